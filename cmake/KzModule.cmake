@@ -1,0 +1,34 @@
+# kz_module(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [WIDGET_TESTS])
+#
+# Builds the .cpp files of the calling folder into a static library <target>,
+# and, when the folder has a tests/ subfolder, its .cpp files into one test
+# program <target>_tests registered with CTest. Test programs get
+# KZ_TEST_DATA_DIR pointing at the folder's tests/data when it exists.
+function(kz_module target)
+  cmake_parse_arguments(KZ "WIDGET_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(sources)
+    add_library(${target} STATIC ${sources} ${headers})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC ${KZ_DEPS})
+  else()
+    add_library(${target} INTERFACE ${headers})
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} INTERFACE ${KZ_DEPS})
+  endif()
+
+  if(KZ_BUILD_TESTS AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    file(GLOB test_headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h")
+    if(test_sources)
+      add_executable(${target}_tests ${test_sources} ${test_headers})
+      target_link_libraries(${target}_tests PRIVATE ${target} ${KZ_TEST_DEPS} kz_testsupport GTest::gtest GTest::gmock)
+      target_compile_definitions(${target}_tests PRIVATE
+        KZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      gtest_discover_tests(${target}_tests
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test against a
+# throwaway PostgreSQL cluster. Widget tests run offscreen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+BUILD_DIR="${KZ_BUILD_DIR:-build}"
+scripts/with-postgres.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KZ_JOBS:-$(nproc)}" "$@"
