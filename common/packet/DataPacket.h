@@ -44,7 +44,8 @@ enum class KzUpdateStatus : quint8 {
 // One row of a delta. For a Modified row only the fields whose bit is set in
 // `assigned` carry a new value (which may be an explicit null: the field was
 // cleared); the others were not touched. For every other status all fields are
-// assigned and `assigned` may be left empty.
+// assigned and `assigned` may be left empty. The codec reads an untouched
+// field as QVariant() and a cleared one as kzNull().
 struct KzDeltaRow
 {
     KzUpdateStatus status = KzUpdateStatus::Inserted;

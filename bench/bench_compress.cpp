@@ -1,0 +1,108 @@
+// Data-block compression against plain zlib on the same payload: the ratio
+// shows what the length field, the checks and the copies cost on top of zlib.
+#include "common/compress/KzCompress.h"
+
+#include <QByteArray>
+#include <QtEndian>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <random>
+
+namespace {
+
+// About 1 MB shaped like a data packet of a customer list: per row a GUID key,
+// a Chinese name, a phone number, an integer, a money amount and a date.
+QByteArray packetLikePayload()
+{
+    static const QByteArray payload = [] {
+        std::mt19937 random(20100825);
+        const char *names[] = {"北京科华贸易有限公司", "上海鼎信电子", "广州远航物流", "深圳华创科技",
+                               "杭州明达纺织", "成都天府食品"};
+        QByteArray out;
+        out.reserve(1 << 20);
+        while (out.size() < (1 << 20)) {
+            char guid[40];
+            std::snprintf(guid, sizeof guid, "%08X-%04X-%04X-%04X-%012llX", unsigned(random()),
+                          unsigned(random() & 0xFFFF), unsigned(random() & 0xFFFF),
+                          unsigned(random() & 0xFFFF),
+                          static_cast<unsigned long long>(random()) * 65537ull & 0xFFFFFFFFFFFFull);
+            out.append(char(0)).append(guid, 36);
+            const QByteArray name = names[random() % 6];
+            out.append(char(name.size())).append(name);
+            out.append(QByteArray::number(13800000000ll + random() % 100000000));
+            char number[8];
+            qToLittleEndian<qint32>(qint32(random() % 1000), number);
+            qToLittleEndian<qint32>(qint32(random() % 5000000), number + 4);
+            out.append(number, 8);
+            out.append("2010-08-");
+            out.append(QByteArray::number(10 + random() % 20)).append(" 00:00:00");
+        }
+        out.truncate(1 << 20);
+        return out;
+    }();
+    return payload;
+}
+
+void BM_CompressDataBlock(benchmark::State &state)
+{
+    const QByteArray payload = packetLikePayload();
+    for (auto _ : state) {
+        QByteArray block = payload;
+        CompressDataBlock(block);
+        benchmark::DoNotOptimize(block.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * payload.size());
+}
+
+void BM_ZlibCompress2(benchmark::State &state)
+{
+    const QByteArray payload = packetLikePayload();
+    QByteArray out(compressBound(payload.size()), Qt::Uninitialized);
+    for (auto _ : state) {
+        uLongf size = out.size();
+        compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                  reinterpret_cast<const Bytef *>(payload.constData()), payload.size(), 9);
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * payload.size());
+}
+
+void BM_DecompressDataBlock(benchmark::State &state)
+{
+    QByteArray compressed = packetLikePayload();
+    CompressDataBlock(compressed);
+    state.counters["ratio"] = double(compressed.size()) / packetLikePayload().size();
+    for (auto _ : state) {
+        QByteArray block = compressed;
+        DecompressDataBlock(block);
+        benchmark::DoNotOptimize(block.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * packetLikePayload().size());
+}
+
+void BM_ZlibUncompress(benchmark::State &state)
+{
+    const QByteArray payload = packetLikePayload();
+    QByteArray compressed(compressBound(payload.size()), Qt::Uninitialized);
+    uLongf compressedSize = compressed.size();
+    compress2(reinterpret_cast<Bytef *>(compressed.data()), &compressedSize,
+              reinterpret_cast<const Bytef *>(payload.constData()), payload.size(), 9);
+    QByteArray out(payload.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        uLongf size = out.size();
+        uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                   reinterpret_cast<const Bytef *>(compressed.constData()), compressedSize);
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * payload.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_CompressDataBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressDataBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

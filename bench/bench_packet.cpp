@@ -1,0 +1,95 @@
+// Packet encode and decode of a customer-like table, next to a plain memcpy of
+// the same bytes so that the cost of the format itself shows as a ratio.
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/types/KzMoney.h"
+
+#include <QDateTime>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+// 40 columns: keys and names, phone and address texts, counts, money, dates,
+// flags and a memo, with some nulls, as a customer list returns them.
+KzDataPacket customerTable(int rows)
+{
+    KzDataPacket p;
+    const KzFieldType types[8] = {KzFieldType::String, KzFieldType::String, KzFieldType::Integer,
+                                  KzFieldType::Currency, KzFieldType::DateTime, KzFieldType::Boolean,
+                                  KzFieldType::String, KzFieldType::Memo};
+    for (int f = 0; f < 40; ++f)
+        p.fields.append({QStringLiteral("Cust_Field%1").arg(f), types[f % 8], types[f % 8] == KzFieldType::String ? 50 : 0,
+                         f == 0, false});
+    p.rows.reserve(rows);
+    const QDateTime base(QDate(2020, 1, 1), QTime(8, 0));
+    for (int r = 0; r < rows; ++r) {
+        KzRow row;
+        row.reserve(40);
+        for (int f = 0; f < 40; ++f) {
+            if (f > 0 && (r + f) % 11 == 0) {
+                row.append(QVariant());
+                continue;
+            }
+            switch (types[f % 8]) {
+            case KzFieldType::String:
+                row.append(f == 0 ? QStringLiteral("6F9619FF-8B86-D011-B42D-%1").arg(r, 12, 10, QChar(u'0'))
+                                  : QStringLiteral("上海市浦东新区客户%1号").arg(r * 7 + f));
+                break;
+            case KzFieldType::Integer: row.append(r * 13 + f); break;
+            case KzFieldType::Currency: row.append(QVariant::fromValue(KzMoney::fromUnits(qint64(r) * 12345 + f))); break;
+            case KzFieldType::DateTime: row.append(base.addSecs(qint64(r) * 3600 + f)); break;
+            case KzFieldType::Boolean: row.append((r + f) % 3 == 0); break;
+            default: row.append(QStringLiteral("Memo text for customer %1, with some words in it.").arg(r)); break;
+            }
+        }
+        p.rows.append(std::move(row));
+    }
+    return p;
+}
+
+void BM_EncodePacket(benchmark::State &state)
+{
+    const KzDataPacket packet = customerTable(int(state.range(0)));
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray encoded = kzEncodePacket(packet);
+        bytes = encoded.size();
+        benchmark::DoNotOptimize(encoded.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["packet_bytes"] = double(bytes);
+}
+
+void BM_DecodePacket(benchmark::State &state)
+{
+    const QByteArray encoded = kzEncodePacket(customerTable(int(state.range(0))));
+    for (auto _ : state) {
+        KzDataPacket packet = kzDecodeDataPacket(encoded);
+        benchmark::DoNotOptimize(packet.rows.constData());
+        state.PauseTiming(); // freeing the rows is not decoding
+        packet = KzDataPacket();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * encoded.size());
+}
+
+void BM_MemcpySameBytes(benchmark::State &state)
+{
+    const QByteArray encoded = kzEncodePacket(customerTable(int(state.range(0))));
+    QByteArray copy(encoded.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), encoded.constData(), size_t(encoded.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * encoded.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_EncodePacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpySameBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

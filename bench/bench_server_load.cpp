@@ -1,0 +1,190 @@
+// Whole-program load run of KzAppServer: many clients doing small GetData
+// calls over TCP for a while, next to pgbench -S on the same database.
+// Run beside a PostgreSQL cluster:
+//   scripts/with-postgres.sh build/bench/bench_server_load
+// Settings (environment): KZ_LOAD_CLIENTS (64), KZ_LOAD_SECONDS (30),
+// KZ_LOAD_POOLSIZE (32). Prints calls per second, errors, the pgbench figure
+// and the server's resident memory after the run. No figure is asserted.
+
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/protocol/SocketConnection.h"
+#include "common/schema/KzSchema.h"
+#include "common/testsupport/TestDatabases.h"
+#include "common/types/KzError.h"
+#include "server/KzSecretBox.h"
+#include "server/KzServerConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+QString residentMemory(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    const QString text = QString::fromLatin1(status.readAll());
+    const auto m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+ kB)")).match(text);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("?");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!TestPgServer::available()) {
+        std::puts("bench_server_load: no PostgreSQL cluster (run through scripts/with-postgres.sh); skipped");
+        return 0;
+    }
+    const int clients = envInt("KZ_LOAD_CLIENTS", 64);
+    const int seconds = envInt("KZ_LOAD_SECONDS", 30);
+    const int poolSize = envInt("KZ_LOAD_POOLSIZE", 32);
+    const TestPgServer pg = TestPgServer::fromEnvironment();
+    const QString dbName = pg.createDatabase(QStringLiteral("kz_load"));
+    const char *password = "load-Pass1";
+
+    try {
+        kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(password));
+        TKzDataBase db(KzDialect::PostgreSQL);
+        db.ConnectDB(pg.connectionString(dbName));
+        db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Bench_Small', "
+                               "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''', "
+                               "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''')"));
+    } catch (const KzError &e) {
+        std::fprintf(stderr, "cannot prepare the database: %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+
+    QTemporaryDir data;
+    const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
+    const KzSecretBox box = KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
+    const quint16 port = freePort();
+    const QList<QPair<QString, QString>> settings{
+        {"Port", QString::number(port)}, {"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"},
+        {"MaxConnections", QString::number(clients + 16)},
+        {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
+        {"UserName", pg.user}, {"DBPassword", pg.password}};
+    for (const auto &[name, value] : settings)
+        KzServerConfig::store(configFile, name, value, &box);
+
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir runtime;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(KZ_APPSERVER_PATH), {"--daemon", "--data-dir", data.path()});
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+        up = probe.waitForConnected(100);
+        if (!up)
+            QThread::msleep(50);
+    }
+    if (!up) {
+        std::fputs("KzAppServer did not start\n", stderr);
+        return 1;
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> calls{0};
+    std::atomic<qint64> errors{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            try {
+                TSocketConnection client;
+                client.setAddress(QStringLiteral("127.0.0.1"));
+                client.setPort(port);
+                client.setServerName(QStringLiteral("KzAppServer.KzServer"));
+                client.Open();
+                client.Login(QStringLiteral("LOAD-%1").arg(c));
+                if (!client.VerifyUser(QString(kzSystemUserId), QString::fromLatin1(password)))
+                    throw KzError(QStringLiteral("password refused"));
+                while (!stop) {
+                    try {
+                        client.GetData(QStringLiteral("Bench_Small"), QVariant(), QVariant(), QString(), QVariant());
+                        ++calls;
+                    } catch (const KzError &e) {
+                        if (++errors < 5)
+                            std::fprintf(stderr, "call failed: %s\n", e.message().toUtf8().constData());
+                    }
+                }
+                client.Close();
+            } catch (const KzError &e) {
+                ++errors;
+                std::fprintf(stderr, "client %d failed: %s\n", c, e.message().toUtf8().constData());
+            }
+        });
+    }
+    QElapsedTimer timer;
+    timer.start();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    stop = true;
+    for (auto &t : threads)
+        t.join();
+    const double elapsed = double(timer.elapsed()) / 1000.0;
+    const QString rss = residentMemory(server.processId());
+    server.terminate();
+    server.waitForFinished(20000);
+
+    // The plain tool on the same database, same client count and duration.
+    QString pgbenchTps = QStringLiteral("not run");
+    const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
+    if (QFile::exists(pgbench)) {
+        QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
+        pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
+        const QStringList conn{"-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user};
+        QProcess init;
+        init.setProcessEnvironment(pgEnv);
+        init.start(pgbench, QStringList{"-i", "-q", "-s", "1"} + conn + QStringList{dbName});
+        init.waitForFinished(120000);
+        QProcess run;
+        run.setProcessEnvironment(pgEnv);
+        run.start(pgbench, QStringList{"-S", "-c", QString::number(clients), "-j", "8", "-T", QString::number(seconds)}
+                               + conn + QStringList{dbName});
+        run.waitForFinished((seconds + 60) * 1000);
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
+        pgbenchTps = m.hasMatch() ? m.captured(1) : QStringLiteral("?");
+    }
+    pg.dropDatabase(dbName);
+
+    std::printf("KzAppServer load: %d clients, %.1f s, PoolSize %d\n", clients, elapsed, poolSize);
+    std::printf("  GetData calls: %lld (%.0f per second), errors: %lld\n", static_cast<long long>(calls.load()),
+                double(calls.load()) / elapsed, static_cast<long long>(errors.load()));
+    std::printf("  pgbench -S -c %d: %s tps\n", clients, pgbenchTps.toUtf8().constData());
+    std::printf("  server resident memory after the run: %s\n", rss.toUtf8().constData());
+    return errors.load() == 0 ? 0 : 1;
+}

@@ -1,0 +1,447 @@
+#include "client/core/DM_Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzAddressService.h"
+#include "client/core/KzClientFiles.h"
+#include "client/core/KzIMWindows.h"
+#include "client/core/KzLocalBackup.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/engine/TSystemLog.h"
+#include "common/protocol/DataBlockInterpreter.h"
+#include "common/protocol/KzServerDispatch.h"
+#include "common/protocol/SocketConnection.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "common/util/KzDatabaseAdmin.h"
+#include "common/util/KzFormatSettings.h"
+#include "common/util/KzUtils.h"
+#include "server/KzSecretBox.h"
+#include "server/KzServerApp.h"
+#include "server/KzServerConfig.h"
+#include "server/TKzPoolerManager.h"
+
+namespace {
+
+const QString kReadOnlyFile = QStringLiteral("数据库文件处于只读状态！请赋予修改权限后，重新尝试打开！");
+const QString kNoTransferAddress = QStringLiteral("IP中转服务无法获取IP地址！");
+const QString kCannotConnect = QStringLiteral("无法连接到服务器！");
+const QString kVersionError = QStringLiteral("Version Error!");
+
+bool makeWritable(const QString &path)
+{
+    QFile file(path);
+    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner))
+        return false;
+    return QFileInfo(path).isWritable();
+}
+
+int portOrDefault(const QString &text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : TDM_ConnectionForm::DefaultServerPort;
+}
+
+} // namespace
+
+TDM_ConnectionForm::TDM_ConnectionForm(TDM_DataAccessForm &dataAccess, const QString &dataFolder, QObject *owner)
+    : TDM_RootForm(owner), m_dataAccess(dataAccess), m_dataFolder(dataFolder)
+{
+    UseTransferService = false;
+    createEvent();
+}
+
+TDM_ConnectionForm::~TDM_ConnectionForm()
+{
+    CloseNet();
+}
+
+bool TDM_ConnectionForm::socketConnected() const
+{
+    return SocketConnection1 && SocketConnection1->Connected();
+}
+
+void TDM_ConnectionForm::createEvent()
+{
+    try {
+        readSettings();
+        const QDir dir(m_dataFolder);
+        if (QFileInfo::exists(dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName))))
+            openJetMode();
+        else if (QFileInfo::exists(serverConfigPath()))
+            openServerMode();
+        else
+            openNetworkMode();
+    } catch (const std::exception &e) {
+        // A local engine that could not be opened is no road.
+        LocalServer.reset();
+        const auto *kz = dynamic_cast<const KzError *>(&e);
+        KzClientMessages::showError(kz ? kz->message() : QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// ------------------------------------------------------------------ settings
+
+void TDM_ConnectionForm::readSettings()
+{
+    m_protocol.clear();
+    m_serverName.clear();
+    m_commonUserName.clear();
+    m_commonPassword.clear();
+    ManagedUserName.clear();
+    ManagedPassword.clear();
+    m_serverPort = 0;
+    m_autoConnect = false;
+    UsedManaged = false;
+
+    // Account passwords are kept sealed in UserConfig.kz under the key file
+    // beside it; a password in clear text is refused.
+    const auto secret = [this](const QString &name, const QString &value) -> QString {
+        if (value.isEmpty())
+            return value;
+        if (!KzSecretBox::isSealed(value))
+            throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_PlainSecret")).replace(QLatin1String("%s"), name));
+        const QString keyFile = QDir(m_dataFolder).filePath(QString::fromLatin1(kzUserConfigKeyFileName));
+        return KzSecretBox::open(keyFile).unseal(value);
+    };
+
+    QString v;
+    if (m_dataAccess.userConfigValue(QStringLiteral("Protocol"), &v))
+        m_protocol = v;
+    if (m_dataAccess.userConfigValue(QStringLiteral("AutoConnect"), &v))
+        m_autoConnect = v == QLatin1String("true");
+    if (m_dataAccess.userConfigValue(QStringLiteral("ServerName"), &v))
+        m_serverName = v;
+    m_serverPort = DefaultServerPort;
+    if (m_dataAccess.userConfigValue(QStringLiteral("ServerPort"), &v))
+        m_serverPort = portOrDefault(v);
+
+    if (m_dataAccess.userConfigValue(QStringLiteral("UseManaged"), &v) && v == QLatin1String("true")) {
+        m_serverName.clear();
+        m_serverPort = DefaultServerPort;
+        if (m_dataAccess.userConfigValue(QStringLiteral("ManagedServer"), &v))
+            m_serverName = v;
+        if (m_dataAccess.userConfigValue(QStringLiteral("ManagedPort"), &v))
+            m_serverPort = portOrDefault(v);
+        if (m_dataAccess.userConfigValue(QStringLiteral("ManagedUserName"), &v))
+            ManagedUserName = v;
+        if (m_dataAccess.userConfigValue(QStringLiteral("ManagedPassword"), &v))
+            ManagedPassword = secret(QStringLiteral("ManagedPassword"), v);
+        UsedManaged = true;
+        return;
+    }
+
+    if (m_dataAccess.userConfigValue(QStringLiteral("UseTransferService"), &v) && v == QLatin1String("true")) {
+        m_serverName.clear();
+        UseTransferService = true;
+        if (m_dataAccess.userConfigValue(QStringLiteral("TransferCommonService"), nullptr)) {
+            if (m_dataAccess.userConfigValue(QStringLiteral("CommonUserName"), &v))
+                m_commonUserName = v;
+            if (m_dataAccess.userConfigValue(QStringLiteral("CommonPassword"), &v))
+                m_commonPassword = secret(QStringLiteral("CommonPassword"), v);
+        }
+        // The address service's hosts are settings of the deployment.
+        if (m_protocol == QLatin1String("TCP")) {
+            QString host;
+            if (m_dataAccess.userConfigValue(QStringLiteral("TransferServiceHost"), &host) && !host.isEmpty())
+                m_serverName = kzAskAddressService(host, m_commonUserName, m_commonPassword);
+            if (m_dataAccess.userConfigValue(QStringLiteral("TransferServiceHost2"), &host) && !host.isEmpty())
+                CNCHost = kzAskAddressService(host, m_commonUserName, m_commonPassword);
+        }
+        if (m_serverName.isEmpty())
+            throw KzError(kNoTransferAddress);
+    }
+}
+
+QString TDM_ConnectionForm::serverConfigPath() const
+{
+    return QDir(m_dataFolder).filePath(QString::fromLatin1(kzServerConfigFileName));
+}
+
+const KzServerConfig &TDM_ConnectionForm::serverConfig()
+{
+    if (!m_serverConfig) {
+        const QString keyFile = KzServerApp::keyFilePath(m_dataFolder);
+        if (QFileInfo::exists(keyFile)) {
+            const KzSecretBox box = KzSecretBox::open(keyFile);
+            m_serverConfig = std::make_unique<KzServerConfig>(KzServerConfig::load(serverConfigPath(), &box));
+        } else {
+            m_serverConfig = std::make_unique<KzServerConfig>(KzServerConfig::load(serverConfigPath(), nullptr));
+        }
+    }
+    return *m_serverConfig;
+}
+
+QString TDM_ConnectionForm::pgConnectionString(const QString &database)
+{
+    const KzPgRestoreTarget target = kzPgTargetFromConfig(serverConfig());
+    const QString server = target.port > 0 ? target.host + QLatin1Char(':') + QString::number(target.port) : target.host;
+    return kzPgConnectionString(server, database, target.user, target.password);
+}
+
+// ------------------------------------------------------------------ modes
+
+void TDM_ConnectionForm::openJetMode()
+{
+    const QString path = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
+    if (!makeWritable(path))
+        throw KzError(kReadOnlyFile);
+    Version = JetSingle;
+    LocalServer = std::make_unique<TKzRemoteObject>();
+    LocalServer->setDataBaseType(TKzDBType::Jet);
+    LocalServer->ConnectDB(QFileInfo(path).absoluteFilePath());
+    m_systemLog = std::make_unique<TSystemLog>();
+    m_systemLog->SourceIP = QStringLiteral("local");
+    m_systemLog->Init(*LocalServer);
+    LocalServer->setSystemLog(m_systemLog.get());
+
+    // Files of older versions lack this column of table stock.
+    if (LocalServer->hasTable(QStringLiteral("stock"))) {
+        const QStringList columns = LocalServer->database().columnNames(QStringLiteral("stock"));
+        if (!columns.contains(QStringLiteral("Quote_Order_ID"), Qt::CaseInsensitive))
+            LocalServer->ExecSQL(QStringLiteral("alter table stock add Quote_Order_ID varchar(50)\r\ngo"));
+    }
+}
+
+void TDM_ConnectionForm::openServerMode()
+{
+    Version = SQLSingle;
+    const QString conn = TKzPoolerManager::connectionString(serverConfig(), m_dataFolder, TKzDBType::ADO);
+    LocalServer = std::make_unique<TKzRemoteObject>();
+    LocalServer->setDataBaseType(TKzDBType::ADO);
+    LocalServer->ConnectDB(conn);
+    m_systemLog = std::make_unique<TSystemLog>();
+    m_systemLog->SourceIP = QStringLiteral("local");
+    m_systemLog->Init(*LocalServer);
+    LocalServer->setSystemLog(m_systemLog.get());
+}
+
+void TDM_ConnectionForm::openNetworkMode()
+{
+    if (m_protocol == QLatin1String("UDP")) {
+        Version = SQLLAN;
+        throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_UdpNotAvailable")));
+    }
+    SocketConnection1 = std::make_unique<TSocketConnection>();
+    SocketConnection1->setServerGUID(QString::fromLatin1(kzServerClassGuid));
+    SocketConnection1->setServerName(QString::fromLatin1(kzServerClassName));
+    try {
+        SocketConnection1->setHost(m_serverName);
+        SocketConnection1->setPort(quint16(m_serverPort));
+        SocketConnection1->Open();
+    } catch (const KzError &) {
+        bool reached = false;
+        if (UseTransferService && !CNCHost.isEmpty()) {
+            try {
+                SocketConnection1->setHost(CNCHost);
+                SocketConnection1->Open();
+                reached = true;
+            } catch (const KzError &) {
+            }
+        }
+        if (!reached) {
+            Version = SQLLAN;
+            try {
+                SocketConnection1->Close();
+            } catch (...) {
+            }
+            KzClientMessages::showError(kCannotConnect);
+            return;
+        }
+    }
+    login();
+    checkVersion();
+}
+
+void TDM_ConnectionForm::login()
+{
+    try {
+        if (UsedManaged) {
+            QList<KzDispArg> args{KzDispArg{ManagedUserName}, KzDispArg{ManagedPassword}};
+            SocketConnection1->CallMethod(QStringLiteral("LoginManaged"), args, false);
+        } else {
+            ClientID = NewGUIDText();
+            if (socketConnected())
+                SocketConnection1->Login(ClientID);
+        }
+    } catch (const KzError &e) {
+        CloseNet();
+        KzClientMessages::showError(e.message());
+    }
+}
+
+void TDM_ConnectionForm::checkVersion()
+{
+    int answer = -1;
+    try {
+        if (socketConnected())
+            answer = SocketConnection1->GetVersion(ClientVersion);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+        answer = -1;
+    }
+    Version = answer;
+    if (Version == -1) {
+        if (socketConnected())
+            SocketConnection1->Close();
+        throw KzError(kVersionError);
+    }
+}
+
+void TDM_ConnectionForm::CloseNet()
+{
+    if (!SocketConnection1)
+        return;
+    try {
+        if (SocketConnection1->Connected())
+            SocketConnection1->Logout(ClientID);
+    } catch (...) {
+        // Closing never fails for the caller.
+    }
+    try {
+        SocketConnection1->Close();
+    } catch (...) {
+    }
+}
+
+void TDM_ConnectionForm::reconnectSocket()
+{
+    if (!SocketConnection1)
+        throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
+    if (!SocketConnection1->Connected())
+        SocketConnection1->Open();
+    if (UsedManaged) {
+        QList<KzDispArg> args{KzDispArg{ManagedUserName}, KzDispArg{ManagedPassword}};
+        SocketConnection1->CallMethod(QStringLiteral("LoginManaged"), args, false);
+    }
+    SocketConnection1->Login(ClientID);
+}
+
+// ------------------------------------------------------------------ backup
+
+QString TDM_ConnectionForm::backupFileName(const QString &BackupPath, const QString &dateText)
+{
+    QString folder = BackupPath;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("KzData") + dateText + QStringLiteral(".bak");
+}
+
+void TDM_ConnectionForm::BackupDB(const QString &BackupPath)
+{
+    const QDate today = m_dataAccess.GetDateTime().date();
+    const QString file = backupFileName(BackupPath, KzFormatSettings::current().dateToText(today));
+    if (QFileInfo::exists(file))
+        return;
+    if (Version == JetSingle && LocalServer) {
+        kzSqliteBackup(QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName)), file);
+    } else if (Version == SQLSingle && LocalServer) {
+        kzPgDump(kzPgTargetFromConfig(serverConfig()), file);
+    } else {
+        throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_LocalModeOnly")));
+    }
+}
+
+bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
+{
+    if (Version == JetSingle && LocalServer) {
+        if (!kzIsSqliteMainDatabase(RestoreFile))
+            throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
+        LocalServer->DisConnect();
+        kzReplaceFile(RestoreFile, QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName)));
+        return true;
+    }
+    if (Version == SQLSingle && LocalServer) {
+        // Only a dump of ours is worth ending other users' sessions for.
+        if (!kzIsPgCustomDump(RestoreFile))
+            throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
+        const KzPgRestoreTarget target = kzPgTargetFromConfig(serverConfig());
+        if (!KillActiveConnection(target.database))
+            return false;
+        LocalServer->DisConnect();
+        RestoreDatabase(target, RestoreFile);
+        return true;
+    }
+    throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_LocalModeOnly")));
+}
+
+bool TDM_ConnectionForm::KillActiveConnection(const QString &DBName)
+{
+    try {
+        // Our own engine's session goes when the restore disconnects it.
+        qint64 ownPid = -1;
+        if (LocalServer && LocalServer->isConnected() && LocalServer->dialect() == KzDialect::PostgreSQL) {
+            const KzDataPacket own = LocalServer->database().query(QStringLiteral("select pg_backend_pid()"));
+            if (!own.rows.isEmpty())
+                ownPid = own.rows.first().value(0).toLongLong();
+        }
+        TKzDataBase master(KzDialect::PostgreSQL);
+        master.ConnectDB(pgConnectionString(QStringLiteral("postgres")));
+        const QString others = QStringLiteral("from pg_stat_activity where datname = $1 and pid <> pg_backend_pid() "
+                                              "and pid <> $2::integer");
+        const QVariantList binds{DBName, ownPid};
+        const KzDataPacket sessions = master.query(QStringLiteral("select pid ") + others, binds);
+        if (sessions.rows.isEmpty())
+            return true;
+        if (QueryMessage(kzUiText(QStringLiteral("BackupForm_AcitveConnection"))) != KzClientMessages::Yes)
+            return false;
+        if (m_imHost)
+            m_imHost->closeAllWindows();
+        master.query(QStringLiteral("select pg_terminate_backend(pid) ") + others, binds);
+        return true;
+    } catch (const KzError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw KzError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// ------------------------------------------------------------------ messages
+
+void TDM_ConnectionForm::OnIMMsg(const QString &SendUserName, const QString &ReceiveUserName,
+                                 const QString &IM_Msg)
+{
+    if (SendUserName.isEmpty() || !m_imHost)
+        return;
+    const auto append = [&](IKzIMWindow &window) {
+        KzDataSet &ds = window.ClientDataSet1();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("IM_ID")).setValue(NewGUIDText());
+        ds.FieldByName(QStringLiteral("User_ID")).setValue(m_imHost->currentUserId());
+        ds.FieldByName(QStringLiteral("SendTime")).setValue(m_dataAccess.GetDateTime());
+        ds.FieldByName(QStringLiteral("SendUserName")).setValue(SendUserName);
+        ds.FieldByName(QStringLiteral("ReceiveUserName")).setValue(ReceiveUserName);
+        ds.FieldByName(QStringLiteral("IM_Msg")).setValue(IM_Msg);
+        ds.Post();
+        // Shown, never saved from here: the server already holds the message.
+        ds.MergeChangeLog();
+    };
+    const auto toTop = [&](IKzIMWindow &window) {
+        if (!m_imHost->applicationActive())
+            m_imHost->flashMainWindow();
+        if (!window.isActiveWindow())
+            window.bringToTop();
+    };
+
+    bool chatOpen = false;
+    for (IKzIMWindow *window : m_imHost->openWindows()) {
+        if (window->imKind() == IKzIMWindow::Kind::MessageList) {
+            append(*window);
+        } else if (window->ReceiveUserName() == SendUserName) {
+            append(*window);
+            toTop(*window);
+            chatOpen = true;
+        }
+    }
+    if (!chatOpen) {
+        if (!m_imHost->applicationActive())
+            m_imHost->flashMainWindow();
+        if (IKzIMWindow *chat = m_imHost->createChatRoom(SendUserName))
+            chat->bringToTop();
+    }
+}

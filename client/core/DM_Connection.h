@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "client/core/DM_Root.h"
+
+class IKzIMWindowHost;
+class KzServerConfig;
+class TDM_DataAccessForm;
+class TKzRemoteObject;
+class TSocketConnection;
+class TSystemLog;
+
+// The kind of a run.
+enum TKzVersion { SQLSingle = 0, SQLLAN = 1, SQLInternet = 2, JetSingle = 3, JetLAN = 4, JetInternet = 5 };
+
+// Decides once per run how the client reaches its database, by the files in
+// the data folder: KzData.kz (single-user SQLite file), else ServerConfig.kz
+// (a PostgreSQL database of this machine), else the application server over
+// the network. Opens that road, logs the client in, checks that the server
+// accepts this client version, and closes the road at the end. Also backs up
+// and restores the database of the local modes, and hands received instant
+// messages to the message windows.
+class TDM_ConnectionForm : public TDM_RootForm
+{
+    Q_OBJECT
+public:
+    static constexpr double ClientVersion = 2.69;
+    static constexpr int DefaultServerPort = 3553;
+
+    // Runs the whole set-up; its failures are shown in the application's error
+    // box and leave the module without a road.
+    TDM_ConnectionForm(TDM_DataAccessForm &dataAccess, const QString &dataFolder, QObject *owner = nullptr);
+    ~TDM_ConnectionForm() override;
+
+    // ---- state
+    int Version = SQLSingle;
+    QString ClientID;
+    std::unique_ptr<TKzRemoteObject> LocalServer;
+    std::unique_ptr<TSocketConnection> SocketConnection1;
+    QStringList OnLineUser;
+    QString ManagedUserName;
+    QString ManagedPassword;
+    bool UsedManaged = false;
+    bool UseTransferService = false;
+    QString CNCHost;
+
+    bool socketConnected() const;
+    // The UDP road does not exist yet: never active.
+    bool udpActive() const { return false; }
+    // The log writer of the in-process engine (local modes).
+    TSystemLog *localSystemLog() const { return m_systemLog.get(); }
+    // The settings of the run, as read.
+    const QString &protocol() const { return m_protocol; }
+    const QString &serverName() const { return m_serverName; }
+    int serverPort() const { return m_serverPort; }
+
+    // ---- operations
+    void CloseNet();
+    // Reopens the socket and logs in again (the reconnect of the data-access
+    // module). KzError when the socket cannot be opened.
+    void reconnectSocket();
+    // Backs the database up into the folder as KzData<yyyy-MM-dd>.bak; an
+    // existing file of that name is left alone.
+    void BackupDB(const QString &BackupPath);
+    // True when the database was restored from the file.
+    bool RestoreDB(const QString &RestoreFile);
+    // True when no other session uses the database any more (PostgreSQL).
+    bool KillActiveConnection(const QString &DBName);
+    // An instant message received.
+    void OnIMMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg);
+
+    // The message windows (not owned); null: messages are dropped.
+    void setIMWindowHost(IKzIMWindowHost *host) { m_imHost = host; }
+
+    // The backup file name of a folder and a date text.
+    static QString backupFileName(const QString &BackupPath, const QString &dateText);
+
+private:
+    void createEvent();
+    void readSettings();
+    void openJetMode();
+    void openServerMode();
+    void openNetworkMode();
+    void login();
+    void checkVersion();
+    QString serverConfigPath() const;
+    const KzServerConfig &serverConfig();
+    QString pgConnectionString(const QString &database);
+
+    TDM_DataAccessForm &m_dataAccess;
+    QString m_dataFolder;
+    IKzIMWindowHost *m_imHost = nullptr;
+    std::unique_ptr<TSystemLog> m_systemLog;
+    std::unique_ptr<KzServerConfig> m_serverConfig;
+
+    QString m_protocol;
+    QString m_serverName;
+    int m_serverPort = 0;
+    bool m_autoConnect = false;
+    QString m_commonUserName;
+    QString m_commonPassword;
+};

@@ -1,0 +1,498 @@
+#include "client/core/DM_DataAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "client/core/DM_Connection.h"
+#include "client/core/DM_CustomField.h"
+#include "client/core/KzClientFiles.h"
+#include "common/engine/PasswordHash.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/engine/TSystemLog.h"
+#include "common/packet/PacketCodec.h"
+#include "common/protocol/IKzServer.h"
+#include "common/protocol/SocketConnection.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "common/util/KzFormatSettings.h"
+
+TDM_DataAccessForm *DM_DataAccessForm = nullptr;
+
+namespace {
+
+const QString kReadOnlyFile = QStringLiteral("数据库文件处于只读状态！请赋予修改权限后，重新尝试打开！");
+const QString kReconnectQuestion = QStringLiteral("已经与服务器断开连接，是否重新连接？");
+
+// Over TCP an empty name list travels as an array of one Null.
+QVariantList oneNullIfEmpty(const QVariantList &list)
+{
+    return list.isEmpty() ? QVariantList{kzNull()} : list;
+}
+
+KzDataPacket decodeResult(const QVariant &result)
+{
+    if (kzIsNull(result) || !result.isValid())
+        return KzDataPacket();
+    return kzDecodeDataPacket(result.toByteArray());
+}
+
+// Makes the file writable for its owner; false when that is impossible.
+bool makeWritable(const QString &path)
+{
+    QFile file(path);
+    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner))
+        return false;
+    return QFileInfo(path).isWritable();
+}
+
+} // namespace
+
+TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner)
+    : TDM_RootForm(owner), m_dataFolder(dataFolder)
+{
+    DM_DataAccessForm = this;
+    try {
+        FUISetting = 3;
+        KzFormatSettings::applyProgramDefaults();
+        FLocalServer = nullptr;
+
+        const QString userConfigPath = QDir(m_dataFolder).filePath(QString::fromLatin1(kzUserConfigFileName));
+        if (!QFileInfo::exists(userConfigPath)) {
+            QString message;
+            CheckFile(m_dataFolder, &message);
+            throw KzError(message);
+        }
+        if (!makeWritable(userConfigPath))
+            throw KzError(kReadOnlyFile);
+
+        FUserConfigConnection = std::make_unique<TKzRemoteObject>();
+        FUserConfigConnection->setDataBaseType(TKzDBType::Jet);
+        FUserConfigConnection->ConnectDB(userConfigPath);
+        UserConfig.setName(QStringLiteral("UserConfig"));
+        UserConfig.setData(FUserConfigConnection->GetData(QStringLiteral("select * from userconfig")));
+
+        LoopTimer = new QTimer(this);
+        LoopTimer->setInterval(30000);
+        connect(LoopTimer, &QTimer::timeout, this, &TDM_DataAccessForm::LoopTimerTimer);
+
+        m_connection = new TDM_ConnectionForm(*this, m_dataFolder, this);
+
+        if (m_connection->Version == SQLSingle || m_connection->Version == JetSingle) {
+            // A set-up that stopped before it chose a mode leaves no engine:
+            // that is no road, not a local mode.
+            FLocalServer = m_connection->LocalServer.get();
+            if (!FLocalServer)
+                return;
+        } else if (!m_connection->socketConnected() && !m_connection->udpActive()) {
+            return;
+        }
+
+        FCustomField.setName(QStringLiteral("FCustomField"));
+        GetCustomData();
+        m_customField = new TDM_CustomFieldForm(this);
+        ECustomFieldNotFound = FCustomList.value(QStringLiteral("exception_ecustomfieldnotfound"));
+        LoopTimer->start();
+    } catch (...) {
+        DM_DataAccessForm = nullptr;
+        throw;
+    }
+}
+
+TDM_DataAccessForm::~TDM_DataAccessForm()
+{
+    // The modules created here go first, while this one still answers them.
+    delete m_customField;
+    m_customField = nullptr;
+    delete m_connection;
+    m_connection = nullptr;
+    FLocalServer = nullptr;
+    if (DM_DataAccessForm == this)
+        DM_DataAccessForm = nullptr;
+}
+
+bool TDM_DataAccessForm::CheckFile(const QString &dataFolder, QString *message)
+{
+    const QFileInfo folder(dataFolder);
+    if (!folder.isDir() || !folder.isWritable()) {
+        if (message)
+            *message = QStringLiteral("数据文件夹 %1 不存在或不可写入！").arg(QDir::toNativeSeparators(dataFolder));
+        return false;
+    }
+    const QString name = QString::fromLatin1(kzUserConfigFileName);
+    if (!QFileInfo::exists(QDir(dataFolder).filePath(name))) {
+        if (message)
+            *message = QStringLiteral("File  ") + name + QStringLiteral("   Not Found!");
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ roads
+
+TDM_DataAccessForm::Road TDM_DataAccessForm::road() const
+{
+    if (FLocalServer)
+        return Road::Local;
+    if (m_connection && m_connection->socketConnected())
+        return Road::Tcp;
+    return Road::None;
+}
+
+bool TDM_DataAccessForm::roadOpen() const
+{
+    return road() != Road::None || (m_connection && m_connection->udpActive());
+}
+
+IKzServer *TDM_DataAccessForm::socketServer() const
+{
+    return m_connection ? m_connection->SocketConnection1.get() : nullptr;
+}
+
+void TDM_DataAccessForm::raiseNoRoad() const
+{
+    throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
+}
+
+bool TDM_DataAccessForm::askReconnect()
+{
+    return QueryMessage(kReconnectQuestion) == KzClientMessages::Yes;
+}
+
+void TDM_DataAccessForm::reconnect()
+{
+    if (!m_connection)
+        raiseNoRoad();
+    m_connection->reconnectSocket();
+    // A new session knows nobody: prove the user's password again.
+    if (!m_verifiedUser.isEmpty())
+        socketServer()->VerifyUser(m_verifiedUser, m_verifiedPassword);
+}
+
+IKzServer *TDM_DataAccessForm::FAppServer()
+{
+    if (m_connection && m_connection->socketConnected())
+        return socketServer();
+    if (!askReconnect())
+        return nullptr;
+    reconnect();
+    return socketServer();
+}
+
+KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVariantList &Params,
+                                         const QVariantList &ParamValues, const QString &CustomParams,
+                                         const QVariantList &CustomParamValues)
+{
+    switch (road()) {
+    case Road::Local:
+        return FLocalServer->GetData(QueryName, Params, ParamValues, CustomParams, QVariant(CustomParamValues));
+    case Road::Tcp:
+        break;
+    case Road::None:
+        if (!askReconnect())
+            return KzDataPacket();
+        reconnect();
+        break;
+    }
+    const bool noParams = Params.isEmpty();
+    return decodeResult(socketServer()->GetData(QueryName, noParams ? oneNullIfEmpty(Params) : Params,
+                                                noParams ? oneNullIfEmpty(ParamValues) : ParamValues,
+                                                CustomParams, QVariant(CustomParamValues)));
+}
+
+KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVariantList &Params,
+                                         const QVariantList &ParamValues)
+{
+    return GetData(QueryName, Params, ParamValues, QString(), QVariantList{kzNull()});
+}
+
+void TDM_DataAccessForm::UpdateData(const QString &TableNames, const QString &PrimaryKeys,
+                                    const QList<KzDataSet *> &DataSets, const QString &LogTableName)
+{
+    QList<KzDeltaPacket> deltas;
+    QVariantList wire;
+    for (KzDataSet *ds : DataSets) {
+        if (!ds || !ds->Active()) {
+            deltas.append(KzDeltaPacket());
+            wire.append(kzNull());
+            continue;
+        }
+        if (ds->State() == KzDataSetState::Edit || ds->State() == KzDataSetState::Insert)
+            ds->Post();
+        if (ds->ChangeCount() == 0) {
+            deltas.append(KzDeltaPacket());
+            wire.append(kzNull());
+            continue;
+        }
+        deltas.append(ds->Delta());
+        wire.append(kzEncodeDelta(deltas.last()));
+    }
+
+    switch (road()) {
+    case Road::Local:
+        if (TableNames == QLatin1String("InsertLog_SetUserName")) {
+            if (TSystemLog *log = m_connection->localSystemLog()) {
+                log->UserName = PrimaryKeys;
+                log->SourceIP = QStringLiteral("local");
+                log->Init(*FLocalServer);
+                FLocalServer->setSystemLog(log);
+            }
+            return;
+        }
+        FLocalServer->UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
+        break;
+    case Road::Tcp: {
+        QString logName = LogTableName;
+        socketServer()->UpdateData(TableNames, PrimaryKeys, QVariant(oneNullIfEmpty(wire)), logName);
+        break;
+    }
+    case Road::None:
+        // Nothing was sent: the changes stay in the datasets, unmerged.
+        raiseNoRoad();
+    }
+
+    for (KzDataSet *ds : DataSets) {
+        if (ds && ds->Active())
+            ds->MergeChangeLog();
+    }
+}
+
+void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params,
+                                 const QVariantList &ParamValues, const QString &CustomParams,
+                                 const QVariantList &CustomParamValues, const QString &LogTableName)
+{
+    switch (road()) {
+    case Road::Local:
+        FLocalServer->ExecSQL(QueryName, Params, ParamValues, CustomParams, QVariant(CustomParamValues),
+                              LogTableName);
+        return;
+    case Road::Tcp: {
+        QString logName = LogTableName;
+        const bool noParams = Params.isEmpty();
+        socketServer()->ExecSQL(QueryName, noParams ? oneNullIfEmpty(Params) : Params,
+                                noParams ? oneNullIfEmpty(ParamValues) : ParamValues, CustomParams,
+                                QVariant(CustomParamValues), logName);
+        return;
+    }
+    case Road::None:
+        raiseNoRoad();
+    }
+}
+
+void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params,
+                                 const QVariantList &ParamValues, const QString &LogTableName)
+{
+    ExecSQL(QueryName, Params, ParamValues, QString(), QVariantList{kzNull()}, LogTableName);
+}
+
+void TDM_DataAccessForm::BeginWork()
+{
+    switch (road()) {
+    case Road::Local: FLocalServer->BeginWork(); return;
+    case Road::Tcp: socketServer()->BeginWork(); return;
+    case Road::None: raiseNoRoad();
+    }
+}
+
+void TDM_DataAccessForm::CommitWork()
+{
+    switch (road()) {
+    case Road::Local: FLocalServer->CommitWork(); return;
+    case Road::Tcp: socketServer()->CommitWork(); return;
+    case Road::None: raiseNoRoad();
+    }
+}
+
+void TDM_DataAccessForm::RollbackWork()
+{
+    switch (road()) {
+    case Road::Local: FLocalServer->RollbackWork(); return;
+    case Road::Tcp: socketServer()->RollbackWork(); return;
+    case Road::None: raiseNoRoad();
+    }
+}
+
+bool TDM_DataAccessForm::VerifyUserPassword(const QString &UserID, const QString &Password)
+{
+    bool ok = false;
+    switch (road()) {
+    case Road::Local: {
+        // The same rule as the server's: an operator who is not forbidden and
+        // whose stored hash matches.
+        const QString sql = QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID = %1 "
+                                           "and Right_UserRight_IsForbid = 0")
+                                .arg(FLocalServer->database().placeholder(1));
+        const KzDataPacket rows = FLocalServer->GetData(sql, {UserID});
+        for (const KzRow &row : rows.rows) {
+            if (!row.isEmpty() && !kzIsNull(row.first()) && kzVerifyPassword(Password, row.first().toString())) {
+                ok = true;
+                break;
+            }
+        }
+        break;
+    }
+    case Road::Tcp:
+        ok = socketServer()->VerifyUser(UserID, Password);
+        break;
+    case Road::None:
+        raiseNoRoad();
+    }
+    if (ok) {
+        m_verifiedUser = UserID;
+        m_verifiedPassword = Password;
+    }
+    return ok;
+}
+
+// ------------------------------------------------------------------ clock
+
+QDateTime TDM_DataAccessForm::GetDateTime()
+{
+    if (road() == Road::Local)
+        return QDateTime::currentDateTime();
+    return m_clock.read([this] {
+        if (road() != Road::Tcp)
+            raiseNoRoad();
+        return socketServer()->GetDateTime();
+    });
+}
+
+void TDM_DataAccessForm::LoopTimerTimer()
+{
+    LoopTimer->stop();
+    m_clock.invalidate();
+    try {
+        GetDateTime();
+    } catch (...) {
+        // The clock is fetched again at the next read or tick.
+    }
+    LoopTimer->start();
+}
+
+bool TDM_DataAccessForm::GetShowUserbySystemOption()
+{
+    const KzDataPacket rows =
+        GetData(QStringLiteral("LookupForm_GetData"),
+                {QStringLiteral("fieldname"), QStringLiteral("fieldname<>"), QStringLiteral("fieldvalue")},
+                {QStringLiteral("SystemOptions"), QStringLiteral("CustomField"), QStringLiteral("ShowUser")});
+    if (rows.rows.isEmpty())
+        return true;
+    const int entry = rows.fieldIndex(QStringLiteral("Entry"));
+    return entry >= 0 && rows.rows.first().value(entry).toString() == QLatin1String("yes");
+}
+
+// ------------------------------------------------------------------ UI texts
+
+void TDM_DataAccessForm::GetCustomData()
+{
+    FCustomField.setData(GetData(QStringLiteral("DM_DataAccess_GetCustomField"), {QStringLiteral("fieldname")},
+                                 {QStringLiteral("CustomField")}));
+    CreateCustomList();
+}
+
+void TDM_DataAccessForm::CreateCustomList()
+{
+    QHash<QString, QString> list;
+    KzField *key = FCustomField.FindField(QStringLiteral("fieldvalue"));
+    KzField *text = FCustomField.FindField(QStringLiteral("U_Entry"));
+    if (key && text) {
+        // The whole text of a row, line breaks included, belongs to its key.
+        const KzDataPacket rows = FCustomField.data();
+        const int k = rows.fieldIndex(QStringLiteral("fieldvalue"));
+        const int t = rows.fieldIndex(QStringLiteral("U_Entry"));
+        for (const KzRow &row : rows.rows) {
+            const QString name = row.value(k).toString().toLower();
+            if (!list.contains(name))
+                list.insert(name, row.value(t).toString());
+        }
+    }
+    FCustomList = std::move(list);
+}
+
+QString TDM_DataAccessForm::GetCustomFieldValue(const QString &CustomFieldName)
+{
+    const QString key = CustomFieldName.toLower();
+    auto it = FCustomList.constFind(key);
+    if (it != FCustomList.constEnd())
+        return *it;
+    // Older versions kept texts in the settings file; clear them out.
+    FUserConfigConnection->ExecSQL(QStringLiteral("delete from UISetting where UIName='CustomField'\r\ngo\r\n"
+                                                  "delete from userconfig where ConfigName='CustomDate'\r\ngo"));
+    GetCustomData();
+    it = FCustomList.constFind(key);
+    if (it != FCustomList.constEnd())
+        return *it;
+    throw KzError(QString(ECustomFieldNotFound).replace(QLatin1String("%s"), CustomFieldName));
+}
+
+// ------------------------------------------------------------------ options
+
+bool TDM_DataAccessForm::userConfigValue(const QString &configName, QString *value) const
+{
+    const KzDataPacket rows = UserConfig.data();
+    const int n = rows.fieldIndex(QStringLiteral("configname"));
+    const int v = rows.fieldIndex(QStringLiteral("configvalue"));
+    if (n < 0 || v < 0)
+        return false;
+    for (const KzRow &row : rows.rows) {
+        if (row.value(n).toString() == configName) {
+            if (value)
+                *value = kzIsNull(row.value(v)) ? QString() : row.value(v).toString();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TDM_DataAccessForm::readFlag(const QString &name) const
+{
+    QString value;
+    return userConfigValue(name, &value) && value == QLatin1String("yes");
+}
+
+void TDM_DataAccessForm::writeConfig(const QString &name, const QString &value)
+{
+    if (UserConfig.Locate(QStringLiteral("configname"), name)) {
+        UserConfig.Edit();
+    } else {
+        UserConfig.Append();
+        UserConfig.FieldByName(QStringLiteral("configname")).setValue(name);
+    }
+    UserConfig.FieldByName(QStringLiteral("configvalue")).setValue(value);
+    UserConfig.Post();
+    if (UserConfig.ChangeCount() > 0) {
+        FUserConfigConnection->UpdateData(QStringLiteral("userconfig"), QStringLiteral("configname"),
+                                          QList<KzDeltaPacket>{UserConfig.Delta()}, QString());
+        UserConfig.MergeChangeLog();
+    }
+}
+
+int TDM_DataAccessForm::SysFontSize() const
+{
+    QString value;
+    if (!userConfigValue(QStringLiteral("sysfontsize"), &value))
+        return 8;
+    bool ok = false;
+    const int size = value.trimmed().toInt(&ok);
+    if (!ok)
+        throw KzError(QStringLiteral("“%1”不是有效的整数").arg(value));
+    return size;
+}
+
+void TDM_DataAccessForm::setSysFontSize(int size)
+{
+    writeConfig(QStringLiteral("sysfontsize"), QString::number(size));
+}
+
+bool TDM_DataAccessForm::HideCustomerList() const { return readFlag(QStringLiteral("HideCustomerList")); }
+void TDM_DataAccessForm::setHideCustomerList(bool on) { writeFlag(QStringLiteral("HideCustomerList"), on); }
+bool TDM_DataAccessForm::InComing() const { return readFlag(QStringLiteral("InComing")); }
+void TDM_DataAccessForm::setInComing(bool on) { writeFlag(QStringLiteral("InComing"), on); }
+bool TDM_DataAccessForm::TrayIcon() const { return readFlag(QStringLiteral("TrayIcon")); }
+void TDM_DataAccessForm::setTrayIcon(bool on) { writeFlag(QStringLiteral("TrayIcon"), on); }
+bool TDM_DataAccessForm::ShowWorktable() const { return readFlag(QStringLiteral("Worktable")); }
+void TDM_DataAccessForm::setShowWorktable(bool on) { writeFlag(QStringLiteral("Worktable"), on); }
+bool TDM_DataAccessForm::Showbbs() const { return readFlag(QStringLiteral("Showbbs")); }
+void TDM_DataAccessForm::setShowbbs(bool on) { writeFlag(QStringLiteral("Showbbs"), on); }

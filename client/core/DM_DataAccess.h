@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+#include "client/core/DM_Root.h"
+#include "client/core/KzServerClock.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/packet/DataPacket.h"
+
+class IKzServer;
+class QTimer;
+class TDM_ConnectionForm;
+class TDM_CustomFieldForm;
+class TKzRemoteObject;
+
+// The one gate through which the client reaches data. Every call goes down
+// the road the connection module opened: the data engine in this process
+// (the local modes) or the application server over TCP. The module also owns
+// the client's settings file UserConfig.kz, the cached server clock and the
+// cache of UI texts.
+class TDM_DataAccessForm : public TDM_RootForm
+{
+    Q_OBJECT
+public:
+    // Opens UserConfig.kz in `dataFolder`, creates the connection module
+    // (which picks the mode and opens the road) and, with a road open, fetches
+    // the UI texts and creates the UI-text module. KzError when the settings
+    // file cannot be opened; a connection failure leaves the module without a
+    // road (roadOpen() false) after the connection module reported it.
+    explicit TDM_DataAccessForm(const QString &dataFolder, QObject *owner = nullptr);
+    ~TDM_DataAccessForm() override;
+
+    const QString &dataFolder() const { return m_dataFolder; }
+    TDM_ConnectionForm *ConnectionForm() const { return m_connection; }
+    // A road is open: the in-process engine, or the connected socket.
+    bool roadOpen() const;
+
+    // Start-up check of what must lie in the data folder (UserConfig.kz, and
+    // the folder writable); false with the message to show.
+    static bool CheckFile(const QString &dataFolder, QString *message);
+
+    // ---- data calls
+    KzDataPacket GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                         const QString &CustomParams, const QVariantList &CustomParamValues);
+    KzDataPacket GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues);
+    // Saves the changes of the datasets (one per table name). The change logs
+    // are merged only after the call returned normally; any failure keeps them.
+    void UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDataSet *> &DataSets,
+                    const QString &LogTableName);
+    void ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                 const QString &CustomParams, const QVariantList &CustomParamValues, const QString &LogTableName);
+    void ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                 const QString &LogTableName);
+    // The server interface of the socket; when the socket is closed, asks
+    // whether to reconnect and returns the reopened one, or null on No.
+    IKzServer *FAppServer();
+
+    // A unit of work on the open road: every call until CommitWork or
+    // RollbackWork runs in one database transaction.
+    void BeginWork();
+    void CommitWork();
+    void RollbackWork();
+
+    // The user's password proof: the server checks it in network mode, the
+    // engine's stored hash is checked here in the local modes. A proof that
+    // succeeded is repeated after a reconnection.
+    bool VerifyUserPassword(const QString &UserID, const QString &Password);
+
+    // The server's current time (the machine's in a local mode).
+    QDateTime GetDateTime();
+    // True when no system option ShowUser exists or its Entry is "yes".
+    bool GetShowUserbySystemOption();
+
+    // ---- UI texts
+    void GetCustomData();
+    void CreateCustomList();
+    QString GetCustomFieldValue(const QString &CustomFieldName);
+
+    // ---- per-user options (rows of table userconfig; a write saves at once)
+    int SysFontSize() const;
+    void setSysFontSize(int size);
+    bool HideCustomerList() const;
+    void setHideCustomerList(bool on);
+    bool InComing() const;
+    void setInComing(bool on);
+    bool TrayIcon() const;
+    void setTrayIcon(bool on);
+    bool ShowWorktable() const;
+    void setShowWorktable(bool on);
+    bool Showbbs() const;
+    void setShowbbs(bool on);
+
+    // A userconfig row's value; false when the row does not exist.
+    bool userConfigValue(const QString &configName, QString *value) const;
+
+    // Work dataset of the change-password dialog.
+    KzDataSet RightDM_GetPasswordByUserID;
+    // The rows of table userconfig.
+    KzDataSet UserConfig;
+    // The UI-text rows as fetched.
+    KzDataSet FCustomField;
+    // Refreshes the server clock every 30 seconds.
+    QTimer *LoopTimer = nullptr;
+    // Format of the UI-text miss message.
+    QString ECustomFieldNotFound;
+    // The in-process engine of a local mode (owned by the connection module).
+    TKzRemoteObject *FLocalServer = nullptr;
+    // The engine on UserConfig.kz, for every write to that file.
+    std::unique_ptr<TKzRemoteObject> FUserConfigConnection;
+    // Look-and-feel kind of all windows (3 until the login dialog reads it).
+    int FUISetting = 3;
+
+private:
+    enum class Road { None, Local, Tcp };
+    Road road() const;
+    IKzServer *socketServer() const;
+    bool askReconnect();
+    void reconnect();
+    [[noreturn]] void raiseNoRoad() const;
+    void LoopTimerTimer();
+    bool readFlag(const QString &name) const;
+    void writeConfig(const QString &name, const QString &value);
+    void writeFlag(const QString &name, bool on) { writeConfig(name, on ? QStringLiteral("yes") : QStringLiteral("")); }
+
+    QString m_dataFolder;
+    TDM_ConnectionForm *m_connection = nullptr;
+    TDM_CustomFieldForm *m_customField = nullptr;
+    KzServerClock m_clock;
+    QHash<QString, QString> FCustomList; // key (lower case) -> text
+    QString m_verifiedUser;
+    QString m_verifiedPassword;
+};
+
+// The one instance, while it exists.
+extern TDM_DataAccessForm *DM_DataAccessForm;

@@ -1,0 +1,43 @@
+#include "client/core/DM_Root.h"
+
+#include <QHash>
+
+#include "client/core/DM_CustomField.h"
+#include "client/core/DM_DataAccess.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+
+TDM_RootForm::TDM_RootForm(QObject *owner) : QObject(owner)
+{
+}
+
+TDM_RootForm::~TDM_RootForm() = default;
+
+void TDM_RootForm::SetSystemLog(const QString &Logname)
+{
+    if (!DM_DataAccessForm)
+        throw KzError(QStringLiteral("数据访问模块尚未创建！"));
+    DM_DataAccessForm->UpdateData(Logname, QString(), {}, QString());
+}
+
+void TDM_RootForm::InitData()
+{
+}
+
+KzClientMessages::Answer TDM_RootForm::QueryMessage(const QString &Msg) const
+{
+    return KzClientMessages::ask(Msg, kzUiText(QStringLiteral("RootForm_QueryMessageCaption")));
+}
+
+QString kzUiText(const QString &key)
+{
+    if (DM_CustomFieldForm)
+        return DM_CustomFieldForm->GetCustomValue(key);
+    static const QHash<QString, QString> defaults = [] {
+        QHash<QString, QString> map;
+        for (const KzUiText &t : kzDefaultUiTexts())
+            map.insert(t.key.toLower(), t.text);
+        return map;
+    }();
+    return defaults.value(key.toLower());
+}

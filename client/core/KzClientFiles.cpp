@@ -1,0 +1,125 @@
+#include "client/core/KzClientFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <memory>
+
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/types/KzError.h"
+#include "server/KzSecretBox.h"
+
+namespace {
+
+// Rows a fresh settings file starts with: the network settings point at an
+// application server on this machine, for the day KzData.kz is removed.
+const QList<QPair<QString, QString>> &defaultConfigRows()
+{
+    static const QList<QPair<QString, QString>> rows{
+        {QStringLiteral("Protocol"), QStringLiteral("TCP")},
+        {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("ServerPort"), QStringLiteral("3553")},
+    };
+    return rows;
+}
+
+} // namespace
+
+void kzCreateUserConfig(const QString &path)
+{
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    try {
+        TKzDataBase db(KzDialect::SQLite);
+        db.ConnectDB(temp, nullptr, true);
+        db.BeginTrans();
+        db.exec(QStringLiteral("create table userconfig (configname varchar(50) not null primary key, "
+                               "configvalue text)"));
+        db.exec(QStringLiteral("create table UISetting (UISetting_ID varchar(36) not null primary key, "
+                               "User_ID varchar(36), UIName varchar(200), UIData blob)"));
+        for (const auto &row : defaultConfigRows())
+            db.exec(QStringLiteral("insert into userconfig (configname, configvalue) values (?1, ?2)"),
+                    {row.first, row.second});
+        db.CommitTrans();
+        db.DisConnectDB();
+    } catch (const KzError &e) {
+        QFile::remove(temp);
+        throw KzError(QStringLiteral("无法创建设置文件 %1：%2").arg(QDir::toNativeSeparators(path), e.message()));
+    }
+    // Only a complete file takes the name, so a failed first run can be repeated.
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        throw KzError(QStringLiteral("无法创建设置文件 %1").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+bool kzPrepareClientDataFolder(const QString &dataFolder)
+{
+    QDir dir(dataFolder);
+    if (!dir.exists() && !QDir().mkpath(dataFolder))
+        throw KzError(QStringLiteral("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(dataFolder)));
+    const QString userConfig = dir.filePath(QString::fromLatin1(kzUserConfigFileName));
+    const QString localDb = dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName));
+    const QString serverConfig = dir.filePath(QString::fromLatin1(kzServerConfigFileName));
+
+    const bool firstRun =
+        !QFileInfo::exists(userConfig) && !QFileInfo::exists(localDb) && !QFileInfo::exists(serverConfig);
+    bool created = false;
+    if (firstRun) {
+        // The embedded default: a single-user database whose built-in system
+        // user has no password yet.
+        try {
+            kzCreateDatabase(TKzDBType::Jet, localDb, QString());
+        } catch (const KzError &e) {
+            throw KzError(QStringLiteral("无法创建数据库 %1：%2").arg(QDir::toNativeSeparators(localDb), e.message()));
+        }
+        QFile::setPermissions(localDb, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        created = true;
+    }
+    if (!QFileInfo::exists(userConfig)) {
+        kzCreateUserConfig(userConfig);
+        created = true;
+    }
+    return created;
+}
+
+bool kzIsUserConfigSecret(const QString &name)
+{
+    return name.compare(QLatin1String("ManagedPassword"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("CommonPassword"), Qt::CaseInsensitive) == 0;
+}
+
+void kzStoreUserConfig(const QString &dataFolder, const QString &name, const QString &value)
+{
+    if (name.trimmed().isEmpty())
+        throw KzError(QStringLiteral("设置项名称不能为空"));
+    const QDir dir(dataFolder);
+    QString stored = value;
+    if (kzIsUserConfigSecret(name) && !value.isEmpty())
+        stored = KzSecretBox::openOrCreate(dir.filePath(QString::fromLatin1(kzUserConfigKeyFileName))).seal(value);
+    TKzDataBase db(KzDialect::SQLite);
+    db.ConnectDB(dir.filePath(QString::fromLatin1(kzUserConfigFileName)));
+    db.BeginTrans();
+    db.exec(QStringLiteral("delete from userconfig where configname = ?1"), {name});
+    db.exec(QStringLiteral("insert into userconfig (configname, configvalue) values (?1, ?2)"), {name, stored});
+    db.CommitTrans();
+}
+
+QLockFile *kzAcquireClientInstanceLock()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    auto lock = std::make_unique<QLockFile>(QDir(dir).filePath(QString::fromLatin1(kzClientInstanceName)));
+    // A lock left by a process that died is taken over; a live holder keeps it.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock.release();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QLockFile;
+
+// The files KzClient keeps in its data folder.
+inline constexpr char kzUserConfigFileName[] = "UserConfig.kz";
+inline constexpr char kzLocalDatabaseFileName[] = "KzData.kz";
+inline constexpr char kzServerConfigFileName[] = "ServerConfig.kz";
+// The key that seals the account passwords kept in UserConfig.kz.
+inline constexpr char kzUserConfigKeyFileName[] = "UserConfig.key";
+// The name of the single-instance lock.
+inline constexpr char kzClientInstanceName[] = "MoravelCRM_V2.1_Client";
+
+// First run: creates the data folder when missing and, when it holds none of
+// the client's files, UserConfig.kz (tables userconfig and UISetting with the
+// default rows) and an empty single-user database KzData.kz with the built-in
+// system user and an empty password. A folder that already holds UserConfig.kz
+// is left as it is; a missing UserConfig.kz beside existing databases is
+// created alone. KzError when a file cannot be created. Returns true when it
+// created anything.
+bool kzPrepareClientDataFolder(const QString &dataFolder);
+
+// Creates UserConfig.kz with its tables and default rows.
+void kzCreateUserConfig(const QString &path);
+
+// The settings of UserConfig.kz that hold account passwords; they are kept
+// sealed under the key file kzUserConfigKeyFileName (owner-only).
+bool kzIsUserConfigSecret(const QString &name);
+// Writes one row of table userconfig (replacing the row of that name),
+// sealing an account password. KzError on failure.
+void kzStoreUserConfig(const QString &dataFolder, const QString &name, const QString &value);
+
+// The single-instance guard in the runtime folder; null when another running
+// instance holds it.
+QLockFile *kzAcquireClientInstanceLock();

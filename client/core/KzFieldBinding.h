@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class KzDataSource;
+class KzField;
+
+// Binds one editor widget to a field of the current row of a data source's
+// dataset, as the edit dialogs do: the editor shows the field and follows the
+// current row; the user's first change puts the dataset into edit, and each
+// change is written to the field at once. Editors: QLineEdit (text, numbers,
+// money), QPlainTextEdit / QTextEdit (memo, plain text), QDateEdit (date),
+// QDateTimeEdit (date and time), QCheckBox (Boolean; null shows unticked),
+// QComboBox (its text). A null date shows as an empty box.
+// The binding belongs to the editor (it is the QObject parent) unless given
+// another parent.
+class KzFieldBinding : public QObject
+{
+    Q_OBJECT
+public:
+    KzFieldBinding(QWidget *editor, KzDataSource *source, const QString &fieldName, QObject *parent = nullptr);
+
+    QWidget *editor() const { return m_editor; }
+    KzDataSource *dataSource() const { return m_source; }
+    const QString &fieldName() const { return m_fieldName; }
+    // The bound field of the attached dataset; nullptr when there is none.
+    KzField *field() const;
+    // Shows the field's current value in the editor again.
+    void refresh();
+
+Q_SIGNALS:
+    // A change the dataset refused (read-only, a value that does not fit); the
+    // editor shows the field's value again.
+    void errorOccurred(const QString &message);
+
+private:
+    enum class Kind { Line, PlainText, RichText, Date, DateTime, Check, Combo };
+    void connectEditor();
+    void write(const QVariant &value);
+    void writeText(const QString &text);
+    void finishText();
+    bool beginEdit(KzField *field);
+
+    QPointer<QWidget> m_editor;
+    QPointer<KzDataSource> m_source;
+    QString m_fieldName;
+    Kind m_kind = Kind::Line;
+    bool m_updating = false; // the editor is being filled from the field
+    bool m_writing = false;  // the field is being written from the editor
+    QString m_pendingError;  // typed text that the field does not take yet
+};

@@ -1,0 +1,195 @@
+#include "client/core/KzLocalBackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <filesystem>
+#include <memory>
+
+#include <sqlite3.h>
+
+#include "common/types/KzError.h"
+#include "common/util/KzDatabaseAdmin.h"
+#include "server/KzServerConfig.h"
+
+namespace {
+
+struct DbCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+Db openSqlite(const QString &path, int flags)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK)
+        throw KzError(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory"));
+    sqlite3_busy_timeout(raw, 10000);
+    return db;
+}
+
+QString tempNameBeside(const QString &path)
+{
+    return path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+}
+
+// A libpq connection-string value in single quotes.
+QString connValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+} // namespace
+
+void kzSqliteBackup(const QString &source, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        throw KzError(QStringLiteral("备份文件 %1 已经存在").arg(QDir::toNativeSeparators(target)));
+    const QString temp = tempNameBeside(target);
+    try {
+        Db from = openSqlite(source, SQLITE_OPEN_READONLY);
+        Db to = openSqlite(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+        if (!backup)
+            throw KzError(QString::fromUtf8(sqlite3_errmsg(to.get())));
+        int rc;
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(50);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw KzError(QString::fromUtf8(sqlite3_errstr(rc)));
+    } catch (const KzError &e) {
+        QFile::remove(temp);
+        throw KzError(QStringLiteral("备份数据库失败：%1").arg(e.message()));
+    }
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // rename() would replace a file that appeared meanwhile; link() refuses.
+    std::error_code ec;
+    std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData(), ec);
+    QFile::remove(temp);
+    if (ec)
+        throw KzError(QStringLiteral("备份数据库失败：无法写入 %1").arg(QDir::toNativeSeparators(target)));
+}
+
+bool kzIsSqliteMainDatabase(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    try {
+        Db db = openSqlite(file, SQLITE_OPEN_READONLY);
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db.get(),
+                               "select count(*) from sqlite_master where type='table' and "
+                               "lower(name) in ('sqltext','lookup','users','right_userright')",
+                               -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        const bool ok = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 4;
+        sqlite3_finalize(st);
+        return ok;
+    } catch (const KzError &) {
+        return false;
+    }
+}
+
+void kzReplaceFile(const QString &source, const QString &target)
+{
+    const QString temp = tempNameBeside(target);
+    if (!QFile::copy(source, temp)) {
+        QFile::remove(temp);
+        throw KzError(QStringLiteral("无法复制文件 %1").arg(QDir::toNativeSeparators(source)));
+    }
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData(), ec);
+    if (ec) {
+        QFile::remove(temp);
+        throw KzError(QStringLiteral("无法替换文件 %1：%2")
+                          .arg(QDir::toNativeSeparators(target), QString::fromStdString(ec.message())));
+    }
+}
+
+KzPgRestoreTarget kzPgTargetFromConfig(const KzServerConfig &config)
+{
+    KzPgRestoreTarget target;
+    const QString server = config.GetServerConfig(QStringLiteral("ServerName")).trimmed();
+    const int colon = server.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        target.host = server.left(colon);
+        target.port = server.mid(colon + 1).toInt();
+    } else {
+        target.host = server;
+    }
+    target.database = config.GetServerConfig(QStringLiteral("DBName"));
+    if (config.GetServerConfig(QStringLiteral("WindowsNT")) != QLatin1String("NT")) {
+        target.user = config.GetServerConfig(QStringLiteral("UserName"));
+        target.password = config.GetServerConfig(QStringLiteral("DBPassword"));
+    }
+    return target;
+}
+
+bool kzIsPgCustomDump(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == QByteArrayLiteral("PGDMP");
+}
+
+void kzPgDump(const KzPgRestoreTarget &target, const QString &file)
+{
+    const QString prefix = QStringLiteral("备份数据库失败：");
+    if (QFileInfo::exists(file))
+        throw KzError(prefix + QStringLiteral("备份文件 %1 已经存在").arg(QDir::toNativeSeparators(file)));
+    const QString tool = target.toolFolder.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("pg_dump"))
+                                                     : QDir(target.toolFolder).filePath(QStringLiteral("pg_dump"));
+    if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
+        throw KzError(prefix + QStringLiteral("找不到 pg_dump 程序"));
+
+    QStringList conn{QStringLiteral("dbname=") + connValue(target.database)};
+    if (!target.host.isEmpty())
+        conn << QStringLiteral("host=") + connValue(target.host);
+    if (target.port > 0)
+        conn << QStringLiteral("port=") + connValue(QString::number(target.port));
+    if (!target.user.isEmpty())
+        conn << QStringLiteral("user=") + connValue(target.user);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("PGPASSWORD"));
+    if (!target.password.isEmpty())
+        environment.insert(QStringLiteral("PGPASSWORD"), target.password);
+
+    const QString temp = tempNameBeside(file);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProgram(tool);
+    process.setArguments({QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                          QStringLiteral("--file=") + temp, QStringLiteral("--dbname=") + conn.join(QLatin1Char(' '))});
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        throw KzError(prefix + process.errorString());
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        QFile::remove(temp);
+        throw KzError(prefix + (errors.isEmpty() ? process.errorString() : errors));
+    }
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::error_code ec;
+    std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData(), ec);
+    QFile::remove(temp);
+    if (ec)
+        throw KzError(prefix + QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(file)));
+}

@@ -1,0 +1,15 @@
+#include "client/core/KzServerClock.h"
+
+QDateTime KzServerClock::read(const Fetch &fetch)
+{
+    if (m_valid) {
+        const QDateTime now = m_serverTime.addMSecs(m_since.elapsed());
+        if (now.date().year() >= 2008)
+            return now;
+    }
+    const QDateTime fetched = fetch();
+    m_serverTime = fetched;
+    m_since.start();
+    m_valid = true;
+    return fetched;
+}

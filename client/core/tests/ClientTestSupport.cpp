@@ -1,0 +1,227 @@
+#include "ClientTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "client/core/KzClientFiles.h"
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/protocol/SocketDispatcher.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+#include "server/KzSecretBox.h"
+#include "server/KzServerApp.h"
+#include "server/KzServerConfig.h"
+#include "server/TKzPoolerManager.h"
+#include "server/TKzServer.h"
+
+// ------------------------------------------------------------------ messages
+
+MessageRecorder::MessageRecorder()
+{
+    KzClientMessages::setErrorHook([this](const QString &text, const QString &) { errors.append(text); });
+    KzClientMessages::setQuestionHook([this](const QString &text, const QString &caption) {
+        questions.append(text);
+        questionCaptions.append(caption);
+        return answer;
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    KzClientMessages::setErrorHook({});
+    KzClientMessages::setQuestionHook({});
+}
+
+// ------------------------------------------------------------------ databases
+
+TestMainDb::TestMainDb(TKzDBType type, const QString &folder) : m_type(type)
+{
+    if (type == TKzDBType::ADO)
+        m_name = TestPgServer::fromEnvironment().createDatabase(QStringLiteral("kz_client"));
+    else
+        m_name = QDir(folder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
+    kzCreateDatabase(type, connStr(), QString::fromLatin1(kTestSystemPassword));
+    exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)").arg(p(1), p(2)),
+         {QStringLiteral("ClientTest_DeleteLookup"), QStringLiteral("delete from lookup @where\r\ngo")});
+}
+
+TestMainDb::~TestMainDb()
+{
+    if (m_type == TKzDBType::ADO) {
+        try {
+            TestPgServer::fromEnvironment().dropDatabase(m_name);
+        } catch (...) {
+        }
+    }
+}
+
+QString TestMainDb::connStr() const
+{
+    return m_type == TKzDBType::ADO ? TestPgServer::fromEnvironment().connectionString(m_name) : m_name;
+}
+
+QString TestMainDb::p(int n) const
+{
+    return m_type == TKzDBType::ADO ? QStringLiteral("$%1").arg(n) : QStringLiteral("?%1").arg(n);
+}
+
+void TestMainDb::exec(const QString &sql, const QVariantList &binds) const
+{
+    TKzDataBase db(m_type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
+    db.ConnectDB(connStr());
+    db.exec(sql, binds);
+}
+
+qint64 TestMainDb::count(const QString &sql, const QVariantList &binds) const
+{
+    TKzDataBase db(m_type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
+    db.ConnectDB(connStr());
+    const KzDataPacket rows = db.query(sql, binds);
+    return rows.rows.isEmpty() ? -1 : rows.rows.first().value(0).toLongLong();
+}
+
+// ------------------------------------------------------------------ folders
+
+QString ClientFolder::file(const QString &name) const
+{
+    return QDir(dir.path()).filePath(name);
+}
+
+void ClientFolder::makeUserConfig(const QList<QPair<QString, QString>> &rows)
+{
+    const QString path = file(QString::fromLatin1(kzUserConfigFileName));
+    kzCreateUserConfig(path);
+    TKzDataBase db(KzDialect::SQLite);
+    db.ConnectDB(path);
+    for (const auto &row : rows) {
+        db.exec(QStringLiteral("delete from userconfig where configname = ?1"), {row.first});
+        db.exec(QStringLiteral("insert into userconfig (configname, configvalue) values (?1, ?2)"),
+                {row.first, row.second});
+    }
+}
+
+void ClientFolder::makeJet()
+{
+    db = std::make_unique<TestMainDb>(TKzDBType::Jet, path());
+    makeUserConfig();
+}
+
+void ClientFolder::makePostgres()
+{
+    db = std::make_unique<TestMainDb>(TKzDBType::ADO, path());
+    const TestPgServer pg = TestPgServer::fromEnvironment();
+    const QString config = file(QString::fromLatin1(kzServerConfigFileName));
+    const KzSecretBox box = KzSecretBox::openOrCreate(KzServerApp::keyFilePath(path()));
+    KzServerConfig::store(config, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port), &box);
+    KzServerConfig::store(config, QStringLiteral("DBName"), db->name(), &box);
+    KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
+    KzServerConfig::store(config, QStringLiteral("DBPassword"), pg.password, &box);
+    makeUserConfig();
+}
+
+void ClientFolder::makeNetwork(quint16 port, const QList<QPair<QString, QString>> &extraRows)
+{
+    QList<QPair<QString, QString>> rows{{QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
+                                        {QStringLiteral("ServerPort"), QString::number(port)}};
+    rows += extraRows;
+    makeUserConfig(rows);
+}
+
+// ------------------------------------------------------------------ server
+
+namespace {
+
+// The session of the test server: the real server object, whose user has
+// already proved the system user's password when it logs in, because the
+// client fetches its UI texts before the login dialog runs.
+class ProvenSession : public IKzServer
+{
+public:
+    explicit ProvenSession(std::unique_ptr<TKzServer> inner) : m_inner(std::move(inner)) {}
+
+    void Login(const QString &ClientID) override
+    {
+        m_inner->Login(ClientID);
+        m_inner->VerifyUser(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword));
+    }
+    QVariant GetData(const QString &q, const QVariant &p, const QVariant &v, const QString &c,
+                     const QVariant &cv) override
+    {
+        return m_inner->GetData(q, p, v, c, cv);
+    }
+    void UpdateData(const QString &t, const QString &k, const QVariant &d, QString &l) override
+    {
+        m_inner->UpdateData(t, k, d, l);
+    }
+    void ExecSQL(const QString &q, const QVariant &p, const QVariant &v, const QString &c, const QVariant &cv,
+                 QString &l) override
+    {
+        m_inner->ExecSQL(q, p, v, c, cv, l);
+    }
+    QDateTime GetDateTime() override { return m_inner->GetDateTime(); }
+    int GetVersion(double v) override { return m_inner->GetVersion(v); }
+    void SetIPAddress(const QString &a) override { m_inner->SetIPAddress(a); }
+    void ReSetCustomField() override { m_inner->ReSetCustomField(); }
+    void Logout(const QString &id) override { m_inner->Logout(id); }
+    bool VerifyUser(const QString &u, const QString &p) override { return m_inner->VerifyUser(u, p); }
+    void BeginWork() override { m_inner->BeginWork(); }
+    void CommitWork() override { m_inner->CommitWork(); }
+    void RollbackWork() override { m_inner->RollbackWork(); }
+
+private:
+    std::unique_ptr<TKzServer> m_inner;
+};
+
+} // namespace
+
+TestAppServer::TestAppServer(TKzDBType type)
+{
+    m_db = std::make_unique<TestMainDb>(type, m_dir.path());
+    QHash<QString, QString> values{{QStringLiteral("PoolSize"), QStringLiteral("2")},
+                                   {QStringLiteral("Protocol"), QStringLiteral("TCP")}};
+    if (type == TKzDBType::ADO) {
+        const TestPgServer pg = TestPgServer::fromEnvironment();
+        values.insert(QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
+        values.insert(QStringLiteral("DBName"), m_db->name());
+        values.insert(QStringLiteral("UserName"), pg.user);
+        values.insert(QStringLiteral("DBPassword"), pg.password);
+    }
+    m_pooler = std::make_unique<TKzPoolerManager>(KzServerConfig::fromValues(values), m_dir.path(), 30000);
+    TKzPoolerManager *pooler = m_pooler.get();
+    m_dispatcher = std::make_unique<TSocketDispatcher>([pooler](const QString &) -> std::unique_ptr<IKzServer> {
+        return std::make_unique<ProvenSession>(std::make_unique<TKzServer>(*pooler, nullptr, true));
+    });
+    m_dispatcher->setBindAddress(QStringLiteral("127.0.0.1"));
+    m_dispatcher->setPort(0);
+    m_dispatcher->setLogFolder(m_dir.path());
+    m_dispatcher->open();
+}
+
+TestAppServer::~TestAppServer()
+{
+    m_dispatcher->close();
+}
+
+quint16 TestAppServer::port() const
+{
+    return m_dispatcher->listeningPort();
+}
+
+// ------------------------------------------------------------------ roads
+
+std::string testRoadName(const ::testing::TestParamInfo<TestRoad> &info)
+{
+    switch (info.param) {
+    case TestRoad::LocalSqlite: return "LocalSqlite";
+    case TestRoad::LocalPostgres: return "LocalPostgres";
+    case TestRoad::TcpSqlite: return "TcpSqlite";
+    case TestRoad::TcpPostgres: return "TcpPostgres";
+    }
+    return "Unknown";
+}
+
+bool roadNeedsPostgres(TestRoad road)
+{
+    return road == TestRoad::LocalPostgres || road == TestRoad::TcpPostgres;
+}

@@ -1,0 +1,386 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "ManagedTestServer.h"
+#include "client/core/DM_Connection.h"
+#include "client/core/DM_CustomField.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientFiles.h"
+#include "client/core/KzIMWindowsStandIn.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/types/KzError.h"
+#include "common/util/KzFormatSettings.h"
+#include "common/util/KzUtils.h"
+#include "server/KzSecretBox.h"
+#include "server/KzServerConfig.h"
+
+namespace {
+
+using Rows = QList<QPair<QString, QString>>;
+
+// A loopback port on which nothing listens.
+quint16 closedPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(s);
+    return ntohs(addr.sin_port);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The managed settings of a network folder; the password is stored sealed.
+void makeManaged(ClientFolder &folder, quint16 port, const QString &password)
+{
+    folder.makeNetwork(closedPort(), {{QStringLiteral("UseManaged"), QStringLiteral("true")},
+                                      {QStringLiteral("ManagedServer"), QStringLiteral("127.0.0.1")},
+                                      {QStringLiteral("ManagedPort"), QString::number(port)},
+                                      {QStringLiteral("ManagedUserName"), QStringLiteral("acct")},
+                                      // Ignored with the managed login.
+                                      {QStringLiteral("UseTransferService"), QStringLiteral("true")}});
+    kzStoreUserConfig(folder.path(), QStringLiteral("ManagedPassword"), password);
+}
+
+TEST(ConnectionMode, TheSingleUserFileWinsOverTheServerSettings)
+{
+    MessageRecorder messages;
+    ClientFolder folder;
+    folder.makeJet();
+    KzServerConfig::store(folder.file(QStringLiteral("ServerConfig.kz")), QStringLiteral("DBName"),
+                          QStringLiteral("nowhere"), nullptr);
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_EQ(dm.ConnectionForm()->Version, JetSingle);
+    EXPECT_TRUE(dm.roadOpen());
+    EXPECT_NE(dm.FLocalServer, nullptr);
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ConnectionMode, AReadOnlySingleUserFileIsMadeWritable)
+{
+    MessageRecorder messages;
+    ClientFolder folder;
+    folder.makeJet();
+    QFile::setPermissions(folder.file(QStringLiteral("KzData.kz")), QFileDevice::ReadOwner);
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_TRUE(dm.roadOpen());
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("KzData.kz"))).permissions() & QFileDevice::WriteOwner);
+}
+
+TEST(ConnectionMode, NetworkModeFailuresLeaveNoRoad)
+{
+    const struct
+    {
+        const char *name;
+        Rows rows;
+        QString message;
+    } cases[] = {
+        {"nothing listens", {}, QStringLiteral("无法连接到服务器！")},
+        {"UDP road", {{"Protocol", "UDP"}}, QString()},
+        {"address service", {{"UseTransferService", "true"}, {"TransferCommonService", ""}},
+         QStringLiteral("IP中转服务无法获取IP地址！")},
+        {"managed password in clear", {{"UseManaged", "true"}, {"ManagedPassword", "secret"}}, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder messages;
+        ClientFolder folder;
+        folder.makeNetwork(closedPort(), c.rows);
+        TDM_DataAccessForm dm(folder.path());
+        EXPECT_FALSE(dm.roadOpen());
+        EXPECT_EQ(dm.FLocalServer, nullptr);
+        EXPECT_EQ(DM_CustomFieldForm, nullptr);
+        ASSERT_EQ(messages.errors.size(), 1);
+        if (!c.message.isEmpty())
+            EXPECT_EQ(messages.errors.first(), c.message);
+        else
+            EXPECT_FALSE(messages.errors.first().isEmpty());
+    }
+}
+
+TEST(ConnectionMode, ServerPortIsReadAsANumberWith3553ByDefault)
+{
+    const struct { const char *value; int port; } cases[] = {
+        {nullptr, 3553}, {"4000", 4000}, {" 4001 ", 4001}, {"abc", 3553}, {"", 3553}, {"70000", 3553},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(no row)");
+        MessageRecorder messages;
+        ClientFolder folder;
+        // The UDP road stops before connecting, after the settings were read.
+        Rows rows{{QStringLiteral("Protocol"), QStringLiteral("UDP")}};
+        folder.makeUserConfig(rows);
+        if (c.value) {
+            TKzDataBase file(KzDialect::SQLite);
+            file.ConnectDB(folder.file(QStringLiteral("UserConfig.kz")));
+            file.exec(QStringLiteral("update userconfig set configvalue = ?1 where configname = 'ServerPort'"),
+                      {QString::fromLatin1(c.value)});
+        } else {
+            TKzDataBase file(KzDialect::SQLite);
+            file.ConnectDB(folder.file(QStringLiteral("UserConfig.kz")));
+            file.exec(QStringLiteral("delete from userconfig where configname = 'ServerPort'"));
+        }
+        TDM_DataAccessForm dm(folder.path());
+        EXPECT_EQ(dm.ConnectionForm()->serverPort(), c.port);
+    }
+}
+
+TEST(ConnectionMode, ALowerCaseUdpProtocolTakesTheTcpRoad)
+{
+    MessageRecorder messages;
+    TestAppServer server(TKzDBType::Jet);
+    ClientFolder folder;
+    folder.makeNetwork(server.port(), {{QStringLiteral("Protocol"), QStringLiteral("udp")}});
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_TRUE(dm.ConnectionForm()->socketConnected());
+    EXPECT_EQ(dm.ConnectionForm()->Version, SQLInternet);
+}
+
+TEST(ConnectionMode, ARefusedVersionEndsTheStart)
+{
+    MessageRecorder messages;
+    ManagedTestServer server(QStringLiteral("acct"), QStringLiteral("pw"), -1);
+    ClientFolder folder;
+    folder.makeNetwork(server.port());
+    {
+        TDM_DataAccessForm dm(folder.path());
+        EXPECT_FALSE(dm.roadOpen());
+        EXPECT_EQ(dm.ConnectionForm()->Version, -1);
+        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("Version Error!")});
+    }
+    EXPECT_EQ(server.calls(), (QStringList{QStringLiteral("Login"), QStringLiteral("GetVersion")}));
+}
+
+TEST(ConnectionMode, TheManagedLoginUsesTheManagedAccount)
+{
+    MessageRecorder messages;
+    ManagedTestServer server(QStringLiteral("acct"), QStringLiteral("托管密码"));
+    ClientFolder folder;
+    makeManaged(folder, server.port(), QStringLiteral("托管密码"));
+    // Kept sealed in the settings file.
+    {
+        TKzDataBase file(KzDialect::SQLite);
+        file.ConnectDB(folder.file(QStringLiteral("UserConfig.kz")));
+        const QString stored = file.query(QStringLiteral("select configvalue from userconfig where configname = "
+                                                         "'ManagedPassword'"))
+                                   .rows.value(0)
+                                   .value(0)
+                                   .toString();
+        EXPECT_TRUE(KzSecretBox::isSealed(stored));
+        EXPECT_FALSE(stored.contains(QStringLiteral("托管密码")));
+    }
+    {
+        TDM_DataAccessForm dm(folder.path());
+        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(dm.roadOpen());
+        EXPECT_TRUE(dm.ConnectionForm()->UsedManaged);
+        EXPECT_TRUE(dm.ConnectionForm()->ClientID.isEmpty());
+        EXPECT_EQ(dm.ConnectionForm()->Version, SQLInternet);
+    }
+    const QStringList calls = server.calls();
+    ASSERT_GE(calls.size(), 3);
+    EXPECT_EQ(calls.first(), QStringLiteral("LoginManaged:acct"));
+    EXPECT_EQ(calls.at(1), QStringLiteral("GetVersion"));
+    EXPECT_EQ(calls.last(), QStringLiteral("Logout"));
+}
+
+TEST(ConnectionMode, AFailedManagedLoginIsShownAndEndsInAVersionError)
+{
+    MessageRecorder messages;
+    ManagedTestServer server(QStringLiteral("acct"), QStringLiteral("right"));
+    ClientFolder folder;
+    makeManaged(folder, server.port(), QStringLiteral("wrong"));
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_FALSE(dm.roadOpen());
+    EXPECT_EQ(messages.errors,
+              (QStringList{QStringLiteral("托管账号或密码错误！"), QStringLiteral("Version Error!")}));
+}
+
+// ------------------------------------------------------------------ backup
+
+class BackupTest : public ::testing::TestWithParam<TKzDBType>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TKzDBType::ADO && !TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        if (GetParam() == TKzDBType::ADO)
+            folder.makePostgres();
+        else
+            folder.makeJet();
+        ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("backups"))));
+        addRow(QStringLiteral("before"));
+    }
+    void addRow(const QString &value)
+    {
+        folder.db->exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values (%1, "
+                                       "'ClientTest', %2)")
+                            .arg(folder.db->p(1), folder.db->p(2)),
+                        {NewGUIDText(), value});
+    }
+    QStringList rows()
+    {
+        TDM_DataAccessForm dm(folder.path());
+        const KzDataPacket p =
+            dm.GetData(QStringLiteral("LookupForm_GetData"), {QStringLiteral("FieldName")}, {QStringLiteral("ClientTest")});
+        QStringList values;
+        for (const KzRow &row : p.rows)
+            values << row.value(p.fieldIndex(QStringLiteral("FieldValue"))).toString();
+        values.sort();
+        return values;
+    }
+    QString backupFolder() const { return folder.file(QStringLiteral("backups")) + QLatin1Char('/'); }
+
+    MessageRecorder messages;
+    ClientFolder folder;
+};
+
+TEST_P(BackupTest, ABackupRestoredGivesBackTheSameData)
+{
+    QString file;
+    {
+        TDM_DataAccessForm dm(folder.path());
+        dm.ConnectionForm()->BackupDB(backupFolder());
+        file = TDM_ConnectionForm::backupFileName(
+            backupFolder(), KzFormatSettings::current().dateToText(QDate::currentDate()));
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(file.endsWith(QStringLiteral("/KzData") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                  + QStringLiteral(".bak")));
+        // A second backup the same day writes nothing.
+        const QByteArray first = fileHash(file);
+        addRow(QStringLiteral("after"));
+        dm.ConnectionForm()->BackupDB(backupFolder());
+        EXPECT_EQ(fileHash(file), first);
+    }
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
+
+    messages.answer = KzClientMessages::Yes;
+    {
+        TDM_DataAccessForm dm(folder.path());
+        EXPECT_TRUE(dm.ConnectionForm()->RestoreDB(file));
+        EXPECT_FALSE(dm.ConnectionForm()->LocalServer->isConnected());
+    }
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("before")});
+}
+
+TEST_P(BackupTest, AFileThatIsNoBackupIsRefusedAndChangesNothing)
+{
+    const QString bogus = folder.file(QStringLiteral("backups/bogus.bak"));
+    QFile f(bogus);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    {
+        TDM_DataAccessForm dm(folder.path());
+        try {
+            dm.ConnectionForm()->RestoreDB(bogus);
+            FAIL() << "a bogus file was restored";
+        } catch (const KzError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("该文件不是一个有效的备份文件！"));
+        }
+        // The engine keeps working after the refusal.
+        EXPECT_TRUE(dm.ConnectionForm()->LocalServer->isConnected());
+    }
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("before")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BackupTest, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO),
+                         [](const ::testing::TestParamInfo<TKzDBType> &info) {
+                             return std::string(info.param == TKzDBType::ADO ? "Postgres" : "Sqlite");
+                         });
+
+TEST(BackupPostgres, OtherSessionsAreEndedOnlyWhenTheUserAgrees)
+{
+    KZ_REQUIRE_POSTGRES();
+    MessageRecorder messages;
+    ClientFolder folder;
+    folder.makePostgres();
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("backups"))));
+    TDM_DataAccessForm dm(folder.path());
+    dm.ConnectionForm()->BackupDB(folder.file(QStringLiteral("backups/")));
+    const QString file = TDM_ConnectionForm::backupFileName(folder.file(QStringLiteral("backups/")),
+                                                            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+    TKzDataBase other(KzDialect::PostgreSQL);
+    other.ConnectDB(folder.db->connStr());
+
+    messages.answer = KzClientMessages::No;
+    EXPECT_FALSE(dm.ConnectionForm()->RestoreDB(file));
+    ASSERT_EQ(messages.questions.size(), 1);
+    EXPECT_EQ(messages.questions.first(),
+              QStringLiteral("目前数据库还存在活动连接，强行恢复数据库将使这些活动连接丢失，是否强行恢复数据库？"));
+    EXPECT_NO_THROW(other.query(QStringLiteral("select 1")));
+    EXPECT_TRUE(dm.ConnectionForm()->LocalServer->isConnected());
+
+    messages.answer = KzClientMessages::Yes;
+    EXPECT_TRUE(dm.ConnectionForm()->RestoreDB(file));
+    EXPECT_THROW(other.query(QStringLiteral("select 1")), KzError);
+}
+
+// ------------------------------------------------------------------ messages
+
+TEST(InstantMessages, AMessageGoesToTheListsAndTheSendersChat)
+{
+    MessageRecorder messages;
+    ClientFolder folder;
+    folder.makeJet();
+    TDM_DataAccessForm dm(folder.path());
+    KzIMWindowsStandIn host;
+    host.userId = QStringLiteral("U1");
+    dm.ConnectionForm()->setIMWindowHost(&host);
+    KzIMWindowStandIn *list1 = host.openMessageList();
+    KzIMWindowStandIn *list2 = host.openMessageList();
+    KzIMWindowStandIn *zhang = host.openChatRoom(QStringLiteral("张三"));
+    KzIMWindowStandIn *li = host.openChatRoom(QStringLiteral("李四"));
+
+    dm.ConnectionForm()->OnIMMsg(QStringLiteral("张三"), QStringLiteral("王五"), QStringLiteral("你好"));
+    for (KzIMWindowStandIn *w : {list1, list2, zhang}) {
+        KzDataSet &ds = w->ClientDataSet1();
+        ASSERT_EQ(ds.RecordCount(), 1);
+        EXPECT_EQ(ds.ChangeCount(), 0);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("IM_Msg")).AsString(), QStringLiteral("你好"));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("User_ID")).AsString(), QStringLiteral("U1"));
+        EXPECT_TRUE(IsGUIDText(ds.FieldByName(QStringLiteral("IM_ID")).AsString()));
+    }
+    EXPECT_EQ(li->ClientDataSet1().RecordCount(), 0);
+    EXPECT_EQ(zhang->broughtToTop, 1);
+    EXPECT_EQ(host.windowCount(), 4);
+    EXPECT_EQ(host.flashes, 0);
+
+    // No chat with the sender: one is opened; an inactive application flashes.
+    host.appActive = false;
+    dm.ConnectionForm()->OnIMMsg(QStringLiteral("赵六"), QStringLiteral("王五"), QStringLiteral("在吗"));
+    EXPECT_EQ(host.windowCount(), 5);
+    EXPECT_EQ(host.flashes, 1);
+    EXPECT_EQ(host.openWindows().last()->ReceiveUserName(), QStringLiteral("赵六"));
+
+    // No sender: ignored.
+    dm.ConnectionForm()->OnIMMsg(QString(), QStringLiteral("王五"), QStringLiteral("x"));
+    EXPECT_EQ(host.windowCount(), 5);
+    EXPECT_EQ(list1->ClientDataSet1().RecordCount(), 2);
+}
+
+} // namespace

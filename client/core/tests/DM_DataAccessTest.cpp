@@ -1,0 +1,339 @@
+#include <QDateTime>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "client/core/DM_Connection.h"
+#include "client/core/DM_DataAccess.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TSystemLog.h"
+#include "common/protocol/SocketConnection.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+const QString kField = QStringLiteral("ClientTest");
+
+// A client started on one road, with its database.
+class RoadTest : public ::testing::TestWithParam<TestRoad>
+{
+protected:
+    void SetUp() override
+    {
+        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        switch (GetParam()) {
+        case TestRoad::LocalSqlite: folder.makeJet(); break;
+        case TestRoad::LocalPostgres: folder.makePostgres(); break;
+        case TestRoad::TcpSqlite:
+        case TestRoad::TcpPostgres:
+            server = std::make_unique<TestAppServer>(GetParam() == TestRoad::TcpSqlite ? TKzDBType::Jet
+                                                                                       : TKzDBType::ADO);
+            folder.makeNetwork(server->port());
+            break;
+        }
+        dm = std::make_unique<TDM_DataAccessForm>(folder.path());
+        ASSERT_TRUE(dm->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+    }
+    void TearDown() override { dm.reset(); }
+
+    bool tcp() const { return GetParam() == TestRoad::TcpSqlite || GetParam() == TestRoad::TcpPostgres; }
+    TestMainDb &db() { return server ? server->db() : *folder.db; }
+    qint64 testRows()
+    {
+        return db().count(QStringLiteral("select count(*) from Lookup where FieldName = %1").arg(db().p(1)), {kField});
+    }
+    KzDataPacket readTestRows()
+    {
+        return dm->GetData(QStringLiteral("LookupForm_GetData"), {QStringLiteral("fieldname")}, {kField});
+    }
+    void appendRow(KzDataSet &ds, const QString &value, const QVariant &entry)
+    {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("Lookup_ID")).setValue(NewGUIDText());
+        ds.FieldByName(QStringLiteral("FieldName")).setValue(kField);
+        ds.FieldByName(QStringLiteral("FieldValue")).setValue(value);
+        ds.FieldByName(QStringLiteral("Entry")).setValue(entry);
+        ds.Post();
+    }
+
+    MessageRecorder messages;
+    ClientFolder folder;
+    std::unique_ptr<TestAppServer> server;
+    std::unique_ptr<TDM_DataAccessForm> dm;
+};
+
+TEST_P(RoadTest, OpensTheRoadOfItsModeWithTheUiTexts)
+{
+    const TDM_ConnectionForm *c = dm->ConnectionForm();
+    switch (GetParam()) {
+    case TestRoad::LocalSqlite: EXPECT_EQ(c->Version, JetSingle); break;
+    case TestRoad::LocalPostgres: EXPECT_EQ(c->Version, SQLSingle); break;
+    default:
+        EXPECT_EQ(c->Version, SQLInternet);
+        EXPECT_TRUE(IsGUIDText(c->ClientID));
+        EXPECT_EQ(c->ClientID.size(), 36);
+    }
+    EXPECT_EQ(dm->FLocalServer != nullptr, !tcp());
+    EXPECT_EQ(dm->ECustomFieldNotFound, QStringLiteral("自定义字段%s在自定义信息中没有找到！"));
+    EXPECT_EQ(dm->GetCustomFieldValue(QStringLiteral("RootForm_QueryMessageCaption")), QStringLiteral("询问"));
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
+TEST_P(RoadTest, GetDataUpdateDataAndExecSqlGiveTheSameRowsAndEffects)
+{
+    KzDataSet ds;
+    ds.setData(readTestRows());
+    ASSERT_TRUE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 0);
+
+    appendRow(ds, QStringLiteral("a"), QStringLiteral("第一行\n第二行"));
+    appendRow(ds, QStringLiteral("b"), kzNull());
+    appendRow(ds, QStringLiteral("c"), QStringLiteral(""));
+    // A pending edit is posted by the save itself.
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("U_Entry")).setValue(QStringLiteral("改"));
+    dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(testRows(), 3);
+
+    KzDataSet back;
+    back.setData(readTestRows());
+    back.setIndexFieldNames(QStringLiteral("FieldValue"));
+    struct Expect { const char *value; QVariant entry; QVariant uEntry; };
+    const Expect expected[] = {
+        {"a", QStringLiteral("第一行\n第二行"), kzNull()},
+        {"b", kzNull(), kzNull()},
+        {"c", QStringLiteral(""), QStringLiteral("改")},
+    };
+    back.First();
+    for (const Expect &e : expected) {
+        ASSERT_FALSE(back.Eof());
+        SCOPED_TRACE(e.value);
+        EXPECT_EQ(back.FieldByName(QStringLiteral("FieldValue")).AsString(), QString::fromUtf8(e.value));
+        const QVariant entry = back.FieldByName(QStringLiteral("Entry")).Value();
+        EXPECT_EQ(kzIsNull(entry), kzIsNull(e.entry));
+        if (!kzIsNull(e.entry)) {
+            EXPECT_EQ(entry.toString(), e.entry.toString());
+        }
+        const QVariant uEntry = back.FieldByName(QStringLiteral("U_Entry")).Value();
+        EXPECT_EQ(kzIsNull(uEntry), kzIsNull(e.uEntry));
+        back.Next();
+    }
+
+    // A modification and a deletion in one save.
+    back.First();
+    back.Edit();
+    back.FieldByName(QStringLiteral("Entry")).setValue(QStringLiteral("新"));
+    back.Post();
+    back.Last();
+    back.Delete();
+    dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&back}, QString());
+    EXPECT_EQ(testRows(), 2);
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Lookup where FieldName = %1 and Entry = %2")
+                             .arg(db().p(1), db().p(2)),
+                         {kField, QStringLiteral("新")}),
+              1);
+
+    dm->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), {QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
+                {kField, QStringLiteral("a")}, QString());
+    EXPECT_EQ(testRows(), 1);
+
+    // No parameter names: every row of the query.
+    const KzDataPacket all = dm->GetData(QStringLiteral("DM_DataAccess_GetCustomField"), {}, {});
+    EXPECT_EQ(all.rows.size(), db().count(QStringLiteral("select count(*) from Lookup")));
+}
+
+TEST_P(RoadTest, ARefusedSaveKeepsTheChangeLogAndTheDatabase)
+{
+    KzDataSet ds;
+    ds.setData(readTestRows());
+    appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
+    dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+
+    // The same key again: the database refuses the insert.
+    const QString key = ds.FieldByName(QStringLiteral("Lookup_ID")).AsString();
+    appendRow(ds, QStringLiteral("b"), QStringLiteral("y"));
+    appendRow(ds, QStringLiteral("c"), QStringLiteral("z"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Lookup_ID")).setValue(key);
+    ds.Post();
+    EXPECT_THROW(dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString()), KzError);
+    EXPECT_EQ(ds.ChangeCount(), 2);
+    EXPECT_EQ(testRows(), 1);
+}
+
+// The network roads, which can be lost.
+class NetworkRoadTest : public RoadTest
+{
+};
+
+TEST_P(NetworkRoadTest, WithTheSocketLostASaveRaisesAndKeepsItsChanges)
+{
+    KzDataSet ds;
+    ds.setData(readTestRows());
+    appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
+    dm->ConnectionForm()->SocketConnection1->Close();
+
+    try {
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        FAIL() << "the save reported success without a road";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), dm->GetCustomFieldValue(QStringLiteral("DM_DataAccessForm_NotConnected")));
+    }
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    EXPECT_THROW(dm->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), {}, {}, QString()), KzError);
+    // Saves never ask to reconnect.
+    EXPECT_TRUE(messages.questions.isEmpty());
+    EXPECT_EQ(testRows(), 0);
+}
+
+TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
+{
+    dm->ConnectionForm()->SocketConnection1->Close();
+
+    messages.answer = KzClientMessages::No;
+    const KzDataPacket none = readTestRows();
+    EXPECT_TRUE(none.fields.isEmpty());
+    ASSERT_EQ(messages.questions.size(), 1);
+    EXPECT_EQ(messages.questions.first(), QStringLiteral("已经与服务器断开连接，是否重新连接？"));
+    EXPECT_EQ(messages.questionCaptions.first(), QStringLiteral("询问"));
+    EXPECT_EQ(dm->FAppServer(), nullptr);
+
+    messages.answer = KzClientMessages::Yes;
+    const KzDataPacket rows = readTestRows();
+    EXPECT_FALSE(rows.fields.isEmpty());
+    EXPECT_TRUE(dm->ConnectionForm()->socketConnected());
+    EXPECT_EQ(messages.questions.size(), 3);
+}
+
+TEST_P(RoadTest, AUnitOfWorkRollsBackOrCommitsEveryCallInIt)
+{
+    KzDataSet seed;
+    seed.setData(readTestRows());
+    appendRow(seed, QStringLiteral("keep"), QStringLiteral("x"));
+    dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&seed}, QString());
+
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        dm->BeginWork();
+        KzDataSet ds;
+        ds.setData(readTestRows());
+        appendRow(ds, QStringLiteral("new"), QStringLiteral("y"));
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        dm->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), {QStringLiteral("FieldValue")},
+                    {QStringLiteral("keep")}, QString());
+        // Inside the unit the caller sees its own work.
+        EXPECT_EQ(readTestRows().rows.size(), 1);
+        if (commit)
+            dm->CommitWork();
+        else
+            dm->RollbackWork();
+        const KzDataPacket after = readTestRows();
+        ASSERT_EQ(after.rows.size(), 1);
+        EXPECT_EQ(after.rows.first().value(after.fieldIndex(QStringLiteral("FieldValue"))).toString(),
+                  commit ? QStringLiteral("new") : QStringLiteral("keep"));
+    }
+}
+
+TEST_P(RoadTest, ThePasswordProofChecksTheStoredHash)
+{
+    EXPECT_TRUE(dm->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
+    EXPECT_FALSE(dm->VerifyUserPassword(QString(kzSystemUserId), QStringLiteral("wrong")));
+    EXPECT_FALSE(dm->VerifyUserPassword(QString(kzSystemUserId), QString()));
+    EXPECT_FALSE(dm->VerifyUserPassword(NewGUIDText(), QString::fromLatin1(kTestSystemPassword)));
+}
+
+TEST_P(RoadTest, ShowUserOptionIsOnUnlessTheOptionSaysOtherwise)
+{
+    EXPECT_TRUE(dm->GetShowUserbySystemOption());
+    db().exec(QStringLiteral("delete from Lookup where FieldName = 'SystemOptions' and FieldValue = 'ShowUser'"));
+    const QString insert = QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values (%1, "
+                                          "'SystemOptions', 'ShowUser', %2)")
+                               .arg(db().p(1), db().p(2));
+    const QString id = NewGUIDText();
+    db().exec(insert, {id, QStringLiteral("no")});
+    EXPECT_FALSE(dm->GetShowUserbySystemOption());
+    db().exec(QStringLiteral("update Lookup set Entry = 'yes' where Lookup_ID = %1").arg(db().p(1)), {id});
+    EXPECT_TRUE(dm->GetShowUserbySystemOption());
+}
+
+TEST_P(RoadTest, TheClockFollowsTheServer)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+    const QDateTime now = dm->GetDateTime();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, QDateTime::currentDateTime().addSecs(5));
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Roads, RoadTest,
+                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres, TestRoad::TcpSqlite,
+                                           TestRoad::TcpPostgres),
+                         testRoadName);
+INSTANTIATE_TEST_SUITE_P(Roads, NetworkRoadTest, ::testing::Values(TestRoad::TcpSqlite, TestRoad::TcpPostgres),
+                         testRoadName);
+
+TEST(DataAccessLocal, SettingTheUserNameOnlyChangesTheLogWriter)
+{
+    MessageRecorder messages;
+    ClientFolder folder;
+    folder.makeJet();
+    TDM_DataAccessForm dm(folder.path());
+    const QString logRows = QStringLiteral("select count(*) from SystemLog");
+    const qint64 before = folder.db->count(logRows);
+    dm.UpdateData(QStringLiteral("InsertLog_SetUserName"), QStringLiteral("张三"), {}, QString());
+    EXPECT_EQ(folder.db->count(logRows), before);
+    ASSERT_NE(dm.ConnectionForm()->localSystemLog(), nullptr);
+    EXPECT_EQ(dm.ConnectionForm()->localSystemLog()->UserName, QStringLiteral("张三"));
+    EXPECT_EQ(dm.ConnectionForm()->localSystemLog()->SourceIP, QStringLiteral("local"));
+}
+
+TEST(DataAccessOptions, OptionsReadTheirDefaultsAndSaveAtOnce)
+{
+    MessageRecorder messages;
+    ClientFolder folder;
+    folder.makeJet();
+    {
+        TDM_DataAccessForm dm(folder.path());
+        EXPECT_EQ(dm.SysFontSize(), 8);
+        EXPECT_FALSE(dm.HideCustomerList());
+        EXPECT_FALSE(dm.Showbbs());
+        dm.setSysFontSize(12);
+        dm.setHideCustomerList(true);
+        dm.setShowWorktable(true);
+        dm.setShowWorktable(false);
+        EXPECT_EQ(dm.UserConfig.ChangeCount(), 0);
+    }
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_EQ(dm.SysFontSize(), 12);
+    EXPECT_TRUE(dm.HideCustomerList());
+    EXPECT_FALSE(dm.ShowWorktable());
+    QString worktable;
+    ASSERT_TRUE(dm.userConfigValue(QStringLiteral("Worktable"), &worktable));
+    // Off is stored as an empty text, not as "no" and not as null.
+    EXPECT_EQ(worktable, QStringLiteral(""));
+    EXPECT_FALSE(worktable.isNull());
+
+    TKzDataBase file(KzDialect::SQLite);
+    file.ConnectDB(folder.file(QStringLiteral("UserConfig.kz")));
+    const KzDataPacket rows =
+        file.query(QStringLiteral("select configvalue from userconfig where configname = 'Worktable'"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_FALSE(kzIsNull(rows.rows.first().value(0)));
+    EXPECT_EQ(rows.rows.first().value(0).toString(), QStringLiteral(""));
+    file.exec(QStringLiteral("update userconfig set configvalue = 'big' where configname = 'sysfontsize'"));
+    file.DisConnectDB();
+
+    TDM_DataAccessForm reread(folder.path());
+    EXPECT_THROW(reread.SysFontSize(), KzError);
+}
+
+} // namespace

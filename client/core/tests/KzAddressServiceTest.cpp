@@ -1,0 +1,175 @@
+#include <QString>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "ClientTestSupport.h"
+#include "client/core/DM_Connection.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzAddressService.h"
+#include "client/core/KzClientFiles.h"
+
+namespace {
+
+// A small HTTP peer on 127.0.0.1 standing in for the address service: it
+// answers every request with one fixed body and records the request lines.
+class AddressServicePeer
+{
+public:
+    explicit AddressServicePeer(QByteArray body) : m_body(std::move(body))
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_listen, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~AddressServicePeer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QStringList requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int s = ::accept(m_listen, nullptr, nullptr);
+            if (s < 0)
+                continue;
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                pollfd q{s, POLLIN, 0};
+                if (::poll(&q, 1, 5000) <= 0)
+                    break;
+                const ssize_t n = ::read(s, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                request.append(buffer, n);
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_requests << QString::fromLatin1(request.left(request.indexOf("\r\n")));
+            }
+            const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+            (void)::write(s, answer.constData(), size_t(answer.size()));
+            ::close(s);
+        }
+    }
+
+    QByteArray m_body;
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    QStringList m_requests;
+    std::thread m_thread;
+};
+
+TEST(AddressService, TheAnswerIsTheAddressAfterIpInASuccessfulResult)
+{
+    const struct { const char *response; const char *address; } cases[] = {
+        {"<html>rsl:result:true;ip:10.1.2.3:rsl</html>", "10.1.2.3"},
+        {"rsl:result:true,ip:host.example:rsl", "host.example"},
+        {"rsl:result:false;ip:10.1.2.3:rsl", ""},
+        {"rsl:result:true:rsl", ""},
+        {"result:true;ip:10.1.2.3", ""},
+        {":rslrsl:result:true;ip:1.1.1.1:rsl", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.response);
+        EXPECT_EQ(kzParseAddressServiceAnswer(QString::fromLatin1(c.response)), QString::fromLatin1(c.address));
+    }
+}
+
+TEST(AddressService, TheAccountTravelsEncoded)
+{
+    AddressServicePeer peer("rsl:result:true;ip:127.0.0.1:rsl");
+    EXPECT_EQ(kzAskAddressService(peer.url(), QStringLiteral(" acct "), QStringLiteral("p&w=1 中")),
+              QStringLiteral("127.0.0.1"));
+    ASSERT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(peer.requests().first(),
+              QStringLiteral("GET /CSTransferService.aspx?ot=get&un=acct&pw=p%26w%3D1%20%E4%B8%AD HTTP/1.1"));
+    // Not an http(s) address: nothing is asked.
+    EXPECT_TRUE(kzAskAddressService(QStringLiteral("file:///etc/"), QStringLiteral("a"), QStringLiteral("b")).isEmpty());
+}
+
+TEST(AddressService, TheClientFindsItsServerThroughTheService)
+{
+    MessageRecorder messages;
+    TestAppServer server(TKzDBType::Jet);
+    AddressServicePeer primary("rsl:result:true;ip:127.0.0.1:rsl");
+    ClientFolder folder;
+    folder.makeNetwork(server.port(), {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
+                                       {QStringLiteral("ServerName"), QStringLiteral("ignored.invalid")},
+                                       {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                                       {QStringLiteral("TransferCommonService"), QString()},
+                                       {QStringLiteral("CommonUserName"), QStringLiteral("acct")},
+                                       {QStringLiteral("TransferServiceHost"), primary.url()}});
+    kzStoreUserConfig(folder.path(), QStringLiteral("CommonPassword"), QStringLiteral("pw"));
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dm.roadOpen());
+    EXPECT_EQ(dm.ConnectionForm()->serverName(), QStringLiteral("127.0.0.1"));
+    ASSERT_EQ(primary.requests().size(), 1);
+    EXPECT_TRUE(primary.requests().first().contains(QStringLiteral("un=acct&pw=pw")));
+}
+
+TEST(AddressService, WhenTheFirstAddressFailsTheSecondHostsAddressIsTried)
+{
+    MessageRecorder messages;
+    TestAppServer server(TKzDBType::Jet);
+    // The primary host names an address where nothing answers.
+    AddressServicePeer primary("rsl:result:true;ip:127.0.0.3:rsl");
+    AddressServicePeer second("rsl:result:true;ip:127.0.0.1:rsl");
+    ClientFolder folder;
+    folder.makeNetwork(server.port(), {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
+                                       {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                                       {QStringLiteral("TransferServiceHost"), primary.url()},
+                                       {QStringLiteral("TransferServiceHost2"), second.url()}});
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_TRUE(dm.roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dm.ConnectionForm()->CNCHost, QStringLiteral("127.0.0.1"));
+}
+
+TEST(AddressService, WithoutAnAnswerTheStartStops)
+{
+    MessageRecorder messages;
+    AddressServicePeer refusing("rsl:result:false:rsl");
+    ClientFolder folder;
+    folder.makeNetwork(1, {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
+                           {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                           {QStringLiteral("TransferServiceHost"), refusing.url()}});
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_FALSE(dm.roadOpen());
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("IP中转服务无法获取IP地址！")});
+}
+
+} // namespace

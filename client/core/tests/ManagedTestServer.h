@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A small stand-in for the outside managed server on 127.0.0.1: it speaks the
+// data-block protocol, offers LoginManaged (user name and password) besides
+// Login, GetVersion and Logout, and records the calls it received. It serves
+// one connection at a time.
+class ManagedTestServer
+{
+public:
+    ManagedTestServer(QString userName, QString password, int versionAnswer = 2);
+    ~ManagedTestServer();
+
+    quint16 port() const { return m_port; }
+    QStringList calls() const;
+
+private:
+    void run();
+    void serve(int socket);
+    void record(const QString &call);
+
+    QString m_userName;
+    QString m_password;
+    int m_versionAnswer;
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    QStringList m_calls;
+    std::thread m_thread;
+};

@@ -1,0 +1,119 @@
+// KzClient: the CRM client. Start-up: the data folder and its first-run
+// files, the single-instance guard, the data-access module (which opens the
+// road in the client's mode), then the login dialog and the main window.
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "client/core/DM_Connection.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientFiles.h"
+#include "client/core/KzClientMessages.h"
+#include "common/types/KzError.h"
+#include "common/util/KzDataFolder.h"
+#include "common/util/KzFormatSettings.h"
+
+namespace {
+
+const QString kErrorCaption = QStringLiteral("Error");
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Storing a setting needs no screen.
+    bool settingOnly = false;
+    for (int i = 1; i < argc; ++i)
+        settingOnly = settingOnly || std::strcmp(argv[i], "--set-config") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (settingOnly)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KzClient"));
+    KzFormatSettings::applyProgramDefaults();
+
+    if (!KzDataFolder::setFromArguments(QCoreApplication::arguments())) {
+        KzClientMessages::showError(QStringLiteral("--data-dir 后缺少文件夹"), kErrorCaption);
+        return 2;
+    }
+    const QString dataFolder = KzDataFolder::path();
+
+    // "--set-config NAME": stores the value read from the standard input as a
+    // row of UserConfig.kz (account passwords sealed) and ends.
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype setConfig = args.indexOf(QStringLiteral("--set-config"));
+    if (setConfig > 0) {
+        if (setConfig + 1 >= args.size()) {
+            std::fputs("--set-config NAME: the value is read from the standard input\n", stderr);
+            return 2;
+        }
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        try {
+            const QString userConfig = QDir(dataFolder).filePath(QString::fromLatin1(kzUserConfigFileName));
+            if (!QDir().mkpath(dataFolder))
+                throw KzError(QStringLiteral("无法创建数据文件夹 %1").arg(dataFolder));
+            if (!QFileInfo::exists(userConfig))
+                kzCreateUserConfig(userConfig);
+            kzStoreUserConfig(dataFolder, args.at(setConfig + 1), QString::fromStdString(line));
+        } catch (const KzError &e) {
+            std::fputs((e.message() + QLatin1Char('\n')).toUtf8().constData(), stderr);
+            return 1;
+        }
+        return 0;
+    }
+
+    // One client per user session; a second start ends silently.
+    const std::unique_ptr<QLockFile> instanceLock(kzAcquireClientInstanceLock());
+    if (!instanceLock)
+        return 0;
+
+    // What the program needs in its data folder: the folder itself, writable,
+    // and UserConfig.kz (made on the first run with the single-user database).
+    try {
+        if (kzPrepareClientDataFolder(dataFolder))
+            qInfo("KzClient: first run, created the files of %s", qUtf8Printable(dataFolder));
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message(), kErrorCaption);
+        return 1;
+    }
+    QString problem;
+    if (!TDM_DataAccessForm::CheckFile(dataFolder, &problem)) {
+        KzClientMessages::showError(problem, kErrorCaption);
+        return 1;
+    }
+
+    std::unique_ptr<TDM_DataAccessForm> dataAccess;
+    try {
+        dataAccess = std::make_unique<TDM_DataAccessForm>(dataFolder);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+        return 1;
+    }
+    if (!dataAccess->roadOpen()) {
+        // The connection module already said why.
+        dataAccess->ConnectionForm()->CloseNet();
+        return 1;
+    }
+
+    // The login dialog and the main window come here.
+    qInfo("KzClient: connected (mode %d); the login dialog is not built yet", dataAccess->ConnectionForm()->Version);
+    try {
+        KzClientMessages::showInformation(kzUiText(QStringLiteral("LoginForm_NotReady")));
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+    }
+    dataAccess->ConnectionForm()->CloseNet();
+    return 0;
+}

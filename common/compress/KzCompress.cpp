@@ -1,0 +1,313 @@
+#include "common/compress/KzCompress.h"
+
+#include "common/types/KzError.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+namespace {
+
+std::atomic<qint64> g_maxInflatedSize{qint64(256) * 1024 * 1024};
+
+constexpr qsizetype ChunkSize = 64 * 1024;
+// zlib cannot expand data by more than this ratio (plus a small constant).
+constexpr qint64 MaxDeflateRatio = 1032;
+
+const QString BlockFailure = QStringLiteral("数据块解压失败：");
+const QString StreamFailure = QStringLiteral("数据流解压失败：");
+const QString CompressFailure = QStringLiteral("数据压缩失败：");
+
+void writeLength(char *out, qint32 length)
+{
+    const auto value = static_cast<quint32>(length);
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+qint32 readLength(const char *in)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= quint32(static_cast<unsigned char>(in[i])) << (8 * i);
+    return static_cast<qint32>(value);
+}
+
+QString zlibReason(int code, const z_stream &stream)
+{
+    QString reason;
+    switch (code) {
+    case Z_DATA_ERROR: reason = QStringLiteral("数据已损坏"); break;
+    case Z_MEM_ERROR: reason = QStringLiteral("内存不足"); break;
+    case Z_BUF_ERROR: reason = QStringLiteral("数据不完整"); break;
+    case Z_NEED_DICT: reason = QStringLiteral("数据需要预设字典"); break;
+    default: reason = QStringLiteral("zlib 错误 %1").arg(code); break;
+    }
+    if (stream.msg)
+        reason += QStringLiteral("（%1）").arg(QString::fromLatin1(stream.msg));
+    return reason;
+}
+
+void checkDeclaredLength(qint64 length, const QString &failure)
+{
+    if (length < 0)
+        throw KzError(failure + QStringLiteral("声明的长度 %1 为负数").arg(length));
+    const qint64 limit = KzCompressLimits::maxInflatedSize();
+    if (length > limit)
+        throw KzError(failure + QStringLiteral("声明的长度 %1 超过上限 %2").arg(length).arg(limit));
+}
+
+qint32 checkedCompressLength(qint64 size)
+{
+    if (size > std::numeric_limits<qint32>::max())
+        throw KzError(CompressFailure + QStringLiteral("数据长度 %1 超过 32 位长度字段").arg(size));
+    return static_cast<qint32>(size);
+}
+
+// A deflate stream that hands each finished piece of output to `sink`.
+class Deflater
+{
+public:
+    explicit Deflater(int level)
+    {
+        if (deflateInit(&m_stream, level) != Z_OK)
+            throw KzError(CompressFailure + zlibReason(Z_MEM_ERROR, m_stream));
+    }
+    ~Deflater() { deflateEnd(&m_stream); }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+
+    template <typename Sink>
+    void feed(const char *data, qsizetype size, bool finish, Sink &&sink)
+    {
+        char out[ChunkSize];
+        qsizetype offset = 0;
+        int flush = Z_NO_FLUSH;
+        do {
+            const auto piece = static_cast<uInt>(std::min<qsizetype>(size - offset, ChunkSize * 16));
+            m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + offset));
+            m_stream.avail_in = piece;
+            offset += piece;
+            flush = (finish && offset == size) ? Z_FINISH : Z_NO_FLUSH;
+            int code = Z_OK;
+            do {
+                m_stream.next_out = reinterpret_cast<Bytef *>(out);
+                m_stream.avail_out = sizeof out;
+                code = deflate(&m_stream, flush);
+                if (code == Z_STREAM_ERROR)
+                    throw KzError(CompressFailure + zlibReason(code, m_stream));
+                sink(out, qsizetype(sizeof out) - m_stream.avail_out);
+            } while (m_stream.avail_out == 0);
+            if (flush == Z_FINISH && code != Z_STREAM_END)
+                throw KzError(CompressFailure + zlibReason(code, m_stream));
+        } while (offset < size);
+    }
+
+private:
+    z_stream m_stream{};
+};
+
+// An inflate stream that must produce exactly `expected` bytes and end there.
+class Inflater
+{
+public:
+    Inflater(qint64 expected, const QString &failure) : m_expected(expected), m_failure(failure)
+    {
+        if (inflateInit(&m_stream) != Z_OK)
+            throw KzError(m_failure + zlibReason(Z_MEM_ERROR, m_stream));
+    }
+    ~Inflater() { inflateEnd(&m_stream); }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    bool finished() const { return m_finished; }
+
+    // Inflates one piece of input; bytes after the end of the zlib stream are ignored.
+    template <typename Sink>
+    void feed(const char *data, qsizetype size, Sink &&sink)
+    {
+        char out[ChunkSize];
+        qsizetype offset = 0;
+        while (!m_finished && offset < size) {
+            const auto piece = static_cast<uInt>(std::min<qsizetype>(size - offset, ChunkSize * 16));
+            m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + offset));
+            m_stream.avail_in = piece;
+            do {
+                m_stream.next_out = reinterpret_cast<Bytef *>(out);
+                m_stream.avail_out = sizeof out;
+                const int code = inflate(&m_stream, Z_NO_FLUSH);
+                if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR)
+                    throw KzError(m_failure + zlibReason(code, m_stream));
+                const qsizetype produced = qsizetype(sizeof out) - m_stream.avail_out;
+                m_produced += produced;
+                if (m_produced > m_expected)
+                    throw KzError(m_failure + QStringLiteral("解压后的数据多于声明的 %1 字节").arg(m_expected));
+                sink(out, produced);
+                if (code == Z_STREAM_END) {
+                    m_finished = true;
+                    break;
+                }
+                if (code == Z_BUF_ERROR) // no progress possible with this input
+                    break;
+            } while (m_stream.avail_in > 0 || m_stream.avail_out == 0);
+            offset += piece - m_stream.avail_in;
+            if (!m_finished && m_stream.avail_in != 0)
+                offset = size; // never loop without progress
+        }
+    }
+
+    void finish()
+    {
+        if (!m_finished)
+            throw KzError(m_failure + QStringLiteral("压缩数据不完整"));
+        if (m_produced != m_expected)
+            throw KzError(m_failure + QStringLiteral("解压后得到 %1 字节，少于声明的 %2 字节")
+                                          .arg(m_produced).arg(m_expected));
+    }
+
+private:
+    z_stream m_stream{};
+    qint64 m_expected;
+    qint64 m_produced = 0;
+    bool m_finished = false;
+    QString m_failure;
+};
+
+} // namespace
+
+qint64 KzCompressLimits::maxInflatedSize()
+{
+    return g_maxInflatedSize.load();
+}
+
+void KzCompressLimits::setMaxInflatedSize(qint64 bytes)
+{
+    g_maxInflatedSize.store(std::max<qint64>(0, bytes));
+}
+
+void CompressDataBlock(QByteArray &payload)
+{
+    if (payload.isEmpty())
+        return;
+    const qint32 length = checkedCompressLength(payload.size());
+    QByteArray result;
+    result.reserve(qsizetype(compressBound(uLong(payload.size()))) + 4);
+    result.resize(4);
+    writeLength(result.data(), length);
+    Deflater deflater(Z_BEST_COMPRESSION);
+    deflater.feed(payload.constData(), payload.size(), true,
+                  [&result](const char *data, qsizetype size) { result.append(data, size); });
+    payload = result;
+}
+
+void DecompressDataBlock(QByteArray &payload)
+{
+    if (payload.size() < 4)
+        return;
+    const qint32 length = readLength(payload.constData());
+    if (length == 0)
+        return;
+    checkDeclaredLength(length, BlockFailure);
+    const qsizetype compressedSize = payload.size() - 4;
+    // No valid stream of this size inflates further, so a larger claim is damage.
+    if (qint64(length) > compressedSize * MaxDeflateRatio + 64)
+        throw KzError(BlockFailure + QStringLiteral("声明的长度 %1 与压缩数据不符").arg(length));
+
+    QByteArray result;
+    result.reserve(length);
+    Inflater inflater(length, BlockFailure);
+    inflater.feed(payload.constData() + 4, compressedSize,
+                  [&result](const char *data, qsizetype size) { result.append(data, size); });
+    inflater.finish();
+    payload = result;
+}
+
+void CompressStream(QIODevice &source, QIODevice &destination)
+{
+    if (!source.seek(0))
+        throw KzError(CompressFailure + QStringLiteral("无法定位源数据流"));
+    const qint32 length = checkedCompressLength(source.size());
+    char header[4];
+    writeLength(header, length);
+    const auto writeAll = [&destination](const char *data, qsizetype size) {
+        if (size > 0 && destination.write(data, size) != size)
+            throw KzError(CompressFailure + destination.errorString());
+    };
+    writeAll(header, 4);
+
+    Deflater deflater(Z_DEFAULT_COMPRESSION);
+    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    qint64 remaining = length;
+    while (remaining > 0) {
+        const qint64 got = source.read(chunk.data(), std::min<qint64>(remaining, chunk.size()));
+        if (got <= 0)
+            throw KzError(CompressFailure + QStringLiteral("读取源数据流失败"));
+        remaining -= got;
+        deflater.feed(chunk.constData(), got, remaining == 0, writeAll);
+    }
+    if (length == 0)
+        deflater.feed(nullptr, 0, true, writeAll);
+    source.seek(0);
+    destination.seek(0);
+}
+
+void DecompressStream(QIODevice &source, QIODevice &destination)
+{
+    if (!source.seek(0))
+        throw KzError(StreamFailure + QStringLiteral("无法定位源数据流"));
+    char header[4];
+    if (source.read(header, 4) != 4)
+        throw KzError(StreamFailure + QStringLiteral("数据流短于长度字段"));
+    const qint32 length = readLength(header);
+    if (length == 0)
+        throw KzError(StreamFailure + QStringLiteral("声明的长度为 0"));
+    checkDeclaredLength(length, StreamFailure);
+    if (!source.isSequential() && qint64(length) > (source.size() - 4) * MaxDeflateRatio + 64)
+        throw KzError(StreamFailure + QStringLiteral("声明的长度 %1 与压缩数据不符").arg(length));
+
+    Inflater inflater(length, StreamFailure);
+    const auto writeAll = [&destination](const char *data, qsizetype size) {
+        if (size > 0 && destination.write(data, size) != size)
+            throw KzError(StreamFailure + destination.errorString());
+    };
+    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    while (!inflater.finished()) {
+        const qint64 got = source.read(chunk.data(), chunk.size());
+        if (got <= 0)
+            break;
+        inflater.feed(chunk.constData(), got, writeAll);
+    }
+    inflater.finish();
+    destination.seek(0);
+}
+
+QByteArray CompressStream(const QByteArray &source)
+{
+    QByteArray input = source;
+    QBuffer in(&input);
+    in.open(QIODevice::ReadOnly);
+    QByteArray output;
+    QBuffer out(&output);
+    out.open(QIODevice::WriteOnly);
+    CompressStream(in, out);
+    return output;
+}
+
+QByteArray DecompressStream(const QByteArray &source)
+{
+    QByteArray input = source;
+    QBuffer in(&input);
+    in.open(QIODevice::ReadOnly);
+    QByteArray output;
+    QBuffer out(&output);
+    out.open(QIODevice::WriteOnly);
+    DecompressStream(in, out);
+    return output;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QByteArray;
+class QIODevice;
+
+// zlib compression of what crosses the network. Both forms put the
+// uncompressed length first (4 bytes, little-endian, signed) and a zlib
+// stream (RFC 1950) after it:
+//  - data blocks (TCP): level 9 (header 78 DA); an empty payload travels as is;
+//  - streams (UDP): zlib's default level (header 78 9C).
+// Reading never trusts the length: a negative length, one above the limit, or
+// a stream that inflates to more or fewer bytes than declared raises KzError
+// before more than the limit is allocated. The routines keep no state and may
+// run on any thread.
+
+// Replaces a non-empty payload by its compressed form.
+void CompressDataBlock(QByteArray &payload);
+// Replaces a payload whose first four bytes give a length other than 0 by the
+// inflated bytes; shorter payloads and a zero length are left alone.
+void DecompressDataBlock(QByteArray &payload);
+
+// Writes the compressed form of the whole source (from its first byte) into
+// the destination at its current position, then puts both at position 0.
+void CompressStream(QIODevice &source, QIODevice &destination);
+// Reads the compressed form from the start of the source and writes the
+// inflated bytes into the destination at its current position, then puts the
+// destination at position 0. A stored length of 0 is refused.
+void DecompressStream(QIODevice &source, QIODevice &destination);
+
+// The same on byte arrays.
+QByteArray CompressStream(const QByteArray &source);
+QByteArray DecompressStream(const QByteArray &source);
+
+// The largest uncompressed length a reader accepts (default 256 MiB).
+class KzCompressLimits
+{
+public:
+    static qint64 maxInflatedSize();
+    static void setMaxInflatedSize(qint64 bytes);
+};

@@ -1,0 +1,216 @@
+#include "common/compress/KzCompress.h"
+#include "common/types/KzError.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QRandomGenerator>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+QByteArray lengthField(qint32 length)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((quint32(length) >> (8 * i)) & 0xFF);
+    return out;
+}
+
+QByteArray zlibOf(const QByteArray &data, int level = 9)
+{
+    QByteArray out(int(compressBound(uLong(data.size()))), '\0');
+    uLongf size = uLongf(out.size());
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+              reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), level);
+    out.resize(qsizetype(size));
+    return out;
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray out(size, Qt::Uninitialized);
+    for (char &c : out)
+        c = char(random.bounded(256));
+    return out;
+}
+
+QByteArray samples(int which)
+{
+    switch (which) {
+    case 0: return QByteArray(1, 'x');
+    case 1: return QByteArray(100, 'A');
+    case 2: return QByteArray("客户资料 customer data ").repeated(5000);
+    case 3: return randomBytes(300000, 7);  // incompressible, several buffers long
+    default: return QByteArray(3 * 1024 * 1024, '\0');
+    }
+}
+
+class KzCompressTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { KzCompressLimits::setMaxInflatedSize(256 * 1024 * 1024); }
+};
+
+void expectRefused(const std::function<void()> &call, const QString &prefix)
+{
+    try {
+        call();
+        ADD_FAILURE() << "damaged input was accepted";
+    } catch (const KzError &error) {
+        EXPECT_TRUE(error.message().startsWith(prefix)) << error.message().toStdString();
+    }
+}
+
+} // namespace
+
+TEST_F(KzCompressTest, HundredLettersBecomeALevelNineBlockAndComeBack)
+{
+    QByteArray block(100, 'A');
+    CompressDataBlock(block);
+    ASSERT_GT(block.size(), 6);
+    EXPECT_EQ(block.left(4), QByteArray("\x64\x00\x00\x00", 4));
+    EXPECT_EQ(block.mid(4, 2), QByteArray("\x78\xDA"));
+    EXPECT_LT(block.size(), 30);
+    DecompressDataBlock(block);
+    EXPECT_EQ(block, QByteArray(100, 'A'));
+}
+
+TEST_F(KzCompressTest, BlocksAndStreamsRoundTripAndMatchZlib)
+{
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray data = samples(i);
+        QByteArray block = data;
+        CompressDataBlock(block);
+        EXPECT_EQ(block, lengthField(qint32(data.size())) + zlibOf(data, 9)) << i;
+        DecompressDataBlock(block);
+        EXPECT_EQ(block, data) << i;
+
+        const QByteArray stream = CompressStream(data);
+        EXPECT_EQ(stream.left(4), lengthField(qint32(data.size()))) << i;
+        EXPECT_EQ(stream.mid(4, 2), QByteArray("\x78\x9C")) << i;
+        EXPECT_EQ(stream.mid(4), zlibOf(data, Z_DEFAULT_COMPRESSION)) << i;
+        EXPECT_EQ(DecompressStream(stream), data) << i;
+    }
+}
+
+TEST_F(KzCompressTest, EmptyAndZeroLengthBlocksPassUnchanged)
+{
+    const QByteArray unchanged[] = {QByteArray(), QByteArray("\x01\x02", 2), QByteArray("abc"),
+                                    QByteArray("\x00\x00\x00\x00", 4),
+                                    QByteArray("\x00\x00\x00\x00garbage", 11)};
+    for (const QByteArray &payload : unchanged) {
+        QByteArray block = payload;
+        DecompressDataBlock(block);
+        EXPECT_EQ(block, payload);
+    }
+    QByteArray empty;
+    CompressDataBlock(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST_F(KzCompressTest, StreamPositionsFollowTheRules)
+{
+    QByteArray sourceBytes = samples(2);
+    QBuffer source(&sourceBytes);
+    source.open(QIODevice::ReadOnly);
+    source.seek(100);  // the whole source is compressed all the same
+
+    QByteArray packed("HEAD");
+    QBuffer destination(&packed);
+    destination.open(QIODevice::ReadWrite);
+    destination.seek(4);  // written at the current position
+    CompressStream(source, destination);
+    EXPECT_EQ(source.pos(), 0);
+    EXPECT_EQ(destination.pos(), 0);
+    EXPECT_TRUE(packed.startsWith("HEAD"));
+    EXPECT_EQ(packed.mid(4), CompressStream(sourceBytes));
+
+    QByteArray compressed = packed.mid(4);
+    QBuffer compressedSource(&compressed);
+    compressedSource.open(QIODevice::ReadOnly);
+    compressedSource.seek(7);  // read from the start regardless
+    QByteArray unpacked("PREFIX");
+    QBuffer output(&unpacked);
+    output.open(QIODevice::ReadWrite);
+    output.seek(6);
+    DecompressStream(compressedSource, output);
+    EXPECT_EQ(output.pos(), 0);
+    EXPECT_EQ(unpacked, QByteArray("PREFIX") + sourceBytes);
+}
+
+TEST_F(KzCompressTest, DamagedBlocksAreRefusedWithAClearError)
+{
+    const QByteArray data = samples(2);
+    const QByteArray good = lengthField(qint32(data.size())) + zlibOf(data);
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped.at(flipped.size() / 2) ^ 0x55);
+    QByteArray badChecksum = good;
+    badChecksum[badChecksum.size() - 1] = char(badChecksum.at(badChecksum.size() - 1) ^ 1);
+
+    const QByteArray cases[] = {
+        lengthField(-1) + zlibOf(data),                            // negative length
+        lengthField(qint32(data.size()) + 1) + zlibOf(data),       // inflates to fewer bytes
+        lengthField(qint32(data.size()) - 1) + zlibOf(data),       // inflates to more bytes
+        lengthField(10) + QByteArray("not zlib at all"),
+        good.left(good.size() / 2),                                // truncated stream
+        lengthField(5),                                            // no stream at all
+        flipped,
+        badChecksum,
+        lengthField(0x7FFFFFFF) + zlibOf(data),                    // above the limit
+        lengthField(200 * 1024 * 1024) + zlibOf("tiny"),          // more than the data can hold
+    };
+    for (const QByteArray &payload : cases) {
+        QByteArray block = payload;
+        expectRefused([&block] { DecompressDataBlock(block); }, QStringLiteral("数据块解压失败："));
+        EXPECT_EQ(block, payload);
+    }
+}
+
+TEST_F(KzCompressTest, DamagedStreamsAreRefusedWithAClearError)
+{
+    const QByteArray data = samples(2);
+    const QByteArray good = CompressStream(data);
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("\x05\x00", 2),
+        lengthField(0) + zlibOf(data, 6),                          // a zero length is not valid
+        lengthField(-5) + zlibOf(data, 6),
+        lengthField(qint32(data.size()) + 1) + good.mid(4),
+        lengthField(qint32(data.size()) - 1) + good.mid(4),
+        good.left(good.size() - 10),
+        lengthField(4) + QByteArray("\x78\x9C garbage"),
+    };
+    for (const QByteArray &payload : cases)
+        expectRefused([&payload] { DecompressStream(payload); }, QStringLiteral("数据流解压失败："));
+}
+
+TEST_F(KzCompressTest, TheLimitIsCheckedBeforeInflating)
+{
+    const QByteArray data(4096, 'z');
+    KzCompressLimits::setMaxInflatedSize(4095);
+    EXPECT_EQ(KzCompressLimits::maxInflatedSize(), 4095);
+    QByteArray block = data;
+    CompressDataBlock(block);
+    const QByteArray compressed = block;
+    expectRefused([&block] { DecompressDataBlock(block); }, QStringLiteral("数据块解压失败："));
+    EXPECT_EQ(block, compressed);
+    expectRefused([&data] { DecompressStream(CompressStream(data)); }, QStringLiteral("数据流解压失败："));
+
+    KzCompressLimits::setMaxInflatedSize(4096);
+    DecompressDataBlock(block);
+    EXPECT_EQ(block, data);
+    EXPECT_EQ(DecompressStream(CompressStream(data)), data);
+}
+
+TEST_F(KzCompressTest, TrailingBytesAfterTheStreamAreIgnored)
+{
+    const QByteArray data("trailing bytes follow");
+    QByteArray block = lengthField(qint32(data.size())) + zlibOf(data) + QByteArray("junk");
+    DecompressDataBlock(block);
+    EXPECT_EQ(block, data);
+}

@@ -1,0 +1,1132 @@
+#include "common/dataset/KzDataSet.h"
+
+#include <algorithm>
+
+#include "common/dataset/KzDataSetObserver.h"
+#include "common/dataset/KzFieldValue.h"
+#include "common/dataset/KzFilter.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+
+// One row and its place in the change log. `original` holds the row as loaded
+// (or last merged); it shares its data with `values` until the row is edited.
+struct KzRecord
+{
+    quint64 id = 0;
+    KzRow values;
+    KzRow original;
+    KzUpdateStatus status = KzUpdateStatus::Unmodified;
+    bool pending = false; // appended or inserted, not yet posted
+    quint64 seq = 0;      // order in the change log
+};
+
+namespace {
+const QVariant kNullValue;
+constexpr int kMaxEventDepth = 64;
+
+KzRow normalizedRow(const KzRow &row, int fieldCount)
+{
+    if (row.size() == fieldCount)
+        return row;
+    KzRow r = row;
+    r.resize(fieldCount);
+    return r;
+}
+
+QStringList splitFieldList(const QString &names)
+{
+    QStringList out;
+    for (const QString &part : names.split(u';')) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            out.append(name);
+    }
+    return out;
+}
+} // namespace
+
+// ------------------------------------------------------------------ events
+
+void KzDataSet::fire(const KzDataSetEvent &event, unsigned guardBit)
+{
+    if (!event)
+        return;
+    // A Before event re-entered by its own handler (a BeforePost that posts)
+    // is not raised again: the nested operation runs without it.
+    if (guardBit && (m_firing & guardBit))
+        return;
+    if (m_eventDepth >= kMaxEventDepth)
+        throw KzError(QStringLiteral("数据集“%1”的事件嵌套过深").arg(m_name));
+    struct Restore
+    {
+        KzDataSet *ds;
+        unsigned bit;
+        ~Restore()
+        {
+            ds->m_firing &= ~bit;
+            --ds->m_eventDepth;
+        }
+    } restore{this, guardBit};
+    m_firing |= guardBit;
+    ++m_eventDepth;
+    event(*this);
+}
+
+// ------------------------------------------------------------------ life
+
+KzDataSet::KzDataSet() = default;
+
+KzDataSet::~KzDataSet()
+{
+    const QList<KzDataSetObserver *> observers = m_observers;
+    m_observers.clear();
+    for (KzDataSetObserver *o : observers)
+        o->dataSetDestroyed();
+}
+
+void KzDataSet::checkActive() const
+{
+    if (!Active())
+        throw KzError(QStringLiteral("数据集“%1”未打开").arg(m_name));
+}
+
+void KzDataSet::checkCanModify() const
+{
+    checkActive();
+    if (m_readOnly)
+        throw KzError(QStringLiteral("数据集“%1”只读，不能修改").arg(m_name));
+}
+
+void KzDataSet::setState(KzDataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    notifyState();
+}
+
+// ------------------------------------------------------------------ structure
+
+void KzDataSet::resetContent(const QList<KzFieldDef> &defs)
+{
+    // Field objects survive a reload of the same structure, so pointers to them
+    // stay good across refreshes of one query.
+    if (defs != m_defs || int(m_fields.size()) != defs.size()) {
+        m_defs = defs;
+        m_fields.clear();
+        m_fieldIndex.clear();
+        for (int i = 0; i < defs.size(); ++i) {
+            m_fields.push_back(std::make_unique<KzField>(this, i, defs[i]));
+            m_fieldIndex.insert(defs[i].name.toLower(), i);
+        }
+    }
+    clearRows();
+
+    QStringList problems;
+    m_filter.reset();
+    if (!m_filterText.trimmed().isEmpty()) {
+        try {
+            m_filter = std::make_shared<KzFilter>(KzFilter::parse(m_filterText, m_defs));
+        } catch (const KzError &e) {
+            problems.append(e.message());
+        }
+    }
+    m_indexColumns.clear();
+    for (const KzSortField &s : m_index) {
+        const int i = fieldIndex(s.field);
+        if (i < 0) {
+            problems.append(QStringLiteral("排序字段“%1”不存在").arg(s.field));
+            m_index.clear();
+            m_indexColumns.clear();
+            m_indexName.clear();
+            break;
+        }
+        m_indexColumns.append(i);
+    }
+    if (!problems.isEmpty())
+        m_loadProblem = problems.join(u'\n');
+}
+
+void KzDataSet::clearRows()
+{
+    m_view.clear();
+    m_records.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_editRecord = nullptr;
+    m_beforeInsertId = 0;
+    m_buffer.clear();
+    m_modified = false;
+    m_changeCount = 0;
+}
+
+void KzDataSet::finishLoad()
+{
+    setState(KzDataSetState::Browse);
+    rebuildView(0);
+    notifyAll();
+    if (!m_loadProblem.isEmpty()) {
+        const QString problem = m_loadProblem;
+        m_loadProblem.clear();
+        throw KzError(problem);
+    }
+    if (!m_view.empty())
+        fire(AfterScroll);
+}
+
+void KzDataSet::setData(const KzDataPacket &packet)
+{
+    resetContent(packet.fields);
+    const int n = int(m_defs.size());
+    m_records.reserve(size_t(packet.rows.size()));
+    for (const KzRow &row : packet.rows) {
+        auto rec = std::make_unique<KzRecord>();
+        rec->id = m_nextId++;
+        rec->values = normalizedRow(row, n);
+        rec->original = rec->values;
+        m_records.push_back(std::move(rec));
+    }
+    finishLoad();
+}
+
+KzDataPacket KzDataSet::data() const
+{
+    KzDataPacket packet;
+    packet.fields = m_defs;
+    packet.rows.reserve(qsizetype(m_records.size()));
+    for (const auto &rec : m_records)
+        if (rec->status != KzUpdateStatus::Deleted && !rec->pending)
+            packet.rows.append(rec->values);
+    return packet;
+}
+
+void KzDataSet::CreateDataSet(const QList<KzFieldDef> &fields) { setData(KzDataPacket{fields, {}}); }
+
+void KzDataSet::Open()
+{
+    if (Active())
+        return;
+    if (m_defs.isEmpty())
+        throw KzError(QStringLiteral("数据集“%1”没有字段，无法打开").arg(m_name));
+    resetContent(m_defs);
+    finishLoad();
+}
+
+void KzDataSet::Close()
+{
+    if (!Active())
+        return;
+    clearRows();
+    setState(KzDataSetState::Inactive);
+    notifyAll();
+}
+
+KzField &KzDataSet::Fields(int index) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        throw KzError(QStringLiteral("数据集“%1”没有第%2个字段").arg(m_name).arg(index));
+    return *m_fields[size_t(index)];
+}
+
+int KzDataSet::fieldIndex(const QString &name) const { return m_fieldIndex.value(name.toLower(), -1); }
+
+KzField *KzDataSet::FindField(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : m_fields[size_t(i)].get();
+}
+
+KzField &KzDataSet::FieldByName(const QString &name) const
+{
+    KzField *f = FindField(name);
+    if (!f)
+        throw KzError(QStringLiteral("数据集“%1”中字段“%2”不存在").arg(m_name, name));
+    return *f;
+}
+
+// ------------------------------------------------------------------ values
+
+KzRecord *KzDataSet::currentRecord() const
+{
+    return m_cur >= 0 && m_cur < int(m_view.size()) ? m_view[size_t(m_cur)] : nullptr;
+}
+
+const QVariant &KzDataSet::currentValue(int field) const
+{
+    if (field < 0 || field >= int(m_fields.size()))
+        return kNullValue;
+    if (m_editRecord)
+        return m_buffer[field];
+    const KzRecord *rec = currentRecord();
+    return rec ? rec->values[field] : kNullValue;
+}
+
+void KzDataSet::setCurrentValue(int field, const QVariant &value)
+{
+    KzField &f = Fields(field);
+    if (!m_editRecord)
+        throw KzError(QStringLiteral("数据集“%1”不在编辑状态，不能修改字段“%2”").arg(m_name, f.FieldName()));
+    if (f.ReadOnly())
+        throw KzError(QStringLiteral("字段“%1”只读，不能修改").arg(f.FieldName()));
+    m_buffer[field] = kzCoerceFieldValue(f.DataType(), value);
+    m_modified = true;
+    notifyRecord(m_cur);
+}
+
+const QVariant &KzDataSet::valueAt(int row, int field) const
+{
+    if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= int(m_fields.size()))
+        return kNullValue;
+    const KzRecord *rec = m_view[size_t(row)];
+    if (rec == m_editRecord)
+        return m_buffer[field];
+    return rec->values[field];
+}
+
+KzUpdateStatus KzDataSet::updateStatusAt(int row) const
+{
+    if (row < 0 || row >= int(m_view.size()))
+        return KzUpdateStatus::Unmodified;
+    const KzRecord *rec = m_view[size_t(row)];
+    return rec->pending ? KzUpdateStatus::Inserted : rec->status;
+}
+
+KzUpdateStatus KzDataSet::UpdateStatus() const { return updateStatusAt(m_cur); }
+
+QVariantMap KzDataSet::CurrentValues() const
+{
+    QVariantMap map;
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        const QVariant &v = currentValue(i);
+        map.insert(m_defs[i].name, kzIsNull(v) ? QVariant() : v);
+    }
+    return map;
+}
+
+// ------------------------------------------------------------------ view
+
+bool KzDataSet::visibleByFilter(const KzRecord &record) const
+{
+    return !m_filtered || !m_filter || record.pending || m_filter->matches(record.values);
+}
+
+bool KzDataSet::lessInIndex(const KzRecord *a, const KzRecord *b) const
+{
+    for (int i = 0; i < m_indexColumns.size(); ++i) {
+        const int col = m_indexColumns[i];
+        const int c = kzCompareFieldValues(m_defs[col].type, a->values[col], b->values[col]);
+        if (c != 0)
+            return m_index[i].descending ? c > 0 : c < 0;
+    }
+    return false;
+}
+
+void KzDataSet::rebuildView(quint64 keepId)
+{
+    m_view.clear();
+    m_view.reserve(m_records.size());
+    for (const auto &rec : m_records)
+        if (rec->status != KzUpdateStatus::Deleted && visibleByFilter(*rec))
+            m_view.push_back(rec.get());
+    if (!m_indexColumns.isEmpty())
+        std::stable_sort(m_view.begin(), m_view.end(),
+                         [this](const KzRecord *a, const KzRecord *b) { return lessInIndex(a, b); });
+    m_cur = m_view.empty() ? -1 : 0;
+    if (keepId) {
+        const int row = findRowById(keepId);
+        if (row >= 0)
+            m_cur = row;
+    }
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+}
+
+int KzDataSet::findRowById(quint64 id) const
+{
+    if (!id)
+        return -1;
+    if (m_cur >= 0 && m_cur < int(m_view.size()) && m_view[size_t(m_cur)]->id == id)
+        return m_cur;
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_view[i]->id == id)
+            return int(i);
+    return -1;
+}
+
+void KzDataSet::placeInIndex(int row)
+{
+    if (m_indexColumns.isEmpty() || row < 0 || row >= int(m_view.size()))
+        return;
+    KzRecord *rec = m_view[size_t(row)];
+    const bool afterPrev = row == 0 || !lessInIndex(rec, m_view[size_t(row - 1)]);
+    const bool beforeNext = row + 1 >= int(m_view.size()) || !lessInIndex(m_view[size_t(row + 1)], rec);
+    if (afterPrev && beforeNext)
+        return;
+    m_view.erase(m_view.begin() + row);
+    auto at = std::upper_bound(m_view.begin(), m_view.end(), rec,
+                               [this](const KzRecord *a, const KzRecord *b) { return lessInIndex(a, b); });
+    const int to = int(at - m_view.begin());
+    m_view.insert(at, rec);
+    if (m_cur == row)
+        m_cur = to;
+    notifyMoved(row, to);
+}
+
+// ------------------------------------------------------------------ cursor
+
+void KzDataSet::scrollTo(int row, bool bof, bool eof)
+{
+    fire(BeforeScroll, evBeforeScroll);
+    if (m_view.empty()) {
+        m_cur = -1;
+        m_bof = m_eof = true;
+    } else {
+        m_cur = std::clamp(row, 0, int(m_view.size()) - 1);
+        m_bof = bof;
+        m_eof = eof;
+    }
+    notifyCurrent();
+    fire(AfterScroll);
+}
+
+void KzDataSet::First()
+{
+    checkActive();
+    CheckBrowseMode();
+    scrollTo(0, true, false);
+}
+
+void KzDataSet::Last()
+{
+    checkActive();
+    CheckBrowseMode();
+    scrollTo(int(m_view.size()) - 1, false, true);
+}
+
+void KzDataSet::Next()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_eof)
+        return;
+    if (m_cur + 1 >= int(m_view.size())) {
+        m_eof = true;
+        return;
+    }
+    scrollTo(m_cur + 1, false, false);
+}
+
+void KzDataSet::Prior()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_bof)
+        return;
+    if (m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    scrollTo(m_cur - 1, false, false);
+}
+
+int KzDataSet::MoveBy(int distance)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (distance == 0 || m_view.empty())
+        return 0;
+    const int from = m_cur;
+    const int target = std::clamp(m_cur + distance, 0, int(m_view.size()) - 1);
+    if (target == from) {
+        (distance > 0 ? m_eof : m_bof) = true;
+        return 0;
+    }
+    scrollTo(target, false, false);
+    return m_cur - from;
+}
+
+int KzDataSet::RecordCount() const { return int(m_view.size()); }
+int KzDataSet::RecNo() const { return m_cur + 1; }
+
+void KzDataSet::setRecNo(int recNo)
+{
+    checkActive();
+    if (recNo < 1 || recNo > int(m_view.size()))
+        throw KzError(QStringLiteral("记录号%1超出范围（1-%2）").arg(recNo).arg(m_view.size()));
+    if (recNo == RecNo())
+        return;
+    // The target is the row shown at that number now; posting the pending edit
+    // may reorder the rows, so it is found again afterwards.
+    const quint64 target = m_view[size_t(recNo - 1)]->id;
+    CheckBrowseMode();
+    const int row = findRowById(target);
+    if (row < 0 || row == m_cur)
+        return;
+    scrollTo(row, false, false);
+}
+
+bool KzDataSet::matchesKey(const KzRecord &record, const QList<int> &fields, const QVariantList &values,
+                           int options) const
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        const int col = fields[i];
+        const KzFieldType type = m_defs[col].type;
+        const QVariant &have = record.values[col];
+        if (options & (loCaseInsensitive | loPartialKey)) {
+            if (kzIsNull(values[i]) || kzIsNull(have)) {
+                if (kzIsNull(values[i]) != kzIsNull(have))
+                    return false;
+                continue;
+            }
+            const QString text = kzFieldValueText(type, have);
+            const QString key = values[i].typeId() == QMetaType::QString ? values[i].toString()
+                                                                          : kzFieldValueText(type, values[i]);
+            const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            if ((options & loPartialKey) ? !text.startsWith(key, cs) : text.compare(key, cs) != 0)
+                return false;
+        } else if (!kzSameFieldValue(type, have, values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KzDataSet::Locate(const QString &keyFields, const QVariant &keyValues, int options)
+{
+    checkActive();
+    CheckBrowseMode();
+    QList<int> fields;
+    for (const QString &name : splitFieldList(keyFields))
+        fields.append(FieldByName(name).Index());
+    if (fields.isEmpty())
+        throw KzError(QStringLiteral("定位时没有给出字段"));
+    QVariantList values;
+    if (fields.size() == 1 && keyValues.typeId() != QMetaType::QVariantList)
+        values.append(keyValues);
+    else
+        values = keyValues.toList();
+    if (values.size() != fields.size())
+        throw KzError(QStringLiteral("定位的字段数（%1）与值的个数（%2）不符").arg(fields.size()).arg(values.size()));
+    if (!(options & (loCaseInsensitive | loPartialKey))) {
+        for (int i = 0; i < fields.size(); ++i) {
+            bool ok = false;
+            values[i] = kzTryCoerceFieldValue(m_defs[fields[i]].type, values[i], &ok);
+            if (!ok)
+                return false; // a value no row of that type can hold
+        }
+    }
+    for (size_t row = 0; row < m_view.size(); ++row) {
+        if (matchesKey(*m_view[row], fields, values, options)) {
+            scrollTo(int(row), row == 0, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void KzDataSet::DisableControls() { ++m_disableCount; }
+
+void KzDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    const Pending pending = m_pending;
+    m_pending = Pending::None;
+    if (pending == Pending::All)
+        notifyAll();
+    else if (pending == Pending::Current)
+        notifyCurrent();
+}
+
+// ------------------------------------------------------------------ editing
+
+void KzDataSet::CheckBrowseMode()
+{
+    if (m_state != KzDataSetState::Edit && m_state != KzDataSetState::Insert)
+        return;
+    if (m_modified)
+        Post();
+    else
+        Cancel();
+}
+
+void KzDataSet::Append() { beginInsertAppend(true); }
+void KzDataSet::Insert() { beginInsertAppend(false); }
+
+void KzDataSet::beginInsertAppend(bool append)
+{
+    checkActive();
+    CheckBrowseMode();
+    checkCanModify();
+    fire(BeforeInsert, evBeforeInsert);
+    fire(BeforeScroll, evBeforeScroll);
+    if (m_state != KzDataSetState::Browse)
+        return; // a handler began an insert or edit of its own
+    KzRecord *before = currentRecord();
+    m_beforeInsertId = before ? before->id : 0;
+
+    auto owned = std::make_unique<KzRecord>();
+    KzRecord *rec = owned.get();
+    rec->id = m_nextId++;
+    rec->values = KzRow(m_defs.size());
+    rec->pending = true;
+    if (append || !before) {
+        m_records.push_back(std::move(owned));
+    } else {
+        auto at = std::find_if(m_records.begin(), m_records.end(), [&](const auto &r) { return r.get() == before; });
+        m_records.insert(at, std::move(owned));
+    }
+    const int row = (append || m_cur < 0) ? int(m_view.size()) : m_cur;
+    m_view.insert(m_view.begin() + row, rec);
+    m_cur = row;
+    m_bof = m_eof = false;
+    m_editRecord = rec;
+    m_buffer = rec->values;
+    m_modified = false;
+    notifyInserted(row);
+    setState(KzDataSetState::Insert);
+    notifyCurrent();
+    try {
+        fire(OnNewRecord, evOnNewRecord);
+    } catch (...) {
+        discardInsert();
+        throw;
+    }
+    m_modified = false; // defaults set by OnNewRecord do not count as changes
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+// Takes the unposted inserted row away again and returns to the row that was
+// current before it.
+void KzDataSet::discardInsert()
+{
+    KzRecord *rec = m_editRecord;
+    m_editRecord = nullptr;
+    m_buffer.clear();
+    m_modified = false;
+    if (rec) {
+        const int row = findRowById(rec->id);
+        if (row >= 0) {
+            m_view.erase(m_view.begin() + row);
+            notifyRemoved(row);
+        }
+        eraseRecord(rec);
+    }
+    m_cur = findRowById(m_beforeInsertId);
+    if (m_cur < 0)
+        m_cur = m_view.empty() ? -1 : 0;
+    m_beforeInsertId = 0;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+    setState(KzDataSetState::Browse);
+    notifyCurrent();
+}
+
+void KzDataSet::Edit()
+{
+    checkActive();
+    if (m_state == KzDataSetState::Edit || m_state == KzDataSetState::Insert)
+        return;
+    if (m_view.empty()) {
+        Append();
+        return;
+    }
+    checkCanModify();
+    fire(BeforeEdit, evBeforeEdit);
+    if (m_state != KzDataSetState::Browse || !currentRecord())
+        return;
+    m_editRecord = currentRecord();
+    m_buffer = m_editRecord->values;
+    m_modified = false;
+    setState(KzDataSetState::Edit);
+    notifyRecord(m_cur);
+    fire(AfterEdit);
+}
+
+void KzDataSet::Post()
+{
+    checkActive();
+    if (m_state != KzDataSetState::Edit && m_state != KzDataSetState::Insert)
+        return;
+    fire(BeforePost, evBeforePost);
+    if (m_state != KzDataSetState::Edit && m_state != KzDataSetState::Insert)
+        return; // the handler posted or cancelled already
+    KzRecord *rec = m_editRecord;
+    rec->values = m_buffer;
+    if (m_state == KzDataSetState::Insert) {
+        rec->pending = false;
+        setStatus(rec, KzUpdateStatus::Inserted);
+    } else {
+        settleModified(rec);
+    }
+    m_editRecord = nullptr;
+    m_beforeInsertId = 0;
+    m_buffer.clear();
+    m_modified = false;
+    const int row = m_cur;
+    setState(KzDataSetState::Browse);
+    notifyRecord(row);
+    placeInIndex(row);
+    fire(AfterPost);
+}
+
+void KzDataSet::Cancel()
+{
+    checkActive();
+    if (m_state != KzDataSetState::Edit && m_state != KzDataSetState::Insert)
+        return;
+    fire(BeforeCancel, evBeforeCancel);
+    if (m_state == KzDataSetState::Insert) {
+        discardInsert();
+    } else if (m_state == KzDataSetState::Edit) {
+        m_editRecord = nullptr;
+        m_buffer.clear();
+        m_modified = false;
+        setState(KzDataSetState::Browse);
+        notifyRecord(m_cur);
+    } else {
+        return; // the handler ended the edit itself
+    }
+    fire(AfterCancel);
+}
+
+void KzDataSet::Delete()
+{
+    checkActive();
+    if (m_state == KzDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    checkCanModify();
+    if (m_view.empty())
+        throw KzError(QStringLiteral("数据集“%1”为空，无法删除").arg(m_name));
+    const quint64 target = currentRecord()->id;
+    fire(BeforeDelete, evBeforeDelete);
+    fire(BeforeScroll, evBeforeScroll);
+    // A handler that deleted the row itself, or took it away, ends the deletion.
+    if (findRowById(target) < 0 || !currentRecord())
+        return;
+    if (m_state == KzDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    // An unposted edit of the row dies with it.
+    m_editRecord = nullptr;
+    m_buffer.clear();
+    m_modified = false;
+
+    const int row = m_cur;
+    KzRecord *rec = m_view[size_t(row)];
+    m_view.erase(m_view.begin() + row);
+    if (rec->status == KzUpdateStatus::Inserted) {
+        setStatus(rec, KzUpdateStatus::Unmodified);
+        eraseRecord(rec);
+    } else {
+        setStatus(rec, KzUpdateStatus::Deleted);
+    }
+    m_cur = m_view.empty() ? -1 : std::min(row, int(m_view.size()) - 1);
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+    setState(KzDataSetState::Browse);
+    notifyRemoved(row);
+    notifyCurrent();
+    fire(AfterDelete);
+    fire(AfterScroll);
+}
+
+// ------------------------------------------------------------------ change log
+
+void KzDataSet::setStatus(KzRecord *record, KzUpdateStatus status)
+{
+    const KzUpdateStatus old = record->status;
+    if (old == status)
+        return;
+    if (old == KzUpdateStatus::Unmodified)
+        ++m_changeCount;
+    if (status == KzUpdateStatus::Unmodified)
+        --m_changeCount;
+    // A row takes its place in the log when it first changes; a deletion when
+    // it happens.
+    if (status != KzUpdateStatus::Unmodified && (old == KzUpdateStatus::Unmodified || status == KzUpdateStatus::Deleted))
+        record->seq = m_nextSeq++;
+    record->status = status;
+}
+
+void KzDataSet::settleModified(KzRecord *record)
+{
+    if (record->status == KzUpdateStatus::Inserted || record->status == KzUpdateStatus::Deleted)
+        return;
+    bool differs = false;
+    for (int i = 0; i < int(m_defs.size()) && !differs; ++i)
+        differs = !kzSameFieldValue(m_defs[i].type, record->values[i], record->original[i]);
+    setStatus(record, differs ? KzUpdateStatus::Modified : KzUpdateStatus::Unmodified);
+    if (!differs)
+        record->values = record->original; // share the data again
+}
+
+void KzDataSet::eraseRecord(KzRecord *record)
+{
+    if (record == m_editRecord)
+        m_editRecord = nullptr;
+    auto at = std::find_if(m_records.begin(), m_records.end(), [&](const auto &r) { return r.get() == record; });
+    if (at != m_records.end())
+        m_records.erase(at);
+}
+
+int KzDataSet::ChangeCount() const { return m_changeCount; }
+
+KzDeltaPacket KzDataSet::Delta() const
+{
+    KzDeltaPacket delta;
+    delta.fields = m_defs;
+    std::vector<const KzRecord *> changed;
+    for (const auto &rec : m_records)
+        if (rec->status != KzUpdateStatus::Unmodified && !rec->pending)
+            changed.push_back(rec.get());
+    std::sort(changed.begin(), changed.end(), [](const KzRecord *a, const KzRecord *b) { return a->seq < b->seq; });
+    const int n = int(m_defs.size());
+    for (const KzRecord *rec : changed) {
+        switch (rec->status) {
+        case KzUpdateStatus::Inserted:
+            delta.rows.append(KzDeltaRow{KzUpdateStatus::Inserted, rec->values, {}});
+            break;
+        case KzUpdateStatus::Deleted:
+            delta.rows.append(KzDeltaRow{KzUpdateStatus::Deleted, rec->original, {}});
+            break;
+        case KzUpdateStatus::Modified: {
+            delta.rows.append(KzDeltaRow{KzUpdateStatus::Unmodified, rec->original, {}});
+            KzDeltaRow mod{KzUpdateStatus::Modified, KzRow(n), QBitArray(n)};
+            for (int i = 0; i < n; ++i) {
+                if (kzSameFieldValue(m_defs[i].type, rec->values[i], rec->original[i]))
+                    continue;
+                mod.assigned.setBit(i);
+                mod.values[i] = kzIsNull(rec->values[i]) ? kzNull() : rec->values[i];
+            }
+            delta.rows.append(mod);
+            break;
+        }
+        case KzUpdateStatus::Unmodified:
+            break;
+        }
+    }
+    return delta;
+}
+
+void KzDataSet::MergeChangeLog()
+{
+    if (!Active() || m_changeCount == 0)
+        return;
+    std::erase_if(m_records, [](const auto &r) { return r->status == KzUpdateStatus::Deleted; });
+    for (const auto &rec : m_records) {
+        if (rec->status == KzUpdateStatus::Unmodified)
+            continue;
+        rec->original = rec->values;
+        rec->status = KzUpdateStatus::Unmodified;
+    }
+    m_changeCount = 0;
+}
+
+void KzDataSet::CancelUpdates()
+{
+    if (!Active())
+        return;
+    Cancel();
+    if (m_state != KzDataSetState::Browse)
+        return; // BeforeCancel refused
+    const KzRecord *cur = currentRecord();
+    quint64 keep = cur && cur->status != KzUpdateStatus::Inserted ? cur->id : 0;
+    std::erase_if(m_records, [](const auto &r) { return r->status == KzUpdateStatus::Inserted; });
+    for (const auto &rec : m_records) {
+        if (rec->status == KzUpdateStatus::Unmodified)
+            continue;
+        rec->values = rec->original;
+        rec->status = KzUpdateStatus::Unmodified;
+    }
+    m_changeCount = 0;
+    rebuildView(keep);
+    notifyAll();
+}
+
+void KzDataSet::requireBrowseForMirror() const
+{
+    checkActive();
+    if (m_state != KzDataSetState::Browse)
+        throw KzError(QStringLiteral("数据集“%1”正在编辑，不能同步记录").arg(m_name));
+}
+
+KzRow KzDataSet::rowFromMap(const QVariantMap &values, const KzRow &base) const
+{
+    KzRow row = base;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const int i = fieldIndex(it.key());
+        if (i >= 0)
+            row[i] = kzCoerceFieldValue(m_defs[i].type, it.value());
+    }
+    return row;
+}
+
+void KzDataSet::ModifyUnlogged(const QVariantMap &values)
+{
+    requireBrowseForMirror();
+    KzRecord *rec = currentRecord();
+    if (!rec)
+        throw KzError(QStringLiteral("数据集“%1”没有当前记录").arg(m_name));
+    const KzRow next = rowFromMap(values, rec->values);
+    switch (rec->status) {
+    case KzUpdateStatus::Unmodified:
+        rec->values = next;
+        rec->original = rec->values;
+        break;
+    case KzUpdateStatus::Inserted:
+        rec->values = next;
+        break;
+    default:
+        // Mirrored fields count as loaded; pending changes of other fields stay.
+        rec->values = next;
+        rec->original = rowFromMap(values, rec->original);
+        settleModified(rec);
+        break;
+    }
+    const int row = m_cur;
+    notifyRecord(row);
+    placeInIndex(row);
+}
+
+void KzDataSet::AppendUnlogged(const QVariantMap &values)
+{
+    requireBrowseForMirror();
+    auto owned = std::make_unique<KzRecord>();
+    KzRecord *rec = owned.get();
+    rec->id = m_nextId++;
+    rec->values = rowFromMap(values, KzRow(m_defs.size()));
+    rec->original = rec->values;
+    m_records.push_back(std::move(owned));
+    if (!visibleByFilter(*rec))
+        return;
+    m_view.push_back(rec);
+    const int row = int(m_view.size()) - 1;
+    m_cur = row;
+    m_bof = row == 0;
+    m_eof = false;
+    notifyInserted(row);
+    placeInIndex(row);
+    notifyCurrent();
+}
+
+void KzDataSet::DeleteUnlogged()
+{
+    requireBrowseForMirror();
+    KzRecord *rec = currentRecord();
+    if (!rec)
+        throw KzError(QStringLiteral("数据集“%1”没有当前记录").arg(m_name));
+    const int row = m_cur;
+    m_view.erase(m_view.begin() + row);
+    setStatus(rec, KzUpdateStatus::Unmodified);
+    eraseRecord(rec);
+    m_cur = m_view.empty() ? -1 : std::min(row, int(m_view.size()) - 1);
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+    notifyRemoved(row);
+    notifyCurrent();
+}
+
+// ------------------------------------------------------------------ whole data
+
+void KzDataSet::CopyFrom(const KzDataSet &source, bool withChangeLog)
+{
+    if (&source == this)
+        return;
+    if (!source.Active()) {
+        Close();
+        return;
+    }
+    resetContent(source.m_defs);
+    m_records.reserve(source.m_records.size());
+    for (const auto &src : source.m_records) {
+        if (src->pending)
+            continue;
+        if (!withChangeLog && src->status == KzUpdateStatus::Deleted)
+            continue;
+        auto rec = std::make_unique<KzRecord>();
+        rec->id = m_nextId++;
+        rec->values = src->values;
+        if (withChangeLog) {
+            rec->original = src->original;
+            rec->status = src->status;
+            rec->seq = src->seq;
+            if (rec->status != KzUpdateStatus::Unmodified)
+                ++m_changeCount;
+        } else {
+            rec->original = rec->values;
+        }
+        m_records.push_back(std::move(rec));
+    }
+    m_nextSeq = std::max(m_nextSeq, source.m_nextSeq);
+    finishLoad();
+}
+
+void KzDataSet::EmptyDataSet()
+{
+    checkActive();
+    CheckBrowseMode();
+    clearRows();
+    rebuildView(0);
+    notifyAll();
+}
+
+// ------------------------------------------------------------------ filter and order
+
+void KzDataSet::setFilter(const QString &filter)
+{
+    if (filter == m_filterText && (m_filter || filter.trimmed().isEmpty() || !Active()))
+        return;
+    std::shared_ptr<KzFilter> compiled;
+    if (Active() && !filter.trimmed().isEmpty())
+        compiled = std::make_shared<KzFilter>(KzFilter::parse(filter, m_defs));
+    if (Active() && m_filtered)
+        CheckBrowseMode();
+    m_filterText = filter;
+    m_filter = compiled;
+    if (Active() && m_filtered) {
+        const KzRecord *cur = currentRecord();
+        rebuildView(cur ? cur->id : 0);
+        notifyAll();
+    }
+}
+
+void KzDataSet::setFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    if (Active())
+        CheckBrowseMode();
+    m_filtered = filtered;
+    if (Active()) {
+        const KzRecord *cur = currentRecord();
+        rebuildView(cur ? cur->id : 0);
+        notifyAll();
+    }
+}
+
+QString KzDataSet::IndexFieldNames() const
+{
+    QStringList names;
+    for (const KzSortField &s : m_index)
+        names.append(s.field);
+    return names.join(u';');
+}
+
+void KzDataSet::setIndexFieldNames(const QString &fieldNames)
+{
+    QList<KzSortField> fields;
+    for (const QString &name : splitFieldList(fieldNames))
+        fields.append(KzSortField{name, false});
+    setIndex(QString(), fields);
+}
+
+void KzDataSet::setIndex(const QString &name, const QList<KzSortField> &fields)
+{
+    QList<int> columns;
+    if (Active())
+        for (const KzSortField &s : fields)
+            columns.append(FieldByName(s.field).Index());
+    if (Active())
+        CheckBrowseMode();
+    m_indexName = name;
+    m_index = fields;
+    m_indexColumns = columns;
+    if (Active()) {
+        const KzRecord *cur = currentRecord();
+        rebuildView(cur ? cur->id : 0);
+        notifyAll();
+    }
+}
+
+// ------------------------------------------------------------------ observers
+
+void KzDataSet::addObserver(KzDataSetObserver *observer)
+{
+    if (observer && !m_observers.contains(observer))
+        m_observers.append(observer);
+}
+
+void KzDataSet::removeObserver(KzDataSetObserver *observer) { m_observers.removeAll(observer); }
+
+template <typename F>
+void KzDataSet::forEachObserver(F f)
+{
+    if (m_observers.isEmpty())
+        return;
+    const QList<KzDataSetObserver *> observers = m_observers;
+    for (KzDataSetObserver *o : observers)
+        if (m_observers.contains(o))
+            f(o);
+}
+
+void KzDataSet::notifyAll()
+{
+    if (m_disableCount > 0) {
+        m_pending = Pending::All;
+        return;
+    }
+    forEachObserver([](KzDataSetObserver *o) { o->dataSetChanged(); });
+}
+
+void KzDataSet::notifyCurrent()
+{
+    if (m_disableCount > 0) {
+        if (m_pending == Pending::None)
+            m_pending = Pending::Current;
+        return;
+    }
+    const int row = m_cur;
+    forEachObserver([row](KzDataSetObserver *o) { o->currentChanged(row); });
+}
+
+void KzDataSet::notifyRecord(int row)
+{
+    if (m_disableCount > 0) {
+        m_pending = Pending::All;
+        return;
+    }
+    forEachObserver([row](KzDataSetObserver *o) { o->recordChanged(row); });
+}
+
+void KzDataSet::notifyInserted(int row)
+{
+    if (m_disableCount > 0) {
+        m_pending = Pending::All;
+        return;
+    }
+    forEachObserver([row](KzDataSetObserver *o) { o->rowInserted(row); });
+}
+
+void KzDataSet::notifyRemoved(int row)
+{
+    if (m_disableCount > 0) {
+        m_pending = Pending::All;
+        return;
+    }
+    forEachObserver([row](KzDataSetObserver *o) { o->rowRemoved(row); });
+}
+
+void KzDataSet::notifyMoved(int from, int to)
+{
+    if (m_disableCount > 0) {
+        m_pending = Pending::All;
+        return;
+    }
+    forEachObserver([from, to](KzDataSetObserver *o) { o->rowMoved(from, to); });
+}
+
+void KzDataSet::notifyState()
+{
+    if (m_disableCount > 0) {
+        m_pending = Pending::All;
+        return;
+    }
+    forEachObserver([](KzDataSetObserver *o) { o->stateChanged(); });
+}

@@ -1,0 +1,252 @@
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "common/dataset/KzDataSet.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "DataSetFixture.h"
+
+#if __has_include("common/packet/PacketCodec.h")
+#include "common/packet/PacketCodec.h"
+#define KZ_HAVE_PACKET_CODEC 1
+#endif
+
+namespace {
+
+// The delta as the data engine sees it: written and read back through the
+// packet codec when it is there.
+KzDeltaPacket readBack(const KzDeltaPacket &delta)
+{
+#ifdef KZ_HAVE_PACKET_CODEC
+    return kzDecodeDelta(kzEncodeDelta(delta));
+#else
+    return delta;
+#endif
+}
+
+// One line per delta row: status, key, and the assigned fields with values
+// ("Cust_Name=x", "Amount=<null>", "Cust_Name=<empty>").
+QStringList describe(const KzDeltaPacket &delta)
+{
+    static const char *const names[] = {"Unmodified", "Modified", "Inserted", "Deleted"};
+    QStringList lines;
+    for (const KzDeltaRow &row : delta.rows) {
+        QString line = QString::fromLatin1(names[int(row.status)]) + u' ' + row.values.value(0).toString();
+        if (row.status == KzUpdateStatus::Modified) {
+            line = QStringLiteral("Modified");
+            for (int f = 0; f < delta.fields.size(); ++f) {
+                if (!row.isAssigned(f))
+                    continue;
+                const QVariant &v = row.values[f];
+                QString text = kzIsNull(v) ? QStringLiteral("<null>") : v.toString();
+                if (v.typeId() == qMetaTypeId<KzMoney>())
+                    text = v.value<KzMoney>().toString();
+                if (!kzIsNull(v) && text.isEmpty())
+                    text = QStringLiteral("<empty>");
+                line += u' ' + delta.fields[f].name + u'=' + text;
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+struct DeltaCase
+{
+    const char *name;
+    std::function<void(KzDataSet &)> steps;
+    QStringList expected;
+    int changeCount;
+};
+
+void setName(KzDataSet &ds, const char *id, const QString &name)
+{
+    ASSERT_TRUE(ds.Locate("Cust_ID", QString::fromLatin1(id)));
+    ds.Edit();
+    ds.FieldByName("Cust_Name").setAsString(name);
+    ds.Post();
+}
+
+} // namespace
+
+TEST(KzDataSetChangeLog, DeltaAfterEachSequence)
+{
+    const DeltaCase cases[] = {
+        {"edit one field", [](KzDataSet &ds) { setName(ds, "B", "new"); },
+         {"Unmodified B", "Modified Cust_Name=new"}, 1},
+        {"clear to null",
+         [](KzDataSet &ds) { ds.Edit(); ds.FieldByName("Amount").Clear(); ds.Post(); },
+         {"Unmodified A", "Modified Amount=<null>"}, 1},
+        {"empty text is not null", [](KzDataSet &ds) { setName(ds, "A", ""); },
+         {"Unmodified A", "Modified Cust_Name=<empty>"}, 1},
+        {"edited back to the original", [](KzDataSet &ds) { setName(ds, "B", "x"); setName(ds, "B", "beta"); }, {}, 0},
+        {"posted without a difference",
+         [](KzDataSet &ds) { ds.Edit(); ds.FieldByName("Qty").setAsString("3"); ds.Post(); }, {}, 0},
+        {"two edits of one row, then a clear",
+         [](KzDataSet &ds) {
+             setName(ds, "C", "one");
+             ds.Edit();
+             ds.FieldByName("Qty").setAsInteger(8);
+             ds.FieldByName("Done").Clear();
+             ds.Post();
+         },
+         {"Unmodified C", "Modified Cust_Name=one Qty=8 Done=<null>"}, 1},
+        {"insert then delete",
+         [](KzDataSet &ds) { ds.Append(); ds.FieldByName("Cust_ID").setAsString("N"); ds.Post(); ds.Delete(); }, {}, 0},
+        {"insert then modify",
+         [](KzDataSet &ds) {
+             ds.Append();
+             ds.FieldByName("Cust_ID").setAsString("N");
+             ds.Post();
+             ds.Edit();
+             ds.FieldByName("Cust_Name").setAsString("later");
+             ds.Post();
+             EXPECT_EQ(ds.UpdateStatus(), KzUpdateStatus::Inserted);
+         },
+         {"Inserted N"}, 1},
+        {"modify then delete",
+         [](KzDataSet &ds) { setName(ds, "D", "gone"); ds.Delete(); }, {"Deleted D"}, 1},
+        {"insert, modify and delete in log order",
+         [](KzDataSet &ds) {
+             ds.Append();
+             ds.FieldByName("Cust_ID").setAsString("N");
+             ds.Post();
+             setName(ds, "A", "changed");
+             ASSERT_TRUE(ds.Locate("Cust_ID", "C"));
+             ds.Delete();
+         },
+         {"Inserted N", "Unmodified A", "Modified Cust_Name=changed", "Deleted C"}, 3},
+        {"an unposted edit is not in the delta",
+         [](KzDataSet &ds) { ds.Edit(); ds.FieldByName("Qty").setAsInteger(1); }, {}, 0},
+    };
+    for (const DeltaCase &c : cases) {
+        KzDataSet ds;
+        ds.setData(sampleCustomers());
+        c.steps(ds);
+        const KzDeltaPacket delta = readBack(ds.Delta());
+        EXPECT_EQ(describe(delta), c.expected) << c.name;
+        EXPECT_EQ(ds.ChangeCount(), c.changeCount) << c.name;
+        EXPECT_EQ(delta.fields, sampleCustomers().fields) << c.name;
+    }
+}
+
+TEST(KzDataSetChangeLog, DeletedRowCarriesTheRowAsLoaded)
+{
+    KzDataSet ds;
+    ds.setData(sampleCustomers());
+    ds.Edit();
+    ds.FieldByName("Cust_Name").setAsString("edited");
+    ds.FieldByName("Amount").Clear();
+    ds.Post();
+    ds.Delete();
+    const KzDeltaPacket delta = readBack(ds.Delta());
+    ASSERT_EQ(delta.rows.size(), 1);
+    EXPECT_EQ(delta.rows[0].values[1].toString(), QStringLiteral("甲公司"));
+    EXPECT_EQ(delta.rows[0].values[2].value<KzMoney>(), KzMoney::fromUnits(125000));
+}
+
+TEST(KzDataSetChangeLog, CancelUpdatesRestoresEverythingAsLoaded)
+{
+    KzDataSet ds;
+    ds.setData(sampleCustomers());
+    setName(ds, "A", "changed");
+    ASSERT_TRUE(ds.Locate("Cust_ID", "C"));
+    ds.Delete();
+    ds.Insert();
+    ds.FieldByName("Cust_ID").setAsString("N");
+    ds.Post();
+    ds.Append(); // pending, not posted
+    ds.FieldByName("Cust_ID").setAsString("M");
+
+    ds.CancelUpdates();
+    EXPECT_EQ(ds.State(), KzDataSetState::Browse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(ds.Delta().isEmpty());
+    EXPECT_EQ(ds.data().rows, sampleCustomers().rows);
+    EXPECT_EQ(shownIds(ds), QStringList({"A", "B", "C", "D"}));
+}
+
+TEST(KzDataSetChangeLog, MergeChangeLogMakesChangesTheNewOriginal)
+{
+    KzDataSet ds;
+    ds.setData(sampleCustomers());
+    setName(ds, "B", "merged");
+    ASSERT_TRUE(ds.Locate("Cust_ID", "D"));
+    ds.Delete();
+    ds.Append();
+    ds.FieldByName("Cust_ID").setAsString("N");
+    ds.Post();
+    ASSERT_EQ(ds.ChangeCount(), 3);
+
+    ds.MergeChangeLog();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(ds.Delta().isEmpty());
+    ds.CancelUpdates(); // nothing left to undo
+    EXPECT_EQ(shownIds(ds), QStringList({"A", "B", "C", "N"}));
+    ASSERT_TRUE(ds.Locate("Cust_ID", "B"));
+    EXPECT_EQ(ds.FieldByName("Cust_Name").AsString(), "merged");
+
+    // A later edit is compared with the merged values.
+    setName(ds, "B", "again");
+    EXPECT_EQ(describe(ds.Delta()), QStringList({"Unmodified B", "Modified Cust_Name=again"}));
+    EXPECT_EQ(ds.Delta().rows[0].values[1].toString(), "merged");
+}
+
+TEST(KzDataSetChangeLog, MirroredChangesAreNotLogged)
+{
+    KzDataSet ds;
+    ds.setData(sampleCustomers());
+    setName(ds, "A", "typed here"); // a pending change of this module
+
+    ds.ModifyUnlogged({{"cust_name", "from elsewhere"}, {"Qty", 42}, {"NoSuchField", 1}});
+    EXPECT_EQ(ds.FieldByName("Cust_Name").AsString(), "from elsewhere");
+    EXPECT_EQ(ds.ChangeCount(), 0); // the mirrored value replaced the only pending change
+
+    ASSERT_TRUE(ds.Locate("Cust_ID", "B"));
+    setName(ds, "B", "pending");
+    ds.ModifyUnlogged({{"Qty", 5}});
+    EXPECT_EQ(describe(ds.Delta()), QStringList({"Unmodified B", "Modified Cust_Name=pending"}));
+    EXPECT_EQ(ds.Delta().rows[0].values[3].toInt(), 5); // the mirrored value counts as loaded
+
+    ds.AppendUnlogged({{"Cust_ID", "M"}, {"Cust_Name", "mirrored"}});
+    EXPECT_EQ(ds.FieldByName("Cust_ID").AsString(), "M");
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ASSERT_TRUE(ds.Locate("Cust_ID", "C"));
+    ds.DeleteUnlogged();
+    EXPECT_EQ(shownIds(ds), QStringList({"A", "B", "D", "M"}));
+    EXPECT_EQ(ds.ChangeCount(), 1);
+
+    ds.Edit();
+    EXPECT_THROW(ds.ModifyUnlogged({{"Qty", 1}}), KzError);
+}
+
+TEST(KzDataSetChangeLog, CopyWithAndWithoutChangeLog)
+{
+    KzDataSet source;
+    source.setData(sampleCustomers());
+    setName(source, "A", "changed");
+    ASSERT_TRUE(source.Locate("Cust_ID", "B"));
+    source.Delete();
+
+    KzDataSet withLog;
+    withLog.setFilter("Cust_Name='beta'");
+    withLog.setFiltered(true);
+    withLog.CopyFrom(source, true);
+    EXPECT_EQ(describe(withLog.Delta()), describe(source.Delta()));
+    EXPECT_EQ(shownIds(withLog), QStringList({"D"})); // the target keeps its own filter
+    withLog.setFiltered(false);
+    withLog.CancelUpdates();
+    EXPECT_EQ(withLog.data().rows, sampleCustomers().rows);
+
+    KzDataSet plain;
+    plain.CopyFrom(source, false);
+    EXPECT_EQ(plain.ChangeCount(), 0);
+    EXPECT_EQ(plain.data().rows, source.data().rows);
+    EXPECT_EQ(shownIds(plain), QStringList({"A", "C", "D"}));
+
+    plain.EmptyDataSet();
+    EXPECT_TRUE(plain.IsEmpty());
+    EXPECT_EQ(plain.ChangeCount(), 0);
+    EXPECT_EQ(plain.FieldCount(), 6);
+    EXPECT_TRUE(source.Delta().rows.size() == 3); // the source is untouched
+}

@@ -1,0 +1,220 @@
+#include "common/engine/KzDbValue.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+#include "common/schema/KzSchema.h"
+
+namespace {
+
+inline bool digit(char c) { return c >= '0' && c <= '9'; }
+
+int digits(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i)
+        v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+bool allDigits(const char *p, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!digit(p[i]))
+            return false;
+    return true;
+}
+
+// "HH:mm:ss[.fff...]" at p, `avail` characters available; returns the
+// characters used, 0 when it is not a time.
+int parseTime(const char *p, int avail, QTime *out)
+{
+    if (avail < 8 || !allDigits(p, 2) || p[2] != ':' || !allDigits(p + 3, 2) || p[5] != ':' || !allDigits(p + 6, 2))
+        return 0;
+    int used = 8;
+    int ms = 0;
+    if (used < avail && p[used] == '.') {
+        ++used;
+        int scale = 100;
+        while (used < avail && digit(p[used])) {
+            if (scale >= 1) {
+                ms += (p[used] - '0') * scale;
+                scale /= 10;
+            }
+            ++used;
+        }
+    }
+    const QTime t(digits(p, 2), digits(p + 3, 2), digits(p + 6, 2), ms);
+    if (!t.isValid())
+        return 0;
+    *out = t;
+    return used;
+}
+
+} // namespace
+
+bool kzParseMoney(const char *text, int length, KzMoney *out)
+{
+    int i = 0;
+    while (i < length && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < length && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    const int start = i;
+    qint64 units = 0;
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 100;
+    bool any = false;
+    while (i < length && digit(text[i])) {
+        if (units > limit)
+            return false;
+        units = units * 10 + (text[i++] - '0');
+        any = true;
+    }
+    if (units > std::numeric_limits<qint64>::max() / KzMoney::Scale)
+        return false;
+    units *= KzMoney::Scale;
+    if (i < length && text[i] == '.') {
+        ++i;
+        qint64 scale = KzMoney::Scale / 10;
+        bool roundUp = false;
+        bool first = true;
+        while (i < length && digit(text[i])) {
+            any = true;
+            if (scale > 0) {
+                units += (text[i] - '0') * scale;
+                scale /= 10;
+            } else if (first) {
+                roundUp = text[i] >= '5';
+                first = false;
+            }
+            ++i;
+        }
+        if (roundUp)
+            ++units;
+    }
+    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
+        // Floating-point text (a float column read as money): round it.
+        bool ok = false;
+        const double d = QByteArray(text + start, length - start).toDouble(&ok);
+        if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e14)
+            return false;
+        *out = KzMoney::fromDouble(negative ? -d : d);
+        return true;
+    }
+    while (i < length && text[i] == ' ')
+        ++i;
+    if (!any || i != length)
+        return false;
+    *out = KzMoney::fromUnits(negative ? -units : units);
+    return true;
+}
+
+QDateTime kzParseDbDateTime(const char *p, int length)
+{
+    while (length > 0 && p[length - 1] == ' ')
+        --length;
+    if (length >= 10 && allDigits(p, 4) && p[4] == '-' && allDigits(p + 5, 2) && p[7] == '-' && allDigits(p + 8, 2)) {
+        const QDate date(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+        if (!date.isValid())
+            return {};
+        if (length == 10)
+            return QDateTime(date, QTime(0, 0));
+        if (p[10] != ' ' && p[10] != 'T')
+            return {};
+        QTime time;
+        const int used = parseTime(p + 11, length - 11, &time);
+        if (used == 0)
+            return {};
+        // A zone suffix (+08, Z) is not part of our dates; anything else is.
+        const int rest = 11 + used;
+        if (rest < length && p[rest] != '+' && p[rest] != '-' && p[rest] != 'Z')
+            return {};
+        return QDateTime(date, time);
+    }
+    QTime time;
+    if (parseTime(p, length, &time) == length)
+        return QDateTime(QDate(1899, 12, 30), time);
+    return {};
+}
+
+QString kzFormatDbDateTime(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+KzFieldType kzFieldTypeOfDeclared(const QString &declared, int *size)
+{
+    *size = 0;
+    const QString t = declared.trimmed().toLower();
+    if (t.isEmpty())
+        return KzFieldType::Unknown;
+    if (t.contains(u"char")) {
+        static const QRegularExpression len(QStringLiteral("\\((\\d+)\\)"));
+        const auto m = len.match(t);
+        if (m.hasMatch()) {
+            *size = m.captured(1).toInt();
+            return KzFieldType::String;
+        }
+        return KzFieldType::Memo;
+    }
+    if (t.contains(u"text") || t.contains(u"clob") || t == u"memo")
+        return KzFieldType::Memo;
+    if (t.startsWith(u"smallint") || t == u"int2")
+        return KzFieldType::Smallint;
+    if (t.startsWith(u"bigint") || t == u"int8")
+        return KzFieldType::Largeint;
+    if (t.contains(u"int"))
+        return KzFieldType::Integer;
+    if (t.startsWith(u"bool"))
+        return KzFieldType::Boolean;
+    if (t.startsWith(u"real") || t.startsWith(u"double") || t.startsWith(u"float"))
+        return KzFieldType::Float;
+    if (t.startsWith(u"numeric") || t.startsWith(u"decimal") || t.startsWith(u"money") || t == u"currency")
+        return KzFieldType::Currency;
+    if (t.startsWith(u"timestamp") || t.startsWith(u"datetime"))
+        return KzFieldType::DateTime;
+    if (t == u"date")
+        return KzFieldType::Date;
+    if (t.startsWith(u"time"))
+        return KzFieldType::Time;
+    if (t.contains(u"blob") || t == u"bytea")
+        return KzFieldType::Blob;
+    return KzFieldType::Unknown;
+}
+
+const KzSchemaNames &KzSchemaNames::instance()
+{
+    static const KzSchemaNames names;
+    return names;
+}
+
+KzSchemaNames::KzSchemaNames()
+{
+    for (const KzTableDef &t : KzSchema::builtIn().tables())
+        for (const KzColumnDef &c : t.columns)
+            m_columns.insert(c.name.toLower(), c.name);
+}
+
+const KzTableDef *KzSchemaNames::table(const QString &name) const
+{
+    return KzSchema::builtIn().table(name);
+}
+
+QString KzSchemaNames::tableSpelling(const QString &name) const
+{
+    const KzTableDef *t = table(name);
+    return t ? t->name : name;
+}
+
+QString KzSchemaNames::columnSpelling(const QString &name) const
+{
+    return m_columns.value(name.toLower());
+}
+
+bool KzSchemaNames::isGuarded(const QString &name) const
+{
+    const KzTableDef *t = table(name);
+    return t && t->guarded;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QHash>
+#include <QVariant>
+
+#include "common/types/FieldType.h"
+#include "common/types/KzMoney.h"
+
+struct KzTableDef;
+struct KzColumnDef;
+
+// Value conversions between the databases' text forms and the values data
+// packets carry. Dates travel as 'yyyy-MM-dd HH:mm:ss' text in both kinds.
+
+// Decimal text ("-12.34567", "1e3") to money, rounded half away from zero to
+// the fourth decimal. False on anything that is not a number or overflows.
+bool kzParseMoney(const char *text, int length, KzMoney *out);
+// 'yyyy-MM-dd', 'yyyy-MM-dd HH:mm:ss[.fff][zone]' or 'HH:mm:ss' text; an
+// invalid QDateTime when the text is none of these.
+QDateTime kzParseDbDateTime(const char *text, int length);
+QString kzFormatDbDateTime(const QDateTime &value);
+
+// The field type a declared SQL type stands for (SQLite declared types and
+// PostgreSQL type names alike); Unknown when it names none. `size` gets the
+// length of a varchar(n).
+KzFieldType kzFieldTypeOfDeclared(const QString &declared, int *size);
+
+// The schema's spelling of names: tables, and columns of results whose
+// source column is unknown (aliases PostgreSQL folded to lower case).
+class KzSchemaNames
+{
+public:
+    static const KzSchemaNames &instance();
+    const KzTableDef *table(const QString &name) const;
+    QString tableSpelling(const QString &name) const; // the name itself when unknown
+    // The spelling of a column name used anywhere in the schema, or empty.
+    QString columnSpelling(const QString &name) const;
+    bool isGuarded(const QString &table) const;
+
+private:
+    KzSchemaNames();
+    QHash<QString, QString> m_columns; // lower case -> spelling
+};

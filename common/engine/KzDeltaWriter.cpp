@@ -1,0 +1,138 @@
+#include "common/engine/KzDeltaWriter.h"
+
+#include <QList>
+
+#include "common/engine/KzDbValue.h"
+#include "common/engine/KzSqlSplit.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/packet/DataPacket.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+
+QString kzConcurrentChangeMessage()
+{
+    return QStringLiteral("数据已被其他用户修改，请刷新后重试！");
+}
+
+KzDeltaWriter::KzDeltaWriter(TKzDataBase &db, const QString &table, const QStringList &columns, bool guarded)
+    : m_db(db), m_table(table), m_columns(columns), m_guarded(guarded)
+{
+}
+
+void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const LogFn &log)
+{
+    auto columnOf = [this](const QString &name) -> QString {
+        for (const QString &c : m_columns)
+            if (c.compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return {};
+    };
+    const QString keyColumn = columnOf(key);
+    if (!kzIsPlainIdentifier(key) || keyColumn.isEmpty())
+        throw KzError(QStringLiteral("主键字段%1不是表%2的字段！").arg(key, m_table));
+
+    // Packet field -> the table's column (empty: not a column, left out).
+    QStringList target;
+    target.reserve(packet.fields.size());
+    for (const KzFieldDef &f : packet.fields)
+        target.append(columnOf(f.name));
+    const int keyField = packet.fieldIndex(keyColumn);
+
+    const KzTableDef *schemaTable = KzSchemaNames::instance().table(m_table);
+    auto isBoolean = [schemaTable](const QString &column) {
+        const KzColumnDef *c = schemaTable ? schemaTable->column(column) : nullptr;
+        return c && c->type == KzFieldType::Boolean;
+    };
+    auto keyValue = [&](const KzRow &row) -> QVariant {
+        if (keyField < 0 || keyField >= row.size() || kzIsNull(row.at(keyField)))
+            throw KzError(QStringLiteral("主键字段不能为空！"));
+        return row.at(keyField);
+    };
+    auto value = [](const KzRow &row, int i) -> QVariant { return i < row.size() ? row.at(i) : QVariant(); };
+
+    const QList<KzDeltaRow> &rows = packet.rows;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const KzDeltaRow &row = rows.at(r);
+        switch (row.status) {
+        case KzUpdateStatus::Unmodified: {
+            if (r + 1 >= rows.size() || rows.at(r + 1).status != KzUpdateStatus::Modified)
+                break;
+            const KzDeltaRow &changed = rows.at(++r);
+            QStringList sets;
+            QStringList guards;
+            QVariantList binds;
+            QStringList used;
+            for (int f = 0; f < target.size(); ++f) {
+                if (target.at(f).isEmpty() || !changed.isAssigned(f) || used.contains(target.at(f)))
+                    continue;
+                const QString &column = target.at(f);
+                used.append(column);
+                const QVariant v = value(changed.values, f);
+                if (kzIsNull(v)) {
+                    // A cleared Boolean is stored as 0 so that "=0" filters see it.
+                    sets.append(column + (isBoolean(column) ? QStringLiteral("=0") : QStringLiteral("=null")));
+                } else {
+                    binds.append(v);
+                    sets.append(column + u'=' + m_db.placeholder(int(binds.size())));
+                }
+                if (m_guarded) {
+                    const QVariant old = value(row.values, f);
+                    if (kzIsNull(old)) {
+                        guards.append(column + QStringLiteral(" is null"));
+                    } else {
+                        binds.append(old);
+                        guards.append(column + u'=' + m_db.placeholder(int(binds.size())));
+                    }
+                }
+            }
+            if (sets.isEmpty())
+                break;
+            binds.append(keyValue(row.values));
+            QString sql = QStringLiteral("update ") + m_table + QStringLiteral(" set ") + sets.join(u',')
+                + QStringLiteral(" where ") + keyColumn + u'=' + m_db.placeholder(int(binds.size()));
+            for (const QString &g : std::as_const(guards))
+                sql += QStringLiteral(" and ") + g;
+            const qint64 affected = m_db.exec(sql, binds);
+            if (m_guarded && affected == 0)
+                throw KzError(kzConcurrentChangeMessage());
+            log(QStringLiteral("update"));
+            break;
+        }
+        case KzUpdateStatus::Inserted: {
+            QStringList names;
+            QStringList marks;
+            QVariantList binds;
+            for (int f = 0; f < target.size(); ++f) {
+                const QVariant v = value(row.values, f);
+                if (target.at(f).isEmpty() || kzIsNull(v) || names.contains(target.at(f), Qt::CaseInsensitive))
+                    continue;
+                names.append(target.at(f));
+                binds.append(v);
+                marks.append(m_db.placeholder(int(binds.size())));
+            }
+            if (names.isEmpty())
+                break;
+            const QString sql = QStringLiteral("insert into ") + m_table + QStringLiteral(" (") + names.join(u',')
+                + QStringLiteral(")  values(") + marks.join(u',') + u')';
+            try {
+                m_db.exec(sql, binds);
+            } catch (const KzError &e) {
+                throw KzError(e.message() + u'\r' + sql);
+            }
+            if (m_table.compare(QLatin1String("SystemLog"), Qt::CaseInsensitive) != 0)
+                log(QStringLiteral("insert"));
+            break;
+        }
+        case KzUpdateStatus::Deleted: {
+            const QString sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" where ") + keyColumn
+                + u'=' + m_db.placeholder(1);
+            m_db.exec(sql, {keyValue(row.values)});
+            log(QStringLiteral("delete"));
+            break;
+        }
+        case KzUpdateStatus::Modified:
+            break; // a modified row without its old row carries no key
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#include "common/engine/PasswordHash.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "common/types/KzError.h"
+
+namespace {
+
+constexpr int kIterations = 100000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+const QLatin1String kScheme("pbkdf2-sha256");
+
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations, int length)
+{
+    const QByteArray pw = password.toUtf8();
+    QByteArray out(length, '\0');
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), length,
+                          reinterpret_cast<unsigned char *>(out.data()))
+        != 1)
+        throw KzError(QStringLiteral("密码加密失败！"));
+    return out;
+}
+
+} // namespace
+
+QString kzHashPassword(const QString &password)
+{
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
+        throw KzError(QStringLiteral("密码加密失败！"));
+    const QByteArray hash = derive(password, salt, kIterations, kHashBytes);
+    return QStringList{kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
+                       QString::fromLatin1(hash.toBase64())}
+        .join(u'$');
+}
+
+bool kzVerifyPassword(const QString &password, const QString &stored)
+{
+    const QStringList parts = stored.split(u'$');
+    if (parts.size() != 4 || parts.at(0) != kScheme)
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < 1 || iterations > 10000000)
+        return false;
+    const auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto expected =
+        QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !expected || salt.decoded.isEmpty() || expected.decoded.size() < 16 || expected.decoded.size() > 64)
+        return false;
+    try {
+        const QByteArray actual = derive(password, salt.decoded, iterations, int(expected.decoded.size()));
+        return CRYPTO_memcmp(actual.constData(), expected.decoded.constData(), size_t(actual.size())) == 0;
+    } catch (const KzError &) {
+        return false;
+    }
+}

@@ -1,0 +1,856 @@
+#include "common/engine/TKzDataBase.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QMetaType>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <vector>
+
+#include "common/engine/KzDbValue.h"
+#include "common/engine/KzSqlSplit.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzVariant.h"
+
+namespace {
+
+// Every statement may run at most this long (the engine's command time-out).
+constexpr int kStatementTimeoutMs = 180 * 1000;
+
+// PostgreSQL type OIDs of the built-in types the engine reads.
+enum PgOid : Oid {
+    OidBool = 16,
+    OidBytea = 17,
+    OidName = 19,
+    OidInt8 = 20,
+    OidInt2 = 21,
+    OidInt4 = 23,
+    OidText = 25,
+    OidOid = 26,
+    OidFloat4 = 700,
+    OidFloat8 = 701,
+    OidBpchar = 1042,
+    OidVarchar = 1043,
+    OidDate = 1082,
+    OidTime = 1083,
+    OidTimestamp = 1114,
+    OidTimestampTz = 1184,
+    OidNumeric = 1700,
+};
+
+// Where a result column comes from, as the driver tells it.
+struct ColumnSource
+{
+    QString name;
+    QString table;  // empty for a computed column
+    QString column;
+    KzFieldType nativeType = KzFieldType::Unknown;
+    int nativeSize = 0;
+};
+
+bool hasUpper(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.isUpper())
+            return true;
+    return false;
+}
+
+// The field a result column becomes: the schema's spelling and type when the
+// column is a schema column, else what the driver says.
+KzFieldDef resolveField(const ColumnSource &src)
+{
+    const KzSchemaNames &names = KzSchemaNames::instance();
+    KzFieldDef f;
+    const KzTableDef *table = src.table.isEmpty() ? nullptr : names.table(src.table);
+    const KzColumnDef *col = table ? table->column(src.column) : nullptr;
+    if (col && src.name.compare(src.column, Qt::CaseInsensitive) == 0) {
+        f.name = col->name;
+    } else if (!hasUpper(src.name)) {
+        // PostgreSQL folds unquoted aliases to lower case: give them back the
+        // spelling the schema uses for that name.
+        const QString spelled = names.columnSpelling(src.name);
+        f.name = spelled.isEmpty() ? src.name : spelled;
+    } else {
+        f.name = src.name;
+    }
+    if (col) {
+        f.type = col->type;
+        f.size = col->type == KzFieldType::String ? col->size : 0;
+        f.required = col->notNull;
+    } else {
+        f.type = src.nativeType;
+        f.size = src.nativeType == KzFieldType::String ? src.nativeSize : 0;
+    }
+    return f;
+}
+
+[[noreturn]] void badValue(const KzFieldDef &f, const QByteArray &text)
+{
+    throw KzError(QStringLiteral("字段%1的值无法读取：%2").arg(f.name, QString::fromUtf8(text.left(64))));
+}
+
+QString textValue(const char *p, int len)
+{
+    if (len == 0)
+        return QString(QLatin1String("")); // empty text, never null
+    return QString::fromUtf8(p, len);
+}
+
+// A PostgreSQL text-format value as the field's type.
+QVariant pgValue(const KzFieldDef &f, const char *p, int len)
+{
+    switch (f.type) {
+    case KzFieldType::String:
+    case KzFieldType::Memo:
+    case KzFieldType::Unknown:
+        return textValue(p, len);
+    case KzFieldType::Smallint:
+    case KzFieldType::Integer: {
+        bool ok = false;
+        const int v = QByteArray::fromRawData(p, len).toInt(&ok);
+        if (!ok)
+            badValue(f, QByteArray(p, len));
+        return v;
+    }
+    case KzFieldType::Largeint: {
+        bool ok = false;
+        const qint64 v = QByteArray::fromRawData(p, len).toLongLong(&ok);
+        if (!ok)
+            badValue(f, QByteArray(p, len));
+        return v;
+    }
+    case KzFieldType::Boolean:
+        if (len == 1 && (p[0] == 't' || p[0] == '1'))
+            return true;
+        if (len == 1 && (p[0] == 'f' || p[0] == '0'))
+            return false;
+        {
+            bool ok = false;
+            const double v = QByteArray::fromRawData(p, len).toDouble(&ok);
+            if (!ok)
+                badValue(f, QByteArray(p, len));
+            return v != 0;
+        }
+    case KzFieldType::Float: {
+        bool ok = false;
+        const double v = QByteArray::fromRawData(p, len).toDouble(&ok);
+        if (!ok)
+            badValue(f, QByteArray(p, len));
+        return v;
+    }
+    case KzFieldType::Currency: {
+        KzMoney m;
+        if (!kzParseMoney(p, len, &m))
+            badValue(f, QByteArray(p, len));
+        return QVariant::fromValue(m);
+    }
+    case KzFieldType::Date:
+    case KzFieldType::Time:
+    case KzFieldType::DateTime: {
+        const QDateTime d = kzParseDbDateTime(p, len);
+        if (!d.isValid())
+            badValue(f, QByteArray(p, len));
+        return d;
+    }
+    case KzFieldType::Blob:
+        if (len >= 2 && p[0] == '\\' && p[1] == 'x')
+            return QByteArray::fromHex(QByteArray::fromRawData(p + 2, len - 2));
+        return QByteArray(p, len);
+    }
+    return textValue(p, len);
+}
+
+QVariant liteValue(const KzFieldDef &f, sqlite3_stmt *st, int col)
+{
+    const int kind = sqlite3_column_type(st, col);
+    if (kind == SQLITE_NULL)
+        return {};
+    auto rawText = [&] {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+        return QByteArray(p ? p : "", sqlite3_column_bytes(st, col));
+    };
+    switch (f.type) {
+    case KzFieldType::Unknown: // decided after the last row
+        switch (kind) {
+        case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, col));
+        case SQLITE_FLOAT: return sqlite3_column_double(st, col);
+        case SQLITE_BLOB: {
+            const void *b = sqlite3_column_blob(st, col);
+            return QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(st, col));
+        }
+        default: {
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+            return textValue(p, sqlite3_column_bytes(st, col));
+        }
+        }
+    case KzFieldType::String:
+    case KzFieldType::Memo: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+        return textValue(p, sqlite3_column_bytes(st, col));
+    }
+    case KzFieldType::Smallint:
+    case KzFieldType::Integer:
+        if (kind == SQLITE_TEXT) {
+            bool ok = false;
+            const int v = rawText().trimmed().toInt(&ok);
+            if (!ok)
+                badValue(f, rawText());
+            return v;
+        }
+        return int(sqlite3_column_int64(st, col));
+    case KzFieldType::Largeint:
+        if (kind == SQLITE_TEXT) {
+            bool ok = false;
+            const qint64 v = rawText().trimmed().toLongLong(&ok);
+            if (!ok)
+                badValue(f, rawText());
+            return v;
+        }
+        return qint64(sqlite3_column_int64(st, col));
+    case KzFieldType::Boolean:
+        if (kind == SQLITE_TEXT) {
+            const QByteArray t = rawText().trimmed().toLower();
+            if (t == "1" || t == "true" || t == "t")
+                return true;
+            if (t == "0" || t == "false" || t == "f")
+                return false;
+            badValue(f, t);
+        }
+        return sqlite3_column_double(st, col) != 0;
+    case KzFieldType::Float:
+        if (kind == SQLITE_TEXT) {
+            bool ok = false;
+            const double v = rawText().trimmed().toDouble(&ok);
+            if (!ok)
+                badValue(f, rawText());
+            return v;
+        }
+        return sqlite3_column_double(st, col);
+    case KzFieldType::Currency:
+        if (kind == SQLITE_INTEGER)
+            return QVariant::fromValue(KzMoney::fromUnits(sqlite3_column_int64(st, col) * KzMoney::Scale));
+        if (kind == SQLITE_FLOAT)
+            return QVariant::fromValue(KzMoney::fromDouble(sqlite3_column_double(st, col)));
+        {
+            const QByteArray t = rawText();
+            KzMoney m;
+            if (!kzParseMoney(t.constData(), int(t.size()), &m))
+                badValue(f, t);
+            return QVariant::fromValue(m);
+        }
+    case KzFieldType::Date:
+    case KzFieldType::Time:
+    case KzFieldType::DateTime: {
+        const QByteArray t = rawText();
+        const QDateTime d = kzParseDbDateTime(t.constData(), int(t.size()));
+        if (!d.isValid())
+            badValue(f, t);
+        return d;
+    }
+    case KzFieldType::Blob: {
+        const void *b = kind == SQLITE_BLOB ? sqlite3_column_blob(st, col) : sqlite3_column_text(st, col);
+        return QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(st, col));
+    }
+    }
+    return {};
+}
+
+// A bind value in its database form.
+struct BindValue
+{
+    enum Kind { Null, Int, Double, Text, Blob } kind = Null;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray bytes; // UTF-8 text or blob bytes
+};
+
+BindValue toBind(const QVariant &v, KzDialect dialect)
+{
+    BindValue b;
+    if (kzIsNull(v))
+        return b;
+    const int type = v.metaType().id();
+    if (type == qMetaTypeId<KzMoney>()) {
+        const KzMoney m = v.value<KzMoney>();
+        if (dialect == KzDialect::SQLite) {
+            b.kind = BindValue::Double;
+            b.d = m.toDouble();
+        } else {
+            b.kind = BindValue::Text;
+            b.bytes = m.toString().toUtf8();
+        }
+        return b;
+    }
+    switch (type) {
+    case QMetaType::Bool:
+        b.kind = BindValue::Int;
+        b.i = v.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        b.kind = BindValue::Int;
+        b.i = v.toLongLong();
+        break;
+    case QMetaType::ULongLong:
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            throw KzError(QStringLiteral("参数值超出范围！"));
+        b.kind = BindValue::Int;
+        b.i = qint64(v.toULongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        b.kind = BindValue::Double;
+        b.d = v.toDouble();
+        break;
+    case QMetaType::QString:
+        b.kind = BindValue::Text;
+        b.bytes = v.toString().toUtf8();
+        break;
+    case QMetaType::QDateTime:
+        b.kind = BindValue::Text;
+        b.bytes = kzFormatDbDateTime(v.toDateTime()).toUtf8();
+        break;
+    case QMetaType::QDate:
+        b.kind = BindValue::Text;
+        b.bytes = kzFormatDbDateTime(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        break;
+    case QMetaType::QTime:
+        b.kind = BindValue::Text;
+        b.bytes = kzFormatDbDateTime(QDateTime(QDate(1899, 12, 30), v.toTime())).toUtf8();
+        break;
+    case QMetaType::QByteArray:
+        b.kind = BindValue::Blob;
+        b.bytes = v.toByteArray();
+        break;
+    default:
+        throw KzError(QStringLiteral("不支持的参数类型：%1").arg(QString::fromLatin1(v.metaType().name())));
+    }
+    return b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- PostgreSQL
+
+struct TKzDataBase::Pg
+{
+    PGconn *conn = nullptr;
+    // table OID -> (table name, attribute number -> column name)
+    QHash<Oid, QPair<QString, QHash<int, QString>>> origins;
+
+    ~Pg() { close(); }
+    void close()
+    {
+        if (conn)
+            PQfinish(conn);
+        conn = nullptr;
+        origins.clear();
+    }
+
+    QString lastError(PGresult *r = nullptr) const
+    {
+        const char *m = r ? PQresultErrorMessage(r) : nullptr;
+        if (!m || !*m)
+            m = PQerrorMessage(conn);
+        return QString::fromUtf8(m).trimmed();
+    }
+
+    PGresult *run(const KzSqlStatement &st, KzDialect dialect)
+    {
+        const int n = int(st.binds.size());
+        std::vector<BindValue> values;
+        values.reserve(n);
+        std::vector<const char *> ptrs(n);
+        std::vector<int> lengths(n), formats(n);
+        std::vector<Oid> types(n);
+        for (int i = 0; i < n; ++i) {
+            values.push_back(toBind(st.binds.at(i), dialect));
+            BindValue &b = values.back();
+            switch (b.kind) {
+            case BindValue::Null: ptrs[i] = nullptr; break;
+            case BindValue::Int: b.bytes = QByteArray::number(b.i); break;
+            case BindValue::Double: b.bytes = QByteArray::number(b.d, 'g', 17); break;
+            default: break;
+            }
+            if (b.kind != BindValue::Null)
+                ptrs[i] = b.bytes.constData() ? b.bytes.constData() : "";
+            lengths[i] = int(b.bytes.size());
+            formats[i] = b.kind == BindValue::Blob ? 1 : 0;
+            types[i] = b.kind == BindValue::Blob ? Oid(OidBytea) : Oid(0);
+        }
+        const QByteArray sql = st.text.toUtf8();
+        PGresult *r = PQexecParams(conn, sql.constData(), n, types.data(), ptrs.data(), lengths.data(),
+                                   formats.data(), 0);
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const QString message = lastError(r);
+            PQclear(r);
+            throw KzError(message);
+        }
+        return r;
+    }
+
+    void loadOrigin(Oid table)
+    {
+        const QByteArray oid = QByteArray::number(table);
+        const char *params[1] = {oid.constData()};
+        PGresult *r = PQexecParams(conn,
+                                   "select c.relname, a.attnum, a.attname from pg_attribute a "
+                                   "join pg_class c on c.oid = a.attrelid where a.attrelid = $1 and a.attnum > 0",
+                                   1, nullptr, params, nullptr, nullptr, 0);
+        QPair<QString, QHash<int, QString>> entry;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+            for (int i = 0; i < PQntuples(r); ++i) {
+                entry.first = QString::fromUtf8(PQgetvalue(r, i, 0));
+                entry.second.insert(atoi(PQgetvalue(r, i, 1)), QString::fromUtf8(PQgetvalue(r, i, 2)));
+            }
+        }
+        PQclear(r);
+        origins.insert(table, entry);
+    }
+
+    KzDataPacket packet(PGresult *r)
+    {
+        KzDataPacket p;
+        const int cols = PQnfields(r);
+        p.fields.reserve(cols);
+        for (int c = 0; c < cols; ++c) {
+            ColumnSource src;
+            src.name = QString::fromUtf8(PQfname(r, c));
+            const Oid table = PQftable(r, c);
+            if (table != InvalidOid) {
+                if (!origins.contains(table))
+                    loadOrigin(table);
+                const auto &o = origins.value(table);
+                src.table = o.first;
+                src.column = o.second.value(PQftablecol(r, c));
+            }
+            const int mod = PQfmod(r, c);
+            switch (PQftype(r, c)) {
+            case OidBool: src.nativeType = KzFieldType::Boolean; break;
+            case OidBytea: src.nativeType = KzFieldType::Blob; break;
+            case OidInt8: src.nativeType = KzFieldType::Largeint; break;
+            case OidInt2: src.nativeType = KzFieldType::Smallint; break;
+            case OidInt4:
+            case OidOid: src.nativeType = KzFieldType::Integer; break;
+            case OidFloat4:
+            case OidFloat8: src.nativeType = KzFieldType::Float; break;
+            case OidNumeric: src.nativeType = KzFieldType::Currency; break;
+            case OidDate: src.nativeType = KzFieldType::Date; break;
+            case OidTime: src.nativeType = KzFieldType::Time; break;
+            case OidTimestamp:
+            case OidTimestampTz: src.nativeType = KzFieldType::DateTime; break;
+            case OidName: src.nativeType = KzFieldType::String; src.nativeSize = 64; break;
+            case OidVarchar:
+            case OidBpchar:
+                if (mod > 4) {
+                    src.nativeType = KzFieldType::String;
+                    src.nativeSize = mod - 4;
+                } else {
+                    src.nativeType = KzFieldType::Memo;
+                }
+                break;
+            default: src.nativeType = KzFieldType::Memo; break;
+            }
+            p.fields.append(resolveField(src));
+        }
+        const int rows = PQntuples(r);
+        p.rows.reserve(rows);
+        for (int i = 0; i < rows; ++i) {
+            KzRow row;
+            row.reserve(cols);
+            for (int c = 0; c < cols; ++c) {
+                if (PQgetisnull(r, i, c))
+                    row.append(QVariant());
+                else
+                    row.append(pgValue(p.fields.at(c), PQgetvalue(r, i, c), PQgetlength(r, i, c)));
+            }
+            p.rows.append(std::move(row));
+        }
+        return p;
+    }
+};
+
+// -------------------------------------------------------------------- SQLite
+
+struct TKzDataBase::Lite
+{
+    sqlite3 *db = nullptr;
+    QElapsedTimer clock;
+
+    ~Lite() { close(); }
+    void close()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+    static int progress(void *self)
+    {
+        // Stops a statement that runs past the command time-out.
+        return static_cast<Lite *>(self)->clock.hasExpired(kStatementTimeoutMs) ? 1 : 0;
+    }
+
+    sqlite3_stmt *prepare(const KzSqlStatement &st, KzDialect dialect)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = st.text.toUtf8();
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK)
+            throw KzError(lastError());
+        if (!stmt)
+            return nullptr;
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int i = 0; i < st.binds.size() && i < count; ++i) {
+            const BindValue b = toBind(st.binds.at(i), dialect);
+            int rc = SQLITE_OK;
+            switch (b.kind) {
+            case BindValue::Null: rc = sqlite3_bind_null(stmt, i + 1); break;
+            case BindValue::Int: rc = sqlite3_bind_int64(stmt, i + 1, b.i); break;
+            case BindValue::Double: rc = sqlite3_bind_double(stmt, i + 1, b.d); break;
+            case BindValue::Text:
+                rc = sqlite3_bind_text(stmt, i + 1, b.bytes.constData() ? b.bytes.constData() : "",
+                                       int(b.bytes.size()), SQLITE_TRANSIENT);
+                break;
+            case BindValue::Blob:
+                rc = b.bytes.isEmpty() ? sqlite3_bind_zeroblob(stmt, i + 1, 0)
+                                       : sqlite3_bind_blob(stmt, i + 1, b.bytes.constData(), int(b.bytes.size()),
+                                                           SQLITE_TRANSIENT);
+                break;
+            }
+            if (rc != SQLITE_OK) {
+                const QString message = lastError();
+                sqlite3_finalize(stmt);
+                throw KzError(message);
+            }
+        }
+        clock.start();
+        return stmt;
+    }
+
+    [[noreturn]] void fail(sqlite3_stmt *stmt, int rc)
+    {
+        QString message = rc == SQLITE_INTERRUPT ? QStringLiteral("执行超时（180秒）！") : lastError();
+        sqlite3_finalize(stmt);
+        throw KzError(message);
+    }
+
+    qint64 exec(const KzSqlStatement &st, KzDialect dialect)
+    {
+        sqlite3_stmt *stmt = prepare(st, dialect);
+        if (!stmt)
+            return 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            fail(stmt, rc);
+        sqlite3_finalize(stmt);
+        return sqlite3_changes(db);
+    }
+
+    KzDataPacket query(const KzSqlStatement &st, KzDialect dialect)
+    {
+        KzDataPacket p;
+        sqlite3_stmt *stmt = prepare(st, dialect);
+        if (!stmt)
+            return p;
+        const int cols = sqlite3_column_count(stmt);
+        for (int c = 0; c < cols; ++c) {
+            ColumnSource src;
+            src.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+            if (const char *t = sqlite3_column_table_name(stmt, c))
+                src.table = QString::fromUtf8(t);
+            if (const char *o = sqlite3_column_origin_name(stmt, c))
+                src.column = QString::fromUtf8(o);
+            if (const char *d = sqlite3_column_decltype(stmt, c))
+                src.nativeType = kzFieldTypeOfDeclared(QString::fromUtf8(d), &src.nativeSize);
+            p.fields.append(resolveField(src));
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            KzRow row;
+            row.reserve(cols);
+            for (int c = 0; c < cols; ++c)
+                row.append(liteValue(p.fields.at(c), stmt, c));
+            p.rows.append(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            fail(stmt, rc);
+        sqlite3_finalize(stmt);
+        // A computed column without a declared type takes the kind of its
+        // first value.
+        for (int c = 0; c < cols; ++c) {
+            KzFieldDef &f = p.fields[c];
+            if (f.type != KzFieldType::Unknown)
+                continue;
+            f.type = KzFieldType::Memo;
+            for (const KzRow &row : std::as_const(p.rows)) {
+                const QVariant &v = row.at(c);
+                if (!v.isValid())
+                    continue;
+                switch (v.metaType().id()) {
+                case QMetaType::LongLong: f.type = KzFieldType::Largeint; break;
+                case QMetaType::Double: f.type = KzFieldType::Float; break;
+                case QMetaType::QByteArray: f.type = KzFieldType::Blob; break;
+                default: f.type = KzFieldType::Memo; break;
+                }
+                break;
+            }
+            if (f.type == KzFieldType::Memo) {
+                for (KzRow &row : p.rows)
+                    if (row.at(c).isValid() && row.at(c).metaType().id() != QMetaType::QString)
+                        row[c] = row.at(c).toString();
+            }
+        }
+        return p;
+    }
+};
+
+// ------------------------------------------------------------------ wrapper
+
+TKzDataBase::TKzDataBase(KzDialect dialect) : m_dialect(dialect) {}
+
+TKzDataBase::~TKzDataBase() = default;
+
+void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool create)
+{
+    DisConnectDB();
+    if (m_dialect == KzDialect::PostgreSQL) {
+        auto pg = std::make_unique<Pg>();
+        pg->conn = PQconnectdb(connStr.toUtf8().constData());
+        if (!pg->conn || PQstatus(pg->conn) != CONNECTION_OK)
+            throw KzError(pg->conn ? pg->lastError() : QStringLiteral("out of memory"));
+        PQsetNoticeProcessor(pg->conn, [](void *, const char *) {}, nullptr);
+        if (PQsetClientEncoding(pg->conn, "UTF8") != 0)
+            throw KzError(pg->lastError());
+        PGresult *r = PQexec(pg->conn, QByteArray("set statement_timeout = " + QByteArray::number(kStatementTimeoutMs)
+                                                  + "; set datestyle = 'ISO, YMD'; set client_min_messages = warning")
+                                           .constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            throw KzError(pg->lastError());
+        m_pg = std::move(pg);
+    } else {
+        auto lite = std::make_unique<Lite>();
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        if (create)
+            flags |= SQLITE_OPEN_CREATE;
+        const QByteArray path = connStr.toUtf8();
+        const int rc = sqlite3_open_v2(path.constData(), &lite->db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = lite->db ? lite->lastError() : QStringLiteral("out of memory");
+            throw KzError(message);
+        }
+        sqlite3_extended_result_codes(lite->db, 0);
+        sqlite3_busy_timeout(lite->db, kStatementTimeoutMs);
+        sqlite3_progress_handler(lite->db, 10000, &Lite::progress, lite.get());
+        lite->clock.start();
+        // A path that is not a database file fails here, not on first use.
+        char *err = nullptr;
+        if (sqlite3_exec(lite->db, "select count(*) from sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(err ? err : "");
+            sqlite3_free(err);
+            throw KzError(message);
+        }
+        m_lite = std::move(lite);
+    }
+    m_depth = 0;
+    if (tableList)
+        *tableList = tables();
+}
+
+void TKzDataBase::DisConnectDB()
+{
+    m_pg.reset();
+    m_lite.reset();
+    m_depth = 0;
+}
+
+bool TKzDataBase::isConnected() const
+{
+    if (m_pg)
+        return PQstatus(m_pg->conn) == CONNECTION_OK;
+    return m_lite != nullptr;
+}
+
+QStringList TKzDataBase::tables()
+{
+    const QString sql = m_dialect == KzDialect::PostgreSQL
+        ? QStringLiteral("select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                         "where c.relkind in ('r', 'p') and n.nspname = current_schema() order by 1")
+        : QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
+                         "escape '\\' order by 1");
+    const KzDataPacket p = query(sql);
+    QStringList out;
+    out.reserve(p.rows.size());
+    for (const KzRow &row : p.rows)
+        out.append(KzSchemaNames::instance().tableSpelling(row.at(0).toString()));
+    return out;
+}
+
+QStringList TKzDataBase::columnNames(const QString &table)
+{
+    if (!kzIsPlainIdentifier(table))
+        throw KzError(QStringLiteral("表名无效：%1").arg(table));
+    const KzDataPacket p = query(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=2"));
+    QStringList out;
+    for (const KzFieldDef &f : p.fields)
+        out.append(f.name);
+    return out;
+}
+
+void TKzDataBase::BeginTrans()
+{
+    if (m_depth == 0)
+        exec(m_dialect == KzDialect::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+    else
+        exec(QStringLiteral("savepoint kz_sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void TKzDataBase::CommitTrans()
+{
+    if (m_depth <= 0)
+        throw KzError(QStringLiteral("没有打开的事务！"));
+    if (m_depth > 1) {
+        exec(QStringLiteral("release savepoint kz_sp%1").arg(m_depth - 1));
+        --m_depth;
+        return;
+    }
+    try {
+        exec(QStringLiteral("commit"));
+        m_depth = 0;
+    } catch (const KzError &) {
+        RollbackAll();
+        throw;
+    }
+}
+
+void TKzDataBase::RollbackTrans()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth == 1) {
+        RollbackAll();
+        return;
+    }
+    const QString sp = QStringLiteral("kz_sp%1").arg(m_depth - 1);
+    --m_depth;
+    try {
+        exec(QStringLiteral("rollback to savepoint ") + sp + QStringLiteral("; release savepoint ") + sp);
+    } catch (const KzError &) {
+        RollbackAll();
+        throw;
+    }
+}
+
+void TKzDataBase::RollbackAll()
+{
+    if (m_depth <= 0 && !(m_lite && !sqlite3_get_autocommit(m_lite->db)))
+        return;
+    m_depth = 0;
+    try {
+        exec(QStringLiteral("rollback"));
+    } catch (const KzError &) {
+        // Nothing left to roll back (the server already ended it).
+    }
+}
+
+qint64 TKzDataBase::exec(const QString &sql, const QVariantList &binds)
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+    qint64 affected = 0;
+    for (const KzSqlStatement &st : kzSplitStatements(m_dialect, sql, binds)) {
+        traceSql(st.text);
+        if (m_pg) {
+            PGresult *r = m_pg->run(st, m_dialect);
+            affected = QByteArray(PQcmdTuples(r)).toLongLong();
+            PQclear(r);
+        } else {
+            affected = m_lite->exec(st, m_dialect);
+        }
+    }
+    return affected;
+}
+
+KzDataPacket TKzDataBase::query(const QString &sql, const QVariantList &binds)
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+    const QList<KzSqlStatement> statements = kzSplitStatements(m_dialect, sql, binds);
+    KzDataPacket result;
+    for (const KzSqlStatement &st : statements) {
+        traceSql(st.text);
+        if (m_pg) {
+            PGresult *r = m_pg->run(st, m_dialect);
+            try {
+                result = m_pg->packet(r);
+            } catch (...) {
+                PQclear(r);
+                throw;
+            }
+            PQclear(r);
+        } else {
+            result = m_lite->query(st, m_dialect);
+        }
+    }
+    return result;
+}
+
+QString TKzDataBase::placeholder(int n) const
+{
+    return (m_dialect == KzDialect::PostgreSQL ? QStringLiteral("$") : QStringLiteral("?")) + QString::number(n);
+}
+
+void TKzDataBase::traceSql(const QString &sql) const
+{
+    if (m_trace)
+        m_trace(sql);
+}
+
+QString kzPgConnectionString(const QString &server, const QString &database, const QString &user,
+                             const QString &password)
+{
+    auto quote = [](QString v) -> QString {
+        v.replace(u'\\', QStringLiteral("\\\\"));
+        v.replace(u'\'', QStringLiteral("\\'"));
+        return u'\'' + v + u'\'';
+    };
+    QStringList parts;
+    QString host = server.trimmed();
+    QString port;
+    const qsizetype colon = host.lastIndexOf(u':');
+    if (colon > 0 && !host.contains(u']') && host.count(u':') == 1) {
+        port = host.mid(colon + 1);
+        host = host.left(colon);
+    }
+    if (!host.isEmpty())
+        parts << QStringLiteral("host=") + quote(host);
+    if (!port.isEmpty())
+        parts << QStringLiteral("port=") + quote(port);
+    parts << QStringLiteral("dbname=") + quote(database);
+    if (!user.isEmpty())
+        parts << QStringLiteral("user=") + quote(user);
+    if (!password.isEmpty())
+        parts << QStringLiteral("password=") + quote(password);
+    parts << QStringLiteral("connect_timeout='10'");
+    return parts.join(u' ');
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+#include "common/packet/DataPacket.h"
+#include "common/types/KzDialect.h"
+
+// One database connection: PostgreSQL through libpq or SQLite through its C
+// API. No Qt Sql, so the object may move between threads (one at a time).
+// Statements take positional binds ($1.. on PostgreSQL, ?1.. on SQLite);
+// results carry the schema's spelling of column names and exact types.
+class TKzDataBase
+{
+public:
+    explicit TKzDataBase(KzDialect dialect);
+    ~TKzDataBase();
+    TKzDataBase(const TKzDataBase &) = delete;
+    TKzDataBase &operator=(const TKzDataBase &) = delete;
+
+    KzDialect dialect() const { return m_dialect; }
+
+    // PostgreSQL: a libpq keyword/value string; SQLite: a file path. With
+    // `create` a missing SQLite file is created. KzError with the driver's
+    // message on failure. Fills `tableList` with the user tables.
+    void ConnectDB(const QString &connStr, QStringList *tableList = nullptr, bool create = false);
+    void DisConnectDB();
+    bool isConnected() const;
+
+    // User tables only, in the schema's spelling where the schema knows them.
+    QStringList tables();
+    // Column names of a table in the schema's spelling ("select * ... where 1=2").
+    QStringList columnNames(const QString &table);
+
+    // Nesting-safe: an inner Begin opens a savepoint.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    // Rolls back every open level.
+    void RollbackAll();
+    int transactionDepth() const { return m_depth; }
+
+    // One or more ';'-separated statements. Returns rows affected by the last.
+    qint64 exec(const QString &sql, const QVariantList &binds = {});
+    // One SELECT.
+    KzDataPacket query(const QString &sql, const QVariantList &binds = {});
+
+    // Sees every statement before it runs (tests use it to watch writes).
+    void setTrace(std::function<void(const QString &)> trace) { m_trace = std::move(trace); }
+
+    // The positional placeholder for bind number n (1-based) in this dialect.
+    QString placeholder(int n) const;
+
+private:
+    struct Pg;
+    struct Lite;
+    void traceSql(const QString &sql) const;
+
+    KzDialect m_dialect;
+    std::unique_ptr<Pg> m_pg;
+    std::unique_ptr<Lite> m_lite;
+    int m_depth = 0;
+    std::function<void(const QString &)> m_trace;
+};
+
+// A libpq keyword/value connection string with each value quoted and
+// escaped. `server` is "host" or "host:port"; an empty user means the
+// operating-system account.
+QString kzPgConnectionString(const QString &server, const QString &database, const QString &user,
+                             const QString &password);

@@ -1,0 +1,527 @@
+#include "common/engine/TKzRemoteObject.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <utility>
+
+#include "common/engine/KzDbValue.h"
+#include "common/engine/KzDeltaWriter.h"
+#include "common/engine/KzEngineLog.h"
+#include "common/engine/KzSqlSplit.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TSystemLog.h"
+#include "common/packet/PacketCodec.h"
+#include "common/sql/KzCatalogue.h"
+#include "common/sql/KzWhereBuilder.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+
+Q_LOGGING_CATEGORY(kzEngineLog, "kz.engine")
+
+namespace {
+
+// Serialises catalogue reseeds of all engines on one PostgreSQL database.
+constexpr qint64 kCatalogueLockKey = 0x4B7A535154; // "KzSQT"
+
+const QLatin1String kLikeCustomerQuery("DM_Client_GetLikeCustomer");
+
+QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return text.split(breaks);
+}
+
+} // namespace
+
+// The catalogue cache: the rows of table SQLText, loaded on the first lookup
+// and reloaded after a reseed.
+struct TKzRemoteObject::Cache
+{
+    bool loaded = false;
+    QHash<QString, QPair<QString, QString>> texts; // QueryName -> (SQLText, AccessText)
+};
+
+TKzRemoteObject::TKzRemoteObject() : m_cache(std::make_unique<Cache>()) {}
+
+TKzRemoteObject::~TKzRemoteObject()
+{
+    try {
+        DisConnect();
+    } catch (...) {
+    }
+}
+
+void TKzRemoteObject::setDataBaseType(TKzDBType type)
+{
+    const KzDialect dialect = kzDialectOf(type); // refuses Uni
+    if (m_db && m_db->isConnected())
+        throw KzError(QStringLiteral("数据库已连接，不能更改数据库类型！"));
+    m_type = type;
+    m_typeSet = true;
+    m_db = std::make_unique<TKzDataBase>(dialect);
+}
+
+KzDialect TKzRemoteObject::dialect() const
+{
+    return kzDialectOf(m_type);
+}
+
+void TKzRemoteObject::ConnectDB(const QString &connStr)
+{
+    if (!m_typeSet)
+        setDataBaseType(m_type);
+    DisConnect();
+    try {
+        m_db->ConnectDB(connStr, &m_tableList);
+    } catch (const KzError &e) {
+        qCWarning(kzEngineLog) << "connect failed:" << e.message();
+        m_db->DisConnectDB();
+        m_tableList.clear();
+        throw KzError(QStringLiteral("连接SQL Server数据库失败！"));
+    }
+    m_cache = std::make_unique<Cache>();
+    if (!IsMainDB())
+        return;
+    // The checks and seeds of a connect are never logged.
+    TSystemLog *const log = std::exchange(m_systemLog, nullptr);
+    try {
+        UpdateSQLAndCustom();
+        UpdateDBStructure();
+        UpdateRight();
+    } catch (...) {
+        m_systemLog = log;
+        throw;
+    }
+    m_systemLog = log;
+}
+
+void TKzRemoteObject::DisConnect()
+{
+    if (!m_db)
+        return;
+    if (m_inWork)
+        m_db->RollbackAll();
+    m_inWork = false;
+    m_workFailed = false;
+    m_db->DisConnectDB();
+    m_tableList.clear();
+    m_cache = std::make_unique<Cache>();
+}
+
+bool TKzRemoteObject::isConnected() const
+{
+    return m_db && m_db->isConnected();
+}
+
+bool TKzRemoteObject::IsMainDB() const
+{
+    return hasTable(QStringLiteral("SQLText"));
+}
+
+bool TKzRemoteObject::hasTable(const QString &name) const
+{
+    return m_tableList.contains(name, Qt::CaseInsensitive);
+}
+
+TKzDataBase &TKzRemoteObject::database()
+{
+    requireConnected();
+    return *m_db;
+}
+
+void TKzRemoteObject::setStatementTrace(std::function<void(const QString &)> trace)
+{
+    if (!m_typeSet)
+        setDataBaseType(m_type);
+    m_db->setTrace(std::move(trace));
+}
+
+void TKzRemoteObject::requireConnected() const
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+}
+
+void TKzRemoteObject::guard(const std::function<void()> &work)
+{
+    try {
+        requireConnected();
+        work();
+    } catch (const KzError &) {
+        if (m_inWork) {
+            m_db->RollbackAll();
+            m_inWork = false;
+            m_workFailed = true;
+        }
+        throw;
+    } catch (const std::exception &e) {
+        if (m_inWork) {
+            m_db->RollbackAll();
+            m_inWork = false;
+            m_workFailed = true;
+        }
+        throw KzError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// ------------------------------------------------------------- reads
+
+KzDataPacket TKzRemoteObject::GetData(const QString &queryName, const QVariantList &params,
+                                      const QVariantList &paramValues, const QString &customParams,
+                                      const QVariant &customParamValues)
+{
+    KzDataPacket result;
+    guard([&] {
+        const QString templ = GetSQLText(queryName);
+        if (templ.isEmpty())
+            throw KzError(queryName + QStringLiteral(" Not Find!"));
+        const KzCatalogueEntry *known = KzCatalogue::builtIn().find(queryName);
+        QString sqlForLog = templ;
+        try {
+            const KzBuiltSql built = BuildSQL(dialect(), templ, known ? known->placeholders : KzPlaceholderSpecs(),
+                                              params, paramValues, customParams, customParamValues);
+            sqlForLog = built.text;
+            if (queryName == kLikeCustomerQuery)
+                result = readWithRetry(built.text, built.binds);
+            else
+                result = m_db->query(built.text, built.binds);
+        } catch (const KzError &e) {
+            qCWarning(kzEngineLog).noquote() << "query" << queryName << "failed:" << e.message() << "\n" << sqlForLog;
+            throw;
+        }
+    });
+    return result;
+}
+
+KzDataPacket TKzRemoteObject::GetData(const QString &sqlText, const QVariantList &binds)
+{
+    KzDataPacket result;
+    guard([&] { result = readWithRetry(sqlText, binds); });
+    return result;
+}
+
+KzDataPacket TKzRemoteObject::readWithRetry(const QString &sql, const QVariantList &binds)
+{
+    try {
+        return m_db->query(sql, binds);
+    } catch (const KzError &) {
+        // Inside a unit of work the transaction is spoilt: no second try.
+        if (m_inWork || !reseedIfNeeded())
+            throw;
+    }
+    return m_db->query(sql, binds);
+}
+
+// ---------------------------------------------------------- statements
+
+void TKzRemoteObject::ExecSQL(const QString &queryName, const QVariantList &params, const QVariantList &paramValues,
+                              const QString &customParams, const QVariant &customParamValues,
+                              const QString &logTableName)
+{
+    guard([&] {
+        const QString templ = GetSQLText(queryName);
+        if (templ.isEmpty())
+            throw KzError(queryName + QStringLiteral(" Not Find!"));
+        const KzCatalogueEntry *known = KzCatalogue::builtIn().find(queryName);
+        const KzBuiltSql built = BuildSQL(dialect(), templ, known ? known->placeholders : KzPlaceholderSpecs(), params,
+                                          paramValues, customParams, customParamValues);
+        execWithRetry(built.text, built.binds, [&] {
+            if (!logTableName.isEmpty())
+                writeLog(QString(), logTableName, QStringLiteral("delete"));
+        });
+    });
+}
+
+void TKzRemoteObject::ExecSQL(const QString &sqlText, const QVariantList &binds)
+{
+    guard([&] { execWithRetry(sqlText, binds, {}); });
+}
+
+void TKzRemoteObject::execWithRetry(const QString &sqlText, const QVariantList &binds,
+                                    const std::function<void()> &after)
+{
+    // A text whose last statement is not closed by a "go" line is refused
+    // before anything runs: silently dropping it would lose the change.
+    const QStringList lines = splitLines(sqlText);
+    bool pending = false;
+    bool anyBatch = false;
+    for (const QString &line : lines) {
+        if (line == u"go") {
+            anyBatch = anyBatch || pending;
+            pending = false;
+        } else if (!line.trimmed().isEmpty()) {
+            pending = true;
+        }
+    }
+    if (pending)
+        throw KzError(QStringLiteral("SQL语句必须以单独一行的go结束，最后一个go之后的语句不会执行！"));
+    if (!anyBatch && !after)
+        return;
+
+    auto attempt = [&] {
+        m_db->BeginTrans();
+        try {
+            runBatches(sqlText, binds);
+            if (after)
+                after();
+            m_db->CommitTrans();
+        } catch (...) {
+            m_db->RollbackTrans();
+            throw;
+        }
+    };
+    try {
+        attempt();
+        return;
+    } catch (const KzError &) {
+        if (m_inWork || !reseedIfNeeded())
+            throw;
+    }
+    attempt();
+}
+
+void TKzRemoteObject::runBatches(const QString &sqlText, const QVariantList &binds)
+{
+    QString batch;
+    for (const QString &line : splitLines(sqlText)) {
+        if (line != u"go") {
+            batch += line;
+            batch += u'\n';
+            continue;
+        }
+        if (!batch.trimmed().isEmpty()) {
+            try {
+                m_db->exec(batch, binds);
+            } catch (const KzError &e) {
+                qCWarning(kzEngineLog).noquote() << "batch failed:" << e.message() << "\n" << batch;
+                throw;
+            }
+        }
+        batch.clear();
+    }
+}
+
+// ------------------------------------------------------------ catalogue
+
+QString TKzRemoteObject::GetSQLText(const QString &queryName)
+{
+    requireConnected();
+    if (!IsMainDB())
+        return {};
+    if (!m_cache->loaded)
+        loadCache();
+    auto lookup = [&]() -> QString {
+        const auto it = m_cache->texts.constFind(queryName);
+        if (it == m_cache->texts.constEnd())
+            return {};
+        return m_type == TKzDBType::Jet ? it->second : it->first;
+    };
+    QString text = lookup();
+    // Reseed only for a name the program knows and the table lacks; an
+    // unknown name fails without touching the catalogue.
+    if (!m_cache->texts.contains(queryName) && KzCatalogue::builtIn().find(queryName) && reseedIfNeeded())
+        text = lookup();
+    return text;
+}
+
+void TKzRemoteObject::loadCache()
+{
+    const KzDataPacket p = m_db->query(QStringLiteral("select QueryName, SQLText, AccessText from SQLText"));
+    m_cache->texts.clear();
+    m_cache->texts.reserve(p.rows.size());
+    for (const KzRow &row : p.rows) {
+        const QString name = row.at(0).toString();
+        if (!m_cache->texts.contains(name)) // the first row of a name counts
+            m_cache->texts.insert(name, {row.at(1).toString(), row.at(2).toString()});
+    }
+    m_cache->loaded = true;
+}
+
+KzDataPacket TKzRemoteObject::OpenSQLText(const QString &queryName)
+{
+    if (queryName.isEmpty())
+        return GetData(QStringLiteral("select * from SQLText"));
+    return GetData(QStringLiteral("select * from SQLText where QueryName=") + database().placeholder(1), {queryName});
+}
+
+bool TKzRemoteObject::reseedIfNeeded()
+{
+    if (m_reseeding || !IsMainDB())
+        return false;
+    const KzDataPacket p = m_db->query(QStringLiteral("select QueryName from SQLText"));
+    QSet<QString> stored;
+    stored.reserve(p.rows.size());
+    for (const KzRow &row : p.rows)
+        stored.insert(row.at(0).toString());
+    bool missing = false;
+    for (const KzCatalogueEntry &e : KzCatalogue::builtIn().entries())
+        if (!stored.contains(e.name)) {
+            missing = true;
+            break;
+        }
+    if (!missing)
+        return false;
+    ReSetSQLText();
+    return true;
+}
+
+void TKzRemoteObject::ReSetSQLText()
+{
+    requireConnected();
+    if (!IsMainDB() || m_reseeding)
+        return;
+    m_reseeding = true;
+    try {
+        m_db->BeginTrans();
+        try {
+            if (dialect() == KzDialect::PostgreSQL)
+                m_db->query(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kCatalogueLockKey));
+            m_db->exec(QStringLiteral("delete from SQLText"));
+            const QString insert = QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1,%2,%3)")
+                                       .arg(m_db->placeholder(1), m_db->placeholder(2), m_db->placeholder(3));
+            for (const KzCatalogueEntry &e : KzCatalogue::builtIn().entries())
+                m_db->exec(insert, {e.name, e.sqlText, e.text(KzDialect::SQLite)});
+            m_db->CommitTrans();
+        } catch (...) {
+            m_db->RollbackTrans();
+            throw;
+        }
+        loadCache();
+    } catch (...) {
+        m_reseeding = false;
+        throw;
+    }
+    m_reseeding = false;
+}
+
+// ---------------------------------------------------------------- deltas
+
+void TKzRemoteObject::UpdateData(const QString &tableNames, const QString &primaryKeys,
+                                 const QList<KzDeltaPacket> &dataTables, const QString &logTableName)
+{
+    guard([&] { applyDeltas(tableNames, primaryKeys, dataTables, logTableName); });
+}
+
+void TKzRemoteObject::UpdateData(const QString &tableNames, const QString &primaryKeys,
+                                 const QVariantList &dataTables, const QString &logTableName)
+{
+    guard([&] {
+        QList<KzDeltaPacket> packets;
+        packets.reserve(dataTables.size());
+        for (const QVariant &v : dataTables) {
+            if (kzIsNull(v)) {
+                packets.append(KzDeltaPacket());
+            } else if (v.metaType().id() == QMetaType::QByteArray) {
+                const QByteArray bytes = v.toByteArray();
+                packets.append(bytes.isEmpty() ? KzDeltaPacket() : kzDecodeDelta(bytes));
+            } else {
+                throw KzError(QStringLiteral("数据包格式错误！"));
+            }
+        }
+        applyDeltas(tableNames, primaryKeys, packets, logTableName);
+    });
+}
+
+void TKzRemoteObject::applyDeltas(const QString &tableNames, const QString &primaryKeys,
+                                  const QList<KzDeltaPacket> &packets, const QString &logTableName)
+{
+    if (tableNames.contains(QLatin1String("InsertLog"))) {
+        // A window event of the client: nothing changes but the log.
+        if (m_systemLog) {
+            m_db->BeginTrans();
+            try {
+                writeLog(tableNames, QString(), primaryKeys);
+                m_db->CommitTrans();
+            } catch (...) {
+                m_db->RollbackTrans();
+                throw;
+            }
+        }
+        return;
+    }
+    const QStringList tables = tableNames.split(u',');
+    QStringList keys = primaryKeys.split(u',');
+    for (QString &k : keys)
+        k = k.trimmed();
+
+    m_db->BeginTrans();
+    try {
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            if (i >= packets.size())
+                throw KzError(QStringLiteral("数据包的个数少于表的个数！"));
+            const KzDeltaPacket &packet = packets.at(i);
+            if (packet.isEmpty())
+                continue;
+            const QString &table = tables.at(i);
+            if (!kzIsPlainIdentifier(table) || !hasTable(table))
+                throw KzError(QStringLiteral("表%1不存在！").arg(table));
+            if (i >= keys.size())
+                throw KzError(QStringLiteral("主键字段的个数少于表的个数！"));
+            const QStringList columns = m_db->columnNames(table);
+            const QString logName = table == u"Cust_Active_List" ? logTableName : QString();
+            KzDeltaWriter writer(*m_db, table, columns, KzSchemaNames::instance().isGuarded(table));
+            writer.apply(keys.at(i), packet, [&](const QString &operation) {
+                writeLog(QString(), logName.isEmpty() ? table : logName, operation);
+            });
+        }
+        m_db->CommitTrans();
+    } catch (...) {
+        m_db->RollbackTrans();
+        throw;
+    }
+}
+
+void TKzRemoteObject::writeLog(const QString &queryName, const QString &tableName, const QString &operation)
+{
+    if (m_systemLog)
+        m_systemLog->CreateLog(*this, queryName, tableName, operation);
+}
+
+// ------------------------------------------------------------------ misc
+
+QDateTime TKzRemoteObject::GetDateTime() const
+{
+    return QDateTime::currentDateTime();
+}
+
+int TKzRemoteObject::GetVersion(const QString &clientIp, double param) const
+{
+    Q_UNUSED(clientIp);
+    return param == 2.69 ? 2 : -1;
+}
+
+// --------------------------------------------------------- unit of work
+
+void TKzRemoteObject::BeginWork()
+{
+    requireConnected();
+    if (m_inWork)
+        throw KzError(QStringLiteral("事务已经开始，不能重复开始！"));
+    m_db->BeginTrans();
+    m_inWork = true;
+    m_workFailed = false;
+}
+
+void TKzRemoteObject::CommitWork()
+{
+    requireConnected();
+    if (!m_inWork) {
+        if (m_workFailed) {
+            m_workFailed = false;
+            throw KzError(QStringLiteral("事务中的操作失败，全部更改已撤销！"));
+        }
+        throw KzError(QStringLiteral("没有进行中的事务！"));
+    }
+    m_inWork = false;
+    m_db->CommitTrans();
+}
+
+void TKzRemoteObject::RollbackWork()
+{
+    m_workFailed = false;
+    if (!m_inWork)
+        return;
+    m_inWork = false;
+    m_db->RollbackAll();
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+#include "common/engine/TKzDBType.h"
+#include "common/packet/DataPacket.h"
+
+class TKzDataBase;
+class TSystemLog;
+
+// The data engine: one database connection and every data operation of the
+// system on it (catalogued reads and statements, delta application, the
+// catalogue cache, database check and seeding). One thread at a time may use
+// an object; the server lends each pooled object to one call at a time.
+//
+// Every failure is raised as KzError with a message the caller can show.
+class TKzRemoteObject
+{
+public:
+    TKzRemoteObject();
+    ~TKzRemoteObject();
+    TKzRemoteObject(const TKzRemoteObject &) = delete;
+    TKzRemoteObject &operator=(const TKzRemoteObject &) = delete;
+
+    // Set once, before ConnectDB.
+    void setDataBaseType(TKzDBType type);
+    TKzDBType DataBaseType() const { return m_type; }
+    KzDialect dialect() const;
+
+    // PostgreSQL: a libpq keyword/value string (see kzPgConnectionString);
+    // SQLite: the file path (the file must exist). Checks, seeds and upgrades
+    // a main database. A failure to open gives "连接SQL Server数据库失败！".
+    void ConnectDB(const QString &connStr);
+    void DisConnect();
+    bool isConnected() const;
+    // True when the database holds the catalogue table SQLText.
+    bool IsMainDB() const;
+    // The user tables of the database, in the schema's spelling where known.
+    const QStringList &tableList() const { return m_tableList; }
+    bool hasTable(const QString &name) const; // ignoring case
+
+    // Catalogued read. `params` names with their operator characters,
+    // `paramValues` the parallel values, `customParams` a comma list of
+    // placeholder names, `customParamValues` a QVariantList of their values.
+    KzDataPacket GetData(const QString &queryName, const QVariantList &params, const QVariantList &paramValues,
+                         const QString &customParams, const QVariant &customParamValues);
+    // A ready SELECT text (the engine's own reads; binds positional).
+    KzDataPacket GetData(const QString &sqlText, const QVariantList &binds = {});
+
+    // Catalogued statement of "go"-ended batches, all in one transaction;
+    // a non-empty logTableName writes one "delete" log entry.
+    void ExecSQL(const QString &queryName, const QVariantList &params, const QVariantList &paramValues,
+                 const QString &customParams, const QVariant &customParamValues, const QString &logTableName);
+    // A ready text of "go"-ended batches in one transaction.
+    void ExecSQL(const QString &sqlText, const QVariantList &binds = {});
+
+    // Applies one delta packet per table, all tables in one transaction.
+    // `tableNames` and `primaryKeys` are comma lists (keys trimmed). An empty
+    // packet skips its table. A name containing "InsertLog" only writes a
+    // log event (primaryKeys is then the operation).
+    void UpdateData(const QString &tableNames, const QString &primaryKeys, const QList<KzDeltaPacket> &dataTables,
+                    const QString &logTableName);
+    // The same with packets as they travel: each element a QByteArray
+    // holding an encoded delta, or null / empty for no changes.
+    void UpdateData(const QString &tableNames, const QString &primaryKeys, const QVariantList &dataTables,
+                    const QString &logTableName);
+
+    // The clock of the machine that runs the engine.
+    QDateTime GetDateTime() const;
+    // 2 for the client version 2.69, -1 for any other.
+    int GetVersion(const QString &clientIp, double param) const;
+
+    // The catalogue (table SQLText) and the default UI texts.
+    QString GetSQLText(const QString &queryName);
+    KzDataPacket OpenSQLText(const QString &queryName);
+    // Refills table SQLText from the program's catalogue, in one transaction
+    // under a lock, and reloads this object's cache. Does nothing on a
+    // database that is not a main database.
+    void ReSetSQLText();
+    // Brings the default wordings of the UI texts up to the program's; the
+    // users' own wordings (U_Entry) are kept.
+    void ReSetCustomField();
+
+    // Database check, seeding and upgrade, run by ConnectDB on a main database.
+    void UpdateSQLAndCustom();
+    void CheckDatabase();
+    void UpdateDBStructure();
+    void UpdateRight();
+
+    // A unit of work: every call until CommitWork / RollbackWork runs in one
+    // transaction. A failing call inside it rolls the whole unit back, closes
+    // it and raises its error.
+    void BeginWork();
+    void CommitWork();
+    void RollbackWork();
+    bool inWork() const { return m_inWork; }
+
+    // The log writer of whoever serves the current call (not owned).
+    void setSystemLog(TSystemLog *log) { m_systemLog = log; }
+    TSystemLog *systemLog() const { return m_systemLog; }
+
+    // The connection, for the engine's helpers and tests.
+    TKzDataBase &database();
+    // Sees every statement the engine runs, from the next ConnectDB on
+    // (tests use it to check which statements write).
+    void setStatementTrace(std::function<void(const QString &)> trace);
+
+private:
+    struct Cache;
+
+    void requireConnected() const;
+    // Runs one operation; inside a unit of work a failure rolls the whole
+    // unit back before it is raised.
+    void guard(const std::function<void()> &work);
+    bool reseedIfNeeded();
+    void loadCache();
+    KzDataPacket readWithRetry(const QString &sql, const QVariantList &binds);
+    void execWithRetry(const QString &sqlText, const QVariantList &binds, const std::function<void()> &after);
+    void runBatches(const QString &sqlText, const QVariantList &binds);
+    void applyDeltas(const QString &tableNames, const QString &primaryKeys, const QList<KzDeltaPacket> &packets,
+                     const QString &logTableName);
+    void writeLog(const QString &queryName, const QString &tableName, const QString &operation);
+    QString lookupValue(const QString &fieldName);
+
+    TKzDBType m_type = TKzDBType::ADO;
+    bool m_typeSet = false;
+    std::unique_ptr<TKzDataBase> m_db;
+    std::unique_ptr<Cache> m_cache;
+    QStringList m_tableList;
+    TSystemLog *m_systemLog = nullptr;
+    bool m_inWork = false;
+    bool m_workFailed = false;
+    bool m_reseeding = false;
+};

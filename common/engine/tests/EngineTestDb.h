@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "common/engine/TKzDBType.h"
+#include "common/testsupport/TestDatabases.h"
+
+class TKzRemoteObject;
+
+// A database of one kind for one test: a fresh main database made by
+// kzCreateDatabase (copied from one made once per run of the schema), or an
+// empty one. PostgreSQL databases are dropped at the end.
+class EngineTestDb
+{
+public:
+    enum Content { Empty, Fresh };
+
+    EngineTestDb(TKzDBType type, Content content);
+    ~EngineTestDb();
+
+    TKzDBType type() const { return m_type; }
+    const QString &connStr() const { return m_connStr; }
+    // A connected engine on this database.
+    std::unique_ptr<TKzRemoteObject> connect() const;
+
+    // Runs SQL through a separate plain connection (fixtures and checks).
+    void exec(const QString &sql) const;
+    qint64 count(const QString &sql) const; // the first column of the first row
+
+private:
+    TKzDBType m_type;
+    QString m_connStr;
+    QString m_pgName;
+    QTemporaryDir m_dir;
+};
+
+// Test suites parametrised over the two kinds; PostgreSQL cases skip without
+// the test cluster.
+class EngineKindTest : public ::testing::TestWithParam<TKzDBType>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TKzDBType::ADO && !TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    }
+};
+
+std::string engineKindName(const ::testing::TestParamInfo<TKzDBType> &info);
+
+#define KZ_ENGINE_KINDS(Suite)                                                                         \
+    INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values(TKzDBType::ADO, TKzDBType::Jet), engineKindName)

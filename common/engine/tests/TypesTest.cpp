@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "DeltaBuilder.h"
+#include "EngineTestDb.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzVariant.h"
+
+class TypesTest : public EngineKindTest
+{
+};
+
+namespace {
+
+KzMoney money(const char *text)
+{
+    KzMoney m;
+    EXPECT_TRUE(KzMoney::fromString(QString::fromLatin1(text), &m)) << text;
+    return m;
+}
+
+} // namespace
+
+TEST_P(TypesTest, EveryTypeRoundTripsThroughGetData)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto ro = db.connect();
+    const QDateTime when(QDate(2010, 8, 25), QTime(13, 45, 7));
+    const QList<KzMoney> amounts = {money("12345.6789"), money("-0.0001"), money("0"), money("99999999.9999"),
+                                    money("-42.5")};
+    DeltaBuilder customers({"Cust_ID", "Cust_Name", "Cust_Class", "Cust_Integral", "Cust_NumberCustom1",
+                            "Cust_RegTime", "Cust_Memo", "Cust_Address"});
+    for (int i = 0; i < amounts.size(); ++i)
+        customers.insert({QStringLiteral("C%1").arg(i), QStringLiteral("张三 'o''clock' %1").arg(i), 40 + i,
+                          QVariant::fromValue(amounts.at(i)), 0.1 + i, when.addDays(i), QStringLiteral(""), QVariant()});
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customers.packet()}, QString());
+
+    const KzDataPacket p = ro->GetData(QStringLiteral("select * from customers order by cust_id"));
+    ASSERT_EQ(p.rows.size(), amounts.size());
+    struct Expect { const char *name; KzFieldType type; int size; };
+    for (const Expect &e : {Expect{"Cust_ID", KzFieldType::String, 36}, Expect{"Cust_Name", KzFieldType::String, 200},
+                            Expect{"Cust_Class", KzFieldType::Integer, 0}, Expect{"Cust_Integral", KzFieldType::Currency, 0},
+                            Expect{"Cust_NumberCustom1", KzFieldType::Float, 0},
+                            Expect{"Cust_RegTime", KzFieldType::DateTime, 0}, Expect{"Cust_Memo", KzFieldType::Memo, 0}}) {
+        const int i = p.fieldIndex(QString::fromLatin1(e.name));
+        ASSERT_GE(i, 0) << e.name;
+        EXPECT_EQ(p.fields.at(i).name, QString::fromLatin1(e.name)) << "the schema's spelling";
+        EXPECT_EQ(p.fields.at(i).type, e.type) << e.name;
+        EXPECT_EQ(p.fields.at(i).size, e.size) << e.name;
+    }
+    for (int r = 0; r < amounts.size(); ++r) {
+        const KzRow &row = p.rows.at(r);
+        auto at = [&](const char *f) { return row.at(p.fieldIndex(QString::fromLatin1(f))); };
+        EXPECT_EQ(at("Cust_Name").toString(), QStringLiteral("张三 'o''clock' %1").arg(r));
+        EXPECT_EQ(at("Cust_Class"), QVariant(40 + r));
+        EXPECT_EQ(at("Cust_Integral").value<KzMoney>(), amounts.at(r)) << amounts.at(r).toString().toStdString();
+        EXPECT_DOUBLE_EQ(at("Cust_NumberCustom1").toDouble(), 0.1 + r);
+        EXPECT_EQ(at("Cust_RegTime").toDateTime(), when.addDays(r));
+        EXPECT_TRUE(at("Cust_Memo").isValid()) << "empty text is not null";
+        EXPECT_EQ(at("Cust_Memo").toString(), QString());
+        EXPECT_FALSE(at("Cust_Address").isValid()) << "null stays null";
+    }
+
+    // Booleans come back as Boolean fields; a Boolean left out is 0.
+    DeltaBuilder contacts({"Contact_ID", "Cust_ID", "Contact_IsMain"});
+    contacts.insert({"K1", "C0", true}).insert({"K2", "C0", QVariant()}).insert({"K3", "C0", false});
+    ro->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"), {contacts.packet()}, QString());
+    const KzDataPacket c = ro->GetData(QStringLiteral("select contact_id, contact_ismain from contact order by 1"));
+    ASSERT_EQ(c.fields.size(), 2);
+    EXPECT_EQ(c.fields.at(1).name, QStringLiteral("Contact_IsMain"));
+    EXPECT_EQ(c.fields.at(1).type, KzFieldType::Boolean);
+    ASSERT_EQ(c.rows.size(), 3);
+    EXPECT_EQ(c.rows.at(0).at(1), QVariant(true));
+    EXPECT_EQ(c.rows.at(1).at(1), QVariant(false));
+    EXPECT_EQ(c.rows.at(2).at(1), QVariant(false));
+
+    // Bytes, zero bytes and an empty blob.
+    const QByteArray bytes("\x00\x01\xff\x7f'\\x", 7);
+    DeltaBuilder reports({"Report_ID", "ReportType_ID", "Report_Default", "Report_Current"});
+    reports.insert({"R1", "99", bytes, QByteArray("")});
+    ro->UpdateData(QStringLiteral("Report"), QStringLiteral("Report_ID"), {reports.packet()}, QString());
+    const KzDataPacket b = ro->GetData(QStringLiteral("select Report_Default, Report_Current from Report where Report_ID='R1'"));
+    ASSERT_EQ(b.rows.size(), 1);
+    EXPECT_EQ(b.fields.at(0).type, KzFieldType::Blob);
+    EXPECT_EQ(b.rows.at(0).at(0).toByteArray(), bytes);
+    EXPECT_TRUE(b.rows.at(0).at(1).isValid());
+    EXPECT_TRUE(b.rows.at(0).at(1).toByteArray().isEmpty());
+}
+
+TEST_P(TypesTest, ComputedColumnsKeepTheirAliasOrTheSchemaSpelling)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto ro = db.connect();
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                   {DeltaBuilder({"Cust_ID", "Cust_Name"}).insert({"A", "x"}).insert({"B", "x"}).packet()}, QString());
+    const KzDataPacket p = ro->GetData(
+        QStringLiteral("select cust_name, count(*) as \"CustCount\", max(cust_id) as cust_id from customers group by cust_name"));
+    ASSERT_EQ(p.fields.size(), 3);
+    EXPECT_EQ(p.fields.at(0).name, QStringLiteral("Cust_Name"));
+    EXPECT_EQ(p.fields.at(1).name, QStringLiteral("CustCount"));
+    EXPECT_EQ(p.fields.at(1).type, KzFieldType::Largeint);
+    EXPECT_EQ(p.fields.at(2).name, QStringLiteral("Cust_ID"));
+    ASSERT_EQ(p.rows.size(), 1);
+    EXPECT_EQ(p.rows.at(0).at(1).toLongLong(), 2);
+    EXPECT_EQ(p.rows.at(0).at(2).toString(), QStringLiteral("B"));
+}
+
+TEST_P(TypesTest, BoundValuesOfEveryKindMatchTheirColumns)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto ro = db.connect();
+    const QDateTime when(QDate(2011, 1, 2), QTime(3, 4, 5));
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                   {DeltaBuilder({"Cust_ID", "Cust_Class", "Cust_Integral", "Cust_RegTime", "Cust_Name"})
+                        .insert({"A", 7, QVariant::fromValue(money("1.25")), when, "名"})
+                        .packet()},
+                   QString());
+    TKzDataBase &d = ro->database();
+    const QList<QPair<QString, QVariant>> probes = {
+        {"Cust_Class", 7}, {"Cust_Class", qint64(7)}, {"Cust_Integral", QVariant::fromValue(money("1.25"))},
+        {"Cust_Integral", 1.25}, {"Cust_RegTime", when}, {"Cust_Name", QStringLiteral("名")},
+    };
+    for (const auto &probe : probes) {
+        const KzDataPacket p =
+            d.query(QStringLiteral("select Cust_ID from Customers where %1=%2").arg(probe.first, d.placeholder(1)),
+                    {probe.second});
+        EXPECT_EQ(p.rows.size(), 1) << probe.first.toStdString();
+    }
+    EXPECT_TRUE(d.query(QStringLiteral("select Cust_ID from Customers where Cust_Name=%1").arg(d.placeholder(1)),
+                        {kzNull()})
+                    .rows.isEmpty());
+}
+
+KZ_ENGINE_KINDS(TypesTest);

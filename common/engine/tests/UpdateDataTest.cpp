@@ -1,0 +1,215 @@
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "DeltaBuilder.h"
+#include "EngineTestDb.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/packet/PacketCodec.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzVariant.h"
+
+class UpdateDataTest : public EngineKindTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineKindTest::SetUp();
+        if (IsSkipped())
+            return;
+        db = std::make_unique<EngineTestDb>(GetParam(), EngineTestDb::Fresh);
+        ro = db->connect();
+        ro->UpdateData(QStringLiteral("Customers,Contact"), QStringLiteral("Cust_ID,Contact_ID"),
+                       {DeltaBuilder({"Cust_ID", "Cust_Name", "Cust_Address", "Cust_Class"})
+                            .insert({"A", "Alpha", "Road 1", 1})
+                            .insert({"B", "Beta", "Road 2", 2})
+                            .insert({"C", "Gamma", "Road 3", 3})
+                            .packet(),
+                        DeltaBuilder({"Contact_ID", "Cust_ID", "Contact_Name"}).insert({"K1", "A", "Kim"}).packet()},
+                       QString());
+    }
+
+    // Customers as "ID:Name:Address:Class" lines, null shown as "~".
+    QStringList customers()
+    {
+        QStringList out;
+        const KzDataPacket p =
+            ro->GetData(QStringLiteral("select Cust_ID, Cust_Name, Cust_Address, Cust_Class from Customers order by Cust_ID"));
+        for (const KzRow &row : p.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (kzIsNull(v) ? QStringLiteral("~") : v.toString());
+            out << cells.join(u':');
+        }
+        return out;
+    }
+
+    std::unique_ptr<EngineTestDb> db;
+    std::unique_ptr<TKzRemoteObject> ro;
+};
+
+TEST_P(UpdateDataTest, UpdatesExactlyTheChangedFields)
+{
+    // Cleared field -> null, untouched field unchanged, a field that is no
+    // column of the table is dropped.
+    DeltaBuilder d({"Cust_ID", "Cust_Name", "Cust_Address", "Cust_Class", "LookedUp_Name"});
+    d.modify({"A", "Alpha", "Road 1", 1, "x"}, {{"Cust_Address", kzNull()}, {"LookedUp_Name", "y"}});
+    d.modify({"B", "Beta", "Road 2", 2, "x"}, {{"Cust_Name", "Beta 2"}, {"Cust_Class", 20}});
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {d.packet()}, QString());
+    EXPECT_EQ(customers(), (QStringList{"A:Alpha:~:1", "B:Beta 2:Road 2:20", "C:Gamma:Road 3:3"}));
+}
+
+TEST_P(UpdateDataTest, AClearedBooleanIsStoredAsFalse)
+{
+    ro->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"),
+                   {DeltaBuilder({"Contact_ID", "Contact_IsMain"}).modify({"K1", false}, {{"Contact_IsMain", true}}).packet()},
+                   QString());
+    EXPECT_EQ(db->count(QStringLiteral("select count(*) from Contact where Contact_IsMain<>0")), 1);
+    ro->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"),
+                   {DeltaBuilder({"Contact_ID", "Contact_IsMain"}).modify({"K1", true}, {{"Contact_IsMain", kzNull()}}).packet()},
+                   QString());
+    const KzDataPacket p = ro->GetData(QStringLiteral("select Contact_IsMain from Contact where Contact_ID='K1'"));
+    ASSERT_EQ(p.rows.size(), 1);
+    EXPECT_EQ(p.rows.at(0).at(0), QVariant(false));
+    EXPECT_EQ(db->count(QStringLiteral("select count(*) from Contact where Contact_IsMain=0")), 1);
+}
+
+TEST_P(UpdateDataTest, RowsWithoutAnyTableChangeProduceNoStatement)
+{
+    QStringList statements;
+    ro->database().setTrace([&](const QString &sql) { statements << sql; });
+    DeltaBuilder d({"Cust_ID", "Cust_Name", "Calc_Field"});
+    d.modify({"A", "Alpha", 1}, {{"Calc_Field", 2}});        // only a non-column changed
+    d.insert({QVariant(), QVariant(), QVariant()});          // every field null
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {d.packet()}, QString());
+    for (const QString &s : statements)
+        EXPECT_FALSE(s.trimmed().startsWith(QLatin1String("update")) || s.trimmed().startsWith(QLatin1String("insert")))
+            << s.toStdString();
+    EXPECT_EQ(customers().size(), 3);
+}
+
+TEST_P(UpdateDataTest, RunsInsertUpdateDeleteInPacketOrderOverSeveralTables)
+{
+    QStringList statements;
+    ro->database().setTrace([&](const QString &sql) {
+        static const QRegularExpression dml(QStringLiteral("^(insert into|update|delete from) (\\w+)"));
+        const auto m = dml.match(sql.trimmed());
+        if (m.hasMatch())
+            statements << m.captured(1).section(u' ', 0, 0) + u' ' + m.captured(2);
+    });
+    DeltaBuilder cust({"Cust_ID", "Cust_Name"});
+    cust.insert({"D", "Delta"}).modify({"B", "Beta"}, {{"Cust_Name", "Beta 2"}}).remove({"C", "Gamma"});
+    DeltaBuilder contact({"Contact_ID", "Contact_Name"});
+    contact.modify({"K1", "Kim"}, {{"Contact_Name", "Kim 2"}});
+    // A null element for the second table: the first and third apply. The
+    // key list has blanks around its names.
+    ro->UpdateData(QStringLiteral("Customers,Cust_Move,Contact"), QStringLiteral("Cust_ID , Cust_Move_ID,  Contact_ID "),
+                   QVariantList{kzEncodeDelta(cust), QVariant(), kzEncodeDelta(contact)}, QString());
+    EXPECT_EQ(statements, (QStringList{"insert Customers", "update Customers", "delete Customers", "update Contact"}));
+    EXPECT_EQ(customers(), (QStringList{"A:Alpha:Road 1:1", "B:Beta 2:Road 2:2", "D:Delta:~:~"}));
+    EXPECT_EQ(db->count(QStringLiteral("select count(*) from Contact where Contact_Name='Kim 2'")), 1);
+}
+
+TEST_P(UpdateDataTest, AFailingCallLeavesNothing)
+{
+    const QStringList before = customers();
+    const KzDeltaPacket good = DeltaBuilder({"Cust_ID", "Cust_Name"}).insert({"N", "New"}).modify({"A", "Alpha"}, {{"Cust_Name", "Changed"}});
+    const KzDeltaPacket duplicate = DeltaBuilder({"Cust_ID", "Cust_Name"}).insert({"N2", "x"}).insert({"B", "dup key"});
+    const KzDeltaPacket contactNoKey = DeltaBuilder({"Contact_Name"}).remove({"Kim"});
+    const KzDeltaPacket contactNullKey = DeltaBuilder({"Contact_ID"}).remove({QVariant()});
+    struct Case { const char *name; QString tables; QString keys; QList<KzDeltaPacket> packets; const char *message; };
+    const QList<Case> cases = {
+        {"unknown table", "Customers,NoSuchTable", "Cust_ID,X_ID", {good, good}, "表NoSuchTable不存在！"},
+        {"table name with SQL", "Customers,Contact;delete from Customers", "Cust_ID,Contact_ID", {good, good}, nullptr},
+        {"key that is no column", "Customers", "NoSuchKey", {good}, nullptr},
+        {"key name with SQL", "Customers", "Cust_ID=Cust_ID or 1=1--", {good}, nullptr},
+        {"fewer keys than tables", "Customers,Contact", "Cust_ID", {good, contactNoKey}, nullptr},
+        {"fewer packets than tables", "Customers,Contact", "Cust_ID,Contact_ID", {good}, nullptr},
+        {"duplicate key on the second insert", "Customers", "Cust_ID", {duplicate}, nullptr},
+        {"delete without key field", "Customers,Contact", "Cust_ID,Contact_ID", {good, contactNoKey}, "主键字段不能为空！"},
+        {"delete with a null key", "Customers,Contact", "Cust_ID,Contact_ID", {good, contactNullKey}, "主键字段不能为空！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ro->UpdateData(c.tables, c.keys, c.packets, QString());
+            ADD_FAILURE() << "accepted";
+        } catch (const KzError &e) {
+            if (c.message) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            }
+        }
+        EXPECT_EQ(customers(), before);
+        EXPECT_EQ(db->count(QStringLiteral("select count(*) from Contact")), 1);
+    }
+    // A failed insert names its statement after the database's message.
+    try {
+        ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {duplicate}, QString());
+    } catch (const KzError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("\rinsert into Customers"))) << e.message().toStdString();
+    }
+}
+
+TEST_P(UpdateDataTest, KeyValuesAreBoundNotPasted)
+{
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                   {DeltaBuilder({"Cust_ID"}).remove({"X' or '1'='1"}).packet()}, QString());
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                   {DeltaBuilder({"Cust_ID", "Cust_Name"}).modify({"Z' or 'a'='a", "n"}, {{"Cust_Name", "hacked"}}).packet()},
+                   QString());
+    EXPECT_EQ(customers(), (QStringList{"A:Alpha:Road 1:1", "B:Beta:Road 2:2", "C:Gamma:Road 3:3"}));
+}
+
+TEST_P(UpdateDataTest, GuardedRowsChangedByAnotherUserFailTheWholeCall)
+{
+    DeltaBuilder seed({"Product_Num_ID", "Product_ID", "Product_Storage_ID", "Product_Num_Amount"});
+    seed.insert({"N1", "P1", "1", QVariant::fromValue(KzMoney::fromUnits(100000))});
+    seed.insert({"N2", "P2", "1", QVariant::fromValue(KzMoney::fromUnits(50000))});
+    ro->UpdateData(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_ID"), {seed.packet()}, QString());
+
+    auto other = db->connect();
+    // The other user takes 3 from N1 first.
+    other->UpdateData(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_ID"),
+                      {DeltaBuilder({"Product_Num_ID", "Product_Num_Amount"})
+                           .modify({"N1", QVariant::fromValue(KzMoney::fromUnits(100000))},
+                                   {{"Product_Num_Amount", QVariant::fromValue(KzMoney::fromUnits(70000))}})
+                           .packet()},
+                      QString());
+    // This user still holds the old 10 for N1; its change of N2 must not stay either.
+    DeltaBuilder stale({"Product_Num_ID", "Product_Num_Amount"});
+    stale.modify({"N2", QVariant::fromValue(KzMoney::fromUnits(50000))},
+                 {{"Product_Num_Amount", QVariant::fromValue(KzMoney::fromUnits(40000))}});
+    stale.modify({"N1", QVariant::fromValue(KzMoney::fromUnits(100000))},
+                 {{"Product_Num_Amount", QVariant::fromValue(KzMoney::fromUnits(90000))}});
+    try {
+        ro->UpdateData(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_ID"), {stale.packet()}, QString());
+        ADD_FAILURE() << "a stale amount was accepted";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据已被其他用户修改，请刷新后重试！"));
+    }
+    const KzDataPacket p = ro->GetData(QStringLiteral("select Product_Num_Amount from Product_Num order by Product_Num_ID"));
+    ASSERT_EQ(p.rows.size(), 2);
+    EXPECT_EQ(p.rows.at(0).at(0).value<KzMoney>(), KzMoney::fromUnits(70000));
+    EXPECT_EQ(p.rows.at(1).at(0).value<KzMoney>(), KzMoney::fromUnits(50000));
+
+    // With the current amount the change goes through.
+    ro->UpdateData(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_ID"),
+                   {DeltaBuilder({"Product_Num_ID", "Product_Num_Amount"})
+                        .modify({"N1", QVariant::fromValue(KzMoney::fromUnits(70000))},
+                                {{"Product_Num_Amount", QVariant::fromValue(KzMoney::fromUnits(60000))}})
+                        .packet()},
+                   QString());
+    EXPECT_EQ(db->count(QStringLiteral("select count(*) from Product_Num where Product_Num_Amount=6")), 1);
+}
+
+TEST_P(UpdateDataTest, PacketsThatCannotBeReadAreRefused)
+{
+    const QList<QVariantList> bad = {{QVariant(42)}, {QByteArray("not a packet")}, {QStringLiteral("text")}};
+    for (const QVariantList &tables : bad) {
+        EXPECT_THROW(ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), tables, QString()), KzError);
+    }
+    EXPECT_EQ(customers().size(), 3);
+}
+
+KZ_ENGINE_KINDS(UpdateDataTest);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+struct KzDataPacket;
+struct KzDeltaPacket;
+
+// Data packets (GetData results) and delta packets (UpdateData input) travel
+// as byte arrays in our own binary format; docs/data-packet-format.md is the
+// byte-by-byte contract. Encoding refuses a value that does not fit its field
+// type, decoding refuses damaged input: both throw KzError with a message for
+// the user.
+
+enum class KzPacketKind : quint8 {
+    Invalid = 0, // not a packet of a version this program reads
+    Data = 1,
+    Delta = 2,
+};
+
+QByteArray kzEncodePacket(const KzDataPacket &packet);
+KzDataPacket kzDecodeDataPacket(const QByteArray &bytes);
+
+QByteArray kzEncodeDelta(const KzDeltaPacket &delta);
+KzDeltaPacket kzDecodeDelta(const QByteArray &bytes);
+
+// Looks at the header only; never throws.
+KzPacketKind kzPacketKind(const QByteArray &bytes);

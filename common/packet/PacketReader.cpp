@@ -1,0 +1,311 @@
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/packet/PacketFormat.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+
+#include <QDateTime>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+using namespace KzPacketFormat;
+
+const QDate kOleEpoch(1899, 12, 30);
+
+QString kindName(KzPacketKind kind)
+{
+    return kind == KzPacketKind::Delta ? QStringLiteral("变更数据包") : QStringLiteral("数据包");
+}
+
+// Reads one packet front to back. Every count and length is checked against
+// the bytes that are left before anything is allocated for it, so damaged or
+// hostile input fails with a KzError and costs no more memory than its size.
+class KzPacketReader
+{
+public:
+    explicit KzPacketReader(const QByteArray &bytes)
+        : m_begin(reinterpret_cast<const uchar *>(bytes.constData())), m_at(m_begin), m_end(m_begin + bytes.size())
+    {
+    }
+
+    void readHeader(KzPacketKind expected)
+    {
+        if (m_end - m_at < HeaderSize || std::memcmp(m_at, Magic, sizeof Magic) != 0)
+            damaged(QStringLiteral("不是数据包"));
+        m_at += sizeof Magic;
+        const quint16 version = readInt<quint16>();
+        if (version != Version)
+            throw KzError(QStringLiteral("数据包格式版本%1不受支持（本程序读取版本%2）").arg(version).arg(Version));
+        const quint8 kind = readInt<quint8>();
+        if (kind != quint8(KzPacketKind::Data) && kind != quint8(KzPacketKind::Delta))
+            damaged(QStringLiteral("未知的数据包种类%1").arg(kind));
+        if (KzPacketKind(kind) != expected)
+            throw KzError(QStringLiteral("数据包种类不符：需要%1，收到的是%2").arg(kindName(expected), kindName(KzPacketKind(kind))));
+        if (readInt<quint8>() != 0)
+            damaged(QStringLiteral("保留字节不为0"));
+    }
+
+    QList<KzFieldDef> readFields()
+    {
+        const quint32 count = readInt<quint32>();
+        // A field definition takes at least 8 bytes.
+        if (count > MaxFields || qint64(count) * 8 > left())
+            damaged(QStringLiteral("字段数%1超出数据长度").arg(count));
+        QList<KzFieldDef> fields;
+        fields.reserve(count);
+        for (quint32 i = 0; i < count; ++i) {
+            KzFieldDef field;
+            const quint16 nameLength = readInt<quint16>();
+            field.name = readUtf8(need(nameLength), nameLength, [&] { return QStringLiteral("第%1个字段名").arg(i + 1); });
+            const quint8 type = readInt<quint8>();
+            if (!kzIsValidFieldType(type))
+                damaged(QStringLiteral("字段“%1”的类型%2未知").arg(field.name, QString::number(type)));
+            field.type = KzFieldType(type);
+            field.size = readInt<qint32>();
+            if (field.size < 0)
+                damaged(QStringLiteral("字段“%1”的长度%2无效").arg(field.name, QString::number(field.size)));
+            const quint8 flags = readInt<quint8>();
+            if (flags & ~KnownFlags)
+                damaged(QStringLiteral("字段“%1”的标志%2未知").arg(field.name, QString::number(flags)));
+            field.required = flags & FlagRequired;
+            field.readOnly = flags & FlagReadOnly;
+            fields.append(std::move(field));
+        }
+        m_fields = fields;
+        m_bitmapBytes = bitmapBytes(fields.size());
+        return fields;
+    }
+
+    // `minRowBytes` is the smallest encoding of one row of this kind.
+    quint32 readRowCount(qsizetype minRowBytes)
+    {
+        const quint32 count = readInt<quint32>();
+        if (qint64(count) * std::max<qsizetype>(m_fields.size(), 1) > MaxCells)
+            damaged(QStringLiteral("记录数%1超过上限").arg(count));
+        if (minRowBytes == 0 ? count != 0 : qint64(count) * minRowBytes > left())
+            damaged(QStringLiteral("记录数%1超出数据长度").arg(count));
+        return count;
+    }
+
+    qsizetype bitmapSize() const { return m_bitmapBytes; }
+
+    KzRow readDataRow(qsizetype rowNo)
+    {
+        const uchar *nulls = readBitmap(rowNo);
+        KzRow row(m_fields.size()); // all null to begin with
+        QVariant *cells = row.data();
+        for (qsizetype f = 0; f < m_fields.size(); ++f) {
+            if (!testBit(nulls, f))
+                cells[f] = readValue(f, rowNo);
+        }
+        return row;
+    }
+
+    KzDeltaRow readDeltaRow(qsizetype rowNo)
+    {
+        KzDeltaRow row;
+        const quint8 status = readInt<quint8>();
+        if (status > quint8(KzUpdateStatus::Deleted))
+            damaged(QStringLiteral("第%1行的更新状态%2未知").arg(rowNo + 1).arg(status));
+        row.status = KzUpdateStatus(status);
+        const uchar *assigned = nullptr;
+        if (row.status == KzUpdateStatus::Modified) {
+            assigned = readBitmap(rowNo);
+            row.assigned.resize(m_fields.size());
+        }
+        const uchar *nulls = readBitmap(rowNo);
+        row.values.reserve(m_fields.size());
+        for (qsizetype f = 0; f < m_fields.size(); ++f) {
+            const bool isNull = testBit(nulls, f);
+            if (assigned) {
+                if (!testBit(assigned, f)) {
+                    if (!isNull)
+                        damaged(QStringLiteral("第%1行字段“%2”未修改却带有值").arg(QString::number(rowNo + 1), m_fields[f].name));
+                    row.values.emplaceBack(); // untouched
+                    continue;
+                }
+                row.assigned.setBit(f);
+                if (isNull) {
+                    row.values.append(kzNull()); // cleared
+                    continue;
+                }
+            } else if (isNull) {
+                row.values.emplaceBack();
+                continue;
+            }
+            row.values.append(readValue(f, rowNo));
+        }
+        return row;
+    }
+
+    void readEnd()
+    {
+        if (m_at != m_end)
+            damaged(QStringLiteral("记录之后还有%1个多余字节").arg(m_end - m_at));
+    }
+
+private:
+    [[noreturn]] static void damaged(const QString &detail)
+    {
+        throw KzError(QStringLiteral("数据包已损坏：") + detail);
+    }
+
+    qint64 left() const { return m_end - m_at; }
+
+    const uchar *need(qint64 n)
+    {
+        if (n > left())
+            damaged(QStringLiteral("在第%1字节处意外结束").arg(m_at - m_begin));
+        const uchar *at = m_at;
+        m_at += n;
+        return at;
+    }
+
+    template<typename T> T readInt() { return qFromLittleEndian<T>(need(sizeof(T))); }
+
+    static bool testBit(const uchar *map, qsizetype bit) { return map[bit / 8] & (1u << (bit % 8)); }
+
+    const uchar *readBitmap(qsizetype rowNo)
+    {
+        const uchar *map = need(m_bitmapBytes);
+        const int usedInLast = m_fields.size() % 8;
+        if (usedInLast != 0 && (map[m_bitmapBytes - 1] >> usedInLast) != 0)
+            damaged(QStringLiteral("第%1行的位图含有多余的位").arg(rowNo + 1));
+        return map;
+    }
+
+    template<typename Describe>
+    QString readUtf8(const uchar *data, qsizetype length, Describe describe)
+    {
+        if (length == 0)
+            return QStringLiteral(""); // empty text, which is not null
+        QString text(length, Qt::Uninitialized);
+        QChar *end = m_decoder.appendToBuffer(text.data(), QByteArrayView(data, length));
+        if (m_decoder.hasError())
+            damaged(describe() + QStringLiteral("不是有效的UTF-8文本"));
+        text.truncate(end - text.constData());
+        return text;
+    }
+
+    QVariant readValue(qsizetype f, qsizetype rowNo)
+    {
+        switch (m_fields[f].type) {
+        case KzFieldType::String:
+        case KzFieldType::Memo: {
+            const quint32 length = readInt<quint32>();
+            return readUtf8(need(length), length, [&] {
+                return QStringLiteral("第%1行字段“%2”").arg(QString::number(rowNo + 1), m_fields[f].name);
+            });
+        }
+        case KzFieldType::Smallint:
+            return int(readInt<qint16>());
+        case KzFieldType::Integer:
+            return int(readInt<qint32>());
+        case KzFieldType::Largeint:
+            return qint64(readInt<qint64>());
+        case KzFieldType::Boolean: {
+            const quint8 b = readInt<quint8>();
+            if (b > 1)
+                damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效").arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
+            return bool(b);
+        }
+        case KzFieldType::Float: {
+            const quint64 bits = readInt<quint64>();
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            return d;
+        }
+        case KzFieldType::Currency:
+            return QVariant::fromValue(KzMoney::fromUnits(readInt<qint64>()));
+        case KzFieldType::Date:
+        case KzFieldType::Time:
+        case KzFieldType::DateTime: {
+            const qint64 ms = readInt<qint64>();
+            if (ms < MinDateMs || ms > MaxDateMs)
+                damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31").arg(QString::number(rowNo + 1), m_fields[f].name));
+            return dateTimeFromMs(ms);
+        }
+        case KzFieldType::Blob: {
+            const quint32 length = readInt<quint32>();
+            const uchar *data = need(length);
+            return QByteArray(reinterpret_cast<const char *>(data), length);
+        }
+        case KzFieldType::Unknown:
+            break;
+        }
+        damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
+    }
+
+    // Milliseconds since 1899-12-30 00:00 back to a wall-clock date and time.
+    QDateTime dateTimeFromMs(qint64 ms)
+    {
+        qint64 days = ms / MsPerDay;
+        qint64 rest = ms % MsPerDay;
+        if (rest < 0) {
+            rest += MsPerDay;
+            --days;
+        }
+        if (days != m_lastDays) {
+            m_lastDays = days;
+            m_lastDate = kOleEpoch.addDays(days);
+        }
+        return QDateTime(m_lastDate, QTime::fromMSecsSinceStartOfDay(int(rest)));
+    }
+
+    const uchar *const m_begin;
+    const uchar *m_at;
+    const uchar *const m_end;
+    QList<KzFieldDef> m_fields;
+    qsizetype m_bitmapBytes = 0;
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    qint64 m_lastDays = std::numeric_limits<qint64>::min();
+    QDate m_lastDate;
+};
+
+} // namespace
+
+KzDataPacket kzDecodeDataPacket(const QByteArray &bytes)
+{
+    KzPacketReader reader(bytes);
+    reader.readHeader(KzPacketKind::Data);
+    KzDataPacket packet;
+    packet.fields = reader.readFields();
+    // A row is at least its null map; with no fields there can be no rows.
+    const quint32 rows = reader.readRowCount(reader.bitmapSize());
+    packet.rows.reserve(rows);
+    for (quint32 r = 0; r < rows; ++r)
+        packet.rows.append(reader.readDataRow(r));
+    reader.readEnd();
+    return packet;
+}
+
+KzDeltaPacket kzDecodeDelta(const QByteArray &bytes)
+{
+    KzPacketReader reader(bytes);
+    reader.readHeader(KzPacketKind::Delta);
+    KzDeltaPacket delta;
+    delta.fields = reader.readFields();
+    const quint32 rows = reader.readRowCount(1 + reader.bitmapSize());
+    delta.rows.reserve(rows);
+    for (quint32 r = 0; r < rows; ++r)
+        delta.rows.append(reader.readDeltaRow(r));
+    reader.readEnd();
+    return delta;
+}
+
+KzPacketKind kzPacketKind(const QByteArray &bytes)
+{
+    if (bytes.size() < HeaderSize || std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
+        return KzPacketKind::Invalid;
+    const uchar *at = reinterpret_cast<const uchar *>(bytes.constData()) + sizeof Magic;
+    if (qFromLittleEndian<quint16>(at) != Version)
+        return KzPacketKind::Invalid;
+    const quint8 kind = at[2];
+    if (kind != quint8(KzPacketKind::Data) && kind != quint8(KzPacketKind::Delta))
+        return KzPacketKind::Invalid;
+    return KzPacketKind(kind);
+}

@@ -1,0 +1,389 @@
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/packet/PacketFormat.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+
+#include <QDateTime>
+#include <QStringEncoder>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using namespace KzPacketFormat;
+
+const QDate kOleEpoch(1899, 12, 30);
+
+[[noreturn]] void refuse(const QString &detail)
+{
+    throw KzError(QStringLiteral("无法生成数据包：") + detail);
+}
+
+QString describeCell(const KzFieldDef &field, qsizetype row)
+{
+    return QStringLiteral("第%1行字段“%2”（%3）").arg(QString::number(row + 1), field.name, kzFieldTypeName(field.type));
+}
+
+[[noreturn]] void refuseValue(const KzFieldDef &field, qsizetype row, const QVariant &value)
+{
+    refuse(describeCell(field, row) + QStringLiteral("的值（%1）不符合字段类型").arg(QString::fromLatin1(value.typeName())));
+}
+
+bool isIntegerType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatType(int typeId) { return typeId == QMetaType::Double || typeId == QMetaType::Float; }
+
+// An integral number within [lo, hi]: any integer type, or a floating value
+// without a fraction (databases hand out 3.0 for an integer in places).
+bool integerValue(const QVariant &value, qint64 lo, qint64 hi, qint64 *out)
+{
+    const int t = value.typeId();
+    if (t == QMetaType::ULongLong || t == QMetaType::ULong) {
+        const quint64 u = value.toULongLong();
+        if (u > quint64(std::numeric_limits<qint64>::max()) || qint64(u) > hi)
+            return false;
+        *out = qint64(u);
+        return true;
+    }
+    if (isIntegerType(t)) {
+        const qint64 v = value.toLongLong();
+        if (v < lo || v > hi)
+            return false;
+        *out = v;
+        return true;
+    }
+    if (isFloatType(t)) {
+        const double d = value.toDouble();
+        // 2^63 is the first double beyond qint64.
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return false;
+        const qint64 v = qint64(d);
+        if (v < lo || v > hi)
+            return false;
+        *out = v;
+        return true;
+    }
+    return false;
+}
+
+bool moneyValue(const QVariant &value, qint64 *units)
+{
+    const int t = value.typeId();
+    if (t == qMetaTypeId<KzMoney>()) {
+        *units = value.value<KzMoney>().units();
+        return true;
+    }
+    if (isFloatType(t)) {
+        const double scaled = value.toDouble() * double(KzMoney::Scale);
+        if (!std::isfinite(scaled) || std::fabs(scaled) >= 9223372036854775807.0)
+            return false;
+        *units = KzMoney::fromDouble(value.toDouble()).units();
+        return true;
+    }
+    qint64 whole = 0;
+    if (!isIntegerType(t) || !integerValue(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &whole))
+        return false;
+    return !__builtin_mul_overflow(whole, KzMoney::Scale, units);
+}
+
+// Milliseconds since 1899-12-30 00:00 of the wall-clock date and time.
+bool dateValue(const QVariant &value, KzFieldType type, qint64 *ms)
+{
+    QDate date;
+    QTime time(0, 0);
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return false;
+        date = dt.date();
+        time = dt.time();
+        break;
+    }
+    case QMetaType::QDate:
+        date = value.toDate();
+        break;
+    case QMetaType::QTime:
+        if (type != KzFieldType::Time)
+            return false;
+        date = kOleEpoch;
+        time = value.toTime();
+        break;
+    default:
+        return false;
+    }
+    if (!date.isValid() || !time.isValid())
+        return false;
+    const qint64 days = kOleEpoch.daysTo(date);
+    if (days < MinDateMs / MsPerDay || days > MaxDateMs / MsPerDay)
+        return false;
+    *ms = days * MsPerDay + time.msecsSinceStartOfDay();
+    return true;
+}
+
+// Appends to a byte array that grows geometrically; little-endian throughout.
+class KzPacketWriter
+{
+public:
+    KzPacketWriter(KzPacketKind kind, const QList<KzFieldDef> &fields, qsizetype rowCount)
+        : m_fields(fields), m_bitmapBytes(bitmapBytes(fields.size()))
+    {
+        if (quint64(fields.size()) > MaxFields)
+            refuse(QStringLiteral("字段数%1超过上限%2").arg(fields.size()).arg(MaxFields));
+        // Readers refuse what is larger, so refuse it here with a clearer message.
+        if (rowCount * std::max<qsizetype>(fields.size(), 1) > MaxCells)
+            refuse(QStringLiteral("记录数%1与字段数%2超过上限（共%3个值）").arg(rowCount).arg(fields.size()).arg(MaxCells));
+        // A rough guess that saves most regrowths of a typical table.
+        reserve(std::min<qsizetype>(HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8), 64 << 20));
+        writeBytes(Magic, sizeof Magic);
+        writeInt<quint16>(Version);
+        writeInt<quint8>(quint8(kind));
+        writeInt<quint8>(0);
+        writeInt<quint32>(quint32(fields.size()));
+        for (const KzFieldDef &field : fields)
+            writeFieldDef(field);
+        writeInt<quint32>(quint32(rowCount));
+    }
+
+    void writeDataRow(const KzRow &row, qsizetype rowNo)
+    {
+        checkWidth(row, rowNo);
+        writeNullMapAndValues(row, rowNo, nullptr);
+    }
+
+    void writeDeltaRow(const KzDeltaRow &row, qsizetype rowNo)
+    {
+        const quint8 status = quint8(row.status);
+        if (status > quint8(KzUpdateStatus::Deleted))
+            refuse(QStringLiteral("第%1行的更新状态%2无效").arg(rowNo + 1).arg(status));
+        checkWidth(row.values, rowNo);
+        writeInt<quint8>(status);
+        if (row.status != KzUpdateStatus::Modified) {
+            writeNullMapAndValues(row.values, rowNo, nullptr);
+            return;
+        }
+        uchar *assigned = grow(m_bitmapBytes);
+        std::memset(assigned, 0, size_t(m_bitmapBytes));
+        for (qsizetype f = 0; f < m_fields.size(); ++f) {
+            if (row.isAssigned(int(f))) {
+                assigned[f / 8] |= uchar(1u << (f % 8));
+            } else if (!kzIsNull(row.values[f])) {
+                // A value the change log did not mark would be silently dropped.
+                refuse(describeCell(m_fields[f], rowNo) + QStringLiteral("带有值但未标记为已修改"));
+            }
+        }
+        writeNullMapAndValues(row.values, rowNo, &row);
+    }
+
+    QByteArray take()
+    {
+        m_bytes.resize(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    void reserve(qsizetype bytes)
+    {
+        if (bytes > m_bytes.size())
+            m_bytes.resize(bytes);
+    }
+
+    // Room for n more bytes; returns where they go.
+    uchar *grow(qsizetype n)
+    {
+        if (m_size + n > m_bytes.size()) {
+            if (n > std::numeric_limits<qsizetype>::max() / 2 - m_size)
+                refuse(QStringLiteral("数据包过大"));
+            m_bytes.resize(std::max(m_size + n, m_bytes.size() * 2));
+        }
+        uchar *at = reinterpret_cast<uchar *>(m_bytes.data()) + m_size;
+        m_size += n;
+        return at;
+    }
+
+    void writeBytes(const void *data, qsizetype n)
+    {
+        if (n > 0)
+            std::memcpy(grow(n), data, size_t(n));
+    }
+
+    template<typename T> void writeInt(T value) { qToLittleEndian<T>(value, grow(sizeof(T))); }
+
+    void writeLength(qsizetype n)
+    {
+        if (quint64(n) > std::numeric_limits<quint32>::max())
+            refuse(QStringLiteral("单个值超过4GB"));
+        writeInt<quint32>(quint32(n));
+    }
+
+    void writeFieldDef(const KzFieldDef &field)
+    {
+        if (!kzIsValidFieldType(quint8(field.type)))
+            refuse(QStringLiteral("字段“%1”的类型未知").arg(field.name));
+        if (field.size < 0)
+            refuse(QStringLiteral("字段“%1”的长度%2无效").arg(field.name, QString::number(field.size)));
+        const QByteArray name = field.name.toUtf8();
+        if (name.size() > std::numeric_limits<quint16>::max())
+            refuse(QStringLiteral("字段名过长"));
+        writeInt<quint16>(quint16(name.size()));
+        writeBytes(name.constData(), name.size());
+        writeInt<quint8>(quint8(field.type));
+        writeInt<qint32>(field.size);
+        writeInt<quint8>(quint8((field.required ? FlagRequired : 0) | (field.readOnly ? FlagReadOnly : 0)));
+    }
+
+    void checkWidth(const KzRow &values, qsizetype rowNo)
+    {
+        if (values.size() != m_fields.size())
+            refuse(QStringLiteral("第%1行有%2个值，而字段有%3个").arg(rowNo + 1).arg(values.size()).arg(m_fields.size()));
+    }
+
+    // `modified` is the row when it is a Modified delta row: its unassigned
+    // fields are written as null whatever they hold.
+    void writeNullMapAndValues(const KzRow &values, qsizetype rowNo, const KzDeltaRow *modified)
+    {
+        const qsizetype mapAt = m_size;
+        std::memset(grow(m_bitmapBytes), 0, size_t(m_bitmapBytes));
+        for (qsizetype f = 0; f < values.size(); ++f) {
+            const QVariant &value = values[f];
+            if (kzIsNull(value) || (modified && !modified->isAssigned(int(f)))) {
+                // grow() may have moved the buffer: address the map by offset.
+                reinterpret_cast<uchar *>(m_bytes.data())[mapAt + f / 8] |= uchar(1u << (f % 8));
+                continue;
+            }
+            writeValue(m_fields[f], value, rowNo);
+        }
+    }
+
+    void writeValue(const KzFieldDef &field, const QVariant &value, qsizetype rowNo)
+    {
+        const int t = value.typeId();
+        qint64 n = 0;
+        switch (field.type) {
+        case KzFieldType::String:
+        case KzFieldType::Memo: {
+            if (t != QMetaType::QString)
+                refuseValue(field, rowNo, value);
+            writeText(QStringView(*static_cast<const QString *>(value.constData())));
+            return;
+        }
+        case KzFieldType::Smallint:
+            if (!integerValue(value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), &n))
+                refuseValue(field, rowNo, value);
+            writeInt<qint16>(qint16(n));
+            return;
+        case KzFieldType::Integer:
+            if (!integerValue(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), &n))
+                refuseValue(field, rowNo, value);
+            writeInt<qint32>(qint32(n));
+            return;
+        case KzFieldType::Largeint:
+            if (!integerValue(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &n))
+                refuseValue(field, rowNo, value);
+            writeInt<qint64>(n);
+            return;
+        case KzFieldType::Boolean:
+            // Booleans are stored as 0/1 numbers, and any non-zero number reads as true.
+            if (t == QMetaType::Bool)
+                writeInt<quint8>(value.toBool() ? 1 : 0);
+            else if (isIntegerType(t))
+                writeInt<quint8>(value.toULongLong() != 0 ? 1 : 0);
+            else
+                refuseValue(field, rowNo, value);
+            return;
+        case KzFieldType::Float: {
+            double d = 0;
+            if (isFloatType(t) || isIntegerType(t))
+                d = value.toDouble();
+            else if (t == qMetaTypeId<KzMoney>())
+                d = value.value<KzMoney>().toDouble();
+            else
+                refuseValue(field, rowNo, value);
+            quint64 bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            writeInt<quint64>(bits);
+            return;
+        }
+        case KzFieldType::Currency:
+            if (!moneyValue(value, &n))
+                refuseValue(field, rowNo, value);
+            writeInt<qint64>(n);
+            return;
+        case KzFieldType::Date:
+        case KzFieldType::Time:
+        case KzFieldType::DateTime:
+            if (!dateValue(value, field.type, &n))
+                refuseValue(field, rowNo, value);
+            writeInt<qint64>(n);
+            return;
+        case KzFieldType::Blob: {
+            if (t != QMetaType::QByteArray)
+                refuseValue(field, rowNo, value);
+            const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+            writeLength(bytes.size());
+            writeBytes(bytes.constData(), bytes.size());
+            return;
+        }
+        case KzFieldType::Unknown:
+            break;
+        }
+        refuseValue(field, rowNo, value);
+    }
+
+    // UTF-8 straight into the buffer: at most three bytes per UTF-16 unit.
+    void writeText(QStringView text)
+    {
+        const qsizetype lengthAt = m_size;
+        grow(4);
+        const qsizetype room = text.size() * 3;
+        const qsizetype start = m_size;
+        grow(room);
+        char *out = m_bytes.data() + start;
+        char *end = m_encoder.appendToBuffer(out, text);
+        const qsizetype written = end - out;
+        m_size = start + written;
+        if (quint64(written) > std::numeric_limits<quint32>::max())
+            refuse(QStringLiteral("单个值超过4GB"));
+        qToLittleEndian<quint32>(quint32(written), m_bytes.data() + lengthAt);
+    }
+
+    const QList<KzFieldDef> &m_fields;
+    const qsizetype m_bitmapBytes;
+    QByteArray m_bytes;
+    qsizetype m_size = 0;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+} // namespace
+
+QByteArray kzEncodePacket(const KzDataPacket &packet)
+{
+    if (packet.fields.isEmpty() && !packet.rows.isEmpty())
+        refuse(QStringLiteral("没有字段的数据包不能带有记录"));
+    KzPacketWriter writer(KzPacketKind::Data, packet.fields, packet.rows.size());
+    for (qsizetype r = 0; r < packet.rows.size(); ++r)
+        writer.writeDataRow(packet.rows[r], r);
+    return writer.take();
+}
+
+QByteArray kzEncodeDelta(const KzDeltaPacket &delta)
+{
+    KzPacketWriter writer(KzPacketKind::Delta, delta.fields, delta.rows.size());
+    for (qsizetype r = 0; r < delta.rows.size(); ++r)
+        writer.writeDeltaRow(delta.rows[r], r);
+    return writer.take();
+}

@@ -1,0 +1,543 @@
+#include "common/protocol/SocketDispatcher.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <atomic>
+#include <limits>
+#include <cerrno>
+#include <list>
+#include <mutex>
+#include <map>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "common/protocol/DataBlock.h"
+#include "common/protocol/DataBlockInterpreter.h"
+#include "common/protocol/SocketSender.h"
+#include "common/protocol/SocketTransport.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+constexpr int kDefaultTimeoutMinutes = 30;
+constexpr int kDefaultWaitTimeMs = 60000;
+constexpr int kPingWaitMs = 4000;
+const char kUnknownHost[] = "（未知）";
+const char kBusyMessage[] = "服务器太繁忙!";
+
+std::mutex g_pingLogMutex;
+
+QString reverseLookup(const QString &address)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr) != 1)
+        return QString::fromUtf8(kUnknownHost);
+    char host[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<sockaddr *>(&addr), sizeof addr, host, sizeof host, nullptr, 0, NI_NAMEREQD)
+        != 0)
+        return QString::fromUtf8(kUnknownHost);
+    return QString::fromLocal8Bit(host);
+}
+
+int statusOfSocketError(int error)
+{
+    switch (error) {
+    case 0: return 0;
+    case ETIMEDOUT: return 11010;
+    case EHOSTUNREACH: return 11003;
+    case ENETUNREACH: return 11002;
+    default: return 11050;
+    }
+}
+
+// The liveness test without ICMP: a short burst of TCP keep-alive probes on
+// the client's own socket. The kernel answers an unanswered burst with
+// ETIMEDOUT after about three seconds; a peer that answers (or sends data)
+// leaves the socket healthy. The socket's keep-alive timing is restored after.
+int keepAliveProbe(int fd)
+{
+    int idle = 0, interval = 0, count = 0;
+    socklen_t len = sizeof(int);
+    ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len);
+    ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &len);
+    ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, &len);
+    const int one = 1, probeCount = 3;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probeCount, sizeof probeCount);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &one, sizeof one);
+
+    // Alive as soon as the peer acknowledges anything after the probes
+    // started, or sends data; dead when the kernel gives up on the probes.
+    int status = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kPingWaitMs + 500) {
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, 50);
+        if (r < 0 && errno != EINTR)
+            break;
+        if (r > 0 && (p.revents & POLLERR)) {
+            int error = 0;
+            len = sizeof error;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+            status = statusOfSocketError(error ? error : ETIMEDOUT);
+            break;
+        }
+        if (r > 0)
+            break;   // data or an orderly close: the serving loop sees it
+        tcp_info info{};
+        len = sizeof info;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && qint64(info.tcpi_last_ack_recv) < timer.elapsed())
+            break;
+    }
+    if (idle > 0) {
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    }
+    return status;
+}
+
+} // namespace
+
+QString kzPingErrorText(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("No error ") + QString::fromUtf8("在线");
+    case 11001: return QStringLiteral("Buffer too small");
+    case 11002: return QStringLiteral("Destination network unreachable");
+    case 11003: return QStringLiteral("Destination host unreachable");
+    case 11004: return QStringLiteral("Destination protocol unreachable");
+    case 11005: return QStringLiteral("Destination port unreachable");
+    case 11006: return QStringLiteral("No resources");
+    case 11007: return QStringLiteral("Bad option");
+    case 11008: return QStringLiteral("Hardware error");
+    case 11009: return QStringLiteral("Packet too big");
+    case 11010: return QStringLiteral("Request timed out ") + QString::fromUtf8("超时");
+    case 11011: return QStringLiteral("Bad request");
+    case 11012: return QStringLiteral("Bad route");
+    case 11013: return QStringLiteral("TTL expired in transit");
+    case 11014: return QStringLiteral("TTL expired in reassembly");
+    case 11015: return QStringLiteral("Parameter problem");
+    case 11016: return QStringLiteral("Source quench");
+    case 11017: return QStringLiteral("Option too big");
+    case 11018: return QStringLiteral("Bad Destination");
+    case 11019: return QStringLiteral("Address deleted");
+    case 11020: return QStringLiteral("Spec MTU change");
+    case 11021: return QStringLiteral("MTU change");
+    case 11050: return QStringLiteral("General failure");
+    case 11255: return QStringLiteral("Pending");
+    default: return QStringLiteral("ICMP error #") + QString::number(code);
+    }
+}
+
+void kzWritePingLog(const QString &folder, const QString &address, const QString &text)
+{
+    if (folder.isEmpty())
+        return;
+    const QString key = address + QLatin1Char('\t')
+                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Connection threads write at the same time: one writer at a time keeps
+    // every entry.
+    std::lock_guard lock(g_pingLogMutex);
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("ScktSrvrLog.Log")));
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly)) {
+        lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        file.close();
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+    }
+    const QString section = QStringLiteral("[ScktSrvrLog]");
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().compare(section, Qt::CaseInsensitive) == 0) {
+            at = i + 1;
+            while (at < lines.size() && !lines[at].trimmed().startsWith(QLatin1Char('[')))
+                ++at;
+            break;
+        }
+    }
+    const QString entry = key + QLatin1Char('=') + text;
+    if (at < 0) {
+        lines.append(section);
+        lines.append(entry);
+    } else {
+        // Keep the section tidy: no blank line before the new entry.
+        while (at > 0 && lines[at - 1].trimmed().isEmpty())
+            --at;
+        lines.insert(at, entry);
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+// ------------------------------------------------------------------- threads
+
+class KzConnectionThread : public QThread
+{
+public:
+    KzConnectionThread(TSocketDispatcher::Private *d, int fd, KzConnectionInfo info)
+        : m_d(d), m_fd(fd), m_info(std::move(info)) {}
+    void requestStop();   // under the dispatcher's mutex
+
+protected:
+    void run() override;
+
+private:
+    void touch();
+    bool idleCheck();
+
+    TSocketDispatcher::Private *m_d;
+    int m_fd;
+    KzConnectionInfo m_info;
+    QDateTime m_lastSignalled;
+};
+
+class TSocketDispatcher::Private
+{
+public:
+    class Listener : public QThread
+    {
+    public:
+        explicit Listener(Private *d) : m_d(d) {}
+    protected:
+        void run() override { m_d->listen(); }
+    private:
+        Private *m_d;
+    };
+
+    TSocketDispatcher *q = nullptr;
+    KzSessionFactory factory;
+    quint16 port = 0;
+    QString bindAddress;
+    int maxConnections = TSocketDispatcher::DefaultMaxConnections;
+    int timeoutMinutes = kDefaultTimeoutMinutes;
+    qint64 idleTimeoutMs = -1;
+    int waitTimeMs = kDefaultWaitTimeMs;
+    QString logFolder;
+    KzPingFunction ping;
+
+    int listenFd = -1;
+    int wakeFds[2] = {-1, -1};   // written by close() to end the listener's wait
+    quint16 boundPort = 0;
+    std::atomic<bool> stopping{false};
+    std::unique_ptr<Listener> listener;
+    std::list<std::unique_ptr<KzConnectionThread>> threads;   // listener thread only, or after it stopped
+
+    mutable std::mutex mutex;   // guards the maps below
+    std::map<quint64, KzConnectionThread *> active;
+    std::map<quint64, KzConnectionInfo> rows;
+    quint64 nextId = 1;
+
+    qint64 idleLimitMs() const
+    {
+        if (idleTimeoutMs >= 0)
+            return idleTimeoutMs;
+        const int minutes = timeoutMinutes > 0 ? timeoutMinutes : kDefaultTimeoutMinutes;
+        return qint64(minutes / 60) * 3600000 + qint64(minutes % 60) * 60000;
+    }
+
+    void listen();
+    void accepted(int fd);
+    void refuse(int fd);
+    void reap();
+};
+
+void TSocketDispatcher::Private::listen()
+{
+    while (!stopping.load()) {
+        pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
+        const int r = ::poll(p, 2, 1000);
+        reap();
+        if (r <= 0 || !(p[0].revents & POLLIN))
+            continue;
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        accepted(fd);
+    }
+}
+
+void TSocketDispatcher::Private::reap()
+{
+    for (auto it = threads.begin(); it != threads.end();) {
+        if ((*it)->isFinished()) {
+            (*it)->wait();
+            it = threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TSocketDispatcher::Private::accepted(int fd)
+{
+    KzConnectionInfo info;
+    info.peerAddress = kzPeerAddressOf(fd);
+    info.localPort = kzLocalPortOf(fd);
+    info.connectTime = QDateTime::currentDateTime();
+    info.lastActivity = info.connectTime;
+
+    std::unique_lock lock(mutex);
+    if (int(active.size()) >= maxConnections) {
+        lock.unlock();
+        refuse(fd);
+        return;
+    }
+    info.id = nextId++;
+    auto thread = std::make_unique<KzConnectionThread>(this, fd, info);
+    active[info.id] = thread.get();
+    rows[info.id] = info;
+    lock.unlock();
+
+    thread->start();
+    threads.push_back(std::move(thread));
+}
+
+void TSocketDispatcher::Private::refuse(int fd)
+{
+    // Tell the client why before closing, then read what it already sent so
+    // that closing does not reset the connection under the answer.
+    try {
+        TSocketTransport transport(fd);
+        TDataBlock block(KzBlock::ResultSignature | quint32(KzBlock::Error));
+        block.writeVariant(QString::fromUtf8(kBusyMessage));
+        transport.Send(block);
+        ::shutdown(transport.socket(), SHUT_WR);
+        char drain[4096];
+        for (int rounds = 0; rounds < 16; ++rounds) {
+            pollfd p{transport.socket(), POLLIN, 0};
+            if (::poll(&p, 1, 500) <= 0)
+                break;
+            if (::recv(transport.socket(), drain, sizeof drain, 0) <= 0)
+                break;
+        }
+    } catch (...) {
+        // The client went away already.
+    }
+}
+
+void KzConnectionThread::requestStop()
+{
+    quit();
+    ::shutdown(m_fd, SHUT_RDWR);
+}
+
+void KzConnectionThread::touch()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        std::lock_guard lock(m_d->mutex);
+        auto it = m_d->rows.find(m_info.id);
+        if (it != m_d->rows.end())
+            it->second.lastActivity = now;
+    }
+    m_info.lastActivity = now;
+    if (!m_lastSignalled.isValid() || m_lastSignalled.msecsTo(now) >= 1000) {
+        m_lastSignalled = now;
+        Q_EMIT m_d->q->connectionChanged(m_info);
+    }
+}
+
+bool KzConnectionThread::idleCheck()
+{
+    const qint64 silentMs = m_info.lastActivity.msecsTo(QDateTime::currentDateTime());
+    if (silentMs <= m_d->idleLimitMs())
+        return true;
+    if (m_info.peerAddress.isEmpty())
+        return true;
+    const int status = m_d->ping ? m_d->ping(m_info.peerAddress) : keepAliveProbe(m_fd);
+    if (status == 0)
+        return true;
+    kzWritePingLog(m_d->logFolder, m_info.peerAddress, kzPingErrorText(status));
+    return false;
+}
+
+void KzConnectionThread::run()
+{
+    {
+        TSocketTransport transport(m_fd);
+        const int one = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+
+        m_info.hostName = reverseLookup(m_info.peerAddress);
+        {
+            std::lock_guard lock(m_d->mutex);
+            m_d->rows[m_info.id].hostName = m_info.hostName;
+        }
+        Q_EMIT m_d->q->connectionAdded(m_info);
+
+        KzTransportSender sender(transport);
+        {
+            TDataBlockInterpreter interpreter(&sender, QStringLiteral("Sockets"));
+            sender.setInterpreter(&interpreter);
+            interpreter.setSessionFactory(m_d->factory);
+            interpreter.SetIPAddress(m_info.peerAddress);
+
+            const int stallMs = int(qMin<qint64>(m_d->idleLimitMs(), std::numeric_limits<int>::max()));
+            QSocketNotifier notifier(m_fd, QSocketNotifier::Read);
+            QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [&] {
+                notifier.setEnabled(false);
+                try {
+                    std::unique_ptr<TDataBlock> block = transport.Receive(false, stallMs);
+                    if (block) {
+                        touch();
+                        interpreter.InterpretData(*block);
+                        touch();
+                    }
+                } catch (...) {
+                    // A bad block or a socket error ends this connection only.
+                    transport.setConnected(false);
+                }
+                if (transport.connected() && !isInterruptionRequested())
+                    notifier.setEnabled(true);
+                else
+                    quit();
+            });
+            QTimer idle;
+            idle.setInterval(m_d->waitTimeMs);
+            QObject::connect(&idle, &QTimer::timeout, &idle, [&] {
+                if (!idleCheck()) {
+                    notifier.setEnabled(false);
+                    transport.setConnected(false);
+                    quit();
+                }
+            });
+            idle.start();
+            if (!isInterruptionRequested())
+                exec();
+            notifier.setEnabled(false);
+            sender.setInterpreter(nullptr);
+        }   // the interpreter releases its sessions here, on this thread
+
+        std::lock_guard lock(m_d->mutex);
+        m_d->active.erase(m_info.id);
+        m_d->rows.erase(m_info.id);
+    }   // the socket closes here, after no one can reach it through the maps
+    Q_EMIT m_d->q->connectionRemoved(m_info.id);
+}
+
+// ---------------------------------------------------------------- dispatcher
+
+TSocketDispatcher::TSocketDispatcher(KzSessionFactory factory, QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>())
+{
+    qRegisterMetaType<KzConnectionInfo>();
+    d->q = this;
+    d->factory = std::move(factory);
+}
+
+TSocketDispatcher::~TSocketDispatcher()
+{
+    close();
+}
+
+void TSocketDispatcher::setPort(quint16 port) { d->port = port; }
+quint16 TSocketDispatcher::port() const { return d->port; }
+void TSocketDispatcher::setBindAddress(const QString &ipv4) { d->bindAddress = ipv4; }
+void TSocketDispatcher::setMaxConnections(int count) { d->maxConnections = qMax(1, count); }
+int TSocketDispatcher::maxConnections() const { return d->maxConnections; }
+void TSocketDispatcher::setTimeout(int minutes) { d->timeoutMinutes = minutes; }
+int TSocketDispatcher::timeout() const { return d->timeoutMinutes; }
+void TSocketDispatcher::setIdleTimeoutMs(qint64 ms) { d->idleTimeoutMs = ms; }
+void TSocketDispatcher::setWaitTimeMs(int ms) { d->waitTimeMs = qMax(1, ms); }
+void TSocketDispatcher::setLogFolder(const QString &folder) { d->logFolder = folder; }
+QString TSocketDispatcher::logFolder() const { return d->logFolder; }
+void TSocketDispatcher::setPingFunction(KzPingFunction ping) { d->ping = std::move(ping); }
+bool TSocketDispatcher::isOpen() const { return d->listenFd >= 0; }
+quint16 TSocketDispatcher::listeningPort() const { return d->boundPort; }
+
+void TSocketDispatcher::open()
+{
+    if (isOpen())
+        return;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw KzError(kzSocketErrorText(errno));
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(d->port);
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!d->bindAddress.isEmpty()
+        && ::inet_pton(AF_INET, d->bindAddress.toLatin1().constData(), &addr.sin_addr) != 1) {
+        ::close(fd);
+        throw KzError(kzSocketErrorText(EINVAL));
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw KzError(kzSocketErrorText(error));
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    d->boundPort = ntohs(addr.sin_port);
+    if (::pipe2(d->wakeFds, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw KzError(kzSocketErrorText(error));
+    }
+    d->listenFd = fd;
+    d->stopping = false;
+    d->listener = std::make_unique<Private::Listener>(d.get());
+    d->listener->start();
+}
+
+void TSocketDispatcher::close()
+{
+    if (!isOpen())
+        return;
+    d->stopping = true;
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t written = ::write(d->wakeFds[1], &wake, 1);
+    d->listener->wait();
+    ::close(d->wakeFds[0]);
+    ::close(d->wakeFds[1]);
+    d->wakeFds[0] = d->wakeFds[1] = -1;
+    d->listener.reset();
+    ::close(d->listenFd);
+    d->listenFd = -1;
+    {
+        std::lock_guard lock(d->mutex);
+        for (auto &[id, thread] : d->active) {
+            thread->requestInterruption();
+            thread->requestStop();
+        }
+    }
+    for (auto &thread : d->threads)
+        thread->wait();
+    d->threads.clear();
+}
+
+QList<KzConnectionInfo> TSocketDispatcher::connections() const
+{
+    std::lock_guard lock(d->mutex);
+    QList<KzConnectionInfo> list;
+    for (const auto &[id, info] : d->rows)
+        list.append(info);
+    return list;
+}
+
+int TSocketDispatcher::connectionCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return int(d->active.size());
+}

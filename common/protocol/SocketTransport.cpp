@@ -1,0 +1,230 @@
+#include "common/protocol/SocketTransport.h"
+
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "common/compress/KzCompress.h"
+#include "common/protocol/DataBlock.h"
+#include "common/types/KzError.h"
+
+QString kzSocketErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+TSocketTransport::TSocketTransport(int socket)
+    : m_socket(socket), m_connected(socket >= 0)
+{
+}
+
+TSocketTransport::~TSocketTransport()
+{
+    setConnected(false);
+}
+
+void TSocketTransport::setConnected(bool connected)
+{
+    if (connected) {
+        m_connected = m_socket >= 0;
+        return;
+    }
+    m_connected = false;
+    if (m_socket >= 0) {
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
+void TSocketTransport::connectTo(const QString &addressOrHost, quint16 port)
+{
+    setConnected(false);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const QByteArray host = addressOrHost.toUtf8();
+    const QByteArray service = QByteArray::number(port);
+    const int rc = ::getaddrinfo(host.constData(), service.constData(), &hints, &found);
+    if (rc != 0)
+        throw KzError(QString::fromLocal8Bit(::gai_strerror(rc)));
+    int lastError = ECONNREFUSED;
+    for (addrinfo *ai = found; ai; ai = ai->ai_next) {
+        const int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        if (s < 0) {
+            lastError = errno;
+            continue;
+        }
+        int r;
+        do {
+            r = ::connect(s, ai->ai_addr, ai->ai_addrlen);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0) {
+            const int one = 1;
+            ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            m_socket = s;
+            m_connected = true;
+            break;
+        }
+        lastError = errno;
+        ::close(s);
+    }
+    ::freeaddrinfo(found);
+    if (m_socket < 0)
+        throw KzError(kzSocketErrorText(lastError));
+}
+
+QString TSocketTransport::peerAddress() const
+{
+    return kzPeerAddressOf(m_socket);
+}
+
+quint16 TSocketTransport::localPort() const
+{
+    return kzLocalPortOf(m_socket);
+}
+
+QString kzPeerAddressOf(int socket)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (socket < 0 || ::getpeername(socket, reinterpret_cast<sockaddr *>(&addr), &len) != 0
+        || addr.sin_family != AF_INET)
+        return QString();
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+quint16 kzLocalPortOf(int socket)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (socket < 0 || ::getsockname(socket, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return 0;
+    return ntohs(addr.sin_port);
+}
+
+void TSocketTransport::failSocket(int error)
+{
+    setConnected(false);
+    throw KzError(kzSocketErrorText(error));
+}
+
+void TSocketTransport::failRead()
+{
+    setConnected(false);
+    throw KzError(QStringLiteral("Error reading from socket"));
+}
+
+void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs, bool toleranceForZero)
+{
+    qint64 done = 0;
+    int zeroReads = 0;
+    while (done < length) {
+        if (stallTimeoutMs >= 0) {
+            pollfd p{m_socket, POLLIN, 0};
+            int r;
+            do {
+                r = ::poll(&p, 1, stallTimeoutMs);
+            } while (r < 0 && errno == EINTR);
+            if (r < 0)
+                failSocket(errno);
+            if (r == 0)
+                failRead();
+        }
+        const ssize_t n = ::recv(m_socket, buffer + done, size_t(length - done), 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failSocket(errno);
+        }
+        if (n == 0) {
+            // A read of nothing is tolerated once inside a payload; the
+            // header must come whole.
+            if (!toleranceForZero || ++zeroReads > 1)
+                failRead();
+            continue;
+        }
+        done += n;
+    }
+}
+
+std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, int stallTimeoutMs)
+{
+    if (!connected())
+        throw KzError(QStringLiteral("Error reading from socket"));
+    pollfd p{m_socket, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, waitForInput ? -1 : 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0)
+        failSocket(errno);
+    if (r == 0)
+        return nullptr;
+
+    char header[4];
+    readExact(header, 4, stallTimeoutMs, false);
+    quint32 signature;
+    std::memcpy(&signature, header, 4);
+    signature = qFromLittleEndian(signature);
+    const quint32 kind = signature & KzBlock::SignatureMask;
+    if (kind != KzBlock::CallSignature && kind != KzBlock::ResultSignature) {
+        setConnected(false);
+        kzThrowInvalidDataPacket();
+    }
+    readExact(header, 4, stallTimeoutMs, false);
+    qint32 size;
+    std::memcpy(&size, header, 4);
+    size = qFromLittleEndian(size);
+    if (size < 0 || size > KzBlock::MaxPayloadSize) {
+        setConnected(false);
+        kzThrowInvalidDataPacket();
+    }
+    QByteArray payload(size, Qt::Uninitialized);
+    readExact(payload.data(), size, stallTimeoutMs, true);
+    try {
+        DecompressDataBlock(payload);
+    } catch (...) {
+        // The stream is out of step once a block cannot be read.
+        setConnected(false);
+        throw;
+    }
+    if (payload.size() > KzBlock::MaxPayloadSize) {
+        setConnected(false);
+        kzThrowInvalidDataPacket();
+    }
+    auto block = std::make_unique<TDataBlock>(signature & 0xFFFF);
+    block->setPayload(payload);
+    return block;
+}
+
+void TSocketTransport::Send(TDataBlock &data)
+{
+    if (!connected())
+        throw KzError(QStringLiteral("Error reading from socket"));
+    QByteArray payload = data.payload();
+    CompressDataBlock(payload);
+    data.setPayload(payload);
+    const QByteArray &frame = data.frame();
+    qint64 done = 0;
+    while (done < frame.size()) {
+        const ssize_t n = ::send(m_socket, frame.constData() + done, size_t(frame.size() - done), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failSocket(errno);
+        }
+        done += n;
+    }
+}

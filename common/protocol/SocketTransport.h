@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TDataBlock;
+
+// Moves data blocks over one TCP socket (plain POSIX, blocking, usable from
+// any thread): one write per block, exact reads, and the compression hooks on
+// every block. Errors throw KzError; a socket failure also marks the
+// transport disconnected.
+class TSocketTransport
+{
+public:
+    // Takes ownership of an open socket, or starts without one.
+    explicit TSocketTransport(int socket = -1);
+    ~TSocketTransport();
+    TSocketTransport(const TSocketTransport &) = delete;
+    TSocketTransport &operator=(const TSocketTransport &) = delete;
+
+    // Opens a blocking connection to a dotted IPv4 address or a host name.
+    void connectTo(const QString &addressOrHost, quint16 port);
+
+    int socket() const { return m_socket; }
+    bool connected() const { return m_socket >= 0 && m_connected; }
+    // false shuts the socket down and closes it.
+    void setConnected(bool connected);
+
+    // The peer's and the local end's addresses (dotted IPv4, port).
+    QString peerAddress() const;
+    quint16 localPort() const;
+
+    // Waits for readable data (waitForInput without limit, else polls once)
+    // and reads one whole block; nullptr when nothing was readable. A block
+    // once started must complete with no pause longer than stallTimeoutMs
+    // (negative: no limit).
+    std::unique_ptr<TDataBlock> Receive(bool waitForInput, int stallTimeoutMs = -1);
+    void Send(TDataBlock &data);
+
+private:
+    void readExact(char *buffer, qint64 length, int stallTimeoutMs, bool toleranceForZero);
+    [[noreturn]] void failSocket(int error);
+    [[noreturn]] void failRead();
+
+    int m_socket = -1;
+    bool m_connected = false;
+};
+
+// The peer's dotted IPv4 address and the local port of a connected socket.
+QString kzPeerAddressOf(int socket);
+quint16 kzLocalPortOf(int socket);
+
+// The system's text for a socket error code.
+QString kzSocketErrorText(int error);

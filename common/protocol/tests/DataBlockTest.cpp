@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QtEndian>
+
+#include "common/protocol/DataBlock.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+
+namespace {
+
+QByteArray le32(quint32 v)
+{
+    v = qToLittleEndian(v);
+    return QByteArray(reinterpret_cast<const char *>(&v), 4);
+}
+
+QByteArray utf16(const QString &text)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        const quint16 u = qToLittleEndian(c.unicode());
+        out.append(reinterpret_cast<const char *>(&u), 2);
+    }
+    return out;
+}
+
+QVariant roundTrip(const QVariant &value, bool byRef = false, bool variantRef = false, bool *cameByRef = nullptr)
+{
+    TDataBlock block(0xDA02);
+    block.writeVariant(value, byRef, variantRef);
+    TDataBlock received(0xDA02);
+    received.setPayload(block.payload());
+    const QVariant back = received.readVariant(cameByRef);
+    EXPECT_EQ(received.bytesLeft(), 0);
+    return back;
+}
+
+QString errorOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QVariant readPayload(const QByteArray &payload)
+{
+    TDataBlock block(0xDA02);
+    block.setPayload(payload);
+    return block.readVariant();
+}
+
+} // namespace
+
+TEST(DataBlock, EveryCarriedTypeRoundTripsWithItsTypeAndValue)
+{
+    KzVariantArray matrix;
+    matrix.elementType = OleType::I4;
+    matrix.lowBounds = {1, 0};
+    matrix.highBounds = {2, 2};
+    matrix.elements = {1, 2, 3, 4, 5, 6};
+    KzVariantArray texts;
+    texts.elementType = OleType::BStr;
+    texts.lowBounds = {5};
+    texts.highBounds = {6};
+    texts.elements = {QStringLiteral("a"), QStringLiteral("乙")};
+
+    const QList<QVariant> values = {
+        QVariant(),
+        kzNull(),
+        QVariant(QStringLiteral("客户 Customers")),
+        QVariant::fromValue<short>(-1234),
+        QVariant(int(-2000000000)),
+        QVariant(1.5f),
+        QVariant(-123456.789012),
+        QVariant::fromValue(KzMoney::fromUnits(-1234567890123LL)),
+        QVariant(QDateTime(QDate(2010, 8, 25), QTime(13, 14, 15))),
+        QVariant(QDateTime(QDate(1899, 12, 29), QTime(6, 0))),
+        QVariant(true),
+        QVariant(false),
+        QVariant::fromValue<signed char>(-7),
+        QVariant::fromValue<uchar>(250),
+        QVariant::fromValue<ushort>(65000),
+        QVariant::fromValue<uint>(4000000000u),
+        QVariant::fromValue(KzObjectRef{3}),
+        QVariant::fromValue(KzVariantError{int(0x80020004)}),
+        QVariant(QByteArray("\x00\x01packet\xff", 9)),
+        QVariant(QVariantList{1, QStringLiteral("x"), kzNull(), QVariantList{QByteArray("in"), QVariant()}}),
+        QVariant(QVariantList{}),
+        QVariant::fromValue(matrix),
+        QVariant::fromValue(texts),
+    };
+    for (const QVariant &value : values) {
+        SCOPED_TRACE(value.typeName() ? value.typeName() : "invalid");
+        const QVariant back = roundTrip(value);
+        EXPECT_EQ(back.typeId(), value.typeId());
+        EXPECT_EQ(back, value);
+    }
+}
+
+TEST(DataBlock, NullAndEmptyTextStayDifferent)
+{
+    const QVariant empty = roundTrip(QVariant(QString()));
+    EXPECT_EQ(empty.typeId(), QMetaType::QString);
+    EXPECT_FALSE(empty.toString().isNull());
+    EXPECT_TRUE(empty.toString().isEmpty());
+    EXPECT_TRUE(kzIsNull(roundTrip(kzNull())));
+    EXPECT_FALSE(kzIsUnassigned(roundTrip(kzNull())));
+    EXPECT_TRUE(kzIsUnassigned(roundTrip(QVariant())));
+    EXPECT_EQ(roundTrip(QVariant(QByteArray())).toByteArray(), QByteArray());
+}
+
+TEST(DataBlock, CreateCallBytesAreExact)
+{
+    const QString guid = QStringLiteral("{C7E3EC18-F1C2-426C-BF6A-D73D3303D999}");
+    TDataBlock block(0xDA04);
+    block.writeVariant(guid);
+    const QByteArray payload = le32(8) + le32(38) + utf16(guid);
+    EXPECT_EQ(payload.size(), 4 + 4 + 76);
+    EXPECT_EQ(block.payload(), payload);
+    EXPECT_EQ(block.frame(), le32(0x0000DA04) + le32(quint32(payload.size())) + payload);
+}
+
+TEST(DataBlock, WireFormsOfScalarsAndArrays)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        QByteArray bytes;
+    };
+    const QList<Case> cases = {
+        {"empty", QVariant(), le32(0)},
+        {"null", kzNull(), le32(1)},
+        {"int", QVariant(int(-2)), le32(3) + le32(0xFFFFFFFE)},
+        {"bool true", QVariant(true), le32(11) + QByteArray("\xff\xff", 2)},
+        {"bool false", QVariant(false), le32(11) + QByteArray("\x00\x00", 2)},
+        {"money 1.5", QVariant::fromValue(KzMoney::fromUnits(15000)),
+         le32(6) + QByteArray("\x98\x3a\x00\x00\x00\x00\x00\x00", 8)},
+        {"object", QVariant::fromValue(KzObjectRef{0}), le32(9) + le32(0)},
+        {"bytes", QVariant(QByteArray("AB")), le32(0x2011) + le32(1) + le32(0) + le32(1) + le32(2) + "AB"},
+        {"variant list", QVariant(QVariantList{7}),
+         le32(0x200C) + le32(1) + le32(0) + le32(0) + le32(3) + le32(7)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDataBlock block;
+        block.writeVariant(c.value);
+        EXPECT_EQ(block.payload().toHex(), c.bytes.toHex());
+    }
+    // A date is 64-bit float days since 1899-12-30.
+    TDataBlock date;
+    date.writeVariant(QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
+    double days;
+    std::memcpy(&days, date.payload().constData() + 4, 8);
+    EXPECT_EQ(date.payload().left(4), le32(7));
+    EXPECT_DOUBLE_EQ(qFromLittleEndian(days), 2.5);
+}
+
+TEST(DataBlock, ByReferenceForms)
+{
+    // Text by reference keeps the flag in its own type word.
+    TDataBlock text;
+    text.writeVariant(QStringLiteral("Log"), true);
+    EXPECT_EQ(text.payload(), le32(0x4008) + le32(3) + utf16(QStringLiteral("Log")));
+    // A variant variable by reference is 0x4000 and the whole value after it.
+    TDataBlock variant;
+    variant.writeVariant(QVariant(int(5)), true, true);
+    EXPECT_EQ(variant.payload(), le32(0x4000) + le32(3) + le32(5));
+
+    const QList<QVariant> values = {QStringLiteral("Log"), 5, QVariant(), kzNull(), QByteArray("xy"),
+                                    QVariantList{1, 2}};
+    for (const QVariant &value : values) {
+        for (bool variantRef : {false, true}) {
+            bool cameByRef = false;
+            const QVariant back = roundTrip(value, true, variantRef, &cameByRef);
+            EXPECT_TRUE(cameByRef);
+            EXPECT_EQ(back, value);
+        }
+    }
+    bool byRef = true;
+    roundTrip(QStringLiteral("v"), false, false, &byRef);
+    EXPECT_FALSE(byRef);
+}
+
+TEST(DataBlock, WhatTheEncodingCannotCarryIsRefused)
+{
+    TDataBlock block;
+    EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant(qint64(1))); }), QStringLiteral("Unsupported variant type: 0014"));
+    EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant(QTime(1, 2))); }), QStringLiteral("Unsupported variant type: 000D"));
+    EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant::fromValue(KzObjectRef{1}), true); }),
+              QStringLiteral("Unsupported variant type: 4009"));
+
+    const QList<QPair<QByteArray, QString>> incoming = {
+        {le32(13), QStringLiteral("Unsupported variant type: 000D")},
+        {le32(12), QStringLiteral("Unsupported variant type: 000C")},
+        {le32(20) + le32(1) + le32(0), QStringLiteral("Unsupported variant type: 0014")},
+        {le32(0x4009) + le32(1), QStringLiteral("Unsupported variant type: 4009")},
+        {le32(0x200D) + le32(1), QStringLiteral("Unsupported variant type: 200D")},
+        {le32(0x1003) + le32(1), QStringLiteral("Unsupported variant type: 1003")},
+    };
+    for (const auto &[payload, message] : incoming) {
+        SCOPED_TRACE(payload.toHex().constData());
+        EXPECT_EQ(errorOf([&] { readPayload(payload); }), message);
+    }
+}
+
+TEST(DataBlock, DamagedPayloadsFailBeforeAllocating)
+{
+    const QString invalid = QStringLiteral("Invalid data packet");
+    const QList<QPair<const char *, QByteArray>> cases = {
+        {"truncated type word", QByteArray("\x03\x00", 2)},
+        {"truncated int", le32(3) + QByteArray("\x01", 1)},
+        {"negative text count", le32(8) + le32(0xFFFFFFFF)},
+        {"text count beyond payload", le32(8) + le32(0x7FFFFFFF) + "ab"},
+        {"no dimensions", le32(0x200C) + le32(0)},
+        {"too many dimensions", le32(0x200C) + le32(1000000)},
+        {"bounds beyond payload", le32(0x200C) + le32(2) + le32(0)},
+        {"high below low", le32(0x200C) + le32(1) + le32(5) + le32(2)},
+        {"element count beyond payload", le32(0x200C) + le32(1) + le32(0) + le32(0x7FFFFFF0)},
+        {"huge product of bounds", le32(0x2011) + le32(2) + le32(0) + le32(0) + le32(0x7FFFFFFF) + le32(0x7FFFFFFF)},
+        {"byte count mismatch", le32(0x2011) + le32(1) + le32(0) + le32(3) + le32(2) + "ab"},
+        {"byte count beyond payload", le32(0x2011) + le32(1) + le32(0) + le32(0x7FFFFFFE) + le32(0x7FFFFFFF)},
+        {"date not a number", le32(7) + QByteArray("\x00\x00\x00\x00\x00\x00\xf8\x7f", 8)},
+        {"date out of range", le32(7) + QByteArray("\x00\x00\x00\x00\x00\x00\xf0\x7f", 8)},
+    };
+    for (const auto &[name, payload] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(errorOf([&] { readPayload(payload); }), invalid);
+    }
+    // Nesting without end (a by-reference variant of a by-reference variant ...).
+    QByteArray deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += le32(0x4000);
+    EXPECT_EQ(errorOf([&] { readPayload(deep); }), invalid);
+}
+
+TEST(DataBlock, ClearKeepsSignatureAndEmptiesPayload)
+{
+    TDataBlock block(0xDA02);
+    block.writeInteger(1);
+    block.clear();
+    EXPECT_EQ(block.signature(), 0xDA02u);
+    EXPECT_EQ(block.size(), 0);
+    EXPECT_EQ(block.frame(), le32(0xDA02) + le32(0));
+}

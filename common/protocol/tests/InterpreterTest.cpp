@@ -1,0 +1,72 @@
+// The server interpreter's object table, driven in process.
+#include <gtest/gtest.h>
+
+#include "ProtocolTestSupport.h"
+#include "common/protocol/DataBlockInterpreter.h"
+
+namespace {
+
+// Keeps the last answer instead of writing it to a socket.
+class KeepLastSender : public ISendDataBlock
+{
+public:
+    std::unique_ptr<TDataBlock> Send(TDataBlock &data, bool) override
+    {
+        last = std::make_unique<TDataBlock>(data.signature());
+        last->setPayload(data.payload());
+        return nullptr;
+    }
+    std::unique_ptr<TDataBlock> last;
+};
+
+} // namespace
+
+TEST(DataBlockInterpreter, ObjectTableStartsWithElevenSlotsAndGrowsToNewIndexPlusTen)
+{
+    SessionRecord record;
+    KeepLastSender sender;
+    TDataBlockInterpreter interpreter(&sender);
+    interpreter.setSessionFactory([&](const QString &) { return std::make_unique<FakeSession>(&record); });
+    auto create = [&] {
+        TDataBlock call(0xDA04);
+        call.writeVariant(QStringLiteral("KzAppServer.KzServer"));
+        interpreter.InterpretData(call);
+        EXPECT_EQ(sender.last->signature(), 0xDB04u);
+        return sender.last->readVariant().value<KzObjectRef>().index;
+    };
+    EXPECT_EQ(interpreter.objectSlotCount(), 0);
+    EXPECT_EQ(create(), 0);
+    EXPECT_EQ(interpreter.objectSlotCount(), 11);
+    for (int i = 1; i <= 10; ++i)
+        create();
+    EXPECT_EQ(interpreter.objectSlotCount(), 11);
+    EXPECT_EQ(create(), 11);
+    EXPECT_EQ(interpreter.objectSlotCount(), 22);
+
+    // Freeing index 10 empties it (the session is destroyed) and it is reused.
+    TDataBlock free(0xDA05);
+    free.writeInteger(10);
+    sender.last.reset();
+    interpreter.InterpretData(free);
+    EXPECT_FALSE(sender.last);
+    EXPECT_EQ(interpreter.object(10), nullptr);
+    EXPECT_EQ(record.destroyed.load(), 1);
+    EXPECT_EQ(create(), 10);
+    EXPECT_EQ(record.created.load(), 13);
+}
+
+TEST(DataBlockInterpreter, WithoutAFactoryEveryCreateIsRefused)
+{
+    KeepLastSender sender;
+    TDataBlockInterpreter interpreter(&sender);
+    TDataBlock call(0xDA04);
+    call.writeVariant(QStringLiteral("{C7E3EC18-F1C2-426C-BF6A-D73D3303D999}"));
+    interpreter.InterpretData(call);
+    EXPECT_EQ(sender.last->signature(), 0xDB01u);
+    EXPECT_EQ(sender.last->readText(), QStringLiteral("Class not registered"));
+    // And the class list is Null.
+    TDataBlock list(0xDA10);
+    interpreter.InterpretData(list);
+    EXPECT_EQ(sender.last->signature(), 0xDB10u);
+    EXPECT_EQ(sender.last->payload(), QByteArray("\x01\x00\x00\x00", 4));
+}

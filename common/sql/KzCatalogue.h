@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "common/sql/KzPlaceholder.h"
+#include "common/types/KzDialect.h"
+
+// One named query of the catalogue.
+struct KzCatalogueEntry
+{
+    QString name;
+    QString sqlText;    // PostgreSQL (the table's SQLText column)
+    QString accessText; // SQLite (the table's AccessText column); = sqlText when the file gives none
+    KzPlaceholderSpecs placeholders; // declared kind of each "&" placeholder
+    QString sourceName; // file the entry came from, for messages
+    int line = 0;       // line of its ":query" header
+
+    QString text(KzDialect dialect) const;
+};
+
+// The program's own query catalogue: readable text files compiled in from
+// resources/catalogue/ (format in docs/catalogue.md). The engine seeds table
+// SQLText from it and takes the placeholder kinds from it.
+class KzCatalogue
+{
+public:
+    // Every file under :/kz/catalogue/, parsed once. Throws KzError when a file is malformed.
+    static const KzCatalogue &builtIn();
+    // One file's text; KzError naming the file and line on anything malformed.
+    static KzCatalogue parse(const QString &text, const QString &sourceName);
+    // Several files as (source name, text), merged in the given order; a name
+    // defined twice or a version given twice is an error.
+    static KzCatalogue parseAll(const QList<QPair<QString, QString>> &files);
+
+    const KzCatalogueEntry *find(const QString &name) const; // exact name
+    const QList<KzCatalogueEntry> &entries() const { return m_entries; }
+    QString version() const { return m_version; } // the catalogue's SQLVersion text
+
+    // Adds another catalogue's entries; KzError on a duplicate name or version.
+    void merge(const KzCatalogue &other);
+
+private:
+    QList<KzCatalogueEntry> m_entries;
+    QHash<QString, qsizetype> m_index;
+    QString m_version;
+    QString m_versionSource;
+};

@@ -1,0 +1,468 @@
+#include "common/sql/KzWhereBuilder.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include "common/sql/KzCatalogue.h"
+#include "common/sql/KzRawExpression.h"
+#include "common/sql/KzSqlLexer.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzVariant.h"
+
+namespace {
+
+constexpr qsizetype kMarkerLength = 38;
+constexpr quint16 kSingleByteText = 256; // the single-byte text kind of the wire
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw KzError(message);
+}
+
+bool isNumberCode(quint16 code)
+{
+    return (code >= OleType::I2 && code <= OleType::Currency) || (code >= OleType::I1 && code <= OleType::I8);
+}
+
+bool isIntegerCode(quint16 code)
+{
+    return code == OleType::I2 || code == OleType::I4 || (code >= OleType::I1 && code <= OleType::I8);
+}
+
+bool isTextCode(quint16 code)
+{
+    return code == OleType::BStr || code == kSingleByteText;
+}
+
+// Numbers travel to the engine as qint64, double or KzMoney only.
+QVariant numberBind(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Float:
+    case QMetaType::Double: return value.toDouble();
+    default: break;
+    }
+    if (value.typeId() == qMetaTypeId<KzMoney>())
+        return value;
+    return QVariant(value.toLongLong());
+}
+
+QString plainNumberText(const QVariant &value)
+{
+    if (value.typeId() == qMetaTypeId<KzMoney>())
+        return value.value<KzMoney>().toString();
+    if (value.typeId() == QMetaType::Float || value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return QString::number(value.toLongLong());
+}
+
+QString dateText(const QVariant &value, const QString &paramName)
+{
+    QDateTime dt;
+    if (value.typeId() == QMetaType::QDate)
+        dt = value.toDate().startOfDay();
+    else
+        dt = value.toDateTime();
+    if (!dt.isValid())
+        refuse(QStringLiteral("参数 %1 的日期值无效").arg(paramName));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// PostgreSQL's like takes "\\" as its escape character, the original database
+// did not: a backslash the user typed must match itself. Doubling it also keeps
+// a quoted literal closed whatever standard_conforming_strings says.
+QString literalBackslashes(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+}
+
+class Binder
+{
+public:
+    explicit Binder(KzDialect dialect) : m_dialect(dialect) {}
+
+    QString bind(const QVariant &value)
+    {
+        m_binds.append(value);
+        return KzSqlLexer::parameterMarker(m_dialect, m_binds.size());
+    }
+    KzDialect dialect() const { return m_dialect; }
+    QVariantList &binds() { return m_binds; }
+
+private:
+    KzDialect m_dialect;
+    QVariantList m_binds;
+};
+
+// One condition of the where clause; empty when the table gives none.
+QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
+{
+    const TWhereOperator op = GetOperator(paramName);
+    const QString field = GetFieldName(paramName);
+    if (!KzSqlLexer::isPlainIdentifier(field, true))
+        refuse(QStringLiteral("参数名“%1”不是有效的字段名").arg(paramName));
+
+    const TParamValueKind kind = GetValueKind(value);
+    switch (kind) {
+    case vkBoolean:
+        return field + (value.toBool() ? QLatin1String("<>0") : QLatin1String("=0"));
+    case vkNull:
+        return field + (op == woNotEqual ? QLatin1String(" is not null") : QLatin1String(" is null"));
+    case vkRaw:
+        if (!kzIsAcceptedRawExpression(value.toString()))
+            refuse(QStringLiteral("参数“%1”的表达式不被接受").arg(paramName));
+        break;
+    default:
+        break;
+    }
+
+    const bool likeOp = op == woStartsWith || op == woEndsWith || op == woContains;
+    if (likeOp) {
+        if (kind != vkText)
+            return QString();
+        QString text = value.toString();
+        QString pattern;
+        if (binder.dialect() == KzDialect::PostgreSQL)
+            text = literalBackslashes(text);
+        if (op == woStartsWith)
+            pattern = text + QLatin1Char('%');
+        else if (op == woEndsWith)
+            pattern = QLatin1Char('%') + text;
+        else
+            pattern = QLatin1Char('%') + text + QLatin1Char('%');
+        const QLatin1String like = binder.dialect() == KzDialect::PostgreSQL ? QLatin1String(" ilike ")
+                                                                            : QLatin1String(" like ");
+        return field + like + binder.bind(pattern);
+    }
+
+    QString v;
+    if (kind == vkRaw) {
+        v = value.toString();
+    } else if (kind == vkNumber) {
+        v = binder.bind(numberBind(value));
+    } else if (kind == vkDate) {
+        v = binder.bind(dateText(value, paramName));
+    } else if (op == woIn) { // a text with "in": the caller's ready list
+        QVariantList items;
+        if (!KzSqlLexer::parseValueList(value.toString(), true, &items))
+            refuse(QStringLiteral("参数“%1”的列表格式无效（应为 'a','b' 或数字列表）").arg(paramName));
+        QStringList markers;
+        for (const QVariant &item : std::as_const(items))
+            markers.append(binder.bind(item));
+        return field + QLatin1String(" in (") + markers.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else {
+        v = binder.bind(value.toString());
+    }
+
+    switch (op) {
+    case woEqual: return field + QLatin1Char('=') + v;
+    case woLessEqual: return field + QLatin1String(" <= ") + v;
+    case woGreaterEqual: return field + QLatin1String(" >= ") + v;
+    case woNotEqual: return field + QLatin1String(" <> ") + v;
+    case woGreater: return field + QLatin1String(" > ") + v;
+    case woLess: return field + QLatin1String(" < ") + v;
+    case woIn: return field + QLatin1String(" in (") + v + QLatin1Char(')');
+    default: return QString();
+    }
+}
+
+// Conditions of parallel name/value lists joined by " and "; skipped names add nothing.
+QString buildConditions(const QVariantList &params, const QVariantList &values, Binder &binder)
+{
+    QString clause;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        if (kzIsNull(params[i]))
+            continue;
+        const QString name = params[i].toString();
+        if (i >= values.size())
+            refuse(QStringLiteral("参数值个数少于参数名个数（缺少“%1”的值）").arg(name));
+        const QString condition = buildCondition(name, values[i], binder);
+        if (condition.isEmpty())
+            continue;
+        if (!clause.isEmpty())
+            clause += QLatin1String(" and ");
+        clause += condition;
+    }
+    return clause;
+}
+
+QString doubledQuotes(QString text)
+{
+    return text.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+// Splits like the string-list splitter: pieces untrimmed, an empty piece
+// between two commas kept, a trailing comma adding nothing.
+QStringList splitCustomNames(const QString &customParams)
+{
+    if (customParams.isEmpty())
+        return {};
+    QStringList pieces = customParams.split(QLatin1Char(','));
+    if (pieces.size() > 1 && pieces.back().isEmpty())
+        pieces.removeLast();
+    return pieces;
+}
+
+[[noreturn]] void wrongValue(const QString &name, const QString &expected)
+{
+    refuse(QStringLiteral("自定义参数 %1 的值不符合要求（应为%2）").arg(name, expected));
+}
+
+QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, const QVariant &value, Binder &binder)
+{
+    const quint16 code = kzOleTypeOf(value);
+    const auto wrong = [&name](const QString &expected) { wrongValue(name, expected); };
+    switch (spec.kind) {
+    case KzPlaceholderKind::QuotedLiteral: {
+        QString content;
+        if (!isTextCode(code) || !KzSqlLexer::parseQuotedLiteral(value.toString(), &content))
+            wrong(QStringLiteral("一个带单引号的文字，如 'abc'"));
+        return binder.bind(content);
+    }
+    case KzPlaceholderKind::QuotedList: {
+        QVariantList items;
+        if (!isTextCode(code) || !KzSqlLexer::parseValueList(value.toString(), false, &items))
+            wrong(QStringLiteral("带单引号的文字列表，如 'a','b'"));
+        QStringList markers;
+        for (const QVariant &item : std::as_const(items))
+            markers.append(binder.bind(item));
+        return markers.join(QLatin1Char(','));
+    }
+    case KzPlaceholderKind::Integer: {
+        if (isIntegerCode(code))
+            return QString::number(value.toLongLong());
+        if (isTextCode(code)) {
+            const QString text = value.toString();
+            bool ok = false;
+            const qint64 number = text.toLongLong(&ok);
+            const bool digitsOnly = !text.isEmpty()
+                && std::all_of(text.begin() + (text.startsWith(QLatin1Char('-')) ? 1 : 0), text.end(),
+                               [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; });
+            if (ok && digitsOnly)
+                return QString::number(number);
+        }
+        wrongValue(name, QStringLiteral("整数"));
+    }
+    case KzPlaceholderKind::Identifier: {
+        if (isTextCode(code)) {
+            const QString text = value.toString();
+            for (const QString &choice : spec.choices)
+                if (text.compare(choice, Qt::CaseInsensitive) == 0)
+                    return choice;
+        }
+        wrongValue(name, spec.choices.join(QLatin1String("、")) + QStringLiteral(" 之一"));
+    }
+    case KzPlaceholderKind::LikePattern: {
+        if (code == OleType::Null || code == OleType::Empty)
+            return QString();
+        if (isNumberCode(code))
+            return plainNumberText(value);
+        if (!isTextCode(code) || value.toString().contains(QChar(0)))
+            wrong(QStringLiteral("文字"));
+        const QString text = value.toString();
+        return doubledQuotes(binder.dialect() == KzDialect::PostgreSQL ? literalBackslashes(text) : text);
+    }
+    case KzPlaceholderKind::WhereFragment: {
+        if (code == OleType::Null || code == OleType::Empty)
+            return QStringLiteral("(1=1)");
+        const QVariantList pair = value.toList();
+        if (value.typeId() != QMetaType::QVariantList || pair.size() != 2
+            || pair[0].typeId() != QMetaType::QVariantList || pair[1].typeId() != QMetaType::QVariantList)
+            wrong(QStringLiteral("字段名列表与值列表两项"));
+        const QString clause = buildConditions(pair[0].toList(), pair[1].toList(), binder);
+        return QLatin1Char('(') + (clause.isEmpty() ? QStringLiteral("1=1") : clause) + QLatin1Char(')');
+    }
+    }
+    wrongValue(name, QString());
+}
+
+struct CustomFill
+{
+    QHash<QString, QString> replacements; // placeholder name -> its text in the SQL
+};
+
+// Decides what each custom placeholder of the template becomes. Only names
+// that occur in the template are rendered, so no value is bound in vain.
+CustomFill fillCustomParams(const QString &templ, const QList<KzSqlLexer::Token> &tokens,
+                            const KzPlaceholderSpecs &specs, const QString &customParams,
+                            const QVariant &customParamValues, Binder &binder)
+{
+    CustomFill fill;
+    const QStringList pieces = splitCustomNames(customParams);
+    QVariantList values;
+    if (customParamValues.typeId() == QMetaType::QVariantList || customParamValues.typeId() == QMetaType::QStringList)
+        values = customParamValues.toList();
+    // anything but a variant array holds no values: every name then lacks one
+
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces[i];
+        const bool isAt = piece.startsWith(QLatin1Char('@'));
+        if (!isAt && !piece.startsWith(QLatin1Char('&')))
+            continue;
+        if (i >= values.size())
+            refuse(QStringLiteral("自定义参数值个数少于参数名个数（缺少 %1 的值）").arg(piece));
+        if (fill.replacements.contains(piece))
+            continue; // a name listed twice: the first value has already replaced it
+        const QVariant &value = values[i];
+        bool inCode = false, inLiteral = false;
+        for (const KzSqlLexer::Token &t : tokens) {
+            if (t.text(templ) == piece)
+                (t.inLiteral ? inLiteral : inCode) = true;
+        }
+        if (isAt) {
+            if (!inCode)
+                continue;
+            const quint16 code = kzOleTypeOf(value);
+            if (code == OleType::Null)
+                fill.replacements.insert(piece, QStringLiteral("null"));
+            else if (isNumberCode(code))
+                fill.replacements.insert(piece, binder.bind(numberBind(value)));
+            else if (isTextCode(code))
+                fill.replacements.insert(piece, binder.bind(value.toString()));
+            // any other kind leaves the placeholder as it is
+            continue;
+        }
+        if (!inCode && !inLiteral)
+            continue;
+        const auto spec = specs.constFind(piece);
+        if (spec == specs.cend())
+            refuse(QStringLiteral("查询不接受自定义参数 %1").arg(piece));
+        const bool wantsLiteral = spec->kind == KzPlaceholderKind::LikePattern;
+        if ((wantsLiteral && inCode) || (!wantsLiteral && inLiteral))
+            refuse(QStringLiteral("查询模板中自定义参数 %1 的位置与其种类不符").arg(piece));
+        fill.replacements.insert(piece, renderPlaceholder(piece, *spec, value, binder));
+    }
+
+    for (const KzSqlLexer::Token &t : tokens) {
+        const QString name = t.text(templ).toString();
+        if (specs.contains(name) && !fill.replacements.contains(name))
+            refuse(QStringLiteral("缺少自定义参数 %1 的值").arg(name));
+    }
+    return fill;
+}
+
+} // namespace
+
+TWhereOperator GetOperator(const QString &name)
+{
+    const qsizetype n = name.size();
+    if (n >= 1) {
+        const bool first = name.front() == QLatin1Char('%');
+        const bool last = name.back() == QLatin1Char('%');
+        if (first && last)
+            return woContains;
+        if (first)
+            return woEndsWith;
+        if (last)
+            return woStartsWith;
+    }
+    if (name.endsWith(QLatin1String("<=")))
+        return woLessEqual;
+    if (name.endsWith(QLatin1String(">=")))
+        return woGreaterEqual;
+    if (name.endsWith(QLatin1String("<>")))
+        return woNotEqual;
+    if (name.endsWith(QLatin1Char('>')))
+        return woGreater;
+    if (name.endsWith(QLatin1Char('<')))
+        return woLess;
+    if (name.endsWith(QLatin1String("in")))
+        return woIn;
+    return woEqual;
+}
+
+QString GetFieldName(const QString &name)
+{
+    switch (GetOperator(name)) {
+    case woContains: return name.size() >= 2 ? name.mid(1, name.size() - 2) : QString();
+    case woEndsWith: return name.mid(1);
+    case woStartsWith:
+    case woGreater:
+    case woLess: return name.left(name.size() - 1);
+    case woLessEqual:
+    case woGreaterEqual:
+    case woNotEqual:
+    case woIn: return name.left(name.size() - 2);
+    case woEqual: return name.endsWith(QLatin1Char('=')) ? name.left(name.size() - 1) : name;
+    }
+    return name;
+}
+
+TParamValueKind GetValueKind(QVariant &value)
+{
+    const quint16 code = kzOleTypeOf(value);
+    if (isNumberCode(code))
+        return vkNumber;
+    if (isTextCode(code)) {
+        const QString text = value.toString();
+        if (text.startsWith(QLatin1String(RawValueMarker))) {
+            value = text.mid(kMarkerLength);
+            return vkRaw;
+        }
+        return vkText;
+    }
+    if (code == OleType::Date)
+        return vkDate;
+    if (code == OleType::Bool)
+        return vkBoolean;
+    return vkNull;
+}
+
+KzBuiltSql BuildSQL(KzDialect dialect, const QString &templateText, const KzPlaceholderSpecs &placeholders,
+                    const QVariantList &params, const QVariantList &paramValues, const QString &customParams,
+                    const QVariant &customParamValues)
+{
+    static const QString whereMark = QStringLiteral("@where");
+    Binder binder(dialect);
+    // One scan of the template: what the where clause and the placeholders
+    // put in is never scanned again.
+    const QList<KzSqlLexer::Token> tokens = KzSqlLexer::findTokens(templateText, u"&@", false);
+    const auto isWhere = [&](const KzSqlLexer::Token &t) { return t.text(templateText).startsWith(whereMark); };
+
+    QString where;
+    if (std::any_of(tokens.begin(), tokens.end(), isWhere)) {
+        if (params.isEmpty()) {
+            where = QStringLiteral(" where 1=1 ");
+        } else {
+            const QString clause = buildConditions(params, paramValues, binder);
+            where = clause.isEmpty() ? QStringLiteral(" ") : QLatin1String(" where ") + clause + QLatin1Char(' ');
+        }
+    }
+    const CustomFill fill = fillCustomParams(templateText, tokens, placeholders, customParams, customParamValues, binder);
+
+    QString sql;
+    sql.reserve(templateText.size() + where.size() * 2 + 64);
+    qsizetype from = 0;
+    for (const KzSqlLexer::Token &t : tokens) {
+        qsizetype length = 0;
+        const QString *replacement = nullptr;
+        if (isWhere(t)) {
+            length = whereMark.size(); // "@where" is replaced wherever it stands
+            replacement = &where;
+        } else {
+            const auto it = fill.replacements.constFind(t.text(templateText).toString());
+            if (it != fill.replacements.cend() && (templateText[t.pos] == QLatin1Char('&') || !t.inLiteral)) {
+                length = t.length;
+                replacement = &*it;
+            }
+        }
+        if (!replacement)
+            continue;
+        sql += QStringView(templateText).mid(from, t.pos - from);
+        sql += *replacement;
+        from = t.pos + length;
+    }
+    sql += QStringView(templateText).mid(from);
+    return KzBuiltSql{sql, std::move(binder.binds())};
+}
+
+KzBuiltSql BuildSQL(KzDialect dialect, const KzCatalogueEntry &entry, const QVariantList &params,
+                    const QVariantList &paramValues, const QString &customParams, const QVariant &customParamValues)
+{
+    return BuildSQL(dialect, entry.text(dialect), entry.placeholders, params, paramValues, customParams,
+                    customParamValues);
+}

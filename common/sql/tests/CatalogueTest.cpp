@@ -1,0 +1,126 @@
+#include "common/sql/KzCatalogue.h"
+#include "common/sql/KzSqlLexer.h"
+#include "common/types/KzError.h"
+
+#include <gtest/gtest.h>
+
+TEST(Catalogue, ParsesEntriesTextsAndKinds)
+{
+    const QString text = QStringLiteral(
+        "# customers\r\n"
+        ":version 20100825\r\n"
+        "\r\n"
+        ":query CustomerManagerDM_GetCustList\r\n"
+        ":param &User_ID literal\r\n"
+        ":param &Order identifier Cust_Name, c.Cust_RegTime\r\n"
+        ":param &kw like\r\n"
+        ":sql\r\n"
+        "select * from Customer c\r\n"
+        "@where and c.User_ID=&User_ID and Cust_Name ilike '%&kw%'\r\n"
+        "order by &Order\r\n"
+        "\r\n"
+        ":sqlite\r\n"
+        "select * from Customer c @where and c.User_ID=&User_ID and Cust_Name like '%&kw%' order by &Order\r\n"
+        "\r\n"
+        ":query select * from Saleback_Order_Detail @where\r\n"
+        ":sql\n"
+        "select * from Saleback_Order_Detail @where\n");
+    const KzCatalogue c = KzCatalogue::parse(text, QStringLiteral("customers.cat"));
+    EXPECT_EQ(c.version(), QStringLiteral("20100825"));
+    ASSERT_EQ(c.entries().size(), 2);
+
+    const KzCatalogueEntry *e = c.find(QStringLiteral("CustomerManagerDM_GetCustList"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->sqlText, QStringLiteral("select * from Customer c\r\n"
+                                         "@where and c.User_ID=&User_ID and Cust_Name ilike '%&kw%'\r\n"
+                                         "order by &Order"));
+    EXPECT_EQ(e->text(KzDialect::SQLite),
+              QStringLiteral("select * from Customer c @where and c.User_ID=&User_ID and Cust_Name like '%&kw%' order by &Order"));
+    EXPECT_EQ(e->placeholders.size(), 3);
+    EXPECT_EQ(e->placeholders.value(QStringLiteral("&User_ID")).kind, KzPlaceholderKind::QuotedLiteral);
+    EXPECT_EQ(e->placeholders.value(QStringLiteral("&kw")).kind, KzPlaceholderKind::LikePattern);
+    EXPECT_EQ(e->placeholders.value(QStringLiteral("&Order")).choices,
+              QStringList({QStringLiteral("Cust_Name"), QStringLiteral("c.Cust_RegTime")}));
+    EXPECT_EQ(e->line, 4);
+
+    const KzCatalogueEntry *same = c.find(QStringLiteral("select * from Saleback_Order_Detail @where"));
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->accessText, same->sqlText); // no :sqlite -> the same text
+    EXPECT_EQ(c.find(QStringLiteral("customermanagerdm_getcustlist")), nullptr); // exact names only
+}
+
+TEST(Catalogue, RefusesMalformedFilesWithFileAndLine)
+{
+    struct Case { const char *label; const char *text; int line; };
+    const Case cases[] = {
+        {"text outside a query", "select 1\n", 1},
+        {"query without sql", ":query A\n:query B\n:sql\nselect 1\n", 1},
+        {"empty sql", ":query A\n:sql\n\n:query B\n:sql\nselect 1\n", 2},
+        {"empty sqlite", ":query A\n:sql\nselect 1\n:sqlite\n", 4},
+        {"sqlite before sql", ":query A\n:sqlite\nselect 1\n", 2},
+        {"two sql blocks", ":query A\n:sql\nselect 1\n:sql\nselect 2\n", 4},
+        {"duplicate name", ":query A\n:sql\nselect 1\n:query A\n:sql\nselect 2\n", 4},
+        {"empty name", ":query \n:sql\nselect 1\n", 1},
+        {"unknown directive", ":query A\n:sql\nselect 1\n:sqlserver\nselect 2\n", 4},
+        {"param after sql", ":query A\n:sql\nselect &P\n:param &P literal\n", 4},
+        {"unknown kind", ":query A\n:param &P text\n:sql\nselect &P\n", 2},
+        {"param name without &", ":query A\n:param P literal\n:sql\nselect 1\n", 2},
+        {"param name not an identifier", ":query A\n:param &P-1 literal\n:sql\nselect 1\n", 2},
+        {"identifier without choices", ":query A\n:param &P identifier\n:sql\nselect &P\n", 2},
+        {"identifier choice not a name", ":query A\n:param &P identifier a;b\n:sql\nselect &P\n", 2},
+        {"arguments on a plain kind", ":query A\n:param &P literal x\n:sql\nselect &P\n", 2},
+        {"duplicate param", ":query A\n:param &P literal\n:param &P list\n:sql\nselect &P\n", 3},
+        {"undeclared placeholder", ":query A\n:sql\nselect &P\n", 1},
+        {"undeclared placeholder in sqlite", ":query A\n:sql\nselect 1\n:sqlite\nselect &P\n", 1},
+        {"declared but unused", ":query A\n:param &P literal\n:sql\nselect 1\n", 1},
+        {"like outside quotes", ":query A\n:param &P like\n:sql\nselect * from T where a like &P\n", 1},
+        {"literal inside quotes", ":query A\n:param &P literal\n:sql\nselect '&P'\n", 1},
+        {"parameter marker in template", ":query A\n:sql\nselect $1\n", 1},
+        {"sqlite marker in template", ":query A\n:sql\nselect 1\n:sqlite\nselect ?1\n", 1},
+        {"version inside a query", ":query A\n:version 1\n:sql\nselect 1\n", 2},
+        {"version twice", ":version 1\n:version 2\n", 2},
+        {"name too long", nullptr, 1},
+    };
+    for (const Case &c : cases) {
+        const QString text = c.text ? QString::fromLatin1(c.text)
+                                    : QStringLiteral(":query ") + QString(101, QLatin1Char('x')) + QStringLiteral("\n:sql\nselect 1\n");
+        try {
+            KzCatalogue::parse(text, QStringLiteral("bad.cat"));
+            ADD_FAILURE() << c.label << ": accepted";
+        } catch (const KzError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("bad.cat 第 %1 行").arg(c.line)))
+                << c.label << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(Catalogue, MergingRefusesDuplicates)
+{
+    const QString a = QStringLiteral(":version 20100825\n:query A\n:sql\nselect 1\n");
+    const QString b = QStringLiteral(":query B\n:sql\nselect 2\n");
+    const KzCatalogue both = KzCatalogue::parseAll({{"a.cat", a}, {"b.cat", b}});
+    EXPECT_EQ(both.entries().size(), 2);
+    EXPECT_NE(both.find(QStringLiteral("B")), nullptr);
+    EXPECT_EQ(both.version(), QStringLiteral("20100825"));
+
+    EXPECT_THROW(KzCatalogue::parseAll({{"a.cat", a}, {"a2.cat", a}}), KzError); // version twice
+    try {
+        KzCatalogue::parseAll({{"b.cat", b}, {"b2.cat", QStringLiteral("\n:query B\n:sql\nselect 3\n")}});
+        ADD_FAILURE() << "duplicate accepted";
+    } catch (const KzError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("b2.cat 第 2 行"))) << e.message().toStdString();
+    }
+}
+
+TEST(Catalogue, BuiltInCatalogueIsWellFormed)
+{
+    const KzCatalogue &c = KzCatalogue::builtIn();
+    EXPECT_EQ(c.version(), QStringLiteral("20100825"));
+    EXPECT_NE(c.find(QStringLiteral("select * from Saleback_Order_Detail @where")), nullptr);
+    for (const KzCatalogueEntry &e : c.entries()) {
+        EXPECT_FALSE(e.name.isEmpty());
+        EXPECT_LE(e.name.size(), 100);
+        EXPECT_FALSE(e.sqlText.isEmpty()) << e.name.toStdString();
+        EXPECT_FALSE(e.accessText.isEmpty()) << e.name.toStdString();
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "common/types/KzError.h"
+
+#include <QSemaphore>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Lends pooled engines to one call at a time. A counting semaphore holds one
+// permit per engine that may be lent out; a mutex guards the entries and their
+// busy flags. Engines are created on demand up to the pool's size and stay
+// until the pool goes. Every path that took a permit and lends no engine gives
+// the permit back, so a failed creation never shrinks the pool.
+template<class Engine>
+class KzEnginePool
+{
+public:
+    using Factory = std::function<std::unique_ptr<Engine>()>;
+
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    KzEnginePool(int size, Factory factory, int timeoutMs = kDefaultTimeoutMs)
+        : m_size(size), m_timeoutMs(timeoutMs), m_factory(std::move(factory)), m_semaphore(size)
+    {
+        if (size < 1)
+            throw KzError(QStringLiteral("配置项 PoolSize 必须至少为 1"));
+    }
+
+    KzEnginePool(const KzEnginePool &) = delete;
+    KzEnginePool &operator=(const KzEnginePool &) = delete;
+
+    int size() const { return m_size; }
+    int timeoutMs() const { return m_timeoutMs; }
+
+    int created() const
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_entries.size());
+    }
+
+    int lentOut() const
+    {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (const Entry &e : m_entries)
+            n += e.busy ? 1 : 0;
+        return n;
+    }
+
+    // An engine for one call; give it back with UnLockRDM.
+    Engine *LockRDM()
+    {
+        if (!m_semaphore.tryAcquire(1, m_timeoutMs))
+            throw KzError(QStringLiteral("服务器太繁忙!"));
+        try {
+            std::lock_guard lock(m_mutex);
+            for (Entry &e : m_entries) {
+                if (!e.busy) {
+                    e.busy = true;
+                    return e.engine.get();
+                }
+            }
+            if (int(m_entries.size()) < m_size) {
+                std::unique_ptr<Engine> engine = m_factory();
+                if (!engine)
+                    throw KzError(QStringLiteral("未能锁定远程数据模块!"));
+                m_entries.push_back(Entry{std::move(engine), true});
+                return m_entries.back().engine.get();
+            }
+            throw KzError(QStringLiteral("未能锁定远程数据模块!"));
+        } catch (...) {
+            m_semaphore.release();
+            throw;
+        }
+    }
+
+    // An engine this pool did not lend is ignored.
+    void UnLockRDM(Engine *engine)
+    {
+        if (!engine)
+            return;
+        std::lock_guard lock(m_mutex);
+        for (Entry &e : m_entries) {
+            if (e.engine.get() == engine) {
+                if (e.busy) {
+                    e.busy = false;
+                    m_semaphore.release();
+                }
+                return;
+            }
+        }
+    }
+
+    // Admission of a client: with `wait`, a permit must come within the time-out
+    // and is given back at once.
+    void Login(bool wait)
+    {
+        if (!wait)
+            return;
+        if (!m_semaphore.tryAcquire(1, m_timeoutMs))
+            throw KzError(QStringLiteral("服务器太繁忙!"));
+        m_semaphore.release();
+    }
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<Engine> engine;
+        bool busy = false;
+    };
+
+    const int m_size;
+    const int m_timeoutMs;
+    Factory m_factory;
+    QSemaphore m_semaphore;
+    mutable std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+// Borrows one engine for a scope and gives it back however the scope ends.
+template<class Pool, class Engine>
+class KzLentEngine
+{
+public:
+    explicit KzLentEngine(Pool &pool) : m_pool(pool), m_engine(pool.LockRDM()) {}
+    ~KzLentEngine() { m_pool.UnLockRDM(m_engine); }
+    KzLentEngine(const KzLentEngine &) = delete;
+    KzLentEngine &operator=(const KzLentEngine &) = delete;
+    Engine *operator->() const { return m_engine; }
+    Engine &operator*() const { return *m_engine; }
+    Engine *get() const { return m_engine; }
+
+private:
+    Pool &m_pool;
+    Engine *m_engine;
+};

@@ -1,0 +1,373 @@
+#include "server/KzServerApp.h"
+
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/protocol/SocketDispatcher.h"
+#include "common/types/KzError.h"
+#include "common/util/KzDataFolder.h"
+#include "common/util/KzFormatSettings.h"
+#include "server/KzSecretBox.h"
+#include "server/KzServerCommandLine.h"
+#include "server/KzServerConfig.h"
+#include "server/KzServerRuntime.h"
+#include "server/KzServerTray.h"
+#include "server/KzServiceInstaller.h"
+#include "server/TKzPoolerManager.h"
+#include "server/TSocketForm.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QMutex>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace KzServerApp {
+
+namespace {
+
+QFile *g_logFile = nullptr;
+QMutex g_logMutex;
+
+void logHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const char *level = "info";
+    switch (type) {
+    case QtDebugMsg: level = "debug"; break;
+    case QtInfoMsg: level = "info"; break;
+    case QtWarningMsg: level = "warning"; break;
+    case QtCriticalMsg: level = "error"; break;
+    case QtFatalMsg: level = "fatal"; break;
+    }
+    const QByteArray line = QStringLiteral("%1 [%2] %3\n")
+                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                     QLatin1String(level), message)
+                                .toUtf8();
+    QMutexLocker lock(&g_logMutex);
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+    if (g_logFile) {
+        g_logFile->write(line);
+        g_logFile->flush();
+    }
+}
+
+void installLog(const QString &dataFolder)
+{
+    static QFile file;
+    file.setFileName(QDir(dataFolder).filePath(QStringLiteral("KzAppServer.log")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        g_logFile = &file;
+    qInstallMessageHandler(logHandler);
+}
+
+// Errors reach the log always, and a message box when a desktop is there.
+void report(bool gui, const QString &caption, const QString &text)
+{
+    qCritical().noquote() << text;
+    if (gui)
+        QMessageBox::critical(nullptr, caption, text);
+}
+
+void printOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// One line from stdin, without echo when it is a terminal.
+QString readSecretLine(const QString &prompt, bool hide)
+{
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios saved {};
+    if (tty) {
+        std::fputs(prompt.toUtf8().constData(), stderr);
+        std::fflush(stderr);
+        if (hide && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty && hide) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
+std::optional<KzSecretBox> existingBox(const QString &dataFolder)
+{
+    const QString keyFile = keyFilePath(dataFolder);
+    if (!QFileInfo::exists(keyFile))
+        return std::nullopt;
+    return KzSecretBox::open(keyFile);
+}
+
+KzServerConfig loadConfig(const QString &dataFolder)
+{
+    const QString configFile = configFilePath(dataFolder);
+    if (!QFileInfo(configFile).isFile())
+        return KzServerConfig::load(configFile, nullptr); // the missing-file error
+    const std::optional<KzSecretBox> box = existingBox(dataFolder);
+    return KzServerConfig::load(configFile, box ? &*box : nullptr);
+}
+
+QString unitDirOf(const KzServerCommandLine &cl)
+{
+    if (!cl.unitDir.isEmpty())
+        return cl.unitDir;
+    const QString env = qEnvironmentVariable("KZ_SYSTEMD_UNIT_DIR");
+    return env.isEmpty() ? KzServiceInstaller::defaultUnitDir() : env;
+}
+
+int install(const KzServerCommandLine &cl, const QString &dataFolder)
+{
+    const QString dir = unitDirOf(cl);
+    const QString path =
+        KzServiceInstaller::install(dir, QCoreApplication::applicationFilePath(), dataFolder);
+    const QString user = KzServiceInstaller::isSystemDir(dir) ? QString() : QStringLiteral("--user ");
+    printOut(QStringLiteral("已写入服务文件 %1\n启用并启动服务：systemctl %2daemon-reload && systemctl %2enable --now KzAppServer\n")
+                 .arg(path, user));
+    return 0;
+}
+
+int uninstall(const KzServerCommandLine &cl)
+{
+    const QString dir = unitDirOf(cl);
+    const QString user = KzServiceInstaller::isSystemDir(dir) ? QString() : QStringLiteral("--user ");
+    if (!KzServiceInstaller::uninstall(dir)) {
+        printOut(QStringLiteral("服务文件不存在：%1\n").arg(QDir(dir).filePath(KzServiceInstaller::unitFileName())));
+        return 0;
+    }
+    printOut(QStringLiteral("已删除服务文件。请停止服务并重新加载：systemctl %1disable --now KzAppServer; systemctl %1daemon-reload\n")
+                 .arg(user));
+    return 0;
+}
+
+int createDatabase(const KzServerCommandLine &cl, const QString &dataFolder)
+{
+    QString password;
+    if (qEnvironmentVariableIsSet("KZ_SYSTEM_PASSWORD"))
+        password = qEnvironmentVariable("KZ_SYSTEM_PASSWORD");
+    else
+        password = readSecretLine(QStringLiteral("系统管理员密码: "), true);
+    if (cl.sqlite) {
+        const QString path = TKzPoolerManager::embeddedDatabasePath(dataFolder);
+        kzCreateDatabase(TKzDBType::Jet, path, password);
+        printOut(QStringLiteral("已创建数据库 %1\n").arg(path));
+        return 0;
+    }
+    const KzServerConfig config = loadConfig(dataFolder);
+    const QString conn = TKzPoolerManager::connectionString(config, dataFolder, TKzDBType::ADO);
+    kzCreateDatabase(TKzDBType::ADO, conn, password);
+    printOut(QStringLiteral("已创建数据库 %1\n").arg(config.GetServerConfig(QStringLiteral("DBName"))));
+    return 0;
+}
+
+int setConfig(const KzServerCommandLine &cl, const QString &dataFolder)
+{
+    const bool secret = KzServerConfig::isSecretName(cl.configName);
+    const QString value = readSecretLine(QStringLiteral("%1 的值: ").arg(cl.configName), secret);
+    std::optional<KzSecretBox> box;
+    if (secret)
+        box = KzSecretBox::openOrCreate(keyFilePath(dataFolder));
+    KzServerConfig::store(configFilePath(dataFolder), cl.configName, value, box ? &*box : nullptr);
+    printOut(QStringLiteral("已保存配置项 %1\n").arg(cl.configName));
+    return 0;
+}
+
+// SIGTERM and SIGINT end the event loop, so sessions roll back and close.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
+        qInfo("KzAppServer stops on a signal");
+        app.quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
+{
+    KzServerConfig config;
+    try {
+        config = loadConfig(dataFolder);
+    } catch (const KzError &e) {
+        report(gui, QStringLiteral("错误"), e.message());
+        return 1;
+    }
+
+    std::unique_ptr<QLockFile> lock(acquireInstanceLock());
+    if (!lock) {
+        report(gui, kAppTitle, kAlreadyRunning);
+        return 1;
+    }
+
+    KzServerRuntime runtime(config, dataFolder);
+    try {
+        runtime.start();
+    } catch (const KzError &e) {
+        report(gui, kAppTitle, e.message());
+        return 1;
+    }
+
+    quitOnSignals(app);
+    if (!gui)
+        return app.exec();
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(kzServerIcon());
+    TSocketForm form;
+    if (!runtime.tcpRoad())
+        form.Label1()->setText(QStringLiteral("只提供 TCP 方式；当前 Protocol 设置为“%1”，服务器未监听。")
+                                   .arg(config.protocol()));
+    if (TSocketDispatcher *dispatcher = runtime.dispatcher()) {
+        QObject::connect(dispatcher, &TSocketDispatcher::connectionAdded, &form, &TSocketForm::addConnection,
+                         Qt::QueuedConnection);
+        QObject::connect(dispatcher, &TSocketDispatcher::connectionChanged, &form, &TSocketForm::updateConnection,
+                         Qt::QueuedConnection);
+        QObject::connect(dispatcher, &TSocketDispatcher::connectionRemoved, &form, &TSocketForm::removeConnection,
+                         Qt::QueuedConnection);
+        for (const KzConnectionInfo &info : dispatcher->connections())
+            form.addConnection(info);
+    }
+    KzServerTray tray(&form, false);
+    QObject::connect(&tray, &KzServerTray::quitRequested, &app, &QCoreApplication::quit);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray.show();
+    } else {
+        // Without a notification area the window is the only way to reach the program.
+        qInfo("No system tray: showing the server window");
+        QObject::connect(&form, &QDialog::finished, &app, [&form, &app] {
+            if (form.closeQuery(true))
+                app.quit();
+            else
+                form.show();
+        });
+        form.show();
+    }
+    return app.exec();
+}
+
+} // namespace
+
+QString configFilePath(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("ServerConfig.kz"));
+}
+
+QString keyFilePath(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("ServerConfig.key"));
+}
+
+QLockFile *acquireInstanceLock()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    auto lock = std::make_unique<QLockFile>(QDir(dir).filePath(QLatin1String(kInstanceName)));
+    // A lock left by a process that died is taken over; a live holder keeps it.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock.release();
+}
+
+bool hasDesktop()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
+        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+int run(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const KzServerCommandLine cl = KzServerCommandLine::parse(args);
+    const bool gui = cl.error.isEmpty() && cl.action == KzServerCommandLine::Action::Run && !cl.daemon && hasDesktop();
+
+    std::unique_ptr<QCoreApplication> app;
+    if (gui)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KzAppServer"));
+    KzFormatSettings::applyProgramDefaults();
+
+    if (!cl.error.isEmpty()) {
+        std::fputs((cl.error + QLatin1Char('\n') + KzServerCommandLine::usage()).toUtf8().constData(), stderr);
+        return 2;
+    }
+    KzDataFolder::setPath(cl.dataDir);
+    const QString dataFolder = KzDataFolder::path();
+    if (!KzDataFolder::ensureExists()) {
+        std::fputs(QStringLiteral("无法创建数据目录 %1\n").arg(dataFolder).toUtf8().constData(), stderr);
+        return 1;
+    }
+    installLog(dataFolder);
+
+    try {
+        switch (cl.action) {
+        case KzServerCommandLine::Action::Install:
+            return install(cl, dataFolder);
+        case KzServerCommandLine::Action::Uninstall:
+            return uninstall(cl);
+        case KzServerCommandLine::Action::CreateDb:
+            return createDatabase(cl, dataFolder);
+        case KzServerCommandLine::Action::SetConfig:
+            return setConfig(cl, dataFolder);
+        case KzServerCommandLine::Action::Run:
+            return serve(*app, gui, dataFolder);
+        }
+    } catch (const KzError &e) {
+        report(false, kAppTitle, e.message());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace KzServerApp

@@ -1,0 +1,93 @@
+#include "server/KzServerRuntime.h"
+
+#include "common/protocol/SocketDispatcher.h"
+#include "common/types/KzError.h"
+#include "server/KzSessionTicker.h"
+#include "server/TKzPoolerManager.h"
+#include "server/TKzServer.h"
+
+#include <QDir>
+#include <QtDebug>
+
+KzServerRuntime::KzServerRuntime(KzServerConfig config, QString dataFolder, Options options, QObject *parent)
+    : QObject(parent), m_config(std::move(config)), m_dataFolder(std::move(dataFolder)), m_options(options)
+{
+}
+
+KzServerRuntime::KzServerRuntime(KzServerConfig config, QString dataFolder, QObject *parent)
+    : KzServerRuntime(std::move(config), std::move(dataFolder), Options(), parent)
+{
+}
+
+KzServerRuntime::~KzServerRuntime()
+{
+    stop();
+}
+
+bool KzServerRuntime::tcpRoad() const
+{
+    return m_config.isTcp();
+}
+
+QString KzServerRuntime::logFolder() const
+{
+    return QDir(m_dataFolder).filePath(QStringLiteral("log"));
+}
+
+void KzServerRuntime::start()
+{
+    // The port is read before anything starts, so a bad setting stops the start.
+    const int port = m_options.portOverride >= 0 ? m_options.portOverride : m_config.port();
+    m_pooler = std::make_unique<TKzPoolerManager>(m_config, m_dataFolder, m_options.poolTimeoutMs);
+    if (!tcpRoad()) {
+        qWarning().noquote() << QStringLiteral("Protocol \"%1\": only the TCP road is available in this version; "
+                                               "the server does not listen. Set Protocol to TCP.")
+                                    .arg(m_config.protocol());
+        return;
+    }
+    m_ticker = std::make_unique<KzSessionTicker>(m_options.tickIntervalMs);
+    TKzPoolerManager *pooler = m_pooler.get();
+    KzSessionTicker *ticker = m_ticker.get();
+    m_dispatcher = std::make_unique<TSocketDispatcher>([pooler, ticker](const QString &peerAddress) {
+        auto session = std::make_unique<TKzServer>(*pooler, ticker, true);
+        session->SetIPAddress(peerAddress);
+        return std::unique_ptr<IKzServer>(std::move(session));
+    });
+    m_dispatcher->setPort(quint16(port));
+    if (!m_options.bindAddress.isEmpty())
+        m_dispatcher->setBindAddress(m_options.bindAddress);
+    m_dispatcher->setTimeout(30);
+    const QString maxConnections = m_config.GetServerConfig(QStringLiteral("MaxConnections"));
+    if (!maxConnections.isEmpty()) {
+        bool ok = false;
+        const int n = maxConnections.toInt(&ok);
+        if (!ok || n < 1)
+            throw KzError(QStringLiteral("配置项 MaxConnections 的值“%1”不是有效的正整数").arg(maxConnections));
+        m_dispatcher->setMaxConnections(n);
+    }
+    QDir().mkpath(logFolder());
+    m_dispatcher->setLogFolder(logFolder());
+    try {
+        m_dispatcher->open();
+    } catch (const KzError &e) {
+        m_dispatcher.reset();
+        throw KzError(QStringLiteral("打开端口 %1 出错 错误信息为： %2").arg(port).arg(e.message()));
+    }
+    qInfo().noquote() << QStringLiteral("KzAppServer listens on TCP port %1").arg(m_dispatcher->listeningPort());
+}
+
+void KzServerRuntime::stop()
+{
+    // Connections first: their sessions give their engines back to the pool.
+    if (m_dispatcher) {
+        m_dispatcher->close();
+        m_dispatcher.reset();
+    }
+    m_ticker.reset();
+    m_pooler.reset();
+}
+
+quint16 KzServerRuntime::listeningPort() const
+{
+    return m_dispatcher && m_dispatcher->isOpen() ? m_dispatcher->listeningPort() : 0;
+}

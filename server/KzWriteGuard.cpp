@@ -1,0 +1,219 @@
+#include "server/KzWriteGuard.h"
+
+#include "common/engine/PasswordHash.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/packet/DataPacket.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "server/KzSessionIdentity.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kSystemBit = 16;
+
+struct GuardRule
+{
+    const char *table;
+    const char *classes;        // for inserts and updates
+    const char *deleteClasses;  // for deletes
+};
+
+// Deleting a user (users window, "rcUser") removes his operator row and his
+// places in the data scopes too, and a new user joins the system group's data
+// scope; everything else about rights is the rights window's ("rcRight").
+const GuardRule kRules[] = {
+    {"Users", "rcUser", "rcUser"},
+    {"Right_QueryRight", "rcRight,rcUser", "rcRight,rcUser"},
+    {"Right_UserRight", "rcRight", "rcRight,rcUser"},
+    {"Right_Module", "rcRight", "rcRight"},
+    {"Right_Group", "rcRight", "rcRight"},
+    {"Right_Class", "rcRight", "rcRight"},
+};
+
+const GuardRule *ruleFor(const QString &table)
+{
+    const QString name = table.trimmed();
+    for (const GuardRule &rule : kRules) {
+        if (name.compare(QLatin1String(rule.table), Qt::CaseInsensitive) == 0)
+            return &rule;
+    }
+    return nullptr;
+}
+
+QString refusal(const QString &table)
+{
+    return QStringLiteral("当前用户没有修改%1的权限！").arg(table);
+}
+
+void requireRight(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &table, int kinds)
+{
+    for (const auto kind : {KzWriteGuard::Insert, KzWriteGuard::Update, KzWriteGuard::Delete}) {
+        if (!(kinds & kind))
+            continue;
+        const QStringList classes = KzWriteGuard::classesFor(table, kind);
+        if (classes.isEmpty())
+            continue;
+        bool allowed = false;
+        for (const QString &cls : classes) {
+            if (who.verified && KzWriteGuard::hasSystemRight(ro, who.groupId, cls)) {
+                allowed = true;
+                break;
+            }
+        }
+        if (!allowed)
+            throw KzError(refusal(QLatin1String(ruleFor(table)->table)));
+    }
+}
+
+// A user may change his own password: only updates of his own operator row
+// that assign nothing but the password.
+bool isOwnPasswordChange(const KzSessionIdentity &who, const KzDeltaPacket &delta)
+{
+    if (!who.verified || who.operatorRowId.isEmpty())
+        return false;
+    const int keyField = delta.fieldIndex(QStringLiteral("Right_UserRight_ID"));
+    if (keyField < 0)
+        return false;
+    bool sawUpdate = false;
+    for (int i = 0; i < delta.rows.size(); ++i) {
+        const KzDeltaRow &row = delta.rows[i];
+        switch (row.status) {
+        case KzUpdateStatus::Unmodified:
+            if (row.values.value(keyField).toString() != who.operatorRowId)
+                return false;
+            break;
+        case KzUpdateStatus::Modified:
+            for (int f = 0; f < delta.fields.size(); ++f) {
+                if (row.isAssigned(f) && !KzWriteGuard::isPasswordColumn(delta.fields[f].name))
+                    return false;
+            }
+            sawUpdate = true;
+            break;
+        default:
+            return false;
+        }
+    }
+    return sawUpdate;
+}
+
+int kindsOf(const KzDeltaPacket &delta)
+{
+    int kinds = 0;
+    for (const KzDeltaRow &row : delta.rows) {
+        switch (row.status) {
+        case KzUpdateStatus::Inserted: kinds |= KzWriteGuard::Insert; break;
+        case KzUpdateStatus::Modified: kinds |= KzWriteGuard::Update; break;
+        case KzUpdateStatus::Deleted: kinds |= KzWriteGuard::Delete; break;
+        case KzUpdateStatus::Unmodified: break;
+        }
+    }
+    return kinds;
+}
+
+void hashPasswords(KzDeltaPacket &delta)
+{
+    for (int f = 0; f < delta.fields.size(); ++f) {
+        if (!KzWriteGuard::isPasswordColumn(delta.fields[f].name))
+            continue;
+        for (KzDeltaRow &row : delta.rows) {
+            if (row.status != KzUpdateStatus::Inserted && row.status != KzUpdateStatus::Modified)
+                continue;
+            if (!row.isAssigned(f) || f >= row.values.size() || kzIsNull(row.values[f]))
+                continue;
+            row.values[f] = kzHashPassword(row.values[f].toString());
+        }
+    }
+}
+
+} // namespace
+
+bool KzWriteGuard::isPasswordColumn(const QString &name)
+{
+    return name.compare(kzUserRightPasswordColumn, Qt::CaseInsensitive) == 0;
+}
+
+QStringList KzWriteGuard::classesFor(const QString &table, WriteKind kind)
+{
+    const GuardRule *rule = ruleFor(table);
+    if (!rule)
+        return {};
+    return QString::fromLatin1(kind == Delete ? rule->deleteClasses : rule->classes).split(QLatin1Char(','));
+}
+
+QHash<QString, int> KzWriteGuard::writtenTables(const QString &sqlText)
+{
+    // The statement forms of both dialects that change rows; an optional
+    // schema prefix is skipped.
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\b(insert(?:\s+or\s+\w+)?\s+into|replace\s+into|update|delete(?:\s+from)?|truncate(?:\s+table)?)\s+(?:only\s+)?(?:\w+\.)?(\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> tables;
+    auto it = pattern.globalMatch(sqlText);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const QString verb = match.captured(1).toLower();
+        QString table = match.captured(2).toLower();
+        int kind = Update;
+        if (verb.startsWith(QLatin1String("insert")) || verb.startsWith(QLatin1String("replace")))
+            kind = Insert;
+        else if (verb.startsWith(QLatin1String("delete")) || verb.startsWith(QLatin1String("truncate")))
+            kind = Delete;
+        // "delete from x" reads "from" as the verb's part; "update x set" is caught whole.
+        if (table == QLatin1String("from") || table == QLatin1String("set"))
+            continue;
+        tables[table] |= kind;
+    }
+    return tables;
+}
+
+bool KzWriteGuard::hasSystemRight(TKzRemoteObject &ro, const QString &groupId, const QString &className)
+{
+    if (groupId.isEmpty())
+        return false;
+    TKzDataBase &db = ro.database();
+    const KzDataPacket system = ro.GetData(
+        QStringLiteral("select Right_Module_IsSystem from Right_Module where Right_Module_ID = %1").arg(db.placeholder(1)),
+        {groupId});
+    if (!system.rows.isEmpty() && !kzIsNull(system.rows.first().value(0)) && system.rows.first().value(0).toInt() != 0)
+        return true;
+    const KzDataPacket rights = ro.GetData(
+        QStringLiteral("select g.Right_Group_RightType from Right_Group g inner join Right_Class c "
+                       "on c.Right_Class_ID = g.Right_Class_ID where g.Right_Module_ID = %1 and c.Right_Class_Name = %2")
+            .arg(db.placeholder(1), db.placeholder(2)),
+        {groupId, className});
+    for (const KzRow &row : rights.rows) {
+        if (!kzIsNull(row.value(0)) && (row.value(0).toInt() & kSystemBit))
+            return true;
+    }
+    return false;
+}
+
+void KzWriteGuard::checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &sqlText)
+{
+    const QHash<QString, int> tables = writtenTables(sqlText);
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        if (ruleFor(it.key()))
+            requireRight(ro, who, it.key(), it.value());
+    }
+}
+
+void KzWriteGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who, const QStringList &tables,
+                               QList<KzDeltaPacket> &deltas)
+{
+    const qsizetype n = std::min(tables.size(), deltas.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        KzDeltaPacket &delta = deltas[i];
+        const QString table = tables[i].trimmed();
+        if (ruleFor(table) && !delta.isEmpty()) {
+            const bool ownPassword = table.compare(kzUserRightTable, Qt::CaseInsensitive) == 0
+                && isOwnPasswordChange(who, delta);
+            if (!ownPassword)
+                requireRight(ro, who, table, kindsOf(delta));
+        }
+        hashPasswords(delta);
+    }
+}

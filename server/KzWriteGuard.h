@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TKzRemoteObject;
+struct KzDeltaPacket;
+struct KzSessionIdentity;
+
+// Guards the tables that decide who may do what: the users, the rights and
+// the operators' passwords. A write to them needs the System right of the
+// class that edits them ("rcRight", "rcUser") in the session's group; the one
+// exception is a user changing only his own password. Stored passwords are
+// hashed here, so a client never sends or receives a stored hash.
+class KzWriteGuard
+{
+public:
+    enum WriteKind { Insert = 1, Update = 2, Delete = 4 };
+
+    // Tables a statement text writes to, lower case, with the kinds of write.
+    static QHash<QString, int> writtenTables(const QString &sqlText);
+
+    // The right classes of which one (System bit) permits a write of `kind` to
+    // `table`; empty for a table that is not guarded.
+    static QStringList classesFor(const QString &table, WriteKind kind);
+
+    // KzError when the statement writes a guarded table without the right.
+    static void checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &sqlText);
+
+    // KzError when a delta writes a guarded table without the right. Replaces
+    // every password the deltas assign by its salted hash.
+    static void checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who, const QStringList &tables,
+                            QList<KzDeltaPacket> &deltas);
+
+    // Whether the group holds the System right (16) of the class, or is the
+    // system group.
+    static bool hasSystemRight(TKzRemoteObject &ro, const QString &groupId, const QString &className);
+
+    static bool isPasswordColumn(const QString &name);
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/engine/TKzDBType.h"
+#include "server/KzEnginePool.h"
+#include "server/KzServerConfig.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TKzRemoteObject;
+
+// The server's pool of data engines: its settings, the database kind and
+// connection, and the pool that lends one engine per call.
+class TKzPoolerManager
+{
+public:
+    using Pool = KzEnginePool<TKzRemoteObject>;
+
+    // `dataFolder` holds KzData.kz when the server runs on the embedded
+    // database. `timeoutMs` is the longest wait for a free engine.
+    TKzPoolerManager(KzServerConfig config, QString dataFolder, int timeoutMs = Pool::kDefaultTimeoutMs);
+    ~TKzPoolerManager();
+
+    TKzRemoteObject *LockRDM();
+    void UnLockRDM(TKzRemoteObject *engine);
+    // Admission of a client; the TCP road waits, the UDP road does not.
+    void Login(const QString &clientId, bool wait);
+
+    // Jet (the SQLite file KzData.kz) when that file lies in the data folder,
+    // otherwise ADO (PostgreSQL from the settings).
+    TKzDBType databaseType() const;
+    QString GetConnectionString(TKzDBType type) const { return connectionString(m_config, m_dataFolder, type); }
+    static QString connectionString(const KzServerConfig &config, const QString &dataFolder, TKzDBType type);
+    // A connected engine of the server's database.
+    std::unique_ptr<TKzRemoteObject> CreateNewInstance() const;
+
+    QString GetServerConfig(const QString &name) const { return m_config.GetServerConfig(name); }
+    const KzServerConfig &config() const { return m_config; }
+    const QString &dataFolder() const { return m_dataFolder; }
+    Pool &pool() { return *m_pool; }
+
+    static QString embeddedDatabasePath(const QString &dataFolder);
+
+private:
+    KzServerConfig m_config;
+    QString m_dataFolder;
+    std::unique_ptr<Pool> m_pool;
+};

@@ -1,0 +1,413 @@
+#include "server/TKzServer.h"
+
+#include "common/engine/PasswordHash.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/sql/KzCatalogue.h"
+#include "common/sql/KzWhereBuilder.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "common/util/KzFormatSettings.h"
+#include "server/KzWriteGuard.h"
+#include "server/TKzPoolerManager.h"
+
+#include <QScopeGuard>
+#include <QtDebug>
+
+namespace {
+
+const QString kNotVerified = QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！");
+const QString kWorkOpen = QStringLiteral("事务已经开始，不能重复开始！");
+const QString kNoWork = QStringLiteral("没有正在进行的事务，无法提交！");
+const QString kSetUserName = QStringLiteral("InsertLog_SetUserName");
+
+bool isList(const QVariant &v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::QVariantList || id == QMetaType::QStringList;
+}
+
+QVariantList toList(const QVariant &v)
+{
+    if (isList(v))
+        return v.toList();
+    if (kzIsNull(v))
+        return {};
+    return {v};
+}
+
+// The parameter names as an ordered list; one Null element means none.
+QVariantList paramNames(const QVariant &params)
+{
+    QVariantList list = toList(params);
+    if (list.size() == 1 && kzIsNull(list.first()))
+        return {};
+    return list;
+}
+
+// No stored password ever leaves the server.
+void stripPasswords(KzDataPacket &packet)
+{
+    for (int f = int(packet.fields.size()) - 1; f >= 0; --f) {
+        if (!KzWriteGuard::isPasswordColumn(packet.fields[f].name))
+            continue;
+        packet.fields.removeAt(f);
+        for (KzRow &row : packet.rows) {
+            if (f < row.size())
+                row.removeAt(f);
+        }
+    }
+}
+
+QList<KzDeltaPacket> decodeDeltas(const QVariant &dataTables)
+{
+    QList<KzDeltaPacket> deltas;
+    for (const QVariant &element : toList(dataTables)) {
+        const QByteArray bytes = kzIsNull(element) ? QByteArray() : element.toByteArray();
+        deltas.append(bytes.isEmpty() ? KzDeltaPacket() : kzDecodeDelta(bytes));
+    }
+    return deltas;
+}
+
+} // namespace
+
+class TKzServer::Call
+{
+public:
+    explicit Call(TKzServer &server) : m_lock(server.m_mutex) {}
+
+private:
+    std::lock_guard<std::mutex> m_lock;
+};
+
+const QStringList &TKzServer::loginQueries()
+{
+    static const QStringList names{QStringLiteral("LoginDM_DepartmentList"), QStringLiteral("LoginDM_UserList")};
+    return names;
+}
+
+TKzServer::TKzServer(TKzPoolerManager &pool, KzSessionTicker *ticker, bool waitForAdmission)
+    : m_pool(pool), m_ticker(ticker), m_waitForAdmission(waitForAdmission)
+{
+    KzFormatSettings::applyProgramDefaults();
+    if (m_ticker)
+        m_ticker->add(this);
+}
+
+TKzServer::~TKzServer()
+{
+    // First stop the idle clock (waits for a tick in progress), then end the session.
+    if (m_ticker)
+        m_ticker->remove(this);
+    std::lock_guard lock(m_mutex);
+    logoutLocked(true);
+}
+
+template<typename F>
+auto TKzServer::withEngine(F &&operation)
+{
+    try {
+        if (m_workEngine) {
+            try {
+                return operation(*m_workEngine);
+            } catch (...) {
+                // A failing call ends the unit of work: nothing of it is kept.
+                endWork(false);
+                throw;
+            }
+        }
+        TKzRemoteObject *engine = m_pool.LockRDM();
+        engine->setSystemLog(&m_systemLog);
+        const auto giveBack = qScopeGuard([&] {
+            engine->setSystemLog(nullptr);
+            m_pool.UnLockRDM(engine);
+        });
+        return operation(*engine);
+    } catch (const KzError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw KzError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TKzServer::requireVerified() const
+{
+    if (!m_identity.verified)
+        throw KzError(kNotVerified);
+}
+
+void TKzServer::endWork(bool commit)
+{
+    TKzRemoteObject *engine = m_workEngine;
+    if (!engine)
+        return;
+    m_workEngine = nullptr;
+    const auto giveBack = qScopeGuard([&] {
+        engine->setSystemLog(nullptr);
+        m_pool.UnLockRDM(engine);
+    });
+    if (commit) {
+        try {
+            engine->CommitWork();
+            return;
+        } catch (...) {
+            if (engine->inWork()) {
+                try {
+                    engine->RollbackWork();
+                } catch (const std::exception &e) {
+                    qWarning("Rolling back a unit of work failed: %s", e.what());
+                }
+            }
+            throw;
+        }
+    }
+    if (engine->inWork()) {
+        try {
+            engine->RollbackWork();
+        } catch (const std::exception &e) {
+            qWarning("Rolling back a unit of work failed: %s", e.what());
+        }
+    }
+}
+
+void TKzServer::logoutLocked(bool explicitLogout)
+{
+    m_logined = false;
+    endWork(false);
+    if (explicitLogout)
+        m_identity = KzSessionIdentity();
+}
+
+void TKzServer::Login(const QString &ClientID)
+{
+    Call call(*this);
+    m_clientId = ClientID;
+    m_logined = true;
+    m_pool.Login(ClientID, m_waitForAdmission);
+}
+
+QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
+                            const QString &CustomParams, const QVariant &CustomParamValues)
+{
+    Call call(*this);
+    if (!m_identity.verified && !loginQueries().contains(QueryName))
+        throw KzError(kNotVerified);
+    m_loopCount = 0;
+    const QVariantList names = paramNames(Params);
+    const QVariantList values = names.isEmpty() ? QVariantList() : toList(ParamValues);
+    return withEngine([&](TKzRemoteObject &ro) {
+        KzDataPacket packet = ro.GetData(QueryName, names, values, CustomParams, CustomParamValues);
+        stripPasswords(packet);
+        return QVariant(kzEncodePacket(packet));
+    });
+}
+
+void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QVariant &DataTables,
+                           QString &LogTableName)
+{
+    Call call(*this);
+    requireVerified();
+    m_loopCount = 0;
+    if (TableNames == kSetUserName) {
+        // The log's user is the session's proven user, whatever name is sent.
+        Q_UNUSED(PrimaryKeys);
+        withEngine([&](TKzRemoteObject &ro) {
+            m_systemLog.UserName = m_identity.userName;
+            m_systemLog.SourceIP = m_remoteAddress;
+            m_systemLog.Init(ro);
+            return 0;
+        });
+        return;
+    }
+    withEngine([&](TKzRemoteObject &ro) {
+        QList<KzDeltaPacket> deltas = decodeDeltas(DataTables);
+        KzWriteGuard::checkDeltas(ro, m_identity, TableNames.split(QLatin1Char(',')), deltas);
+        ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
+        return 0;
+    });
+}
+
+void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
+                        const QString &CustomParams, const QVariant &CustomParamValues, QString &LogTableName)
+{
+    Call call(*this);
+    requireVerified();
+    m_loopCount = 0;
+    const QVariantList names = paramNames(Params);
+    const QVariantList values = names.isEmpty() ? QVariantList() : toList(ParamValues);
+    withEngine([&](TKzRemoteObject &ro) {
+        const QString templateText = ro.GetSQLText(QueryName);
+        KzWriteGuard::checkStatement(ro, m_identity, templateText);
+        // Placeholders may name tables: check the finished text too.
+        if (!templateText.isEmpty()) {
+            KzCatalogueEntry entry;
+            if (const KzCatalogueEntry *known = KzCatalogue::builtIn().find(QueryName))
+                entry = *known;
+            entry.name = QueryName;
+            entry.sqlText = templateText;
+            entry.accessText = templateText;
+            KzBuiltSql built;
+            bool builtOk = true;
+            try {
+                built = BuildSQL(ro.dialect(), entry, names, values, CustomParams, CustomParamValues);
+            } catch (const KzError &) {
+                builtOk = false; // the engine refuses the same request with its own message
+            }
+            if (builtOk)
+                KzWriteGuard::checkStatement(ro, m_identity, built.text);
+        }
+        ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
+        return 0;
+    });
+}
+
+QDateTime TKzServer::GetDateTime()
+{
+    Call call(*this);
+    m_loopCount = 0;
+    return withEngine([](TKzRemoteObject &ro) { return ro.GetDateTime(); });
+}
+
+int TKzServer::GetVersion(double Param)
+{
+    Call call(*this);
+    return withEngine([&](TKzRemoteObject &ro) { return ro.GetVersion(m_remoteAddress, Param); });
+}
+
+void TKzServer::SetIPAddress(const QString &IPAddress)
+{
+    Call call(*this);
+    m_remoteAddress = IPAddress;
+    m_systemLog.SourceIP = IPAddress;
+}
+
+void TKzServer::ReSetCustomField()
+{
+    Call call(*this);
+    requireVerified();
+    withEngine([](TKzRemoteObject &ro) {
+        ro.ReSetCustomField();
+        return 0;
+    });
+}
+
+void TKzServer::Logout(const QString &ClientID)
+{
+    Call call(*this);
+    Q_UNUSED(ClientID);
+    logoutLocked(true);
+}
+
+bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
+{
+    Call call(*this);
+    const KzDataPacket rows = withEngine([&](TKzRemoteObject &ro) {
+        const QString p1 = ro.database().placeholder(1);
+        return ro.GetData(QStringLiteral("select r.Right_UserRight_ID, r.Right_Module_ID, r.Right_UserRight_PassWord, "
+                                         "u.User_Name from Right_UserRight r inner join Users u on u.User_ID = r.User_ID "
+                                         "where r.User_ID = %1 and r.Right_UserRight_IsForbid = 0")
+                              .arg(p1),
+                          {UserID});
+    });
+    for (const KzRow &row : rows.rows) {
+        if (kzIsNull(row.value(2)) || !kzVerifyPassword(Password, row.value(2).toString()))
+            continue;
+        m_identity.verified = true;
+        m_identity.userId = UserID;
+        m_identity.operatorRowId = row.value(0).toString();
+        m_identity.groupId = row.value(1).toString();
+        m_identity.userName = row.value(3).toString();
+        m_systemLog.UserName = m_identity.userName;
+        m_systemLog.SourceIP = m_remoteAddress;
+        return true;
+    }
+    return false;
+}
+
+void TKzServer::BeginWork()
+{
+    Call call(*this);
+    requireVerified();
+    if (m_workEngine)
+        throw KzError(kWorkOpen);
+    m_loopCount = 0;
+    TKzRemoteObject *engine = m_pool.LockRDM();
+    engine->setSystemLog(&m_systemLog);
+    try {
+        engine->BeginWork();
+    } catch (...) {
+        engine->setSystemLog(nullptr);
+        m_pool.UnLockRDM(engine);
+        throw;
+    }
+    m_workEngine = engine;
+}
+
+void TKzServer::CommitWork()
+{
+    Call call(*this);
+    if (!m_workEngine)
+        throw KzError(kNoWork);
+    m_loopCount = 0;
+    try {
+        endWork(true);
+    } catch (const KzError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw KzError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TKzServer::RollbackWork()
+{
+    Call call(*this);
+    m_loopCount = 0;
+    endWork(false);
+}
+
+void TKzServer::tick()
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !m_logined)
+        return;
+    if (++m_loopCount > kIdleTicks)
+        logoutLocked(false);
+}
+
+bool TKzServer::logined() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_logined;
+}
+
+int TKzServer::loopCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loopCount;
+}
+
+bool TKzServer::inWork() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_workEngine != nullptr;
+}
+
+QString TKzServer::clientId() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_clientId;
+}
+
+QString TKzServer::remoteAddress() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remoteAddress;
+}
+
+KzSessionIdentity TKzServer::identity() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_identity;
+}

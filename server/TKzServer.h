@@ -1,0 +1,84 @@
+#pragma once
+
+#include "common/engine/TSystemLog.h"
+#include "common/protocol/IKzServer.h"
+#include "server/KzSessionIdentity.h"
+#include "server/KzSessionTicker.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+
+class TKzPoolerManager;
+class TKzRemoteObject;
+
+// The server object of one client session. Each call borrows a data engine
+// from the pool for its duration; inside a unit of work the session keeps
+// one engine from BeginWork until CommitWork or RollbackWork. Until the
+// client proved a user's password (VerifyUser) the session answers only
+// what the login dialog needs.
+class TKzServer : public IKzServer, public KzTickable
+{
+public:
+    // Ticks without a data call after which a logged-in session is logged out.
+    static constexpr int kIdleTicks = 12;
+
+    // `ticker` drives the idle clock (may be null: then only tick() does).
+    // `waitForAdmission`: the TCP road waits for a free engine at Login.
+    TKzServer(TKzPoolerManager &pool, KzSessionTicker *ticker = nullptr, bool waitForAdmission = true);
+    ~TKzServer() override;
+
+    // The catalogue reads allowed before the password proof: the login
+    // dialog's department and user lists (never passwords: no result of any
+    // read carries a stored password).
+    static const QStringList &loginQueries();
+
+    void Login(const QString &ClientID) override;
+    QVariant GetData(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
+                     const QString &CustomParams, const QVariant &CustomParamValues) override;
+    void UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QVariant &DataTables,
+                    QString &LogTableName) override;
+    void ExecSQL(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
+                 const QString &CustomParams, const QVariant &CustomParamValues, QString &LogTableName) override;
+    QDateTime GetDateTime() override;
+    int GetVersion(double Param) override;
+    void SetIPAddress(const QString &IPAddress) override;
+    void ReSetCustomField() override;
+    void Logout(const QString &ClientID) override;
+    bool VerifyUser(const QString &UserID, const QString &Password) override;
+    void BeginWork() override;
+    void CommitWork() override;
+    void RollbackWork() override;
+
+    // One tick of the 10-second idle timer. Skipped while a call runs.
+    void tick() override;
+
+    // State, for the window and the tests.
+    bool logined() const;
+    int loopCount() const;
+    bool inWork() const;
+    QString clientId() const;
+    QString remoteAddress() const;
+    KzSessionIdentity identity() const;
+
+private:
+    class Call;
+    template<typename F> auto withEngine(F &&operation);
+    void requireVerified() const;
+    void endWork(bool commit);
+    void logoutLocked(bool explicitLogout);
+
+    TKzPoolerManager &m_pool;
+    KzSessionTicker *m_ticker;
+    const bool m_waitForAdmission;
+
+    mutable std::mutex m_mutex; // one call at a time; the ticker skips while held
+    int m_loopCount = 0;
+    QString m_clientId;
+    bool m_logined = false;
+    QString m_remoteAddress;
+    KzSessionIdentity m_identity;
+    TSystemLog m_systemLog;
+    TKzRemoteObject *m_workEngine = nullptr;
+};

@@ -1,0 +1,206 @@
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/protocol/SocketConnection.h"
+#include "common/protocol/SocketDispatcher.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+#include "server/KzServerRuntime.h"
+#include "server/TKzPoolerManager.h"
+#include "server/TSocketForm.h"
+#include "server/tests/ServerTestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+#include <QThread>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+// Clients speak the data-block protocol over real sockets on 127.0.0.1 to a
+// server running in this process on a real database.
+namespace {
+
+QString messageOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QVariant lookupInsert(const QString &id)
+{
+    KzDeltaPacket delta;
+    for (const char *name : {"Lookup_ID", "FieldName", "FieldValue"}) {
+        KzFieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = KzFieldType::String;
+        f.size = 100;
+        delta.fields.append(f);
+    }
+    KzDeltaRow row;
+    row.status = KzUpdateStatus::Inserted;
+    row.values = {id, QStringLiteral("ServerTest"), QStringLiteral("e2e")};
+    delta.rows.append(row);
+    return QVariantList{QVariant(kzEncodeDelta(delta))};
+}
+
+std::unique_ptr<TSocketConnection> connectTo(quint16 port)
+{
+    auto c = std::make_unique<TSocketConnection>();
+    c->setAddress(QStringLiteral("127.0.0.1"));
+    c->setPort(port);
+    c->setServerName(QStringLiteral("KzAppServer.KzServer"));
+    c->Open();
+    return c;
+}
+
+// Waits for work that the server's connection threads finish on their own.
+bool eventually(const std::function<bool()> &condition, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+struct RunningServer
+{
+    ServerTestDb db;
+    std::unique_ptr<KzServerRuntime> runtime;
+
+    RunningServer(TKzDBType type, int poolSize, int poolTimeoutMs) : db(type, poolSize)
+    {
+        db.addQuery("ServerTest_Lookup", "select Lookup_ID, FieldValue from Lookup where FieldName = 'ServerTest'");
+        KzServerRuntime::Options options;
+        options.poolTimeoutMs = poolTimeoutMs;
+        options.portOverride = 0;
+        options.bindAddress = QStringLiteral("127.0.0.1");
+        runtime = std::make_unique<KzServerRuntime>(db.config(), db.dataFolder(), options);
+        runtime->start();
+    }
+    quint16 port() const { return runtime->listeningPort(); }
+    qint64 rows() const { return db.count("select count(*) from Lookup where FieldName = 'ServerTest'"); }
+};
+
+} // namespace
+
+class ServerOverTcp : public ServerKindTest
+{
+};
+
+TEST_P(ServerOverTcp, LoginReadWriteAndRefusals)
+{
+    RunningServer server(GetParam(), 2, 2000);
+    ASSERT_NE(server.port(), 0);
+    auto client = connectTo(server.port());
+    client->Login(newId());
+    EXPECT_EQ(client->GetVersion(2.69), 2);
+    EXPECT_EQ(client->GetVersion(2.68), -1);
+    EXPECT_TRUE(client->GetDateTime().isValid());
+    EXPECT_EQ(server.runtime->dispatcher()->connectionCount(), 1);
+
+    QString log;
+    // The server's own text reaches the client.
+    EXPECT_EQ(messageOf([&] { client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log); }),
+              QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！"));
+    EXPECT_FALSE(client->VerifyUser(ServerTestDb::kUser2, "wrong"));
+    ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+
+    log = QStringLiteral("Lookup");
+    client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
+    EXPECT_EQ(log, QStringLiteral("Lookup")); // by reference, and back unchanged
+    const QVariant result = client->GetData("ServerTest_Lookup", QVariantList{QVariant()}, QVariantList{QVariant()},
+                                            QString(), QVariant());
+    const KzDataPacket packet = kzDecodeDataPacket(result.toByteArray());
+    ASSERT_EQ(packet.rows.size(), 1);
+    EXPECT_EQ(packet.rows.first().value(packet.fieldIndex("FieldValue")).toString(), "e2e");
+
+    EXPECT_EQ(messageOf([&] { client->GetData("No_Such_Query", QVariant(), QVariant(), QString(), QVariant()); }),
+              QStringLiteral("No_Such_Query Not Find!"));
+    client->Close();
+    EXPECT_TRUE(eventually([&] { return server.runtime->dispatcher()->connectionCount() == 0; }));
+}
+
+TEST_P(ServerOverTcp, UnitOfWorkRollsBackWhenTheClientDisconnects)
+{
+    RunningServer server(GetParam(), 2, 2000);
+    {
+        auto client = connectTo(server.port());
+        ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+        client->BeginWork();
+        QString log;
+        client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
+        client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
+        // The socket goes away without a commit.
+    }
+    EXPECT_TRUE(eventually([&] { return server.runtime->pooler()->pool().lentOut() == 0; }));
+    EXPECT_EQ(server.rows(), 0);
+
+    auto client = connectTo(server.port());
+    ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    client->BeginWork();
+    QString log;
+    client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
+    client->CommitWork();
+    EXPECT_EQ(server.rows(), 1);
+}
+
+// PoolSize 1: a client's unit of work holds the only engine; another client's
+// call waits the (shortened) time and fails as too busy, and succeeds once
+// the engine is back.
+TEST_P(ServerOverTcp, PoolBusyAcrossClients)
+{
+    RunningServer server(GetParam(), 1, 300);
+    auto a = connectTo(server.port());
+    auto b = connectTo(server.port());
+    ASSERT_TRUE(a->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    a->BeginWork();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(messageOf([&] { b->GetDateTime(); }), QStringLiteral("服务器太繁忙!"));
+    EXPECT_GE(t.elapsed(), 250);
+    a->RollbackWork();
+    EXPECT_TRUE(b->GetDateTime().isValid());
+    EXPECT_EQ(server.runtime->pooler()->pool().created(), 1);
+}
+
+// The server window follows the socket server's connection list.
+TEST_P(ServerOverTcp, WindowListsTheConnectedClients)
+{
+    RunningServer server(GetParam(), 2, 2000);
+    TSocketForm form;
+    TSocketDispatcher *dispatcher = server.runtime->dispatcher();
+    QObject::connect(dispatcher, &TSocketDispatcher::connectionAdded, &form, &TSocketForm::addConnection,
+                     Qt::QueuedConnection);
+    QObject::connect(dispatcher, &TSocketDispatcher::connectionChanged, &form, &TSocketForm::updateConnection,
+                     Qt::QueuedConnection);
+    QObject::connect(dispatcher, &TSocketDispatcher::connectionRemoved, &form, &TSocketForm::removeConnection,
+                     Qt::QueuedConnection);
+    auto a = connectTo(server.port());
+    auto b = connectTo(server.port());
+    ASSERT_TRUE(eventually([&] { return form.connectionCount() == 2; }));
+    const QTreeWidgetItem *row = form.ConnectionList()->topLevelItem(0);
+    EXPECT_EQ(row->text(0), QString::number(server.port()));
+    EXPECT_EQ(row->text(1), QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(row->text(2).isEmpty());
+    a->Close();
+    EXPECT_TRUE(eventually([&] { return form.connectionCount() == 1; }));
+    b.reset();
+    EXPECT_TRUE(eventually([&] { return form.connectionCount() == 0; }));
+}
+
+KZ_SERVER_KINDS(ServerOverTcp);

@@ -1,0 +1,166 @@
+#include "common/types/KzError.h"
+#include "server/KzEnginePool.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+// The pool's mechanics on a plain object; the pool of real engines is
+// exercised by the session tests.
+namespace {
+
+struct Engine
+{
+    int serial = 0;
+};
+
+struct Counting
+{
+    std::atomic<int> made{0};
+    std::atomic<int> failuresLeft{0};
+
+    KzEnginePool<Engine>::Factory factory()
+    {
+        return [this] {
+            if (failuresLeft > 0) {
+                --failuresLeft;
+                throw KzError(QStringLiteral("连接SQL Server数据库失败！"));
+            }
+            auto e = std::make_unique<Engine>();
+            e->serial = ++made;
+            return e;
+        };
+    }
+};
+
+QString messageOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(EnginePool, CreatesLazilyAndReusesAFreeEngine)
+{
+    Counting c;
+    KzEnginePool<Engine> pool(3, c.factory(), 200);
+    EXPECT_EQ(pool.created(), 0);
+    Engine *first = pool.LockRDM();
+    EXPECT_EQ(pool.created(), 1);
+    pool.UnLockRDM(first);
+    EXPECT_EQ(pool.LockRDM(), first); // reused, not a second one
+    EXPECT_EQ(c.made.load(), 1);
+    Engine *second = pool.LockRDM();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(pool.lentOut(), 2);
+    pool.UnLockRDM(first);
+    pool.UnLockRDM(second);
+    EXPECT_EQ(pool.lentOut(), 0);
+}
+
+// PoolSize 2, two long calls, a third call: it fails with "服务器太繁忙!" when
+// neither ends within the wait, and gets the engine that is given back when
+// one ends in time.
+TEST(EnginePool, ThirdCallWaitsThenFailsOrGetsTheFreedEngine)
+{
+    Counting c;
+    KzEnginePool<Engine> pool(2, c.factory(), 300);
+    Engine *a = pool.LockRDM();
+    Engine *b = pool.LockRDM();
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(messageOf([&] { pool.LockRDM(); }), QStringLiteral("服务器太繁忙!"));
+    EXPECT_GE(timer.elapsed(), 250);
+
+    auto third = std::async(std::launch::async, [&] { return pool.LockRDM(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pool.UnLockRDM(b);
+    EXPECT_EQ(third.get(), b);
+    EXPECT_EQ(pool.created(), 2);
+    pool.UnLockRDM(a);
+    pool.UnLockRDM(b);
+}
+
+TEST(EnginePool, FailedCreationGivesThePermitBack)
+{
+    Counting c;
+    c.failuresLeft = 3;
+    KzEnginePool<Engine> pool(1, c.factory(), 100);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(messageOf([&] { pool.LockRDM(); }), QStringLiteral("连接SQL Server数据库失败！"));
+    // Had a permit been lost, this would wait and fail as too busy.
+    Engine *e = pool.LockRDM();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(pool.created(), 1);
+    pool.UnLockRDM(e);
+}
+
+TEST(EnginePool, UnknownOrDoubleGiveBackChangesNothing)
+{
+    Counting c;
+    KzEnginePool<Engine> pool(1, c.factory(), 100);
+    Engine stranger;
+    pool.UnLockRDM(&stranger);
+    pool.UnLockRDM(nullptr);
+    Engine *e = pool.LockRDM();
+    pool.UnLockRDM(e);
+    pool.UnLockRDM(e); // a second give-back must not add a permit
+    Engine *again = pool.LockRDM();
+    EXPECT_EQ(messageOf([&] { pool.LockRDM(); }), QStringLiteral("服务器太繁忙!"));
+    pool.UnLockRDM(again);
+}
+
+TEST(EnginePool, AdmissionWaitsOnlyWhenAsked)
+{
+    Counting c;
+    KzEnginePool<Engine> pool(1, c.factory(), 100);
+    EXPECT_NO_THROW(pool.Login(true));
+    Engine *e = pool.LockRDM();
+    EXPECT_EQ(messageOf([&] { pool.Login(true); }), QStringLiteral("服务器太繁忙!"));
+    EXPECT_NO_THROW(pool.Login(false));
+    pool.UnLockRDM(e);
+    EXPECT_NO_THROW(pool.Login(true));
+    EXPECT_EQ(pool.created(), 1); // admission takes no engine
+}
+
+TEST(EnginePool, SizeBelowOneIsRefused)
+{
+    Counting c;
+    EXPECT_THROW(KzEnginePool<Engine>(0, c.factory()), KzError);
+}
+
+TEST(EnginePool, ManyThreadsNeverExceedTheSize)
+{
+    Counting c;
+    KzEnginePool<Engine> pool(4, c.factory(), 5000);
+    std::atomic<int> inUse{0};
+    std::atomic<int> peak{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                KzLentEngine<KzEnginePool<Engine>, Engine> lent(pool);
+                const int now = ++inUse;
+                int seen = peak;
+                while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
+                std::this_thread::yield();
+                --inUse;
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_LE(peak.load(), 4);
+    EXPECT_LE(pool.created(), 4);
+    EXPECT_EQ(pool.lentOut(), 0);
+}

@@ -1,0 +1,245 @@
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/protocol/SocketConnection.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+#include "server/KzSecretBox.h"
+#include "server/KzServerConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+// The built KzAppServer executable, started as a user or the service would.
+namespace {
+
+struct Program
+{
+    QTemporaryDir data;
+    QTemporaryDir runtime; // where the single-instance lock lives
+
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("XDG_RUNTIME_DIR", runtime.path());
+        e.remove("KZ_DATA_DIR");
+        e.remove("DISPLAY");
+        e.remove("WAYLAND_DISPLAY");
+        e.remove("QT_QPA_PLATFORM");
+        return e;
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList &args, const QByteArray &stdinText = QByteArray(),
+                                    const QProcessEnvironment &extra = QProcessEnvironment()) const
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment e = env();
+        for (const QString &key : extra.keys())
+            e.insert(key, extra.value(key));
+        p->setProcessEnvironment(e);
+        p->start(QStringLiteral(KZ_APPSERVER_PATH), QStringList{"--data-dir", data.path()} + args);
+        p->waitForStarted();
+        if (!stdinText.isNull()) {
+            p->write(stdinText);
+            p->closeWriteChannel();
+        }
+        return p;
+    }
+
+    // Runs to the end; returns the exit code, with its output in `out`.
+    int run(const QStringList &args, QString *out = nullptr, const QByteArray &stdinText = QByteArray(""),
+            const QProcessEnvironment &extra = QProcessEnvironment()) const
+    {
+        auto p = start(args, stdinText, extra);
+        if (!p->waitForFinished(60000)) {
+            p->kill();
+            p->waitForFinished();
+            return -1;
+        }
+        if (out)
+            *out = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    }
+
+    QString file(const QString &name) const { return QDir(data.path()).filePath(name); }
+};
+
+quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+bool waitListening(quint16 port, QProcess &p)
+{
+    for (int i = 0; i < 300; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (s.waitForConnected(100))
+            return true;
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void writeConfig(const Program &program, const QHash<QString, QString> &values)
+{
+    for (auto it = values.begin(); it != values.end(); ++it)
+        KzServerConfig::store(program.file("ServerConfig.kz"), it.key(), it.value(), nullptr);
+}
+
+} // namespace
+
+TEST(Program, MissingSettingsFileEndsTheStart)
+{
+    Program program;
+    QString out;
+    EXPECT_EQ(program.run({"--daemon"}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("丢失服务器配置文件！"))) << out.toStdString();
+}
+
+TEST(Program, BadSwitchesAreReported)
+{
+    Program program;
+    QString out;
+    EXPECT_EQ(program.run({"/NOSUCH"}, &out), 2);
+    EXPECT_TRUE(out.contains("/NOSUCH")) << out.toStdString();
+}
+
+TEST(Program, ServesOnSqliteAndRefusesASecondInstance)
+{
+    Program program;
+    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    const quint16 port = freePort();
+    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "TCP"}});
+
+    auto server = program.start({"--daemon"});
+    ASSERT_TRUE(waitListening(port, *server)) << server->readAllStandardError().toStdString();
+
+    {
+        TSocketConnection client;
+        client.setAddress(QStringLiteral("127.0.0.1"));
+        client.setPort(port);
+        client.setServerName(QStringLiteral("KzAppServer.KzServer"));
+        client.Open();
+        client.Login(QStringLiteral("C1"));
+        EXPECT_EQ(client.GetVersion(2.69), 2);
+        EXPECT_TRUE(client.VerifyUser(QString(kzSystemUserId), QStringLiteral("sys-Pass1")));
+        client.Close();
+    }
+
+    QString out;
+    EXPECT_EQ(program.run({"--daemon"}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("澄岚启明应用服务器已经运行"))) << out.toStdString();
+    EXPECT_EQ(server->state(), QProcess::Running); // the first one goes on
+
+    server->terminate(); // SIGTERM, as systemd stops the service
+    ASSERT_TRUE(server->waitForFinished(20000));
+    EXPECT_EQ(server->exitCode(), 0);
+}
+
+TEST(Program, DesktopModeRunsUntilStopped)
+{
+    Program program;
+    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    const quint16 port = freePort();
+    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "1"}, {"Protocol", "TCP"}});
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    auto server = program.start({}, QByteArray(), env);
+    ASSERT_TRUE(waitListening(port, *server)) << server->readAllStandardError().toStdString();
+    server->terminate();
+    ASSERT_TRUE(server->waitForFinished(20000));
+    EXPECT_EQ(server->exitCode(), 0);
+}
+
+TEST(Program, PortInUseAndBadPortSetting)
+{
+    Program program;
+    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::Any, 0));
+    writeConfig(program, {{"Port", QString::number(taken.serverPort())}, {"PoolSize", "2"}, {"Protocol", "TCP"}});
+    QString out;
+    EXPECT_EQ(program.run({"--daemon"}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("打开端口 %1 出错 错误信息为：").arg(taken.serverPort()))) << out.toStdString();
+
+    writeConfig(program, {{"Port", "x1"}});
+    EXPECT_EQ(program.run({"--daemon"}, &out), 1);
+    EXPECT_TRUE(out.contains("Port")) << out.toStdString();
+}
+
+TEST(Program, OtherProtocolsStartNothingButSaySo)
+{
+    Program program;
+    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    const quint16 port = freePort();
+    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "tcp"}});
+    auto server = program.start({"--daemon"});
+    QThread::msleep(1500);
+    EXPECT_EQ(server->state(), QProcess::Running);
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    EXPECT_FALSE(s.waitForConnected(300));
+    server->terminate();
+    ASSERT_TRUE(server->waitForFinished(20000));
+    const QString out = QString::fromUtf8(server->readAllStandardError());
+    EXPECT_TRUE(out.contains("only the TCP road")) << out.toStdString();
+}
+
+TEST(Program, InstallAndUninstallInAnyForm)
+{
+    Program program;
+    QTemporaryDir units;
+    const QString unit = QDir(units.path()).filePath("KzAppServer.service");
+    const QStringList installs{"/INSTALL", "-install", "\\Install"};
+    const QStringList uninstalls{"/UNINSTALL", "-uninstall", "\\UnInstall"};
+    for (int i = 0; i < installs.size(); ++i) {
+        SCOPED_TRACE(installs[i].toStdString());
+        QString out;
+        EXPECT_EQ(program.run({installs[i], "--unit-dir", units.path()}, &out), 0) << out.toStdString();
+        ASSERT_TRUE(QFile::exists(unit));
+        QFile f(unit);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.contains("--daemon --data-dir \"" + program.data.path() + "\"")) << text.toStdString();
+        f.close();
+        EXPECT_EQ(program.run({uninstalls[i], "--unit-dir", units.path()}, &out), 0) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(unit));
+    }
+    // The unit folder can also come from the environment.
+    QProcessEnvironment env;
+    env.insert("KZ_SYSTEMD_UNIT_DIR", units.path());
+    EXPECT_EQ(program.run({"/install"}, nullptr, QByteArray(""), env), 0);
+    EXPECT_TRUE(QFile::exists(unit));
+}
+
+TEST(Program, SetConfigSealsSecretsAndCreateDbMakesTheDatabase)
+{
+    Program program;
+    QString out;
+    ASSERT_EQ(program.run({"/SETCONFIG", "DBPassword"}, &out, QByteArray("db secret\n")), 0) << out.toStdString();
+    ASSERT_EQ(program.run({"/SETCONFIG", "PoolSize"}, &out, QByteArray("3\n")), 0) << out.toStdString();
+    QFile raw(program.file("ServerConfig.kz"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("db secret"));
+    const KzSecretBox box = KzSecretBox::open(program.file("ServerConfig.key"));
+    const KzServerConfig config = KzServerConfig::load(program.file("ServerConfig.kz"), &box);
+    EXPECT_EQ(config.GetServerConfig("DBPassword"), "db secret");
+    EXPECT_EQ(config.poolSize(), 3);
+
+    QProcessEnvironment env;
+    env.insert("KZ_SYSTEM_PASSWORD", "sys-Pass1");
+    EXPECT_EQ(program.run({"/CREATEDB", "--sqlite"}, &out, QByteArray(""), env), 0) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(program.file("KzData.kz")));
+    // A second creation refuses to overwrite the database.
+    EXPECT_NE(program.run({"/CREATEDB", "--sqlite"}, &out, QByteArray(""), env), 0);
+}

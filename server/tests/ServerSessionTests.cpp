@@ -1,0 +1,395 @@
+#include "common/engine/TKzRemoteObject.h"
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+#include "server/KzSessionTicker.h"
+#include "server/KzWriteGuard.h"
+#include "server/TKzPoolerManager.h"
+#include "server/TKzServer.h"
+#include "server/tests/ServerTestDb.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QUuid>
+
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRefused = QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！");
+
+QString messageOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+KzFieldDef field(const QString &name, int size = 36)
+{
+    KzFieldDef f;
+    f.name = name;
+    f.type = KzFieldType::String;
+    f.size = size;
+    return f;
+}
+
+// One inserted Lookup row as a delta on the wire.
+QVariant lookupInsert(const QString &id, const QString &value)
+{
+    KzDeltaPacket delta;
+    delta.fields = {field("Lookup_ID"), field("FieldName", 100), field("FieldValue", 250)};
+    KzDeltaRow row;
+    row.status = KzUpdateStatus::Inserted;
+    row.values = {id, QStringLiteral("ServerTest"), value};
+    delta.rows.append(row);
+    return QVariantList{QVariant(kzEncodeDelta(delta))};
+}
+
+QVariant usersInsert(const QString &id, const QString &name)
+{
+    KzDeltaPacket delta;
+    delta.fields = {field("User_ID"), field("User_Name", 50)};
+    KzDeltaRow row;
+    row.status = KzUpdateStatus::Inserted;
+    row.values = {id, name};
+    delta.rows.append(row);
+    return QVariantList{QVariant(kzEncodeDelta(delta))};
+}
+
+// A password change of one operator row, as the password dialog saves it.
+QVariant passwordChange(const QString &operatorRowId, const QString &newPassword)
+{
+    KzDeltaPacket delta;
+    delta.fields = {field("Right_UserRight_ID"), field("Right_UserRight_PassWord", 200)};
+    KzDeltaRow old;
+    old.status = KzUpdateStatus::Unmodified;
+    old.values = {operatorRowId, QVariant()};
+    KzDeltaRow changed;
+    changed.status = KzUpdateStatus::Modified;
+    changed.values = {QVariant(), newPassword};
+    changed.assigned = QBitArray(2);
+    changed.assigned.setBit(1);
+    delta.rows = {old, changed};
+    return QVariantList{QVariant(kzEncodeDelta(delta))};
+}
+
+} // namespace
+
+class ServerSession : public ServerKindTest
+{
+};
+
+TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
+{
+    ServerTestDb db(GetParam());
+    auto pooler = db.pooler(2000);
+    TKzServer session(*pooler);
+    session.SetIPAddress("127.0.0.1");
+    QString log;
+
+    EXPECT_NO_THROW(session.Login(newId()));
+    EXPECT_EQ(session.GetVersion(2.69), 2);
+    EXPECT_EQ(session.GetVersion(2.68), -1);
+    EXPECT_TRUE(session.GetDateTime().isValid());
+    // The login dialog's lists are not refused (whatever the catalogue holds).
+    for (const QString &name : TKzServer::loginQueries())
+        EXPECT_NE(messageOf([&] { session.GetData(name, QVariant(), QVariant(), QString(), QVariant()); }), kRefused);
+
+    const std::vector<std::pair<const char *, std::function<void()>>> refused = {
+        {"GetData", [&] { session.GetData("RightDM_UserRight", QVariant(), QVariant(), QString(), QVariant()); }},
+        {"UpdateData", [&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }},
+        {"InsertLog_SetUserName", [&] { session.UpdateData("InsertLog_SetUserName", "admin", QVariant(), log); }},
+        {"ExecSQL", [&] { session.ExecSQL("Any_Statement", QVariant(), QVariant(), QString(), QVariant(), log); }},
+        {"ReSetCustomField", [&] { session.ReSetCustomField(); }},
+        {"BeginWork", [&] { session.BeginWork(); }},
+    };
+    for (const auto &[what, call] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(messageOf(call), kRefused);
+    }
+    EXPECT_EQ(db.count("select count(*) from Lookup where FieldName = 'ServerTest'"), 0);
+
+    // Wrong password, unknown user, forbidden user: still refused.
+    EXPECT_FALSE(session.VerifyUser(ServerTestDb::kUser2, "wrong"));
+    EXPECT_FALSE(session.VerifyUser(newId(), ServerTestDb::kUser2Password));
+    EXPECT_FALSE(session.VerifyUser(ServerTestDb::kUser3, ServerTestDb::kUser3Password));
+    EXPECT_FALSE(session.VerifyUser(ServerTestDb::kUser2, ""));
+    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }), kRefused);
+
+    ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    EXPECT_EQ(session.identity().groupId, ServerTestDb::kGroup2);
+    EXPECT_EQ(session.identity().userName, QStringLiteral("张三"));
+    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "after proof"), log);
+    EXPECT_EQ(db.count("select count(*) from Lookup where FieldName = 'ServerTest'"), 1);
+
+    // An explicit logout drops the proof.
+    session.Logout(session.clientId());
+    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }), kRefused);
+}
+
+TEST_P(ServerSession, NoStoredPasswordLeavesTheServer)
+{
+    ServerTestDb db(GetParam());
+    db.addQuery("ServerTest_Operators",
+                "select Right_UserRight_ID, Right_UserRight_PassWord, User_ID from Right_UserRight");
+    auto pooler = db.pooler(2000);
+    TKzServer session(*pooler);
+    ASSERT_TRUE(session.VerifyUser(QString(kzSystemUserId), ServerTestDb::kSystemPassword));
+    const QVariant result = session.GetData("ServerTest_Operators", QVariant(), QVariant(), QString(), QVariant());
+    const KzDataPacket packet = kzDecodeDataPacket(result.toByteArray());
+    EXPECT_EQ(packet.fieldIndex("Right_UserRight_PassWord"), -1);
+    ASSERT_EQ(packet.fields.size(), 2);
+    EXPECT_EQ(packet.rows.size(), 3);
+    for (const KzRow &row : packet.rows)
+        EXPECT_EQ(row.size(), 2);
+}
+
+TEST_P(ServerSession, WritesToUsersAndRightsNeedTheRight)
+{
+    ServerTestDb db(GetParam());
+    db.addQuery("ServerTest_DeleteNobody", "delete from Users where User_ID = 'nobody'\ngo\n");
+    auto pooler = db.pooler(2000);
+    QString log;
+
+    TKzServer clerk(*pooler);
+    ASSERT_TRUE(clerk.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    const QString newUser = newId();
+    EXPECT_EQ(messageOf([&] { clerk.UpdateData("Users", "User_ID", usersInsert(newUser, "X"), log); }),
+              QStringLiteral("当前用户没有修改Users的权限！"));
+    EXPECT_EQ(messageOf([&] { clerk.ExecSQL("ServerTest_DeleteNobody", QVariant(), QVariant(), QString(), QVariant(), log); }),
+              QStringLiteral("当前用户没有修改Users的权限！"));
+    // Another operator's password: refused; his own: allowed, and stored hashed.
+    const QString systemOperator =
+        db.text(QStringLiteral("select Right_UserRight_ID from Right_UserRight where User_ID = %1").arg(db.p(1)),
+                {QString(kzSystemUserId)});
+    EXPECT_EQ(messageOf([&] {
+                  clerk.UpdateData("Right_UserRight", "Right_UserRight_ID", passwordChange(systemOperator, "p0wned"), log);
+              }),
+              QStringLiteral("当前用户没有修改Right_UserRight的权限！"));
+    EXPECT_NO_THROW(
+        clerk.UpdateData("Right_UserRight", "Right_UserRight_ID", passwordChange(ServerTestDb::kOperator2, "new-pass"), log));
+    const QString stored =
+        db.text(QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID = %1").arg(db.p(1)),
+                {QString(ServerTestDb::kUser2)});
+    EXPECT_NE(stored, "new-pass");
+    TKzServer again(*pooler);
+    EXPECT_FALSE(again.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    EXPECT_TRUE(again.VerifyUser(ServerTestDb::kUser2, "new-pass"));
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Users where User_ID = %1").arg(db.p(1)), {newUser}), 0);
+
+    // The system group may do all of it.
+    TKzServer admin(*pooler);
+    ASSERT_TRUE(admin.VerifyUser(QString(kzSystemUserId), ServerTestDb::kSystemPassword));
+    EXPECT_NO_THROW(admin.UpdateData("Users", "User_ID", usersInsert(newUser, "X"), log));
+    EXPECT_NO_THROW(admin.ExecSQL("ServerTest_DeleteNobody", QVariant(), QVariant(), QString(), QVariant(), log));
+    EXPECT_NO_THROW(
+        admin.UpdateData("Right_UserRight", "Right_UserRight_ID", passwordChange(ServerTestDb::kOperator2, "reset"), log));
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Users where User_ID = %1").arg(db.p(1)), {newUser}), 1);
+    TKzServer third(*pooler);
+    EXPECT_TRUE(third.VerifyUser(ServerTestDb::kUser2, "reset"));
+}
+
+TEST_P(ServerSession, IdleLogoutAfterTwelveTicksWithoutADataCall)
+{
+    ServerTestDb db(GetParam());
+    auto pooler = db.pooler(2000);
+    TKzServer session(*pooler);
+    session.tick(); // not logged in: nothing counts
+    EXPECT_EQ(session.loopCount(), 0);
+
+    session.Login("C1");
+    for (int i = 0; i < 12; ++i)
+        session.tick();
+    EXPECT_TRUE(session.logined());
+    session.tick(); // the 13th
+    EXPECT_FALSE(session.logined());
+
+    // A data call on the 12th tick starts the count again; GetVersion does not.
+    TKzServer other(*pooler);
+    other.Login("C2");
+    for (int i = 0; i < 12; ++i)
+        other.tick();
+    other.GetDateTime();
+    EXPECT_EQ(other.loopCount(), 0);
+    for (int i = 0; i < 12; ++i)
+        other.tick();
+    EXPECT_TRUE(other.logined());
+    other.GetVersion(2.69);
+    other.tick();
+    EXPECT_FALSE(other.logined());
+}
+
+TEST_P(ServerSession, UnitOfWorkCommitsOrRollsBack)
+{
+    ServerTestDb db(GetParam());
+    auto pooler = db.pooler(2000);
+    QString log;
+    const QString count = "select count(*) from Lookup where FieldName = 'ServerTest'";
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(TKzServer &)> end;
+        int kept;
+    };
+    const Case cases[] = {
+        {"commit", [](TKzServer &s) { s.CommitWork(); }, 2},
+        {"rollback", [](TKzServer &s) { s.RollbackWork(); }, 0},
+        {"logout", [](TKzServer &s) { s.Logout("C"); }, 0},
+        {"idle logout", [](TKzServer &s) {
+             for (int i = 0; i <= TKzServer::kIdleTicks; ++i)
+                 s.tick();
+         }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("delete from Lookup where FieldName = 'ServerTest'");
+        TKzServer session(*pooler);
+        session.Login("C");
+        ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+        session.BeginWork();
+        EXPECT_EQ(messageOf([&] { session.BeginWork(); }), QStringLiteral("事务已经开始，不能重复开始！"));
+        session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "a"), log);
+        session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "b"), log);
+        c.end(session);
+        EXPECT_FALSE(session.inWork());
+        EXPECT_EQ(db.count(count), c.kept);
+        EXPECT_EQ(pooler->pool().lentOut(), 0);
+    }
+}
+
+TEST_P(ServerSession, UnitOfWorkEndsWithTheSessionOrAFailure)
+{
+    ServerTestDb db(GetParam());
+    auto pooler = db.pooler(2000);
+    QString log;
+    const QString count = "select count(*) from Lookup where FieldName = 'ServerTest'";
+    {
+        TKzServer session(*pooler);
+        ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+        session.BeginWork();
+        session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "a"), log);
+    } // the client went away
+    EXPECT_EQ(db.count(count), 0);
+    EXPECT_EQ(pooler->pool().lentOut(), 0);
+
+    TKzServer session(*pooler);
+    ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    session.BeginWork();
+    const QString id = newId();
+    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(id, "a"), log);
+    // The same key again fails, and takes the whole unit with it.
+    EXPECT_FALSE(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(id, "b"), log); }).isEmpty());
+    EXPECT_FALSE(session.inWork());
+    EXPECT_EQ(messageOf([&] { session.CommitWork(); }), QStringLiteral("没有正在进行的事务，无法提交！"));
+    EXPECT_NO_THROW(session.RollbackWork());
+    EXPECT_EQ(db.count(count), 0);
+    EXPECT_EQ(pooler->pool().lentOut(), 0);
+}
+
+// PoolSize 2 with two long calls holding both engines: a third call waits and
+// fails as too busy, or gets the engine given back in time.
+TEST_P(ServerSession, PoolOfTwoAndAThirdCall)
+{
+    ServerTestDb db(GetParam(), 2);
+    auto pooler = db.pooler(400);
+    TKzServer session(*pooler);
+    TKzRemoteObject *first = pooler->LockRDM();
+    TKzRemoteObject *second = pooler->LockRDM();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(pooler->pool().created(), 2);
+    EXPECT_EQ(messageOf([&] { session.GetDateTime(); }), QStringLiteral("服务器太繁忙!"));
+    EXPECT_EQ(messageOf([&] { session.Login("C3"); }), QStringLiteral("服务器太繁忙!"));
+
+    auto third = std::async(std::launch::async, [&] { return session.GetDateTime(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pooler->UnLockRDM(second);
+    EXPECT_TRUE(third.get().isValid());
+    EXPECT_EQ(pooler->pool().created(), 2); // the freed engine was reused
+    pooler->UnLockRDM(first);
+    EXPECT_EQ(pooler->pool().lentOut(), 0);
+}
+
+TEST_P(ServerSession, SetUserNameTakesTheSessionsUser)
+{
+    ServerTestDb db(GetParam());
+    db.exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values (%1, 'SystemOptions', "
+                           "'SystemLog', 'yes')")
+                .arg(db.p(1)),
+            {newId()});
+    auto pooler = db.pooler(2000);
+    TKzServer session(*pooler);
+    session.SetIPAddress("10.1.2.3");
+    ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    QString log;
+    session.UpdateData("InsertLog_SetUserName", "someone else", QVariant(), log);
+    EXPECT_EQ(db.count("select count(*) from Lookup where FieldName = 'ServerTest'"), 0);
+    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "logged"), log = QStringLiteral("Lookup"));
+    session.UpdateData("InsertLog_Login", "open", QVariant(), log = QString());
+    const qint64 entries = db.count("select count(*) from SystemLog");
+    const qint64 mine = db.count(QStringLiteral("select count(*) from SystemLog where SystemLog_User = %1 and "
+                                                "SystemLog_Source = '10.1.2.3'")
+                                     .arg(db.p(1)),
+                                 {QStringLiteral("张三")});
+    EXPECT_GT(entries, 0);
+    EXPECT_EQ(mine, entries);
+}
+
+KZ_SERVER_KINDS(ServerSession);
+
+// The ticker thread drives the idle clock of every live session; sessions
+// may come and go while it ticks.
+TEST(SessionTicker, LogsIdleSessionsOutAndLetsSessionsEnd)
+{
+    ServerTestDb db(TKzDBType::Jet);
+    auto pooler = db.pooler(2000);
+    KzSessionTicker ticker(10);
+    TKzServer idle(*pooler, &ticker);
+    QElapsedTimer timer;
+    timer.start();
+    idle.Login("C1");
+    for (int i = 0; i < 50; ++i) {
+        auto passing = std::make_unique<TKzServer>(*pooler, &ticker);
+        passing->Login("C2");
+    }
+    while (idle.logined() && timer.elapsed() < 5000)
+        QThread::msleep(5);
+    EXPECT_FALSE(idle.logined());
+    EXPECT_GE(timer.elapsed(), 12 * 10);
+}
+
+TEST(WriteGuard, TablesWrittenByAStatement)
+{
+    struct Case
+    {
+        const char *sql;
+        QHash<QString, int> tables;
+    };
+    const Case cases[] = {
+        {"select * from Users", {}},
+        {"delete from Users where User_ID=&user_id\ngo\n", {{"users", KzWriteGuard::Delete}}},
+        {"DELETE Right_UserRight WHERE x=1", {{"right_userright", KzWriteGuard::Delete}}},
+        {"update Right_Group set Right_Group_RightType = 63", {{"right_group", KzWriteGuard::Update}}},
+        {"insert into dbo.Right_Module (a) values (1)", {{"right_module", KzWriteGuard::Insert}}},
+        {"insert or replace into Right_Class values (1)", {{"right_class", KzWriteGuard::Insert}}},
+        {"update Customers set Last_Update = 1 where User_ID in (select User_ID from Users)", {{"customers", KzWriteGuard::Update}}},
+        {"delete from Lookup\ngo\ninsert into Lookup select * from Users", {{"lookup", KzWriteGuard::Delete | KzWriteGuard::Insert}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(KzWriteGuard::writtenTables(QString::fromLatin1(c.sql)), c.tables);
+    }
+}

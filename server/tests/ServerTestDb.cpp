@@ -1,0 +1,107 @@
+#include "server/tests/ServerTestDb.h"
+
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/PasswordHash.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/schema/KzSchema.h"
+#include "server/TKzPoolerManager.h"
+
+#include <QDir>
+
+namespace {
+
+const char *kDepartment = "5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13";
+
+std::unique_ptr<TKzDataBase> open(TKzDBType type, const QString &conn)
+{
+    auto db = std::make_unique<TKzDataBase>(type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
+    db->ConnectDB(conn);
+    return db;
+}
+
+} // namespace
+
+std::string serverKindName(const ::testing::TestParamInfo<TKzDBType> &info)
+{
+    return info.param == TKzDBType::ADO ? "PostgreSQL" : "SQLite";
+}
+
+ServerTestDb::ServerTestDb(TKzDBType type, int poolSize) : m_type(type)
+{
+    m_dataFolder = m_dir.path();
+    QHash<QString, QString> values{{"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"}};
+    if (type == TKzDBType::ADO) {
+        const TestPgServer pg = TestPgServer::fromEnvironment();
+        m_pgName = pg.createDatabase(QStringLiteral("kz_server"));
+        values.insert("ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
+        values.insert("DBName", m_pgName);
+        values.insert("UserName", pg.user);
+        values.insert("DBPassword", pg.password);
+    }
+    m_config = KzServerConfig::fromValues(values);
+    kzCreateDatabase(type, connStr(), QString::fromLatin1(kSystemPassword));
+
+    const QString insertUser = QStringLiteral("insert into Users (User_ID, User_Name, Department) values (%1, %2, %3)")
+                                   .arg(p(1), p(2), p(3));
+    const QString insertOperator =
+        QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
+                       "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (%1, %2, %3, %4, %5)")
+            .arg(p(1), p(2), p(3), p(4), p(5));
+    exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
+                        "values (%1, %2, 0)")
+             .arg(p(1), p(2)),
+         {kGroup2, QStringLiteral("销售组")});
+    exec(insertUser, {kUser2, QStringLiteral("张三"), kDepartment});
+    exec(insertOperator, {kOperator2, kUser2, kGroup2, kzHashPassword(kUser2Password), 0});
+    exec(insertUser, {kUser3, QStringLiteral("李四"), kDepartment});
+    exec(insertOperator, {QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4F03"), kUser3, kGroup2,
+                          kzHashPassword(kUser3Password), 1});
+}
+
+ServerTestDb::~ServerTestDb()
+{
+    if (!m_pgName.isEmpty()) {
+        try {
+            TestPgServer::fromEnvironment().dropDatabase(m_pgName);
+        } catch (...) {
+        }
+    }
+}
+
+QString ServerTestDb::connStr() const
+{
+    return TKzPoolerManager::connectionString(m_config, m_dataFolder, m_type);
+}
+
+std::unique_ptr<TKzPoolerManager> ServerTestDb::pooler(int timeoutMs) const
+{
+    return std::make_unique<TKzPoolerManager>(m_config, m_dataFolder, timeoutMs);
+}
+
+QString ServerTestDb::p(int n) const
+{
+    return m_type == TKzDBType::ADO ? QStringLiteral("$%1").arg(n) : QStringLiteral("?%1").arg(n);
+}
+
+void ServerTestDb::exec(const QString &sql, const QVariantList &binds) const
+{
+    open(m_type, connStr())->exec(sql, binds);
+}
+
+qint64 ServerTestDb::count(const QString &sql, const QVariantList &binds) const
+{
+    const KzDataPacket packet = open(m_type, connStr())->query(sql, binds);
+    return packet.rows.isEmpty() ? 0 : packet.rows.first().value(0).toLongLong();
+}
+
+QString ServerTestDb::text(const QString &sql, const QVariantList &binds) const
+{
+    const KzDataPacket packet = open(m_type, connStr())->query(sql, binds);
+    return packet.rows.isEmpty() ? QString() : packet.rows.first().value(0).toString();
+}
+
+void ServerTestDb::addQuery(const QString &name, const QString &sql) const
+{
+    exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)").arg(p(1), p(2)),
+         {name, sql});
+}
