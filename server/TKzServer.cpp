@@ -88,6 +88,55 @@ const QStringList &TKzServer::loginQueries()
     return names;
 }
 
+namespace {
+
+// Reads of Lookup rows that the client needs before anyone has logged in: the
+// UI texts (every caption of the login dialog) and the ShowUser option. They
+// go through general queries, so they are admitted only with exactly the
+// parameters that ask for those rows, never for other Lookup rows.
+struct PreLoginLookupRead
+{
+    QString query;
+    QStringList names;
+    QStringList values;
+};
+
+const QList<PreLoginLookupRead> &preLoginLookupReads()
+{
+    static const QList<PreLoginLookupRead> reads{
+        {QStringLiteral("DM_DataAccess_GetCustomField"), {QStringLiteral("fieldname")}, {QStringLiteral("CustomField")}},
+        {QStringLiteral("LookupForm_GetData"),
+         {QStringLiteral("fieldname"), QStringLiteral("fieldname<>"), QStringLiteral("fieldvalue")},
+         {QStringLiteral("SystemOptions"), QStringLiteral("CustomField"), QStringLiteral("ShowUser")}},
+    };
+    return reads;
+}
+
+bool sameTexts(const QVariantList &given, const QStringList &expected)
+{
+    if (given.size() != expected.size())
+        return false;
+    for (int i = 0; i < given.size(); ++i)
+        if (given[i].typeId() != QMetaType::QString || given[i].toString() != expected[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TKzServer::isPreLoginRead(const QString &QueryName, const QVariantList &names, const QVariantList &values,
+                               const QString &CustomParams)
+{
+    if (loginQueries().contains(QueryName))
+        return true;
+    if (!CustomParams.isEmpty())
+        return false;
+    for (const PreLoginLookupRead &read : preLoginLookupReads())
+        if (read.query == QueryName && sameTexts(names, read.names) && sameTexts(values, read.values))
+            return true;
+    return false;
+}
+
 TKzServer::TKzServer(TKzPoolerManager &pool, KzSessionTicker *ticker, bool waitForAdmission)
     : m_pool(pool), m_ticker(ticker), m_waitForAdmission(waitForAdmission)
 {
@@ -192,11 +241,11 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
                             const QString &CustomParams, const QVariant &CustomParamValues)
 {
     Call call(*this);
-    if (!m_identity.verified && !loginQueries().contains(QueryName))
-        throw KzError(kNotVerified);
-    m_loopCount = 0;
     const QVariantList names = paramNames(Params);
     const QVariantList values = names.isEmpty() ? QVariantList() : toList(ParamValues);
+    if (!m_identity.verified && !isPreLoginRead(QueryName, names, values, CustomParams))
+        throw KzError(kNotVerified);
+    m_loopCount = 0;
     return withEngine([&](TKzRemoteObject &ro) {
         KzDataPacket packet = ro.GetData(QueryName, names, values, CustomParams, CustomParamValues);
         stripPasswords(packet);

@@ -33,6 +33,10 @@ public:
     // dialog's department and user lists (never passwords: no result of any
     // read carries a stored password).
     static const QStringList &loginQueries();
+    // Whether a read may run before the password proof: the login queries, or
+    // the UI-text and ShowUser reads with exactly their own parameters.
+    static bool isPreLoginRead(const QString &QueryName, const QVariantList &names, const QVariantList &values,
+                               const QString &CustomParams);
 
     void Login(const QString &ClientID) override;
     QVariant GetData(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,

@@ -108,8 +108,23 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
     for (const QString &name : TKzServer::loginQueries())
         EXPECT_NE(messageOf([&] { session.GetData(name, QVariant(), QVariant(), QString(), QVariant()); }), kRefused);
 
+    // The UI texts and the ShowUser option are readable, with exactly their own parameters.
+    const auto lookupRead = [&](const char *query, QStringList names, QStringList values) {
+        return std::function<void()>([&session, query, names, values] {
+            session.GetData(query, QVariant(names), QVariant(values), QString(), QVariant());
+        });
+    };
+    EXPECT_NE(messageOf(lookupRead("DM_DataAccess_GetCustomField", {"fieldname"}, {"CustomField"})), kRefused);
+    EXPECT_NE(messageOf(lookupRead("LookupForm_GetData", {"fieldname", "fieldname<>", "fieldvalue"},
+                                   {"SystemOptions", "CustomField", "ShowUser"})),
+              kRefused);
+
     const std::vector<std::pair<const char *, std::function<void()>>> refused = {
         {"GetData", [&] { session.GetData("RightDM_UserRight", QVariant(), QVariant(), QString(), QVariant()); }},
+        {"other Lookup rows", lookupRead("DM_DataAccess_GetCustomField", {"fieldname"}, {"SearchTemplate"})},
+        {"Lookup rows unfiltered", lookupRead("LookupForm_GetData", {}, {})},
+        {"another option", lookupRead("LookupForm_GetData", {"fieldname", "fieldname<>", "fieldvalue"},
+                                      {"SystemOptions", "CustomField", "SystemLog"})},
         {"UpdateData", [&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }},
         {"InsertLog_SetUserName", [&] { session.UpdateData("InsertLog_SetUserName", "admin", QVariant(), log); }},
         {"ExecSQL", [&] { session.ExecSQL("Any_Statement", QVariant(), QVariant(), QString(), QVariant(), log); }},
