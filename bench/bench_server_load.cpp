@@ -10,10 +10,10 @@
 #include "common/engine/TKzDataBase.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
-#include "server/KzSecretBox.h"
-#include "server/KzServerConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,12 +3,12 @@
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/protocol/SocketDispatcher.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/util/KzDataFolder.h"
 #include "common/util/KzFormatSettings.h"
-#include "server/KzSecretBox.h"
 #include "server/KzServerCommandLine.h"
-#include "server/KzServerConfig.h"
 #include "server/KzServerRuntime.h"
 #include "server/KzServerTray.h"
 #include "server/KzServiceInstaller.h"
@@ -119,23 +119,6 @@ QString readSecretLine(const QString &prompt, bool hide)
     return QString::fromUtf8(line.data(), qsizetype(line.size()));
 }
 
-std::optional<KzSecretBox> existingBox(const QString &dataFolder)
-{
-    const QString keyFile = keyFilePath(dataFolder);
-    if (!QFileInfo::exists(keyFile))
-        return std::nullopt;
-    return KzSecretBox::open(keyFile);
-}
-
-KzServerConfig loadConfig(const QString &dataFolder)
-{
-    const QString configFile = configFilePath(dataFolder);
-    if (!QFileInfo(configFile).isFile())
-        return KzServerConfig::load(configFile, nullptr); // the missing-file error
-    const std::optional<KzSecretBox> box = existingBox(dataFolder);
-    return KzServerConfig::load(configFile, box ? &*box : nullptr);
-}
-
 QString unitDirOf(const KzServerCommandLine &cl)
 {
     if (!cl.unitDir.isEmpty())
@@ -181,8 +164,8 @@ int createDatabase(const KzServerCommandLine &cl, const QString &dataFolder)
         printOut(QStringLiteral("已创建数据库 %1\n").arg(path));
         return 0;
     }
-    const KzServerConfig config = loadConfig(dataFolder);
-    const QString conn = TKzPoolerManager::connectionString(config, dataFolder, TKzDBType::ADO);
+    const KzServerConfig config = KzServerConfig::loadFromFolder(dataFolder);
+    const QString conn = kzServerPgConnectionString(config);
     kzCreateDatabase(TKzDBType::ADO, conn, password);
     printOut(QStringLiteral("已创建数据库 %1\n").arg(config.GetServerConfig(QStringLiteral("DBName"))));
     return 0;
@@ -194,8 +177,8 @@ int setConfig(const KzServerCommandLine &cl, const QString &dataFolder)
     const QString value = readSecretLine(QStringLiteral("%1 的值: ").arg(cl.configName), secret);
     std::optional<KzSecretBox> box;
     if (secret)
-        box = KzSecretBox::openOrCreate(keyFilePath(dataFolder));
-    KzServerConfig::store(configFilePath(dataFolder), cl.configName, value, box ? &*box : nullptr);
+        box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(dataFolder));
+    KzServerConfig::store(KzServerConfig::filePathIn(dataFolder), cl.configName, value, box ? &*box : nullptr);
     printOut(QStringLiteral("已保存配置项 %1\n").arg(cl.configName));
     return 0;
 }
@@ -232,7 +215,7 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
 {
     KzServerConfig config;
     try {
-        config = loadConfig(dataFolder);
+        config = KzServerConfig::loadFromFolder(dataFolder);
     } catch (const KzError &e) {
         report(gui, QStringLiteral("错误"), e.message());
         return 1;
@@ -291,16 +274,6 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
 }
 
 } // namespace
-
-QString configFilePath(const QString &dataFolder)
-{
-    return QDir(dataFolder).filePath(QStringLiteral("ServerConfig.kz"));
-}
-
-QString keyFilePath(const QString &dataFolder)
-{
-    return QDir(dataFolder).filePath(QStringLiteral("ServerConfig.key"));
-}
 
 QLockFile *acquireInstanceLock()
 {

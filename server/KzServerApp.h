@@ -11,9 +11,6 @@ inline constexpr char kInstanceName[] = "MoravelCRM_V1.8_Server";
 inline const QString kAppTitle = QStringLiteral("澄岚启明应用服务器 V2.53");
 inline const QString kAlreadyRunning = QStringLiteral("澄岚启明应用服务器已经运行");
 
-QString configFilePath(const QString &dataFolder); // ServerConfig.kz
-QString keyFilePath(const QString &dataFolder);    // the key that seals the secrets
-
 // The single-instance guard in the runtime folder; null when another
 // instance holds it.
 QLockFile *acquireInstanceLock();

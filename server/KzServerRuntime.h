@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/KzServerConfig.h"
+#include "common/settings/KzServerConfig.h"
 
 #include <QObject>
 #include <QString>

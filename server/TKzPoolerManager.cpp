@@ -42,16 +42,11 @@ TKzDBType TKzPoolerManager::databaseType() const
     return QFileInfo(embeddedDatabasePath(m_dataFolder)).isFile() ? TKzDBType::Jet : TKzDBType::ADO;
 }
 
-QString TKzPoolerManager::connectionString(const KzServerConfig &config, const QString &dataFolder, TKzDBType type)
+QString TKzPoolerManager::GetConnectionString(TKzDBType type) const
 {
     if (type == TKzDBType::Jet)
-        return QFileInfo(embeddedDatabasePath(dataFolder)).absoluteFilePath();
-    // "NT" stands for the operating-system account (peer or socket authentication).
-    const bool osAccount = config.GetServerConfig(QStringLiteral("WindowsNT")) == QLatin1String("NT");
-    return kzPgConnectionString(config.GetServerConfig(QStringLiteral("ServerName")),
-                                config.GetServerConfig(QStringLiteral("DBName")),
-                                osAccount ? QString() : config.GetServerConfig(QStringLiteral("UserName")),
-                                osAccount ? QString() : config.GetServerConfig(QStringLiteral("DBPassword")));
+        return QFileInfo(embeddedDatabasePath(m_dataFolder)).absoluteFilePath();
+    return kzServerPgConnectionString(m_config);
 }
 
 std::unique_ptr<TKzRemoteObject> TKzPoolerManager::CreateNewInstance() const

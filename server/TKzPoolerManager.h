@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/engine/TKzDBType.h"
+#include "common/settings/KzServerConfig.h"
 #include "server/KzEnginePool.h"
-#include "server/KzServerConfig.h"
 
 #include <QString>
 
@@ -31,8 +31,8 @@ public:
     // Jet (the SQLite file KzData.kz) when that file lies in the data folder,
     // otherwise ADO (PostgreSQL from the settings).
     TKzDBType databaseType() const;
-    QString GetConnectionString(TKzDBType type) const { return connectionString(m_config, m_dataFolder, type); }
-    static QString connectionString(const KzServerConfig &config, const QString &dataFolder, TKzDBType type);
+    // The embedded file's absolute path, or the PostgreSQL connection string.
+    QString GetConnectionString(TKzDBType type) const;
     // A connected engine of the server's database.
     std::unique_ptr<TKzRemoteObject> CreateNewInstance() const;
 

@@ -15,15 +15,13 @@
 #include "common/protocol/DataBlockInterpreter.h"
 #include "common/protocol/KzServerDispatch.h"
 #include "common/protocol/SocketConnection.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzDatabaseAdmin.h"
 #include "common/util/KzFormatSettings.h"
 #include "common/util/KzUtils.h"
-#include "server/KzSecretBox.h"
-#include "server/KzServerApp.h"
-#include "server/KzServerConfig.h"
-#include "server/TKzPoolerManager.h"
 
 namespace {
 
@@ -165,15 +163,8 @@ QString TDM_ConnectionForm::serverConfigPath() const
 
 const KzServerConfig &TDM_ConnectionForm::serverConfig()
 {
-    if (!m_serverConfig) {
-        const QString keyFile = KzServerApp::keyFilePath(m_dataFolder);
-        if (QFileInfo::exists(keyFile)) {
-            const KzSecretBox box = KzSecretBox::open(keyFile);
-            m_serverConfig = std::make_unique<KzServerConfig>(KzServerConfig::load(serverConfigPath(), &box));
-        } else {
-            m_serverConfig = std::make_unique<KzServerConfig>(KzServerConfig::load(serverConfigPath(), nullptr));
-        }
-    }
+    if (!m_serverConfig)
+        m_serverConfig = std::make_unique<KzServerConfig>(KzServerConfig::loadFromFolder(m_dataFolder));
     return *m_serverConfig;
 }
 
@@ -211,7 +202,7 @@ void TDM_ConnectionForm::openJetMode()
 void TDM_ConnectionForm::openServerMode()
 {
     Version = SQLSingle;
-    const QString conn = TKzPoolerManager::connectionString(serverConfig(), m_dataFolder, TKzDBType::ADO);
+    const QString conn = kzServerPgConnectionString(serverConfig());
     LocalServer = std::make_unique<TKzRemoteObject>();
     LocalServer->setDataBaseType(TKzDBType::ADO);
     LocalServer->ConnectDB(conn);

@@ -10,8 +10,8 @@
 
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
+#include "common/settings/KzSecretBox.h"
 #include "common/types/KzError.h"
-#include "server/KzSecretBox.h"
 
 namespace {
 

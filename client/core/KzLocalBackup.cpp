@@ -13,9 +13,9 @@
 
 #include <sqlite3.h>
 
+#include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/util/KzDatabaseAdmin.h"
-#include "server/KzServerConfig.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "common/types/KzProcessSetup.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 // offscreen platform keeps every test runnable without a display.
 int main(int argc, char **argv)
 {
+    kzPinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

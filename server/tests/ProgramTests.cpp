@@ -1,9 +1,9 @@
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
-#include "server/KzSecretBox.h"
-#include "server/KzServerConfig.h"
 
 #include <QDir>
 #include <QFile>

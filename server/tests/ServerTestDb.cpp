@@ -7,6 +7,7 @@
 #include "server/TKzPoolerManager.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -70,7 +71,9 @@ ServerTestDb::~ServerTestDb()
 
 QString ServerTestDb::connStr() const
 {
-    return TKzPoolerManager::connectionString(m_config, m_dataFolder, m_type);
+    if (m_type == TKzDBType::Jet)
+        return QFileInfo(TKzPoolerManager::embeddedDatabasePath(m_dataFolder)).absoluteFilePath();
+    return kzServerPgConnectionString(m_config);
 }
 
 std::unique_ptr<TKzPoolerManager> ServerTestDb::pooler(int timeoutMs) const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/engine/TKzDBType.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
-#include "server/KzServerConfig.h"
 
 #include <QTemporaryDir>
 #include <QVariantList>

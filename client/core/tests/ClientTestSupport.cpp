@@ -8,10 +8,9 @@
 #include "common/engine/TKzDataBase.h"
 #include "common/protocol/SocketDispatcher.h"
 #include "common/schema/KzSchema.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
-#include "server/KzSecretBox.h"
-#include "server/KzServerApp.h"
-#include "server/KzServerConfig.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
 
@@ -112,7 +111,7 @@ void ClientFolder::makePostgres()
     db = std::make_unique<TestMainDb>(TKzDBType::ADO, path());
     const TestPgServer pg = TestPgServer::fromEnvironment();
     const QString config = file(QString::fromLatin1(kzServerConfigFileName));
-    const KzSecretBox box = KzSecretBox::openOrCreate(KzServerApp::keyFilePath(path()));
+    const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(path()));
     KzServerConfig::store(config, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port), &box);
     KzServerConfig::store(config, QStringLiteral("DBName"), db->name(), &box);
     KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
@@ -130,51 +129,6 @@ void ClientFolder::makeNetwork(quint16 port, const QList<QPair<QString, QString>
 
 // ------------------------------------------------------------------ server
 
-namespace {
-
-// The session of the test server: the real server object, whose user has
-// already proved the system user's password when it logs in, because the
-// client fetches its UI texts before the login dialog runs.
-class ProvenSession : public IKzServer
-{
-public:
-    explicit ProvenSession(std::unique_ptr<TKzServer> inner) : m_inner(std::move(inner)) {}
-
-    void Login(const QString &ClientID) override
-    {
-        m_inner->Login(ClientID);
-        m_inner->VerifyUser(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword));
-    }
-    QVariant GetData(const QString &q, const QVariant &p, const QVariant &v, const QString &c,
-                     const QVariant &cv) override
-    {
-        return m_inner->GetData(q, p, v, c, cv);
-    }
-    void UpdateData(const QString &t, const QString &k, const QVariant &d, QString &l) override
-    {
-        m_inner->UpdateData(t, k, d, l);
-    }
-    void ExecSQL(const QString &q, const QVariant &p, const QVariant &v, const QString &c, const QVariant &cv,
-                 QString &l) override
-    {
-        m_inner->ExecSQL(q, p, v, c, cv, l);
-    }
-    QDateTime GetDateTime() override { return m_inner->GetDateTime(); }
-    int GetVersion(double v) override { return m_inner->GetVersion(v); }
-    void SetIPAddress(const QString &a) override { m_inner->SetIPAddress(a); }
-    void ReSetCustomField() override { m_inner->ReSetCustomField(); }
-    void Logout(const QString &id) override { m_inner->Logout(id); }
-    bool VerifyUser(const QString &u, const QString &p) override { return m_inner->VerifyUser(u, p); }
-    void BeginWork() override { m_inner->BeginWork(); }
-    void CommitWork() override { m_inner->CommitWork(); }
-    void RollbackWork() override { m_inner->RollbackWork(); }
-
-private:
-    std::unique_ptr<TKzServer> m_inner;
-};
-
-} // namespace
-
 TestAppServer::TestAppServer(TKzDBType type)
 {
     m_db = std::make_unique<TestMainDb>(type, m_dir.path());
@@ -190,7 +144,7 @@ TestAppServer::TestAppServer(TKzDBType type)
     m_pooler = std::make_unique<TKzPoolerManager>(KzServerConfig::fromValues(values), m_dir.path(), 30000);
     TKzPoolerManager *pooler = m_pooler.get();
     m_dispatcher = std::make_unique<TSocketDispatcher>([pooler](const QString &) -> std::unique_ptr<IKzServer> {
-        return std::make_unique<ProvenSession>(std::make_unique<TKzServer>(*pooler, nullptr, true));
+        return std::make_unique<TKzServer>(*pooler, nullptr, true);
     });
     m_dispatcher->setBindAddress(QStringLiteral("127.0.0.1"));
     m_dispatcher->setPort(0);

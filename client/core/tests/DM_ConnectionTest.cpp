@@ -21,11 +21,11 @@
 #include "client/core/KzIMWindowsStandIn.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/util/KzFormatSettings.h"
 #include "common/util/KzUtils.h"
-#include "server/KzSecretBox.h"
-#include "server/KzServerConfig.h"
 
 namespace {
 

@@ -44,6 +44,11 @@ protected:
     }
     void TearDown() override { dm.reset(); }
 
+    // What the login dialog does before the user works: prove the password.
+    bool logIn()
+    {
+        return dm->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword));
+    }
     bool tcp() const { return GetParam() == TestRoad::TcpSqlite || GetParam() == TestRoad::TcpPostgres; }
     TestMainDb &db() { return server ? server->db() : *folder.db; }
     qint64 testRows()
@@ -85,10 +90,19 @@ TEST_P(RoadTest, OpensTheRoadOfItsModeWithTheUiTexts)
     EXPECT_EQ(dm->ECustomFieldNotFound, QStringLiteral("自定义字段%s在自定义信息中没有找到！"));
     EXPECT_EQ(dm->GetCustomFieldValue(QStringLiteral("RootForm_QueryMessageCaption")), QStringLiteral("询问"));
     EXPECT_TRUE(messages.errors.isEmpty());
+
+    // The server lends its data only once the password is proven; the UI
+    // texts above came before that.
+    if (tcp()) {
+        EXPECT_THROW(readTestRows(), KzError);
+        ASSERT_TRUE(logIn());
+        EXPECT_FALSE(readTestRows().fields.isEmpty());
+    }
 }
 
 TEST_P(RoadTest, GetDataUpdateDataAndExecSqlGiveTheSameRowsAndEffects)
 {
+    ASSERT_TRUE(logIn());
     KzDataSet ds;
     ds.setData(readTestRows());
     ASSERT_TRUE(ds.Active());
@@ -153,6 +167,7 @@ TEST_P(RoadTest, GetDataUpdateDataAndExecSqlGiveTheSameRowsAndEffects)
 
 TEST_P(RoadTest, ARefusedSaveKeepsTheChangeLogAndTheDatabase)
 {
+    ASSERT_TRUE(logIn());
     KzDataSet ds;
     ds.setData(readTestRows());
     appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
@@ -177,6 +192,7 @@ class NetworkRoadTest : public RoadTest
 
 TEST_P(NetworkRoadTest, WithTheSocketLostASaveRaisesAndKeepsItsChanges)
 {
+    ASSERT_TRUE(logIn());
     KzDataSet ds;
     ds.setData(readTestRows());
     appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
@@ -197,6 +213,7 @@ TEST_P(NetworkRoadTest, WithTheSocketLostASaveRaisesAndKeepsItsChanges)
 
 TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
 {
+    ASSERT_TRUE(logIn());
     dm->ConnectionForm()->SocketConnection1->Close();
 
     messages.answer = KzClientMessages::No;
@@ -216,6 +233,7 @@ TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
 
 TEST_P(RoadTest, AUnitOfWorkRollsBackOrCommitsEveryCallInIt)
 {
+    ASSERT_TRUE(logIn());
     KzDataSet seed;
     seed.setData(readTestRows());
     appendRow(seed, QStringLiteral("keep"), QStringLiteral("x"));

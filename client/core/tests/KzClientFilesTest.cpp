@@ -16,7 +16,7 @@
 #include "client/core/KzClientFiles.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
-#include "server/KzServerConfig.h"
+#include "common/settings/KzServerConfig.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
-#include "server/KzServerConfig.h"
+#include "common/settings/KzServerConfig.h"
 
+#include "common/engine/TKzDataBase.h"
+#include "common/settings/KzSecretBox.h"
 #include "common/types/KzError.h"
-#include "server/KzSecretBox.h"
 
+#include <QDir>
 #include <QFileInfo>
+
 
 #include <sqlite3.h>
 
@@ -111,6 +114,27 @@ KzServerConfig KzServerConfig::load(const QString &configFile, const KzSecretBox
     return config;
 }
 
+KzServerConfig KzServerConfig::loadFromFolder(const QString &dataFolder)
+{
+    const QString configFile = filePathIn(dataFolder);
+    const QString keyFile = keyFilePathIn(dataFolder);
+    // A missing settings file is reported as such, not as a key problem.
+    if (!QFileInfo(configFile).isFile() || !QFileInfo::exists(keyFile))
+        return load(configFile, nullptr);
+    const KzSecretBox box = KzSecretBox::open(keyFile);
+    return load(configFile, &box);
+}
+
+QString KzServerConfig::filePathIn(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("ServerConfig.kz"));
+}
+
+QString KzServerConfig::keyFilePathIn(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("ServerConfig.key"));
+}
+
 void KzServerConfig::store(const QString &configFile, const QString &name, const QString &value,
                            const KzSecretBox *box)
 {
@@ -178,4 +202,13 @@ int KzServerConfig::poolSize() const
     if (size < 1)
         throw KzError(QStringLiteral("配置项 PoolSize 必须至少为 1"));
     return size;
+}
+
+QString kzServerPgConnectionString(const KzServerConfig &config)
+{
+    const bool osAccount = config.GetServerConfig(QStringLiteral("WindowsNT")) == QLatin1String("NT");
+    return kzPgConnectionString(config.GetServerConfig(QStringLiteral("ServerName")),
+                                config.GetServerConfig(QStringLiteral("DBName")),
+                                osAccount ? QString() : config.GetServerConfig(QStringLiteral("UserName")),
+                                osAccount ? QString() : config.GetServerConfig(QStringLiteral("DBPassword")));
 }

@@ -7,7 +7,8 @@
 class KzSecretBox;
 
 // The rows of table ServerConfig (configname, configvalue) of ServerConfig.kz,
-// read once at start and only read afterwards. Names are looked up ignoring
+// read once at start and only read afterwards. The application server reads
+// it, and so does the client when it works on the PostgreSQL database itself. Names are looked up ignoring
 // case; a missing name or a null value reads as empty text. Secrets are kept
 // sealed in the file and unsealed here.
 class KzServerConfig
@@ -23,7 +24,13 @@ public:
     // when it is not a settings file or a secret cannot be unsealed. `box` may
     // be null when no secret is stored.
     static KzServerConfig load(const QString &configFile, const KzSecretBox *box);
+    // The settings file of `dataFolder`, unsealed with the folder's key file
+    // when there is one.
+    static KzServerConfig loadFromFolder(const QString &dataFolder);
     static KzServerConfig fromValues(const QHash<QString, QString> &values);
+
+    static QString filePathIn(const QString &dataFolder);    // ServerConfig.kz
+    static QString keyFilePathIn(const QString &dataFolder); // the key that seals the secrets
 
     // Writes one setting, sealing secrets with `box`; creates the file and its
     // table when absent.
@@ -41,3 +48,8 @@ public:
 private:
     QHash<QString, QString> m_values; // keys lower case
 };
+
+// The libpq connection string of the PostgreSQL database the settings name
+// (ServerName "host" or "host:port", DBName, UserName, DBPassword). WindowsNT
+// "NT" means the operating-system account: no user name or password is sent.
+QString kzServerPgConnectionString(const KzServerConfig &config);

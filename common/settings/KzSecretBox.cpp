@@ -1,4 +1,4 @@
-#include "server/KzSecretBox.h"
+#include "common/settings/KzSecretBox.h"
 
 #include "common/types/KzError.h"
 

@@ -1,6 +1,6 @@
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
-#include "server/KzSecretBox.h"
-#include "server/KzServerConfig.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,11 +46,14 @@ QString messageOf(const std::function<void()> &f)
 
 } // namespace
 
-TEST(ServerConfig, MissingFileGivesThePartsMessage)
+TEST(ServerConfig, MissingFileIsReportedToTheUser)
 {
     QTemporaryDir dir;
     EXPECT_EQ(messageOf([&] { KzServerConfig::load(dir.filePath("ServerConfig.kz"), nullptr); }),
               QStringLiteral("丢失服务器配置文件！"));
+    // Also when only the key file is there.
+    KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(dir.path()));
+    EXPECT_EQ(messageOf([&] { KzServerConfig::loadFromFolder(dir.path()); }), QStringLiteral("丢失服务器配置文件！"));
 }
 
 TEST(ServerConfig, DefaultsAndConversions)
@@ -142,6 +145,46 @@ TEST(ServerConfig, SecretsAreStoredSealedAndReadBack)
     QTemporaryDir other;
     const KzSecretBox otherBox = KzSecretBox::openOrCreate(other.filePath("k"));
     EXPECT_THROW(KzServerConfig::load(path, &otherBox), KzError);
+}
+
+TEST(ServerConfig, FolderSettingsAreUnsealedWithTheFoldersKey)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(KzServerConfig::filePathIn(dir.path()), dir.filePath("ServerConfig.kz"));
+    const QString configFile = KzServerConfig::filePathIn(dir.path());
+    const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(dir.path()));
+    KzServerConfig::store(configFile, "DBPassword", "pw", &box);
+    KzServerConfig::store(configFile, "PoolSize", "2", &box);
+    const KzServerConfig config = KzServerConfig::loadFromFolder(dir.path());
+    EXPECT_EQ(config.GetServerConfig("DBPassword"), "pw");
+    EXPECT_EQ(config.poolSize(), 2);
+
+    // A stored secret without the key file cannot be read.
+    ASSERT_TRUE(QFile::remove(KzServerConfig::keyFilePathIn(dir.path())));
+    EXPECT_THROW(KzServerConfig::loadFromFolder(dir.path()), KzError);
+}
+
+TEST(ServerConfig, PostgresConnectionStringFromTheSettings)
+{
+    struct Case
+    {
+        const char *what;
+        QHash<QString, QString> values;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"host, port and account",
+         {{"ServerName", "db.local:5433"}, {"DBName", "crm"}, {"UserName", "kz"}, {"DBPassword", "p'w"}},
+         "host='db.local' port='5433' dbname='crm' user='kz' password='p\\'w' connect_timeout='10'"},
+        {"operating-system account sends no user or password",
+         {{"ServerName", "db.local"}, {"DBName", "crm"}, {"UserName", "kz"}, {"DBPassword", "pw"}, {"WindowsNT", "NT"}},
+         "host='db.local' dbname='crm' connect_timeout='10'"},
+        {"names are found ignoring case",
+         {{"servername", "h"}, {"DBNAME", "d"}, {"username", "u"}, {"windowsnt", "SQL"}},
+         "host='h' dbname='d' user='u' connect_timeout='10'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kzServerPgConnectionString(KzServerConfig::fromValues(c.values)), c.expected) << c.what;
 }
 
 TEST(ServerConfig, SecretInClearIsRefused)
