@@ -180,6 +180,57 @@ private:
     QString m_failure;
 };
 
+// Inflates a whole zlib stream into `out`, which must come out exactly full.
+void inflateExactly(const char *in, qsizetype inSize, char *out, qint32 expected, const QString &failure)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        throw KzError(failure + zlibReason(Z_MEM_ERROR, stream));
+    struct End
+    {
+        z_stream *stream;
+        ~End() { inflateEnd(stream); }
+    } end{&stream};
+
+    stream.next_out = reinterpret_cast<Bytef *>(out);
+    stream.avail_out = uInt(expected);
+    qsizetype offset = 0;
+    int code = Z_OK;
+    for (;;) {
+        if (stream.avail_in == 0 && offset < inSize) {
+            const auto piece = static_cast<uInt>(std::min<qsizetype>(inSize - offset, 1 << 30));
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in + offset));
+            stream.avail_in = piece;
+            offset += piece;
+        }
+        code = inflate(&stream, Z_NO_FLUSH);
+        if (code == Z_STREAM_END)
+            break;
+        if (code != Z_OK && code != Z_BUF_ERROR)
+            throw KzError(failure + zlibReason(code, stream));
+        if (stream.avail_out == 0) {
+            // Full: anything still to come is more than was declared.
+            char probe[1];
+            stream.next_out = reinterpret_cast<Bytef *>(probe);
+            stream.avail_out = 1;
+            code = inflate(&stream, Z_NO_FLUSH);
+            if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR)
+                throw KzError(failure + zlibReason(code, stream));
+            if (stream.avail_out == 0)
+                throw KzError(failure + QStringLiteral("解压后的数据多于声明的 %1 字节").arg(expected));
+            stream.avail_out = 0;
+            if (code == Z_STREAM_END)
+                break;
+        }
+        if (code == Z_BUF_ERROR && stream.avail_in == 0 && offset >= inSize)
+            throw KzError(failure + QStringLiteral("压缩数据不完整"));
+    }
+    const qint64 produced = qint64(expected) - stream.avail_out;
+    if (produced != expected)
+        throw KzError(failure + QStringLiteral("解压后得到 %1 字节，少于声明的 %2 字节")
+                                    .arg(produced).arg(expected));
+}
+
 } // namespace
 
 qint64 KzCompressLimits::maxInflatedSize()
@@ -220,12 +271,9 @@ void DecompressDataBlock(QByteArray &payload)
     if (qint64(length) > compressedSize * MaxDeflateRatio + 64)
         throw KzError(BlockFailure + QStringLiteral("声明的长度 %1 与压缩数据不符").arg(length));
 
-    QByteArray result;
-    result.reserve(length);
-    Inflater inflater(length, BlockFailure);
-    inflater.feed(payload.constData() + 4, compressedSize,
-                  [&result](const char *data, qsizetype size) { result.append(data, size); });
-    inflater.finish();
+    // The declared length is bounded above, so the result is inflated in place.
+    QByteArray result(length, Qt::Uninitialized);
+    inflateExactly(payload.constData() + 4, compressedSize, result.data(), length, BlockFailure);
     payload = result;
 }
 
