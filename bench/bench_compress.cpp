@@ -45,9 +45,21 @@ QByteArray packetLikePayload()
     return payload;
 }
 
+// The common size of a remote call's request or answer.
+QByteArray smallPayload()
+{
+    static const QByteArray payload = packetLikePayload().left(200);
+    return payload;
+}
+
+QByteArray payloadFor(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? smallPayload() : packetLikePayload();
+}
+
 void BM_CompressDataBlock(benchmark::State &state)
 {
-    const QByteArray payload = packetLikePayload();
+    const QByteArray payload = payloadFor(state);
     for (auto _ : state) {
         QByteArray block = payload;
         CompressDataBlock(block);
@@ -58,7 +70,7 @@ void BM_CompressDataBlock(benchmark::State &state)
 
 void BM_ZlibCompress2(benchmark::State &state)
 {
-    const QByteArray payload = packetLikePayload();
+    const QByteArray payload = payloadFor(state);
     QByteArray out(compressBound(payload.size()), Qt::Uninitialized);
     for (auto _ : state) {
         uLongf size = out.size();
@@ -71,20 +83,31 @@ void BM_ZlibCompress2(benchmark::State &state)
 
 void BM_DecompressDataBlock(benchmark::State &state)
 {
-    QByteArray compressed = packetLikePayload();
+    const QByteArray payload = payloadFor(state);
+    QByteArray compressed = payload;
     CompressDataBlock(compressed);
-    state.counters["ratio"] = double(compressed.size()) / packetLikePayload().size();
+    state.counters["ratio"] = double(compressed.size()) / payload.size();
     for (auto _ : state) {
         QByteArray block = compressed;
         DecompressDataBlock(block);
         benchmark::DoNotOptimize(block.constData());
     }
-    state.SetBytesProcessed(state.iterations() * packetLikePayload().size());
+    state.SetBytesProcessed(state.iterations() * payload.size());
+}
+
+void BM_StreamRoundTrip(benchmark::State &state)
+{
+    const QByteArray payload = payloadFor(state);
+    for (auto _ : state) {
+        const QByteArray stream = CompressStream(payload);
+        benchmark::DoNotOptimize(DecompressStream(stream).constData());
+    }
+    state.SetBytesProcessed(state.iterations() * payload.size());
 }
 
 void BM_ZlibUncompress(benchmark::State &state)
 {
-    const QByteArray payload = packetLikePayload();
+    const QByteArray payload = payloadFor(state);
     QByteArray compressed(compressBound(payload.size()), Qt::Uninitialized);
     uLongf compressedSize = compressed.size();
     compress2(reinterpret_cast<Bytef *>(compressed.data()), &compressedSize,
@@ -101,8 +124,13 @@ void BM_ZlibUncompress(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CompressDataBlock)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecompressDataBlock)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+// Argument 0: a 200-byte call; 1: a 1 MB packet. The threaded runs show what
+// many connection threads compressing small calls at once cost.
+BENCHMARK(BM_CompressDataBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompressDataBlock)->Arg(0)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibCompress2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecompressDataBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecompressDataBlock)->Arg(0)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibUncompress)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -9,11 +9,14 @@ set -euo pipefail
 PG_BIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 [ -x "$PG_BIN/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; exit 1; }
 
+# A port nobody listens on yet; start-up below retries if another process takes
+# it in the meantime.
 free_port() {
-  python3 - <<'PY'
-import socket
-s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()
-PY
+  local p
+  while :; do
+    p=$(( 20000 + RANDOM % 40000 ))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+  done
 }
 
 as_postgres() {
@@ -41,9 +44,17 @@ echo "$PASSWORD" > "$PGDATA_ROOT/pw"
 as_postgres "$PG_BIN/initdb" -D "$PGDATA" -U "$SUPERUSER" --pwfile="$PGDATA_ROOT/pw" \
   -A scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$PGDATA_ROOT/initdb.log" 2>&1 \
   || { cat "$PGDATA_ROOT/initdb.log" >&2; exit 1; }
-as_postgres "$PG_BIN/pg_ctl" -D "$PGDATA" -l "$PGDATA_ROOT/server.log" -w \
-  -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=$PGDATA_ROOT -c fsync=off -c max_connections=300" \
-  start >/dev/null || { cat "$PGDATA_ROOT/server.log" >&2; exit 1; }
+started=0
+for attempt in 1 2 3 4 5; do
+  if as_postgres "$PG_BIN/pg_ctl" -D "$PGDATA" -l "$PGDATA_ROOT/server.log" -w \
+      -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=$PGDATA_ROOT -c fsync=off -c max_connections=300" \
+      start >/dev/null; then
+    started=1
+    break
+  fi
+  PORT="$(free_port)"
+done
+[ "$started" -eq 1 ] || { cat "$PGDATA_ROOT/server.log" >&2; exit 1; }
 
 export KZ_TEST_PG_HOST=127.0.0.1
 export KZ_TEST_PG_PORT="$PORT"
