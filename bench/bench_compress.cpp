@@ -8,47 +8,52 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <random>
 
 namespace {
 
-// About 1 MB shaped like a data packet of a customer list: per row a GUID key,
-// a Chinese name, a phone number, an integer, a money amount and a date.
+// Bytes shaped like a data packet of a customer list: per row a GUID key, a
+// Chinese name, a phone number, an integer, a money amount and a date.
+QByteArray packetLike(qsizetype size)
+{
+    std::mt19937 random(20100825);
+    const char *names[] = {"北京科华贸易有限公司", "上海鼎信电子", "广州远航物流", "深圳华创科技",
+                           "杭州明达纺织", "成都天府食品"};
+    QByteArray out;
+    out.reserve(size + 256);
+    while (out.size() < size) {
+        char guid[40];
+        std::snprintf(guid, sizeof guid, "%08X-%04X-%04X-%04X-%012llX", unsigned(random()),
+                      unsigned(random() & 0xFFFF), unsigned(random() & 0xFFFF),
+                      unsigned(random() & 0xFFFF),
+                      static_cast<unsigned long long>(random()) * 65537ull & 0xFFFFFFFFFFFFull);
+        out.append(char(0)).append(guid, 36);
+        const QByteArray name = names[random() % 6];
+        out.append(char(name.size())).append(name);
+        out.append(QByteArray::number(13800000000ll + random() % 100000000));
+        char number[8];
+        qToLittleEndian<qint32>(qint32(random() % 1000), number);
+        qToLittleEndian<qint32>(qint32(random() % 5000000), number + 4);
+        out.append(number, 8);
+        out.append("2010-08-");
+        out.append(QByteArray::number(10 + random() % 20)).append(" 00:00:00");
+    }
+    out.truncate(size);
+    return out;
+}
+
+// About 1 MB: a large list.
 QByteArray packetLikePayload()
 {
-    static const QByteArray payload = [] {
-        std::mt19937 random(20100825);
-        const char *names[] = {"北京科华贸易有限公司", "上海鼎信电子", "广州远航物流", "深圳华创科技",
-                               "杭州明达纺织", "成都天府食品"};
-        QByteArray out;
-        out.reserve(1 << 20);
-        while (out.size() < (1 << 20)) {
-            char guid[40];
-            std::snprintf(guid, sizeof guid, "%08X-%04X-%04X-%04X-%012llX", unsigned(random()),
-                          unsigned(random() & 0xFFFF), unsigned(random() & 0xFFFF),
-                          unsigned(random() & 0xFFFF),
-                          static_cast<unsigned long long>(random()) * 65537ull & 0xFFFFFFFFFFFFull);
-            out.append(char(0)).append(guid, 36);
-            const QByteArray name = names[random() % 6];
-            out.append(char(name.size())).append(name);
-            out.append(QByteArray::number(13800000000ll + random() % 100000000));
-            char number[8];
-            qToLittleEndian<qint32>(qint32(random() % 1000), number);
-            qToLittleEndian<qint32>(qint32(random() % 5000000), number + 4);
-            out.append(number, 8);
-            out.append("2010-08-");
-            out.append(QByteArray::number(10 + random() % 20)).append(" 00:00:00");
-        }
-        out.truncate(1 << 20);
-        return out;
-    }();
+    static const QByteArray payload = packetLike(1 << 20);
     return payload;
 }
 
 // The common size of a remote call's request or answer.
 QByteArray smallPayload()
 {
-    static const QByteArray payload = packetLikePayload().left(200);
+    static const QByteArray payload = packetLike(200);
     return payload;
 }
 
@@ -86,7 +91,8 @@ void BM_DecompressDataBlock(benchmark::State &state)
     const QByteArray payload = payloadFor(state);
     QByteArray compressed = payload;
     CompressDataBlock(compressed);
-    state.counters["ratio"] = double(compressed.size()) / payload.size();
+    state.counters["ratio"] = benchmark::Counter(double(compressed.size()) / payload.size(),
+                                                 benchmark::Counter::kAvgThreads);
     for (auto _ : state) {
         QByteArray block = compressed;
         DecompressDataBlock(block);
@@ -125,7 +131,10 @@ void BM_ZlibUncompress(benchmark::State &state)
 } // namespace
 
 // Argument 0: a 200-byte call; 1: a 1 MB packet. The threaded runs show what
-// many connection threads compressing small calls at once cost.
+// many connection threads compressing small calls at once cost. Run the small
+// cases on their own (--benchmark_filter=/0): once a process has freed a large
+// buffer, glibc raises its trim threshold for good, which hides the cost of
+// allocating and freeing a zlib state per call that a server sees.
 BENCHMARK(BM_CompressDataBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompressDataBlock)->Arg(0)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibCompress2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -101,6 +102,10 @@ int main(int argc, char **argv)
         dataAccess = std::make_unique<TDM_DataAccessForm>(dataFolder);
     } catch (const KzError &e) {
         KzClientMessages::showError(e.message());
+        return 1;
+    } catch (const std::exception &e) {
+        // Whatever stopped the start is shown, never a crash without a word.
+        KzClientMessages::showError(QString::fromLocal8Bit(e.what()));
         return 1;
     }
     if (!dataAccess->roadOpen()) {

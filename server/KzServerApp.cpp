@@ -245,16 +245,8 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
     if (!runtime.tcpRoad())
         form.Label1()->setText(QStringLiteral("只提供 TCP 方式；当前 Protocol 设置为“%1”，服务器未监听。")
                                    .arg(config.protocol()));
-    if (TSocketDispatcher *dispatcher = runtime.dispatcher()) {
-        QObject::connect(dispatcher, &TSocketDispatcher::connectionAdded, &form, &TSocketForm::addConnection,
-                         Qt::QueuedConnection);
-        QObject::connect(dispatcher, &TSocketDispatcher::connectionChanged, &form, &TSocketForm::updateConnection,
-                         Qt::QueuedConnection);
-        QObject::connect(dispatcher, &TSocketDispatcher::connectionRemoved, &form, &TSocketForm::removeConnection,
-                         Qt::QueuedConnection);
-        for (const KzConnectionInfo &info : dispatcher->connections())
-            form.addConnection(info);
-    }
+    if (TSocketDispatcher *dispatcher = runtime.dispatcher())
+        form.follow(dispatcher);
     KzServerTray tray(&form, false);
     QObject::connect(&tray, &KzServerTray::quitRequested, &app, &QCoreApplication::quit);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {

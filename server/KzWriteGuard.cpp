@@ -32,6 +32,7 @@ const GuardRule kRules[] = {
     {"Right_Module", "rcRight", "rcRight"},
     {"Right_Group", "rcRight", "rcRight"},
     {"Right_Class", "rcRight", "rcRight"},
+    {"SQLText", "rcRight", "rcRight"},
 };
 
 const GuardRule *ruleFor(const QString &table)
@@ -69,11 +70,14 @@ void requireRight(TKzRemoteObject &ro, const KzSessionIdentity &who, const QStri
     }
 }
 
-// A user may change his own password: only updates of his own operator row
-// that assign nothing but the password.
-bool isOwnPasswordChange(const KzSessionIdentity &who, const KzDeltaPacket &delta)
+// A user may change his own password: only updates of his own operator row,
+// found by its own key, that assign nothing but the password. Keyed on any
+// other column the same row would stand for every row sharing that value.
+bool isOwnPasswordChange(const KzSessionIdentity &who, const QString &key, const KzDeltaPacket &delta)
 {
     if (!who.verified || who.operatorRowId.isEmpty())
+        return false;
+    if (key.trimmed().compare(QLatin1String("Right_UserRight_ID"), Qt::CaseInsensitive) != 0)
         return false;
     const int keyField = delta.fieldIndex(QStringLiteral("Right_UserRight_ID"));
     if (keyField < 0)
@@ -202,7 +206,7 @@ void KzWriteGuard::checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &
 }
 
 void KzWriteGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who, const QStringList &tables,
-                               QList<KzDeltaPacket> &deltas)
+                               const QStringList &keys, QList<KzDeltaPacket> &deltas)
 {
     const qsizetype n = std::min(tables.size(), deltas.size());
     for (qsizetype i = 0; i < n; ++i) {
@@ -210,7 +214,7 @@ void KzWriteGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who
         const QString table = tables[i].trimmed();
         if (ruleFor(table) && !delta.isEmpty()) {
             const bool ownPassword = table.compare(kzUserRightTable, Qt::CaseInsensitive) == 0
-                && isOwnPasswordChange(who, delta);
+                && isOwnPasswordChange(who, keys.value(i), delta);
             if (!ownPassword)
                 requireRight(ro, who, table, kindsOf(delta));
         }

@@ -12,8 +12,10 @@ struct KzSessionIdentity;
 // Guards the tables that decide who may do what: the users, the rights and
 // the operators' passwords. A write to them needs the System right of the
 // class that edits them ("rcRight", "rcUser") in the session's group; the one
-// exception is a user changing only his own password. Stored passwords are
-// hashed here, so a client never sends or receives a stored hash.
+// exception is a user changing only his own password. The query catalogue
+// needs the rights window's right too: whoever writes it decides what ExecSQL
+// runs. Stored passwords are hashed here, so a client never sends or receives
+// a stored hash.
 class KzWriteGuard
 {
 public:
@@ -29,10 +31,11 @@ public:
     // KzError when the statement writes a guarded table without the right.
     static void checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &sqlText);
 
-    // KzError when a delta writes a guarded table without the right. Replaces
-    // every password the deltas assign by its salted hash.
+    // KzError when a delta writes a guarded table without the right; `keys`
+    // are the key fields, one per table. Replaces every password the deltas
+    // assign by its salted hash.
     static void checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who, const QStringList &tables,
-                            QList<KzDeltaPacket> &deltas);
+                            const QStringList &keys, QList<KzDeltaPacket> &deltas);
 
     // Whether the group holds the System right (16) of the class, or is the
     // system group.

@@ -5,6 +5,7 @@
 #include "common/engine/TKzRemoteObject.h"
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
+#include "common/schema/KzSchema.h"
 #include "common/sql/KzCatalogue.h"
 #include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
@@ -14,6 +15,7 @@
 #include "server/TKzPoolerManager.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <QtDebug>
 
 namespace {
@@ -120,6 +122,26 @@ bool sameTexts(const QVariantList &given, const QStringList &expected)
         if (given[i].typeId() != QMetaType::QString || given[i].toString() != expected[i])
             return false;
     return true;
+}
+
+// Results never carry a stored password, and neither may a filter reach one:
+// a condition on the hash column would let a client read it out a character
+// at a time. Refused wherever a request can name a column: parameter names,
+// raw expressions among the values, and custom placeholder values.
+void refuseFiltersOnPasswords(const QVariantList &names, const QVariantList &values, const QVariant &customValues)
+{
+    const auto mentionsPassword = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QString && v.toString().contains(kzUserRightPasswordColumn, Qt::CaseInsensitive);
+    };
+    bool refused = std::any_of(names.cbegin(), names.cend(), mentionsPassword);
+    for (const QVariant &v : values)
+        refused = refused || (mentionsPassword(v) && v.toString().startsWith(QLatin1String(RawValueMarker)));
+    for (const QVariant &v : toList(customValues)) {
+        const QVariantList items = toList(v);
+        refused = refused || std::any_of(items.cbegin(), items.cend(), mentionsPassword);
+    }
+    if (refused)
+        throw KzError(QStringLiteral("不允许按密码字段查询！"));
 }
 
 } // namespace
@@ -245,6 +267,7 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     const QVariantList values = names.isEmpty() ? QVariantList() : toList(ParamValues);
     if (!m_identity.verified && !isPreLoginRead(QueryName, names, values, CustomParams))
         throw KzError(kNotVerified);
+    refuseFiltersOnPasswords(names, values, CustomParamValues);
     m_loopCount = 0;
     return withEngine([&](TKzRemoteObject &ro) {
         KzDataPacket packet = ro.GetData(QueryName, names, values, CustomParams, CustomParamValues);
@@ -272,7 +295,8 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
     }
     withEngine([&](TKzRemoteObject &ro) {
         QList<KzDeltaPacket> deltas = decodeDeltas(DataTables);
-        KzWriteGuard::checkDeltas(ro, m_identity, TableNames.split(QLatin1Char(',')), deltas);
+        KzWriteGuard::checkDeltas(ro, m_identity, TableNames.split(QLatin1Char(',')),
+                                  PrimaryKeys.split(QLatin1Char(',')), deltas);
         ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
         return 0;
     });

@@ -108,9 +108,24 @@ void TSocketForm::fillRow(QTreeWidgetItem *row, const KzConnectionInfo &info)
     row->setText(3, QStringLiteral("(未关闭)"));
 }
 
+void TSocketForm::follow(TSocketDispatcher *dispatcher)
+{
+    // Connected before the rows are read, so that no change falls between;
+    // a connection seen both ways is listed once.
+    connect(dispatcher, &TSocketDispatcher::connectionAdded, this, &TSocketForm::addConnection, Qt::QueuedConnection);
+    connect(dispatcher, &TSocketDispatcher::connectionChanged, this, &TSocketForm::updateConnection,
+            Qt::QueuedConnection);
+    connect(dispatcher, &TSocketDispatcher::connectionRemoved, this, &TSocketForm::removeConnection,
+            Qt::QueuedConnection);
+    for (const KzConnectionInfo &info : dispatcher->connections())
+        addConnection(info);
+}
+
 void TSocketForm::addConnection(const KzConnectionInfo &info)
 {
-    auto *row = new ConnectionRow(m_list);
+    QTreeWidgetItem *row = findRow(info.id);
+    if (!row)
+        row = new ConnectionRow(m_list);
     fillRow(row, info);
 }
 

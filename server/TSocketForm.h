@@ -7,6 +7,7 @@
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TSocketDispatcher;
 struct KzConnectionInfo;
 
 // The server window: a status line and the list of connected clients. It is
@@ -38,7 +39,13 @@ public:
 
     static QString closeQuestion();
 
+    // Keeps the list in step with the socket server's connections: the rows
+    // there now and every later change, which arrive from the connection
+    // threads and are applied on this window's thread.
+    void follow(TSocketDispatcher *dispatcher);
+
 public Q_SLOTS:
+    // A connection already listed is refreshed, not listed twice.
     void addConnection(const KzConnectionInfo &info);
     void updateConnection(const KzConnectionInfo &info);
     void removeConnection(quint64 id);

@@ -9,6 +9,7 @@
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzIMWindows.h"
 #include "client/core/KzLocalBackup.h"
+#include "client/core/KzLongWork.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/engine/TSystemLog.h"
@@ -25,18 +26,10 @@
 
 namespace {
 
-const QString kReadOnlyFile = QStringLiteral("数据库文件处于只读状态！请赋予修改权限后，重新尝试打开！");
 const QString kNoTransferAddress = QStringLiteral("IP中转服务无法获取IP地址！");
 const QString kCannotConnect = QStringLiteral("无法连接到服务器！");
 const QString kVersionError = QStringLiteral("Version Error!");
 
-bool makeWritable(const QString &path)
-{
-    QFile file(path);
-    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner))
-        return false;
-    return QFileInfo(path).isWritable();
-}
 
 int portOrDefault(const QString &text)
 {
@@ -180,8 +173,7 @@ QString TDM_ConnectionForm::pgConnectionString(const QString &database)
 void TDM_ConnectionForm::openJetMode()
 {
     const QString path = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
-    if (!makeWritable(path))
-        throw KzError(kReadOnlyFile);
+    kzMakeDatabaseFileWritable(path);
     Version = JetSingle;
     LocalServer = std::make_unique<TKzRemoteObject>();
     LocalServer->setDataBaseType(TKzDBType::Jet);
@@ -329,10 +321,13 @@ void TDM_ConnectionForm::BackupDB(const QString &BackupPath)
     const QString file = backupFileName(BackupPath, KzFormatSettings::current().dateToText(today));
     if (QFileInfo::exists(file))
         return;
+    const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_BackupProgress"));
     if (Version == JetSingle && LocalServer) {
-        kzSqliteBackup(QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName)), file);
+        const QString source = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
+        kzRunLongWork(label, [&] { kzSqliteBackup(source, file); });
     } else if (Version == SQLSingle && LocalServer) {
-        kzPgDump(kzPgTargetFromConfig(serverConfig()), file);
+        const KzPgRestoreTarget target = kzPgTargetFromConfig(serverConfig());
+        kzRunLongWork(label, [&] { kzPgDump(target, file); });
     } else {
         throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_LocalModeOnly")));
     }
@@ -343,8 +338,10 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
     if (Version == JetSingle && LocalServer) {
         if (!kzIsSqliteMainDatabase(RestoreFile))
             throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
+        const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_RestoreProgress"));
+        const QString target = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
         LocalServer->DisConnect();
-        kzReplaceFile(RestoreFile, QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName)));
+        kzRunLongWork(label, [&] { kzReplaceFile(RestoreFile, target); });
         return true;
     }
     if (Version == SQLSingle && LocalServer) {
@@ -354,8 +351,9 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
         const KzPgRestoreTarget target = kzPgTargetFromConfig(serverConfig());
         if (!KillActiveConnection(target.database))
             return false;
+        const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_RestoreProgress"));
         LocalServer->DisConnect();
-        RestoreDatabase(target, RestoreFile);
+        kzRunLongWork(label, [&] { RestoreDatabase(target, RestoreFile); });
         return true;
     }
     throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_LocalModeOnly")));

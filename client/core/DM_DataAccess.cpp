@@ -23,7 +23,6 @@ TDM_DataAccessForm *DM_DataAccessForm = nullptr;
 
 namespace {
 
-const QString kReadOnlyFile = QStringLiteral("数据库文件处于只读状态！请赋予修改权限后，重新尝试打开！");
 const QString kReconnectQuestion = QStringLiteral("已经与服务器断开连接，是否重新连接？");
 
 // Over TCP an empty name list travels as an array of one Null.
@@ -39,14 +38,6 @@ KzDataPacket decodeResult(const QVariant &result)
     return kzDecodeDataPacket(result.toByteArray());
 }
 
-// Makes the file writable for its owner; false when that is impossible.
-bool makeWritable(const QString &path)
-{
-    QFile file(path);
-    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner))
-        return false;
-    return QFileInfo(path).isWritable();
-}
 
 } // namespace
 
@@ -65,8 +56,7 @@ TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner
             CheckFile(m_dataFolder, &message);
             throw KzError(message);
         }
-        if (!makeWritable(userConfigPath))
-            throw KzError(kReadOnlyFile);
+        kzMakeDatabaseFileWritable(userConfigPath);
 
         FUserConfigConnection = std::make_unique<TKzRemoteObject>();
         FUserConfigConnection->setDataBaseType(TKzDBType::Jet);

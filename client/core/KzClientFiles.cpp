@@ -123,3 +123,11 @@ QLockFile *kzAcquireClientInstanceLock()
         return nullptr;
     return lock.release();
 }
+
+void kzMakeDatabaseFileWritable(const QString &path)
+{
+    QFile file(path);
+    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner)
+        || !QFileInfo(path).isWritable())
+        throw KzError(QStringLiteral("数据库文件处于只读状态！请赋予修改权限后，重新尝试打开！"));
+}

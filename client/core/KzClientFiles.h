@@ -32,6 +32,10 @@ bool kzIsUserConfigSecret(const QString &name);
 // sealing an account password. KzError on failure.
 void kzStoreUserConfig(const QString &dataFolder, const QString &name, const QString &value);
 
+// Makes a database file of the data folder writable for its owner, as a
+// start needs it; KzError "数据库文件处于只读状态！…" when that is impossible.
+void kzMakeDatabaseFileWritable(const QString &path);
+
 // The single-instance guard in the runtime folder; null when another running
 // instance holds it.
 QLockFile *kzAcquireClientInstanceLock();

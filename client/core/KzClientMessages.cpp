@@ -24,6 +24,29 @@ QString captionOr(const QString &caption)
     return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
 }
 
+// Errors and notices share the error hook; without one they go to the log
+// and, where someone can see it, to a message box with the icon.
+void showNotice(const QString &text, const QString &caption, QMessageBox::Icon icon)
+{
+    ErrorHook hook;
+    {
+        std::lock_guard lock(g_mutex);
+        hook = g_errorHook;
+    }
+    if (hook) {
+        hook(text, caption);
+        return;
+    }
+    if (icon == QMessageBox::Critical)
+        qWarning("%s: %s", qUtf8Printable(captionOr(caption)), qUtf8Printable(text));
+    else
+        qInfo("%s: %s", qUtf8Printable(captionOr(caption)), qUtf8Printable(text));
+    if (canShowDialogs()) {
+        QMessageBox box(icon, captionOr(caption), text, QMessageBox::Ok);
+        box.exec();
+    }
+}
+
 } // namespace
 
 void setErrorHook(ErrorHook hook)
@@ -40,18 +63,7 @@ void setQuestionHook(QuestionHook hook)
 
 void showError(const QString &text, const QString &caption)
 {
-    ErrorHook hook;
-    {
-        std::lock_guard lock(g_mutex);
-        hook = g_errorHook;
-    }
-    if (hook) {
-        hook(text, caption);
-        return;
-    }
-    qWarning("%s: %s", qUtf8Printable(captionOr(caption)), qUtf8Printable(text));
-    if (canShowDialogs())
-        QMessageBox::critical(nullptr, captionOr(caption), text);
+    showNotice(text, caption, QMessageBox::Critical);
 }
 
 Answer ask(const QString &text, const QString &caption)
@@ -74,18 +86,7 @@ Answer ask(const QString &text, const QString &caption)
 
 void showInformation(const QString &text, const QString &caption)
 {
-    ErrorHook hook;
-    {
-        std::lock_guard lock(g_mutex);
-        hook = g_errorHook;
-    }
-    if (hook) {
-        hook(text, caption);
-        return;
-    }
-    qInfo("%s: %s", qUtf8Printable(captionOr(caption)), qUtf8Printable(text));
-    if (canShowDialogs())
-        QMessageBox::information(nullptr, captionOr(caption), text);
+    showNotice(text, caption, QMessageBox::Information);
 }
 
 } // namespace KzClientMessages

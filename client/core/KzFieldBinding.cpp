@@ -132,16 +132,22 @@ bool KzFieldBinding::beginEdit(KzField *f)
     return true;
 }
 
-void KzFieldBinding::write(const QVariant &value)
+KzField *KzFieldBinding::fieldToWrite()
 {
     if (m_updating)
-        return;
+        return nullptr; // the editor is being filled from the field
     KzField *f = field();
     if (!f) {
         refresh();
-        return;
+        return nullptr;
     }
-    if (!beginEdit(f))
+    return beginEdit(f) ? f : nullptr;
+}
+
+void KzFieldBinding::write(const QVariant &value)
+{
+    KzField *f = fieldToWrite();
+    if (!f)
         return;
     m_writing = true;
     try {
@@ -157,14 +163,8 @@ void KzFieldBinding::write(const QVariant &value)
 
 void KzFieldBinding::writeText(const QString &text)
 {
-    if (m_updating)
-        return;
-    KzField *f = field();
-    if (!f) {
-        refresh();
-        return;
-    }
-    if (!beginEdit(f))
+    KzField *f = fieldToWrite();
+    if (!f)
         return;
     // Half-typed numbers and amounts ("-", "1e") do not fit yet: they are kept
     // in the editor and reported only when the user leaves it.

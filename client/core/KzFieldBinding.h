@@ -43,6 +43,9 @@ private:
     void writeText(const QString &text);
     void finishText();
     bool beginEdit(KzField *field);
+    // The field a change of the editor goes to, with the dataset in edit;
+    // null when the change is not the user's or cannot be written.
+    KzField *fieldToWrite();
 
     QPointer<QWidget> m_editor;
     QPointer<KzDataSource> m_source;

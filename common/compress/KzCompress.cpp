@@ -71,16 +71,118 @@ qint32 checkedCompressLength(qint64 size)
     return static_cast<qint32>(size);
 }
 
+// zlib states kept per thread and reused call after call. A level-9 deflate
+// state is some 270 KB; creating and ending one per data block kept the
+// server's connection threads busy in the kernel mapping and returning that
+// memory. A reset state writes exactly what a fresh one would.
+class ZlibLease
+{
+public:
+    enum Kind { BlockDeflate, StreamDeflate, Inflate, KindCount };
+
+    ZlibLease(Kind kind, const QString &failure) : m_kind(kind)
+    {
+        Slot &slot = threadSlots().entries[kind];
+        if (slot.busy) {
+            // Only when a sink compresses again on the same thread: use a
+            // state of our own rather than disturb the one in use.
+            m_stream = &m_own;
+            init(failure);
+            return;
+        }
+        m_stream = &slot.stream;
+        if (slot.ready && !reset()) {
+            end(m_kind, slot.stream);
+            slot.stream = z_stream{};
+            slot.ready = false;
+        }
+        if (!slot.ready) {
+            init(failure);
+            slot.ready = true;
+        }
+        slot.busy = true;
+        m_slot = &slot;
+    }
+    ~ZlibLease()
+    {
+        if (m_slot) {
+            // Drop the caller's buffers; the state itself is reset on next use.
+            m_stream->next_in = nullptr;
+            m_stream->avail_in = 0;
+            m_stream->next_out = nullptr;
+            m_stream->avail_out = 0;
+            m_slot->busy = false;
+        } else {
+            end(m_kind, m_own);
+        }
+    }
+    ZlibLease(const ZlibLease &) = delete;
+    ZlibLease &operator=(const ZlibLease &) = delete;
+
+    z_stream &stream() { return *m_stream; }
+
+private:
+    struct Slot
+    {
+        z_stream stream{};
+        bool ready = false;
+        bool busy = false;
+    };
+    struct Slots
+    {
+        Slot entries[KindCount];
+        ~Slots()
+        {
+            for (int kind = 0; kind < KindCount; ++kind) {
+                if (entries[kind].ready)
+                    end(Kind(kind), entries[kind].stream);
+            }
+        }
+    };
+
+    static Slots &threadSlots()
+    {
+        thread_local Slots perThread;
+        return perThread;
+    }
+
+    static void end(Kind kind, z_stream &stream)
+    {
+        if (kind == Inflate)
+            inflateEnd(&stream);
+        else
+            deflateEnd(&stream);
+    }
+
+    void init(const QString &failure)
+    {
+        *m_stream = z_stream{};
+        int code = Z_OK;
+        switch (m_kind) {
+        case BlockDeflate: code = deflateInit(m_stream, Z_BEST_COMPRESSION); break;
+        case StreamDeflate: code = deflateInit(m_stream, Z_DEFAULT_COMPRESSION); break;
+        default: code = inflateInit(m_stream); break;
+        }
+        if (code != Z_OK)
+            throw KzError(failure + zlibReason(code == Z_STREAM_ERROR ? code : Z_MEM_ERROR, *m_stream));
+    }
+
+    bool reset()
+    {
+        return (m_kind == Inflate ? inflateReset(m_stream) : deflateReset(m_stream)) == Z_OK;
+    }
+
+    Kind m_kind;
+    Slot *m_slot = nullptr;
+    z_stream m_own{};
+    z_stream *m_stream = nullptr;
+};
+
 // A deflate stream that hands each finished piece of output to `sink`.
 class Deflater
 {
 public:
-    explicit Deflater(int level)
-    {
-        if (deflateInit(&m_stream, level) != Z_OK)
-            throw KzError(CompressFailure + zlibReason(Z_MEM_ERROR, m_stream));
-    }
-    ~Deflater() { deflateEnd(&m_stream); }
+    Deflater() : m_lease(ZlibLease::StreamDeflate, CompressFailure), m_stream(m_lease.stream()) {}
     Deflater(const Deflater &) = delete;
     Deflater &operator=(const Deflater &) = delete;
 
@@ -111,19 +213,19 @@ public:
     }
 
 private:
-    z_stream m_stream{};
+    ZlibLease m_lease;
+    z_stream &m_stream;
 };
 
 // An inflate stream that must produce exactly `expected` bytes and end there.
 class Inflater
 {
 public:
-    Inflater(qint64 expected, const QString &failure) : m_expected(expected), m_failure(failure)
+    Inflater(qint64 expected, const QString &failure)
+        : m_lease(ZlibLease::Inflate, failure), m_stream(m_lease.stream()), m_expected(expected),
+          m_failure(failure)
     {
-        if (inflateInit(&m_stream) != Z_OK)
-            throw KzError(m_failure + zlibReason(Z_MEM_ERROR, m_stream));
     }
-    ~Inflater() { inflateEnd(&m_stream); }
     Inflater(const Inflater &) = delete;
     Inflater &operator=(const Inflater &) = delete;
 
@@ -173,7 +275,8 @@ public:
     }
 
 private:
-    z_stream m_stream{};
+    ZlibLease m_lease;
+    z_stream &m_stream;
     qint64 m_expected;
     qint64 m_produced = 0;
     bool m_finished = false;
@@ -183,15 +286,8 @@ private:
 // Inflates a whole zlib stream into `out`, which must come out exactly full.
 void inflateExactly(const char *in, qsizetype inSize, char *out, qint32 expected, const QString &failure)
 {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        throw KzError(failure + zlibReason(Z_MEM_ERROR, stream));
-    struct End
-    {
-        z_stream *stream;
-        ~End() { inflateEnd(stream); }
-    } end{&stream};
-
+    ZlibLease lease(ZlibLease::Inflate, failure);
+    z_stream &stream = lease.stream();
     stream.next_out = reinterpret_cast<Bytef *>(out);
     stream.avail_out = uInt(expected);
     qsizetype offset = 0;
@@ -248,13 +344,20 @@ void CompressDataBlock(QByteArray &payload)
     if (payload.isEmpty())
         return;
     const qint32 length = checkedCompressLength(payload.size());
-    QByteArray result;
-    result.reserve(qsizetype(compressBound(uLong(payload.size()))) + 4);
-    result.resize(4);
+    // compressBound() holds the whole stream, so one call finishes it.
+    const auto bound = qsizetype(compressBound(uLong(length)));
+    QByteArray result(4 + bound, Qt::Uninitialized);
     writeLength(result.data(), length);
-    Deflater deflater(Z_BEST_COMPRESSION);
-    deflater.feed(payload.constData(), payload.size(), true,
-                  [&result](const char *data, qsizetype size) { result.append(data, size); });
+    ZlibLease lease(ZlibLease::BlockDeflate, CompressFailure);
+    z_stream &stream = lease.stream();
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload.constData()));
+    stream.avail_in = uInt(length);
+    stream.next_out = reinterpret_cast<Bytef *>(result.data() + 4);
+    stream.avail_out = uInt(bound);
+    const int code = deflate(&stream, Z_FINISH);
+    if (code != Z_STREAM_END)
+        throw KzError(CompressFailure + zlibReason(code, stream));
+    result.resize(4 + qsizetype(bound - stream.avail_out));
     payload = result;
 }
 
@@ -290,8 +393,9 @@ void CompressStream(QIODevice &source, QIODevice &destination)
     };
     writeAll(header, 4);
 
-    Deflater deflater(Z_DEFAULT_COMPRESSION);
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    Deflater deflater;
+    // Small requests are the rule: no more buffer than the source needs.
+    QByteArray chunk(qsizetype(std::clamp<qint64>(length, 1, ChunkSize)), Qt::Uninitialized);
     qint64 remaining = length;
     while (remaining > 0) {
         const qint64 got = source.read(chunk.data(), std::min<qint64>(remaining, chunk.size()));
@@ -325,7 +429,8 @@ void DecompressStream(QIODevice &source, QIODevice &destination)
         if (size > 0 && destination.write(data, size) != size)
             throw KzError(StreamFailure + destination.errorString());
     };
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    const qint64 available = source.isSequential() ? ChunkSize : source.size() - 4;
+    QByteArray chunk(qsizetype(std::clamp<qint64>(available, 1, ChunkSize)), Qt::Uninitialized);
     while (!inflater.finished()) {
         const qint64 got = source.read(chunk.data(), chunk.size());
         if (got <= 0)
@@ -336,7 +441,10 @@ void DecompressStream(QIODevice &source, QIODevice &destination)
     destination.seek(0);
 }
 
-QByteArray CompressStream(const QByteArray &source)
+namespace {
+
+// Runs a stream routine from a byte array into a new one.
+QByteArray throughBuffers(const QByteArray &source, void (*routine)(QIODevice &, QIODevice &))
 {
     QByteArray input = source;
     QBuffer in(&input);
@@ -344,18 +452,18 @@ QByteArray CompressStream(const QByteArray &source)
     QByteArray output;
     QBuffer out(&output);
     out.open(QIODevice::WriteOnly);
-    CompressStream(in, out);
+    routine(in, out);
     return output;
+}
+
+} // namespace
+
+QByteArray CompressStream(const QByteArray &source)
+{
+    return throughBuffers(source, &CompressStream);
 }
 
 QByteArray DecompressStream(const QByteArray &source)
 {
-    QByteArray input = source;
-    QBuffer in(&input);
-    in.open(QIODevice::ReadOnly);
-    QByteArray output;
-    QBuffer out(&output);
-    out.open(QIODevice::WriteOnly);
-    DecompressStream(in, out);
-    return output;
+    return throughBuffers(source, &DecompressStream);
 }

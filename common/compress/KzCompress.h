@@ -12,8 +12,10 @@ class QIODevice;
 //  - streams (UDP): zlib's default level (header 78 9C).
 // Reading never trusts the length: a negative length, one above the limit, or
 // a stream that inflates to more or fewer bytes than declared raises KzError
-// before more than the limit is allocated. The routines keep no state and may
-// run on any thread.
+// before more than the limit is allocated. The routines may run on any thread
+// and no call sees anything of an earlier one; each thread keeps the zlib
+// states it has used (about 270 KB per compression level, 40 KB to inflate)
+// for its next call and ends them when the thread ends.
 
 // Replaces a non-empty payload by its compressed form.
 void CompressDataBlock(QByteArray &payload);

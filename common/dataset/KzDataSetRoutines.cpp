@@ -49,12 +49,16 @@ bool textMatches(const QString &fieldText, const QString &key, int kind)
 }
 
 // Moves to the first row for which `matches(row)` holds; rows are examined
-// in place, so a miss moves nothing and raises no scroll event.
+// in place, so a miss moves nothing and raises no scroll event. A pending
+// edit is settled first, as a walk from the first row would: a new row the
+// user typed nothing into goes, a typed one is posted, so the search sees the
+// rows as they will be kept.
 template <typename Pred>
 bool locateRow(KzDataSet &dataSet, Pred matches)
 {
     if (!dataSet.Active())
         return false;
+    dataSet.CheckBrowseMode();
     for (int row = 0; row < dataSet.RecordCount(); ++row) {
         if (matches(row)) {
             if (dataSet.RecNo() != row + 1)
@@ -115,6 +119,7 @@ void FillStringsFromField(KzDataSet &dataSet, QStringList &list, const QString &
     if (!dataSet.Active())
         return;
     const KzField &field = dataSet.FieldByName(fieldName);
+    dataSet.CheckBrowseMode();
     const int n = dataSet.RecordCount();
     list.reserve(n);
     for (int row = 0; row < n; ++row)

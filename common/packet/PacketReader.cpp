@@ -261,40 +261,46 @@ private:
     const uchar *const m_end;
     QList<KzFieldDef> m_fields;
     qsizetype m_bitmapBytes = 0;
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    // A leading U+FEFF is part of the text, not a byte-order mark to drop.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     qint64 m_lastDays = std::numeric_limits<qint64>::min();
     QDate m_lastDate;
 };
 
 } // namespace
 
-KzDataPacket kzDecodeDataPacket(const QByteArray &bytes)
+namespace {
+
+// Header, field definitions, row count, rows, end: the same for both kinds.
+// A row is at least its null map plus `rowPrefix` bytes (a delta's status);
+// a data packet without fields therefore has no rows.
+template<typename Packet, typename ReadRow>
+Packet decodePacket(const QByteArray &bytes, KzPacketKind kind, qsizetype rowPrefix, ReadRow readRow)
 {
     KzPacketReader reader(bytes);
-    reader.readHeader(KzPacketKind::Data);
-    KzDataPacket packet;
+    reader.readHeader(kind);
+    Packet packet;
     packet.fields = reader.readFields();
-    // A row is at least its null map; with no fields there can be no rows.
-    const quint32 rows = reader.readRowCount(reader.bitmapSize());
+    const quint32 rows = reader.readRowCount(rowPrefix + reader.bitmapSize());
     packet.rows.reserve(rows);
     for (quint32 r = 0; r < rows; ++r)
-        packet.rows.append(reader.readDataRow(r));
+        packet.rows.append(readRow(reader, r));
     reader.readEnd();
     return packet;
 }
 
+} // namespace
+
+KzDataPacket kzDecodeDataPacket(const QByteArray &bytes)
+{
+    return decodePacket<KzDataPacket>(bytes, KzPacketKind::Data, 0,
+                                      [](KzPacketReader &reader, quint32 r) { return reader.readDataRow(r); });
+}
+
 KzDeltaPacket kzDecodeDelta(const QByteArray &bytes)
 {
-    KzPacketReader reader(bytes);
-    reader.readHeader(KzPacketKind::Delta);
-    KzDeltaPacket delta;
-    delta.fields = reader.readFields();
-    const quint32 rows = reader.readRowCount(1 + reader.bitmapSize());
-    delta.rows.reserve(rows);
-    for (quint32 r = 0; r < rows; ++r)
-        delta.rows.append(reader.readDeltaRow(r));
-    reader.readEnd();
-    return delta;
+    return decodePacket<KzDeltaPacket>(bytes, KzPacketKind::Delta, 1,
+                                       [](KzPacketReader &reader, quint32 r) { return reader.readDeltaRow(r); });
 }
 
 KzPacketKind kzPacketKind(const QByteArray &bytes)

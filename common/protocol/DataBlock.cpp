@@ -322,8 +322,11 @@ void TDataBlock::writeArray(const QVariant &value, quint16 byRefFlag, int depth)
         writeValue(element, 0, depth + 1);
 }
 
-QVariant TDataBlock::readVariant(bool *byRef)
+QVariant TDataBlock::readVariant(bool *byRef, bool *variantRef)
 {
+    if (variantRef)
+        *variantRef = bytesLeft() >= 4
+            && (fromLE<quint32>(m_buffer.constData() + m_readPos) & 0xFFFF) == OleType::ByRef;
     bool ref = false;
     QVariant value = readValue(&ref, 0);
     if (byRef)
@@ -439,9 +442,8 @@ QVariant TDataBlock::readArray(quint16 elementType, int depth)
     return QVariant::fromValue(array);
 }
 
-qint32 TDataBlock::readInteger()
+bool kzIsWireInteger(const QVariant &value)
 {
-    const QVariant value = readVariant();
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::Short:
@@ -449,10 +451,18 @@ qint32 TDataBlock::readInteger()
     case QMetaType::UInt:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        return qint32(value.toLongLong());
+        return true;
     default:
-        kzThrowInvalidDataPacket();
+        return false;
     }
+}
+
+qint32 TDataBlock::readInteger()
+{
+    const QVariant value = readVariant();
+    if (!kzIsWireInteger(value))
+        kzThrowInvalidDataPacket();
+    return qint32(value.toLongLong());
 }
 
 QString TDataBlock::readText()

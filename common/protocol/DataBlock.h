@@ -92,8 +92,9 @@ public:
     // with the 0x4000 flag in its own type word. Throws KzError "Unsupported
     // variant type: %s" for what the encoding cannot carry.
     void writeVariant(const QVariant &value, bool byRef = false, bool variantRef = false);
-    // Reads one encoded value; *byRef tells whether it came by reference.
-    QVariant readVariant(bool *byRef = nullptr);
+    // Reads one encoded value; *byRef tells whether it came by reference,
+    // *variantRef whether in the by-reference variant form.
+    QVariant readVariant(bool *byRef = nullptr, bool *variantRef = nullptr);
 
     void writeInteger(qint32 value) { writeVariant(QVariant(int(value))); }
     // An encoded integer value (any integer type word is accepted).
@@ -113,6 +114,10 @@ private:
     QByteArray m_buffer;
     int m_readPos = KzBlock::HeaderSize;
 };
+
+// Whether a value is one of the integer types the encoding carries (16- and
+// 32-bit, signed and unsigned, and the two byte types).
+bool kzIsWireInteger(const QVariant &value);
 
 // "Unsupported variant type: %s" with the type word as four hex digits.
 [[noreturn]] void kzThrowUnsupportedVariant(quint16 typeWord);

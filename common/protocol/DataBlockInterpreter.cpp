@@ -198,7 +198,7 @@ void TDataBlockInterpreter::doInvoke(TDataBlock &data)
     wireArgs.reserve(argCount);
     for (int i = 0; i < argCount; ++i) {
         KzDispArg arg;
-        arg.value = data.readVariant(&arg.byRef);
+        arg.value = data.readVariant(&arg.byRef, &arg.variantRef);
         wireArgs.append(arg);
     }
     IKzServer &server = objectAt(index);
@@ -216,9 +216,10 @@ void TDataBlockInterpreter::doInvoke(TDataBlock &data)
         data.writeInteger(qint32(KzDispStatus::ErrorCode));
         data.writeVariant(r.description);
     }
+    // By-reference arguments go back in the form they came in.
     for (int i = argCount - 1; i >= 0; --i) {
         if (args[i].byRef)
-            data.writeVariant(args[i].value, true);
+            data.writeVariant(args[i].value, true, args[i].variantRef);
     }
     if (resultWanted)
         data.writeVariant(r.result);

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "common/protocol/DataBlock.h"
 #include "common/protocol/IKzServer.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
@@ -53,49 +54,36 @@ int paramCount(int dispId)
 // call with a type mismatch before the method runs.
 struct TypeMismatch {};
 
+bool isFloat(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
 QString asText(const QVariant &value)
 {
     if (!value.isValid())
         return QLatin1String("");   // an unassigned value reads as empty text
-    switch (value.typeId()) {
-    case QMetaType::QString: return value.toString();
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UInt:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (value.typeId() == QMetaType::QString)
         return value.toString();
-    default:
-        throw TypeMismatch{};
-    }
+    // Qt would turn the byte types into a character; a number reads as its digits.
+    if (kzIsWireInteger(value))
+        return QString::number(value.toLongLong());
+    if (isFloat(value))
+        return value.toString();
+    throw TypeMismatch{};
 }
 
 double asDouble(const QVariant &value)
 {
     if (value.typeId() == qMetaTypeId<KzMoney>())
         return value.value<KzMoney>().toDouble();
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UInt:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (kzIsWireInteger(value) || isFloat(value))
         return value.toDouble();
-    case QMetaType::QString: {
+    if (value.typeId() == QMetaType::QString) {
         bool ok = false;
         const double d = value.toString().toDouble(&ok);
         if (ok)
             return d;
-        break;
-    }
-    default:
-        break;
     }
     throw TypeMismatch{};
 }

@@ -80,15 +80,18 @@ int keepAliveProbe(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &one, sizeof one);
 
     // Alive as soon as the peer acknowledges anything after the probes
-    // started, or sends data; dead when the kernel gives up on the probes.
-    int status = 0;
+    // started, or sends data; dead when the kernel gives up on the probes or
+    // nothing came back within the wait.
+    int status = 11010;
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < kPingWaitMs + 500) {
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, 50);
-        if (r < 0 && errno != EINTR)
+        if (r < 0 && errno != EINTR) {
+            status = statusOfSocketError(errno);
             break;
+        }
         if (r > 0 && (p.revents & POLLERR)) {
             int error = 0;
             len = sizeof error;
@@ -96,12 +99,17 @@ int keepAliveProbe(int fd)
             status = statusOfSocketError(error ? error : ETIMEDOUT);
             break;
         }
-        if (r > 0)
-            break;   // data or an orderly close: the serving loop sees it
+        if (r > 0) {
+            status = 0;   // data or an orderly close: the serving loop sees it
+            break;
+        }
         tcp_info info{};
         len = sizeof info;
-        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && qint64(info.tcpi_last_ack_recv) < timer.elapsed())
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0
+            && qint64(info.tcpi_last_ack_recv) < timer.elapsed()) {
+            status = 0;
             break;
+        }
     }
     if (idle > 0) {
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
@@ -193,7 +201,8 @@ class KzConnectionThread : public QThread
 {
 public:
     KzConnectionThread(TSocketDispatcher::Private *d, int fd, KzConnectionInfo info)
-        : m_d(d), m_fd(fd), m_info(std::move(info)) {}
+        : m_d(d), m_fd(fd), m_controlFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_info(std::move(info)) {}
+    ~KzConnectionThread() override;
     void requestStop();   // under the dispatcher's mutex
 
 protected:
@@ -205,6 +214,11 @@ private:
 
     TSocketDispatcher::Private *m_d;
     int m_fd;
+    // A second descriptor of the same socket, for stopping the connection from
+    // another thread: the transport closes m_fd when the connection fails, and
+    // the number may then already belong to another socket. This one is closed
+    // only once the thread left the dispatcher's list (under its mutex).
+    int m_controlFd;
     KzConnectionInfo m_info;
     QDateTime m_lastSignalled;
 };
@@ -333,10 +347,17 @@ void TSocketDispatcher::Private::refuse(int fd)
     }
 }
 
+KzConnectionThread::~KzConnectionThread()
+{
+    if (m_controlFd >= 0)
+        ::close(m_controlFd);
+}
+
 void KzConnectionThread::requestStop()
 {
     quit();
-    ::shutdown(m_fd, SHUT_RDWR);
+    if (m_controlFd >= 0)
+        ::shutdown(m_controlFd, SHUT_RDWR);
 }
 
 void KzConnectionThread::touch()
@@ -430,6 +451,10 @@ void KzConnectionThread::run()
         std::lock_guard lock(m_d->mutex);
         m_d->active.erase(m_info.id);
         m_d->rows.erase(m_info.id);
+        if (m_controlFd >= 0) {
+            ::close(m_controlFd);
+            m_controlFd = -1;
+        }
     }   // the socket closes here, after no one can reach it through the maps
     Q_EMIT m_d->q->connectionRemoved(m_info.id);
 }

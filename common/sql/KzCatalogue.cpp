@@ -88,6 +88,9 @@ struct Parser
         } else {
             entry.accessText = entry.sqlText;
         }
+        // Text searches ignore case on both databases; SQLite's like already
+        // does, PostgreSQL's needs ilike.
+        entry.sqlText = KzSqlLexer::replaceWord(entry.sqlText, u"like", u"ilike");
         QSet<QString> used;
         checkText(entry, entry.sqlText, "sql", &used);
         checkText(entry, entry.accessText, "sqlite", &used);

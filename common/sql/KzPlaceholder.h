@@ -14,6 +14,7 @@ enum class KzPlaceholderKind {
     Identifier,    // one of the names the catalogue lists for it
     LikePattern,   // text inside a quoted literal of the template, quotes doubled
     WhereFragment, // conditions built from field/value pairs like "@where"
+    Number,        // a number (integer, fraction or money), written into the SQL
 };
 
 struct KzPlaceholderSpec
@@ -28,6 +29,6 @@ struct KzPlaceholderSpec
 using KzPlaceholderSpecs = QHash<QString, KzPlaceholderSpec>;
 
 // The catalogue file's word for a kind ("literal", "list", "integer",
-// "identifier", "like", "where"), and back; false for an unknown word.
+// "identifier", "like", "where", "number"), and back; false for an unknown word.
 QString kzPlaceholderKindName(KzPlaceholderKind kind);
 bool kzPlaceholderKindFromName(const QString &name, KzPlaceholderKind *kind);

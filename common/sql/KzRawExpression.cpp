@@ -112,7 +112,10 @@ bool kzIsAcceptedRawExpression(const QString &expr)
             qsizetype j = i + 1;
             bool closed = false;
             while (j < n) {
-                if (expr[j].unicode() == 0)
+                // PostgreSQL reads a backslash as an escape in E'...' (and in
+                // every literal without standard_conforming_strings), so the
+                // literal could end elsewhere than it seems to here.
+                if (expr[j].unicode() == 0 || expr[j] == QLatin1Char('\\'))
                     return false;
                 if (expr[j] == QLatin1Char('\'')) {
                     if (j + 1 < n && expr[j + 1] == QLatin1Char('\'')) {
@@ -137,8 +140,19 @@ bool kzIsAcceptedRawExpression(const QString &expr)
                 while (i < n && isDigit(expr[i]))
                     ++i;
             }
+            if (i < n && (expr[i] == QLatin1Char('e') || expr[i] == QLatin1Char('E'))) {
+                // an exponent, as a typed number may carry: 1e5, 2.5E-3
+                qsizetype j = i + 1;
+                if (j < n && (expr[j] == QLatin1Char('+') || expr[j] == QLatin1Char('-')))
+                    ++j;
+                if (j >= n || !isDigit(expr[j]))
+                    return false;
+                while (j < n && isDigit(expr[j]))
+                    ++j;
+                i = j;
+            }
             if (i < n && KzSqlLexer::isIdentChar(expr[i]))
-                return false; // 1e5, 0x1f, 12abc: not a plain number
+                return false; // 0x1f, 12abc: not a plain number
             continue;
         }
         if (KzSqlLexer::isIdentStart(c)) {

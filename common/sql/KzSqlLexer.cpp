@@ -136,9 +136,12 @@ bool parseValueList(const QString &text, bool allowNumbers, QVariantList *items)
     return true;
 }
 
-QList<Token> findTokens(const QString &sql, QStringView sigils, bool digits)
+// Walks the text and hands every character that is neither inside a "..."
+// identifier nor inside a comment to `visit(pos, inLiteral)`, which returns how
+// many characters it consumed (0: just this one, which is then read as usual).
+template <typename Visit>
+static void scanCode(const QString &sql, Visit visit)
 {
-    QList<Token> tokens;
     const qsizetype n = sql.size();
     bool inLiteral = false;
     qsizetype i = 0;
@@ -166,24 +169,58 @@ QList<Token> findTokens(const QString &sql, QStringView sigils, bool digits)
                 continue;
             }
         }
-        if (sigils.contains(c)) {
-            qsizetype j = i + 1;
-            if (digits) {
-                while (j < n && sql[j].unicode() >= '0' && sql[j].unicode() <= '9')
-                    ++j;
-            } else if (j < n && isIdentStart(sql[j])) {
-                while (j < n && isIdentChar(sql[j]))
-                    ++j;
-            }
-            if (j > i + 1) {
-                tokens.append(Token{i, j - i, inLiteral});
-                i = j;
-                continue;
-            }
-        }
-        ++i;
+        const qsizetype used = visit(i, inLiteral);
+        i += used > 0 ? used : 1;
     }
+}
+
+QList<Token> findTokens(const QString &sql, QStringView sigils, bool digits)
+{
+    QList<Token> tokens;
+    const qsizetype n = sql.size();
+    scanCode(sql, [&](qsizetype i, bool inLiteral) -> qsizetype {
+        if (!sigils.contains(sql[i]))
+            return 0;
+        qsizetype j = i + 1;
+        if (digits) {
+            while (j < n && sql[j].unicode() >= '0' && sql[j].unicode() <= '9')
+                ++j;
+        } else if (j < n && isIdentStart(sql[j])) {
+            while (j < n && isIdentChar(sql[j]))
+                ++j;
+        }
+        if (j == i + 1)
+            return 0;
+        tokens.append(Token{i, j - i, inLiteral});
+        return j - i;
+    });
     return tokens;
+}
+
+QString replaceWord(const QString &sql, QStringView word, QStringView replacement)
+{
+    QString out;
+    qsizetype from = 0;
+    const qsizetype n = sql.size();
+    scanCode(sql, [&](qsizetype i, bool inLiteral) -> qsizetype {
+        if (inLiteral || !isIdentChar(sql[i]))
+            return 0;
+        qsizetype j = i;
+        while (j < n && isIdentChar(sql[j]))
+            ++j;
+        // "&like" and "@like" are placeholders, not the operator
+        const bool sigil = i > 0 && (sql[i - 1] == QLatin1Char('&') || sql[i - 1] == QLatin1Char('@'));
+        if (!sigil && QStringView(sql).mid(i, j - i).compare(word, Qt::CaseInsensitive) == 0) {
+            out += QStringView(sql).mid(from, i - from);
+            out += replacement;
+            from = j;
+        }
+        return j - i; // the whole word, so no match starts inside it
+    });
+    if (from == 0)
+        return sql;
+    out += QStringView(sql).mid(from);
+    return out;
 }
 
 QString parameterMarker(KzDialect dialect, qsizetype number)

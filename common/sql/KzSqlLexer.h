@@ -39,6 +39,10 @@ struct Token
 // With `digits` the sigil must be followed by digits, else by an identifier.
 QList<Token> findTokens(const QString &sql, QStringView sigils, bool digits);
 
+// `sql` with every whole word equal to `word` (case ignored) that stands in
+// code (not in a literal, "..." identifier or comment) replaced.
+QString replaceWord(const QString &sql, QStringView word, QStringView replacement);
+
 // "$n" for PostgreSQL, "?n" for SQLite.
 QString parameterMarker(KzDialect dialect, qsizetype number);
 

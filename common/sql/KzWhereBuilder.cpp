@@ -1,10 +1,12 @@
 #include "common/sql/KzWhereBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "common/sql/KzCatalogue.h"
 #include "common/sql/KzRawExpression.h"
@@ -60,7 +62,9 @@ QString plainNumberText(const QVariant &value)
     return QString::number(value.toLongLong());
 }
 
-QString dateText(const QVariant &value, const QString &paramName)
+// Dates go into the SQL as 'yyyy-MM-dd HH:mm:ss' text on both databases;
+// compared with the day of a column (`dayOnly`) as 'yyyy-MM-dd'.
+QString dateText(const QVariant &value, const QString &paramName, bool dayOnly = false)
 {
     QDateTime dt;
     if (value.typeId() == QMetaType::QDate)
@@ -69,7 +73,108 @@ QString dateText(const QVariant &value, const QString &paramName)
         dt = value.toDateTime();
     if (!dt.isValid())
         refuse(QStringLiteral("参数 %1 的日期值无效").arg(paramName));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt.toString(dayOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A number written into the SQL itself. A negative one goes in brackets, so
+// that a template's "x-&N" can never turn into the comment "x--1".
+QString numberLiteral(const QString &text)
+{
+    return text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+}
+
+const QString &identifierPattern()
+{
+    static const QString id = QStringLiteral("([A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*)?)");
+    return id;
+}
+
+// The column a parameter name compares. Besides a plain (qualified) column
+// name, clients compare dates by their day and write that the way the
+// database they think of does: date(F), F::date, SQL Server's
+// cast(convert(char(10),F,120) as datetime) (or the older
+// cast(cast(F as char(10)) as datetime)) and Jet's
+// iif(F is null,0,CDate(format(F,'yyyy-mm-dd')), whose bracket the value
+// closes. Each becomes the day function of the database in use.
+struct FieldRef
+{
+    QString column;
+    bool byDay = false;
+    bool opensBracket = false; // the Jet form: the value brings one more ")"
+};
+
+bool parseFieldRef(const QString &field, FieldRef *ref)
+{
+    if (KzSqlLexer::isPlainIdentifier(field, true)) {
+        ref->column = field;
+        return true;
+    }
+    struct Form
+    {
+        QRegularExpression pattern;
+        bool opensBracket;
+    };
+    const QString &id = identifierPattern();
+    const auto form = [](const QString &body, bool opens) {
+        return Form{QRegularExpression(QLatin1String("^\\s*") + body + QLatin1String("\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption),
+                    opens};
+    };
+    static const Form forms[] = {
+        form(QStringLiteral("date\\s*\\(\\s*%1\\s*\\)").arg(id), false),
+        form(QStringLiteral("%1\\s*::\\s*date").arg(id), false),
+        form(QStringLiteral("cast\\s*\\(\\s*convert\\s*\\(\\s*char\\s*\\(\\s*10\\s*\\)\\s*,\\s*%1\\s*,\\s*120\\s*\\)"
+                            "\\s+as\\s+datetime\\s*\\)").arg(id), false),
+        form(QStringLiteral("cast\\s*\\(\\s*cast\\s*\\(\\s*%1\\s+as\\s+char\\s*\\(\\s*10\\s*\\)\\s*\\)"
+                            "\\s+as\\s+datetime\\s*\\)").arg(id), false),
+        form(QStringLiteral("iif\\s*\\(\\s*%1\\s+is\\s+null\\s*,\\s*0\\s*,\\s*cdate\\s*\\(\\s*format\\s*\\(\\s*\\1\\s*,"
+                            "\\s*'yyyy-mm-dd'\\s*\\)\\s*\\)").arg(id), true),
+    };
+    for (const Form &f : forms) {
+        const QRegularExpressionMatch m = f.pattern.match(field);
+        if (m.hasMatch()) {
+            ref->column = m.captured(1);
+            ref->byDay = true;
+            ref->opensBracket = f.opensBracket;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString fieldText(const FieldRef &ref, KzDialect dialect)
+{
+    if (!ref.byDay)
+        return ref.column;
+    return dialect == KzDialect::PostgreSQL ? ref.column + QLatin1String("::date")
+                                            : QLatin1String("date(") + ref.column + QLatin1Char(')');
+}
+
+// Jet's CDate('2010-8-25'), the date value clients build for a Jet database,
+// optionally followed by the ")" that closes a Jet day-field expression.
+// Returns false when the text is not of that shape; refuses a date that
+// does not exist.
+bool parseJetDate(const QString &raw, const QString &paramName, QDateTime *date, bool *closing)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*cdate\\s*\\(\\s*'([^']*)'\\s*\\)\\s*(\\)?)\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(raw);
+    if (!m.hasMatch())
+        return false;
+    const QString text = m.captured(1).trimmed();
+    static const QString formats[] = {
+        QStringLiteral("yyyy-M-d"),       QStringLiteral("yyyy/M/d"),       QStringLiteral("yyyy-M-d H:m:s"),
+        QStringLiteral("yyyy/M/d H:m:s"), QStringLiteral("yyyy-M-d H:m"),   QStringLiteral("yyyy/M/d H:m"),
+    };
+    for (const QString &format : formats) {
+        const QDateTime dt = QDateTime::fromString(text, format);
+        if (dt.isValid()) {
+            *date = dt;
+            *closing = !m.captured(2).isEmpty();
+            return true;
+        }
+    }
+    refuse(QStringLiteral("参数 %1 的日期值无效").arg(paramName));
 }
 
 // PostgreSQL's like takes "\\" as its escape character, the original database
@@ -102,20 +207,40 @@ private:
 QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
 {
     const TWhereOperator op = GetOperator(paramName);
-    const QString field = GetFieldName(paramName);
-    if (!KzSqlLexer::isPlainIdentifier(field, true))
+    FieldRef ref;
+    if (!parseFieldRef(GetFieldName(paramName), &ref))
         refuse(QStringLiteral("参数名“%1”不是有效的字段名").arg(paramName));
+    const QString field = fieldText(ref, binder.dialect());
 
-    const TParamValueKind kind = GetValueKind(value);
+    TParamValueKind kind = GetValueKind(value);
     switch (kind) {
     case vkBoolean:
         return field + (value.toBool() ? QLatin1String("<>0") : QLatin1String("=0"));
     case vkNull:
         return field + (op == woNotEqual ? QLatin1String(" is not null") : QLatin1String(" is null"));
-    case vkRaw:
-        if (!kzIsAcceptedRawExpression(value.toString()))
-            refuse(QStringLiteral("参数“%1”的表达式不被接受").arg(paramName));
-        break;
+    case vkRaw: {
+        const QString raw = value.toString();
+        QDateTime jetDate;
+        bool closing = false;
+        if (parseJetDate(raw, paramName, &jetDate, &closing)) {
+            if (closing && !ref.opensBracket)
+                refuse(QStringLiteral("参数“%1”的表达式不被接受").arg(paramName));
+            value = jetDate; // the same date as a plain value, in this database's form
+            kind = vkDate;
+            break;
+        }
+        if (kzIsAcceptedRawExpression(raw))
+            break;
+        // the Jet day-field form leaves its bracket for the value to close
+        if (ref.opensBracket && raw.trimmed().endsWith(QLatin1Char(')'))) {
+            const QString inner = raw.trimmed().chopped(1);
+            if (kzIsAcceptedRawExpression(inner)) {
+                value = inner;
+                break;
+            }
+        }
+        refuse(QStringLiteral("参数“%1”的表达式不被接受").arg(paramName));
+    }
     default:
         break;
     }
@@ -145,7 +270,7 @@ QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
     } else if (kind == vkNumber) {
         v = binder.bind(numberBind(value));
     } else if (kind == vkDate) {
-        v = binder.bind(dateText(value, paramName));
+        v = binder.bind(dateText(value, paramName, ref.byDay));
     } else if (op == woIn) { // a text with "in": the caller's ready list
         QVariantList items;
         if (!KzSqlLexer::parseValueList(value.toString(), true, &items))
@@ -171,7 +296,8 @@ QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
 }
 
 // Conditions of parallel name/value lists joined by " and "; skipped names add nothing.
-QString buildConditions(const QVariantList &params, const QVariantList &values, Binder &binder)
+QString buildConditions(const QVariantList &params, const QVariantList &values, Binder &binder,
+                        QLatin1String joiner = QLatin1String(" and "))
 {
     QString clause;
     for (qsizetype i = 0; i < params.size(); ++i) {
@@ -184,7 +310,7 @@ QString buildConditions(const QVariantList &params, const QVariantList &values, 
         if (condition.isEmpty())
             continue;
         if (!clause.isEmpty())
-            clause += QLatin1String(" and ");
+            clause += joiner;
         clause += condition;
     }
     return clause;
@@ -218,6 +344,8 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
     const auto wrong = [&name](const QString &expected) { wrongValue(name, expected); };
     switch (spec.kind) {
     case KzPlaceholderKind::QuotedLiteral: {
+        if (code == OleType::Date)
+            return binder.bind(dateText(value, name));
         QString content;
         if (!isTextCode(code) || !KzSqlLexer::parseQuotedLiteral(value.toString(), &content))
             wrong(QStringLiteral("一个带单引号的文字，如 'abc'"));
@@ -234,7 +362,7 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
     }
     case KzPlaceholderKind::Integer: {
         if (isIntegerCode(code))
-            return QString::number(value.toLongLong());
+            return numberLiteral(QString::number(value.toLongLong()));
         if (isTextCode(code)) {
             const QString text = value.toString();
             bool ok = false;
@@ -243,7 +371,7 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
                 && std::all_of(text.begin() + (text.startsWith(QLatin1Char('-')) ? 1 : 0), text.end(),
                                [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; });
             if (ok && digitsOnly)
-                return QString::number(number);
+                return numberLiteral(QString::number(number));
         }
         wrongValue(name, QStringLiteral("整数"));
     }
@@ -261,6 +389,8 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
             return QString();
         if (isNumberCode(code))
             return plainNumberText(value);
+        if (code == OleType::Date)
+            return dateText(value, name);
         if (!isTextCode(code) || value.toString().contains(QChar(0)))
             wrong(QStringLiteral("文字"));
         const QString text = value.toString();
@@ -269,12 +399,34 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
     case KzPlaceholderKind::WhereFragment: {
         if (code == OleType::Null || code == OleType::Empty)
             return QStringLiteral("(1=1)");
-        const QVariantList pair = value.toList();
-        if (value.typeId() != QMetaType::QVariantList || pair.size() != 2
-            || pair[0].typeId() != QMetaType::QVariantList || pair[1].typeId() != QMetaType::QVariantList)
-            wrong(QStringLiteral("字段名列表与值列表两项"));
-        const QString clause = buildConditions(pair[0].toList(), pair[1].toList(), binder);
+        // [names, values] joins the conditions with "and"; [names, values, "or"]
+        // with "or" (and a third item "and" says so outright).
+        const QVariantList parts = value.toList();
+        const bool shapeOk = value.typeId() == QMetaType::QVariantList && (parts.size() == 2 || parts.size() == 3)
+            && parts[0].typeId() == QMetaType::QVariantList && parts[1].typeId() == QMetaType::QVariantList;
+        const QString join = shapeOk && parts.size() == 3 && isTextCode(kzOleTypeOf(parts[2]))
+            ? parts[2].toString().toLower()
+            : QStringLiteral("and");
+        if (!shapeOk || (join != QLatin1String("and") && join != QLatin1String("or")))
+            wrong(QStringLiteral("字段名列表与值列表两项（可加第三项 \"or\"）"));
+        const QString clause = buildConditions(parts[0].toList(), parts[1].toList(), binder,
+                                               join == QLatin1String("or") ? QLatin1String(" or ")
+                                                                           : QLatin1String(" and "));
         return QLatin1Char('(') + (clause.isEmpty() ? QStringLiteral("1=1") : clause) + QLatin1Char(')');
+    }
+    case KzPlaceholderKind::Number: {
+        if (isNumberCode(code)) {
+            if ((code == OleType::R4 || code == OleType::R8) && !std::isfinite(value.toDouble()))
+                wrong(QStringLiteral("数值"));
+            return numberLiteral(plainNumberText(value));
+        }
+        if (isTextCode(code)) {
+            static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+            const QString text = value.toString();
+            if (plain.match(text).hasMatch())
+                return numberLiteral(text);
+        }
+        wrong(QStringLiteral("数值"));
     }
     }
     wrongValue(name, QString());

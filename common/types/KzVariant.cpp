@@ -66,6 +66,10 @@ double kzToOleDate(const QDateTime &dateTime)
 
 QDateTime kzFromOleDate(double oleDate)
 {
+    // Days of 0001-01-01 and 10000-01-01: outside them (or not a number at
+    // all) there is no date, and the casts below would be undefined.
+    if (!std::isfinite(oleDate) || oleDate <= -693594.0 || oleDate >= 2958466.0)
+        return QDateTime();
     const double whole = std::trunc(oleDate);
     const double fraction = std::fabs(oleDate - whole);
     qint64 ms = qint64(std::llround(fraction * double(kMsPerDay)));

@@ -21,21 +21,6 @@
 // server running in this process on a real database.
 namespace {
 
-QString messageOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const KzError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 QVariant lookupInsert(const QString &id)
 {
     KzDeltaPacket delta;
@@ -183,13 +168,12 @@ TEST_P(ServerOverTcp, WindowListsTheConnectedClients)
 {
     RunningServer server(GetParam(), 2, 2000);
     TSocketForm form;
-    TSocketDispatcher *dispatcher = server.runtime->dispatcher();
-    QObject::connect(dispatcher, &TSocketDispatcher::connectionAdded, &form, &TSocketForm::addConnection,
-                     Qt::QueuedConnection);
-    QObject::connect(dispatcher, &TSocketDispatcher::connectionChanged, &form, &TSocketForm::updateConnection,
-                     Qt::QueuedConnection);
-    QObject::connect(dispatcher, &TSocketDispatcher::connectionRemoved, &form, &TSocketForm::removeConnection,
-                     Qt::QueuedConnection);
+    auto early = connectTo(server.port());
+    ASSERT_TRUE(eventually([&] { return server.runtime->dispatcher()->connectionCount() == 1; }));
+    form.follow(server.runtime->dispatcher());
+    EXPECT_EQ(form.connectionCount(), 1);
+    early.reset();
+    ASSERT_TRUE(eventually([&] { return form.connectionCount() == 0; }));
     auto a = connectTo(server.port());
     auto b = connectTo(server.port());
     ASSERT_TRUE(eventually([&] { return form.connectionCount() == 2; }));

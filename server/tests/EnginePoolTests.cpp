@@ -1,5 +1,6 @@
 #include "common/types/KzError.h"
 #include "server/KzEnginePool.h"
+#include "server/tests/ServerTestDb.h"
 
 #include <QElapsedTimer>
 
@@ -36,16 +37,6 @@ struct Counting
         };
     }
 };
-
-QString messageOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const KzError &e) {
-        return e.message();
-    }
-    return QString();
-}
 
 } // namespace
 

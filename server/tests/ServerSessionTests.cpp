@@ -6,6 +6,7 @@
 #include "server/KzSessionTicker.h"
 #include "server/KzWriteGuard.h"
 #include "server/TKzPoolerManager.h"
+#include "common/sql/KzWhereBuilder.h"
 #include "server/TKzServer.h"
 #include "server/tests/ServerTestDb.h"
 
@@ -22,21 +23,6 @@ namespace {
 
 const QString kRefused = QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！");
 
-QString messageOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const KzError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 KzFieldDef field(const QString &name, int size = 36)
 {
     KzFieldDef f;
@@ -46,27 +32,27 @@ KzFieldDef field(const QString &name, int size = 36)
     return f;
 }
 
-// One inserted Lookup row as a delta on the wire.
-QVariant lookupInsert(const QString &id, const QString &value)
+// One inserted row as the delta list UpdateData receives.
+QVariant insertRow(const QList<KzFieldDef> &fields, const KzRow &values)
 {
     KzDeltaPacket delta;
-    delta.fields = {field("Lookup_ID"), field("FieldName", 100), field("FieldValue", 250)};
+    delta.fields = fields;
     KzDeltaRow row;
     row.status = KzUpdateStatus::Inserted;
-    row.values = {id, QStringLiteral("ServerTest"), value};
+    row.values = values;
     delta.rows.append(row);
     return QVariantList{QVariant(kzEncodeDelta(delta))};
 }
 
+QVariant lookupInsert(const QString &id, const QString &value)
+{
+    return insertRow({field("Lookup_ID"), field("FieldName", 100), field("FieldValue", 250)},
+                     {id, QStringLiteral("ServerTest"), value});
+}
+
 QVariant usersInsert(const QString &id, const QString &name)
 {
-    KzDeltaPacket delta;
-    delta.fields = {field("User_ID"), field("User_Name", 50)};
-    KzDeltaRow row;
-    row.status = KzUpdateStatus::Inserted;
-    row.values = {id, name};
-    delta.rows.append(row);
-    return QVariantList{QVariant(kzEncodeDelta(delta))};
+    return insertRow({field("User_ID"), field("User_Name", 50)}, {id, name});
 }
 
 // A password change of one operator row, as the password dialog saves it.
@@ -170,6 +156,21 @@ TEST_P(ServerSession, NoStoredPasswordLeavesTheServer)
     EXPECT_EQ(packet.rows.size(), 3);
     for (const KzRow &row : packet.rows)
         EXPECT_EQ(row.size(), 2);
+
+    // Nor can a filter reach the hash: that would read it out one guess at a time.
+    const QString raw = QString::fromLatin1(RawValueMarker);
+    struct Probe { const char *what; QVariant names; QVariant values; QString custom; QVariant customValues; };
+    const Probe probes[] = {
+        {"parameter name", QStringList{"Right_UserRight_PassWord like"}, QStringList{"a%"}, {}, {}},
+        {"qualified name", QStringList{"Right_UserRight.right_userright_password="}, QStringList{"x"}, {}, {}},
+        {"raw value", QStringList{"User_ID="}, QStringList{raw + "User_ID and Right_UserRight_PassWord like 'a%'"}, {}, {}},
+        {"custom value", QVariant(), QVariant(), "&Where", QVariantList{QVariantList{"Right_UserRight_PassWord", "a%"}}},
+    };
+    for (const Probe &p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(messageOf([&] { session.GetData("ServerTest_Operators", p.names, p.values, p.custom, p.customValues); }),
+                  QStringLiteral("不允许按密码字段查询！"));
+    }
 }
 
 TEST_P(ServerSession, WritesToUsersAndRightsNeedTheRight)
@@ -215,6 +216,94 @@ TEST_P(ServerSession, WritesToUsersAndRightsNeedTheRight)
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Users where User_ID = %1").arg(db.p(1)), {newUser}), 1);
     TKzServer third(*pooler);
     EXPECT_TRUE(third.VerifyUser(ServerTestDb::kUser2, "reset"));
+}
+
+// The own-password exception holds only for the user's own operator row: a
+// delta that names that row but is keyed on another column would change the
+// passwords of every row sharing that column's value.
+TEST_P(ServerSession, OwnPasswordChangeReachesOnlyTheOwnRow)
+{
+    ServerTestDb db(GetParam());
+    auto pooler = db.pooler(2000);
+    const QString systemUser = QString(kzSystemUserId);
+    const QString passwordOf =
+        QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID = %1").arg(db.p(1));
+    const QString user3Hash = db.text(passwordOf, {QString(ServerTestDb::kUser3)});
+    const QString systemHash = db.text(passwordOf, {systemUser});
+
+    struct Case
+    {
+        const char *primaryKey;
+        QString userId;   // of the original row sent
+        QString groupId;  // of the original row sent
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"User_ID", systemUser, ServerTestDb::kGroup2, false},
+        {"right_module_id", ServerTestDb::kUser2, ServerTestDb::kGroup2, false},
+        {" Right_UserRight_ID ", systemUser, ServerTestDb::kGroup2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.primaryKey);
+        KzDeltaPacket delta;
+        delta.fields = {field("Right_UserRight_ID"), field("User_ID"), field("Right_Module_ID"),
+                        field("Right_UserRight_PassWord", 200)};
+        KzDeltaRow old;
+        old.status = KzUpdateStatus::Unmodified;
+        old.values = {QString(ServerTestDb::kOperator2), c.userId, c.groupId, QVariant()};
+        KzDeltaRow changed;
+        changed.status = KzUpdateStatus::Modified;
+        changed.values = {QVariant(), QVariant(), QVariant(), QStringLiteral("taken-over")};
+        changed.assigned = QBitArray(4);
+        changed.assigned.setBit(3);
+        delta.rows = {old, changed};
+
+        TKzServer clerk(*pooler);
+        ASSERT_TRUE(clerk.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+        QString log;
+        const QString message = messageOf([&] {
+            clerk.UpdateData("Right_UserRight", QString::fromLatin1(c.primaryKey),
+                             QVariantList{QVariant(kzEncodeDelta(delta))}, log);
+        });
+        EXPECT_EQ(message, c.allowed ? QString() : QStringLiteral("当前用户没有修改Right_UserRight的权限！"));
+        EXPECT_EQ(db.text(passwordOf, {systemUser}), systemHash);
+        EXPECT_EQ(db.text(passwordOf, {QString(ServerTestDb::kUser3)}), user3Hash);
+    }
+    TKzServer clerk(*pooler);
+    EXPECT_TRUE(clerk.VerifyUser(ServerTestDb::kUser2, "taken-over"));
+}
+
+// The catalogue decides what ExecSQL runs: a session that could write it could
+// run any statement, the guarded tables included.
+TEST_P(ServerSession, TheCatalogueIsWrittenOnlyWithTheRightsRight)
+{
+    ServerTestDb db(GetParam());
+    auto pooler = db.pooler(2000);
+    const QString statement = QStringLiteral("update \"users\" set User_Name = 'x'\ngo\n");
+    const QVariant deltas = insertRow({field("QueryName", 50), field("SQLText", 1000), field("AccessText", 1000)},
+                                      {QStringLiteral("ServerTest_Sneak"), statement, statement});
+    const QString stored = "select count(*) from SQLText where QueryName = 'ServerTest_Sneak'";
+
+    struct Case
+    {
+        const char *who;
+        QString userId;
+        QString password;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"clerk", ServerTestDb::kUser2, ServerTestDb::kUser2Password, false},
+        {"system group", QString(kzSystemUserId), ServerTestDb::kSystemPassword, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        TKzServer session(*pooler);
+        ASSERT_TRUE(session.VerifyUser(c.userId, c.password));
+        QString log;
+        EXPECT_EQ(messageOf([&] { session.UpdateData("SQLText", "QueryName", deltas, log); }),
+                  c.allowed ? QString() : QStringLiteral("当前用户没有修改SQLText的权限！"));
+        EXPECT_EQ(db.count(stored), c.allowed ? 1 : 0);
+    }
 }
 
 TEST_P(ServerSession, IdleLogoutAfterTwelveTicksWithoutADataCall)

@@ -6,8 +6,11 @@
 #include "common/schema/KzSchema.h"
 #include "server/TKzPoolerManager.h"
 
+#include "common/types/KzError.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace {
 
@@ -21,6 +24,21 @@ std::unique_ptr<TKzDataBase> open(TKzDBType type, const QString &conn)
 }
 
 } // namespace
+
+QString messageOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 std::string serverKindName(const ::testing::TestParamInfo<TKzDBType> &info)
 {

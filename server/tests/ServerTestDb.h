@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class TKzPoolerManager;
+
+// The message of the KzError the call throws, empty when it throws none.
+QString messageOf(const std::function<void()> &call);
+// A fresh record key (upper-case GUID without braces).
+QString newId();
 
 // A server's data folder and database for one test: a fresh main database of
 // either kind made by kzCreateDatabase, with two more operators besides the

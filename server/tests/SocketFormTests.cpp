@@ -54,6 +54,7 @@ TEST(SocketForm, CaptionColumnsAndRows)
 
     form.addConnection(info(1, 3553, "127.0.0.1", "localhost"));
     form.addConnection(info(2, 3553, "10.0.0.7", QStringLiteral("（未知）")));
+    form.addConnection(info(2, 3553, "10.0.0.7", QStringLiteral("（未知）"))); // seen twice: one row
     ASSERT_EQ(form.connectionCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("（未知）"));
     EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("(未关闭)"));

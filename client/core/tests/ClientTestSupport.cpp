@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include "client/core/KzClientFiles.h"
 #include "common/engine/KzDatabaseCreator.h"
@@ -178,4 +180,32 @@ std::string testRoadName(const ::testing::TestParamInfo<TestRoad> &info)
 bool roadNeedsPostgres(TestRoad road)
 {
     return road == TestRoad::LocalPostgres || road == TestRoad::TcpPostgres;
+}
+
+ProgramRun runTestProgram(const QString &program, const QStringList &args, const QString &runtimeDir,
+                          const QByteArray &input)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.remove(QStringLiteral("KZ_DATA_DIR"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    ProgramRun run;
+    if (!process.waitForStarted())
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.log = QString::fromUtf8(process.readAll());
+    return run;
 }

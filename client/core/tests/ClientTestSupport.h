@@ -32,6 +32,19 @@ struct MessageRecorder
     ~MessageRecorder();
 };
 
+// The end of a built program's run: its exit code (-1 when it crashed or ran
+// longer than a minute) and its standard output and error, merged.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString log;
+};
+
+// Runs a built program offscreen, without a display, with its single-instance
+// lock in `runtimeDir`; `input` goes to its standard input.
+ProgramRun runTestProgram(const QString &program, const QStringList &args, const QString &runtimeDir,
+                          const QByteArray &input = QByteArray());
+
 // A main database of either kind made by kzCreateDatabase, with the system
 // user's password kTestSystemPassword and a catalogued test command
 // "ClientTest_DeleteLookup" (delete from lookup @where). PostgreSQL databases

@@ -99,31 +99,9 @@ TEST(ClientFiles, CheckFileNamesWhatIsMissing)
 
 // ------------------------------------------------------------------ the program
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString log;
-};
-
 ProgramRun runClient(const QString &dataFolder, const QString &runtimeDir)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.remove(QStringLiteral("KZ_DATA_DIR"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(KZ_CLIENT_PATH), {QStringLiteral("--data-dir"), dataFolder});
-    ProgramRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.log = QString::fromUtf8(process.readAll());
-    return run;
+    return runTestProgram(QStringLiteral(KZ_CLIENT_PATH), {QStringLiteral("--data-dir"), dataFolder}, runtimeDir);
 }
 
 class ClientProgram : public ::testing::Test

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -213,4 +216,121 @@ TEST_F(KzCompressTest, TrailingBytesAfterTheStreamAreIgnored)
     QByteArray block = lengthField(qint32(data.size())) + zlibOf(data) + QByteArray("junk");
     DecompressDataBlock(block);
     EXPECT_EQ(block, data);
+}
+
+namespace {
+
+// A destination that compresses other data while it is being written to, as a
+// transport hook on the same thread might.
+class CompressingDevice : public QBuffer
+{
+public:
+    explicit CompressingDevice(QByteArray *bytes) : QBuffer(bytes) {}
+    QList<QByteArray> nested;
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const QByteArray piece(data, qsizetype(size));
+        QByteArray block = piece;
+        CompressDataBlock(block);
+        nested.append(block);
+        nested.append(CompressStream(piece));
+        nested.append(DecompressStream(nested.last()));
+        return QBuffer::writeData(data, size);
+    }
+};
+
+} // namespace
+
+TEST_F(KzCompressTest, AFailedCallLeavesNothingBehindForTheNextOne)
+{
+    const QByteArray data = samples(2);
+    const QByteArray good = lengthField(qint32(data.size())) + zlibOf(data);
+    const QByteArray goodStream = CompressStream(data);
+    const QByteArray damagedBlocks[] = {good.left(good.size() / 2), lengthField(qint32(data.size()) - 1) + zlibOf(data),
+                                        lengthField(10) + QByteArray("not zlib at all")};
+    const QByteArray damagedStreams[] = {goodStream.left(goodStream.size() - 10),
+                                         lengthField(4) + QByteArray("\x78\x9C garbage")};
+    for (const QByteArray &damaged : damagedBlocks) {
+        QByteArray block = damaged;
+        expectRefused([&block] { DecompressDataBlock(block); }, QStringLiteral("数据块解压失败："));
+        block = good;
+        DecompressDataBlock(block);
+        EXPECT_EQ(block, data);
+    }
+    for (const QByteArray &damaged : damagedStreams) {
+        expectRefused([&damaged] { DecompressStream(damaged); }, QStringLiteral("数据流解压失败："));
+        EXPECT_EQ(DecompressStream(goodStream), data);
+    }
+    // A stream abandoned half way (the destination fails) does not leak into the next one.
+    QByteArray source = samples(3);
+    QBuffer in(&source);
+    in.open(QIODevice::ReadOnly);
+    QBuffer closed;
+    expectRefused([&] { CompressStream(in, closed); }, QStringLiteral("数据压缩失败："));
+    EXPECT_EQ(CompressStream(data), goodStream);
+    QByteArray block = data;
+    CompressDataBlock(block);
+    EXPECT_EQ(block, good);
+}
+
+TEST_F(KzCompressTest, ThreadsCompressAtTheSameTimeWithZlibsBytes)
+{
+    QList<QByteArray> inputs;
+    for (int i = 0; i < 4; ++i)
+        inputs.append(samples(i));
+    inputs.append(randomBytes(200, 11));
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&inputs, &mismatches, t] {
+            for (int round = 0; round < 20; ++round) {
+                const QByteArray &data = inputs.at((t + round) % inputs.size());
+                QByteArray block = data;
+                CompressDataBlock(block);
+                if (block != lengthField(qint32(data.size())) + zlibOf(data, 9))
+                    ++mismatches;
+                DecompressDataBlock(block);
+                const QByteArray stream = CompressStream(data);
+                if (block != data || stream.mid(4) != zlibOf(data, Z_DEFAULT_COMPRESSION)
+                    || DecompressStream(stream) != data)
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST_F(KzCompressTest, CompressingAgainWhileWritingTheOutputGivesTheSameBytes)
+{
+    const QByteArray data = samples(3); // several output pieces, each compressed again
+    QByteArray input = data;
+    QBuffer in(&input);
+    in.open(QIODevice::ReadOnly);
+    QByteArray packed;
+    CompressingDevice out(&packed);
+    out.open(QIODevice::WriteOnly);
+    CompressStream(in, out);
+    EXPECT_EQ(packed, CompressStream(data));
+    ASSERT_GE(out.nested.size(), 6);
+    for (qsizetype i = 0; i + 2 < out.nested.size(); i += 3) {
+        QByteArray block = out.nested.at(i);
+        DecompressDataBlock(block);
+        EXPECT_EQ(out.nested.at(i + 2), block);
+        EXPECT_EQ(DecompressStream(out.nested.at(i + 1)), block);
+    }
+
+    // And while inflating into it.
+    QByteArray compressed = packed;
+    QBuffer compressedIn(&compressed);
+    compressedIn.open(QIODevice::ReadOnly);
+    QByteArray unpacked;
+    CompressingDevice sink(&unpacked);
+    sink.open(QIODevice::WriteOnly);
+    DecompressStream(compressedIn, sink);
+    EXPECT_EQ(unpacked, data);
+    EXPECT_FALSE(sink.nested.isEmpty());
 }

@@ -194,6 +194,41 @@ TEST(KzDataSetCursor, LocateRecordRoutines)
     EXPECT_EQ(ds.RecNo(), 3);
 }
 
+TEST(KzDataSetCursor, LocateRecordRoutinesSettleAPendingRowFirst)
+{
+    // A new row nobody typed into is no record to find or list; a typed one
+    // is posted before the search, like a walk from the first row would.
+    struct Case { const char *name; bool typed; const char *key; bool found; int count; KzDataSetState state; };
+    const Case cases[] = {
+        {"untyped new row", false, "", false, 4, KzDataSetState::Browse},
+        {"typed new row", true, "E", true, 5, KzDataSetState::Browse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KzDataSet ds;
+        ds.setData(sampleCustomers());
+        ds.setRecNo(2);
+        ds.Append();
+        if (c.typed)
+            ds.FieldByName("Cust_ID").setValue(QStringLiteral("E"));
+        EXPECT_EQ(LocateRecord("Cust_ID", QString::fromLatin1(c.key), kzMatchEqual, ds), c.found);
+        EXPECT_EQ(ds.State(), c.state);
+        EXPECT_EQ(ds.RecordCount(), c.count);
+        EXPECT_EQ(ds.FieldByName("Cust_ID").AsString(), QString::fromLatin1(c.found ? c.key : "B"));
+
+        KzDataSet listed;
+        listed.setData(sampleCustomers());
+        listed.Append();
+        if (c.typed)
+            listed.FieldByName("Cust_ID").setValue(QStringLiteral("E"));
+        QStringList ids;
+        FillStringsFromField(listed, ids, "Cust_ID");
+        EXPECT_EQ(ids.size(), c.count);
+        EXPECT_EQ(listed.State(), c.state);
+        EXPECT_EQ(listed.ChangeCount(), c.typed ? 1 : 0);
+    }
+}
+
 TEST(KzDataSetValues, TypedReadsAndWrites)
 {
     KzDataPacket p;

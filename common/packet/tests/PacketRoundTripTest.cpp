@@ -204,4 +204,33 @@ TEST(DeltaRoundTrip, EveryStatusAndClearedDistinctFromUntouched)
     EXPECT_TRUE(back.rows[0].assigned.isEmpty());
 }
 
+// Texts come back character for character, a leading U+FEFF (a byte-order
+// mark pasted in from another program) included, in values and field names.
+TEST(PacketRoundTrip, TextsKeepEveryCharacterIncludingALeadingByteOrderMark)
+{
+    const QChar bom(0xFEFF);
+    const QString texts[] = {
+        QString(bom) + QStringLiteral("客户"), QString(bom), QString(bom) + QString(bom),
+        QStringLiteral("a") + bom, QString(QChar(0xFFFE)) + QStringLiteral("x"), QStringLiteral("😀"),
+    };
+    for (const QString &text : texts) {
+        KzDataPacket packet;
+        packet.fields = {{text, KzFieldType::String, 10, false, false}, {QStringLiteral("M"), KzFieldType::Memo, 0, false, false}};
+        packet.rows = {{text, text}};
+        const QByteArray bytes = kzEncodePacket(packet);
+        const KzDataPacket back = kzDecodeDataPacket(bytes);
+        EXPECT_EQ(back.fields, packet.fields) << text.toStdString();
+        expectSameRows(packet.rows, back.rows);
+        EXPECT_EQ(kzEncodePacket(back), bytes) << text.toStdString();
+
+        KzDeltaPacket delta;
+        delta.fields = packet.fields;
+        delta.rows = {KzDeltaRow{KzUpdateStatus::Inserted, {text, text}, {}}};
+        const KzDeltaPacket deltaBack = kzDecodeDelta(kzEncodeDelta(delta));
+        EXPECT_EQ(deltaBack.fields, delta.fields);
+        ASSERT_EQ(deltaBack.rows.size(), 1);
+        expectSameRows({delta.rows[0].values}, {deltaBack.rows[0].values});
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QtEndian>
 
+#include "ProtocolTestSupport.h"
 #include "common/protocol/DataBlock.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
@@ -34,16 +35,6 @@ QVariant roundTrip(const QVariant &value, bool byRef = false, bool variantRef = 
     const QVariant back = received.readVariant(cameByRef);
     EXPECT_EQ(received.bytesLeft(), 0);
     return back;
-}
-
-QString errorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const KzError &e) {
-        return e.message();
-    }
-    return QString();
 }
 
 QVariant readPayload(const QByteArray &payload)

@@ -31,7 +31,7 @@ std::unique_ptr<TDataBlock> resolve(RawClient &client, int index, const QString 
 }
 
 std::unique_ptr<TDataBlock> invoke(RawClient &client, int index, int dispId, const QVariantList &argsLastFirst,
-                                   bool resultWanted, const QList<bool> &byRef = {})
+                                   bool resultWanted, const QList<bool> &byRef = {}, bool variantRef = false)
 {
     TDataBlock block(0xDA02);
     block.writeInteger(index);
@@ -41,7 +41,7 @@ std::unique_ptr<TDataBlock> invoke(RawClient &client, int index, int dispId, con
     block.writeInteger(int(argsLastFirst.size()));
     block.writeInteger(0);
     for (int i = 0; i < argsLastFirst.size(); ++i)
-        block.writeVariant(argsLastFirst[i], i < byRef.size() && byRef[i]);
+        block.writeVariant(argsLastFirst[i], i < byRef.size() && byRef[i], variantRef);
     return client.call(block);
 }
 
@@ -168,16 +168,24 @@ TEST_F(ProtocolServer, LogTableNameByReferenceComesBack)
 {
     RawClient client(server.port());
     const int index = client.create();
-    // UpdateData(TableNames, PrimaryKeys, DataTables, LogTableName) with LogTableName by reference.
-    auto answer = invoke(client, index, 303,
-                         {QStringLiteral("InsertLog_Customer"), QVariantList{QByteArray("d1")},
-                          QStringLiteral("Cust_ID"), QStringLiteral("Customers")},
-                         false, {true, false, false, false});
-    EXPECT_EQ(answer->readInteger(), 0);
-    bool byRef = false;
-    EXPECT_EQ(answer->readVariant(&byRef).toString(), QStringLiteral("Logged:InsertLog_Customer"));
-    EXPECT_TRUE(byRef);
-    EXPECT_EQ(answer->bytesLeft(), 0);
+    // UpdateData(TableNames, PrimaryKeys, DataTables, LogTableName) with LogTableName by reference,
+    // as a text variable (0x4008) and as a variant variable (0x4000 and the value): the new value
+    // comes back in the same form.
+    for (bool variantRef : {false, true}) {
+        SCOPED_TRACE(variantRef ? "variant variable" : "text variable");
+        auto answer = invoke(client, index, 303,
+                             {QStringLiteral("InsertLog_Customer"), QVariantList{QByteArray("d1")},
+                              QStringLiteral("Cust_ID"), QStringLiteral("Customers")},
+                             false, {true, false, false, false}, variantRef);
+        EXPECT_EQ(answer->readInteger(), 0);
+        TDataBlock expected;
+        expected.writeVariant(QStringLiteral("Logged:InsertLog_Customer"), true, variantRef);
+        EXPECT_EQ(answer->payload().mid(answer->readPosition()), expected.payload());
+        bool byRef = false;
+        EXPECT_EQ(answer->readVariant(&byRef).toString(), QStringLiteral("Logged:InsertLog_Customer"));
+        EXPECT_TRUE(byRef);
+        EXPECT_EQ(answer->bytesLeft(), 0);
+    }
     EXPECT_TRUE(server.record.snapshot().contains(QStringLiteral("UpdateData:Customers:1")));
 }
 

@@ -6,6 +6,16 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+QString errorOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
 bool RawClient::closedByPeer(int timeoutMs)
 {
     QElapsedTimer timer;

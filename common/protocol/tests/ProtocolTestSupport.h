@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "common/protocol/DataBlock.h"
@@ -153,5 +154,7 @@ struct RawClient
     void sendRaw(const QByteArray &bytes);
 };
 
+// The message of the KzError the work throws, empty when it throws none.
+QString errorOf(const std::function<void()> &work);
 // Polls until the condition holds or the time is up.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);

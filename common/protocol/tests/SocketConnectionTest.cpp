@@ -16,16 +16,6 @@
 
 namespace {
 
-QString errorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const KzError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 std::unique_ptr<TSocketConnection> connectTo(quint16 port)
 {
     auto connection = std::make_unique<TSocketConnection>();

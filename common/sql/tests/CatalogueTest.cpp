@@ -124,3 +124,48 @@ TEST(Catalogue, BuiltInCatalogueIsWellFormed)
         EXPECT_FALSE(e.accessText.isEmpty()) << e.name.toStdString();
     }
 }
+
+// Text searches ignore case on both databases: the PostgreSQL text of an
+// entry gets ilike wherever the file writes the like operator, the SQLite
+// text keeps it.
+TEST(Catalogue, LikeIgnoresCaseInThePostgreSQLText)
+{
+    struct Case { const char *sql; const char *pg; };
+    const Case cases[] = {
+        {"select * from T where Name like 'a%'", "select * from T where Name ilike 'a%'"},
+        {"select * from T where Name NOT LIKE 'a%'", "select * from T where Name NOT ilike 'a%'"},
+        {"select * from T where Name ilike 'a%'", "select * from T where Name ilike 'a%'"},
+        {"select 'like' as x, Likes, \"like\" from T -- like\nwhere a like b",
+         "select 'like' as x, Likes, \"like\" from T -- like\nwhere a ilike b"},
+        {"select * from T where (a like'%x%')or(b like'y')", "select * from T where (a ilike'%x%')or(b ilike'y')"},
+    };
+    for (const Case &c : cases) {
+        const KzCatalogue cat = KzCatalogue::parse(QStringLiteral(":query Q\n:sql\n") + QString::fromLatin1(c.sql),
+                                                   QStringLiteral("t.cat"));
+        const KzCatalogueEntry *e = cat.find(QStringLiteral("Q"));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->sqlText, QString::fromLatin1(c.pg).replace(QLatin1String("\n"), QLatin1String("\r\n"))) << c.sql;
+        EXPECT_EQ(e->accessText, QString::fromLatin1(c.sql).replace(QLatin1String("\n"), QLatin1String("\r\n")))
+            << c.sql;
+    }
+}
+
+TEST(Catalogue, EveryKindHasItsWord)
+{
+    const std::pair<const char *, KzPlaceholderKind> kinds[] = {
+        {"literal", KzPlaceholderKind::QuotedLiteral}, {"list", KzPlaceholderKind::QuotedList},
+        {"integer", KzPlaceholderKind::Integer},       {"identifier", KzPlaceholderKind::Identifier},
+        {"like", KzPlaceholderKind::LikePattern},      {"where", KzPlaceholderKind::WhereFragment},
+        {"number", KzPlaceholderKind::Number},
+    };
+    for (const auto &[word, kind] : kinds) {
+        EXPECT_EQ(kzPlaceholderKindName(kind), QString::fromLatin1(word));
+        const bool inQuotes = kind == KzPlaceholderKind::LikePattern;
+        const QString text = QStringLiteral(":query Q\n:param &P %1%2\n:sql\nselect %3\n")
+                                 .arg(QString::fromLatin1(word),
+                                      kind == KzPlaceholderKind::Identifier ? QStringLiteral(" A") : QString(),
+                                      inQuotes ? QStringLiteral("'&P'") : QStringLiteral("&P"));
+        const KzCatalogue cat = KzCatalogue::parse(text, QStringLiteral("k.cat"));
+        EXPECT_EQ(cat.find(QStringLiteral("Q"))->placeholders.value(QStringLiteral("&P")).kind, kind) << word;
+    }
+}

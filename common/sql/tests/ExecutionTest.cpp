@@ -25,12 +25,7 @@ const char *const kFixtureRows[] = {
 struct RunCase
 {
     const char *label;
-    QString templ;
-    QVariantList params;
-    QVariantList values;
-    QString customParams;
-    QVariant customValues;
-    KzPlaceholderSpecs placeholders;
+    SqlRequest request;
     QList<qint64> ids;
 };
 
@@ -86,6 +81,32 @@ QList<RunCase> runCases()
                 one("&cond", KzPlaceholderKind::WhereFragment), {2, 3}},
         RunCase{"@ text", "select Id from Kz_Fixture where Name=@Owner order by Id", {}, {}, "@Owner",
                 QVariantList{"Alpha"}, {}, {1}},
+        RunCase{"negative & integer after a minus", "select Id from Kz_Fixture where Id-&N > 4\norder by Id", {}, {},
+                "&N", QVariantList{-1}, one("&N", KzPlaceholderKind::Integer), {4, 5}},
+        RunCase{"& numbers in arithmetic", "select Id from Kz_Fixture where Amount*&F > &T+&D order by Id", {}, {},
+                "&F,&T,&D", QVariantList{2.0, "60", QVariant::fromValue(KzMoney::fromUnits(-5000))},
+                KzPlaceholderSpecs{{"&F", {KzPlaceholderKind::Number, {}}}, {"&T", {KzPlaceholderKind::Number, {}}},
+                                   {"&D", {KzPlaceholderKind::Number, {}}}},
+                {3, 4}},
+        RunCase{"Jet date value on a date-time column", T, {"Stamp>="}, {QString(marker + "CDate('2010-8-25')")}, {}, {},
+                {}, {2, 3, 4}},
+        RunCase{"day range in the Jet form", T,
+                {"iif(Stamp is null,0,CDate(format(Stamp,'yyyy-mm-dd'))>=",
+                 "iif(Stamp is null,0,CDate(format(Stamp,'yyyy-mm-dd'))<="},
+                {QString(marker + "CDate('2010-08-25'))"), QString(marker + "CDate('2010-08-25'))")}, {}, {}, {}, {2, 3}},
+        RunCase{"day in the SQL Server form", T, {"cast(convert(char(10),Stamp,120) as datetime)="}, {"2010-08-25"}, {},
+                {}, {}, {2, 3}},
+        RunCase{"day not equal skips nulls", T, {"date(Stamp)<>"}, {QDate(2010, 8, 25)}, {}, {}, {}, {1, 4}},
+        RunCase{"day range as a where fragment", "select Id from Kz_Fixture where &cond order by Id", {}, {}, "&cond",
+                QVariantList{QVariant(QVariantList{QVariantList{"Stamp::date>=", "Stamp::date<="},
+                                                   QVariantList{QDate(2010, 8, 24), QDate(2010, 8, 25)}})},
+                one("&cond", KzPlaceholderKind::WhereFragment), {1, 2, 3}},
+        RunCase{"or fragment", "select Id from Kz_Fixture where &cond order by Id", {}, {}, "&cond",
+                QVariantList{QVariant(QVariantList{QVariantList{"%Name%", "Note"}, QVariantList{"mm", "y"}, "or"})},
+                one("&cond", KzPlaceholderKind::WhereFragment), {3, 4}},
+        RunCase{"& literal from a date", "select Id from Kz_Fixture where Stamp=&D order by Id", {}, {}, "&D",
+                QVariantList{QDateTime(QDate(2010, 8, 25), QTime(13, 5, 9))},
+                one("&D", KzPlaceholderKind::QuotedLiteral), {3}},
     };
 }
 
@@ -208,8 +229,7 @@ void runAll(Db &db, KzDialect dialect)
     for (const RunCase &c : runCases()) {
         SCOPED_TRACE(c.label);
         try {
-            const KzBuiltSql built =
-                BuildSQL(dialect, c.templ, c.placeholders, c.params, c.values, c.customParams, c.customValues);
+            const KzBuiltSql built = c.request.build(dialect);
             EXPECT_EQ(db.ids(built), c.ids) << built.text.toStdString() << " / " << describeBinds(built.binds).toStdString();
         } catch (const KzError &e) {
             ADD_FAILURE() << "refused: " << e.message().toStdString();

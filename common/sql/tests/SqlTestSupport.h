@@ -4,8 +4,25 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
+
+// One request to the where-builder, as a table of cases writes it.
+struct SqlRequest
+{
+    QString templ;
+    QVariantList params;
+    QVariantList values;
+    QString customParams;
+    QVariant customValues;
+    KzPlaceholderSpecs placeholders;
+
+    KzBuiltSql build(KzDialect dialect) const
+    {
+        return BuildSQL(dialect, templ, placeholders, params, values, customParams, customValues);
+    }
+};
 
 // Bound values written as "i:5", "d:1.5", "m:12.5", "s:abc" or "null", so a
 // table of cases states the type of each value as well as its text.

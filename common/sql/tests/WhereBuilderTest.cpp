@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "SqlTestSupport.h"
 
@@ -23,6 +24,7 @@ const KzPlaceholderSpec kInteger{KzPlaceholderKind::Integer, {}};
 const KzPlaceholderSpec kOrder{KzPlaceholderKind::Identifier, {QStringLiteral("Cust_Name"), QStringLiteral("c.Cust_RegTime")}};
 const KzPlaceholderSpec kLike{KzPlaceholderKind::LikePattern, {}};
 const KzPlaceholderSpec kWhere{KzPlaceholderKind::WhereFragment, {}};
+const KzPlaceholderSpec kNumber{KzPlaceholderKind::Number, {}};
 
 QVariant dt(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
 {
@@ -34,12 +36,7 @@ QVariant qi(qint64 v) { return QVariant(v); }
 struct BuildCase
 {
     const char *label;
-    QString templ;
-    QVariantList params;
-    QVariantList values;
-    QString customParams;
-    QVariant customValues;
-    KzPlaceholderSpecs placeholders;
+    SqlRequest request;
     QString expectedPg; // the SQLite text is the same with ?n and like
     QString expectedBinds;
 };
@@ -113,7 +110,36 @@ QList<BuildCase> buildCases()
          specs({{"&Ids", kList}}), "select * from U where Id in ($1,$2)", "s:a | s:b"},
         BuildCase{"& integer", "select * from U limit &N", {}, {}, "&N", QVariantList{10}, specs({{"&N", kInteger}}),
          "select * from U limit 10", ""},
-        BuildCase{"& integer from digits", "select &N", {}, {}, "&N", QVariantList{"-42"}, specs({{"&N", kInteger}}), "select -42", ""},
+        BuildCase{"& integer from digits", "select &N", {}, {}, "&N", QVariantList{"-42"}, specs({{"&N", kInteger}}), "select (-42)", ""},
+        BuildCase{"negative & integer cannot start a comment", "select * from U where a-&N > 0", {}, {}, "&N",
+         QVariantList{-1}, specs({{"&N", kInteger}}), "select * from U where a-(-1) > 0", ""},
+        BuildCase{"& number from a double", "select &N", {}, {}, "&N", QVariantList{12.5}, specs({{"&N", kNumber}}),
+         "select 12.5", ""},
+        BuildCase{"& number, money stays exact", "select &N", {}, {}, "&N",
+         QVariantList{QVariant::fromValue(KzMoney::fromUnits(123456))}, specs({{"&N", kNumber}}), "select 12.3456", ""},
+        BuildCase{"& number from an integer", "select &N", {}, {}, "&N", QVariantList{QVariant::fromValue(ushort(7))},
+         specs({{"&N", kNumber}}), "select 7", ""},
+        BuildCase{"& number from text", "select a-&N, &M", {}, {}, "&N,&M", QVariantList{"-2.5", "1e5"},
+         specs({{"&N", kNumber}, {"&M", kNumber}}), "select a-(-2.5), 1e5", ""},
+        BuildCase{"& literal from a date is bound as date text", "select * from U where T=&D", {}, {}, "&D",
+         QVariantList{dt(2010, 8, 25, 13, 5, 9)}, specs({{"&D", kLiteral}}), "select * from U where T=$1",
+         "s:2010-08-25 13:05:09"},
+        BuildCase{"& like pattern from a date", "select * from U where T like '&D%'", {}, {}, "&D",
+         QVariantList{dt(2010, 8, 25)}, specs({{"&D", kLike}}), "select * from U where T like '2010-08-25 00:00:00%'", ""},
+        BuildCase{"& where fragment joined with or", "select * from U where &cond", {}, {}, "&cond",
+         QVariantList{QVariant(QVariantList{QVariantList{"%M%", "%M%"}, QVariantList{"a@x.cn", "b@y.cn"}, "or"})},
+         specs({{"&cond", kWhere}}), "select * from U where (M ilike $1 or M ilike $2)", "s:%a@x.cn% | s:%b@y.cn%"},
+        BuildCase{"& where fragment with and said outright", "select * from U where &cond", {}, {}, "&cond",
+         QVariantList{QVariant(QVariantList{QVariantList{"A", "B"}, QVariantList{1, 2}, "AND"})},
+         specs({{"&cond", kWhere}}), "select * from U where (A=$1 and B=$2)", "i:1 | i:2"},
+        BuildCase{"Jet date value becomes a date", T, {"Active_Date>="}, {withMarker("CDate('2010-8-25')")}, {}, {}, {},
+         S + " where Active_Date >= $1 ", "s:2010-08-25 00:00:00"},
+        BuildCase{"Jet date value with time", T, {"Active_Date<"}, {withMarker(" cdate( '2010/08/25 7:05:09' ) ")}, {}, {},
+         {}, S + " where Active_Date < $1 ", "s:2010-08-25 07:05:09"},
+        BuildCase{"Jet date with like adds nothing", T, {"%Active_Date%"}, {withMarker("CDate('2010-8-25')")}, {}, {}, {},
+         S + " ", ""},
+        BuildCase{"raw number with exponent", T, {"Amount>"}, {withMarker("2.5E-3")}, {}, {}, {},
+         S + " where Amount > 2.5E-3 ", ""},
         BuildCase{"& identifier keeps the listed spelling", "select * from U order by &Order", {}, {}, "&Order",
          QVariantList{"cust_name"}, specs({{"&Order", kOrder}}), "select * from U order by Cust_Name", ""},
         BuildCase{"& like pattern doubles quotes", "select * from U where N like '%&kw%'", {}, {}, "&kw", QVariantList{"o'k"},
@@ -204,7 +230,7 @@ TEST(WhereBuilder, BuildsTheFixedFormsOnBothDialects)
             SCOPED_TRACE(std::string(c.label) + (d == KzDialect::PostgreSQL ? " [pg]" : " [sqlite]"));
             KzBuiltSql built;
             try {
-                built = BuildSQL(d, c.templ, c.placeholders, c.params, c.values, c.customParams, c.customValues);
+                built = c.request.build(d);
             } catch (const KzError &e) {
                 ADD_FAILURE() << "refused: " << e.message().toStdString();
                 continue;
@@ -233,12 +259,7 @@ TEST(WhereBuilder, RefusesUnsafeOrBrokenRequests)
     struct Case
     {
         const char *label;
-        QString templ;
-        QVariantList params;
-        QVariantList values;
-        QString customParams;
-        QVariant customValues;
-        KzPlaceholderSpecs placeholders;
+        SqlRequest request;
     };
     const auto where1 = [](const QString &name, const QVariant &value) {
         return std::pair{QVariantList{name}, QVariantList{value}};
@@ -252,8 +273,10 @@ TEST(WhereBuilder, RefusesUnsafeOrBrokenRequests)
     }
     const char *badRaw[] = {"1; drop table Customer", "1 -- x", "1 /* x */", "(select 1)", "1 union select 1",
                             "1 or 1=1", "pg_sleep(10)", "a\"b", "'abc", "$1", "?1", "x.y.z", "load_extension('a')",
-                            "", "   ", "1)", "(1", "1e5", "0x10", "a; b", "@x", "&x", "#x", "x.select",
-                            "sqlite_master.name", "lower(a) || (select b)", "cast(a as text)", "{x}"};
+                            "", "   ", "1)", "(1", "1e", "1e+", "2ex", "0x10", "a; b", "@x", "&x", "#x", "x.select",
+                            "sqlite_master.name", "lower(a) || (select b)", "cast(a as text)", "{x}",
+                            "CDate('2010-02-30')", "CDate('2010-8-25'))", "CDate('2010-8-25') or 1=1",
+                            "CDate('x') union select 1", "(e'\\' or true or '')", "'a\\b'"};
     for (const char *r : badRaw) {
         auto [p, v] = where1(QStringLiteral("A>="), withMarker(QString::fromUtf8(r)));
         cases.append({r, T, p, v, {}, {}, {}});
@@ -285,7 +308,15 @@ TEST(WhereBuilder, RefusesUnsafeOrBrokenRequests)
         {"integer overflow", lit, "99999999999999999999", kInteger},
         {"identifier not listed", lit, "Other", kOrder},
         {"identifier with tail", lit, "Cust_Name; drop table U", kOrder},
-        {"like with date", like, dt(2010, 1, 1), kLike},
+        {"like with boolean", like, true, kLike},
+        {"number expression", lit, "1 or 1=1", kNumber},
+        {"number empty", lit, "", kNumber},
+        {"number lone point", lit, "1.", kNumber},
+        {"number bool", lit, true, kNumber},
+        {"number not finite", lit, std::numeric_limits<double>::quiet_NaN(), kNumber},
+        {"number infinite", lit, std::numeric_limits<double>::infinity(), kNumber},
+        {"where with unknown joiner", lit, QVariant(QVariantList{QVariantList{"a"}, QVariantList{1}, "xor"}), kWhere},
+        {"where with four items", lit, QVariant(QVariantList{QVariantList{"a"}, QVariantList{1}, "or", "or"}), kWhere},
         {"like with list", like, QVariant(QVariantList{"a"}), kLike},
         {"where with bad field", lit, QVariant(QVariantList{QVariantList{"a;b"}, QVariantList{1}}), kWhere},
         {"where as text", lit, "1=1", kWhere},
@@ -304,14 +335,79 @@ TEST(WhereBuilder, RefusesUnsafeOrBrokenRequests)
         for (KzDialect d : {KzDialect::PostgreSQL, KzDialect::SQLite}) {
             SCOPED_TRACE(c.label);
             try {
-                const KzBuiltSql built =
-                    BuildSQL(d, c.templ, c.placeholders, c.params, c.values, c.customParams, c.customValues);
+                const KzBuiltSql built = c.request.build(d);
                 ADD_FAILURE() << "built: " << built.text.toStdString();
             } catch (const KzError &e) {
                 EXPECT_FALSE(e.message().isEmpty());
             }
         }
     }
+}
+
+// Clients compare a date column by its day in the form of the database they
+// think of; each form becomes the day function of the database in use and the
+// value the day's 'yyyy-MM-dd' text.
+TEST(WhereBuilder, DayOfAColumnInEveryClientForm)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        const char *pg;     // the condition; the SQLite one has date(F) and ?n
+        const char *sqlite;
+        const char *binds;
+    };
+    const QString jetDay = QStringLiteral("iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))");
+    const QString sqlServerDay = QStringLiteral("cast(convert(char(10),D,120) as datetime)");
+    const Case cases[] = {
+        {"iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))>", withMarker("CDate('2024-05-01'))"), "D::date > $1",
+         "date(D) > ?1", "s:2024-05-01"},
+        {"iif(c.D is null,0,CDate(format(c.D,'yyyy-mm-dd'))>=", withMarker("CDate('2024-5-1')"), "c.D::date >= $1",
+         "date(c.D) >= ?1", "s:2024-05-01"},
+        {"IIF( D IS NULL , 0 , cdate( Format( D , 'yyyy-mm-dd' ) )<>", kzNull(), "D::date is not null",
+         "date(D) is not null", ""},
+        {"cast(convert(char(10),D,120) as datetime)>", "2024-05-01", "D::date > $1", "date(D) > ?1", "s:2024-05-01"},
+        {"cast(cast(D as char(10)) as datetime)=", "2024-05-01", "D::date=$1", "date(D)=?1", "s:2024-05-01"},
+        {"date(D)<=", QDate(2024, 5, 1), "D::date <= $1", "date(D) <= ?1", "s:2024-05-01"},
+        {"D::date", dt(2024, 5, 1, 13, 5, 9), "D::date=$1", "date(D)=?1", "s:2024-05-01"},
+        {"date(D)<", withMarker("date('2024-05-01')"), "D::date < date('2024-05-01')",
+         "date(D) < date('2024-05-01')", ""},
+        {"iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))>", withMarker("date('2024-05-01'))"),
+         "D::date > date('2024-05-01')", "date(D) > date('2024-05-01')", ""},
+    };
+    for (const Case &c : cases) {
+        for (KzDialect d : {KzDialect::PostgreSQL, KzDialect::SQLite}) {
+            SCOPED_TRACE(std::string(c.name) + (d == KzDialect::PostgreSQL ? " [pg]" : " [sqlite]"));
+            try {
+                const KzBuiltSql built = BuildSQL(d, T, {}, {QString::fromLatin1(c.name)}, {c.value}, {}, {});
+                const char *condition = d == KzDialect::PostgreSQL ? c.pg : c.sqlite;
+                EXPECT_EQ(built.text, QStringLiteral("select * from Customer  where %1 ").arg(QLatin1String(condition)));
+                EXPECT_EQ(describeBinds(built.binds), QString::fromLatin1(c.binds));
+            } catch (const KzError &e) {
+                ADD_FAILURE() << "refused: " << e.message().toStdString();
+            }
+        }
+    }
+
+    // Near misses of the forms are not column names.
+    const char *refused[] = {
+        "iif(D is null,0,CDate(format(E,'yyyy-mm-dd'))>", // two different columns
+        "cast(convert(char(10),D,121) as datetime)>",     // another style
+        "date(D; drop table x)>",
+        "date(D) or 1=1",
+        "D::text",
+        "date(D))",
+    };
+    for (const char *name : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(BuildSQL(KzDialect::PostgreSQL, T, {}, {QString::fromLatin1(name)}, {QStringLiteral("2024-05-01")},
+                              {}, {}),
+                     KzError);
+    }
+    // The closing bracket belongs to the Jet form only.
+    EXPECT_THROW(BuildSQL(KzDialect::SQLite, T, {}, {sqlServerDay + u'>'}, {withMarker("CDate('2024-05-01'))")}, {}, {}),
+                 KzError);
+    EXPECT_THROW(BuildSQL(KzDialect::SQLite, T, {}, {jetDay + u'>'}, {withMarker("1) or (1=1")}, {}, {}), KzError);
 }
 
 TEST(WhereBuilder, RawExpressionShapesOurClientsUse)

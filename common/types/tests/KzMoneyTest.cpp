@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(KzMoney, ParsesAndPrintsExactly)
 {
     struct Case { const char *text; qint64 units; const char *printed; };
@@ -70,4 +72,19 @@ TEST(KzVariant, OleDateRoundTrip)
                                 QDateTime(QDate(1899, 12, 29), QTime(6, 0)),
                                 QDateTime(QDate(1800, 1, 1), QTime(23, 59, 59, 999))})
         EXPECT_EQ(kzFromOleDate(kzToOleDate(dt)), dt) << dt.toString().toStdString();
+}
+
+TEST(KzVariant, OleDatesOutsideTheCalendarGiveNoDate)
+{
+    for (const double outside : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2958466.0, -693594.0,
+                                 9.3e18, -9.3e18})
+        EXPECT_FALSE(kzFromOleDate(outside).isValid()) << outside;
+    const struct { double ole; QDateTime expected; } edges[] = {
+        {-693593.5, QDateTime(QDate(1, 1, 1), QTime(12, 0))},
+        {-693593.0, QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {2958465.5, QDateTime(QDate(9999, 12, 31), QTime(12, 0))},
+    };
+    for (const auto &edge : edges)
+        EXPECT_EQ(kzFromOleDate(edge.ole), edge.expected) << edge.ole;
 }
