@@ -327,17 +327,22 @@ void TSocketDispatcher::Private::accepted(int fd)
 void TSocketDispatcher::Private::refuse(int fd)
 {
     // Tell the client why before closing, then read what it already sent so
-    // that closing does not reset the connection under the answer.
+    // that closing does not reset the connection under the answer. This runs
+    // on the listening thread, so the drain has one short deadline in all: a
+    // client that keeps sending cannot hold up everybody else's accept.
     try {
         TSocketTransport transport(fd);
         TDataBlock block(KzBlock::ResultSignature | quint32(KzBlock::Error));
         block.writeVariant(QString::fromUtf8(kBusyMessage));
         transport.Send(block);
         ::shutdown(transport.socket(), SHUT_WR);
+        constexpr int kDrainBudgetMs = 250;
+        QElapsedTimer spent;
+        spent.start();
         char drain[4096];
-        for (int rounds = 0; rounds < 16; ++rounds) {
+        for (qint64 left = kDrainBudgetMs; left > 0; left = kDrainBudgetMs - spent.elapsed()) {
             pollfd p{transport.socket(), POLLIN, 0};
-            if (::poll(&p, 1, 500) <= 0)
+            if (::poll(&p, 1, int(left)) <= 0)
                 break;
             if (::recv(transport.socket(), drain, sizeof drain, 0) <= 0)
                 break;
