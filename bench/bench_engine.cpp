@@ -18,6 +18,7 @@
 #include "common/packet/DataPacket.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
+#include "common/types/KzProcessSetup.h"
 
 namespace {
 
@@ -343,6 +344,8 @@ BENCHMARK(BM_Insert1000_PlainSqlite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // As both programs do: every date cell converts to local time.
+    kzPinLocalTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {

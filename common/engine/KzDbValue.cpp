@@ -1,6 +1,7 @@
 #include "common/engine/KzDbValue.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <limits>
 
@@ -134,7 +135,7 @@ QDateTime kzParseDbDateTime(const char *p, int length)
         return QDateTime(date, time);
     }
     QTime time;
-    if (parseTime(p, length, &time) == length)
+    if (length > 0 && parseTime(p, length, &time) == length)
         return QDateTime(QDate(1899, 12, 30), time);
     return {};
 }
@@ -192,9 +193,35 @@ const KzSchemaNames &KzSchemaNames::instance()
 
 KzSchemaNames::KzSchemaNames()
 {
-    for (const KzTableDef &t : KzSchema::builtIn().tables())
-        for (const KzColumnDef &c : t.columns)
-            m_columns.insert(c.name.toLower(), c.name);
+    QSet<QString> mixed;
+    for (const KzTableDef &t : KzSchema::builtIn().tables()) {
+        for (const KzColumnDef &c : t.columns) {
+            const QString key = c.name.toLower();
+            m_columns.insert(key, c.name);
+            switch (c.type) {
+            case KzFieldType::Currency:
+            case KzFieldType::Date:
+            case KzFieldType::Time:
+            case KzFieldType::DateTime:
+            case KzFieldType::Boolean:
+                break;
+            default:
+                mixed.insert(key);
+                continue;
+            }
+            const auto it = m_computedTypes.constFind(key);
+            if (it != m_computedTypes.constEnd() && *it != c.type)
+                mixed.insert(key);
+            m_computedTypes.insert(key, c.type);
+        }
+    }
+    for (const QString &key : std::as_const(mixed))
+        m_computedTypes.remove(key);
+}
+
+KzFieldType KzSchemaNames::computedColumnType(const QString &name) const
+{
+    return m_computedTypes.value(name.toLower(), KzFieldType::Unknown);
 }
 
 const KzTableDef *KzSchemaNames::table(const QString &name) const

@@ -38,9 +38,16 @@ public:
     QString tableSpelling(const QString &name) const; // the name itself when unknown
     // The spelling of a column name used anywhere in the schema, or empty.
     QString columnSpelling(const QString &name) const;
+    // The money, date or Boolean type that every schema column of this name
+    // has; Unknown when the name has none of these or they differ. SQLite
+    // reports no type for a computed column, so an alias named after such a
+    // column (sum(x) as x) takes the column's type from here when every
+    // value fits it.
+    KzFieldType computedColumnType(const QString &name) const;
     bool isGuarded(const QString &table) const;
 
 private:
     KzSchemaNames();
     QHash<QString, QString> m_columns; // lower case -> spelling
+    QHash<QString, KzFieldType> m_computedTypes; // lower case -> type
 };

@@ -40,10 +40,14 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
     const int keyField = packet.fieldIndex(keyColumn);
 
     const KzTableDef *schemaTable = KzSchemaNames::instance().table(m_table);
-    auto isBoolean = [schemaTable](const QString &column) {
+    auto typeOf = [schemaTable](const QString &column) {
         const KzColumnDef *c = schemaTable ? schemaTable->column(column) : nullptr;
-        return c && c->type == KzFieldType::Boolean;
+        return c ? c->type : KzFieldType::Unknown;
     };
+    // SQLite keeps money as REAL, and sums computed in SQL drift below the
+    // fourth decimal from the amount the client read: compare at money
+    // precision there.
+    const bool roundMoney = m_db.dialect() == KzDialect::SQLite;
     auto keyValue = [&](const KzRow &row) -> QVariant {
         if (keyField < 0 || keyField >= row.size() || kzIsNull(row.at(keyField)))
             throw KzError(QStringLiteral("主键字段不能为空！"));
@@ -71,7 +75,7 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
                 const QVariant v = value(changed.values, f);
                 if (kzIsNull(v)) {
                     // A cleared Boolean is stored as 0 so that "=0" filters see it.
-                    sets.append(column + (isBoolean(column) ? QStringLiteral("=0") : QStringLiteral("=null")));
+                    sets.append(column + (typeOf(column) == KzFieldType::Boolean ? QStringLiteral("=0") : QStringLiteral("=null")));
                 } else {
                     binds.append(v);
                     sets.append(column + u'=' + m_db.placeholder(int(binds.size())));
@@ -82,7 +86,10 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
                         guards.append(column + QStringLiteral(" is null"));
                     } else {
                         binds.append(old);
-                        guards.append(column + u'=' + m_db.placeholder(int(binds.size())));
+                        const QString mark = m_db.placeholder(int(binds.size()));
+                        guards.append(roundMoney && typeOf(column) == KzFieldType::Currency
+                                          ? QStringLiteral("round(%1,4)=round(%2,4)").arg(column, mark)
+                                          : column + u'=' + mark);
                     }
                 }
             }

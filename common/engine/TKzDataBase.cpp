@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QHash>
 #include <QMetaType>
+#include <cmath>
 #include <libpq-fe.h>
+#include <limits>
 #include <sqlite3.h>
 #include <vector>
 
@@ -164,6 +166,12 @@ QVariant pgValue(const KzFieldDef &f, const char *p, int len)
     return textValue(p, len);
 }
 
+// Whether a REAL can be carried as money (int64 units of 1/10000).
+bool fitsMoney(double d)
+{
+    return std::isfinite(d) && std::fabs(d) < 9.2e14;
+}
+
 QVariant liteValue(const KzFieldDef &f, sqlite3_stmt *st, int col)
 {
     const int kind = sqlite3_column_type(st, col);
@@ -231,10 +239,18 @@ QVariant liteValue(const KzFieldDef &f, sqlite3_stmt *st, int col)
         }
         return sqlite3_column_double(st, col);
     case KzFieldType::Currency:
-        if (kind == SQLITE_INTEGER)
-            return QVariant::fromValue(KzMoney::fromUnits(sqlite3_column_int64(st, col) * KzMoney::Scale));
-        if (kind == SQLITE_FLOAT)
-            return QVariant::fromValue(KzMoney::fromDouble(sqlite3_column_double(st, col)));
+        if (kind == SQLITE_INTEGER) {
+            const qint64 whole = sqlite3_column_int64(st, col);
+            if (qAbs(whole) > std::numeric_limits<qint64>::max() / KzMoney::Scale)
+                badValue(f, QByteArray::number(whole));
+            return QVariant::fromValue(KzMoney::fromUnits(whole * KzMoney::Scale));
+        }
+        if (kind == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(st, col);
+            if (!fitsMoney(d))
+                badValue(f, QByteArray::number(d, 'g', 17));
+            return QVariant::fromValue(KzMoney::fromDouble(d));
+        }
         {
             const QByteArray t = rawText();
             KzMoney m;
@@ -257,6 +273,66 @@ QVariant liteValue(const KzFieldDef &f, sqlite3_stmt *st, int col)
     }
     }
     return {};
+}
+
+// Converts every value of column `c` (as SQLite gave it) to `type`: money,
+// a date or a Boolean. False, with nothing changed, when a value does not fit.
+bool convertColumn(QList<KzRow> &rows, int c, KzFieldType type)
+{
+    QVariantList converted;
+    converted.reserve(rows.size());
+    for (const KzRow &row : std::as_const(rows)) {
+        const QVariant &v = row.at(c);
+        if (!v.isValid()) {
+            converted.append(v);
+            continue;
+        }
+        const int id = v.metaType().id();
+        switch (type) {
+        case KzFieldType::Currency:
+            if (id == QMetaType::LongLong) {
+                const qint64 units = v.toLongLong();
+                if (qAbs(units) > std::numeric_limits<qint64>::max() / KzMoney::Scale)
+                    return false;
+                converted.append(QVariant::fromValue(KzMoney::fromUnits(units * KzMoney::Scale)));
+            } else if (id == QMetaType::Double) {
+                if (!fitsMoney(v.toDouble()))
+                    return false;
+                converted.append(QVariant::fromValue(KzMoney::fromDouble(v.toDouble())));
+            } else if (id == QMetaType::QString) {
+                const QByteArray t = v.toString().toUtf8();
+                KzMoney m;
+                if (!kzParseMoney(t.constData(), int(t.size()), &m))
+                    return false;
+                converted.append(QVariant::fromValue(m));
+            } else {
+                return false;
+            }
+            break;
+        case KzFieldType::Boolean:
+            if (id != QMetaType::LongLong && id != QMetaType::Double)
+                return false;
+            converted.append(v.toDouble() != 0);
+            break;
+        case KzFieldType::Date:
+        case KzFieldType::Time:
+        case KzFieldType::DateTime: {
+            if (id != QMetaType::QString)
+                return false;
+            const QByteArray t = v.toString().toUtf8();
+            const QDateTime d = kzParseDbDateTime(t.constData(), int(t.size()));
+            if (!d.isValid())
+                return false;
+            converted.append(d);
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        rows[r][c] = converted.at(r);
+    return true;
 }
 
 // A bind value in its database form.
@@ -571,6 +647,9 @@ struct TKzDataBase::Lite
         if (!stmt)
             return p;
         const int cols = sqlite3_column_count(stmt);
+        // The type a computed column's alias suggests, taken only when every
+        // value fits it.
+        QList<KzFieldType> hints(cols, KzFieldType::Unknown);
         for (int c = 0; c < cols; ++c) {
             ColumnSource src;
             src.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
@@ -580,42 +659,68 @@ struct TKzDataBase::Lite
                 src.column = QString::fromUtf8(o);
             if (const char *d = sqlite3_column_decltype(stmt, c))
                 src.nativeType = kzFieldTypeOfDeclared(QString::fromUtf8(d), &src.nativeSize);
+            else if (src.table.isEmpty())
+                hints[c] = KzSchemaNames::instance().computedColumnType(src.name);
             p.fields.append(resolveField(src));
         }
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            KzRow row;
-            row.reserve(cols);
-            for (int c = 0; c < cols; ++c)
-                row.append(liteValue(p.fields.at(c), stmt, c));
-            p.rows.append(std::move(row));
+        try {
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                KzRow row;
+                row.reserve(cols);
+                for (int c = 0; c < cols; ++c)
+                    row.append(liteValue(p.fields.at(c), stmt, c));
+                p.rows.append(std::move(row));
+            }
+        } catch (...) {
+            // A value that cannot be read: an open statement would keep the
+            // file's read lock and shut every writer out.
+            sqlite3_finalize(stmt);
+            throw;
         }
         if (rc != SQLITE_DONE)
             fail(stmt, rc);
         sqlite3_finalize(stmt);
         // A computed column without a declared type takes the kind of its
-        // first value.
+        // values: integers, or floating point as soon as one value is (SQLite
+        // gives coalesce(sum(x),0) an integer 0 beside real sums), bytes, or
+        // text when the kinds mix.
         for (int c = 0; c < cols; ++c) {
             KzFieldDef &f = p.fields[c];
             if (f.type != KzFieldType::Unknown)
                 continue;
-            f.type = KzFieldType::Memo;
+            if (hints.at(c) != KzFieldType::Unknown && convertColumn(p.rows, c, hints.at(c))) {
+                f.type = hints.at(c);
+                continue;
+            }
+            bool ints = false, reals = false, bytes = false, texts = false;
             for (const KzRow &row : std::as_const(p.rows)) {
                 const QVariant &v = row.at(c);
                 if (!v.isValid())
                     continue;
                 switch (v.metaType().id()) {
-                case QMetaType::LongLong: f.type = KzFieldType::Largeint; break;
-                case QMetaType::Double: f.type = KzFieldType::Float; break;
-                case QMetaType::QByteArray: f.type = KzFieldType::Blob; break;
-                default: f.type = KzFieldType::Memo; break;
+                case QMetaType::LongLong: ints = true; break;
+                case QMetaType::Double: reals = true; break;
+                case QMetaType::QByteArray: bytes = true; break;
+                default: texts = true; break;
                 }
-                break;
             }
-            if (f.type == KzFieldType::Memo) {
-                for (KzRow &row : p.rows)
-                    if (row.at(c).isValid() && row.at(c).metaType().id() != QMetaType::QString)
-                        row[c] = row.at(c).toString();
+            const bool numbers = ints || reals;
+            if (numbers && !bytes && !texts)
+                f.type = reals ? KzFieldType::Float : KzFieldType::Largeint;
+            else if (bytes && !numbers && !texts)
+                f.type = KzFieldType::Blob;
+            else
+                f.type = KzFieldType::Memo;
+            const int want = f.type == KzFieldType::Float ? QMetaType::Double
+                : f.type == KzFieldType::Memo             ? QMetaType::QString
+                                                          : QMetaType::UnknownType;
+            if (want == QMetaType::UnknownType)
+                continue;
+            for (KzRow &row : p.rows) {
+                QVariant &v = row[c];
+                if (v.isValid() && v.metaType().id() != want)
+                    v = want == QMetaType::Double ? QVariant(v.toDouble()) : QVariant(v.toString());
             }
         }
         return p;
@@ -639,8 +744,12 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
         PQsetNoticeProcessor(pg->conn, [](void *, const char *) {}, nullptr);
         if (PQsetClientEncoding(pg->conn, "UTF8") != 0)
             throw KzError(pg->lastError());
+        // Values are read and quoted by the forms set here, whatever the
+        // server's or the database's defaults say: standard strings (a
+        // backslash is no escape inside quotes) and hex bytea output.
         PGresult *r = PQexec(pg->conn, QByteArray("set statement_timeout = " + QByteArray::number(kStatementTimeoutMs)
-                                                  + "; set datestyle = 'ISO, YMD'; set client_min_messages = warning")
+                                                  + "; set datestyle = 'ISO, YMD'; set client_min_messages = warning"
+                                                    "; set standard_conforming_strings = on; set bytea_output = 'hex'")
                                            .constData());
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);

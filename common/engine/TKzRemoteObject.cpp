@@ -319,9 +319,13 @@ QString TKzRemoteObject::GetSQLText(const QString &queryName)
     };
     QString text = lookup();
     // Reseed only for a name the program knows and the table lacks; an
-    // unknown name fails without touching the catalogue.
-    if (!m_cache->texts.contains(queryName) && KzCatalogue::builtIn().find(queryName) && reseedIfNeeded())
+    // unknown name fails without touching the catalogue. When the table is
+    // complete, another engine reseeded it after this cache was loaded.
+    if (!m_cache->texts.contains(queryName) && KzCatalogue::builtIn().find(queryName)) {
+        if (!reseedIfNeeded())
+            loadCache();
         text = lookup();
+    }
     return text;
 }
 
@@ -427,8 +431,10 @@ void TKzRemoteObject::applyDeltas(const QString &tableNames, const QString &prim
                                   const QList<KzDeltaPacket> &packets, const QString &logTableName)
 {
     if (tableNames.contains(QLatin1String("InsertLog"))) {
-        // A window event of the client: nothing changes but the log.
-        if (m_systemLog) {
+        // A window event of the client: nothing changes but the log. With the
+        // log off no transaction is opened (on SQLite it would wait for the
+        // file's writer).
+        if (m_systemLog && m_systemLog->Actived()) {
             m_db->BeginTrans();
             try {
                 writeLog(tableNames, QString(), primaryKeys);

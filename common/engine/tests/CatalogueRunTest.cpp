@@ -24,6 +24,7 @@ QVariant sampleValue(const KzPlaceholderSpec &declared)
     case KzPlaceholderKind::Identifier: return declared.choices.isEmpty() ? QString() : declared.choices.first();
     case KzPlaceholderKind::LikePattern: return QStringLiteral("x");
     case KzPlaceholderKind::WhereFragment: return QVariantList{QVariantList{}, QVariantList{}};
+    case KzPlaceholderKind::Number: return 1.5;
     }
     return {};
 }

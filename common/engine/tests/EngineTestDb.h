@@ -6,9 +6,8 @@
 #include <memory>
 
 #include "common/engine/TKzDBType.h"
+#include "common/engine/TKzRemoteObject.h"
 #include "common/testsupport/TestDatabases.h"
-
-class TKzRemoteObject;
 
 // A database of one kind for one test: a fresh main database made by
 // kzCreateDatabase (copied from one made once per run of the schema), or an
@@ -47,6 +46,26 @@ protected:
         if (GetParam() == TKzDBType::ADO && !TestPgServer::available())
             GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
     }
+};
+
+// A fresh main database of the parameter's kind and an engine connected to it.
+class FreshEngineTest : public EngineKindTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineKindTest::SetUp();
+        if (IsSkipped())
+            return;
+        db = std::make_unique<EngineTestDb>(GetParam(), EngineTestDb::Fresh);
+        beforeConnect();
+        ro = db->connect();
+    }
+    // Fixture rows that the connect must already see.
+    virtual void beforeConnect() {}
+
+    std::unique_ptr<EngineTestDb> db;
+    std::unique_ptr<TKzRemoteObject> ro;
 };
 
 std::string engineKindName(const ::testing::TestParamInfo<TKzDBType> &info);

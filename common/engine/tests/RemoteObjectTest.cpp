@@ -203,23 +203,13 @@ KZ_ENGINE_KINDS(ConnectTest);
 
 // ------------------------------------------------------- reads, statements
 
-class EngineCallTest : public EngineKindTest
+class EngineCallTest : public FreshEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineKindTest::SetUp();
-        if (IsSkipped())
-            return;
-        db = std::make_unique<EngineTestDb>(GetParam(), EngineTestDb::Fresh);
-        ro = db->connect();
-    }
     qint64 customers(const char *id)
     {
         return db->count(QStringLiteral("select count(*) from Customers where Cust_ID='%1'").arg(QLatin1String(id)));
     }
-    std::unique_ptr<EngineTestDb> db;
-    std::unique_ptr<TKzRemoteObject> ro;
 };
 
 TEST_P(EngineCallTest, BatchesRunInOneTransaction)

@@ -8,15 +8,11 @@
 #include "common/engine/TSystemLog.h"
 #include "common/types/KzError.h"
 
-class SystemLogTest : public EngineKindTest
+class SystemLogTest : public FreshEngineTest
 {
 protected:
-    void SetUp() override
+    void beforeConnect() override
     {
-        EngineKindTest::SetUp();
-        if (IsSkipped())
-            return;
-        db = std::make_unique<EngineTestDb>(GetParam(), EngineTestDb::Fresh);
         setOption(QStringLiteral("yes"));
         // The captions a log entry is written with: the users' wordings.
         const QList<QPair<QString, QString>> captions = {
@@ -31,7 +27,13 @@ protected:
                                     "('%1', 'CustomField', '%2', 'default', '%3')")
                          .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), c.first, c.second));
         }
-        ro = db->connect();
+    }
+
+    void SetUp() override
+    {
+        FreshEngineTest::SetUp();
+        if (IsSkipped())
+            return;
         log.SourceIP = QStringLiteral("10.1.2.3");
         log.UserName = QStringLiteral("张三");
         log.Init(*ro);
@@ -63,8 +65,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<EngineTestDb> db;
-    std::unique_ptr<TKzRemoteObject> ro;
     TSystemLog log;
 };
 

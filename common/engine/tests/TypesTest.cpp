@@ -107,6 +107,97 @@ TEST_P(TypesTest, ComputedColumnsKeepTheirAliasOrTheSchemaSpelling)
     EXPECT_EQ(p.rows.at(0).at(2).toString(), QStringLiteral("B"));
 }
 
+// Aggregates carry the same types on both kinds: money stays money, dates
+// stay dates, and a column whose values mix integers and reals is real.
+TEST_P(TypesTest, AggregatesKeepTheTypesOfTheirColumns)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto ro = db.connect();
+    const QDateTime t1(QDate(2010, 8, 25), QTime(9, 0, 1));
+    const QDateTime t2(QDate(2011, 2, 3), QTime(23, 59, 59));
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                   {DeltaBuilder({"Cust_ID", "Cust_Class", "Cust_Integral", "Cust_NumberCustom1", "Cust_RegTime"})
+                        .insert({"A", 1, QVariant::fromValue(money("1.25")), QVariant(), t1})
+                        .insert({"B", 2, QVariant::fromValue(money("0.1")), 2.5, t1})
+                        .insert({"C", 2, QVariant::fromValue(money("0.2")), QVariant(), t2})
+                        .packet()},
+                   QString());
+    const KzDataPacket p = ro->GetData(QStringLiteral(
+        "select Cust_Class, coalesce(sum(Cust_NumberCustom1), 0) as \"Total\", sum(Cust_Integral) as Cust_Integral, "
+        "max(Cust_RegTime) as Cust_RegTime from Customers group by Cust_Class order by Cust_Class"));
+    ASSERT_EQ(p.rows.size(), 2);
+    struct Expect { const char *field; KzFieldType type; QVariant first; QVariant second; };
+    const QList<Expect> expected = {
+        {"Total", KzFieldType::Float, 0.0, 2.5},
+        {"Cust_Integral", KzFieldType::Currency, QVariant::fromValue(money("1.25")), QVariant::fromValue(money("0.3"))},
+        {"Cust_RegTime", KzFieldType::DateTime, t1, t2},
+    };
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(e.field);
+        const int i = p.fieldIndex(QString::fromLatin1(e.field));
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(p.fields.at(i).name, QString::fromLatin1(e.field));
+        EXPECT_EQ(p.fields.at(i).type, e.type);
+        EXPECT_EQ(p.rows.at(0).at(i), e.first);
+        EXPECT_EQ(p.rows.at(1).at(i), e.second);
+    }
+    // A filler that does not fit the column its alias names stays text.
+    const KzDataPacket filler = ro->GetData(QStringLiteral("select '' as Cust_RegTime from Customers where Cust_ID='A'"));
+    ASSERT_EQ(filler.rows.size(), 1);
+    EXPECT_EQ(filler.fields.at(0).type, KzFieldType::Memo);
+    EXPECT_EQ(filler.rows.at(0).at(0), QVariant(QString()));
+}
+
+// A PostgreSQL database whose defaults differ (old string escapes, escaped
+// bytea output) reads and writes the same values.
+TEST_P(TypesTest, ServerDefaultsDoNotChangeValues)
+{
+    if (GetParam() != TKzDBType::ADO)
+        GTEST_SKIP() << "PostgreSQL settings";
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto setup = db.connect();
+    const QString name = setup->GetData(QStringLiteral("select current_database() as name")).rows.at(0).at(0).toString();
+    setup.reset();
+    db.exec(QStringLiteral("alter database %1 set standard_conforming_strings = off").arg(name));
+    db.exec(QStringLiteral("alter database %1 set bytea_output = 'escape'").arg(name));
+    auto ro = db.connect();
+    const QByteArray bytes("\\\x00\x01\xff'", 5);
+    ro->UpdateData(QStringLiteral("Report"), QStringLiteral("Report_ID"),
+                   {DeltaBuilder({"Report_ID", "ReportType_ID", "Report_Default"}).insert({"R1", "99", bytes}).packet()},
+                   QString());
+    ro->ExecSQL(QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('B1', 'a\\'' or 1=1 --')\ngo"));
+    const KzDataPacket b = ro->GetData(QStringLiteral("select Report_Default from Report where Report_ID='R1'"));
+    ASSERT_EQ(b.rows.size(), 1);
+    EXPECT_EQ(b.rows.at(0).at(0).toByteArray(), bytes);
+    const KzDataPacket c = ro->GetData(QStringLiteral("select Cust_Name from Customers where Cust_ID='B1'"));
+    ASSERT_EQ(c.rows.size(), 1);
+    EXPECT_EQ(c.rows.at(0).at(0).toString(), QStringLiteral("a\\' or 1=1 --"));
+}
+
+// SQLite keeps money as REAL and accepts any number there; one that money
+// cannot carry is refused with the field's name, never read as garbage.
+TEST_P(TypesTest, MoneyBeyondItsRangeIsRefused)
+{
+    if (GetParam() != TKzDBType::Jet)
+        GTEST_SKIP() << "numeric(19,4) holds no such value";
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto ro = db.connect();
+    for (const char *amount : {"1e300", "9223372036854775807", "-1e15"}) {
+        SCOPED_TRACE(amount);
+        db.exec(QStringLiteral("delete from Customers"));
+        db.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Integral) values ('A', %1)").arg(QLatin1String(amount)));
+        try {
+            ro->GetData(QStringLiteral("select Cust_Integral from Customers"));
+            ADD_FAILURE() << "read as money";
+        } catch (const KzError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("Cust_Integral"))) << e.message().toStdString();
+        }
+    }
+    // The failed read left no statement open: other connections still write.
+    db.exec(QStringLiteral("delete from Customers"));
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Customers")), 0);
+}
+
 TEST_P(TypesTest, BoundValuesOfEveryKindMatchTheirColumns)
 {
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);

@@ -10,16 +10,14 @@
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
 
-class UpdateDataTest : public EngineKindTest
+class UpdateDataTest : public FreshEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineKindTest::SetUp();
+        FreshEngineTest::SetUp();
         if (IsSkipped())
             return;
-        db = std::make_unique<EngineTestDb>(GetParam(), EngineTestDb::Fresh);
-        ro = db->connect();
         ro->UpdateData(QStringLiteral("Customers,Contact"), QStringLiteral("Cust_ID,Contact_ID"),
                        {DeltaBuilder({"Cust_ID", "Cust_Name", "Cust_Address", "Cust_Class"})
                             .insert({"A", "Alpha", "Road 1", 1})
@@ -44,9 +42,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<EngineTestDb> db;
-    std::unique_ptr<TKzRemoteObject> ro;
 };
 
 TEST_P(UpdateDataTest, UpdatesExactlyTheChangedFields)
@@ -201,6 +196,29 @@ TEST_P(UpdateDataTest, GuardedRowsChangedByAnotherUserFailTheWholeCall)
                         .packet()},
                    QString());
     EXPECT_EQ(db->count(QStringLiteral("select count(*) from Product_Num where Product_Num_Amount=6")), 1);
+}
+
+// An amount that statements computed (stock postings add and subtract) is
+// still recognised as the old value the client read, on both kinds.
+TEST_P(UpdateDataTest, GuardedAmountsComputedByStatementsStillMatchWhatWasRead)
+{
+    ro->UpdateData(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_ID"),
+                   {DeltaBuilder({"Product_Num_ID", "Product_Num_Amount"})
+                        .insert({"N1", QVariant::fromValue(KzMoney::fromUnits(1000))})
+                        .packet()},
+                   QString());
+    ro->ExecSQL(QStringLiteral("update Product_Num set Product_Num_Amount=Product_Num_Amount+0.2 where Product_Num_ID='N1'\ngo\n"
+                               "update Product_Num set Product_Num_Amount=Product_Num_Amount+0.0004 where Product_Num_ID='N1'\ngo"));
+    const KzDataPacket read = ro->GetData(QStringLiteral("select Product_Num_Amount from Product_Num where Product_Num_ID='N1'"));
+    ASSERT_EQ(read.rows.size(), 1);
+    const KzMoney old = read.rows.at(0).at(0).value<KzMoney>();
+    EXPECT_EQ(old, KzMoney::fromUnits(3004));
+    ro->UpdateData(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_ID"),
+                   {DeltaBuilder({"Product_Num_ID", "Product_Num_Amount"})
+                        .modify({"N1", QVariant::fromValue(old)}, {{"Product_Num_Amount", QVariant::fromValue(KzMoney::fromUnits(5000))}})
+                        .packet()},
+                   QString());
+    EXPECT_EQ(db->count(QStringLiteral("select count(*) from Product_Num where Product_Num_Amount=0.5")), 1);
 }
 
 TEST_P(UpdateDataTest, PacketsThatCannotBeReadAreRefused)

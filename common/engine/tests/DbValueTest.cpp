@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "common/engine/KzDbValue.h"
+
+// Date texts as both databases give them back.
+TEST(DbValueTest, DateTextsParseOnlyWhenWhole)
+{
+    struct Case { const char *text; QDateTime expected; };
+    const QDate day(2010, 8, 25);
+    const QList<Case> cases = {
+        {"2010-08-25", QDateTime(day, QTime(0, 0))},
+        {"2010-08-25 13:45:07", QDateTime(day, QTime(13, 45, 7))},
+        {"2010-08-25T13:45:07", QDateTime(day, QTime(13, 45, 7))},
+        {"2010-08-25 13:45:07.123456", QDateTime(day, QTime(13, 45, 7, 123))},
+        {"2010-08-25 13:45:07+08", QDateTime(day, QTime(13, 45, 7))},
+        {"2010-08-25 13:45:07  ", QDateTime(day, QTime(13, 45, 7))},
+        {"13:45:07", QDateTime(QDate(1899, 12, 30), QTime(13, 45, 7))},
+        {"", QDateTime()},
+        {"   ", QDateTime()},
+        {"2010-02-30", QDateTime()},
+        {"2010-08-25 25:00:00", QDateTime()},
+        {"2010-08-25 13:45", QDateTime()},
+        {"2010-08-25 13:45:07 x", QDateTime()},
+        {"25/08/2010", QDateTime()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QDateTime parsed = kzParseDbDateTime(c.text, int(qstrlen(c.text)));
+        EXPECT_EQ(parsed.isValid(), c.expected.isValid());
+        if (c.expected.isValid()) {
+            EXPECT_EQ(parsed, c.expected);
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+#include "DeltaBuilder.h"
+#include "EngineTestDb.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/engine/TSystemLog.h"
+#include "common/types/KzError.h"
+
+// Several engines on one database, as the server's pool holds them.
+class SharedDatabaseTest : public EngineKindTest
+{
+};
+
+namespace {
+
+const QString kSampleQuery = QStringLiteral("select * from Saleback_Order_Detail @where");
+
+KzDeltaPacket customer(const QString &id)
+{
+    return DeltaBuilder({"Cust_ID"}).insert({id});
+}
+
+} // namespace
+
+// While one engine holds a write transaction, the others' writes wait for it
+// instead of failing at once, and their reads go on.
+TEST_P(SharedDatabaseTest, WritersOfOtherEnginesWaitForAnOpenTransaction)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto holder = db.connect();
+    auto other = db.connect();
+    auto reader = db.connect(); // a connect writes, so before the transaction
+    holder->BeginWork();
+    holder->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("H1"))}, QString());
+
+    struct Call { const char *name; std::function<void(TKzRemoteObject &)> run; };
+    const QList<Call> calls = {
+        {"UpdateData",
+         [](TKzRemoteObject &ro) {
+             ro.UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("O1"))},
+                           QString());
+         }},
+        {"ExecSQL", [](TKzRemoteObject &ro) { ro.ExecSQL(QStringLiteral("insert into Customers (Cust_ID) values ('O2')\ngo")); }},
+        {"unit of work",
+         [](TKzRemoteObject &ro) {
+             ro.BeginWork();
+             ro.UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("O3"))},
+                           QString());
+             ro.CommitWork();
+         }},
+    };
+    QString error;
+    std::atomic<bool> done = false;
+    QThread *writer = QThread::create([&] {
+        try {
+            for (const Call &c : calls)
+                c.run(*other);
+        } catch (const KzError &e) {
+            error = e.message();
+        }
+        done = true;
+    });
+    writer->start();
+    QThread::msleep(400);
+    // Reads of a third engine are not held up by the open transaction.
+    EXPECT_NO_THROW(reader->GetData(kSampleQuery, {}, {}, QString(), QVariant()));
+    if (GetParam() == TKzDBType::Jet) {
+        EXPECT_FALSE(done) << "SQLite has one writer at a time: the others wait";
+    }
+    holder->CommitWork();
+    ASSERT_TRUE(writer->wait(30000));
+    delete writer;
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Customers where Cust_ID in ('H1','O1','O2','O3')")), 4);
+}
+
+// A window event with the log off touches nothing, so it does not wait for
+// another engine's open transaction either.
+TEST_P(SharedDatabaseTest, WindowEventsWithTheLogOffDoNotWaitForAWriter)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto holder = db.connect();
+    auto other = db.connect();
+    TSystemLog off; // never initialised: inactive
+    other->setSystemLog(&off);
+    holder->BeginWork();
+    holder->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("H1"))}, QString());
+    QString error;
+    QThread *event = QThread::create([&] {
+        try {
+            other->UpdateData(QStringLiteral("InsertLog_Customer"), QStringLiteral("open"), QList<KzDeltaPacket>(), QString());
+        } catch (const KzError &e) {
+            error = e.message();
+        }
+    });
+    event->start();
+    EXPECT_TRUE(event->wait(10000)) << "the event waited for the other engine's transaction";
+    holder->CommitWork();
+    event->wait();
+    delete event;
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+// An engine whose cache was loaded before another engine reseeded the
+// catalogue finds the queries the reseed brought.
+TEST_P(SharedDatabaseTest, AStaleCacheIsReloadedAfterAnotherEnginesReseed)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    db.exec(QStringLiteral("delete from SQLText where QueryName='%1'").arg(kSampleQuery));
+    auto first = db.connect();
+    EXPECT_NO_THROW(first->GetData(QStringLiteral("LookupForm_GetData"), {}, {}, QString(), QVariant()));
+    auto second = db.connect();
+    second->ReSetSQLText();
+    const KzDataPacket p = first->GetData(kSampleQuery, {}, {}, QString(), QVariant());
+    EXPECT_GE(p.fieldIndex(QStringLiteral("Saleback_Order_Detail_ID")), 0);
+}
+
+KZ_ENGINE_KINDS(SharedDatabaseTest);
