@@ -57,21 +57,35 @@ public:
         if (!m_semaphore.tryAcquire(1, m_timeoutMs))
             throw KzError(QStringLiteral("服务器太繁忙!"));
         try {
-            std::lock_guard lock(m_mutex);
-            for (Entry &e : m_entries) {
-                if (!e.busy) {
-                    e.busy = true;
-                    return e.engine.get();
+            {
+                std::lock_guard lock(m_mutex);
+                for (Entry &e : m_entries) {
+                    if (!e.busy) {
+                        e.busy = true;
+                        return e.engine.get();
+                    }
                 }
-            }
-            if (int(m_entries.size()) < m_size) {
-                std::unique_ptr<Engine> engine = m_factory();
-                if (!engine)
+                if (int(m_entries.size()) + m_creating >= m_size)
                     throw KzError(QStringLiteral("未能锁定远程数据模块!"));
-                m_entries.push_back(Entry{std::move(engine), true});
-                return m_entries.back().engine.get();
+                ++m_creating;
             }
-            throw KzError(QStringLiteral("未能锁定远程数据模块!"));
+            // Connecting a new engine can take long (it checks and seeds the
+            // database, and may wait for another engine's transaction), so it
+            // runs outside the lock: calls that find an idle engine go on.
+            std::unique_ptr<Engine> engine;
+            try {
+                engine = m_factory();
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                --m_creating;
+                throw;
+            }
+            std::lock_guard lock(m_mutex);
+            --m_creating;
+            if (!engine)
+                throw KzError(QStringLiteral("未能锁定远程数据模块!"));
+            m_entries.push_back(Entry{std::move(engine), true});
+            return m_entries.back().engine.get();
         } catch (...) {
             m_semaphore.release();
             throw;
@@ -119,6 +133,7 @@ private:
     QSemaphore m_semaphore;
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
+    int m_creating = 0; // engines being created outside the lock
 };
 
 // Borrows one engine for a scope and gives it back however the scope ends.

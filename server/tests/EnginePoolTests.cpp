@@ -155,3 +155,42 @@ TEST(EnginePool, ManyThreadsNeverExceedTheSize)
     EXPECT_LE(pool.created(), 4);
     EXPECT_EQ(pool.lentOut(), 0);
 }
+
+// Connecting a new engine can be slow; meanwhile an engine given back must be
+// lent to the next call at once instead of waiting behind the creation.
+TEST(EnginePool, ASlowCreationDoesNotHoldUpIdleEngines)
+{
+    std::promise<void> releaseCreation;
+    std::shared_future<void> creationMayFinish = releaseCreation.get_future().share();
+    std::atomic<int> made{0};
+    KzEnginePool<Engine> pool(
+        2,
+        [&] {
+            auto e = std::make_unique<Engine>();
+            e->serial = ++made;
+            if (e->serial == 2)
+                creationMayFinish.wait();
+            return e;
+        },
+        5000);
+
+    Engine *first = pool.LockRDM();
+    auto slow = std::async(std::launch::async, [&] { return pool.LockRDM(); });
+    while (made.load() < 2)
+        std::this_thread::yield();
+
+    auto quick = std::async(std::launch::async, [&] {
+        pool.UnLockRDM(first);
+        return pool.LockRDM();
+    });
+    const bool quickWasQuick = quick.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    releaseCreation.set_value();
+    EXPECT_TRUE(quickWasQuick);
+    EXPECT_EQ(quick.get(), first);
+
+    Engine *second = slow.get();
+    EXPECT_EQ(second->serial, 2);
+    EXPECT_EQ(pool.created(), 2);
+    pool.UnLockRDM(first);
+    pool.UnLockRDM(second);
+}
