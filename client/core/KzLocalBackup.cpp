@@ -3,9 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <filesystem>
@@ -39,15 +36,6 @@ Db openSqlite(const QString &path, int flags)
 QString tempNameBeside(const QString &path)
 {
     return path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
-}
-
-// A libpq connection-string value in single quotes.
-QString connValue(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
 } // namespace
@@ -152,39 +140,13 @@ void kzPgDump(const KzPgRestoreTarget &target, const QString &file)
     const QString prefix = QStringLiteral("备份数据库失败：");
     if (QFileInfo::exists(file))
         throw KzError(prefix + QStringLiteral("备份文件 %1 已经存在").arg(QDir::toNativeSeparators(file)));
-    const QString tool = target.toolFolder.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("pg_dump"))
-                                                     : QDir(target.toolFolder).filePath(QStringLiteral("pg_dump"));
-    if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
-        throw KzError(prefix + QStringLiteral("找不到 pg_dump 程序"));
-
-    QStringList conn{QStringLiteral("dbname=") + connValue(target.database)};
-    if (!target.host.isEmpty())
-        conn << QStringLiteral("host=") + connValue(target.host);
-    if (target.port > 0)
-        conn << QStringLiteral("port=") + connValue(QString::number(target.port));
-    if (!target.user.isEmpty())
-        conn << QStringLiteral("user=") + connValue(target.user);
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("PGPASSWORD"));
-    if (!target.password.isEmpty())
-        environment.insert(QStringLiteral("PGPASSWORD"), target.password);
-
     const QString temp = tempNameBeside(file);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProgram(tool);
-    process.setArguments({QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                          QStringLiteral("--file=") + temp, QStringLiteral("--dbname=") + conn.join(QLatin1Char(' '))});
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        throw KzError(prefix + process.errorString());
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    try {
+        kzRunPgTool(target, QStringLiteral("pg_dump"),
+                    {QStringLiteral("--format=custom"), QStringLiteral("--file=") + temp}, prefix);
+    } catch (...) {
         QFile::remove(temp);
-        throw KzError(prefix + (errors.isEmpty() ? process.errorString() : errors));
+        throw;
     }
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::error_code ec;

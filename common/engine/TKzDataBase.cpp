@@ -1,5 +1,7 @@
 #include "common/engine/TKzDataBase.h"
 
+#include "common/util/KzDatabaseAdmin.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -938,11 +940,7 @@ void TKzDataBase::traceSql(const QString &sql) const
 QString kzPgConnectionString(const QString &server, const QString &database, const QString &user,
                              const QString &password)
 {
-    auto quote = [](QString v) -> QString {
-        v.replace(u'\\', QStringLiteral("\\\\"));
-        v.replace(u'\'', QStringLiteral("\\'"));
-        return u'\'' + v + u'\'';
-    };
+    const auto quote = kzQuotedConnValue;
     QStringList parts;
     QString host = server.trimmed();
     QString port;

@@ -11,9 +11,22 @@
 
 namespace {
 
-// A libpq connection-string value in single quotes, so that no value can add
-// keywords of its own.
-QString quotedConnValue(const QString &value)
+QString connectionString(const KzPgRestoreTarget &target)
+{
+    QStringList parts;
+    parts << QStringLiteral("dbname=") + kzQuotedConnValue(target.database);
+    if (!target.host.isEmpty())
+        parts << QStringLiteral("host=") + kzQuotedConnValue(target.host);
+    if (target.port > 0)
+        parts << QStringLiteral("port=") + kzQuotedConnValue(QString::number(target.port));
+    if (!target.user.isEmpty())
+        parts << QStringLiteral("user=") + kzQuotedConnValue(target.user);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString kzQuotedConnValue(const QString &value)
 {
     QString escaped = value;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -21,39 +34,13 @@ QString quotedConnValue(const QString &value)
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
-QString connectionString(const KzPgRestoreTarget &target)
+void kzRunPgTool(const KzPgRestoreTarget &target, const QString &toolName, const QStringList &arguments,
+                 const QString &errorPrefix)
 {
-    QStringList parts;
-    parts << QStringLiteral("dbname=") + quotedConnValue(target.database);
-    if (!target.host.isEmpty())
-        parts << QStringLiteral("host=") + quotedConnValue(target.host);
-    if (target.port > 0)
-        parts << QStringLiteral("port=") + quotedConnValue(QString::number(target.port));
-    if (!target.user.isEmpty())
-        parts << QStringLiteral("user=") + quotedConnValue(target.user);
-    return parts.join(QLatin1Char(' '));
-}
-
-QString restoreTool(const KzPgRestoreTarget &target)
-{
-    if (!target.toolFolder.isEmpty())
-        return QDir(target.toolFolder).filePath(QStringLiteral("pg_restore"));
-    return QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
-}
-
-} // namespace
-
-void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile)
-{
-    const QString prefix = QStringLiteral("恢复数据库失败：");
-    if (target.database.isEmpty())
-        throw KzError(prefix + QStringLiteral("未指定数据库名称"));
-    const QFileInfo backup(backupFile);
-    if (!backup.isFile())
-        throw KzError(prefix + QStringLiteral("备份文件“%1”不存在").arg(backupFile));
-    const QString tool = restoreTool(target);
+    const QString tool = target.toolFolder.isEmpty() ? QStandardPaths::findExecutable(toolName)
+                                                     : QDir(target.toolFolder).filePath(toolName);
     if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
-        throw KzError(prefix + QStringLiteral("找不到 pg_restore 程序"));
+        throw KzError(errorPrefix + QStringLiteral("找不到 %1 程序").arg(toolName));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("PGPASSWORD"));
@@ -63,17 +50,30 @@ void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProgram(tool);
-    process.setArguments({QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                          QStringLiteral("--no-owner"), QStringLiteral("--single-transaction"),
-                          QStringLiteral("--exit-on-error"), QStringLiteral("--no-password"),
-                          QStringLiteral("--dbname=") + connectionString(target),
-                          QStringLiteral("--"), backup.absoluteFilePath()});
+    process.setArguments(QStringList{QStringLiteral("--no-password"),
+                                     QStringLiteral("--dbname=") + connectionString(target)}
+                         + arguments);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
-        throw KzError(prefix + process.errorString());
+        throw KzError(errorPrefix + process.errorString());
     process.closeWriteChannel();
     process.waitForFinished(-1);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw KzError(prefix + (errors.isEmpty() ? process.errorString() : errors));
+        throw KzError(errorPrefix + (errors.isEmpty() ? process.errorString() : errors));
+}
+
+void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile)
+{
+    const QString prefix = QStringLiteral("恢复数据库失败：");
+    if (target.database.isEmpty())
+        throw KzError(prefix + QStringLiteral("未指定数据库名称"));
+    const QFileInfo backup(backupFile);
+    if (!backup.isFile())
+        throw KzError(prefix + QStringLiteral("备份文件“%1”不存在").arg(backupFile));
+    kzRunPgTool(target, QStringLiteral("pg_restore"),
+                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                 QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"), QStringLiteral("--"),
+                 backup.absoluteFilePath()},
+                prefix);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where a PostgreSQL database is restored to. The password reaches the restore
 // tool through its environment only, never its command line.
@@ -13,6 +14,18 @@ struct KzPgRestoreTarget
     QString database;
     QString toolFolder; // folder of pg_restore; empty: found on PATH
 };
+
+// A value for a libpq connection string, in single quotes with quotes and
+// backslashes escaped, so that no value can add keywords of its own.
+QString kzQuotedConnValue(const QString &value);
+
+// Runs a PostgreSQL client tool ("pg_dump", "pg_restore") on the target's
+// database: found in `target.toolFolder` or on PATH, given the connection as
+// one quoted --dbname string, the password only through the child's
+// PGPASSWORD, and never a shell. A failure raises KzError with `errorPrefix`
+// and the tool's own message.
+void kzRunPgTool(const KzPgRestoreTarget &target, const QString &toolName, const QStringList &arguments,
+                 const QString &errorPrefix);
 
 // Restores `target.database` from a custom-format dump ("pg_dump -Fc") with
 // pg_restore, in one transaction: objects of the dump are dropped and created
