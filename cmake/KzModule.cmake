@@ -3,7 +3,8 @@
 # Builds the .cpp files of the calling folder into a static library <target>,
 # and, when the folder has a tests/ subfolder, its .cpp files into one test
 # program <target>_tests registered with CTest. Test programs get
-# KZ_TEST_DATA_DIR pointing at the folder's tests/data when it exists.
+# KZ_TEST_DATA_DIR pointing at the folder's tests/data when it exists, and
+# KZ_SOURCE_DIR, the top of the source tree.
 function(kz_module target)
   cmake_parse_arguments(KZ "WIDGET_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -25,7 +26,8 @@ function(kz_module target)
       add_executable(${target}_tests ${test_sources} ${test_headers})
       target_link_libraries(${target}_tests PRIVATE ${target} ${KZ_TEST_DEPS} kz_testsupport GTest::gtest GTest::gmock)
       target_compile_definitions(${target}_tests PRIVATE
-        KZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+        KZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+        KZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
       gtest_discover_tests(${target}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
