@@ -1,0 +1,68 @@
+#include "common/schema/KzSchema.h"
+#include "common/sql/KzCatalogue.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The names the client's sources (every module, present and future; tests
+// left out) pass literally to one of `calls`, with the file each stands in.
+QList<QPair<QString, QString>> namesPassedTo(const QString &calls)
+{
+    const QRegularExpression use(QStringLiteral("(?:%1)\\s*\\([^;]*?QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\)").arg(calls));
+    QList<QPair<QString, QString>> found;
+    QDirIterator files(QStringLiteral(KZ_SOURCE_DIR "/client"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains(QLatin1String("/tests/")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << path.toStdString();
+            continue;
+        }
+        const QString source = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &m : use.globalMatch(source))
+            found.append({m.captured(1), path.section(u'/', -2)});
+    }
+    return found;
+}
+
+} // namespace
+
+// Every caption and message of the client comes from the UI texts, so a key
+// that the code names but the default texts lack shows up as an empty caption
+// or a miss message at run time.
+TEST(UiTextKeys, EveryKeyTheClientNamesHasADefaultText)
+{
+    QSet<QString> known;
+    for (const KzUiText &t : kzDefaultUiTexts())
+        known.insert(t.key.toLower());
+
+    const auto named = namesPassedTo(QStringLiteral("kzUiText|GetCustomValue|SetCustomValue|GetCustomFieldValue"));
+    EXPECT_FALSE(named.isEmpty()) << "the scan found no UI-text key at all: has the lookup been renamed?";
+    QStringList missing;
+    for (const auto &[key, file] : named)
+        if (!known.contains(key.toLower()))
+            missing << key + QStringLiteral(" (") + file + u')';
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}
+
+// A query the program's catalogue lacks fails only when the call runs
+// ("<name> Not Find!"); ready SQL texts (with blanks) are not names.
+TEST(CatalogueNames, EveryQueryTheClientNamesIsCatalogued)
+{
+    const auto named = namesPassedTo(QStringLiteral("GetData|ExecSQL"));
+    EXPECT_FALSE(named.isEmpty()) << "the scan found no query name at all: have the calls been renamed?";
+    QStringList missing;
+    for (const auto &[name, file] : named)
+        if (!KzCatalogue::builtIn().find(name))
+            missing << name + QStringLiteral(" (") + file + u')';
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}
