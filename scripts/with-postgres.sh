@@ -21,7 +21,7 @@ free_port() {
 
 as_postgres() {
   if [ "$(id -un)" = "postgres" ]; then "$@";
-  elif [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@";
+  elif [ "$(id -u)" -eq 0 ]; then (cd / && exec runuser -u postgres -- "$@");
   else "$@"; fi
 }
 
