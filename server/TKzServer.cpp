@@ -443,7 +443,9 @@ void TKzServer::RollbackWork()
 void TKzServer::tick()
 {
     std::unique_lock lock(m_mutex, std::try_to_lock);
-    if (!lock.owns_lock() || !m_logined)
+    // A session that holds an engine for a unit of work idles out too, logged
+    // in or not: otherwise a client could keep an engine from the pool forever.
+    if (!lock.owns_lock() || (!m_logined && !m_workEngine))
         return;
     if (++m_loopCount > kIdleTicks)
         logoutLocked(false);

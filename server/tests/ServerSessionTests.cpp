@@ -375,6 +375,22 @@ TEST_P(ServerSession, UnitOfWorkCommitsOrRollsBack)
     }
 }
 
+// A client that proves a password and opens a unit of work without ever
+// logging in must not keep its engine from the pool for good.
+TEST_P(ServerSession, AUnitOfWorkWithoutLoginIdlesOutToo)
+{
+    ServerTestDb db(GetParam());
+    auto pooler = db.pooler(2000);
+    TKzServer session(*pooler);
+    ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    session.BeginWork();
+    ASSERT_TRUE(session.inWork());
+    for (int i = 0; i <= TKzServer::kIdleTicks; ++i)
+        session.tick();
+    EXPECT_FALSE(session.inWork());
+    EXPECT_EQ(pooler->pool().lentOut(), 0);
+}
+
 TEST_P(ServerSession, UnitOfWorkEndsWithTheSessionOrAFailure)
 {
     ServerTestDb db(GetParam());
