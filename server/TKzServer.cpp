@@ -352,6 +352,14 @@ int TKzServer::GetVersion(double Param)
 void TKzServer::SetIPAddress(const QString &IPAddress)
 {
     Call call(*this);
+    // The transport hands in the peer's address before the client can say
+    // anything; a client may not rewrite where its log entries say it is.
+    if (!m_remoteAddress.isEmpty()) {
+        if (IPAddress != m_remoteAddress)
+            qWarning("KzAppServer: a client at %s tried to change its address; ignored",
+                     qUtf8Printable(m_remoteAddress));
+        return;
+    }
     m_remoteAddress = IPAddress;
     m_systemLog.SourceIP = IPAddress;
 }

@@ -453,6 +453,8 @@ TEST_P(ServerSession, SetUserNameTakesTheSessionsUser)
     auto pooler = db.pooler(2000);
     TKzServer session(*pooler);
     session.SetIPAddress("10.1.2.3");
+    session.SetIPAddress("192.0.2.66"); // the client's own call cannot move its source
+    EXPECT_EQ(session.remoteAddress(), QStringLiteral("10.1.2.3"));
     ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     QString log;
     session.UpdateData("InsertLog_SetUserName", "someone else", QVariant(), log);
