@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     KzFormatSettings::applyProgramDefaults();
 
     if (!KzDataFolder::setFromArguments(QCoreApplication::arguments())) {
-        KzClientMessages::showError(QStringLiteral("--data-dir 后缺少文件夹"), kErrorCaption);
+        KzClientMessages::showError(kzUiText(QStringLiteral("KzClient_DataDirMissingFolder")), kErrorCaption);
         return 2;
     }
     const QString dataFolder = KzDataFolder::path();
@@ -66,7 +66,8 @@ int main(int argc, char **argv)
         try {
             const QString userConfig = QDir(dataFolder).filePath(QString::fromLatin1(kzUserConfigFileName));
             if (!QDir().mkpath(dataFolder))
-                throw KzError(QStringLiteral("无法创建数据文件夹 %1").arg(dataFolder));
+                throw KzError(kzUiText(QStringLiteral("KzClientFiles_CannotCreateDataFolder"))
+                                  .replace(QLatin1String("%s"), dataFolder));
             if (!QFileInfo::exists(userConfig))
                 kzCreateUserConfig(userConfig);
             kzStoreUserConfig(dataFolder, args.at(setConfig + 1), QString::fromStdString(line));

@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString kNoTransferAddress = QStringLiteral("IP中转服务无法获取IP地址！");
-const QString kCannotConnect = QStringLiteral("无法连接到服务器！");
 const QString kVersionError = QStringLiteral("Version Error!");
 
 
@@ -145,7 +143,7 @@ void TDM_ConnectionForm::readSettings()
                 CNCHost = kzAskAddressService(host, m_commonUserName, m_commonPassword);
         }
         if (m_serverName.isEmpty())
-            throw KzError(kNoTransferAddress);
+            throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_NoTransferAddress")));
     }
 }
 
@@ -233,7 +231,7 @@ void TDM_ConnectionForm::openNetworkMode()
                 SocketConnection1->Close();
             } catch (...) {
             }
-            KzClientMessages::showError(kCannotConnect);
+            KzClientMessages::showError(kzUiText(QStringLiteral("DM_ConnectionForm_CannotConnect")));
             return;
         }
     }

@@ -23,7 +23,7 @@ TDM_CustomFieldForm::~TDM_CustomFieldForm()
 QString TDM_CustomFieldForm::GetCustomValue(const QString &CustomFieldName) const
 {
     if (!DM_DataAccessForm)
-        throw KzError(QStringLiteral("数据访问模块尚未创建！"));
+        throw KzError(kzUiText(QStringLiteral("DM_RootForm_NoDataAccess")));
     return DM_DataAccessForm->GetCustomFieldValue(CustomFieldName);
 }
 

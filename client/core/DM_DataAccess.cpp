@@ -23,8 +23,6 @@ TDM_DataAccessForm *DM_DataAccessForm = nullptr;
 
 namespace {
 
-const QString kReconnectQuestion = QStringLiteral("已经与服务器断开连接，是否重新连接？");
-
 // Over TCP an empty name list travels as an array of one Null.
 QVariantList oneNullIfEmpty(const QVariantList &list)
 {
@@ -108,7 +106,8 @@ bool TDM_DataAccessForm::CheckFile(const QString &dataFolder, QString *message)
     const QFileInfo folder(dataFolder);
     if (!folder.isDir() || !folder.isWritable()) {
         if (message)
-            *message = QStringLiteral("数据文件夹 %1 不存在或不可写入！").arg(QDir::toNativeSeparators(dataFolder));
+            *message = kzUiText(QStringLiteral("DM_DataAccessForm_DataFolderUnusable"))
+                           .replace(QLatin1String("%s"), QDir::toNativeSeparators(dataFolder));
         return false;
     }
     const QString name = QString::fromLatin1(kzUserConfigFileName);
@@ -148,7 +147,7 @@ void TDM_DataAccessForm::raiseNoRoad() const
 
 bool TDM_DataAccessForm::askReconnect()
 {
-    return QueryMessage(kReconnectQuestion) == KzClientMessages::Yes;
+    return QueryMessage(kzUiText(QStringLiteral("DM_DataAccessForm_ReconnectQuestion"))) == KzClientMessages::Yes;
 }
 
 void TDM_DataAccessForm::reconnect()
@@ -467,7 +466,7 @@ int TDM_DataAccessForm::SysFontSize() const
     bool ok = false;
     const int size = value.trimmed().toInt(&ok);
     if (!ok)
-        throw KzError(QStringLiteral("“%1”不是有效的整数").arg(value));
+        throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_InvalidInteger")).replace(QLatin1String("%s"), value));
     return size;
 }
 

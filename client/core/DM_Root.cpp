@@ -1,6 +1,8 @@
 #include "client/core/DM_Root.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 
 #include "client/core/DM_CustomField.h"
 #include "client/core/DM_DataAccess.h"
@@ -16,7 +18,7 @@ TDM_RootForm::~TDM_RootForm() = default;
 void TDM_RootForm::SetSystemLog(const QString &Logname)
 {
     if (!DM_DataAccessForm)
-        throw KzError(QStringLiteral("数据访问模块尚未创建！"));
+        throw KzError(kzUiText(QStringLiteral("DM_RootForm_NoDataAccess")));
     DM_DataAccessForm->UpdateData(Logname, QString(), {}, QString());
 }
 
@@ -31,7 +33,12 @@ KzClientMessages::Answer TDM_RootForm::QueryMessage(const QString &Msg) const
 
 QString kzUiText(const QString &key)
 {
-    if (DM_CustomFieldForm)
+    // The module answers from the data-access module's list, which may query
+    // the database: only on the main thread, and only while it can answer.
+    // Long work on a worker thread gets the built-in default.
+    const QCoreApplication *app = QCoreApplication::instance();
+    const bool mainThread = !app || QThread::currentThread() == app->thread();
+    if (DM_CustomFieldForm && DM_DataAccessForm && mainThread)
         return DM_CustomFieldForm->GetCustomValue(key);
     static const QHash<QString, QString> defaults = [] {
         QHash<QString, QString> map;

@@ -23,6 +23,7 @@ public:
 };
 
 // The text of a UI-text key while the UI-text module may not exist yet (at
-// start-up, before the first fetch): the module's text when it exists,
-// otherwise the program's built-in default; empty when neither has the key.
+// start-up, before the first fetch): the module's text when it exists and
+// can answer (a data-access module, the main thread), otherwise the program's
+// built-in default; empty when the default texts lack the key.
 QString kzUiText(const QString &key);

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "client/core/DM_Root.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/settings/KzSecretBox.h"
@@ -48,13 +49,15 @@ void kzCreateUserConfig(const QString &path)
         db.DisConnectDB();
     } catch (const KzError &e) {
         QFile::remove(temp);
-        throw KzError(QStringLiteral("无法创建设置文件 %1：%2").arg(QDir::toNativeSeparators(path), e.message()));
+        throw KzError(kzUiText(QStringLiteral("KzClientFiles_CannotCreateSettingsFileBecause"))
+                          .arg(QDir::toNativeSeparators(path), e.message()));
     }
     // Only a complete file takes the name, so a failed first run can be repeated.
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::rename(temp, path)) {
         QFile::remove(temp);
-        throw KzError(QStringLiteral("无法创建设置文件 %1").arg(QDir::toNativeSeparators(path)));
+        throw KzError(kzUiText(QStringLiteral("KzClientFiles_CannotCreateSettingsFile"))
+                          .replace(QLatin1String("%s"), QDir::toNativeSeparators(path)));
     }
 }
 
@@ -62,7 +65,8 @@ bool kzPrepareClientDataFolder(const QString &dataFolder)
 {
     QDir dir(dataFolder);
     if (!dir.exists() && !QDir().mkpath(dataFolder))
-        throw KzError(QStringLiteral("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(dataFolder)));
+        throw KzError(kzUiText(QStringLiteral("KzClientFiles_CannotCreateDataFolder"))
+                          .replace(QLatin1String("%s"), QDir::toNativeSeparators(dataFolder)));
     const QString userConfig = dir.filePath(QString::fromLatin1(kzUserConfigFileName));
     const QString localDb = dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName));
     const QString serverConfig = dir.filePath(QString::fromLatin1(kzServerConfigFileName));
@@ -76,7 +80,8 @@ bool kzPrepareClientDataFolder(const QString &dataFolder)
         try {
             kzCreateDatabase(TKzDBType::Jet, localDb, QString());
         } catch (const KzError &e) {
-            throw KzError(QStringLiteral("无法创建数据库 %1：%2").arg(QDir::toNativeSeparators(localDb), e.message()));
+            throw KzError(kzUiText(QStringLiteral("KzClientFiles_CannotCreateDatabase"))
+                              .arg(QDir::toNativeSeparators(localDb), e.message()));
         }
         QFile::setPermissions(localDb, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         created = true;
@@ -97,7 +102,7 @@ bool kzIsUserConfigSecret(const QString &name)
 void kzStoreUserConfig(const QString &dataFolder, const QString &name, const QString &value)
 {
     if (name.trimmed().isEmpty())
-        throw KzError(QStringLiteral("设置项名称不能为空"));
+        throw KzError(kzUiText(QStringLiteral("KzClientFiles_EmptySettingName")));
     const QDir dir(dataFolder);
     QString stored = value;
     if (kzIsUserConfigSecret(name) && !value.isEmpty())
@@ -129,5 +134,5 @@ void kzMakeDatabaseFileWritable(const QString &path)
     QFile file(path);
     if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner)
         || !QFileInfo(path).isWritable())
-        throw KzError(QStringLiteral("数据库文件处于只读状态！请赋予修改权限后，重新尝试打开！"));
+        throw KzError(kzUiText(QStringLiteral("KzClientFiles_DatabaseReadOnly")));
 }

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "client/core/DM_Root.h"
 #include "client/core/KzDataSource.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
@@ -35,7 +36,7 @@ KzFieldBinding::KzFieldBinding(QWidget *editor, KzDataSource *source, const QStr
     else if (qobject_cast<QLineEdit *>(editor))
         m_kind = Kind::Line;
     else
-        throw KzError(QStringLiteral("不支持绑定到字段“%1”的编辑框类型 %2")
+        throw KzError(kzUiText(QStringLiteral("KzFieldBinding_UnsupportedEditor"))
                           .arg(fieldName, QString::fromLatin1(editor->metaObject()->className())));
 
     if (auto *dt = qobject_cast<QDateTimeEdit *>(editor)) {

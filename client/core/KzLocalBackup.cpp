@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include "client/core/DM_Root.h"
 #include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/util/KzDatabaseAdmin.h"
@@ -33,6 +34,17 @@ Db openSqlite(const QString &path, int flags)
     return db;
 }
 
+QString backupFileExists(const QString &file)
+{
+    return kzUiText(QStringLiteral("KzLocalBackup_BackupFileExists"))
+        .replace(QLatin1String("%s"), QDir::toNativeSeparators(file));
+}
+
+QString cannotWrite(const QString &file)
+{
+    return kzUiText(QStringLiteral("KzLocalBackup_CannotWrite")).replace(QLatin1String("%s"), QDir::toNativeSeparators(file));
+}
+
 QString tempNameBeside(const QString &path)
 {
     return path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
@@ -43,7 +55,7 @@ QString tempNameBeside(const QString &path)
 void kzSqliteBackup(const QString &source, const QString &target)
 {
     if (QFileInfo::exists(target))
-        throw KzError(QStringLiteral("备份文件 %1 已经存在").arg(QDir::toNativeSeparators(target)));
+        throw KzError(backupFileExists(target));
     const QString temp = tempNameBeside(target);
     try {
         Db from = openSqlite(source, SQLITE_OPEN_READONLY);
@@ -62,7 +74,7 @@ void kzSqliteBackup(const QString &source, const QString &target)
             throw KzError(QString::fromUtf8(sqlite3_errstr(rc)));
     } catch (const KzError &e) {
         QFile::remove(temp);
-        throw KzError(QStringLiteral("备份数据库失败：%1").arg(e.message()));
+        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + e.message());
     }
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename() would replace a file that appeared meanwhile; link() refuses.
@@ -70,7 +82,7 @@ void kzSqliteBackup(const QString &source, const QString &target)
     std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData(), ec);
     QFile::remove(temp);
     if (ec)
-        throw KzError(QStringLiteral("备份数据库失败：无法写入 %1").arg(QDir::toNativeSeparators(target)));
+        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + cannotWrite(target));
 }
 
 bool kzIsSqliteMainDatabase(const QString &file)
@@ -98,14 +110,15 @@ void kzReplaceFile(const QString &source, const QString &target)
     const QString temp = tempNameBeside(target);
     if (!QFile::copy(source, temp)) {
         QFile::remove(temp);
-        throw KzError(QStringLiteral("无法复制文件 %1").arg(QDir::toNativeSeparators(source)));
+        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotCopyFile"))
+                          .replace(QLatin1String("%s"), QDir::toNativeSeparators(source)));
     }
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData(), ec);
     if (ec) {
         QFile::remove(temp);
-        throw KzError(QStringLiteral("无法替换文件 %1：%2")
+        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotReplaceFile"))
                           .arg(QDir::toNativeSeparators(target), QString::fromStdString(ec.message())));
     }
 }
@@ -137,9 +150,9 @@ bool kzIsPgCustomDump(const QString &file)
 
 void kzPgDump(const KzPgRestoreTarget &target, const QString &file)
 {
-    const QString prefix = QStringLiteral("备份数据库失败：");
+    const QString prefix = kzUiText(QStringLiteral("KzLocalBackup_BackupFailed"));
     if (QFileInfo::exists(file))
-        throw KzError(prefix + QStringLiteral("备份文件 %1 已经存在").arg(QDir::toNativeSeparators(file)));
+        throw KzError(prefix + backupFileExists(file));
     const QString temp = tempNameBeside(file);
     try {
         kzRunPgTool(target, QStringLiteral("pg_dump"),
@@ -153,5 +166,5 @@ void kzPgDump(const KzPgRestoreTarget &target, const QString &file)
     std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData(), ec);
     QFile::remove(temp);
     if (ec)
-        throw KzError(prefix + QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(file)));
+        throw KzError(prefix + cannotWrite(file));
 }

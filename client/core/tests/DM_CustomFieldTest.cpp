@@ -2,6 +2,7 @@
 #include <QSet>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,39 @@ TEST_F(UiTextTest, QuestionsTakeTheirCaptionFromTheUiTexts)
     ASSERT_EQ(messages.questions.size(), 1);
     EXPECT_EQ(messages.questions.first(), QStringLiteral("继续吗？"));
     EXPECT_EQ(messages.questionCaptions.first(), QStringLiteral("请确认"));
+}
+
+// The module's list may need the database, which belongs to the main thread:
+// long work on a worker gets the program's default wording instead.
+TEST_F(UiTextTest, KzUiTextAsksTheModuleOnlyOnTheMainThread)
+{
+    folder.db->exec(QStringLiteral("update Lookup set U_Entry = '连不上' where FieldName = 'CustomField' and "
+                                   "FieldValue = 'DM_ConnectionForm_CannotConnect'"));
+    const QString key = QStringLiteral("DM_ConnectionForm_CannotConnect");
+    const QString builtIn = QStringLiteral("无法连接到服务器！");
+    EXPECT_EQ(kzUiText(key), builtIn);
+    start();
+    EXPECT_EQ(kzUiText(key), QStringLiteral("连不上"));
+    QString fromWorker;
+    const std::unique_ptr<QThread> worker(QThread::create([&] { fromWorker = kzUiText(key); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(10000));
+    EXPECT_EQ(fromWorker, builtIn);
+}
+
+// A text module whose data-access module is gone answers with the defaults
+// instead of asking itself for its own error text.
+TEST(UiTextLookup, AModuleWithoutDataAccessFallsBackToTheDefaults)
+{
+    ASSERT_EQ(DM_DataAccessForm, nullptr);
+    TDM_CustomFieldForm texts;
+    EXPECT_EQ(kzUiText(QStringLiteral("RootForm_QueryMessageCaption")), QStringLiteral("询问"));
+    try {
+        texts.GetCustomValue(QStringLiteral("RootForm_QueryMessageCaption"));
+        FAIL() << "a module without data access gave a text";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据访问模块尚未创建！"));
+    }
 }
 
 } // namespace
