@@ -1,5 +1,7 @@
 #include "common/engine/KzSqlSplit.h"
 
+#include "common/sql/KzSqlLexer.h"
+
 #include <QHash>
 
 #include "common/types/KzError.h"
@@ -98,13 +100,7 @@ QList<KzSqlStatement> kzSplitStatements(KzDialect dialect, const QString &sql, c
 
 bool kzIsPlainIdentifier(const QString &name)
 {
-    if (name.isEmpty() || name.size() > 128)
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-        if (!(letter || (i > 0 && isDigit(c))))
-            return false;
-    }
-    return true;
+    // The where-builder's rule for one unqualified name, kept short enough for
+    // both databases.
+    return name.size() <= 128 && KzSqlLexer::isPlainIdentifier(name, false);
 }
