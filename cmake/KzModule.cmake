@@ -1,6 +1,7 @@
 # kz_module(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [WIDGET_TESTS])
 #
-# Builds the .cpp files of the calling folder into a static library <target>,
+# Builds the .cpp files (and Designer .ui forms) of the calling folder into a
+# static library <target>,
 # and, when the folder has a tests/ subfolder, its .cpp files into one test
 # program <target>_tests registered with CTest. Test programs get
 # KZ_TEST_DATA_DIR pointing at the folder's tests/data when it exists, and
@@ -9,8 +10,13 @@ function(kz_module target)
   cmake_parse_arguments(KZ "WIDGET_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  file(GLOB forms CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.ui")
   if(sources)
-    add_library(${target} STATIC ${sources} ${headers})
+    add_library(${target} STATIC ${sources} ${headers} ${forms})
+    if(forms)
+      # A form's generated ui_<name>.h is included by the unit of the same name.
+      set_target_properties(${target} PROPERTIES AUTOUIC ON)
+    endif()
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${KZ_DEPS})
   else()

@@ -7,7 +7,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzAddressService.h"
 #include "client/core/KzClientFiles.h"
-#include "client/core/KzIMWindows.h"
+#include "client/faces/KzIMWindows.h"
 #include "client/core/KzLocalBackup.h"
 #include "client/core/KzLongWork.h"
 #include "common/engine/TKzDataBase.h"

@@ -18,7 +18,7 @@
 #include "client/core/DM_CustomField.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
-#include "client/core/KzIMWindowsStandIn.h"
+#include "client/faces/KzIMWindowsStandIn.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/settings/KzSecretBox.h"

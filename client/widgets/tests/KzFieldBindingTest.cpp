@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/KzDataSource.h"
-#include "client/core/KzFieldBinding.h"
+#include "client/widgets/KzFieldBinding.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QWidget>
 
-class KzDataSource;
+#include "client/core/KzDataSource.h"
+
 class KzField;
 
 // Binds one editor widget to a field of the current row of a data source's

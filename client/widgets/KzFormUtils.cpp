@@ -1,4 +1,4 @@
-#include "client/core/KzFormUtils.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include "common/util/KzFileUtils.h"
 

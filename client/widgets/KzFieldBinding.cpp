@@ -1,4 +1,4 @@
-#include "client/core/KzFieldBinding.h"
+#include "client/widgets/KzFieldBinding.h"
 
 #include <QCheckBox>
 #include <QComboBox>

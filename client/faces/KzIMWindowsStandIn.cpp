@@ -1,4 +1,4 @@
-#include "client/core/KzIMWindowsStandIn.h"
+#include "client/faces/KzIMWindowsStandIn.h"
 
 #include "common/types/FieldType.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "client/core/KzIMWindows.h"
+#include "client/faces/KzIMWindows.h"
 #include "common/dataset/KzDataSet.h"
 
 // A window-less stand-in for the instant-message windows until the
