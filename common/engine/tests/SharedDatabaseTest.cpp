@@ -124,8 +124,9 @@ TEST_P(SharedDatabaseTest, AStaleCacheIsReloadedAfterAnotherEnginesReseed)
 }
 
 // Engines that connect at once after the catalogue's version rose: one
-// reseeds the catalogue, the UI texts and the rights, the others find them
-// done; none fails on a row another one added.
+// reseeds the catalogue, the UI texts and the rights (and adds what the
+// schema gained), the others find them done; none fails on a row or a column
+// another one added.
 TEST_P(SharedDatabaseTest, EnginesConnectingTogetherAfterTheVersionRoseAllSucceed)
 {
     constexpr int kEngines = 4;
@@ -136,6 +137,9 @@ TEST_P(SharedDatabaseTest, EnginesConnectingTogetherAfterTheVersionRoseAllSuccee
         db.exec(QStringLiteral("delete from Right_Group where Right_Class_ID in ('172','173')"));
         db.exec(QStringLiteral("delete from Right_Class where Right_Class_ID in ('172','173')"));
         db.exec(QStringLiteral("delete from Product_Storage"));
+        // A schema addition waits for them too.
+        db.exec(QStringLiteral("alter table Customers drop column Cust_Memo"));
+        db.exec(QStringLiteral("drop index IX_Customers_Name"));
         std::latch start(kEngines);
         QStringList errors;
         QMutex errorsLock;
@@ -165,6 +169,7 @@ TEST_P(SharedDatabaseTest, EnginesConnectingTogetherAfterTheVersionRoseAllSuccee
         EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Group where Right_Class_ID='172'")),
                   db.count(QStringLiteral("select count(*) from Right_Module")));
         EXPECT_EQ(db.count(QStringLiteral("select count(*) from Product_Storage")), 1);
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Customers where Cust_Memo is null")), 0);
         EXPECT_EQ(db.count(QStringLiteral("select count(*) from Lookup where FieldName='SQLVersion' and FieldValue='%1'")
                                .arg(KzCatalogue::builtIn().version())),
                   1);
