@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QMetaType>
 #include <cmath>
 #include <libpq-fe.h>
@@ -346,6 +347,22 @@ struct BindValue
     QByteArray bytes; // UTF-8 text or blob bytes
 };
 
+// PostgreSQL cuts a text at U+0000 and SQLite keeps it where no reader
+// expects it: such a text is refused on both rather than stored cut.
+void refuseNulCharacter(const QString &text)
+{
+    if (text.contains(QChar(0)))
+        throw KzError(QStringLiteral("文本中含有空字符（U+0000），不能保存或查询！"));
+}
+
+// SQLite keeps money as REAL: an amount the double cannot hold to the fourth
+// decimal would come back with other cents, so it is refused.
+void refuseInexactMoney(const KzMoney &m)
+{
+    if (KzMoney::fromDouble(m.toDouble()) != m)
+        throw KzError(QStringLiteral("金额%1超出本地数据库能精确保存的范围！").arg(m.toString()));
+}
+
 BindValue toBind(const QVariant &v, KzDialect dialect)
 {
     BindValue b;
@@ -355,6 +372,7 @@ BindValue toBind(const QVariant &v, KzDialect dialect)
     if (type == qMetaTypeId<KzMoney>()) {
         const KzMoney m = v.value<KzMoney>();
         if (dialect == KzDialect::SQLite) {
+            refuseInexactMoney(m);
             b.kind = BindValue::Double;
             b.d = m.toDouble();
         } else {
@@ -392,10 +410,13 @@ BindValue toBind(const QVariant &v, KzDialect dialect)
         b.kind = BindValue::Double;
         b.d = v.toDouble();
         break;
-    case QMetaType::QString:
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        refuseNulCharacter(text);
         b.kind = BindValue::Text;
-        b.bytes = v.toString().toUtf8();
+        b.bytes = text.toUtf8();
         break;
+    }
     case QMetaType::QDateTime:
         b.kind = BindValue::Text;
         b.bytes = kzFormatDbDateTime(v.toDateTime()).toUtf8();
@@ -459,7 +480,9 @@ struct TKzDataBase::Pg
             switch (b.kind) {
             case BindValue::Null: ptrs[i] = nullptr; break;
             case BindValue::Int: b.bytes = QByteArray::number(b.i); break;
-            case BindValue::Double: b.bytes = QByteArray::number(b.d, 'g', 17); break;
+            // The shortest text that reads back as the same double: 100.1,
+            // not 100.09999999999999, which a numeric column compares as less.
+            case BindValue::Double: b.bytes = QByteArray::number(b.d, 'g', QLocale::FloatingPointShortest); break;
             default: break;
             }
             if (b.kind != BindValue::Null)
@@ -888,6 +911,7 @@ qint64 TKzDataBase::exec(const QString &sql, const QVariantList &binds)
 {
     if (!isConnected())
         throw KzError(QStringLiteral("数据库未连接！"));
+    refuseNulCharacter(sql);
     qint64 affected = 0;
     for (const KzSqlStatement &st : kzSplitStatements(m_dialect, sql, binds)) {
         traceSql(st.text);
@@ -906,6 +930,7 @@ KzDataPacket TKzDataBase::query(const QString &sql, const QVariantList &binds)
 {
     if (!isConnected())
         throw KzError(QStringLiteral("数据库未连接！"));
+    refuseNulCharacter(sql);
     const QList<KzSqlStatement> statements = kzSplitStatements(m_dialect, sql, binds);
     KzDataPacket result;
     for (const KzSqlStatement &st : statements) {

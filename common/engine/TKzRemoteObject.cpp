@@ -9,6 +9,7 @@
 #include "common/engine/KzDeltaWriter.h"
 #include "common/engine/KzEngineLog.h"
 #include "common/engine/KzSqlSplit.h"
+#include "common/engine/KzTransactionGuard.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TSystemLog.h"
 #include "common/packet/PacketCodec.h"
@@ -260,16 +261,11 @@ void TKzRemoteObject::execWithRetry(const QString &sqlText, const QVariantList &
         return;
 
     auto attempt = [&] {
-        m_db->BeginTrans();
-        try {
-            runBatches(sqlText, binds);
-            if (after)
-                after();
-            m_db->CommitTrans();
-        } catch (...) {
-            m_db->RollbackTrans();
-            throw;
-        }
+        KzTransactionGuard work(*m_db);
+        runBatches(sqlText, binds);
+        if (after)
+            after();
+        work.commit();
     };
     try {
         attempt();
@@ -349,25 +345,40 @@ KzDataPacket TKzRemoteObject::OpenSQLText(const QString &queryName)
     return GetData(QStringLiteral("select * from SQLText where QueryName=") + database().placeholder(1), {queryName});
 }
 
-bool TKzRemoteObject::reseedIfNeeded()
+bool TKzRemoteObject::catalogueLacksAName()
 {
-    if (m_reseeding || !IsMainDB())
-        return false;
     const KzDataPacket p = m_db->query(QStringLiteral("select QueryName from SQLText"));
     QSet<QString> stored;
     stored.reserve(p.rows.size());
     for (const KzRow &row : p.rows)
         stored.insert(row.at(0).toString());
-    bool missing = false;
     for (const KzCatalogueEntry &e : KzCatalogue::builtIn().entries())
-        if (!stored.contains(e.name)) {
-            missing = true;
-            break;
-        }
-    if (!missing)
+        if (!stored.contains(e.name))
+            return true;
+    return false;
+}
+
+bool TKzRemoteObject::reseedIfNeeded()
+{
+    if (m_reseeding || !IsMainDB() || !catalogueLacksAName())
         return false;
-    ReSetSQLText();
+    // Another engine may have reseeded since: look again under the lock.
+    underReseedLock([this] {
+        if (catalogueLacksAName())
+            ReSetSQLText();
+        else
+            loadCache();
+    });
     return true;
+}
+
+void TKzRemoteObject::underReseedLock(const std::function<void()> &work)
+{
+    KzTransactionGuard tx(*m_db);
+    if (dialect() == KzDialect::PostgreSQL)
+        m_db->query(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kCatalogueLockKey));
+    work();
+    tx.commit();
 }
 
 void TKzRemoteObject::ReSetSQLText()
@@ -377,20 +388,13 @@ void TKzRemoteObject::ReSetSQLText()
         return;
     m_reseeding = true;
     try {
-        m_db->BeginTrans();
-        try {
-            if (dialect() == KzDialect::PostgreSQL)
-                m_db->query(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kCatalogueLockKey));
+        underReseedLock([this] {
             m_db->exec(QStringLiteral("delete from SQLText"));
             const QString insert = QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1,%2,%3)")
                                        .arg(m_db->placeholder(1), m_db->placeholder(2), m_db->placeholder(3));
             for (const KzCatalogueEntry &e : KzCatalogue::builtIn().entries())
                 m_db->exec(insert, {e.name, e.sqlText, e.text(KzDialect::SQLite)});
-            m_db->CommitTrans();
-        } catch (...) {
-            m_db->RollbackTrans();
-            throw;
-        }
+        });
         loadCache();
     } catch (...) {
         m_reseeding = false;
@@ -435,14 +439,9 @@ void TKzRemoteObject::applyDeltas(const QString &tableNames, const QString &prim
         // log off no transaction is opened (on SQLite it would wait for the
         // file's writer).
         if (m_systemLog && m_systemLog->Actived()) {
-            m_db->BeginTrans();
-            try {
-                writeLog(tableNames, QString(), primaryKeys);
-                m_db->CommitTrans();
-            } catch (...) {
-                m_db->RollbackTrans();
-                throw;
-            }
+            KzTransactionGuard work(*m_db);
+            writeLog(tableNames, QString(), primaryKeys);
+            work.commit();
         }
         return;
     }
@@ -451,31 +450,26 @@ void TKzRemoteObject::applyDeltas(const QString &tableNames, const QString &prim
     for (QString &k : keys)
         k = k.trimmed();
 
-    m_db->BeginTrans();
-    try {
-        for (qsizetype i = 0; i < tables.size(); ++i) {
-            if (i >= packets.size())
-                throw KzError(QStringLiteral("数据包的个数少于表的个数！"));
-            const KzDeltaPacket &packet = packets.at(i);
-            if (packet.isEmpty())
-                continue;
-            const QString &table = tables.at(i);
-            if (!kzIsPlainIdentifier(table) || !hasTable(table))
-                throw KzError(QStringLiteral("表%1不存在！").arg(table));
-            if (i >= keys.size())
-                throw KzError(QStringLiteral("主键字段的个数少于表的个数！"));
-            const QStringList columns = m_db->columnNames(table);
-            const QString logName = table == u"Cust_Active_List" ? logTableName : QString();
-            KzDeltaWriter writer(*m_db, table, columns, KzSchemaNames::instance().isGuarded(table));
-            writer.apply(keys.at(i), packet, [&](const QString &operation) {
-                writeLog(QString(), logName.isEmpty() ? table : logName, operation);
-            });
-        }
-        m_db->CommitTrans();
-    } catch (...) {
-        m_db->RollbackTrans();
-        throw;
+    KzTransactionGuard work(*m_db);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        if (i >= packets.size())
+            throw KzError(QStringLiteral("数据包的个数少于表的个数！"));
+        const KzDeltaPacket &packet = packets.at(i);
+        if (packet.isEmpty())
+            continue;
+        const QString &table = tables.at(i);
+        if (!kzIsPlainIdentifier(table) || !hasTable(table))
+            throw KzError(QStringLiteral("表%1不存在！").arg(table));
+        if (i >= keys.size())
+            throw KzError(QStringLiteral("主键字段的个数少于表的个数！"));
+        const QStringList columns = m_db->columnNames(table);
+        const QString logName = table == u"Cust_Active_List" ? logTableName : QString();
+        KzDeltaWriter writer(*m_db, table, columns, KzSchemaNames::instance().isGuarded(table));
+        writer.apply(keys.at(i), packet, [&](const QString &operation) {
+            writeLog(QString(), logName.isEmpty() ? table : logName, operation);
+        });
     }
+    work.commit();
 }
 
 void TKzRemoteObject::writeLog(const QString &queryName, const QString &tableName, const QString &operation)

@@ -120,6 +120,15 @@ private:
     // unit back before it is raised.
     void guard(const std::function<void()> &work);
     bool reseedIfNeeded();
+    bool catalogueLacksAName();
+    void addNewRightClasses();
+    // Conversions of older databases' forms (column types, contents).
+    QStringList olderFormUpgrades();
+    void runStatements(const QStringList &statements);
+    // Runs `work` in one transaction holding the reseed lock (PostgreSQL: an
+    // advisory lock; SQLite: the file's write lock), so that what `work`
+    // reads is what every other engine's finished reseed left.
+    void underReseedLock(const std::function<void()> &work);
     void loadCache();
     KzDataPacket readWithRetry(const QString &sql, const QVariantList &binds);
     void execWithRetry(const QString &sqlText, const QVariantList &binds, const std::function<void()> &after);

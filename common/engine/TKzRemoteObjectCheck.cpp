@@ -6,6 +6,9 @@
 #include <QUuid>
 
 #include "common/engine/KzDefaultReport.h"
+#include "common/engine/KzEngineLog.h"
+#include "common/engine/KzSchemaUpgrade.h"
+#include "common/engine/KzTransactionGuard.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
 #include "common/sql/KzCatalogue.h"
@@ -58,20 +61,30 @@ void TKzRemoteObject::UpdateSQLAndCustom()
         return;
     CheckDatabase();
     const QString program = KzCatalogue::builtIn().version();
-    const QString stored = lookupValue(QStringLiteral("SQLVersion"));
-    if (!stored.isNull() && stored >= program)
+    QString stored;
+    auto upToDate = [&] {
+        stored = lookupValue(QStringLiteral("SQLVersion"));
+        return !stored.isNull() && stored >= program;
+    };
+    if (upToDate())
         return;
-    ReSetCustomField();
-    ReSetSQLText();
-    if (stored.isNull()) {
-        applyDeltas(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
-                    {insertPacket({QStringLiteral("Lookup_ID"), QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
-                                  {{newGuid(), QStringLiteral("SQLVersion"), program}})},
-                    QString());
-    } else {
-        m_db->exec(QStringLiteral("update Lookup set FieldValue=%1 where FieldName='SQLVersion'").arg(m_db->placeholder(1)),
-                   {program});
-    }
+    // Engines that connect together after the version rose: the first one
+    // reseeds, the others find the new version once they hold the lock.
+    underReseedLock([&] {
+        if (upToDate())
+            return;
+        ReSetCustomField();
+        ReSetSQLText();
+        if (stored.isNull()) {
+            applyDeltas(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
+                        {insertPacket({QStringLiteral("Lookup_ID"), QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
+                                      {{newGuid(), QStringLiteral("SQLVersion"), program}})},
+                        QString());
+        } else {
+            m_db->exec(QStringLiteral("update Lookup set FieldValue=%1 where FieldName='SQLVersion'").arg(m_db->placeholder(1)),
+                       {program});
+        }
+    });
 }
 
 void TKzRemoteObject::CheckDatabase()
@@ -84,15 +97,26 @@ void TKzRemoteObject::CheckDatabase()
     if (version.rows.isEmpty() || version.rows.first().at(0).toString() != kDatabaseVersion)
         throw KzError(QStringLiteral("数据库版本不匹配！"));
 
-    if (m_db->query(QStringLiteral("select Product_Storage_ID from Product_Storage where Product_Storage_ID='1'"))
-            .rows.isEmpty()) {
-        applyDeltas(QStringLiteral("Product_Storage"), QStringLiteral("Product_Storage_ID"),
-                    {insertPacket({QStringLiteral("Product_Storage_ID"), QStringLiteral("Product_Storage_Name")},
-                                  {{QStringLiteral("1"), QStringLiteral("总仓")}})},
-                    QString());
-    }
-
-    if (m_db->query(QStringLiteral("select Report_ID from Report where ReportType_ID='7'")).rows.isEmpty()) {
+    auto lacksMainStorage = [this] {
+        return m_db->query(QStringLiteral("select Product_Storage_ID from Product_Storage where Product_Storage_ID='1'"))
+            .rows.isEmpty();
+    };
+    auto lacksDefaultReport = [this] {
+        return m_db->query(QStringLiteral("select Report_ID from Report where ReportType_ID='7'")).rows.isEmpty();
+    };
+    if (!lacksMainStorage() && !lacksDefaultReport())
+        return;
+    // Several engines may connect at once: add the rows under the reseed
+    // lock, after looking again.
+    underReseedLock([&] {
+        if (lacksMainStorage()) {
+            applyDeltas(QStringLiteral("Product_Storage"), QStringLiteral("Product_Storage_ID"),
+                        {insertPacket({QStringLiteral("Product_Storage_ID"), QStringLiteral("Product_Storage_Name")},
+                                      {{QStringLiteral("1"), QStringLiteral("总仓")}})},
+                        QString());
+        }
+        if (!lacksDefaultReport())
+            return;
         const QByteArray templ = kzDefaultReportTemplate();
         const KzDeltaPacket report = insertPacket(
             {QStringLiteral("Report_ID"), QStringLiteral("ReportType_ID"), QStringLiteral("ReportType"),
@@ -110,7 +134,7 @@ void TKzRemoteObject::CheckDatabase()
         } else {
             applyDeltas(QStringLiteral("Report"), QStringLiteral("Report_ID"), {report}, QString());
         }
-    }
+    });
 }
 
 void TKzRemoteObject::ReSetCustomField()
@@ -133,24 +157,19 @@ void TKzRemoteObject::ReSetCustomField()
     const QString insert =
         QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry, U_Entry) values (%1,'CustomField',%2,%3,%3)")
             .arg(m_db->placeholder(1), m_db->placeholder(2), m_db->placeholder(3));
-    m_db->BeginTrans();
-    try {
-        for (const KzUiText &t : kzDefaultUiTexts()) {
-            const auto it = byKey.constFind(t.key);
-            if (it == byKey.constEnd()) {
-                const QString id = QUuid::createUuidV5(ns, t.key).toString(QUuid::WithoutBraces).toUpper();
-                m_db->exec(insert, {id, t.key, t.text});
-                byKey.insert(t.key, {id, t.text});
-            } else if (it->second.isNull() || it->second.toString() != t.text) {
-                // The default wording follows the program; U_Entry is the user's.
-                m_db->exec(update, {t.text, it->first});
-            }
+    KzTransactionGuard work(*m_db);
+    for (const KzUiText &t : kzDefaultUiTexts()) {
+        const auto it = byKey.constFind(t.key);
+        if (it == byKey.constEnd()) {
+            const QString id = QUuid::createUuidV5(ns, t.key).toString(QUuid::WithoutBraces).toUpper();
+            m_db->exec(insert, {id, t.key, t.text});
+            byKey.insert(t.key, {id, t.text});
+        } else if (it->second.isNull() || it->second.toString() != t.text) {
+            // The default wording follows the program; U_Entry is the user's.
+            m_db->exec(update, {t.text, it->first});
         }
-        m_db->CommitTrans();
-    } catch (...) {
-        m_db->RollbackTrans();
-        throw;
     }
+    work.commit();
 }
 
 void TKzRemoteObject::UpdateDBStructure()
@@ -158,6 +177,36 @@ void TKzRemoteObject::UpdateDBStructure()
     requireConnected();
     if (!IsMainDB())
         return;
+    auto missing = [this] { return kzMissingSchemaStatements(*m_db, KzSchema::builtIn()); };
+    if (!olderFormUpgrades().isEmpty() || !missing().isEmpty()) {
+        // Engines connecting together: the first one upgrades, the others
+        // find nothing left to do once they hold the lock.
+        underReseedLock([&] {
+            m_tableList = m_db->tables();
+            runStatements(olderFormUpgrades());
+            m_tableList = m_db->tables();
+            runStatements(missing());
+            m_tableList = m_db->tables();
+        });
+    }
+    if (hasTable(QStringLiteral("Service")))
+        ExecSQL(QStringLiteral(" update Service set Service_Source=0 where Service_Source is null\ngo"));
+}
+
+void TKzRemoteObject::runStatements(const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        try {
+            m_db->exec(statement);
+        } catch (const KzError &e) {
+            qCWarning(kzEngineLog).noquote() << "upgrade failed:" << e.message() << "\n" << statement;
+            throw;
+        }
+    }
+}
+
+QStringList TKzRemoteObject::olderFormUpgrades()
+{
     const bool pg = dialect() == KzDialect::PostgreSQL;
     auto pgColumnType = [this](const QString &table, const QString &column) -> QString {
         const KzDataPacket p = m_db->query(
@@ -170,26 +219,16 @@ void TKzRemoteObject::UpdateDBStructure()
     auto isFloat = [](const QString &type) { return type == u"double precision" || type == u"real"; };
 
     QStringList script;
-    auto add = [&script](const QString &statement) {
-        script << statement << QStringLiteral("go");
-    };
-    if (hasTable(QStringLiteral("Quote_Detail"))
-        && !m_db->columnNames(QStringLiteral("Quote_Detail")).contains(QLatin1String("Product_Serial"), Qt::CaseInsensitive)) {
-        const KzTableDef *quote = KzSchema::builtIn().table(QStringLiteral("Quote_Detail"));
-        const KzColumnDef *serial = quote ? quote->column(QStringLiteral("Product_Serial")) : nullptr;
-        add(QStringLiteral("alter table Quote_Detail add Product_Serial ")
-            + (serial ? KzSchema::builtIn().columnTypeSql(*serial, dialect()) : QStringLiteral("text")));
-    }
     // Money columns that older databases held as floating point. SQLite keeps
     // money as REAL by design, so only PostgreSQL has anything to upgrade.
     if (pg && hasTable(QStringLiteral("Product_Num"))
         && isFloat(pgColumnType(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_Amount"))))
-        add(QStringLiteral("alter table Product_Num alter column Product_Num_Amount type numeric(19,4)"));
+        script << QStringLiteral("alter table Product_Num alter column Product_Num_Amount type numeric(19,4)");
     if (pg && hasTable(QStringLiteral("Sale_Order_Detail"))
         && isFloat(pgColumnType(QStringLiteral("Sale_Order_Detail"), QStringLiteral("Product_Num")))) {
         for (const char *t : {"Sale_Order_Detail", "Saleback_Order_Detail", "Stock_Detail", "Stockback_Detail"})
             if (hasTable(QLatin1String(t)))
-                add(QStringLiteral("alter table %1 alter column Product_Num type numeric(19,4)").arg(QLatin1String(t)));
+                script << QStringLiteral("alter table %1 alter column Product_Num type numeric(19,4)").arg(QLatin1String(t));
     }
     // Document contents that older databases held as bytes become text.
     if (hasTable(QStringLiteral("Document_File"))) {
@@ -198,28 +237,25 @@ void TKzRemoteObject::UpdateDBStructure()
             : !m_db->query(QStringLiteral("select 1 from Document_File where typeof(Document_File_Content)='blob' limit 1"))
                    .rows.isEmpty();
         if (bytes) {
-            add(pg ? QStringLiteral("alter table Document_File alter column Document_File_Content type text "
-                                    "using convert_from(Document_File_Content, 'LATIN1')")
-                   : QStringLiteral("update Document_File set Document_File_Content=cast(Document_File_Content as text) "
-                                    "where typeof(Document_File_Content)='blob'"));
+            script << (pg ? QStringLiteral("alter table Document_File alter column Document_File_Content type text "
+                                           "using convert_from(Document_File_Content, 'LATIN1')")
+                          : QStringLiteral("update Document_File set Document_File_Content=cast(Document_File_Content as text) "
+                                           "where typeof(Document_File_Content)='blob'"));
             if (!hasTable(QStringLiteral("Mail_Index"))) {
-                // The table and its indexes as the schema declares them.
-                const QRegularExpression own(QStringLiteral("^CREATE (TABLE|(UNIQUE )?INDEX \\w+ ON) Mail_Index\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-                for (const QString &statement : KzSchema::builtIn().createStatements(dialect()))
-                    if (own.match(statement).hasMatch())
-                        add(statement);
+                // The table and its indexes as the schema declares them,
+                // filled with the mails that exist.
+                const KzSchema &schema = KzSchema::builtIn();
+                if (const KzTableDef *index = schema.table(QStringLiteral("Mail_Index"))) {
+                    script << schema.createTableStatement(*index, dialect());
+                    for (const KzIndexDef &i : index->indexes)
+                        script << KzSchema::createIndexStatement(*index, i);
+                }
                 if (hasTable(QStringLiteral("Mail_Info")))
-                    add(QStringLiteral("insert into Mail_Index (Mail_Index_Text) select Mail_Info_ID from Mail_Info"));
+                    script << QStringLiteral("insert into Mail_Index (Mail_Index_Text) select Mail_Info_ID from Mail_Info");
             }
         }
     }
-    if (hasTable(QStringLiteral("Service")))
-        add(QStringLiteral(" update Service set Service_Source=0 where Service_Source is null"));
-    if (script.isEmpty())
-        return;
-    ExecSQL(script.join(u'\n'));
-    m_tableList = m_db->tables();
+    return script;
 }
 
 void TKzRemoteObject::UpdateRight()
@@ -228,10 +264,21 @@ void TKzRemoteObject::UpdateRight()
     if (!IsMainDB() || !hasTable(QStringLiteral("Right_Class")) || !hasTable(QStringLiteral("Right_Module"))
         || !hasTable(QStringLiteral("Right_Group")))
         return;
-    const KzDataPacket modules = m_db->query(QStringLiteral("select Right_Module_ID from Right_Module"));
-    if (!m_db->query(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name='rcDataInActive'"))
-             .rows.isEmpty())
+    auto hasNewClasses = [this] {
+        return !m_db->query(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name='rcDataInActive'"))
+                    .rows.isEmpty();
+    };
+    if (hasNewClasses())
         return;
+    underReseedLock([&] {
+        if (!hasNewClasses())
+            addNewRightClasses();
+    });
+}
+
+void TKzRemoteObject::addNewRightClasses()
+{
+    const KzDataPacket modules = m_db->query(QStringLiteral("select Right_Module_ID from Right_Module"));
     const KzDeltaPacket classes = insertPacket(
         {QStringLiteral("Right_Class_ID"), QStringLiteral("Right_Class_Name"), QStringLiteral("Right_Class_DefaultCaption"),
          QStringLiteral("Right_Class_CurrentCaption")},

@@ -1,6 +1,7 @@
 #include "common/schema/KzSchema.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include "common/schema/KzSchemaParser.h"
 #include "common/schema/KzSchemaText.h"
@@ -23,7 +24,7 @@ QString sqlLiteral(const KzColumnDef &column, KzDialect dialect)
     case KzFieldType::Currency:
         return v.value<KzMoney>().toString();
     case KzFieldType::Float:
-        return QString::number(v.toDouble(), 'g', 17);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case KzFieldType::Date:
     case KzFieldType::Time:
     case KzFieldType::DateTime:
@@ -112,25 +113,44 @@ QString KzSchema::columnTypeSql(const KzColumnDef &column, KzDialect dialect) co
     return sql;
 }
 
-QStringList KzSchema::createStatements(KzDialect dialect) const
+QString KzSchema::createTableStatement(const KzTableDef &table, KzDialect dialect) const
 {
     // No foreign keys: the delta application writes several tables in the
     // order inserts, updates, deletes, which references would refuse.
+    QStringList parts;
+    for (const KzColumnDef &column : table.columns)
+        parts << column.name + u' ' + columnTypeSql(column, dialect);
+    if (!table.primaryKey.isEmpty())
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.name, parts.join(QStringLiteral(",\n  ")));
+}
+
+QString KzSchema::createIndexStatement(const KzTableDef &table, const KzIndexDef &index)
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, table.name,
+             index.columns.join(QStringLiteral(", ")));
+}
+
+QString KzSchema::addColumnStatement(const KzTableDef &table, const KzColumnDef &column, KzDialect dialect) const
+{
+    KzColumnDef added = column;
+    // The rows already there have no value for it: without a default it can
+    // only be added as a column that allows null.
+    if (!added.defaultValue.isValid())
+        added.notNull = false;
+    added.autoIncrement = false;
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name, column.name, columnTypeSql(added, dialect));
+}
+
+QStringList KzSchema::createStatements(KzDialect dialect) const
+{
     QStringList statements;
+    for (const KzTableDef &table : m_tables)
+        statements << createTableStatement(table, dialect);
     for (const KzTableDef &table : m_tables) {
-        QStringList parts;
-        for (const KzColumnDef &column : table.columns)
-            parts << column.name + u' ' + columnTypeSql(column, dialect);
-        if (!table.primaryKey.isEmpty())
-            parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QStringLiteral(", ")));
-        statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.name, parts.join(QStringLiteral(",\n  ")));
-    }
-    for (const KzTableDef &table : m_tables) {
-        for (const KzIndexDef &index : table.indexes) {
-            statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, table.name,
-                                   index.columns.join(QStringLiteral(", ")));
-        }
+        for (const KzIndexDef &index : table.indexes)
+            statements << createIndexStatement(table, index);
     }
     return statements;
 }

@@ -74,6 +74,13 @@ public:
 
     // CREATE TABLE ... then CREATE INDEX ... statements, one per element.
     QStringList createStatements(KzDialect dialect) const;
+    // The pieces of createStatements, for adding what an existing database
+    // lacks: one table (without its indexes), one index, one column of an
+    // existing table (a NOT NULL column without a default is added nullable,
+    // since the rows already there have no value for it).
+    QString createTableStatement(const KzTableDef &table, KzDialect dialect) const;
+    static QString createIndexStatement(const KzTableDef &table, const KzIndexDef &index);
+    QString addColumnStatement(const KzTableDef &table, const KzColumnDef &column, KzDialect dialect) const;
     // Every row a fresh main database needs (UI texts and catalogue excluded),
     // in file order.
     QList<KzSeedRow> seedRows() const { return m_seeds; }

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -185,6 +187,52 @@ QString literalBackslashes(QString text)
     return text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }
 
+// PostgreSQL takes at most 65,535 parameters in one statement, so a list of
+// values goes there as one bound array: its text form, {"a","b\"c",12}.
+QString pgArrayLiteral(const QVariantList &items)
+{
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        const QVariant &item = items.at(i);
+        if (item.typeId() == QMetaType::QString) {
+            QString text = item.toString();
+            text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+            out += QLatin1Char('"') + text + QLatin1Char('"');
+        } else {
+            out += plainNumberText(numberBind(item));
+        }
+    }
+    return out + QLatin1Char('}');
+}
+
+// SQLite reads a long list of parameters slowly (and caps their number): a
+// long list goes there as one JSON array, read by json_each.
+QString jsonArrayText(const QVariantList &items)
+{
+    QJsonArray array;
+    for (const QVariant &item : items) {
+        if (item.typeId() == QMetaType::QString) {
+            array.append(item.toString());
+        } else {
+            const QVariant n = numberBind(item);
+            if (n.typeId() == QMetaType::LongLong)
+                array.append(n.toLongLong());
+            else
+                array.append(n.typeId() == QMetaType::Double ? n.toDouble() : n.value<KzMoney>().toDouble());
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// Lists from this length on are bound as one array on SQLite too. A
+// quoted-list placeholder stands inside the template's "in (...)", where an
+// array needs a subquery (and on PostgreSQL a type): shorter lists keep one
+// parameter per value, which takes the compared column's type.
+constexpr qsizetype kArrayListFrom = 1000;
+
+
 class Binder
 {
 public:
@@ -202,6 +250,14 @@ private:
     KzDialect m_dialect;
     QVariantList m_binds;
 };
+
+// The inside of "in (...)" for a long list: one bound array.
+QString longListSubquery(const QVariantList &items, Binder &binder)
+{
+    if (binder.dialect() == KzDialect::PostgreSQL)
+        return QLatin1String("select unnest(cast(") + binder.bind(pgArrayLiteral(items)) + QLatin1String(" as text[]))");
+    return QLatin1String("select value from json_each(") + binder.bind(jsonArrayText(items)) + QLatin1Char(')');
+}
 
 // One condition of the where clause; empty when the table gives none.
 QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
@@ -261,7 +317,11 @@ QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
             pattern = QLatin1Char('%') + text + QLatin1Char('%');
         const QLatin1String like = binder.dialect() == KzDialect::PostgreSQL ? QLatin1String(" ilike ")
                                                                             : QLatin1String(" like ");
-        return field + like + binder.bind(pattern);
+        // A number or date column has no like on PostgreSQL: compare its
+        // text, as SQLite does (a text column is its own text).
+        const QString subject =
+            binder.dialect() == KzDialect::PostgreSQL ? field + QLatin1String("::text") : field;
+        return subject + like + binder.bind(pattern);
     }
 
     QString v;
@@ -275,6 +335,10 @@ QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
         QVariantList items;
         if (!KzSqlLexer::parseValueList(value.toString(), true, &items))
             refuse(QStringLiteral("参数“%1”的列表格式无效（应为 'a','b' 或数字列表）").arg(paramName));
+        if (binder.dialect() == KzDialect::PostgreSQL)
+            return field + QLatin1String(" = any(") + binder.bind(pgArrayLiteral(items)) + QLatin1Char(')');
+        if (items.size() >= kArrayListFrom)
+            return field + QLatin1String(" in (") + longListSubquery(items, binder) + QLatin1Char(')');
         QStringList markers;
         for (const QVariant &item : std::as_const(items))
             markers.append(binder.bind(item));
@@ -355,6 +419,8 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
         QVariantList items;
         if (!isTextCode(code) || !KzSqlLexer::parseValueList(value.toString(), false, &items))
             wrong(QStringLiteral("带单引号的文字列表，如 'a','b'"));
+        if (items.size() >= kArrayListFrom)
+            return longListSubquery(items, binder);
         QStringList markers;
         for (const QVariant &item : std::as_const(items))
             markers.append(binder.bind(item));

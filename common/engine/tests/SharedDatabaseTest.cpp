@@ -1,12 +1,16 @@
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 #include <atomic>
+#include <latch>
 #include <gtest/gtest.h>
 
 #include "DeltaBuilder.h"
 #include "EngineTestDb.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/engine/TSystemLog.h"
+#include "common/schema/KzSchema.h"
+#include "common/sql/KzCatalogue.h"
 #include "common/types/KzError.h"
 
 // Several engines on one database, as the server's pool holds them.
@@ -117,6 +121,59 @@ TEST_P(SharedDatabaseTest, AStaleCacheIsReloadedAfterAnotherEnginesReseed)
     second->ReSetSQLText();
     const KzDataPacket p = first->GetData(kSampleQuery, {}, {}, QString(), QVariant());
     EXPECT_GE(p.fieldIndex(QStringLiteral("Saleback_Order_Detail_ID")), 0);
+}
+
+// Engines that connect at once after the catalogue's version rose: one
+// reseeds the catalogue, the UI texts and the rights (and adds what the
+// schema gained), the others find them done; none fails on a row or a column
+// another one added.
+TEST_P(SharedDatabaseTest, EnginesConnectingTogetherAfterTheVersionRoseAllSucceed)
+{
+    constexpr int kEngines = 4;
+    for (int round = 0; round < 2; ++round) {
+        EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+        db.exec(QStringLiteral("update Lookup set FieldValue='20000101' where FieldName='SQLVersion'"));
+        db.exec(QStringLiteral("delete from Lookup where FieldName='CustomField'"));
+        db.exec(QStringLiteral("delete from Right_Group where Right_Class_ID in ('172','173')"));
+        db.exec(QStringLiteral("delete from Right_Class where Right_Class_ID in ('172','173')"));
+        db.exec(QStringLiteral("delete from Product_Storage"));
+        // A schema addition waits for them too.
+        db.exec(QStringLiteral("alter table Customers drop column Cust_Memo"));
+        db.exec(QStringLiteral("drop index IX_Customers_Name"));
+        std::latch start(kEngines);
+        QStringList errors;
+        QMutex errorsLock;
+        QList<QThread *> threads;
+        for (int i = 0; i < kEngines; ++i) {
+            threads << QThread::create([&] {
+                TKzRemoteObject ro;
+                ro.setDataBaseType(GetParam());
+                start.arrive_and_wait();
+                try {
+                    ro.ConnectDB(db.connStr());
+                } catch (const KzError &e) {
+                    QMutexLocker locked(&errorsLock);
+                    errors << e.message();
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread *t : std::as_const(threads)) {
+            EXPECT_TRUE(t->wait(60000));
+            delete t;
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Lookup where FieldName='CustomField'")),
+                  kzDefaultUiTexts().size());
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Class where Right_Class_ID in ('172','173')")), 2);
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Group where Right_Class_ID='172'")),
+                  db.count(QStringLiteral("select count(*) from Right_Module")));
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Product_Storage")), 1);
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Customers where Cust_Memo is null")), 0);
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Lookup where FieldName='SQLVersion' and FieldValue='%1'")
+                               .arg(KzCatalogue::builtIn().version())),
+                  1);
+    }
 }
 
 KZ_ENGINE_KINDS(SharedDatabaseTest);

@@ -64,4 +64,35 @@ TEST_P(UpgradeTest, AnOlderDatabaseIsUpgradedInPlace)
     EXPECT_TRUE(writes.isEmpty()) << writes.join(u'\n').toStdString();
 }
 
+// Tables, columns and indexes that the schema gained after a database was
+// made are added on its next connect, with the schema's types and defaults.
+TEST_P(UpgradeTest, WhatTheSchemaGainedReachesAnExistingDatabase)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    db.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('C1', 'before')"));
+    db.exec(QStringLiteral("drop table Expressage"));
+    db.exec(QStringLiteral("drop index IX_Customers_Name"));
+    db.exec(QStringLiteral("alter table Customers drop column Cust_Demand5"));
+    db.exec(QStringLiteral("alter table Customers drop column Cust_Memo"));
+    auto ro = db.connect();
+    EXPECT_TRUE(ro->hasTable(QStringLiteral("Expressage")));
+    const QStringList columns = ro->database().columnNames(QStringLiteral("Customers"));
+    EXPECT_TRUE(columns.contains(QStringLiteral("Cust_Demand5")));
+    EXPECT_TRUE(columns.contains(QStringLiteral("Cust_Memo")));
+    const QString indexes = GetParam() == TKzDBType::ADO
+        ? QStringLiteral("select count(*) from pg_indexes where indexname='ix_customers_name'")
+        : QStringLiteral("select count(*) from sqlite_master where type='index' and name='IX_Customers_Name'");
+    EXPECT_EQ(db.count(indexes), 1);
+    // The Boolean came back NOT NULL DEFAULT 0, also for the row that was there.
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Customers where Cust_Demand5=0")), 1);
+    const KzDataPacket p = ro->GetData(QStringLiteral("select Cust_Demand5, Cust_Memo from Customers where Cust_ID='C1'"));
+    EXPECT_EQ(p.fields.at(0).type, KzFieldType::Boolean);
+    EXPECT_EQ(p.fields.at(1).type, KzFieldType::Memo);
+    EXPECT_FALSE(p.rows.at(0).at(1).isValid());
+    // The table is usable at once, with its money column exact.
+    ro->ExecSQL(QStringLiteral("insert into Expressage (Expressage_ID, Expressage_Price) values ('E1', 12.5)\ngo"));
+    EXPECT_EQ(ro->GetData(QStringLiteral("select Expressage_Price from Expressage")).rows.at(0).at(0).value<KzMoney>(),
+              KzMoney::fromUnits(125000));
+}
+
 KZ_ENGINE_KINDS(UpgradeTest);

@@ -37,8 +37,10 @@ struct BuildCase
 {
     const char *label;
     SqlRequest request;
-    QString expectedPg; // the SQLite text is the same with ?n and like
+    QString expectedPg; // the SQLite text is the same with ?n and like, unless given below
     QString expectedBinds;
+    QString expectedLite = {};
+    QString expectedLiteBinds = {};
 };
 
 const QString T = QStringLiteral("select * from Customer @where");
@@ -51,9 +53,9 @@ QList<BuildCase> buildCases()
         BuildCase{"text with a quote is bound", T, {"Cust_Name"}, {"5 o'clock"}, {}, {}, {},
          S + " where Cust_Name=$1 ", "s:5 o'clock"},
         BuildCase{"empty text stays a value", T, {"Cust_Name"}, {QString("")}, {}, {}, {}, S + " where Cust_Name=$1 ", "s:"},
-        BuildCase{"contains", T, {"%Cust_Name%"}, {"abc"}, {}, {}, {}, S + " where Cust_Name ilike $1 ", "s:%abc%"},
-        BuildCase{"starts with", T, {"Cust_Name%"}, {"abc"}, {}, {}, {}, S + " where Cust_Name ilike $1 ", "s:abc%"},
-        BuildCase{"ends with", T, {"%Cust_Name"}, {"abc"}, {}, {}, {}, S + " where Cust_Name ilike $1 ", "s:%abc"},
+        BuildCase{"contains", T, {"%Cust_Name%"}, {"abc"}, {}, {}, {}, S + " where Cust_Name::text ilike $1 ", "s:%abc%", S + " where Cust_Name like ?1 "},
+        BuildCase{"starts with", T, {"Cust_Name%"}, {"abc"}, {}, {}, {}, S + " where Cust_Name::text ilike $1 ", "s:abc%", S + " where Cust_Name like ?1 "},
+        BuildCase{"ends with", T, {"%Cust_Name"}, {"abc"}, {}, {}, {}, S + " where Cust_Name::text ilike $1 ", "s:%abc", S + " where Cust_Name like ?1 "},
         BuildCase{"date >= as text", T, {"Cust_RegTime>="}, {dt(2010, 8, 25)}, {}, {}, {},
          S + " where Cust_RegTime >= $1 ", "s:2010-08-25 00:00:00"},
         BuildCase{"QDate is a date", T, {"Cust_RegTime<"}, {QDate(2010, 8, 25)}, {}, {}, {},
@@ -66,11 +68,12 @@ QList<BuildCase> buildCases()
         BuildCase{"text comparisons", T, {"A>=", "B<>"}, {"x", "y"}, {}, {}, {}, S + " where A >= $1 and B <> $2 ", "s:x | s:y"},
         BuildCase{"money is exact", T, {"Amount>"}, {QVariant::fromValue(KzMoney::fromUnits(123456))}, {}, {}, {},
          S + " where Amount > $1 ", "m:12.3456"},
-        BuildCase{"name ending in 'in' is an in-test", T, {"Origin"}, {"'a'"}, {}, {}, {}, S + " where Orig in ($1) ", "s:a"},
+        BuildCase{"name ending in 'in' is an in-test", T, {"Origin"}, {"'a'"}, {}, {}, {}, S + " where Orig = any($1) ", "s:{\"a\"}", S + " where Orig in (?1) ", "s:a"},
         BuildCase{"in-list of texts, quotes not doubled", T, {"Cust_Statein"}, {"'a','b''c'"}, {}, {}, {},
-         S + " where Cust_State in ($1,$2) ", "s:a | s:b'c"},
-        BuildCase{"in-list of numbers", T, {"Idin"}, {" 1, 2.5 ,-3"}, {}, {}, {}, S + " where Id in ($1,$2,$3) ",
-         "i:1 | d:2.5 | i:-3"},
+         S + " where Cust_State = any($1) ", "s:{\"a\",\"b'c\"}", S + " where Cust_State in (?1,?2) ",
+         "s:a | s:b'c"},
+        BuildCase{"in-list of numbers", T, {"Idin"}, {" 1, 2.5 ,-3"}, {}, {}, {}, S + " where Id = any($1) ",
+         "s:{1,2.5,-3}", S + " where Id in (?1,?2,?3) ", "i:1 | d:2.5 | i:-3"},
         BuildCase{"in with a number", T, {"Idin"}, {7}, {}, {}, {}, S + " where Id in ($1) ", "i:7"},
         BuildCase{"number with like adds nothing", T, {"%Cust_ID%"}, {5}, {}, {}, {}, S + " ", ""},
         BuildCase{"date with like adds nothing", T, {"Cust_RegTime%"}, {dt(2010, 1, 1)}, {}, {}, {}, S + " ", ""},
@@ -128,7 +131,8 @@ QList<BuildCase> buildCases()
          QVariantList{dt(2010, 8, 25)}, specs({{"&D", kLike}}), "select * from U where T like '2010-08-25 00:00:00%'", ""},
         BuildCase{"& where fragment joined with or", "select * from U where &cond", {}, {}, "&cond",
          QVariantList{QVariant(QVariantList{QVariantList{"%M%", "%M%"}, QVariantList{"a@x.cn", "b@y.cn"}, "or"})},
-         specs({{"&cond", kWhere}}), "select * from U where (M ilike $1 or M ilike $2)", "s:%a@x.cn% | s:%b@y.cn%"},
+         specs({{"&cond", kWhere}}), "select * from U where (M::text ilike $1 or M::text ilike $2)", "s:%a@x.cn% | s:%b@y.cn%",
+         "select * from U where (M like ?1 or M like ?2)"},
         BuildCase{"& where fragment with and said outright", "select * from U where &cond", {}, {}, "&cond",
          QVariantList{QVariant(QVariantList{QVariantList{"A", "B"}, QVariantList{1, 2}, "AND"})},
          specs({{"&cond", kWhere}}), "select * from U where (A=$1 and B=$2)", "i:1 | i:2"},
@@ -148,7 +152,8 @@ QList<BuildCase> buildCases()
          specs({{"&kw", kLike}}), "select * from U where N like '%%'", ""},
         BuildCase{"& where fragment", "select * from U where &cond", {}, {}, "&cond",
          QVariantList{QVariant(QVariantList{QVariantList{"A", "%B%", "C"}, QVariantList{1, "x", false}})},
-         specs({{"&cond", kWhere}}), "select * from U where (A=$1 and B ilike $2 and C=0)", "i:1 | s:%x%"},
+         specs({{"&cond", kWhere}}), "select * from U where (A=$1 and B::text ilike $2 and C=0)", "i:1 | s:%x%",
+         "select * from U where (A=?1 and B like ?2 and C=0)"},
         BuildCase{"& where fragment empty", "select * from U where &cond", {}, {}, "&cond",
          QVariantList{QVariant(QVariantList{QVariantList{}, QVariantList{}})}, specs({{"&cond", kWhere}}),
          "select * from U where (1=1)", ""},
@@ -235,9 +240,12 @@ TEST(WhereBuilder, BuildsTheFixedFormsOnBothDialects)
                 ADD_FAILURE() << "refused: " << e.message().toStdString();
                 continue;
             }
-            const QString expected = d == KzDialect::PostgreSQL ? c.expectedPg : sqliteForm(c.expectedPg);
+            const bool pg = d == KzDialect::PostgreSQL;
+            const QString expected = pg ? c.expectedPg
+                : c.expectedLite.isEmpty()  ? sqliteForm(c.expectedPg)
+                                            : c.expectedLite;
             EXPECT_EQ(built.text, expected);
-            EXPECT_EQ(describeBinds(built.binds), c.expectedBinds);
+            EXPECT_EQ(describeBinds(built.binds), pg || c.expectedLiteBinds.isEmpty() ? c.expectedBinds : c.expectedLiteBinds);
         }
     }
 }
@@ -439,4 +447,31 @@ TEST(WhereBuilder, BackslashInLikeValuesPerDialect)
               QStringLiteral("s:%a\\\\b%"));
     EXPECT_EQ(describeBinds(BuildSQL(KzDialect::SQLite, T, {}, names, values, {}, {}).binds),
               QStringLiteral("s:%a\\b%"));
+}
+
+// PostgreSQL takes at most 65,535 parameters and SQLite reads long lists of
+// them slowly: a long quoted list is one array on both; short lists keep one
+// parameter per value.
+TEST(WhereBuilder, LongQuotedListIsOneArray)
+{
+    QStringList items;
+    for (int i = 0; i < 1000; ++i)
+        items << QStringLiteral("'v%1'").arg(i);
+    const KzPlaceholderSpecs kinds = specs({{"&Ids", kList}});
+    const QString templ = QStringLiteral("select * from U where Id in (&Ids)");
+    const KzBuiltSql pg = BuildSQL(KzDialect::PostgreSQL, templ, kinds, {}, {}, QStringLiteral("&Ids"),
+                                   QVariantList{items.join(u',')});
+    EXPECT_EQ(pg.text, QStringLiteral("select * from U where Id in (select unnest(cast($1 as text[])))"));
+    ASSERT_EQ(pg.binds.size(), 1);
+    EXPECT_TRUE(pg.binds.at(0).toString().startsWith(QStringLiteral("{\"v0\",\"v1\",")));
+    const KzBuiltSql lite = BuildSQL(KzDialect::SQLite, templ, kinds, {}, {}, QStringLiteral("&Ids"),
+                                     QVariantList{items.join(u',')});
+    EXPECT_EQ(lite.text, QStringLiteral("select * from U where Id in (select value from json_each(?1))"));
+    ASSERT_EQ(lite.binds.size(), 1);
+    EXPECT_TRUE(lite.binds.at(0).toString().startsWith(QStringLiteral("[\"v0\",\"v1\",")));
+    // One value short of the limit keeps a parameter per value.
+    items.removeLast();
+    EXPECT_EQ(BuildSQL(KzDialect::SQLite, templ, kinds, {}, {}, QStringLiteral("&Ids"), QVariantList{items.join(u',')})
+                  .binds.size(),
+              999);
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+class KzSchema;
+class TKzDataBase;
+
+// What an existing database lacks of the schema: CREATE TABLE (with the
+// table's indexes) for a missing table, ALTER TABLE ... ADD COLUMN for a
+// missing column, CREATE INDEX for a missing index, in the schema's order.
+// Nothing is dropped or changed, so a database made before a module extended
+// a table takes the module's additions on its next connect. Names compare
+// ignoring case (PostgreSQL folds them). A missing key column cannot be added
+// to a table that has rows: it is left out and logged.
+QStringList kzMissingSchemaStatements(TKzDataBase &db, const KzSchema &schema);
