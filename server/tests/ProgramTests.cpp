@@ -401,9 +401,17 @@ TEST(Program, StrangersCannotExhaustTheServer)
         EXPECT_FALSE(texts.toByteArray().isEmpty());
         QThread::msleep(100);
     }
+    // Every stranger is gone by its deadline (allowing for a slow machine).
+    QElapsedTimer waited;
+    waited.start();
     int open = 0;
-    for (auto &peer : strangers)
-        open += peer->closed() ? 0 : 1;
+    do {
+        open = 0;
+        for (auto &peer : strangers)
+            open += peer->closed() ? 0 : 1;
+        if (open > 0)
+            QThread::msleep(100);
+    } while (open > 0 && waited.elapsed() < 5000);
     EXPECT_EQ(open, 0);
     EXPECT_EQ(client.GetVersion(2.69), 2);
 

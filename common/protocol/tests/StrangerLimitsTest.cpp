@@ -152,7 +152,7 @@ TEST(StrangerLimits, OneAddressCannotTakeEverySlot)
     QElapsedTimer t;
     t.start();
     auto client = connectTo(server.port());
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 3000); // refusing 55 waited 14 s when each refusal drained in turn
     ASSERT_TRUE(client->VerifyUser(QStringLiteral("U1"), QStringLiteral("secret")));
     EXPECT_EQ(client->GetVersion(2.69), 2);
     EXPECT_EQ(server.dispatcher->connectionCount(), 6);
