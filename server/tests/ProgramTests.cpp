@@ -199,15 +199,21 @@ TEST(Program, OtherProtocolsStartNothingButSaySo)
     const quint16 port = freePort();
     writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "tcp"}});
     auto server = program.start({"--daemon"});
-    QThread::msleep(1500);
+    // The start may take a while on a busy machine: wait for what it says.
+    QString out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("only the TCP road") && server->state() == QProcess::Running && t.elapsed() < 20000) {
+        server->waitForReadyRead(100);
+        out += QString::fromUtf8(server->readAllStandardError());
+    }
+    EXPECT_TRUE(out.contains("only the TCP road")) << out.toStdString();
     EXPECT_EQ(server->state(), QProcess::Running);
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
     EXPECT_FALSE(s.waitForConnected(300));
     server->terminate();
     ASSERT_TRUE(server->waitForFinished(20000));
-    const QString out = QString::fromUtf8(server->readAllStandardError());
-    EXPECT_TRUE(out.contains("only the TCP road")) << out.toStdString();
 }
 
 TEST(Program, InstallAndUninstallInAnyForm)
