@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 // Lends pooled engines to one call at a time. A counting semaphore holds one
@@ -20,11 +21,15 @@ class KzEnginePool
 {
 public:
     using Factory = std::function<std::unique_ptr<Engine>()>;
+    // Whether an idle engine can serve a call (its connection is not known
+    // to be broken); a null check takes every engine as healthy.
+    using HealthCheck = std::function<bool(const Engine &)>;
 
     static constexpr int kDefaultTimeoutMs = 30000;
 
-    KzEnginePool(int size, Factory factory, int timeoutMs = kDefaultTimeoutMs)
-        : m_size(size), m_timeoutMs(timeoutMs), m_factory(std::move(factory)), m_semaphore(size)
+    KzEnginePool(int size, Factory factory, int timeoutMs = kDefaultTimeoutMs, HealthCheck healthy = {})
+        : m_size(size), m_timeoutMs(timeoutMs), m_factory(std::move(factory)), m_healthy(std::move(healthy)),
+          m_semaphore(size)
     {
         if (size < 1)
             throw KzError(QStringLiteral("配置项 PoolSize 必须至少为 1"));
@@ -51,20 +56,40 @@ public:
         return n;
     }
 
-    // An engine for one call; give it back with UnLockRDM.
+    // An engine for one call; give it back with UnLockRDM. An idle engine
+    // whose connection broke is replaced by a new one before it is lent.
     Engine *LockRDM()
     {
         if (!m_semaphore.tryAcquire(1, m_timeoutMs))
             throw KzError(QStringLiteral("服务器太繁忙!"));
         try {
+            Engine *broken = nullptr;
             {
                 std::lock_guard lock(m_mutex);
                 for (Entry &e : m_entries) {
                     if (!e.busy) {
                         e.busy = true;
+                        if (m_healthy && !m_healthy(*e.engine)) {
+                            broken = e.engine.get();
+                            break;
+                        }
                         return e.engine.get();
                     }
                 }
+            }
+            if (broken) {
+                try {
+                    return replace(broken);
+                } catch (...) {
+                    // Lent no engine: the broken one waits for the next call.
+                    std::lock_guard lock(m_mutex);
+                    if (Entry *e = entryOf(broken))
+                        e->busy = false;
+                    throw;
+                }
+            }
+            {
+                std::lock_guard lock(m_mutex);
                 if (int(m_entries.size()) + m_creating >= m_size)
                     throw KzError(QStringLiteral("未能锁定远程数据模块!"));
                 ++m_creating;
@@ -90,6 +115,20 @@ public:
             m_semaphore.release();
             throw;
         }
+    }
+
+    // Puts a new engine in the place of a lent one whose connection broke;
+    // the new one stays lent to the caller, the old one is destroyed. When no
+    // new engine can be made, the old one stays lent and the error is raised.
+    Engine *RenewRDM(Engine *lent)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            const Entry *e = entryOf(lent);
+            if (!e || !e->busy)
+                throw KzError(QStringLiteral("未能锁定远程数据模块!"));
+        }
+        return replace(lent);
     }
 
     // An engine this pool did not lend is ignored.
@@ -127,9 +166,34 @@ private:
         bool busy = false;
     };
 
+    Entry *entryOf(const Engine *engine)
+    {
+        for (Entry &e : m_entries)
+            if (e.engine.get() == engine)
+                return &e;
+        return nullptr;
+    }
+
+    // Makes a new engine (outside the lock: connecting takes long) and puts
+    // it into the lent entry of `old`.
+    Engine *replace(Engine *old)
+    {
+        std::unique_ptr<Engine> fresh = m_factory();
+        if (!fresh)
+            throw KzError(QStringLiteral("未能锁定远程数据模块!"));
+        std::unique_ptr<Engine> retired;
+        std::lock_guard lock(m_mutex);
+        Entry *e = entryOf(old);
+        if (!e)
+            throw KzError(QStringLiteral("未能锁定远程数据模块!"));
+        retired = std::exchange(e->engine, std::move(fresh));
+        return e->engine.get();
+    }
+
     const int m_size;
     const int m_timeoutMs;
     Factory m_factory;
+    HealthCheck m_healthy;
     QSemaphore m_semaphore;
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;

@@ -227,6 +227,9 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
         return 1;
     }
 
+    // Before the start: a stop requested while the server starts (it may
+    // already listen) still ends it cleanly once the event loop runs.
+    quitOnSignals(app);
     KzServerRuntime runtime(config, dataFolder);
     try {
         runtime.start();
@@ -235,7 +238,6 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
         return 1;
     }
 
-    quitOnSignals(app);
     if (!gui)
         return app.exec();
 

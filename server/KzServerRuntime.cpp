@@ -2,6 +2,7 @@
 
 #include "common/protocol/SocketDispatcher.h"
 #include "common/types/KzError.h"
+#include "server/KzServerLimits.h"
 #include "server/KzSessionTicker.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
@@ -65,6 +66,13 @@ void KzServerRuntime::start()
             throw KzError(QStringLiteral("配置项 MaxConnections 的值“%1”不是有效的正整数").arg(maxConnections));
         m_dispatcher->setMaxConnections(n);
     }
+    const KzServerLimits limits = KzServerLimits::fromConfig(m_config);
+    m_budget.setCapacity(limits.receiveMemoryBytes);
+    m_dispatcher->setBlockBudget(&m_budget);
+    m_dispatcher->setPreLoginBlockBytes(limits.preLoginBlockBytes);
+    m_dispatcher->setPreLoginTimeoutMs(limits.preLoginTimeoutMs);
+    m_dispatcher->setBlockTimeoutMs(limits.blockTimeoutMs);
+    m_dispatcher->setMaxConnectionsPerAddress(limits.maxConnectionsPerAddress);
     QDir().mkpath(logFolder());
     m_dispatcher->setLogFolder(logFolder());
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/protocol/KzBlockBudget.h"
 #include "common/settings/KzServerConfig.h"
 
 #include <QObject>
@@ -38,6 +39,7 @@ public:
     quint16 listeningPort() const;         // 0 when nothing listens
     TSocketDispatcher *dispatcher() const { return m_dispatcher.get(); }
     TKzPoolerManager *pooler() const { return m_pooler.get(); }
+    const KzBlockBudget &blockBudget() const { return m_budget; }
     const KzServerConfig &config() const { return m_config; }
     QString logFolder() const;
 
@@ -48,4 +50,6 @@ private:
     std::unique_ptr<TKzPoolerManager> m_pooler;
     std::unique_ptr<KzSessionTicker> m_ticker;
     std::unique_ptr<TSocketDispatcher> m_dispatcher;
+    // Memory of received blocks, shared by every connection of this server.
+    KzBlockBudget m_budget;
 };

@@ -11,7 +11,9 @@ TKzPoolerManager::TKzPoolerManager(KzServerConfig config, QString dataFolder, in
     : m_config(std::move(config)), m_dataFolder(std::move(dataFolder))
 {
     KzFormatSettings::applyProgramDefaults();
-    m_pool = std::make_unique<Pool>(m_config.poolSize(), [this] { return CreateNewInstance(); }, timeoutMs);
+    m_pool = std::make_unique<Pool>(
+        m_config.poolSize(), [this] { return CreateNewInstance(); }, timeoutMs,
+        [](const TKzRemoteObject &engine) { return engine.isConnected(); });
 }
 
 TKzPoolerManager::~TKzPoolerManager() = default;
@@ -19,6 +21,11 @@ TKzPoolerManager::~TKzPoolerManager() = default;
 TKzRemoteObject *TKzPoolerManager::LockRDM()
 {
     return m_pool->LockRDM();
+}
+
+TKzRemoteObject *TKzPoolerManager::RenewRDM(TKzRemoteObject *engine)
+{
+    return m_pool->RenewRDM(engine);
 }
 
 void TKzPoolerManager::UnLockRDM(TKzRemoteObject *engine)

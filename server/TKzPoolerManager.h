@@ -25,6 +25,9 @@ public:
 
     TKzRemoteObject *LockRDM();
     void UnLockRDM(TKzRemoteObject *engine);
+    // A fresh engine in the place of a lent one whose connection broke (the
+    // old one is destroyed); KzError when none can be connected.
+    TKzRemoteObject *RenewRDM(TKzRemoteObject *engine);
     // Admission of a client; the TCP road waits, the UDP road does not.
     void Login(const QString &clientId, bool wait);
 

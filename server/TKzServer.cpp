@@ -24,6 +24,7 @@ const QString kNotVerified = QStringLiteral("尚未通过用户身份验证，�
 const QString kWorkOpen = QStringLiteral("事务已经开始，不能重复开始！");
 const QString kNoWork = QStringLiteral("没有正在进行的事务，无法提交！");
 const QString kSetUserName = QStringLiteral("InsertLog_SetUserName");
+const QString kWorkLost = QStringLiteral("与数据库的连接已断开，事务中的全部更改已撤销！");
 
 bool isList(const QVariant &v)
 {
@@ -124,19 +125,49 @@ bool sameTexts(const QVariantList &given, const QStringList &expected)
     return true;
 }
 
+bool mentionsPassword(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString && v.toString().contains(kzUserRightPasswordColumn, Qt::CaseInsensitive);
+}
+
+// Conditions from field/value pairs: a field name, or a raw expression among
+// the values, that names the password column.
+bool conditionsReachPassword(const QVariantList &names, const QVariantList &values)
+{
+    if (std::any_of(names.cbegin(), names.cend(), mentionsPassword))
+        return true;
+    return std::any_of(values.cbegin(), values.cend(), [](const QVariant &v) {
+        return mentionsPassword(v) && v.toString().startsWith(QLatin1String(RawValueMarker));
+    });
+}
+
+// The value of a where-kind placeholder: [names, values] or [names, values, joiner].
+bool isWhereValue(const QVariant &v, QVariantList *names, QVariantList *values)
+{
+    if (v.typeId() != QMetaType::QVariantList)
+        return false;
+    const QVariantList parts = v.toList();
+    if ((parts.size() != 2 && parts.size() != 3) || !isList(parts[0]) || !isList(parts[1]))
+        return false;
+    *names = parts[0].toList();
+    *values = parts[1].toList();
+    return true;
+}
+
 // Results never carry a stored password, and neither may a filter reach one:
 // a condition on the hash column would let a client read it out a character
 // at a time. Refused wherever a request can name a column: parameter names,
-// raw expressions among the values, and custom placeholder values.
+// raw expressions among the values, custom placeholder values, and the
+// field names and raw values of a where placeholder's pairs.
 void refuseFiltersOnPasswords(const QVariantList &names, const QVariantList &values, const QVariant &customValues)
 {
-    const auto mentionsPassword = [](const QVariant &v) {
-        return v.typeId() == QMetaType::QString && v.toString().contains(kzUserRightPasswordColumn, Qt::CaseInsensitive);
-    };
-    bool refused = std::any_of(names.cbegin(), names.cend(), mentionsPassword);
-    for (const QVariant &v : values)
-        refused = refused || (mentionsPassword(v) && v.toString().startsWith(QLatin1String(RawValueMarker)));
+    bool refused = conditionsReachPassword(names, values);
     for (const QVariant &v : toList(customValues)) {
+        QVariantList whereNames, whereValues;
+        if (isWhereValue(v, &whereNames, &whereValues)) {
+            refused = refused || conditionsReachPassword(whereNames, whereValues);
+            continue;
+        }
         const QVariantList items = toList(v);
         refused = refused || std::any_of(items.cbegin(), items.cend(), mentionsPassword);
     }
@@ -177,7 +208,7 @@ TKzServer::~TKzServer()
 }
 
 template<typename F>
-auto TKzServer::withEngine(F &&operation)
+auto TKzServer::withEngine(F &&operation, Repeat repeat)
 {
     try {
         if (m_workEngine) {
@@ -185,16 +216,34 @@ auto TKzServer::withEngine(F &&operation)
                 return operation(*m_workEngine);
             } catch (...) {
                 // A failing call ends the unit of work: nothing of it is kept.
+                const bool lost = !m_workEngine->isConnected();
                 endWork(false);
+                if (lost)
+                    throw KzError(kWorkLost);
                 throw;
             }
         }
         TKzRemoteObject *engine = m_pool.LockRDM();
-        engine->setSystemLog(&m_systemLog);
         const auto giveBack = qScopeGuard([&] {
             engine->setSystemLog(nullptr);
             m_pool.UnLockRDM(engine);
         });
+        engine->setSystemLog(&m_systemLog);
+        const quint64 before = engine->statementsCompleted();
+        try {
+            return operation(*engine);
+        } catch (...) {
+            // The database went away under an idle connection (a restart, a
+            // backend ended, a network cut): the call is tried once more on a
+            // fresh connection, unless part of a write may already have run.
+            const bool repeatable = repeat == Repeat::Read || engine->statementsCompleted() == before;
+            if (engine->isConnected() || !repeatable)
+                throw;
+            qWarning("KzAppServer: the database connection broke; the call is repeated on a new connection");
+        }
+        engine->setSystemLog(nullptr);
+        engine = m_pool.RenewRDM(engine);
+        engine->setSystemLog(&m_systemLog);
         return operation(*engine);
     } catch (const KzError &) {
         throw;
@@ -273,7 +322,7 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
         KzDataPacket packet = ro.GetData(QueryName, names, values, CustomParams, CustomParamValues);
         stripPasswords(packet);
         return QVariant(kzEncodePacket(packet));
-    });
+    }, Repeat::Read);
 }
 
 void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QVariant &DataTables,
@@ -290,7 +339,7 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
             m_systemLog.SourceIP = m_remoteAddress;
             m_systemLog.Init(ro);
             return 0;
-        });
+        }, Repeat::Read);
         return;
     }
     withEngine([&](TKzRemoteObject &ro) {
@@ -299,7 +348,7 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
                                   PrimaryKeys.split(QLatin1Char(',')), deltas);
         ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
         return 0;
-    });
+    }, Repeat::Write);
 }
 
 void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
@@ -333,20 +382,20 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
         }
         ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
         return 0;
-    });
+    }, Repeat::Write);
 }
 
 QDateTime TKzServer::GetDateTime()
 {
     Call call(*this);
     m_loopCount = 0;
-    return withEngine([](TKzRemoteObject &ro) { return ro.GetDateTime(); });
+    return withEngine([](TKzRemoteObject &ro) { return ro.GetDateTime(); }, Repeat::Read);
 }
 
 int TKzServer::GetVersion(double Param)
 {
     Call call(*this);
-    return withEngine([&](TKzRemoteObject &ro) { return ro.GetVersion(m_remoteAddress, Param); });
+    return withEngine([&](TKzRemoteObject &ro) { return ro.GetVersion(m_remoteAddress, Param); }, Repeat::Read);
 }
 
 void TKzServer::SetIPAddress(const QString &IPAddress)
@@ -371,7 +420,7 @@ void TKzServer::ReSetCustomField()
     withEngine([](TKzRemoteObject &ro) {
         ro.ReSetCustomField();
         return 0;
-    });
+    }, Repeat::Write);
 }
 
 void TKzServer::Logout(const QString &ClientID)
@@ -391,7 +440,7 @@ bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
                                          "where r.User_ID = %1 and r.Right_UserRight_IsForbid = 0")
                               .arg(p1),
                           {UserID});
-    });
+    }, Repeat::Read);
     for (const KzRow &row : rows.rows) {
         if (kzIsNull(row.value(2)) || !kzVerifyPassword(Password, row.value(2).toString()))
             continue;
@@ -415,14 +464,21 @@ void TKzServer::BeginWork()
         throw KzError(kWorkOpen);
     m_loopCount = 0;
     TKzRemoteObject *engine = m_pool.LockRDM();
-    engine->setSystemLog(&m_systemLog);
     try {
-        engine->BeginWork();
+        try {
+            engine->BeginWork();
+        } catch (...) {
+            if (engine->isConnected())
+                throw;
+            // Nothing had begun: start the unit on a new connection.
+            engine = m_pool.RenewRDM(engine);
+            engine->BeginWork();
+        }
     } catch (...) {
-        engine->setSystemLog(nullptr);
         m_pool.UnLockRDM(engine);
         throw;
     }
+    engine->setSystemLog(&m_systemLog);
     m_workEngine = engine;
 }
 
@@ -493,4 +549,10 @@ KzSessionIdentity TKzServer::identity() const
 {
     std::lock_guard lock(m_mutex);
     return m_identity;
+}
+
+bool TKzServer::userProved() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_identity.verified;
 }

@@ -2,6 +2,7 @@
 
 #include "common/engine/TSystemLog.h"
 #include "common/protocol/IKzServer.h"
+#include "common/protocol/KzSessionProof.h"
 #include "server/KzSessionIdentity.h"
 #include "server/KzSessionTicker.h"
 
@@ -18,7 +19,7 @@ class TKzRemoteObject;
 // one engine from BeginWork until CommitWork or RollbackWork. Until the
 // client proved a user's password (VerifyUser) the session answers only
 // what the login dialog needs.
-class TKzServer : public IKzServer, public KzTickable
+class TKzServer : public IKzServer, public IKzSessionProof, public KzTickable
 {
 public:
     // Ticks without a data call after which a logged-in session is logged out.
@@ -65,10 +66,15 @@ public:
     QString clientId() const;
     QString remoteAddress() const;
     KzSessionIdentity identity() const;
+    // Whether the client proved a user (VerifyUser) and has not logged out.
+    bool userProved() const override;
 
 private:
     class Call;
-    template<typename F> auto withEngine(F &&operation);
+    // Whether a call that found its connection broken may run again on a new
+    // one: a read always, a write only when none of its statements ran.
+    enum class Repeat { Read, Write };
+    template<typename F> auto withEngine(F &&operation, Repeat repeat);
     void requireVerified() const;
     void endWork(bool commit);
     void logoutLocked(bool explicitLogout);

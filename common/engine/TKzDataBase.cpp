@@ -922,6 +922,7 @@ qint64 TKzDataBase::exec(const QString &sql, const QVariantList &binds)
         } else {
             affected = m_lite->exec(st, m_dialect);
         }
+        ++m_statementsCompleted;
     }
     return affected;
 }
@@ -947,6 +948,7 @@ KzDataPacket TKzDataBase::query(const QString &sql, const QVariantList &binds)
         } else {
             result = m_lite->query(st, m_dialect);
         }
+        ++m_statementsCompleted;
     }
     return result;
 }

@@ -42,6 +42,10 @@ public:
     // Rolls back every open level.
     void RollbackAll();
     int transactionDepth() const { return m_depth; }
+    // Statements completed on this object so far. Two readings that agree
+    // show that nothing ran in between (a caller may then repeat a call whose
+    // connection broke without running anything twice).
+    quint64 statementsCompleted() const { return m_statementsCompleted; }
 
     // One or more ';'-separated statements. Returns rows affected by the last.
     qint64 exec(const QString &sql, const QVariantList &binds = {});
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<Pg> m_pg;
     std::unique_ptr<Lite> m_lite;
     int m_depth = 0;
+    quint64 m_statementsCompleted = 0;
     std::function<void(const QString &)> m_trace;
 };
 

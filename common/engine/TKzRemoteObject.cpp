@@ -115,6 +115,11 @@ bool TKzRemoteObject::isConnected() const
     return m_db && m_db->isConnected();
 }
 
+quint64 TKzRemoteObject::statementsCompleted() const
+{
+    return m_db ? m_db->statementsCompleted() : 0;
+}
+
 bool TKzRemoteObject::IsMainDB() const
 {
     return hasTable(QStringLiteral("SQLText"));

@@ -40,6 +40,8 @@ public:
     void ConnectDB(const QString &connStr);
     void DisConnect();
     bool isConnected() const;
+    // Statements the connection completed so far (TKzDataBase::statementsCompleted).
+    quint64 statementsCompleted() const;
     // True when the database holds the catalogue table SQLText.
     bool IsMainDB() const;
     // The user tables of the database, in the schema's spelling where known.

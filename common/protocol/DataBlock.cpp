@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
@@ -142,6 +143,29 @@ QVariant decodeRaw(quint16 baseType, const char *p)
     }
 }
 
+// 64-bit integers have no type on the wire, yet the engine hands them out
+// (count(*), integer arithmetic of a query) and clients pass them back as
+// parameters; the in-process road binds them as they are. A value that fits
+// 32 bits travels as a 32-bit integer; a larger one is refused by name rather
+// than cut.
+QVariant narrowedWideInteger(const QVariant &value)
+{
+    const int id = value.typeId();
+    if (id == QMetaType::LongLong || id == QMetaType::Long) {
+        const qint64 v = value.toLongLong();
+        if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+            throw KzError(QStringLiteral("整数 %1 超出 32 位整数的范围，无法通过 TCP 传送！").arg(v));
+        return QVariant(int(v));
+    }
+    if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
+        const quint64 v = value.toULongLong();
+        if (v > quint64(std::numeric_limits<qint32>::max()))
+            throw KzError(QStringLiteral("整数 %1 超出 32 位整数的范围，无法通过 TCP 传送！").arg(v));
+        return QVariant(int(v));
+    }
+    return value;
+}
+
 // The type word a value travels under, without by-reference flag.
 quint16 wireTypeOf(const QVariant &value)
 {
@@ -231,10 +255,11 @@ void TDataBlock::writeVariant(const QVariant &value, bool byRef, bool variantRef
     writeValue(value, 0, 0);
 }
 
-void TDataBlock::writeValue(const QVariant &value, quint16 byRefFlag, int depth)
+void TDataBlock::writeValue(const QVariant &given, quint16 byRefFlag, int depth)
 {
     if (depth > KzBlock::MaxNesting)
         kzThrowUnsupportedVariant(OleType::Variant);
+    const QVariant value = narrowedWideInteger(given);
     const quint16 type = wireTypeOf(value);
     if (type & OleType::Array) {
         writeArray(value, byRefFlag, depth);

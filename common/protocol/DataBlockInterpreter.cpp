@@ -1,4 +1,5 @@
 #include "common/protocol/DataBlockInterpreter.h"
+#include "common/protocol/KzSessionProof.h"
 
 #include <exception>
 
@@ -338,4 +339,16 @@ QVariant TDataBlockInterpreter::CallGetServerList()
     TDataBlock call(callSignature(KzBlock::GetAppServerList));
     std::unique_ptr<TDataBlock> result = sendCall(call, true);
     return result->readVariant();
+}
+
+bool TDataBlockInterpreter::userProved() const
+{
+    for (const auto &object : m_objects) {
+        if (!object)
+            continue;
+        const auto *proof = dynamic_cast<const IKzSessionProof *>(object.get());
+        if (!proof || proof->userProved())
+            return true;
+    }
+    return false;
 }

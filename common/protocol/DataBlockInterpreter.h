@@ -48,6 +48,9 @@ public:
 
     // The object table (server side).
     int objectSlotCount() const { return int(m_objects.size()); }
+    // Whether a session of this connection proved a user (IKzSessionProof);
+    // a session that does not check users counts as proved, no session as not.
+    bool userProved() const;
     IKzServer *object(int index) const;
 
     // Client side; each throws KzError with the server's message on failure.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <limits>
 #include <cerrno>
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <map>
@@ -21,9 +22,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/protocol/DataBlock.h"
 #include "common/protocol/DataBlockInterpreter.h"
+#include "common/protocol/KzBlockBudget.h"
 #include "common/protocol/SocketSender.h"
 #include "common/protocol/SocketTransport.h"
 #include "common/types/KzError.h"
@@ -35,6 +38,12 @@ constexpr int kDefaultWaitTimeMs = 60000;
 constexpr int kPingWaitMs = 4000;
 const char kUnknownHost[] = "（未知）";
 const char kBusyMessage[] = "服务器太繁忙!";
+// A refused client gets a short while to read the answer before its socket
+// closes (closing on unread input would reset the connection under it); the
+// listener keeps at most this many such sockets, so refusing never holds up
+// accepting.
+constexpr int kRefusalDrainMs = 250;
+constexpr size_t kMaxRefusing = 64;
 
 std::mutex g_pingLogMutex;
 
@@ -246,6 +255,19 @@ public:
     int waitTimeMs = kDefaultWaitTimeMs;
     QString logFolder;
     KzPingFunction ping;
+    qint64 preLoginBlockBytes = TSocketDispatcher::DefaultPreLoginBlockBytes;
+    int preLoginTimeoutMs = TSocketDispatcher::DefaultPreLoginTimeoutMs;
+    int blockTimeoutMs = TSocketDispatcher::DefaultBlockTimeoutMs;
+    int maxPerAddress = TSocketDispatcher::DefaultMaxConnectionsPerAddress;
+    KzBlockBudget *budget = &KzBlockBudget::process();
+
+    struct Refusal
+    {
+        int fd;
+        qint64 closeAtMs;
+    };
+    std::vector<Refusal> refusing;   // listener thread only
+    QElapsedTimer clock;
 
     int listenFd = -1;
     int wakeFds[2] = {-1, -1};   // written by close() to end the listener's wait
@@ -268,6 +290,7 @@ public:
     }
 
     void listen();
+    void drainRefusals(const std::vector<pollfd> &polled);
     void accepted(int fd);
     void refuse(int fd);
     void reap();
@@ -275,17 +298,55 @@ public:
 
 void TSocketDispatcher::Private::listen()
 {
+    clock.start();
+    std::vector<pollfd> fds;
     while (!stopping.load()) {
-        pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
-        const int r = ::poll(p, 2, 1000);
+        fds.clear();
+        fds.push_back({listenFd, POLLIN, 0});
+        fds.push_back({wakeFds[0], POLLIN, 0});
+        qint64 wait = 1000;
+        for (const Refusal &refusal : refusing) {
+            fds.push_back({refusal.fd, POLLIN, 0});
+            wait = qMin(wait, qMax<qint64>(0, refusal.closeAtMs - clock.elapsed()));
+        }
+        const int r = ::poll(fds.data(), nfds_t(fds.size()), int(wait));
         reap();
-        if (r <= 0 || !(p[0].revents & POLLIN))
+        drainRefusals(fds);
+        if (r <= 0 || !(fds[0].revents & POLLIN))
             continue;
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
         accepted(fd);
     }
+    for (const Refusal &refusal : refusing)
+        ::close(refusal.fd);
+    refusing.clear();
+}
+
+void TSocketDispatcher::Private::drainRefusals(const std::vector<pollfd> &polled)
+{
+    std::vector<Refusal> kept;
+    const qint64 now = clock.elapsed();
+    for (size_t i = 0; i < refusing.size(); ++i) {
+        const Refusal &refusal = refusing[i];
+        bool done = now >= refusal.closeAtMs;
+        if (!done && i + 2 < polled.size() && polled[i + 2].revents) {
+            char drain[4096];
+            for (;;) {
+                const ssize_t n = ::recv(refusal.fd, drain, sizeof drain, MSG_DONTWAIT);
+                if (n > 0)
+                    continue;
+                done = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                break;
+            }
+        }
+        if (done)
+            ::close(refusal.fd);
+        else
+            kept.push_back(refusal);
+    }
+    refusing.swap(kept);
 }
 
 void TSocketDispatcher::Private::reap()
@@ -309,7 +370,10 @@ void TSocketDispatcher::Private::accepted(int fd)
     info.lastActivity = info.connectTime;
 
     std::unique_lock lock(mutex);
-    if (int(active.size()) >= maxConnections) {
+    const auto fromPeer = std::count_if(rows.cbegin(), rows.cend(), [&](const auto &row) {
+        return row.second.peerAddress == info.peerAddress;
+    });
+    if (int(active.size()) >= maxConnections || fromPeer >= maxPerAddress) {
         lock.unlock();
         refuse(fd);
         return;
@@ -326,30 +390,23 @@ void TSocketDispatcher::Private::accepted(int fd)
 
 void TSocketDispatcher::Private::refuse(int fd)
 {
-    // Tell the client why before closing, then read what it already sent so
-    // that closing does not reset the connection under the answer. This runs
-    // on the listening thread, so the drain has one short deadline in all: a
-    // client that keeps sending cannot hold up everybody else's accept.
+    // Tell the client why, then let the listener drain what it sends for a
+    // short while before closing, without waiting for it here.
+    TSocketTransport transport(fd);
     try {
-        TSocketTransport transport(fd);
         TDataBlock block(KzBlock::ResultSignature | quint32(KzBlock::Error));
         block.writeVariant(QString::fromUtf8(kBusyMessage));
         transport.Send(block);
-        ::shutdown(transport.socket(), SHUT_WR);
-        constexpr int kDrainBudgetMs = 250;
-        QElapsedTimer spent;
-        spent.start();
-        char drain[4096];
-        for (qint64 left = kDrainBudgetMs; left > 0; left = kDrainBudgetMs - spent.elapsed()) {
-            pollfd p{transport.socket(), POLLIN, 0};
-            if (::poll(&p, 1, int(left)) <= 0)
-                break;
-            if (::recv(transport.socket(), drain, sizeof drain, 0) <= 0)
-                break;
-        }
     } catch (...) {
-        // The client went away already.
+        return;   // the client went away already; the transport closed the socket
     }
+    const int socket = transport.releaseSocket();
+    ::shutdown(socket, SHUT_WR);
+    if (refusing.size() >= kMaxRefusing) {
+        ::close(refusing.front().fd);
+        refusing.erase(refusing.begin());
+    }
+    refusing.push_back({socket, clock.elapsed() + kRefusalDrainMs});
 }
 
 KzConnectionThread::~KzConnectionThread()
@@ -418,18 +475,53 @@ void KzConnectionThread::run()
             interpreter.SetIPAddress(m_info.peerAddress);
 
             const int stallMs = int(qMin<qint64>(m_d->idleLimitMs(), std::numeric_limits<int>::max()));
+            // Until a session proved a user the connection is a stranger: its
+            // blocks must be small and it has a while to log in.
+            QTimer proofDeadline;
+            proofDeadline.setSingleShot(true);
+            proofDeadline.setInterval(qMax(1, m_d->preLoginTimeoutMs));
             QSocketNotifier notifier(m_fd, QSocketNotifier::Read);
+            QObject::connect(&proofDeadline, &QTimer::timeout, &proofDeadline, [&] {
+                if (interpreter.userProved())
+                    return;
+                qWarning("KzAppServer: %s proved no user within %d ms; connection closed",
+                         qUtf8Printable(m_info.peerAddress), m_d->preLoginTimeoutMs);
+                notifier.setEnabled(false);
+                transport.setConnected(false);
+                quit();
+            });
+            const auto followProof = [&] {
+                if (m_d->preLoginTimeoutMs <= 0 || interpreter.userProved())
+                    proofDeadline.stop();
+                else if (!proofDeadline.isActive())
+                    proofDeadline.start();
+            };
             QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [&] {
                 notifier.setEnabled(false);
                 try {
-                    std::unique_ptr<TDataBlock> block = transport.Receive(false, stallMs);
-                    if (block) {
-                        touch();
-                        interpreter.InterpretData(*block);
-                        touch();
+                    KzReceiveLimits limits;
+                    limits.stallTimeoutMs = stallMs;
+                    limits.blockTimeoutMs = m_d->blockTimeoutMs;
+                    limits.budget = m_d->budget;
+                    if (!interpreter.userProved())
+                        limits.maxBlockBytes = m_d->preLoginBlockBytes;
+                    {
+                        std::unique_ptr<TDataBlock> block = transport.Receive(false, limits);
+                        if (block) {
+                            touch();
+                            interpreter.InterpretData(*block);
+                            touch();
+                        }
                     }
-                } catch (...) {
+                    transport.releaseReceived();
+                    followProof();
+                } catch (const KzError &e) {
                     // A bad block or a socket error ends this connection only.
+                    if (e.message() != QLatin1String("Error reading from socket"))
+                        qWarning("KzAppServer: connection from %s closed: %s", qUtf8Printable(m_info.peerAddress),
+                                 qUtf8Printable(e.message()));
+                    transport.setConnected(false);
+                } catch (...) {
                     transport.setConnected(false);
                 }
                 if (transport.connected() && !isInterruptionRequested())
@@ -437,6 +529,7 @@ void KzConnectionThread::run()
                 else
                     quit();
             });
+            followProof();
             QTimer idle;
             idle.setInterval(m_d->waitTimeMs);
             QObject::connect(&idle, &QTimer::timeout, &idle, [&] {
@@ -491,6 +584,15 @@ void TSocketDispatcher::setWaitTimeMs(int ms) { d->waitTimeMs = qMax(1, ms); }
 void TSocketDispatcher::setLogFolder(const QString &folder) { d->logFolder = folder; }
 QString TSocketDispatcher::logFolder() const { return d->logFolder; }
 void TSocketDispatcher::setPingFunction(KzPingFunction ping) { d->ping = std::move(ping); }
+void TSocketDispatcher::setPreLoginBlockBytes(qint64 bytes) { d->preLoginBlockBytes = qMax<qint64>(1024, bytes); }
+qint64 TSocketDispatcher::preLoginBlockBytes() const { return d->preLoginBlockBytes; }
+void TSocketDispatcher::setPreLoginTimeoutMs(int ms) { d->preLoginTimeoutMs = ms; }
+int TSocketDispatcher::preLoginTimeoutMs() const { return d->preLoginTimeoutMs; }
+void TSocketDispatcher::setBlockTimeoutMs(int ms) { d->blockTimeoutMs = ms; }
+int TSocketDispatcher::blockTimeoutMs() const { return d->blockTimeoutMs; }
+void TSocketDispatcher::setMaxConnectionsPerAddress(int count) { d->maxPerAddress = qMax(1, count); }
+int TSocketDispatcher::maxConnectionsPerAddress() const { return d->maxPerAddress; }
+void TSocketDispatcher::setBlockBudget(KzBlockBudget *budget) { d->budget = budget; }
 bool TSocketDispatcher::isOpen() const { return d->listenFd >= 0; }
 quint16 TSocketDispatcher::listeningPort() const { return d->boundPort; }
 

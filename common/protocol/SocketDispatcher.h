@@ -10,6 +10,8 @@
 
 #include "common/protocol/IKzServer.h"
 
+class KzBlockBudget;
+
 // The liveness test of a silent client: 0 when it answered, otherwise a status
 // code of kzPingErrorText's table. Replaceable so that an unanswered test can
 // be exercised without network privileges.
@@ -36,6 +38,12 @@ class TSocketDispatcher : public QObject
     Q_OBJECT
 public:
     static constexpr int DefaultMaxConnections = 256;
+    // Limits of a connection that has not proved a user yet (the login
+    // dialog's calls are small and quick), and of every block.
+    static constexpr qint64 DefaultPreLoginBlockBytes = 64 * 1024;
+    static constexpr int DefaultPreLoginTimeoutMs = 120000;
+    static constexpr int DefaultBlockTimeoutMs = 60000;
+    static constexpr int DefaultMaxConnectionsPerAddress = 64;
 
     explicit TSocketDispatcher(KzSessionFactory factory, QObject *parent = nullptr);
     ~TSocketDispatcher() override; // closes
@@ -53,6 +61,23 @@ public:
     void setLogFolder(const QString &folder);   // where ScktSrvrLog.Log is kept
     QString logFolder() const;
     void setPingFunction(KzPingFunction ping);  // default: TCP keep-alive probe of the socket
+    // Largest block (on the wire and inflated) before a session proved a user.
+    void setPreLoginBlockBytes(qint64 bytes);
+    qint64 preLoginBlockBytes() const;
+    // How long a connection may stay without a proved user (from its
+    // connect, or from a logout); then it is closed.
+    void setPreLoginTimeoutMs(int ms);
+    int preLoginTimeoutMs() const;
+    // How long one block may take from its first byte to its last (plus the
+    // time its payload needs at 16 KiB/s).
+    void setBlockTimeoutMs(int ms);
+    int blockTimeoutMs() const;
+    // Connections served at once from one peer address.
+    void setMaxConnectionsPerAddress(int count);
+    int maxConnectionsPerAddress() const;
+    // Memory of received blocks shared by every connection (default: the
+    // process's budget).
+    void setBlockBudget(KzBlockBudget *budget);
 
     // Starts listening; throws KzError with the system's text when the port
     // cannot be bound.

@@ -1,10 +1,12 @@
 #include "common/protocol/SocketTransport.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -126,16 +128,34 @@ void TSocketTransport::failRead()
     throw KzError(QStringLiteral("Error reading from socket"));
 }
 
-void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs, bool toleranceForZero)
+void TSocketTransport::failLimit(const QString &message)
+{
+    setConnected(false);
+    throw KzError(message);
+}
+
+int TSocketTransport::releaseSocket()
+{
+    const int socket = m_socket;
+    m_socket = -1;
+    m_connected = false;
+    return socket;
+}
+
+void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline,
+                                 bool toleranceForZero)
 {
     qint64 done = 0;
     int zeroReads = 0;
     while (done < length) {
-        if (stallTimeoutMs >= 0) {
+        if (stallTimeoutMs >= 0 || !deadline.isForever()) {
+            qint64 wait = deadline.isForever() ? stallTimeoutMs : deadline.remainingTime();
+            if (stallTimeoutMs >= 0)
+                wait = qMin<qint64>(wait, stallTimeoutMs);
             pollfd p{m_socket, POLLIN, 0};
             int r;
             do {
-                r = ::poll(&p, 1, stallTimeoutMs);
+                r = ::poll(&p, 1, int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
             } while (r < 0 && errno == EINTR);
             if (r < 0)
                 failSocket(errno);
@@ -161,6 +181,14 @@ void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs
 
 std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, int stallTimeoutMs)
 {
+    KzReceiveLimits limits;
+    limits.stallTimeoutMs = stallTimeoutMs;
+    return Receive(waitForInput, limits);
+}
+
+std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, const KzReceiveLimits &limits)
+{
+    m_lease.reset();
     if (!connected())
         throw KzError(QStringLiteral("Error reading from socket"));
     pollfd p{m_socket, POLLIN, 0};
@@ -173,8 +201,14 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, int sta
     if (r == 0)
         return nullptr;
 
+    // A block that is not read whole holds no memory.
+    auto leaseGuard = qScopeGuard([this] { m_lease.reset(); });
+    // The block's clock starts with its first byte.
+    QDeadlineTimer deadline(limits.blockTimeoutMs >= 0 ? qint64(limits.blockTimeoutMs) : -1);
+    const qint64 maxBytes = limits.maxBlockBytes >= 0 ? qMin<qint64>(limits.maxBlockBytes, KzBlock::MaxPayloadSize)
+                                                      : KzBlock::MaxPayloadSize;
     char header[4];
-    readExact(header, 4, stallTimeoutMs, false);
+    readExact(header, 4, limits.stallTimeoutMs, deadline, false);
     quint32 signature;
     std::memcpy(&signature, header, 4);
     signature = qFromLittleEndian(signature);
@@ -183,7 +217,7 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, int sta
         setConnected(false);
         kzThrowInvalidDataPacket();
     }
-    readExact(header, 4, stallTimeoutMs, false);
+    readExact(header, 4, limits.stallTimeoutMs, deadline, false);
     qint32 size;
     std::memcpy(&size, header, 4);
     size = qFromLittleEndian(size);
@@ -191,8 +225,26 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, int sta
         setConnected(false);
         kzThrowInvalidDataPacket();
     }
+    // A compressed payload can be a little longer than what it holds.
+    if (size > maxBytes + maxBytes / 1000 + 64)
+        failLimit(QStringLiteral("数据块长度 %1 字节超过上限 %2 字节").arg(size).arg(maxBytes));
+    if (!deadline.isForever() && limits.slowestBytesPerSecond > 0)
+        deadline = QDeadlineTimer(deadline.remainingTime() + qint64(size) * 1000 / limits.slowestBytesPerSecond);
+    const int budgetWaitMs = deadline.isForever() ? 30000 : int(qMin<qint64>(deadline.remainingTime(), 30000));
+    if (!m_lease.add(limits.budget, size, budgetWaitMs))
+        failLimit(QStringLiteral("服务器接收数据的内存已满，数据块（%1 字节）未能接收").arg(size));
     QByteArray payload(size, Qt::Uninitialized);
-    readExact(payload.data(), size, stallTimeoutMs, true);
+    readExact(payload.data(), size, limits.stallTimeoutMs, deadline, true);
+    if (payload.size() >= 4) {
+        // The inflated length is declared in front: checked, and its memory
+        // taken from the budget, before anything is inflated.
+        const qint32 inflated = qFromLittleEndian<qint32>(payload.constData());
+        if (inflated > maxBytes)
+            failLimit(QStringLiteral("数据块解压后长度 %1 字节超过上限 %2 字节").arg(inflated).arg(maxBytes));
+        const int inflateWaitMs = deadline.isForever() ? 30000 : int(qMin<qint64>(deadline.remainingTime(), 30000));
+        if (inflated > 0 && !m_lease.add(limits.budget, inflated, inflateWaitMs))
+            failLimit(QStringLiteral("服务器接收数据的内存已满，数据块（解压后 %1 字节）未能接收").arg(inflated));
+    }
     try {
         DecompressDataBlock(payload);
     } catch (...) {
@@ -206,6 +258,7 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, int sta
     }
     auto block = std::make_unique<TDataBlock>(signature & 0xFFFF);
     block->setPayload(payload);
+    leaseGuard.dismiss();
     return block;
 }
 

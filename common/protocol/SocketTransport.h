@@ -1,10 +1,24 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <memory>
 
+#include "common/protocol/KzBlockBudget.h"
+
 class TDataBlock;
+
+// What a peer may send in one block. The socket server tightens these for a
+// connection that has not proved a user yet.
+struct KzReceiveLimits
+{
+    qint64 maxBlockBytes = -1;              // payload on the wire and inflated; negative: the protocol's 256 MiB
+    int stallTimeoutMs = -1;                // longest pause inside a block; negative: none
+    int blockTimeoutMs = -1;                // longest time from a block's first byte to its last; negative: none
+    qint64 slowestBytesPerSecond = 16384;   // a payload's time at this rate is added to blockTimeoutMs
+    KzBlockBudget *budget = nullptr;        // memory of received blocks shared with other connections
+};
 
 // Moves data blocks over one TCP socket (plain POSIX, blocking, usable from
 // any thread): one write per block, exact reads, and the compression hooks on
@@ -36,15 +50,26 @@ public:
     // once started must complete with no pause longer than stallTimeoutMs
     // (negative: no limit).
     std::unique_ptr<TDataBlock> Receive(bool waitForInput, int stallTimeoutMs = -1);
+    // The same within `limits`; a block beyond them ends the connection. The
+    // budget bytes of the block stay held until releaseReceived() or the next
+    // Receive.
+    std::unique_ptr<TDataBlock> Receive(bool waitForInput, const KzReceiveLimits &limits);
+    void releaseReceived() { m_lease.reset(); }
     void Send(TDataBlock &data);
 
+    // Hands the socket over to the caller, who closes it.
+    int releaseSocket();
+
 private:
-    void readExact(char *buffer, qint64 length, int stallTimeoutMs, bool toleranceForZero);
+    void readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline,
+                   bool toleranceForZero);
+    [[noreturn]] void failLimit(const QString &message);
     [[noreturn]] void failSocket(int error);
     [[noreturn]] void failRead();
 
     int m_socket = -1;
     bool m_connected = false;
+    KzBudgetLease m_lease;
 };
 
 // The peer's dotted IPv4 address and the local port of a connected socket.

@@ -144,6 +144,38 @@ TEST_P(ServerOverTcp, UnitOfWorkRollsBackWhenTheClientDisconnects)
     EXPECT_EQ(server.rows(), 1);
 }
 
+// A count the engine gives as a 64-bit integer goes back as a parameter over
+// TCP, as it does in process; one beyond 32 bits is refused by the client
+// before anything is sent, and the connection stays usable.
+TEST_P(ServerOverTcp, EngineIntegersGoBackAsParameters)
+{
+    RunningServer server(GetParam(), 2, 2000);
+    server.db.addQuery("ServerTest_Forbidden", "select count(*) as N from Right_UserRight where Right_UserRight_IsForbid <> 0");
+    server.db.addQuery("ServerTest_Operators", "select User_ID from Right_UserRight @where");
+    auto client = connectTo(server.port());
+    ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    const KzDataPacket counted = kzDecodeDataPacket(
+        client->GetData("ServerTest_Forbidden", QVariantList{QVariant()}, QVariantList{QVariant()}, QString(), QVariant())
+            .toByteArray());
+    ASSERT_EQ(counted.rows.size(), 1);
+    const QVariant forbidden = counted.rows.first().value(0);
+    ASSERT_EQ(forbidden.toLongLong(), 1);
+
+    const KzDataPacket rows = kzDecodeDataPacket(client->GetData("ServerTest_Operators",
+                                                                 QVariantList{QStringLiteral("Right_UserRight_IsForbid=")},
+                                                                 QVariantList{forbidden}, QString(), QVariant())
+                                                     .toByteArray());
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows.first().value(0).toString(), QString::fromLatin1(ServerTestDb::kUser3));
+
+    EXPECT_EQ(messageOf([&] {
+                  client->GetData("ServerTest_Operators", QVariantList{QStringLiteral("Right_UserRight_IsForbid=")},
+                                  QVariantList{QVariant(qint64(1) << 33)}, QString(), QVariant());
+              }),
+              QStringLiteral("整数 8589934592 超出 32 位整数的范围，无法通过 TCP 传送！"));
+    EXPECT_TRUE(client->GetDateTime().isValid());
+}
+
 // PoolSize 1: a client's unit of work holds the only engine; another client's
 // call waits the (shortened) time and fails as too busy, and succeeds once
 // the engine is back.

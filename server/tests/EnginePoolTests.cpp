@@ -17,6 +17,7 @@ namespace {
 struct Engine
 {
     int serial = 0;
+    std::atomic<bool> connected{true};
 };
 
 struct Counting
@@ -94,6 +95,54 @@ TEST(EnginePool, FailedCreationGivesThePermitBack)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(pool.created(), 1);
     pool.UnLockRDM(e);
+}
+
+// An idle engine whose connection broke is never lent: a new one takes its
+// place before the call; while the database stays away the call fails with
+// the connection error and costs no permit.
+TEST(EnginePool, ABrokenIdleEngineIsReplacedBeforeItIsLent)
+{
+    Counting c;
+    KzEnginePool<Engine> pool(1, c.factory(), 100, [](const Engine &e) { return e.connected.load(); });
+    Engine *first = pool.LockRDM();
+    pool.UnLockRDM(first);
+    first->connected = false;
+
+    c.failuresLeft = 2;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(messageOf([&] { pool.LockRDM(); }), QStringLiteral("连接SQL Server数据库失败！"));
+    EXPECT_EQ(pool.lentOut(), 0);
+
+    Engine *second = pool.LockRDM();
+    EXPECT_TRUE(second->connected);
+    EXPECT_EQ(second->serial, 2);
+    EXPECT_EQ(pool.created(), 1);
+    pool.UnLockRDM(second);
+    EXPECT_EQ(pool.LockRDM(), second); // healthy: kept
+    pool.UnLockRDM(second);
+}
+
+// A lent engine whose call found the connection broken is renewed in place
+// and stays lent; failing to renew keeps the old one lent until given back.
+TEST(EnginePool, RenewingALentEngineKeepsItLent)
+{
+    Counting c;
+    KzEnginePool<Engine> pool(1, c.factory(), 100, [](const Engine &e) { return e.connected.load(); });
+    Engine *lent = pool.LockRDM();
+    lent->connected = false;
+    c.failuresLeft = 1;
+    EXPECT_EQ(messageOf([&] { pool.RenewRDM(lent); }), QStringLiteral("连接SQL Server数据库失败！"));
+    EXPECT_EQ(pool.lentOut(), 1);
+    Engine *renewed = pool.RenewRDM(lent);
+    EXPECT_EQ(renewed->serial, 2);
+    EXPECT_EQ(pool.lentOut(), 1);
+    EXPECT_EQ(pool.created(), 1);
+    EXPECT_EQ(messageOf([&] { pool.LockRDM(); }), QStringLiteral("服务器太繁忙!"));
+    pool.UnLockRDM(renewed);
+    EXPECT_EQ(pool.LockRDM(), renewed);
+    pool.UnLockRDM(renewed);
+    Engine stranger;
+    EXPECT_EQ(messageOf([&] { pool.RenewRDM(&stranger); }), QStringLiteral("未能锁定远程数据模块!"));
 }
 
 TEST(EnginePool, UnknownOrDoubleGiveBackChangesNothing)

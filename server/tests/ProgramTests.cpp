@@ -1,3 +1,4 @@
+#include "common/compress/KzCompress.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
@@ -5,13 +6,27 @@
 #include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QtEndian>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -184,15 +199,21 @@ TEST(Program, OtherProtocolsStartNothingButSaySo)
     const quint16 port = freePort();
     writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "tcp"}});
     auto server = program.start({"--daemon"});
-    QThread::msleep(1500);
+    // The start may take a while on a busy machine: wait for what it says.
+    QString out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("only the TCP road") && server->state() == QProcess::Running && t.elapsed() < 20000) {
+        server->waitForReadyRead(100);
+        out += QString::fromUtf8(server->readAllStandardError());
+    }
+    EXPECT_TRUE(out.contains("only the TCP road")) << out.toStdString();
     EXPECT_EQ(server->state(), QProcess::Running);
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
     EXPECT_FALSE(s.waitForConnected(300));
     server->terminate();
     ASSERT_TRUE(server->waitForFinished(20000));
-    const QString out = QString::fromUtf8(server->readAllStandardError());
-    EXPECT_TRUE(out.contains("only the TCP road")) << out.toStdString();
 }
 
 TEST(Program, InstallAndUninstallInAnyForm)
@@ -242,4 +263,171 @@ TEST(Program, SetConfigSealsSecretsAndCreateDbMakesTheDatabase)
     EXPECT_TRUE(QFile::exists(program.file("KzData.kz")));
     // A second creation refuses to overwrite the database.
     EXPECT_NE(program.run({"/CREATEDB", "--sqlite"}, &out, QByteArray(""), env), 0);
+}
+
+namespace {
+
+// Endless zeros of a given length, to deflate a bomb without holding it.
+class ZeroDevice : public QIODevice
+{
+public:
+    explicit ZeroDevice(qint64 size) : m_size(size) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, m_size - pos());
+        if (n <= 0)
+            return 0;
+        std::memset(data, 0, size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_size;
+};
+
+// A create call whose payload inflates to `inflated` zero bytes.
+QByteArray zeroBomb(qint64 inflated)
+{
+    ZeroDevice zeros(inflated);
+    QBuffer compressed;
+    compressed.open(QIODevice::ReadWrite);
+    CompressStream(zeros, compressed);
+    const QByteArray payload = compressed.data();
+    QByteArray frame(8, '\0');
+    qToLittleEndian<quint32>(0xDA04, frame.data());
+    qToLittleEndian<qint32>(qint32(payload.size()), frame.data() + 4);
+    return frame + payload;
+}
+
+// A raw connection from one loopback address.
+struct Peer
+{
+    int fd = -1;
+    Peer(const char *from, quint16 port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote);
+    }
+    ~Peer() { ::close(fd); }
+    Peer(const Peer &) = delete;
+    Peer &operator=(const Peer &) = delete;
+    void send(const QByteArray &bytes)
+    {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0)
+                return; // the server closed already
+            done += n;
+        }
+    }
+    bool closed()
+    {
+        char buffer[256];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0)
+                return false;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0)
+                return n == 0 || errno != EAGAIN;
+        }
+    }
+};
+
+qint64 peakResidentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// Zip bombs, a silent crowd and dribblers at once, while a real client logs
+// in and reads: the strangers are closed, the client is served, and the
+// server's memory stays small.
+TEST(Program, StrangersCannotExhaustTheServer)
+{
+    Program program;
+    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    const quint16 port = freePort();
+    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "TCP"},
+                          {"PreLoginTimeout", "1"}, {"BlockTimeout", "0.5"}, {"MaxConnections", "64"},
+                          {"MaxConnectionsPerAddress", "20"}});
+    auto server = program.start({"--daemon"});
+    ASSERT_TRUE(waitListening(port, *server)) << server->readAllStandardError().toStdString();
+    const qint64 pid = server->processId();
+
+    const QByteArray bigBomb = zeroBomb(qint64(250) * 1024 * 1024);   // ~250 KB on the wire
+    const QByteArray smallBomb = zeroBomb(qint64(60) * 1024 * 1024);  // ~60 KB on the wire
+    std::vector<std::unique_ptr<Peer>> strangers;
+    for (int i = 0; i < 6; ++i) {
+        strangers.push_back(std::make_unique<Peer>("127.0.0.3", port));
+        strangers.back()->send(i % 2 ? bigBomb : smallBomb);
+    }
+    for (int i = 0; i < 40; ++i)   // twenty get in, twenty are told "服务器太繁忙!"
+        strangers.push_back(std::make_unique<Peer>("127.0.0.2", port));
+    for (int i = 0; i < 5; ++i) {
+        strangers.push_back(std::make_unique<Peer>("127.0.0.4", port));
+        strangers.back()->send(QByteArray(1, '\x04'));
+    }
+
+    TSocketConnection client;
+    client.setAddress(QStringLiteral("127.0.0.1"));
+    client.setPort(port);
+    client.setServerName(QStringLiteral("KzAppServer.KzServer"));
+    client.Open();
+    client.Login(QStringLiteral("C1"));
+    EXPECT_EQ(client.GetVersion(2.69), 2);
+    ASSERT_TRUE(client.VerifyUser(QString(kzSystemUserId), QStringLiteral("sys-Pass1")));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1800) {
+        const QVariant texts = client.GetData(QStringLiteral("DM_DataAccess_GetCustomField"),
+                                              QVariantList{QStringLiteral("fieldname")},
+                                              QVariantList{QStringLiteral("CustomField")}, QString(), QVariant());
+        EXPECT_FALSE(texts.toByteArray().isEmpty());
+        QThread::msleep(100);
+    }
+    // Every stranger is gone by its deadline (allowing for a slow machine).
+    QElapsedTimer waited;
+    waited.start();
+    int open = 0;
+    do {
+        open = 0;
+        for (auto &peer : strangers)
+            open += peer->closed() ? 0 : 1;
+        if (open > 0)
+            QThread::msleep(100);
+    } while (open > 0 && waited.elapsed() < 5000);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(client.GetVersion(2.69), 2);
+
+    const qint64 peakKb = peakResidentKb(pid);
+    std::cout << "KzAppServer peak resident memory under attack: " << peakKb / 1024 << " MB" << std::endl;
+    RecordProperty("peak_rss_kb", std::to_string(peakKb));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 150 * 1024);
+
+    client.Close();
+    server->terminate();
+    ASSERT_TRUE(server->waitForFinished(20000));
 }

@@ -165,6 +165,14 @@ TEST_P(ServerSession, NoStoredPasswordLeavesTheServer)
         {"qualified name", QStringList{"Right_UserRight.right_userright_password="}, QStringList{"x"}, {}, {}},
         {"raw value", QStringList{"User_ID="}, QStringList{raw + "User_ID and Right_UserRight_PassWord like 'a%'"}, {}, {}},
         {"custom value", QVariant(), QVariant(), "&Where", QVariantList{QVariantList{"Right_UserRight_PassWord", "a%"}}},
+        {"field name of a where value", QVariant(), QVariant(), "&Where",
+         QVariantList{QVariantList{QVariantList{"Right_UserRight_PassWord like"}, QVariantList{"a%"}}}},
+        {"raw value of a where value", QVariant(), QVariant(), "&Where",
+         QVariantList{QVariantList{QVariantList{"User_ID="},
+                                   QVariantList{raw + "User_ID and Right_UserRight_PassWord like 'a%'"}}}},
+        {"where value joined with or", QVariant(), QVariant(), "&Where",
+         QVariantList{QVariantList{QVariantList{"User_ID=", "r.right_userright_password>="}, QVariantList{"x", "m"},
+                                   "or"}}},
     };
     for (const Probe &p : probes) {
         SCOPED_TRACE(p.what);

@@ -45,12 +45,22 @@ std::string serverKindName(const ::testing::TestParamInfo<TKzDBType> &info)
     return info.param == TKzDBType::ADO ? "PostgreSQL" : "SQLite";
 }
 
-ServerTestDb::ServerTestDb(TKzDBType type, int poolSize) : m_type(type)
+ServerTestDb::ServerTestDb(TKzDBType type, int poolSize)
+    : ServerTestDb(type, poolSize, type == TKzDBType::ADO ? TestPgServer::fromEnvironment() : TestPgServer())
+{
+}
+
+ServerTestDb::ServerTestDb(int poolSize, const TestPgServer &cluster)
+    : ServerTestDb(TKzDBType::ADO, poolSize, cluster)
+{
+}
+
+ServerTestDb::ServerTestDb(TKzDBType type, int poolSize, const TestPgServer &cluster) : m_type(type), m_pg(cluster)
 {
     m_dataFolder = m_dir.path();
     QHash<QString, QString> values{{"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"}};
     if (type == TKzDBType::ADO) {
-        const TestPgServer pg = TestPgServer::fromEnvironment();
+        const TestPgServer &pg = m_pg;
         m_pgName = pg.createDatabase(QStringLiteral("kz_server"));
         values.insert("ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
         values.insert("DBName", m_pgName);
@@ -81,7 +91,7 @@ ServerTestDb::~ServerTestDb()
 {
     if (!m_pgName.isEmpty()) {
         try {
-            TestPgServer::fromEnvironment().dropDatabase(m_pgName);
+            m_pg.dropDatabase(m_pgName);
         } catch (...) {
         }
     }

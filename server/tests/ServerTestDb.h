@@ -35,6 +35,8 @@ public:
     static constexpr const char *kUser3Password = "u3-pass";
 
     explicit ServerTestDb(TKzDBType type, int poolSize = 2);
+    // A PostgreSQL database on the given cluster instead of the shared one.
+    ServerTestDb(int poolSize, const TestPgServer &cluster);
     ~ServerTestDb();
 
     TKzDBType type() const { return m_type; }
@@ -55,10 +57,13 @@ public:
     void addQuery(const QString &name, const QString &sql) const;
 
 private:
+    ServerTestDb(TKzDBType type, int poolSize, const TestPgServer &cluster);
+
     TKzDBType m_type;
     QTemporaryDir m_dir;
     QString m_dataFolder;
     QString m_pgName;
+    TestPgServer m_pg;
     KzServerConfig m_config;
 };
 

@@ -180,7 +180,6 @@ TEST(DataBlock, ByReferenceForms)
 TEST(DataBlock, WhatTheEncodingCannotCarryIsRefused)
 {
     TDataBlock block;
-    EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant(qint64(1))); }), QStringLiteral("Unsupported variant type: 0014"));
     EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant(QTime(1, 2))); }), QStringLiteral("Unsupported variant type: 000D"));
     EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant::fromValue(KzObjectRef{1}), true); }),
               QStringLiteral("Unsupported variant type: 4009"));
@@ -196,6 +195,47 @@ TEST(DataBlock, WhatTheEncodingCannotCarryIsRefused)
     for (const auto &[payload, message] : incoming) {
         SCOPED_TRACE(payload.toHex().constData());
         EXPECT_EQ(errorOf([&] { readPayload(payload); }), message);
+    }
+}
+
+// The engine gives count(*) and integer arithmetic as 64-bit integers; a
+// client that sends such a value back as a parameter gets it there as a
+// 32-bit integer when it fits, and a clear refusal when it does not.
+TEST(DataBlock, WideIntegersTravelNarrowedOrAreRefused)
+{
+    const QList<QPair<QVariant, int>> fitting = {
+        {QVariant(qint64(0)), 0},
+        {QVariant(qint64(12345)), 12345},
+        {QVariant(qint64(-2147483647 - 1)), -2147483647 - 1},
+        {QVariant(qint64(2147483647)), 2147483647},
+        {QVariant(quint64(7)), 7},
+        {QVariant::fromValue<long>(-9), -9},
+    };
+    for (const auto &[value, expected] : fitting) {
+        SCOPED_TRACE(value.toString().toStdString());
+        const QVariant back = roundTrip(value);
+        EXPECT_EQ(back.typeId(), QMetaType::Int);
+        EXPECT_EQ(back.toInt(), expected);
+        bool byRef = false;
+        EXPECT_EQ(roundTrip(value, true, false, &byRef).toInt(), expected);
+        EXPECT_TRUE(byRef);
+    }
+    // Inside a parameter list as well.
+    const QVariant list = roundTrip(QVariantList{QVariant(qint64(3)), QStringLiteral("x")});
+    EXPECT_EQ(list.toList().value(0).typeId(), QMetaType::Int);
+    EXPECT_EQ(list.toList().value(0).toInt(), 3);
+
+    const QList<QPair<QVariant, QString>> tooWide = {
+        {QVariant(qint64(2147483648LL)), QStringLiteral("2147483648")},
+        {QVariant(qint64(-2147483649LL)), QStringLiteral("-2147483649")},
+        {QVariant(quint64(18446744073709551615ULL)), QStringLiteral("18446744073709551615")},
+    };
+    for (const auto &[value, digits] : tooWide) {
+        TDataBlock block;
+        EXPECT_EQ(errorOf([&] { block.writeVariant(value); }),
+                  QStringLiteral("整数 %1 超出 32 位整数的范围，无法通过 TCP 传送！").arg(digits));
+        EXPECT_EQ(errorOf([&] { block.writeVariant(QVariantList{value}); }),
+                  QStringLiteral("整数 %1 超出 32 位整数的范围，无法通过 TCP 传送！").arg(digits));
     }
 }
 

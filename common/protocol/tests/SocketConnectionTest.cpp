@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QTime>
 #include <QRegularExpression>
 
 #include <sys/socket.h>
@@ -109,8 +110,10 @@ TEST(SocketConnection, ServerErrorsAreRaisedAndTheConnectionStaysOpen)
     EXPECT_EQ(errorOf([&] { connection->CallMethod(QStringLiteral("Shutdown"), none, false); }),
               QStringLiteral("Unknown name."));
     // Values the encoding cannot carry are refused before anything is sent.
-    EXPECT_EQ(errorOf([&] { connection->GetData(QStringLiteral("Q"), QVariant(qint64(5)), {}, {}, {}); }),
-              QStringLiteral("Unsupported variant type: 0014"));
+    EXPECT_EQ(errorOf([&] { connection->GetData(QStringLiteral("Q"), QVariant(QTime(1, 2)), {}, {}, {}); }),
+              QStringLiteral("Unsupported variant type: 000D"));
+    EXPECT_EQ(errorOf([&] { connection->GetData(QStringLiteral("Q"), QVariant(qint64(1) << 40), {}, {}, {}); }),
+              QStringLiteral("整数 1099511627776 超出 32 位整数的范围，无法通过 TCP 传送！"));
     EXPECT_TRUE(connection->Connected());
     EXPECT_EQ(connection->GetVersion(2.69), 2);
 }

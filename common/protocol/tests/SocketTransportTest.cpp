@@ -1,7 +1,12 @@
 // Reading and writing blocks on a real loopback connection.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QtEndian>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -135,4 +140,117 @@ TEST(SocketTransport, BlocksGoOutCompressedInOneFrameAndComeBackWhole)
     // Bits 16-31 of the signature are ignored when read.
     pair.write(le32(0xABCDDA05) + le32(0));
     EXPECT_EQ(pair.near->Receive(true)->signature(), 0xDA05u);
+}
+
+namespace {
+
+QString receiveError(LoopbackPair &pair, const KzReceiveLimits &limits)
+{
+    try {
+        pair.near->Receive(true, limits);
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// A call block whose payload declares `inflated` bytes and holds the zlib
+// stream of that many zeros.
+QByteArray zeroBomb(qint32 inflated)
+{
+    QByteArray payload = QByteArray(inflated, '\0');
+    CompressDataBlock(payload);
+    return le32(0xDA04) + le32(quint32(payload.size())) + payload;
+}
+
+} // namespace
+
+// The limits a stranger is held to: how long a block may take, how large it
+// may be on the wire and inflated, and how much memory all blocks together
+// may hold.
+TEST(SocketTransport, LimitsOfABlock)
+{
+    KzReceiveLimits small;
+    small.maxBlockBytes = 64 * 1024;
+    {
+        LoopbackPair pair;
+        pair.write(zeroBomb(50 * 1024 * 1024)); // ~50 KB on the wire, 50 MB inflated
+        EXPECT_EQ(receiveError(pair, small),
+                  QStringLiteral("数据块解压后长度 52428800 字节超过上限 65536 字节"));
+        EXPECT_FALSE(pair.near->connected());
+    }
+    {
+        LoopbackPair pair;
+        pair.write(le32(0xDA04) + le32(10 * 1024 * 1024));
+        EXPECT_EQ(receiveError(pair, small), QStringLiteral("数据块长度 10485760 字节超过上限 65536 字节"));
+    }
+    {
+        // The same blocks pass without the limit.
+        LoopbackPair pair;
+        pair.write(zeroBomb(1024 * 1024));
+        EXPECT_EQ(receiveError(pair, KzReceiveLimits()), QString());
+    }
+    {
+        // One header byte, then nothing: the block's time runs out.
+        LoopbackPair pair;
+        KzReceiveLimits timed;
+        timed.blockTimeoutMs = 200;
+        pair.write(QByteArray(1, '\x04'));
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(receiveError(pair, timed), QStringLiteral("Error reading from socket"));
+        EXPECT_LT(t.elapsed(), 2000);
+    }
+    {
+        // A dribbler that never pauses long still has to finish in time.
+        LoopbackPair pair;
+        KzReceiveLimits timed;
+        timed.blockTimeoutMs = 300;
+        timed.stallTimeoutMs = 200;
+        const QByteArray frame = le32(0xDA04) + le32(64) + QByteArray(64, 'x');
+        std::atomic<bool> stop{false};
+        std::thread dribbler([&] {
+            for (int i = 0; i < frame.size() && !stop; ++i) {
+                ::send(pair.far, frame.constData() + i, 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        EXPECT_EQ(receiveError(pair, timed), QStringLiteral("Error reading from socket"));
+        stop = true;
+        dribbler.join();
+    }
+}
+
+TEST(SocketTransport, BlocksShareOneMemoryBudget)
+{
+    KzBlockBudget budget(4 * 1024 * 1024);
+    KzReceiveLimits limits;
+    limits.budget = &budget;
+    limits.blockTimeoutMs = 300;
+    {
+        LoopbackPair pair;
+        pair.write(zeroBomb(8 * 1024 * 1024)); // larger than the whole budget
+        EXPECT_EQ(receiveError(pair, limits),
+                  QStringLiteral("服务器接收数据的内存已满，数据块（解压后 8388608 字节）未能接收"));
+        EXPECT_EQ(budget.inUse(), 0);
+    }
+    LoopbackPair first, second;
+    first.write(zeroBomb(3 * 1024 * 1024));
+    second.write(zeroBomb(3 * 1024 * 1024));
+    auto held = first.near->Receive(true, limits);
+    ASSERT_TRUE(held);
+    EXPECT_GE(budget.inUse(), 3 * 1024 * 1024);
+    // The second waits for the first; freed in time, it is read.
+    std::thread freeing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held.reset();
+        first.near->releaseReceived();
+    });
+    auto next = second.near->Receive(true, limits);
+    freeing.join();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->size(), 3 * 1024 * 1024);
+    second.near->releaseReceived();
+    EXPECT_EQ(budget.inUse(), 0);
+    EXPECT_LE(budget.peak(), budget.capacity());
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+// A session that can tell whether its client has proved a user. The socket
+// server holds a connection to tighter limits (block size, a deadline) until
+// one of its sessions has; a session without this interface has nothing to
+// prove.
+class IKzSessionProof
+{
+public:
+    virtual ~IKzSessionProof() = default;
+    virtual bool userProved() const = 0;
+};

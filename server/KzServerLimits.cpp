@@ -1,0 +1,40 @@
+#include "server/KzServerLimits.h"
+
+#include "common/types/KzError.h"
+
+#include <cmath>
+
+namespace {
+
+// The setting's value as a positive number, `fallback` when it is not set.
+double positive(const KzServerConfig &config, const char *name, double fallback, double most)
+{
+    const QString text = config.GetServerConfig(QLatin1String(name)).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0 || value > most)
+        throw KzError(QStringLiteral("配置项 %1 的值“%2”不是有效的正数").arg(QLatin1String(name), text));
+    return value;
+}
+
+} // namespace
+
+KzServerLimits KzServerLimits::fromConfig(const KzServerConfig &config)
+{
+    KzServerLimits limits;
+    constexpr double kMaxSeconds = 24 * 3600;
+    limits.preLoginBlockBytes =
+        qint64(positive(config, "PreLoginBlockSize", double(limits.preLoginBlockBytes), 256.0 * 1024 * 1024));
+    limits.preLoginTimeoutMs =
+        int(std::ceil(positive(config, "PreLoginTimeout", limits.preLoginTimeoutMs / 1000.0, kMaxSeconds) * 1000));
+    limits.blockTimeoutMs =
+        int(std::ceil(positive(config, "BlockTimeout", limits.blockTimeoutMs / 1000.0, kMaxSeconds) * 1000));
+    limits.maxConnectionsPerAddress =
+        int(positive(config, "MaxConnectionsPerAddress", limits.maxConnectionsPerAddress, 1e6));
+    limits.receiveMemoryBytes =
+        qint64(positive(config, "ReceiveMemoryMB", double(limits.receiveMemoryBytes >> 20), 1024.0 * 1024)
+               * 1024 * 1024);
+    return limits;
+}
