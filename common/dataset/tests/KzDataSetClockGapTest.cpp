@@ -44,6 +44,15 @@ TEST(KzDataSetClockGap, DaysAndTimesInLocalClockGapsAreKeptShownTypedAndSaved)
             ds.Next();
         }
 
+        // Found and filtered by such a day.
+        const QDate third = datesWithoutLocalMidnight().at(2);
+        ASSERT_TRUE(ds.Locate(QStringLiteral("Birthday"), QVariant(third)));
+        EXPECT_EQ(birthday.AsDateTime().date(), third);
+        ds.setFilter(QStringLiteral("Birthday='%1'").arg(third.toString(Qt::ISODate)));
+        ds.setFiltered(true);
+        EXPECT_EQ(ds.RecordCount(), 1);
+        ds.setFiltered(false);
+
         // Typed as text, set from code in local time, and set as a date-time.
         const QList<WallClock> clocks = wallClocksInClockGaps();
         ds.First();
