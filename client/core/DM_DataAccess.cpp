@@ -340,7 +340,7 @@ bool TDM_DataAccessForm::VerifyUserPassword(const QString &UserID, const QString
 QDateTime TDM_DataAccessForm::GetDateTime()
 {
     if (road() == Road::Local)
-        return QDateTime::currentDateTime();
+        return kzWallClockNow();
     return m_clock.read([this] {
         if (road() != Road::Tcp)
             raiseNoRoad();

@@ -12,6 +12,7 @@
 #include "client/core/KzDataSource.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 // The lowest date of a date editor stands for "no date".
@@ -40,6 +41,10 @@ KzFieldBinding::KzFieldBinding(QWidget *editor, KzDataSource *source, const QStr
                           .arg(fieldName, QString::fromLatin1(editor->metaObject()->className())));
 
     if (auto *dt = qobject_cast<QDateTimeEdit *>(editor)) {
+        // Fields hold wall-clock values (KzWallClock.h). In local time the
+        // editor would skip every day that has no local midnight and every
+        // hour the clock jumped; in UTC each one can be shown and typed.
+        dt->setTimeSpec(Qt::UTC);
         dt->setMinimumDate(kNoDate);
         dt->setSpecialValueText(QStringLiteral(" "));
     }
@@ -91,9 +96,9 @@ void KzFieldBinding::connectEditor()
             if (value.date() <= kNoDate)
                 write(QVariant());
             else if (m_kind == Kind::Date)
-                write(QDateTime(value.date(), QTime(0, 0)));
+                write(kzWallClock(value.date()));
             else
-                write(value);
+                write(kzWallClock(value));
             (void)dt;
         });
         break;
@@ -229,7 +234,8 @@ void KzFieldBinding::refresh()
         } catch (const KzError &) {
             value = QDateTime(); // a text field holding no date shows empty
         }
-        dt->setDateTime(value.isValid() ? value : QDateTime(kNoDate, QTime(0, 0)));
+        value = kzWallClock(value);
+        dt->setDateTime(value.isValid() ? value : kzWallClock(kNoDate));
         break;
     }
     case Kind::Check: {

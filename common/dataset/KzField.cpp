@@ -6,6 +6,7 @@
 #include "common/dataset/KzFieldValue.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 KzField::KzField(KzDataSet *dataSet, int index, const KzFieldDef &def)
     : m_dataSet(dataSet), m_index(index), m_def(def)
@@ -51,7 +52,13 @@ void KzField::setAsCurrency(KzMoney value) { setValue(QVariant::fromValue(value)
 bool KzField::AsBoolean() const { return readAs(*this, KzFieldType::Boolean).toBool(); }
 void KzField::setAsBoolean(bool value) { setValue(value); }
 QDateTime KzField::AsDateTime() const { return readAs(*this, KzFieldType::DateTime).toDateTime(); }
-void KzField::setAsDateTime(const QDateTime &value) { setValue(value.isValid() ? QVariant(value) : QVariant()); }
+// A local value in a clock gap is invalid to Qt yet names a wall clock: only
+// a value without a date is "no date".
+void KzField::setAsDateTime(const QDateTime &value)
+{
+    const QDateTime wallClock = kzWallClock(value);
+    setValue(wallClock.isValid() ? QVariant(wallClock) : QVariant());
+}
 
 QByteArray KzField::AsBytes() const
 {

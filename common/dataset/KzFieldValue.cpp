@@ -7,6 +7,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -160,17 +161,18 @@ bool toMoney(const QVariant &v, KzMoney *out)
     return false;
 }
 
+// Every date the dataset holds is a wall-clock value (KzWallClock.h).
 bool toDateTime(const QVariant &v, QDateTime *out)
 {
     switch (v.typeId()) {
     case QMetaType::QDateTime:
-        *out = v.toDateTime();
+        *out = kzWallClock(v.toDateTime());
         return out->isValid();
     case QMetaType::QDate:
-        *out = QDateTime(v.toDate(), QTime(0, 0));
+        *out = kzWallClock(v.toDate());
         return out->isValid();
     case QMetaType::QTime:
-        *out = QDateTime(kTimeDate, v.toTime());
+        *out = kzWallClock(kTimeDate, v.toTime());
         return out->isValid();
     case QMetaType::Double:
     case QMetaType::Float:
@@ -191,17 +193,17 @@ QDateTime kzParseDateTimeText(const QString &text)
     const QString t = text.trimmed();
     static const char *const dateTimeFormats[] = {"yyyy-M-d H:m:s.z", "yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-dTH:m:s"};
     for (const char *f : dateTimeFormats) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        const QDateTime dt = kzParseWallClock(t, QLatin1String(f));
         if (dt.isValid())
             return dt;
     }
     const QDate d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
     if (d.isValid())
-        return QDateTime(d, QTime(0, 0));
+        return kzWallClock(d);
     for (const char *f : {"H:m:s", "H:m"}) {
         const QTime tm = QTime::fromString(t, QLatin1String(f));
         if (tm.isValid())
-            return QDateTime(kTimeDate, tm);
+            return kzWallClock(kTimeDate, tm);
     }
     return {};
 }
@@ -211,8 +213,9 @@ QVariant kzTryCoerceFieldValue(KzFieldType type, const QVariant &value, bool *ok
     *ok = true;
     if (kzIsNull(value))
         return {};
-    // A date editor's "no date" is an invalid date: a null, not an error.
-    if ((value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid())
+    // A date editor's "no date" is an invalid date: a null, not an error. A
+    // local date-time in a clock gap is invalid too, yet names a wall clock.
+    if ((value.typeId() == QMetaType::QDateTime && !kzWallClock(value.toDateTime()).isValid())
         || (value.typeId() == QMetaType::QDate && !value.toDate().isValid()))
         return {};
     const bool isText = value.typeId() == QMetaType::QString;
@@ -275,13 +278,13 @@ QVariant kzTryCoerceFieldValue(KzFieldType type, const QVariant &value, bool *ok
     case KzFieldType::Date: {
         QDateTime dt;
         if (toDateTime(value, &dt))
-            return QDateTime(dt.date(), QTime(0, 0));
+            return kzWallClock(dt.date());
         break;
     }
     case KzFieldType::Time: {
         QDateTime dt;
         if (toDateTime(value, &dt))
-            return QDateTime(kTimeDate, dt.time());
+            return kzWallClock(kTimeDate, dt.time());
         break;
     }
     case KzFieldType::DateTime: {
@@ -322,11 +325,11 @@ QString kzFieldValueText(KzFieldType type, const QVariant &value)
         return {};
     switch (type) {
     case KzFieldType::Date:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+        return kzWallClock(value.toDateTime()).toString(QStringLiteral("yyyy-MM-dd"));
     case KzFieldType::Time:
-        return value.toDateTime().toString(QStringLiteral("HH:mm:ss"));
+        return kzWallClock(value.toDateTime()).toString(QStringLiteral("HH:mm:ss"));
     case KzFieldType::DateTime: {
-        const QDateTime dt = value.toDateTime();
+        const QDateTime dt = kzWallClock(value.toDateTime());
         if (dt.time() == QTime(0, 0))
             return dt.toString(QStringLiteral("yyyy-MM-dd"));
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -392,7 +395,7 @@ int kzCompareFieldValues(KzFieldType type, const QVariant &a, const QVariant &b)
     case KzFieldType::Date:
     case KzFieldType::Time:
     case KzFieldType::DateTime:
-        return cmp(a.toDateTime(), b.toDateTime());
+        return cmp(kzWallClock(a.toDateTime()), kzWallClock(b.toDateTime()));
     case KzFieldType::Blob: {
         const QByteArray x = a.toByteArray();
         const QByteArray y = b.toByteArray();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/schema/KzSchema.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ QDateTime kzParseDbDateTime(const char *p, int length)
         if (!date.isValid())
             return {};
         if (length == 10)
-            return QDateTime(date, QTime(0, 0));
+            return kzWallClock(date);
         if (p[10] != ' ' && p[10] != 'T')
             return {};
         QTime time;
@@ -132,17 +133,17 @@ QDateTime kzParseDbDateTime(const char *p, int length)
         const int rest = 11 + used;
         if (rest < length && p[rest] != '+' && p[rest] != '-' && p[rest] != 'Z')
             return {};
-        return QDateTime(date, time);
+        return kzWallClock(date, time);
     }
     QTime time;
     if (length > 0 && parseTime(p, length, &time) == length)
-        return QDateTime(QDate(1899, 12, 30), time);
+        return kzWallClock(QDate(1899, 12, 30), time);
     return {};
 }
 
 QString kzFormatDbDateTime(const QDateTime &value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return kzWallClock(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 KzFieldType kzFieldTypeOfDeclared(const QString &declared, int *size)

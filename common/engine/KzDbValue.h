@@ -13,14 +13,17 @@ struct KzTableDef;
 struct KzColumnDef;
 
 // Value conversions between the databases' text forms and the values data
-// packets carry. Dates travel as 'yyyy-MM-dd HH:mm:ss' text in both kinds.
+// packets carry. Dates travel as 'yyyy-MM-dd HH:mm:ss' text in both kinds
+// and are held as wall-clock values (common/types/KzWallClock.h).
 
 // Decimal text ("-12.34567", "1e3") to money, rounded half away from zero to
 // the fourth decimal. False on anything that is not a number or overflows.
 bool kzParseMoney(const char *text, int length, KzMoney *out);
 // 'yyyy-MM-dd', 'yyyy-MM-dd HH:mm:ss[.fff][zone]' or 'HH:mm:ss' text; an
-// invalid QDateTime when the text is none of these.
+// invalid QDateTime when the text is none of these. A zone suffix is ignored.
 QDateTime kzParseDbDateTime(const char *text, int length);
+// The wall clock of `value` (its date() and time(), whatever its time spec);
+// empty for a value without a date.
 QString kzFormatDbDateTime(const QDateTime &value);
 
 // The field type a declared SQL type stands for (SQLite declared types and

@@ -19,6 +19,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -423,11 +424,11 @@ BindValue toBind(const QVariant &v, KzDialect dialect)
         break;
     case QMetaType::QDate:
         b.kind = BindValue::Text;
-        b.bytes = kzFormatDbDateTime(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        b.bytes = kzFormatDbDateTime(kzWallClock(v.toDate())).toUtf8();
         break;
     case QMetaType::QTime:
         b.kind = BindValue::Text;
-        b.bytes = kzFormatDbDateTime(QDateTime(QDate(1899, 12, 30), v.toTime())).toUtf8();
+        b.bytes = kzFormatDbDateTime(kzWallClock(QDate(1899, 12, 30), v.toTime())).toUtf8();
         break;
     case QMetaType::QByteArray:
         b.kind = BindValue::Blob;

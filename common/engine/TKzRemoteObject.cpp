@@ -17,6 +17,7 @@
 #include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 Q_LOGGING_CATEGORY(kzEngineLog, "kz.engine")
 
@@ -487,7 +488,7 @@ void TKzRemoteObject::writeLog(const QString &queryName, const QString &tableNam
 
 QDateTime TKzRemoteObject::GetDateTime() const
 {
-    return QDateTime::currentDateTime();
+    return kzWallClockNow();
 }
 
 int TKzRemoteObject::GetVersion(const QString &clientIp, double param) const

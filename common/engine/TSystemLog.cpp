@@ -8,6 +8,7 @@
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/types/KzError.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -244,12 +245,12 @@ void TSystemLog::WriteEntry(TKzRemoteObject &ro, const QString &parentKey, const
         ? GetCaption(ro, key)
         : GetCaption(ro, parentKey) + QStringLiteral("  -  ") + GetCaption(ro, key);
     TKzDataBase &db = ro.database();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = kzWallClockNow();
     db.exec(QStringLiteral("insert into SystemLog (SystemLog_ID, SystemLog_Source, SystemLog_User, SystemLog_Time, "
                            "SystemLog_Module, SystemLog_Operation) values (%1,%2,%3,%4,%5,%6)")
                 .arg(db.placeholder(1), db.placeholder(2), db.placeholder(3), db.placeholder(4), db.placeholder(5),
                      db.placeholder(6)),
             {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), SourceIP, UserName,
-             QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())), caption,
+             kzWallClock(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())), caption,
              operation});
 }

@@ -3,6 +3,7 @@
 #include "common/packet/PacketFormat.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
@@ -240,7 +241,8 @@ private:
         damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
     }
 
-    // Milliseconds since 1899-12-30 00:00 back to a wall-clock date and time.
+    // Milliseconds since 1899-12-30 00:00 back to a wall-clock date and time
+    // (KzWallClock.h), so that days without a local midnight read too.
     QDateTime dateTimeFromMs(qint64 ms)
     {
         qint64 days = ms / MsPerDay;
@@ -253,7 +255,7 @@ private:
             m_lastDays = days;
             m_lastDate = kOleEpoch.addDays(days);
         }
-        return QDateTime(m_lastDate, QTime::fromMSecsSinceStartOfDay(int(rest)));
+        return kzWallClock(m_lastDate, QTime::fromMSecsSinceStartOfDay(int(rest)));
     }
 
     const uchar *const m_begin;

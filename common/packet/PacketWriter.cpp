@@ -3,6 +3,7 @@
 #include "common/packet/PacketFormat.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 #include <QDateTime>
 #include <QStringEncoder>
@@ -100,14 +101,16 @@ bool moneyValue(const QVariant &value, qint64 *units)
     return !__builtin_mul_overflow(whole, KzMoney::Scale, units);
 }
 
-// Milliseconds since 1899-12-30 00:00 of the wall-clock date and time.
+// Milliseconds since 1899-12-30 00:00 of the wall-clock date and time. Only
+// date() and time() count: a local QDateTime whose time fell in a clock gap is
+// "invalid" to Qt and still names its wall clock.
 bool dateValue(const QVariant &value, KzFieldType type, qint64 *ms)
 {
     QDate date;
     QTime time(0, 0);
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
+        const QDateTime dt = kzWallClock(value.toDateTime());
         if (!dt.isValid())
             return false;
         date = dt.date();

@@ -10,6 +10,7 @@
 
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ void appendRaw(QByteArray &out, quint16 baseType, const QVariant &value)
     }
     case OleType::Currency: appendLE<qint64>(out, kzToMoney(value).units()); break;
     case OleType::Date: {
-        const QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-                                                                : value.toDateTime();
+        const QDateTime dt = value.typeId() == QMetaType::QDate ? kzWallClock(value.toDate())
+                                                                : kzWallClock(value.toDateTime());
         const double d = kzToOleDate(dt);
         quint64 bits;
         std::memcpy(&bits, &d, 8);
@@ -176,7 +177,8 @@ quint16 wireTypeOf(const QVariant &value)
         return OleType::Error;
     if (id == qMetaTypeId<KzVariantArray>())
         return quint16(OleType::Array | value.value<KzVariantArray>().elementType);
-    if (id == QMetaType::QDateTime && !value.toDateTime().isValid())
+    // A local date-time in a clock gap is invalid to Qt, yet names a wall clock.
+    if (id == QMetaType::QDateTime && !kzWallClock(value.toDateTime()).isValid())
         return OleType::Null;
     if (id == QMetaType::QDate && !value.toDate().isValid())
         return OleType::Null;

@@ -8,6 +8,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -174,9 +175,9 @@ bool convertValue(const KzColumnDef &column, const QString &text, QVariant *out,
     }
     case KzFieldType::Date:
     case KzFieldType::DateTime: {
-        QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime dt = kzParseWallClock(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+            dt = kzWallClock(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
         ok = dt.isValid();
         *out = dt;
         break;
@@ -184,7 +185,7 @@ bool convertValue(const KzColumnDef &column, const QString &text, QVariant *out,
     case KzFieldType::Time: {
         const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
         ok = t.isValid();
-        *out = QDateTime(QDate(1899, 12, 30), t);
+        *out = kzWallClock(QDate(1899, 12, 30), t);
         break;
     }
     case KzFieldType::Blob: {

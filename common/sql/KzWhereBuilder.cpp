@@ -16,6 +16,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -65,14 +66,16 @@ QString plainNumberText(const QVariant &value)
 }
 
 // Dates go into the SQL as 'yyyy-MM-dd HH:mm:ss' text on both databases;
-// compared with the day of a column (`dayOnly`) as 'yyyy-MM-dd'.
+// compared with the day of a column (`dayOnly`) as 'yyyy-MM-dd'. The text is
+// the wall clock of the value (KzWallClock.h), also on a day whose local
+// midnight does not exist.
 QString dateText(const QVariant &value, const QString &paramName, bool dayOnly = false)
 {
     QDateTime dt;
     if (value.typeId() == QMetaType::QDate)
-        dt = value.toDate().startOfDay();
+        dt = kzWallClock(value.toDate());
     else
-        dt = value.toDateTime();
+        dt = kzWallClock(value.toDateTime());
     if (!dt.isValid())
         refuse(QStringLiteral("参数 %1 的日期值无效").arg(paramName));
     return dt.toString(dayOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -169,7 +172,7 @@ bool parseJetDate(const QString &raw, const QString &paramName, QDateTime *date,
         QStringLiteral("yyyy/M/d H:m:s"), QStringLiteral("yyyy-M-d H:m"),   QStringLiteral("yyyy/M/d H:m"),
     };
     for (const QString &format : formats) {
-        const QDateTime dt = QDateTime::fromString(text, format);
+        const QDateTime dt = kzParseWallClock(text, format);
         if (dt.isValid()) {
             *date = dt;
             *closing = !m.captured(2).isEmpty();

@@ -78,7 +78,7 @@ QDateTime kzFromOleDate(double oleDate)
         ms -= kMsPerDay;
         days += oleDate < 0 ? -1 : 1;
     }
-    return QDateTime(kOleEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return kzWallClock(kOleEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 KzMoney kzToMoney(const QVariant &value)

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "common/types/KzMoney.h"
+#include "common/types/KzWallClock.h"
 
 // Values that cross module and program boundaries are QVariants with these rules:
 //  - QVariant()                      unassigned (OLE VT_EMPTY)
@@ -11,7 +12,8 @@
 //  - QString                         text; an empty QString is a value, never null
 //  - int / qint64 / double / bool    numbers and Booleans
 //  - KzMoney                         money, exact (OLE VT_CY)
-//  - QDateTime                       date and time, local time without zone (OLE VT_DATE)
+//  - QDateTime                       date and time without zone, a wall clock held in
+//                                    Qt::UTC (KzWallClock.h) (OLE VT_DATE)
 //  - QByteArray                      bytes (OLE VT_ARRAY | VT_UI1, bounds 0..n-1)
 //  - QVariantList                    a variant array (OLE VT_ARRAY | VT_VARIANT, low bound 0)
 // For data, both unassigned and explicit null read as null: use kzIsNull().
@@ -58,6 +60,7 @@ bool kzIsUnassigned(const QVariant &value);
 quint16 kzOleTypeOf(const QVariant &value);
 
 // OLE dates count days from 1899-12-30; the fraction is the time of day.
+// Both read and give wall-clock values (KzWallClock.h).
 double kzToOleDate(const QDateTime &dateTime);
 QDateTime kzFromOleDate(double oleDate);
 

@@ -1,5 +1,6 @@
 #include "common/util/KzDateUtils.h"
 
+#include "common/types/KzWallClock.h"
 #include "common/util/KzFormatSettings.h"
 
 #include <QDate>
@@ -43,7 +44,7 @@ bool TryParseDate(const QString &text, QDateTime &date)
         if (parsed.isValid()) {
             // Once through text and back, as the matching format writes it.
             const QDate roundTrip = settings.textToDate(settings.dateToText(parsed));
-            date = QDateTime(roundTrip.isValid() ? roundTrip : parsed, QTime(0, 0));
+            date = kzWallClock(roundTrip.isValid() ? roundTrip : parsed);
             return true;
         }
     }
@@ -57,20 +58,22 @@ int firstMonthOfQuarter(int month)
 }
 } // namespace
 
+// A local value whose time fell in a clock gap is invalid, yet names its day:
+// only the date counts here.
 QDateTime StartOfQuarter(const QDateTime &dateTime)
 {
-    if (!dateTime.isValid())
-        return QDateTime();
     const QDate date = dateTime.date();
-    return QDateTime(QDate(date.year(), firstMonthOfQuarter(date.month()), 1), QTime(0, 0));
+    if (!date.isValid())
+        return QDateTime();
+    return kzWallClock(QDate(date.year(), firstMonthOfQuarter(date.month()), 1));
 }
 
 QDateTime EndOfQuarter(const QDateTime &dateTime)
 {
-    if (!dateTime.isValid())
-        return QDateTime();
     const QDate date = dateTime.date();
+    if (!date.isValid())
+        return QDateTime();
     const QDate first(date.year(), firstMonthOfQuarter(date.month()), 1);
     const QDate last = first.addMonths(3).addDays(-1);
-    return QDateTime(last, QTime(23, 59, 59, 999));
+    return kzWallClock(last, QTime(23, 59, 59, 999));
 }

@@ -15,6 +15,7 @@
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -285,10 +286,12 @@ TEST_P(RoadTest, ShowUserOptionIsOnUnlessTheOptionSaysOtherwise)
 
 TEST_P(RoadTest, TheClockFollowsTheServer)
 {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+    // The local wall clock (KzWallClock.h), on every road.
+    const QDateTime before = kzWallClockNow().addSecs(-5);
     const QDateTime now = dm->GetDateTime();
+    EXPECT_EQ(now.timeSpec(), Qt::UTC);
     EXPECT_GE(now, before);
-    EXPECT_LE(now, QDateTime::currentDateTime().addSecs(5));
+    EXPECT_LE(now, kzWallClockNow().addSecs(5));
 }
 
 

@@ -18,6 +18,7 @@
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ KzDataPacket customers()
                 {"Cust_RegTime", KzFieldType::DateTime}, {"Cust_Active_Start", KzFieldType::DateTime},
                 {"Cust_Demand1", KzFieldType::Boolean}, {"Cust_Integral", KzFieldType::Currency},
                 {"Cust_Rate", KzFieldType::String, 20}};
-    const QDateTime t(QDate(2010, 8, 25), QTime(9, 30));
+    const QDateTime t = kzWallClock(QDate(2010, 8, 25), QTime(9, 30));
     p.rows = {
         {"甲", "第一行\n第二行", t, t, true, QVariant::fromValue(KzMoney::fromUnits(15000)), "A"},
         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
@@ -82,7 +83,7 @@ TEST(KzFieldBinding, EditorsShowTheFieldAndWriteBack)
          [](QWidget *w) { static_cast<QDateEdit *>(w)->setDate(QDate(2011, 2, 3)); }, asString, "2011-02-03"},
         {"Cust_Active_Start",
          [] { auto *e = new QDateTimeEdit; e->setDisplayFormat("yyyy-MM-dd HH:mm"); return e; }, "2010-08-25 09:30",
-         [](QWidget *w) { static_cast<QDateTimeEdit *>(w)->setDateTime(QDateTime(QDate(2011, 2, 3), QTime(14, 5))); },
+         [](QWidget *w) { static_cast<QDateTimeEdit *>(w)->setDateTime(kzWallClock(QDate(2011, 2, 3), QTime(14, 5))); },
          asString, "2011-02-03 14:05:00"},
         {"Cust_Demand1", [] { return new QCheckBox; }, "checked",
          [](QWidget *w) { static_cast<QCheckBox *>(w)->setChecked(false); }, asString, "False"},

@@ -5,6 +5,7 @@
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "DataSetFixture.h"
+#include "common/types/KzWallClock.h"
 
 TEST(KzDataSetCursor, WalksRowsAndKeepsEofBof)
 {
@@ -274,8 +275,8 @@ TEST(KzDataSetValues, TypedReadsAndWrites)
     EXPECT_EQ(ds.FieldByName("S").AsInteger(), 17);
     ds.FieldByName("S").setAsString("x");
     EXPECT_THROW(ds.FieldByName("S").AsInteger(), KzError);
-    ds.FieldByName("DT").setAsDateTime(QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58)));
-    EXPECT_EQ(ds.FieldByName("DT").AsDateTime(), QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58)));
+    ds.FieldByName("DT").setAsDateTime(kzWallClock(QDate(2020, 2, 29), QTime(23, 59, 58)));
+    EXPECT_EQ(ds.FieldByName("DT").AsDateTime(), kzWallClock(QDate(2020, 2, 29), QTime(23, 59, 58)));
     EXPECT_EQ(ds.FieldByName("T").AsDateTime().date(), QDate(1899, 12, 30));
     ds.FieldByName("B").setAsBoolean(true);
     EXPECT_TRUE(ds.FieldByName("B").AsBoolean());

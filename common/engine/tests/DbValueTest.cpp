@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/engine/KzDbValue.h"
+#include "common/types/KzWallClock.h"
 
 // Date texts as both databases give them back.
 TEST(DbValueTest, DateTextsParseOnlyWhenWhole)
@@ -8,13 +9,13 @@ TEST(DbValueTest, DateTextsParseOnlyWhenWhole)
     struct Case { const char *text; QDateTime expected; };
     const QDate day(2010, 8, 25);
     const QList<Case> cases = {
-        {"2010-08-25", QDateTime(day, QTime(0, 0))},
-        {"2010-08-25 13:45:07", QDateTime(day, QTime(13, 45, 7))},
-        {"2010-08-25T13:45:07", QDateTime(day, QTime(13, 45, 7))},
-        {"2010-08-25 13:45:07.123456", QDateTime(day, QTime(13, 45, 7, 123))},
-        {"2010-08-25 13:45:07+08", QDateTime(day, QTime(13, 45, 7))},
-        {"2010-08-25 13:45:07  ", QDateTime(day, QTime(13, 45, 7))},
-        {"13:45:07", QDateTime(QDate(1899, 12, 30), QTime(13, 45, 7))},
+        {"2010-08-25", kzWallClock(day, QTime(0, 0))},
+        {"2010-08-25 13:45:07", kzWallClock(day, QTime(13, 45, 7))},
+        {"2010-08-25T13:45:07", kzWallClock(day, QTime(13, 45, 7))},
+        {"2010-08-25 13:45:07.123456", kzWallClock(day, QTime(13, 45, 7, 123))},
+        {"2010-08-25 13:45:07+08", kzWallClock(day, QTime(13, 45, 7))},
+        {"2010-08-25 13:45:07  ", kzWallClock(day, QTime(13, 45, 7))},
+        {"13:45:07", kzWallClock(QDate(1899, 12, 30), QTime(13, 45, 7))},
         {"", QDateTime()},
         {"   ", QDateTime()},
         {"2010-02-30", QDateTime()},

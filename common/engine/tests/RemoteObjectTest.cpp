@@ -13,6 +13,7 @@
 #include "common/schema/KzSchema.h"
 #include "common/sql/KzCatalogue.h"
 #include "common/types/KzError.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ TEST_P(EngineCallTest, VersionAndClock)
     const QList<QPair<double, int>> versions = {{2.69, 2}, {2.68, -1}, {2.7, -1}, {0, -1}, {2.690001, -1}};
     for (const auto &v : versions)
         EXPECT_EQ(ro->GetVersion(QStringLiteral("10.0.0.1"), v.first), v.second) << v.first;
-    EXPECT_LE(qAbs(ro->GetDateTime().secsTo(QDateTime::currentDateTime())), 2);
+    EXPECT_LE(qAbs(ro->GetDateTime().secsTo(kzWallClockNow())), 2); // the local wall clock
 }
 
 TEST_P(EngineCallTest, AUnitOfWorkCommitsOrRollsBackEveryCallTogether)

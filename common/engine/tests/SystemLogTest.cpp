@@ -7,6 +7,7 @@
 #include "common/engine/TKzRemoteObject.h"
 #include "common/engine/TSystemLog.h"
 #include "common/types/KzError.h"
+#include "common/types/KzWallClock.h"
 
 class SystemLogTest : public FreshEngineTest
 {
@@ -59,7 +60,7 @@ protected:
         QStringList out;
         for (const KzRow &r : p.rows) {
             EXPECT_EQ(r.at(4).toString().size(), 36);
-            EXPECT_LE(qAbs(r.at(5).toDateTime().secsTo(QDateTime::currentDateTime())), 5);
+            EXPECT_LE(qAbs(r.at(5).toDateTime().secsTo(kzWallClockNow())), 5);
             out << QStringList{r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString()}.join(u'|');
         }
         return out;

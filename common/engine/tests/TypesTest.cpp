@@ -7,6 +7,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 class TypesTest : public EngineKindTest
 {
@@ -27,7 +28,7 @@ TEST_P(TypesTest, EveryTypeRoundTripsThroughGetData)
 {
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
     auto ro = db.connect();
-    const QDateTime when(QDate(2010, 8, 25), QTime(13, 45, 7));
+    const QDateTime when = kzWallClock(QDate(2010, 8, 25), QTime(13, 45, 7));
     const QList<KzMoney> amounts = {money("12345.6789"), money("-0.0001"), money("0"), money("99999999.9999"),
                                     money("-42.5")};
     DeltaBuilder customers({"Cust_ID", "Cust_Name", "Cust_Class", "Cust_Integral", "Cust_NumberCustom1",
@@ -113,8 +114,8 @@ TEST_P(TypesTest, AggregatesKeepTheTypesOfTheirColumns)
 {
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
     auto ro = db.connect();
-    const QDateTime t1(QDate(2010, 8, 25), QTime(9, 0, 1));
-    const QDateTime t2(QDate(2011, 2, 3), QTime(23, 59, 59));
+    const QDateTime t1 = kzWallClock(QDate(2010, 8, 25), QTime(9, 0, 1));
+    const QDateTime t2 = kzWallClock(QDate(2011, 2, 3), QTime(23, 59, 59));
     ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
                    {DeltaBuilder({"Cust_ID", "Cust_Class", "Cust_Integral", "Cust_NumberCustom1", "Cust_RegTime"})
                         .insert({"A", 1, QVariant::fromValue(money("1.25")), QVariant(), t1})
@@ -202,7 +203,7 @@ TEST_P(TypesTest, BoundValuesOfEveryKindMatchTheirColumns)
 {
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
     auto ro = db.connect();
-    const QDateTime when(QDate(2011, 1, 2), QTime(3, 4, 5));
+    const QDateTime when = kzWallClock(QDate(2011, 1, 2), QTime(3, 4, 5));
     ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
                    {DeltaBuilder({"Cust_ID", "Cust_Class", "Cust_Integral", "Cust_RegTime", "Cust_Name"})
                         .insert({"A", 7, QVariant::fromValue(money("1.25")), when, "名"})

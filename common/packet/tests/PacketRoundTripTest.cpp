@@ -2,6 +2,7 @@
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 QVariant money(qint64 units) { return QVariant::fromValue(KzMoney::fromUnits(units)); }
 QVariant dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+    return kzWallClock(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
 
 // Same type and same value; floats by their bits so that NaN and -0.0 count.
@@ -150,7 +151,7 @@ TEST(PacketRoundTrip, ManyRowsWithScatteredNulls)
             case KzFieldType::String: row.append(QString::number(r * 31 + f)); break;
             case KzFieldType::Integer: row.append(r - f * 1000); break;
             case KzFieldType::Currency: row.append(money(qint64(r) * 99991 - f)); break;
-            case KzFieldType::DateTime: row.append(QDateTime(QDate(2000, 1, 1).addDays(r), QTime(0, 0).addMSecs(f * 1001))); break;
+            case KzFieldType::DateTime: row.append(kzWallClock(QDate(2000, 1, 1).addDays(r), QTime(0, 0).addMSecs(f * 1001))); break;
             case KzFieldType::Boolean: row.append(r % 2 == 0); break;
             case KzFieldType::Blob: row.append(QByteArray(r % 13, char(f))); break;
             default: row.append(r / double(f + 1)); break;

@@ -2,6 +2,7 @@
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -26,7 +27,7 @@ KzDataPacket oneCell(KzFieldType type, const QVariant &value)
 TEST(PacketWriter, AcceptsHarmlessConversions)
 {
     struct Case { KzFieldType type; QVariant in; QVariant out; };
-    const QDateTime midnight(QDate(2024, 5, 6), QTime(0, 0));
+    const QDateTime midnight = kzWallClock(QDate(2024, 5, 6), QTime(0, 0));
     const Case cases[] = {
         {KzFieldType::String, QString(), QStringLiteral("")}, // a null QString is empty text, not null
         {KzFieldType::Smallint, qint64(-32768), -32768},
@@ -45,9 +46,9 @@ TEST(PacketWriter, AcceptsHarmlessConversions)
         {KzFieldType::Currency, 7, money(70000)},
         {KzFieldType::Currency, qint64(-3), money(-30000)},
         {KzFieldType::Date, QDate(2024, 5, 6), midnight},
-        {KzFieldType::Time, QTime(8, 30, 1, 2), QDateTime(QDate(1899, 12, 30), QTime(8, 30, 1, 2))},
+        {KzFieldType::Time, QTime(8, 30, 1, 2), kzWallClock(QDate(1899, 12, 30), QTime(8, 30, 1, 2))},
         {KzFieldType::DateTime, QDateTime(QDate(2024, 5, 6), QTime(1, 2, 3), Qt::UTC),
-         QDateTime(QDate(2024, 5, 6), QTime(1, 2, 3))},
+         kzWallClock(QDate(2024, 5, 6), QTime(1, 2, 3))},
     };
     for (const Case &c : cases) {
         const KzDataPacket back = kzDecodeDataPacket(kzEncodePacket(oneCell(c.type, c.in)));
@@ -89,7 +90,7 @@ TEST(PacketWriter, RefusesValuesThatDoNotFitTheFieldNamingIt)
         {KzFieldType::DateTime, QDate()},
         {KzFieldType::Time, QTime()},
         {KzFieldType::Date, QDate(10000, 1, 1)},
-        {KzFieldType::DateTime, QDateTime(QDate(-1, 12, 31), QTime(23, 59))},
+        {KzFieldType::DateTime, kzWallClock(QDate(-1, 12, 31), QTime(23, 59))},
         {KzFieldType::Blob, QStringLiteral("bytes")},
     };
     for (const Case &c : cases) {
@@ -249,15 +250,15 @@ TEST(PacketReader, DamagedDeltasFailWithAClearError)
 
 TEST(PacketReader, RefusesDatesOutsideYearsOneToNineThousandNineHundredNinetyNine)
 {
-    const QByteArray good = kzEncodePacket(oneCell(KzFieldType::DateTime, QDateTime(QDate(2024, 1, 1), QTime(0, 0))));
+    const QByteArray good = kzEncodePacket(oneCell(KzFieldType::DateTime, kzWallClock(QDate(2024, 1, 1), QTime(0, 0))));
     const qsizetype at = good.size() - 8;
     const qint64 msPerDay = 86400000;
     const qint64 first = QDate(1899, 12, 30).daysTo(QDate(1, 1, 1)) * msPerDay;
     const qint64 last = (QDate(1899, 12, 30).daysTo(QDate(9999, 12, 31)) + 1) * msPerDay - 1;
     EXPECT_EQ(kzDecodeDataPacket(patched<qint64>(good, at, first)).rows[0][0].toDateTime(),
-              QDateTime(QDate(1, 1, 1), QTime(0, 0)));
+              kzWallClock(QDate(1, 1, 1), QTime(0, 0)));
     EXPECT_EQ(kzDecodeDataPacket(patched<qint64>(good, at, last)).rows[0][0].toDateTime(),
-              QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
+              kzWallClock(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
     for (qint64 bad : {first - 1, last + 1, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
         EXPECT_THROW(kzDecodeDataPacket(patched<qint64>(good, at, bad)), KzError) << bad;
 }
@@ -313,7 +314,7 @@ TEST(PacketFormat, GoldenBytes)
     d.fields = {{QStringLiteral("K"), KzFieldType::Integer, 0, true, true},
                 {QStringLiteral("D"), KzFieldType::DateTime, 0, false, false}};
     d.rows = {{KzUpdateStatus::Modified, {QVariant(), kzNull()}, QBitArray(2)},
-              {KzUpdateStatus::Inserted, {-2, QDateTime(QDate(1899, 12, 29), QTime(23, 0))}, {}}};
+              {KzUpdateStatus::Inserted, {-2, kzWallClock(QDate(1899, 12, 29), QTime(23, 0))}, {}}};
     d.rows[0].assigned.setBit(1);
     EXPECT_EQ(hex(kzEncodeDelta(d)),
               "4b 5a 50 4b 01 00 02 00 02 00 00 00 "

@@ -7,6 +7,7 @@
 #include "common/protocol/DataBlock.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ TEST(DataBlock, EveryCarriedTypeRoundTripsWithItsTypeAndValue)
         QVariant(1.5f),
         QVariant(-123456.789012),
         QVariant::fromValue(KzMoney::fromUnits(-1234567890123LL)),
-        QVariant(QDateTime(QDate(2010, 8, 25), QTime(13, 14, 15))),
-        QVariant(QDateTime(QDate(1899, 12, 29), QTime(6, 0))),
+        QVariant(kzWallClock(QDate(2010, 8, 25), QTime(13, 14, 15))),
+        QVariant(kzWallClock(QDate(1899, 12, 29), QTime(6, 0))),
         QVariant(true),
         QVariant(false),
         QVariant::fromValue<signed char>(-7),
@@ -144,7 +145,7 @@ TEST(DataBlock, WireFormsOfScalarsAndArrays)
     }
     // A date is 64-bit float days since 1899-12-30.
     TDataBlock date;
-    date.writeVariant(QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
+    date.writeVariant(kzWallClock(QDate(1900, 1, 1), QTime(12, 0)));
     double days;
     std::memcpy(&days, date.payload().constData() + 4, 8);
     EXPECT_EQ(date.payload().left(4), le32(7));

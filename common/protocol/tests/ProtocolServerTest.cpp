@@ -13,6 +13,7 @@
 #include "common/compress/KzCompress.h"
 #include "common/protocol/KzServerDispatch.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(ProtocolServer, GetDateTimeByNameThenInvoke)
     EXPECT_EQ(answer->readInteger(), 0);
     const QByteArray rest = answer->payload().mid(answer->readPosition());
     EXPECT_EQ(rest.left(4), le32(7));
-    EXPECT_EQ(answer->readVariant().toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    EXPECT_EQ(answer->readVariant().toDateTime(), kzWallClock(QDate(2024, 5, 6), QTime(7, 8, 9)));
 
     // Every method of the interface resolves to its identifier, ignoring case.
     const QList<QPair<QString, int>> ids = {

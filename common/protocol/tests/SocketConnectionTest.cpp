@@ -14,6 +14,7 @@
 #include "common/protocol/KzServerDispatch.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -49,14 +50,14 @@ TEST(SocketConnection, EveryMethodReachesTheSessionAndAnswersComeBack)
     connection->Login(QStringLiteral("C-1"));
     EXPECT_EQ(connection->GetVersion(2.69), 2);
     EXPECT_EQ(connection->GetVersion(2.68), -1);
-    EXPECT_EQ(connection->GetDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    EXPECT_EQ(connection->GetDateTime(), kzWallClock(QDate(2024, 5, 6), QTime(7, 8, 9)));
     EXPECT_EQ(connection->GetData(QStringLiteral("Q"), QVariantList{kzNull()}, QVariantList{kzNull()}, QString(),
                                   QVariant()),
               QVariant(QByteArray("packet")));
 
     // Values of every kind arrive as sent.
     const QVariantList values{QString(), kzNull(), QVariant(), QVariant::fromValue(KzMoney::fromUnits(123456)),
-                              QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58)), QByteArray(70000, 'z'),
+                              kzWallClock(QDate(2020, 2, 29), QTime(23, 59, 58)), QByteArray(70000, 'z'),
                               QVariantList{QVariantList{1, QStringLiteral("深")}, true}};
     const QVariant echoed = connection->GetData(QStringLiteral("EchoAll"), QVariantList{QStringLiteral("@Cust_ID")},
                                                 values, QStringLiteral("&Where"), kzNull());

@@ -6,6 +6,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST(SchemaParse, ReadsColumnsKeysIndexesExtensionsAndSeeds)
     EXPECT_EQ(t->column(QStringLiteral("Name"))->defaultValue, QVariant(QStringLiteral("O'Neil")));
     EXPECT_TRUE(t->column(QStringLiteral("Name"))->notNull);
     EXPECT_EQ(t->column(QStringLiteral("Balance"))->defaultValue.value<KzMoney>(), KzMoney::fromUnits(-15000));
-    EXPECT_EQ(t->column(QStringLiteral("Opened"))->defaultValue.toDateTime(), QDateTime(QDate(2000, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(t->column(QStringLiteral("Opened"))->defaultValue.toDateTime(), kzWallClock(QDate(2000, 1, 2), QTime(3, 4, 5)));
     EXPECT_FALSE(t->column(QStringLiteral("Picture"))->defaultValue.isValid());
     ASSERT_EQ(t->indexes.size(), 1);
     EXPECT_TRUE(t->indexes[0].unique);
@@ -223,12 +224,12 @@ TEST(SchemaParse, ReadsColumnsKeysIndexesExtensionsAndSeeds)
     EXPECT_EQ(rows[0].values[2], QVariant(QStringLiteral("a|b\\c\nd")));
     EXPECT_EQ(rows[0].values[3].value<KzMoney>(), KzMoney::fromUnits(123456));
     EXPECT_EQ(rows[0].values[4], QVariant(true));
-    EXPECT_EQ(rows[0].values[5].toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
+    EXPECT_EQ(rows[0].values[5].toDateTime(), kzWallClock(QDate(2024, 2, 29), QTime(13, 45)));
     EXPECT_EQ(rows[0].values[6].toByteArray(), QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(rows[1].values[2], QVariant(QStringLiteral(" ")));
     EXPECT_TRUE(kzIsNull(rows[1].values[3]));
     EXPECT_FALSE(kzIsNull(rows[1].values[2]));
-    EXPECT_EQ(rows[1].values[5].toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(rows[1].values[5].toDateTime(), kzWallClock(QDate(2024, 3, 1), QTime(0, 0)));
 
     // An empty field is an empty text, never null.
     const KzSchema empty = KzSchema::parse(QStringLiteral("table T\n  T_ID guid pk\n  V string(5)\nseed T (T_ID, V)\n  x |\n"));

@@ -1,5 +1,6 @@
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,12 @@ TEST(KzVariant, OleTypeCodes)
 
 TEST(KzVariant, OleDateRoundTrip)
 {
-    EXPECT_DOUBLE_EQ(kzToOleDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
-    EXPECT_DOUBLE_EQ(kzToOleDate(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
-    EXPECT_DOUBLE_EQ(kzToOleDate(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
-    for (const QDateTime &dt : {QDateTime(QDate(2010, 8, 25), QTime(13, 45, 12, 345)),
-                                QDateTime(QDate(1899, 12, 29), QTime(6, 0)),
-                                QDateTime(QDate(1800, 1, 1), QTime(23, 59, 59, 999))})
+    EXPECT_DOUBLE_EQ(kzToOleDate(kzWallClock(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_DOUBLE_EQ(kzToOleDate(kzWallClock(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
+    EXPECT_DOUBLE_EQ(kzToOleDate(kzWallClock(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    for (const QDateTime &dt : {kzWallClock(QDate(2010, 8, 25), QTime(13, 45, 12, 345)),
+                                kzWallClock(QDate(1899, 12, 29), QTime(6, 0)),
+                                kzWallClock(QDate(1800, 1, 1), QTime(23, 59, 59, 999))})
         EXPECT_EQ(kzFromOleDate(kzToOleDate(dt)), dt) << dt.toString().toStdString();
 }
 
@@ -81,9 +82,9 @@ TEST(KzVariant, OleDatesOutsideTheCalendarGiveNoDate)
                                  9.3e18, -9.3e18})
         EXPECT_FALSE(kzFromOleDate(outside).isValid()) << outside;
     const struct { double ole; QDateTime expected; } edges[] = {
-        {-693593.5, QDateTime(QDate(1, 1, 1), QTime(12, 0))},
-        {-693593.0, QDateTime(QDate(1, 1, 1), QTime(0, 0))},
-        {2958465.5, QDateTime(QDate(9999, 12, 31), QTime(12, 0))},
+        {-693593.5, kzWallClock(QDate(1, 1, 1), QTime(12, 0))},
+        {-693593.0, kzWallClock(QDate(1, 1, 1), QTime(0, 0))},
+        {2958465.5, kzWallClock(QDate(9999, 12, 31), QTime(12, 0))},
     };
     for (const auto &edge : edges)
         EXPECT_EQ(kzFromOleDate(edge.ole), edge.expected) << edge.ole;

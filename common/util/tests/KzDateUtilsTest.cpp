@@ -1,5 +1,6 @@
 #include "common/util/KzDateUtils.h"
 #include "common/util/KzFormatSettings.h"
+#include "common/types/KzWallClock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,7 +31,7 @@ TEST_F(KzDateUtilsTest, TryParseDateReadsTheTwelvePatterns)
     for (const auto &c : cases) {
         QDateTime parsed;
         ASSERT_TRUE(TryParseDate(QString::fromLatin1(c.text), parsed)) << c.text;
-        EXPECT_EQ(parsed, QDateTime(c.expected, QTime(0, 0))) << c.text;
+        EXPECT_EQ(parsed, kzWallClock(c.expected, QTime(0, 0))) << c.text;
     }
 }
 
@@ -39,7 +40,7 @@ TEST_F(KzDateUtilsTest, TryParseDateRefusesAnythingButABareDate)
     for (const char *text : {"", "2010-08-25 10:30:00", "2010-13-01", "2010-02-30", "2010-8",
                              "2010-08/25", "abc", "25.8", "2010-8-25-1", "20100825",
                              "12345-1-1", "2010-008-25", "-2010-8-25", "2010--25"}) {
-        QDateTime parsed = QDateTime(QDate(1999, 9, 9), QTime(1, 2));
+        QDateTime parsed = kzWallClock(QDate(1999, 9, 9), QTime(1, 2));
         EXPECT_FALSE(TryParseDate(QString::fromLatin1(text), parsed)) << text;
     }
 }
@@ -97,12 +98,12 @@ TEST_F(KzDateUtilsTest, QuartersAndCompactText)
         {QDate(2010, 12, 31), QDate(2010, 10, 1), QDate(2010, 12, 31)},
     };
     for (const auto &c : cases) {
-        const QDateTime at(c.day, QTime(13, 45, 10));
-        EXPECT_EQ(StartOfQuarter(at), QDateTime(c.start, QTime(0, 0))) << c.day.toString().toStdString();
-        EXPECT_EQ(EndOfQuarter(at), QDateTime(c.end, QTime(23, 59, 59, 999)))
+        const QDateTime at = kzWallClock(c.day, QTime(13, 45, 10));
+        EXPECT_EQ(StartOfQuarter(at), kzWallClock(c.start, QTime(0, 0))) << c.day.toString().toStdString();
+        EXPECT_EQ(EndOfQuarter(at), kzWallClock(c.end, QTime(23, 59, 59, 999)))
             << c.day.toString().toStdString();
     }
     EXPECT_EQ(DateToCompactText(QDate(2010, 8, 5)), QStringLiteral("20100805"));
-    EXPECT_EQ(DateToCompactText(QDateTime(QDate(987, 12, 31), QTime(5, 0))), QStringLiteral("09871231"));
+    EXPECT_EQ(DateToCompactText(kzWallClock(QDate(987, 12, 31), QTime(5, 0))), QStringLiteral("09871231"));
     EXPECT_EQ(DateToCompactText(QDate()), QString());
 }
