@@ -34,6 +34,7 @@
 #include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
+#include "common/types/KzHeapSetup.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzProcessSetup.h"
 #include "common/types/KzVariant.h"
@@ -54,6 +55,7 @@
 #include <QUuid>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -233,43 +235,113 @@ private:
     QRandomGenerator m_random;
 };
 
-QString insertSql(const TKzDataBase &db, int rows)
+// The text form PostgreSQL reads for a generated value.
+QByteArray plainText(const QVariant &v)
 {
-    const KzTableDef &table = customers();
-    QStringList names;
-    for (const KzColumnDef &c : table.columns)
-        names << c.name;
-    QStringList tuples;
-    int n = 0;
-    for (int r = 0; r < rows; ++r) {
-        QStringList marks;
-        for (qsizetype c = 0; c < table.columns.size(); ++c)
-            marks << db.placeholder(++n);
-        tuples << u'(' + marks.join(u',') + u')';
+    if (v.metaType().id() == qMetaTypeId<KzMoney>())
+        return v.value<KzMoney>().toString().toUtf8();
+    switch (v.metaType().id()) {
+    case QMetaType::Bool: return v.toBool() ? "1" : "0";
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
+    default: return v.toString().toUtf8();
     }
-    return QStringLiteral("insert into Customers (%1) values %2").arg(names.join(u','), tuples.join(u','));
 }
 
-// Fills Customers with the generated rows and adds the benchmark's queries.
-void fillDatabase(TKzDataBase &db)
+QString columnList()
+{
+    QStringList names;
+    for (const KzColumnDef &c : customers().columns)
+        names << c.name;
+    return names.join(u',');
+}
+
+// The generated rows go in through the plain C interfaces, in the forms the
+// engine stores (the engine's own writes are what the figures measure).
+void fillPostgres(const TestPgServer &pg, const QString &dbName)
 {
     constexpr int perStatement = 100;
-    const QString sql = insertSql(db, perStatement);
-    RowMaker maker(20261214);
-    db.BeginTrans();
-    for (int first = 0; first < kTotalRows; first += perStatement) {
-        QVariantList binds;
-        for (int r = first; r < first + perStatement; ++r)
-            binds += maker.row(r);
-        db.exec(sql, binds);
+    const int columns = int(customers().columns.size());
+    QStringList tuples;
+    for (int r = 0, n = 0; r < perStatement; ++r) {
+        QStringList marks;
+        for (int c = 0; c < columns; ++c)
+            marks << QStringLiteral("$%1").arg(++n);
+        tuples << u'(' + marks.join(u',') + u')';
     }
+    const QByteArray sql =
+        QStringLiteral("insert into Customers (%1) values %2").arg(columnList(), tuples.join(u',')).toUtf8();
+    PGconn *c = PQconnectdb(pg.connectionString(dbName).toUtf8().constData());
+    PQclear(PQexec(c, "begin"));
+    RowMaker maker(20261214);
+    for (int first = 0; first < kTotalRows; first += perStatement) {
+        std::vector<QByteArray> texts;
+        std::vector<const char *> values;
+        texts.reserve(size_t(perStatement * columns));
+        for (int r = first; r < first + perStatement; ++r)
+            for (const QVariant &v : maker.row(r))
+                texts.push_back(kzIsNull(v) ? QByteArray() : plainText(v));
+        for (const QByteArray &t : texts)
+            values.push_back(t.isNull() ? nullptr : t.constData());
+        PGresult *r = PQexecParams(c, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+    }
+    PQclear(PQexec(c, "commit"));
+    PQfinish(c);
+}
+
+void fillSqlite(const QString &file)
+{
+    const int columns = int(customers().columns.size());
+    QStringList marks;
+    for (int i = 0; i < columns; ++i)
+        marks << QStringLiteral("?");
+    const QByteArray sql =
+        QStringLiteral("insert into Customers (%1) values (%2)").arg(columnList(), marks.join(u',')).toUtf8();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    RowMaker maker(20261214);
+    for (int r = 0; r < kTotalRows; ++r) {
+        const KzRow row = maker.row(r);
+        for (int c = 0; c < columns; ++c) {
+            const QVariant &v = row.at(c);
+            if (kzIsNull(v))
+                sqlite3_bind_null(st, c + 1);
+            else if (v.metaType().id() == qMetaTypeId<KzMoney>())
+                sqlite3_bind_double(st, c + 1, v.value<KzMoney>().toDouble());
+            else if (v.metaType().id() == QMetaType::Bool || v.metaType().id() == QMetaType::Int)
+                sqlite3_bind_int64(st, c + 1, v.toLongLong());
+            else if (v.metaType().id() == QMetaType::Double)
+                sqlite3_bind_double(st, c + 1, v.toDouble());
+            else {
+                const QByteArray text = plainText(v);
+                sqlite3_bind_text(st, c + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The benchmark's queries, an index for the 10,000-row read, fresh statistics.
+void finishDatabase(TKzDataBase &db)
+{
     db.exec(QStringLiteral("create index IX_Bench_Roads_Cycle on Customers (Cust_Cycle)"));
     const QString add = QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1,%2,%2)")
                             .arg(db.placeholder(1), db.placeholder(2));
     for (const auto &[name, text] : {std::pair{kReadQuery, kReadSql}, std::pair{kSmallQuery, kSmallSql},
                                      std::pair{kListQuery, kListSql}})
         db.exec(add, {name, text});
-    db.CommitTrans();
     db.exec(QStringLiteral("analyze"));
 }
 
@@ -544,19 +616,6 @@ void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, 
                     .arg(median(ours), 0, 'f', 0).arg(median(theirs), 0, 'f', 0).arg(errors.load()));
 }
 
-// The text form libpq sends for a generated value.
-QByteArray plainText(const QVariant &v)
-{
-    if (v.metaType().id() == qMetaTypeId<KzMoney>())
-        return v.value<KzMoney>().toString().toUtf8();
-    switch (v.metaType().id()) {
-    case QMetaType::Bool: return v.toBool() ? "1" : "0";
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
-    default: return v.toString().toUtf8();
-    }
-}
-
 void figureUpdate(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs)
 {
     auto client = connectClient(port, QStringLiteral("ROADS-UPDATE"));
@@ -699,6 +758,7 @@ int main(int argc, char **argv)
 {
     kzPinLocalTimeZone();
     if (argc == 3 && std::strcmp(argv[1], "--open-list") == 0) {
+        kzTuneHeap(); // as KzClient does
         QCoreApplication app(argc, argv);
         return openList(QString::fromLocal8Bit(argv[2]));
     }
@@ -717,13 +777,15 @@ int main(int argc, char **argv)
     setup.start();
     try {
         kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(kPassword));
+        fillPostgres(pg, dbName);
         TKzDataBase db(KzDialect::PostgreSQL);
         db.ConnectDB(pg.connectionString(dbName));
-        fillDatabase(db);
+        finishDatabase(db);
         kzCreateDatabase(TKzDBType::Jet, sqliteFile, QString());
+        fillSqlite(sqliteFile);
         TKzDataBase lite(KzDialect::SQLite);
         lite.ConnectDB(sqliteFile);
-        fillDatabase(lite);
+        finishDatabase(lite);
     } catch (const KzError &e) {
         fail(QStringLiteral("cannot prepare the databases: %1").arg(e.message()));
     }
