@@ -66,6 +66,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -539,8 +541,20 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
 
 void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs, int seconds)
 {
+    // Idle clients wait on the condition, so that they take no time from
+    // pgbench while it runs.
+    std::mutex gate;
+    std::condition_variable changed;
     std::atomic<bool> running{false};
     std::atomic<bool> quit{false};
+    auto setState = [&](bool run, bool end) {
+        {
+            std::lock_guard<std::mutex> lock(gate);
+            running = run;
+            quit = end;
+        }
+        changed.notify_all();
+    };
     std::atomic<qint64> calls{0};
     std::atomic<qint64> errors{0};
     std::atomic<int> ready{0};
@@ -557,7 +571,8 @@ void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, 
             ++ready;
             while (!quit) {
                 if (!running || !client) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    std::unique_lock<std::mutex> lock(gate);
+                    changed.wait(lock, [&] { return (running && client) || quit; });
                     continue;
                 }
                 try {
@@ -587,9 +602,9 @@ void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, 
         calls = 0;
         QElapsedTimer t;
         t.start();
-        running = true;
+        setState(true, false);
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        running = false;
+        setState(false, false);
         const double rate = double(calls.load()) / (double(t.nsecsElapsed()) / 1e9);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
@@ -608,7 +623,7 @@ void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, 
         theirs.push_back(tps);
         ratios.push_back(rate / tps);
     }
-    quit = true;
+    setState(false, true);
     for (auto &t : threads)
         t.join();
     printFigure("b) 64 clients, small GetData calls/s / pgbench -S -c 64 -j 8 tps (goal >= 0.5)", ratios,
