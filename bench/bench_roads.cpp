@@ -335,16 +335,25 @@ void fillSqlite(const QString &file)
     sqlite3_close(db);
 }
 
-// The benchmark's queries, an index for the 10,000-row read, fresh statistics.
+// The benchmark's queries, an index for the 10,000-row read, a settled database.
 void finishDatabase(TKzDataBase &db)
 {
+    db.BeginTrans();
     db.exec(QStringLiteral("create index IX_Bench_Roads_Cycle on Customers (Cust_Cycle)"));
     const QString add = QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1,%2,%2)")
                             .arg(db.placeholder(1), db.placeholder(2));
     for (const auto &[name, text] : {std::pair{kReadQuery, kReadSql}, std::pair{kSmallQuery, kSmallSql},
                                      std::pair{kListQuery, kListSql}})
         db.exec(add, {name, text});
-    db.exec(QStringLiteral("analyze"));
+    db.CommitTrans();
+    // The loads leave the cluster vacuuming and writing out for a while:
+    // both sides of every pair start from a settled database.
+    if (db.dialect() == KzDialect::PostgreSQL) {
+        db.exec(QStringLiteral("vacuum analyze"));
+        db.exec(QStringLiteral("checkpoint"));
+    } else {
+        db.exec(QStringLiteral("analyze"));
+    }
 }
 
 // ------------------------------------------------------------ processes
