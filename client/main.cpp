@@ -19,6 +19,7 @@
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
 #include "common/types/KzError.h"
+#include "common/types/KzHeapSetup.h"
 #include "common/types/KzProcessSetup.h"
 #include "common/util/KzDataFolder.h"
 #include "common/util/KzFormatSettings.h"
@@ -32,6 +33,7 @@ const QString kErrorCaption = QStringLiteral("Error");
 int main(int argc, char **argv)
 {
     kzPinLocalTimeZone();
+    kzTuneHeap();
     // Storing a setting needs no screen.
     bool settingOnly = false;
     for (int i = 1; i < argc; ++i)

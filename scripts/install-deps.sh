@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-serialport-dev libgl-dev
   libpq-dev postgresql postgresql-client
   libsqlite3-dev sqlite3
-  zlib1g-dev libssl-dev libxlsxwriter-dev
+  zlib1g-dev libdeflate-dev libssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xauth
 )

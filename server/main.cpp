@@ -1,8 +1,10 @@
+#include "common/types/KzHeapSetup.h"
 #include "common/types/KzProcessSetup.h"
 #include "server/KzServerApp.h"
 
 int main(int argc, char **argv)
 {
     kzPinLocalTimeZone();
+    kzTuneHeap();
     return KzServerApp::run(argc, argv);
 }

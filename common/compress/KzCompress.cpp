@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -71,14 +72,62 @@ qint32 checkedCompressLength(qint64 size)
     return static_cast<qint32>(size);
 }
 
-// zlib states kept per thread and reused call after call. A level-9 deflate
-// state is some 270 KB; creating and ending one per data block kept the
-// server's connection threads busy in the kernel mapping and returning that
-// memory. A reset state writes exactly what a fresh one would.
+// Whole data blocks go through libdeflate: the same zlib format (and the
+// level-9 header 78 DA) in a third of zlib's time, and a one-pass inflate
+// straight into the result. Each thread keeps its compressor and
+// decompressor for its next call.
+constexpr int BlockLevel = 9;
+
+class DeflateTools
+{
+public:
+    static libdeflate_compressor *compressor()
+    {
+        Tools &tools = perThread();
+        if (!tools.compressor) {
+            tools.compressor = libdeflate_alloc_compressor(BlockLevel);
+            if (!tools.compressor)
+                throw KzError(CompressFailure + QStringLiteral("内存不足"));
+        }
+        return tools.compressor;
+    }
+    static libdeflate_decompressor *decompressor()
+    {
+        Tools &tools = perThread();
+        if (!tools.decompressor) {
+            tools.decompressor = libdeflate_alloc_decompressor();
+            if (!tools.decompressor)
+                throw KzError(BlockFailure + QStringLiteral("内存不足"));
+        }
+        return tools.decompressor;
+    }
+
+private:
+    struct Tools
+    {
+        libdeflate_compressor *compressor = nullptr;
+        libdeflate_decompressor *decompressor = nullptr;
+        ~Tools()
+        {
+            libdeflate_free_compressor(compressor);
+            libdeflate_free_decompressor(decompressor);
+        }
+    };
+    static Tools &perThread()
+    {
+        thread_local Tools tools;
+        return tools;
+    }
+};
+
+// zlib states kept per thread and reused call after call (streams). A deflate
+// state is some 270 KB; creating and ending one per call kept the server's
+// threads busy in the kernel mapping and returning that memory. A reset
+// state writes exactly what a fresh one would.
 class ZlibLease
 {
 public:
-    enum Kind { BlockDeflate, StreamDeflate, Inflate, KindCount };
+    enum Kind { StreamDeflate, Inflate, KindCount };
 
     ZlibLease(Kind kind, const QString &failure) : m_kind(kind)
     {
@@ -158,11 +207,10 @@ private:
     {
         *m_stream = z_stream{};
         int code = Z_OK;
-        switch (m_kind) {
-        case BlockDeflate: code = deflateInit(m_stream, Z_BEST_COMPRESSION); break;
-        case StreamDeflate: code = deflateInit(m_stream, Z_DEFAULT_COMPRESSION); break;
-        default: code = inflateInit(m_stream); break;
-        }
+        if (m_kind == StreamDeflate)
+            code = deflateInit(m_stream, Z_DEFAULT_COMPRESSION);
+        else
+            code = inflateInit(m_stream);
         if (code != Z_OK)
             throw KzError(failure + zlibReason(code == Z_STREAM_ERROR ? code : Z_MEM_ERROR, *m_stream));
     }
@@ -284,47 +332,25 @@ private:
 };
 
 // Inflates a whole zlib stream into `out`, which must come out exactly full.
+// Bytes after the end of the stream are ignored.
 void inflateExactly(const char *in, qsizetype inSize, char *out, qint32 expected, const QString &failure)
 {
-    ZlibLease lease(ZlibLease::Inflate, failure);
-    z_stream &stream = lease.stream();
-    stream.next_out = reinterpret_cast<Bytef *>(out);
-    stream.avail_out = uInt(expected);
-    qsizetype offset = 0;
-    int code = Z_OK;
-    for (;;) {
-        if (stream.avail_in == 0 && offset < inSize) {
-            const auto piece = static_cast<uInt>(std::min<qsizetype>(inSize - offset, 1 << 30));
-            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in + offset));
-            stream.avail_in = piece;
-            offset += piece;
-        }
-        code = inflate(&stream, Z_NO_FLUSH);
-        if (code == Z_STREAM_END)
-            break;
-        if (code != Z_OK && code != Z_BUF_ERROR)
-            throw KzError(failure + zlibReason(code, stream));
-        if (stream.avail_out == 0) {
-            // Full: anything still to come is more than was declared.
-            char probe[1];
-            stream.next_out = reinterpret_cast<Bytef *>(probe);
-            stream.avail_out = 1;
-            code = inflate(&stream, Z_NO_FLUSH);
-            if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR)
-                throw KzError(failure + zlibReason(code, stream));
-            if (stream.avail_out == 0)
-                throw KzError(failure + QStringLiteral("解压后的数据多于声明的 %1 字节").arg(expected));
-            stream.avail_out = 0;
-            if (code == Z_STREAM_END)
-                break;
-        }
-        if (code == Z_BUF_ERROR && stream.avail_in == 0 && offset >= inSize)
-            throw KzError(failure + QStringLiteral("压缩数据不完整"));
+    size_t consumed = 0;
+    size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        DeflateTools::decompressor(), in, size_t(inSize), out, size_t(expected), &consumed, &produced);
+    switch (result) {
+    case LIBDEFLATE_SUCCESS:
+        if (produced != size_t(expected))
+            throw KzError(failure + QStringLiteral("解压后得到 %1 字节，少于声明的 %2 字节")
+                                        .arg(qulonglong(produced)).arg(expected));
+        return;
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+        throw KzError(failure + QStringLiteral("解压后的数据多于声明的 %1 字节").arg(expected));
+    default:
+        // libdeflate does not tell a damaged stream from a cut one.
+        throw KzError(failure + QStringLiteral("数据已损坏或不完整"));
     }
-    const qint64 produced = qint64(expected) - stream.avail_out;
-    if (produced != expected)
-        throw KzError(failure + QStringLiteral("解压后得到 %1 字节，少于声明的 %2 字节")
-                                    .arg(produced).arg(expected));
 }
 
 } // namespace
@@ -344,21 +370,16 @@ void CompressDataBlock(QByteArray &payload)
     if (payload.isEmpty())
         return;
     const qint32 length = checkedCompressLength(payload.size());
-    // compressBound() holds the whole stream, so one call finishes it.
-    const auto bound = qsizetype(compressBound(uLong(length)));
-    QByteArray result(4 + bound, Qt::Uninitialized);
+    libdeflate_compressor *compressor = DeflateTools::compressor();
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, size_t(length));
+    QByteArray result(4 + qsizetype(bound), Qt::Uninitialized);
     writeLength(result.data(), length);
-    ZlibLease lease(ZlibLease::BlockDeflate, CompressFailure);
-    z_stream &stream = lease.stream();
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload.constData()));
-    stream.avail_in = uInt(length);
-    stream.next_out = reinterpret_cast<Bytef *>(result.data() + 4);
-    stream.avail_out = uInt(bound);
-    const int code = deflate(&stream, Z_FINISH);
-    if (code != Z_STREAM_END)
-        throw KzError(CompressFailure + zlibReason(code, stream));
-    result.resize(4 + qsizetype(bound - stream.avail_out));
-    payload = result;
+    const size_t written =
+        libdeflate_zlib_compress(compressor, payload.constData(), size_t(length), result.data() + 4, bound);
+    if (written == 0) // cannot happen within the bound
+        throw KzError(CompressFailure + QStringLiteral("输出缓冲区不足"));
+    result.resize(4 + qsizetype(written));
+    payload = std::move(result);
 }
 
 void DecompressDataBlock(QByteArray &payload)
@@ -377,7 +398,7 @@ void DecompressDataBlock(QByteArray &payload)
     // The declared length is bounded above, so the result is inflated in place.
     QByteArray result(length, Qt::Uninitialized);
     inflateExactly(payload.constData() + 4, compressedSize, result.data(), length, BlockFailure);
-    payload = result;
+    payload = std::move(result);
 }
 
 void CompressStream(QIODevice &source, QIODevice &destination)

@@ -8,14 +8,17 @@ class QIODevice;
 // zlib compression of what crosses the network. Both forms put the
 // uncompressed length first (4 bytes, little-endian, signed) and a zlib
 // stream (RFC 1950) after it:
-//  - data blocks (TCP): level 9 (header 78 DA); an empty payload travels as is;
-//  - streams (UDP): zlib's default level (header 78 9C).
+//  - data blocks (TCP): level 9 (header 78 DA), written and read whole by
+//    libdeflate; an empty payload travels as is;
+//  - streams (UDP): zlib's default level (header 78 9C), through zlib.
+// Any zlib reader inflates our blocks, and we read any zlib writer's.
 // Reading never trusts the length: a negative length, one above the limit, or
 // a stream that inflates to more or fewer bytes than declared raises KzError
 // before more than the limit is allocated. The routines may run on any thread
-// and no call sees anything of an earlier one; each thread keeps the zlib
-// states it has used (about 270 KB per compression level, 40 KB to inflate)
-// for its next call and ends them when the thread ends.
+// and no call sees anything of an earlier one; each thread keeps what it has
+// used (libdeflate's compressor, some 500 KB, and decompressor; zlib states,
+// about 270 KB to deflate a stream, 40 KB to inflate) for its next call and
+// frees it when the thread ends.
 
 // Replaces a non-empty payload by its compressed form.
 void CompressDataBlock(QByteArray &payload);

@@ -1,5 +1,6 @@
 #include "common/engine/KzDeltaWriter.h"
 
+#include <QHash>
 #include <QList>
 
 #include "common/engine/KzDbValue.h"
@@ -14,6 +15,37 @@ QString kzConcurrentChangeMessage()
 {
     return QStringLiteral("数据已被其他用户修改，请刷新后重试！");
 }
+
+namespace {
+
+// The fields an insert writes. Fields naming the same column share a group
+// (-1: not a column). Each group is written from its first field with a
+// value; a group whose fields are all null is written as null only where
+// that equals leaving the column out (`nullWritable`), so that its default
+// applies everywhere else.
+QList<bool> insertedFields(const QList<int> &group, const QList<bool> &nullWritable, const KzRow &values)
+{
+    QList<bool> written(group.size(), false);
+    QList<bool> claimed(nullWritable.size(), false);
+    auto isNullAt = [&values](int f) { return f >= values.size() || kzIsNull(values.at(f)); };
+    for (int f = 0; f < group.size(); ++f) {
+        const int g = group.at(f);
+        if (g < 0 || claimed.at(g) || isNullAt(f))
+            continue;
+        claimed[g] = true;
+        written[f] = true;
+    }
+    for (int f = 0; f < group.size(); ++f) {
+        const int g = group.at(f);
+        if (g < 0 || claimed.at(g) || !nullWritable.at(g))
+            continue;
+        claimed[g] = true;
+        written[f] = true;
+    }
+    return written;
+}
+
+} // namespace
 
 KzDeltaWriter::KzDeltaWriter(TKzDataBase &db, const QString &table, const QStringList &columns, bool guarded)
     : m_db(db), m_table(table), m_columns(columns), m_guarded(guarded)
@@ -54,6 +86,27 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
         return row.at(keyField);
     };
     auto value = [](const KzRow &row, int i) -> QVariant { return i < row.size() ? row.at(i) : QVariant(); };
+    // A null written to a column without default and NOT NULL stores what
+    // leaving the column out would. Writing it keeps the insert of every row
+    // the same statement, prepared once.
+    QList<int> group(target.size(), -1);
+    QList<bool> nullWritable;
+    {
+        QHash<QString, int> groups;
+        for (int f = 0; f < target.size(); ++f) {
+            if (target.at(f).isEmpty())
+                continue;
+            const auto it = groups.constFind(target.at(f).toLower());
+            if (it != groups.constEnd()) {
+                group[f] = *it;
+                continue;
+            }
+            group[f] = int(nullWritable.size());
+            groups.insert(target.at(f).toLower(), group[f]);
+            const KzColumnDef *c = schemaTable ? schemaTable->column(target.at(f)) : nullptr;
+            nullWritable.append(c && !c->notNull && !c->defaultValue.isValid() && !c->autoIncrement);
+        }
+    }
 
     const QList<KzDeltaRow> &rows = packet.rows;
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -100,30 +153,33 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
                 + QStringLiteral(" where ") + keyColumn + u'=' + m_db.placeholder(int(binds.size()));
             for (const QString &g : std::as_const(guards))
                 sql += QStringLiteral(" and ") + g;
-            const qint64 affected = m_db.exec(sql, binds);
+            const qint64 affected = m_db.execPrepared(sql, binds);
             if (m_guarded && affected == 0)
                 throw KzError(kzConcurrentChangeMessage());
             log(QStringLiteral("update"));
             break;
         }
         case KzUpdateStatus::Inserted: {
+            const QList<bool> written = insertedFields(group, nullWritable, row.values);
             QStringList names;
             QStringList marks;
             QVariantList binds;
+            bool anyValue = false;
             for (int f = 0; f < target.size(); ++f) {
-                const QVariant v = value(row.values, f);
-                if (target.at(f).isEmpty() || kzIsNull(v) || names.contains(target.at(f), Qt::CaseInsensitive))
+                if (!written.at(f))
                     continue;
+                const QVariant v = value(row.values, f);
+                anyValue = anyValue || !kzIsNull(v);
                 names.append(target.at(f));
-                binds.append(v);
+                binds.append(kzIsNull(v) ? QVariant() : v);
                 marks.append(m_db.placeholder(int(binds.size())));
             }
-            if (names.isEmpty())
+            if (!anyValue)
                 break;
             const QString sql = QStringLiteral("insert into ") + m_table + QStringLiteral(" (") + names.join(u',')
                 + QStringLiteral(")  values(") + marks.join(u',') + u')';
             try {
-                m_db.exec(sql, binds);
+                m_db.execPrepared(sql, binds);
             } catch (const KzError &e) {
                 throw KzError(e.message() + u'\r' + sql);
             }
@@ -134,7 +190,7 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
         case KzUpdateStatus::Deleted: {
             const QString sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" where ") + keyColumn
                 + u'=' + m_db.placeholder(1);
-            m_db.exec(sql, {keyValue(row.values)});
+            m_db.execPrepared(sql, {keyValue(row.values)});
             log(QStringLiteral("delete"));
             break;
         }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "common/engine/KzDbValue.h"
+#include "common/engine/KzLiteStatements.h"
+#include "common/engine/KzPgStatements.h"
 #include "common/engine/KzSqlSplit.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
@@ -449,6 +451,8 @@ struct TKzDataBase::Pg
     PGconn *conn = nullptr;
     // table OID -> (table name, attribute number -> column name)
     QHash<Oid, QPair<QString, QHash<int, QString>>> origins;
+    KzPgStatements statements;
+    bool prepared = false; // the statement now running may be a named one
 
     ~Pg() { close(); }
     void close()
@@ -457,6 +461,7 @@ struct TKzDataBase::Pg
             PQfinish(conn);
         conn = nullptr;
         origins.clear();
+        statements.reset();
     }
 
     QString lastError(PGresult *r = nullptr) const
@@ -493,15 +498,52 @@ struct TKzDataBase::Pg
             types[i] = b.kind == BindValue::Blob ? Oid(OidBytea) : Oid(0);
         }
         const QByteArray sql = st.text.toUtf8();
-        PGresult *r = PQexecParams(conn, sql.constData(), n, types.data(), ptrs.data(), lengths.data(),
-                                   formats.data(), 0);
+        const QByteArray name = prepared ? statements.nameFor(conn, sql, types) : QByteArray();
+        PGresult *r = name.isEmpty()
+            ? PQexecParams(conn, sql.constData(), n, types.data(), ptrs.data(), lengths.data(), formats.data(), 0)
+            : PQexecPrepared(conn, name.constData(), n, ptrs.data(), lengths.data(), formats.data(), 0);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const QString message = lastError(r);
+            const bool stalePlan = !name.isEmpty() && outdatedPlan(r);
             PQclear(r);
+            if (stalePlan) {
+                // A table of the statement changed shape since it was
+                // prepared: prepare it afresh. Outside a transaction nothing
+                // was spoilt, so the text runs again at once.
+                statements.forget(conn, name);
+                if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
+                    const bool was = std::exchange(prepared, false);
+                    PGresult *again = nullptr;
+                    try {
+                        again = run(st, dialect);
+                    } catch (...) {
+                        prepared = was;
+                        throw;
+                    }
+                    prepared = was;
+                    return again;
+                }
+            }
             throw KzError(message);
         }
+        if (name.isEmpty() && changesTables(sql))
+            statements.forgetAll(conn);
         return r;
+    }
+
+    // "cached plan must not change result type" and its kin.
+    static bool outdatedPlan(PGresult *r)
+    {
+        const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        return state && qstrcmp(state, "0A000") == 0;
+    }
+
+    // DDL that may change what a prepared statement returns.
+    static bool changesTables(const QByteArray &sql)
+    {
+        const QByteArray head = sql.trimmed().left(6).toLower();
+        return head.startsWith("alter") || head.startsWith("drop") || head.startsWith("create");
     }
 
     void loadOrigin(Oid table)
@@ -591,13 +633,26 @@ struct TKzDataBase::Lite
 {
     sqlite3 *db = nullptr;
     QElapsedTimer clock;
+    KzLiteStatements statements;
+    bool prepared = false; // the statement now running may be a kept one
 
     ~Lite() { close(); }
     void close()
     {
+        statements.clear();
         if (db)
             sqlite3_close_v2(db);
         db = nullptr;
+    }
+
+    // Ends a use of a statement from prepare(); a kept one only lets go of
+    // its lock and bindings.
+    void done(sqlite3_stmt *stmt)
+    {
+        if (prepared)
+            statements.release(stmt);
+        else
+            sqlite3_finalize(stmt);
     }
 
     QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
@@ -612,9 +667,13 @@ struct TKzDataBase::Lite
     {
         sqlite3_stmt *stmt = nullptr;
         const QByteArray sql = st.text.toUtf8();
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK)
-            throw KzError(lastError());
+        if (prepared) {
+            stmt = statements.acquire(db, sql);
+        } else {
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK)
+                throw KzError(lastError());
+        }
         if (!stmt)
             return nullptr;
         const int count = sqlite3_bind_parameter_count(stmt);
@@ -637,7 +696,7 @@ struct TKzDataBase::Lite
             }
             if (rc != SQLITE_OK) {
                 const QString message = lastError();
-                sqlite3_finalize(stmt);
+                done(stmt);
                 throw KzError(message);
             }
         }
@@ -648,7 +707,7 @@ struct TKzDataBase::Lite
     [[noreturn]] void fail(sqlite3_stmt *stmt, int rc)
     {
         QString message = rc == SQLITE_INTERRUPT ? QStringLiteral("执行超时（180秒）！") : lastError();
-        sqlite3_finalize(stmt);
+        done(stmt);
         throw KzError(message);
     }
 
@@ -662,7 +721,7 @@ struct TKzDataBase::Lite
         }
         if (rc != SQLITE_DONE)
             fail(stmt, rc);
-        sqlite3_finalize(stmt);
+        done(stmt);
         return sqlite3_changes(db);
     }
 
@@ -672,6 +731,11 @@ struct TKzDataBase::Lite
         sqlite3_stmt *stmt = prepare(st, dialect);
         if (!stmt)
             return p;
+        // The columns are read after the first step: a kept statement whose
+        // tables another connection changed is compiled afresh by that step.
+        int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(stmt, rc);
         const int cols = sqlite3_column_count(stmt);
         // The type a computed column's alias suggests, taken only when every
         // value fits it.
@@ -689,9 +753,8 @@ struct TKzDataBase::Lite
                 hints[c] = KzSchemaNames::instance().computedColumnType(src.name);
             p.fields.append(resolveField(src));
         }
-        int rc;
         try {
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
                 KzRow row;
                 row.reserve(cols);
                 for (int c = 0; c < cols; ++c)
@@ -701,12 +764,12 @@ struct TKzDataBase::Lite
         } catch (...) {
             // A value that cannot be read: an open statement would keep the
             // file's read lock and shut every writer out.
-            sqlite3_finalize(stmt);
+            done(stmt);
             throw;
         }
         if (rc != SQLITE_DONE)
             fail(stmt, rc);
-        sqlite3_finalize(stmt);
+        done(stmt);
         // A computed column without a declared type takes the kind of its
         // values: integers, or floating point as soon as one value is (SQLite
         // gives coalesce(sum(x),0) an integer 0 beside real sums), bytes, or
@@ -952,6 +1015,55 @@ KzDataPacket TKzDataBase::query(const QString &sql, const QVariantList &binds)
         ++m_statementsCompleted;
     }
     return result;
+}
+
+namespace {
+
+// Lets the statements of one call run prepared.
+class PreparedUse
+{
+public:
+    explicit PreparedUse(bool &flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
+    ~PreparedUse() { m_flag = m_was; }
+    PreparedUse(const PreparedUse &) = delete;
+    PreparedUse &operator=(const PreparedUse &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
+} // namespace
+
+qint64 TKzDataBase::execPrepared(const QString &sql, const QVariantList &binds)
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+    PreparedUse use(m_pg ? m_pg->prepared : m_lite->prepared);
+    return exec(sql, binds);
+}
+
+KzDataPacket TKzDataBase::queryPrepared(const QString &sql, const QVariantList &binds)
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+    PreparedUse use(m_pg ? m_pg->prepared : m_lite->prepared);
+    return query(sql, binds);
+}
+
+void TKzDataBase::forgetPrepared()
+{
+    if (m_pg)
+        m_pg->statements.forgetAll(m_pg->conn);
+    if (m_lite)
+        m_lite->statements.clear();
+}
+
+int TKzDataBase::preparedCount() const
+{
+    if (m_pg)
+        return m_pg->statements.preparedCount();
+    return m_lite ? m_lite->statements.preparedCount() : 0;
 }
 
 QString TKzDataBase::placeholder(int n) const

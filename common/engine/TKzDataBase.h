@@ -52,6 +52,18 @@ public:
     // One SELECT.
     KzDataPacket query(const QString &sql, const QVariantList &binds = {});
 
+    // The same through statements kept for the next run of the same text:
+    // PostgreSQL named statements (prepared on a text's second run, so a
+    // text run once costs no extra round trip), SQLite statements prepared
+    // once. For texts that come again and again: catalogue queries, delta
+    // rows. Results and errors are those of exec / query.
+    qint64 execPrepared(const QString &sql, const QVariantList &binds = {});
+    KzDataPacket queryPrepared(const QString &sql, const QVariantList &binds = {});
+    // Drops every kept statement (the catalogue was reseeded or reloaded).
+    void forgetPrepared();
+    // Statements kept now.
+    int preparedCount() const;
+
     // Sees every statement before it runs (tests use it to watch writes).
     void setTrace(std::function<void(const QString &)> trace) { m_trace = std::move(trace); }
 

@@ -192,7 +192,7 @@ KzDataPacket TKzRemoteObject::GetData(const QString &queryName, const QVariantLi
             if (queryName == kLikeCustomerQuery)
                 result = readWithRetry(built.text, built.binds);
             else
-                result = m_db->query(built.text, built.binds);
+                result = m_db->queryPrepared(built.text, built.binds);
         } catch (const KzError &e) {
             qCWarning(kzEngineLog).noquote() << "query" << queryName << "failed:" << e.message() << "\n" << sqlForLog;
             throw;
@@ -294,7 +294,7 @@ void TKzRemoteObject::runBatches(const QString &sqlText, const QVariantList &bin
         }
         if (!batch.trimmed().isEmpty()) {
             try {
-                m_db->exec(batch, binds);
+                m_db->execPrepared(batch, binds);
             } catch (const KzError &e) {
                 qCWarning(kzEngineLog).noquote() << "batch failed:" << e.message() << "\n" << batch;
                 throw;
@@ -333,6 +333,8 @@ QString TKzRemoteObject::GetSQLText(const QString &queryName)
 
 void TKzRemoteObject::loadCache()
 {
+    // The texts may have changed: statements prepared from the old ones go.
+    m_db->forgetPrepared();
     const KzDataPacket p = m_db->query(QStringLiteral("select QueryName, SQLText, AccessText from SQLText"));
     m_cache->texts.clear();
     m_cache->texts.reserve(p.rows.size());

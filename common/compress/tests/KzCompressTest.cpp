@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -31,6 +32,48 @@ QByteArray zlibOf(const QByteArray &data, int level = 9)
               reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), level);
     out.resize(qsizetype(size));
     return out;
+}
+
+// A zlib stream written by zlib itself with the given settings, in pieces
+// with a full flush between them when `pieces` > 1.
+QByteArray zlibWith(const QByteArray &data, int level, int windowBits, int strategy, int pieces = 1)
+{
+    z_stream stream{};
+    deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, strategy);
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))) + 64 * pieces, '\0');
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const qsizetype step = data.size() / pieces + 1;
+    for (qsizetype offset = 0; offset < data.size() || offset == 0; offset += step) {
+        const qsizetype piece = std::min(step, data.size() - offset);
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + offset));
+        stream.avail_in = uInt(piece);
+        const bool last = offset + piece >= data.size();
+        deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+        if (last)
+            break;
+    }
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// What plain zlib inflates from a zlib stream; empty when it is not exactly
+// one complete stream of `size` bytes.
+QByteArray zlibInflate(const QByteArray &stream, qsizetype size)
+{
+    QByteArray out(size + 1, '\0');
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int code = inflate(&z, Z_FINISH);
+    const bool whole = code == Z_STREAM_END && z.avail_in == 0 && qsizetype(z.total_out) == size;
+    inflateEnd(&z);
+    out.resize(size);
+    return whole ? out : QByteArray();
 }
 
 QByteArray randomBytes(qsizetype size, quint32 seed)
@@ -89,7 +132,10 @@ TEST_F(KzCompressTest, BlocksAndStreamsRoundTripAndMatchZlib)
         const QByteArray data = samples(i);
         QByteArray block = data;
         CompressDataBlock(block);
-        EXPECT_EQ(block, lengthField(qint32(data.size())) + zlibOf(data, 9)) << i;
+        EXPECT_EQ(block.left(4), lengthField(qint32(data.size()))) << i;
+        EXPECT_EQ(block.mid(4, 2), QByteArray("\x78\xDA")) << i;
+        // About as small as zlib's own level 9.
+        EXPECT_LE(block.size() - 4, zlibOf(data, 9).size() * 105 / 100 + 16) << i;
         DecompressDataBlock(block);
         EXPECT_EQ(block, data) << i;
 
@@ -98,6 +144,38 @@ TEST_F(KzCompressTest, BlocksAndStreamsRoundTripAndMatchZlib)
         EXPECT_EQ(stream.mid(4, 2), QByteArray("\x78\x9C")) << i;
         EXPECT_EQ(stream.mid(4), zlibOf(data, Z_DEFAULT_COMPRESSION)) << i;
         EXPECT_EQ(DecompressStream(stream), data) << i;
+    }
+}
+
+// Peers with plain zlib read our blocks, and we read theirs, whatever
+// settings their deflate used.
+TEST_F(KzCompressTest, PlainZlibAndOurBlocksReadEachOther)
+{
+    struct Writer
+    {
+        int level, windowBits, strategy, pieces;
+    };
+    const Writer writers[] = {
+        {9, 15, Z_DEFAULT_STRATEGY, 1}, {6, 15, Z_DEFAULT_STRATEGY, 1}, {1, 15, Z_DEFAULT_STRATEGY, 1},
+        {0, 15, Z_DEFAULT_STRATEGY, 1}, {9, 9, Z_DEFAULT_STRATEGY, 1},  {9, 12, Z_FILTERED, 1},
+        {9, 15, Z_HUFFMAN_ONLY, 1},     {9, 15, Z_RLE, 1},              {9, 15, Z_FIXED, 1},
+        {9, 15, Z_DEFAULT_STRATEGY, 7}, {0, 15, Z_DEFAULT_STRATEGY, 3},
+    };
+    QList<QByteArray> inputs;
+    for (int i = 0; i < 5; ++i)
+        inputs.append(samples(i));
+    inputs.append(QByteArray(70000, 'q') + randomBytes(70000, 3)); // a stored block beside long matches
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QByteArray &data = inputs.at(i);
+        QByteArray ours = data;
+        CompressDataBlock(ours);
+        EXPECT_EQ(zlibInflate(ours.mid(4), data.size()), data) << "sample " << i;
+        for (const Writer &w : writers) {
+            QByteArray theirs = lengthField(qint32(data.size())) + zlibWith(data, w.level, w.windowBits, w.strategy, w.pieces);
+            DecompressDataBlock(theirs);
+            EXPECT_EQ(theirs, data) << "sample " << i << " level " << w.level << " window " << w.windowBits
+                                    << " strategy " << w.strategy << " pieces " << w.pieces;
+        }
     }
 }
 
@@ -248,6 +326,8 @@ TEST_F(KzCompressTest, AFailedCallLeavesNothingBehindForTheNextOne)
     const QByteArray data = samples(2);
     const QByteArray good = lengthField(qint32(data.size())) + zlibOf(data);
     const QByteArray goodStream = CompressStream(data);
+    QByteArray firstBlock = data;
+    CompressDataBlock(firstBlock);
     const QByteArray damagedBlocks[] = {good.left(good.size() / 2), lengthField(qint32(data.size()) - 1) + zlibOf(data),
                                         lengthField(10) + QByteArray("not zlib at all")};
     const QByteArray damagedStreams[] = {goodStream.left(goodStream.size() - 10),
@@ -272,7 +352,7 @@ TEST_F(KzCompressTest, AFailedCallLeavesNothingBehindForTheNextOne)
     EXPECT_EQ(CompressStream(data), goodStream);
     QByteArray block = data;
     CompressDataBlock(block);
-    EXPECT_EQ(block, good);
+    EXPECT_EQ(block, firstBlock);
 }
 
 TEST_F(KzCompressTest, ThreadsCompressAtTheSameTimeWithZlibsBytes)
@@ -289,7 +369,8 @@ TEST_F(KzCompressTest, ThreadsCompressAtTheSameTimeWithZlibsBytes)
                 const QByteArray &data = inputs.at((t + round) % inputs.size());
                 QByteArray block = data;
                 CompressDataBlock(block);
-                if (block != lengthField(qint32(data.size())) + zlibOf(data, 9))
+                if (block.left(4) != lengthField(qint32(data.size()))
+                    || zlibInflate(block.mid(4), data.size()) != data)
                     ++mismatches;
                 DecompressDataBlock(block);
                 const QByteArray stream = CompressStream(data);

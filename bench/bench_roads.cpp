@@ -1,0 +1,839 @@
+// The four roads a user waits on, each against the plain tool doing the same
+// work in the same run, on 100,000 generated rows of every column of
+// Customers (Chinese names and addresses, money, dates, Booleans, half the
+// memos filled):
+//   a) 10,000 rows GetData over TCP into a dataset, against a libpq fetch of
+//      the same rows plus zlib level 9 and inflate of the same packet;
+//   b) 64 clients doing small GetData calls (calls/s), against
+//      `pgbench -S -c 64 -j 8` (tps);
+//   c) UpdateData of 1,000 new rows over TCP, against libpq inserts of the
+//      same rows in one transaction;
+//   d) opening the 100,000-row list on the embedded SQLite default (GetData
+//      and dataset load, in a process of its own), against the `sqlite3`
+//      shell printing the same query to /dev/null; with the peak memory of
+//      both processes.
+// Ours and the plain tool alternate; each figure prints the median of the
+// pairs' ratios (ours / plain for times, plain / ours for rates, so below 1
+// is slower than the plain tool for b and faster for the others).
+//
+// Run: build/bench/bench_roads (starts a throwaway PostgreSQL cluster through
+// scripts/with-postgres.sh and a KzAppServer on loopback by itself).
+// Settings (environment): KZ_ROADS_PAIRS (5), KZ_ROADS_SECONDS (5, per half
+// of a pair of figure b), KZ_ROADS_ONLY (letters of the figures to run),
+// KZ_ROADS_SERVER (another KzAppServer program, to compare two builds).
+
+#include "common/dataset/KzDataSet.h"
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/KzDbValue.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/packet/PacketCodec.h"
+#include "common/protocol/SocketConnection.h"
+#include "common/schema/KzSchema.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
+#include "common/testsupport/TestDatabases.h"
+#include "common/types/KzError.h"
+#include "common/types/KzHeapSetup.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzProcessSetup.h"
+#include "common/types/KzVariant.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kTotalRows = 100000;
+constexpr int kReadRows = 10000;
+constexpr int kInsertRows = 1000;
+constexpr int kClients = 64;
+const char *const kPassword = "roads-Pass1";
+
+// The catalogue entries the benchmark adds to table SQLText.
+const QString kReadQuery = QStringLiteral("Bench_Roads_Read");
+const QString kReadSql = QStringLiteral("select * from Customers where Cust_Cycle < %1").arg(kReadRows);
+const QString kSmallQuery = QStringLiteral("Bench_Roads_Small");
+const QString kSmallSql =
+    QStringLiteral("select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = 'Department'");
+const QString kListQuery = QStringLiteral("Bench_Roads_List");
+const QString kListSql = QStringLiteral("select * from Customers");
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+bool figureWanted(char letter)
+{
+    const QString only = qEnvironmentVariable("KZ_ROADS_ONLY");
+    return only.isEmpty() || only.contains(QLatin1Char(letter));
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "bench_roads: %s\n", what.toUtf8().constData());
+    std::exit(1);
+}
+
+// ------------------------------------------------------------ the rows
+
+const KzTableDef &customers()
+{
+    const KzTableDef *t = KzSchemaNames::instance().table(QStringLiteral("Customers"));
+    if (!t)
+        fail(QStringLiteral("the schema has no table Customers"));
+    return *t;
+}
+
+class RowMaker
+{
+public:
+    explicit RowMaker(quint32 seed) : m_random(seed) {}
+
+    KzRow row(int index)
+    {
+        const KzTableDef &table = customers();
+        KzRow out;
+        out.reserve(table.columns.size());
+        for (const KzColumnDef &c : table.columns)
+            out.append(value(c, index));
+        return out;
+    }
+
+private:
+    QString pick(const QStringList &list) { return list.at(int(m_random.bounded(quint32(list.size())))); }
+
+    QString chineseName()
+    {
+        static const QStringList family{"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙",
+                                        "马", "朱", "胡", "郭", "何", "高", "林", "欧阳"};
+        static const QStringList given{"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳",
+                                       "杰", "娟", "涛", "明", "超", "秀英", "华", "建国", "晓东", "春梅"};
+        return pick(family) + pick(given) + (m_random.bounded(2) ? pick(given) : QString());
+    }
+
+    QString company()
+    {
+        static const QStringList cities{"上海", "北京", "广州", "深圳", "杭州", "南京", "成都", "武汉", "西安", "苏州"};
+        static const QStringList trades{"贸易", "科技", "电子", "机械", "化工", "食品", "纺织", "物流", "软件", "建材"};
+        return pick(cities) + chineseName() + pick(trades) + QStringLiteral("有限公司");
+    }
+
+    QString address()
+    {
+        static const QStringList districts{"浦东新区", "海淀区", "天河区", "南山区", "西湖区", "鼓楼区", "武侯区"};
+        static const QStringList roads{"人民路", "中山路", "解放路", "建设大道", "长江路", "科技园路", "世纪大道"};
+        return pick(districts) + pick(roads) + QString::number(m_random.bounded(1, 2000))
+            + QStringLiteral("号") + QString::number(m_random.bounded(1, 40)) + QStringLiteral("楼");
+    }
+
+    QString memo()
+    {
+        static const QStringList phrases{"客户对产品质量比较满意，", "希望下季度增加订货量。", "联系人经常出差，",
+                                         "请在上午联系。", "付款及时，信用良好；", "需要提供增值税专用发票，",
+                                         "有意向参加明年的展会。", "Tel 021-5888 6666, ext. 302. "};
+        QString out;
+        const int parts = int(m_random.bounded(2, 12));
+        for (int i = 0; i < parts; ++i)
+            out += pick(phrases);
+        return out;
+    }
+
+    QVariant value(const KzColumnDef &c, int index)
+    {
+        const QString &name = c.name;
+        switch (c.type) {
+        case KzFieldType::String: {
+            QString text;
+            if (c.size == 36 && (name.endsWith(QLatin1String("_ID"))))
+                text = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            else if (name == QLatin1String("Cust_SerialNO"))
+                text = QStringLiteral("KH%1").arg(index, 8, 10, QLatin1Char('0'));
+            else if (name == QLatin1String("Cust_Name") || name == QLatin1String("Cust_TaxName"))
+                text = company();
+            else if (name.contains(QLatin1String("Address")))
+                text = address();
+            else if (name.contains(QLatin1String("PostCode")) || name.contains(QLatin1String("Phone"))
+                     || name.contains(QLatin1String("TaxNo")))
+                text = QString::number(m_random.bounded(100000, 999999)) + QString::number(index);
+            else if (name.contains(QLatin1String("HomePage")))
+                text = QStringLiteral("http://www.example%1.com.cn").arg(index);
+            else if (m_random.bounded(4) == 0)
+                return QVariant();
+            else
+                text = chineseName() + QStringLiteral("类");
+            return text.left(c.size);
+        }
+        case KzFieldType::Memo:
+            return index % 2 ? QVariant(memo()) : QVariant();
+        case KzFieldType::Integer:
+        case KzFieldType::Smallint:
+            return name == QLatin1String("Cust_Cycle") ? index : int(m_random.bounded(100));
+        case KzFieldType::Largeint:
+            return qint64(index);
+        case KzFieldType::Boolean:
+            return m_random.bounded(2) == 1;
+        case KzFieldType::Currency:
+            return QVariant::fromValue(KzMoney::fromUnits(qint64(m_random.bounded(100000000)) * 100));
+        case KzFieldType::Float:
+            return double(m_random.bounded(1000000)) / 100.0;
+        case KzFieldType::Date:
+        case KzFieldType::Time:
+        case KzFieldType::DateTime:
+            if (name != QLatin1String("Cust_RegTime") && m_random.bounded(3) == 0)
+                return QVariant();
+            return QDateTime(QDate(2005, 1, 1), QTime(0, 0)).addSecs(qint64(m_random.bounded(20 * 365 * 86400)));
+        default:
+            return QVariant();
+        }
+    }
+
+    QRandomGenerator m_random;
+};
+
+// The text form PostgreSQL reads for a generated value.
+QByteArray plainText(const QVariant &v)
+{
+    if (v.metaType().id() == qMetaTypeId<KzMoney>())
+        return v.value<KzMoney>().toString().toUtf8();
+    switch (v.metaType().id()) {
+    case QMetaType::Bool: return v.toBool() ? "1" : "0";
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
+    default: return v.toString().toUtf8();
+    }
+}
+
+QString columnList()
+{
+    QStringList names;
+    for (const KzColumnDef &c : customers().columns)
+        names << c.name;
+    return names.join(u',');
+}
+
+// The generated rows go in through the plain C interfaces, in the forms the
+// engine stores (the engine's own writes are what the figures measure).
+void fillPostgres(const TestPgServer &pg, const QString &dbName)
+{
+    constexpr int perStatement = 100;
+    const int columns = int(customers().columns.size());
+    QStringList tuples;
+    for (int r = 0, n = 0; r < perStatement; ++r) {
+        QStringList marks;
+        for (int c = 0; c < columns; ++c)
+            marks << QStringLiteral("$%1").arg(++n);
+        tuples << u'(' + marks.join(u',') + u')';
+    }
+    const QByteArray sql =
+        QStringLiteral("insert into Customers (%1) values %2").arg(columnList(), tuples.join(u',')).toUtf8();
+    PGconn *c = PQconnectdb(pg.connectionString(dbName).toUtf8().constData());
+    PQclear(PQexec(c, "begin"));
+    RowMaker maker(20261214);
+    for (int first = 0; first < kTotalRows; first += perStatement) {
+        std::vector<QByteArray> texts;
+        std::vector<const char *> values;
+        texts.reserve(size_t(perStatement * columns));
+        for (int r = first; r < first + perStatement; ++r)
+            for (const QVariant &v : maker.row(r))
+                texts.push_back(kzIsNull(v) ? QByteArray() : plainText(v));
+        for (const QByteArray &t : texts)
+            values.push_back(t.isNull() ? nullptr : t.constData());
+        PGresult *r = PQexecParams(c, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+    }
+    PQclear(PQexec(c, "commit"));
+    PQfinish(c);
+}
+
+void fillSqlite(const QString &file)
+{
+    const int columns = int(customers().columns.size());
+    QStringList marks;
+    for (int i = 0; i < columns; ++i)
+        marks << QStringLiteral("?");
+    const QByteArray sql =
+        QStringLiteral("insert into Customers (%1) values (%2)").arg(columnList(), marks.join(u',')).toUtf8();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    RowMaker maker(20261214);
+    for (int r = 0; r < kTotalRows; ++r) {
+        const KzRow row = maker.row(r);
+        for (int c = 0; c < columns; ++c) {
+            const QVariant &v = row.at(c);
+            if (kzIsNull(v))
+                sqlite3_bind_null(st, c + 1);
+            else if (v.metaType().id() == qMetaTypeId<KzMoney>())
+                sqlite3_bind_double(st, c + 1, v.value<KzMoney>().toDouble());
+            else if (v.metaType().id() == QMetaType::Bool || v.metaType().id() == QMetaType::Int)
+                sqlite3_bind_int64(st, c + 1, v.toLongLong());
+            else if (v.metaType().id() == QMetaType::Double)
+                sqlite3_bind_double(st, c + 1, v.toDouble());
+            else {
+                const QByteArray text = plainText(v);
+                sqlite3_bind_text(st, c + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The benchmark's queries, an index for the 10,000-row read, a settled database.
+void finishDatabase(TKzDataBase &db)
+{
+    db.BeginTrans();
+    db.exec(QStringLiteral("create index IX_Bench_Roads_Cycle on Customers (Cust_Cycle)"));
+    const QString add = QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1,%2,%2)")
+                            .arg(db.placeholder(1), db.placeholder(2));
+    for (const auto &[name, text] : {std::pair{kReadQuery, kReadSql}, std::pair{kSmallQuery, kSmallSql},
+                                     std::pair{kListQuery, kListSql}})
+        db.exec(add, {name, text});
+    db.CommitTrans();
+    // The loads leave the cluster vacuuming and writing out for a while:
+    // both sides of every pair start from a settled database.
+    if (db.dialect() == KzDialect::PostgreSQL) {
+        db.exec(QStringLiteral("vacuum analyze"));
+        db.exec(QStringLiteral("checkpoint"));
+    } else {
+        db.exec(QStringLiteral("analyze"));
+    }
+}
+
+// ------------------------------------------------------------ processes
+
+struct ChildRun
+{
+    int status = -1;
+    double seconds = 0;
+    long peakKb = 0;
+    QByteArray output;
+};
+
+// Runs a program to its end, its output into a pipe (or /dev/null), and
+// reports its wall time and its peak resident memory.
+ChildRun runChild(const QStringList &args, bool keepOutput)
+{
+    std::vector<QByteArray> storage;
+    for (const QString &a : args)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (keepOutput) {
+        if (pipe(pipeFds) != 0)
+            fail(QStringLiteral("pipe failed"));
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    ChildRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        fail(QStringLiteral("cannot start %1").arg(args.first()));
+    posix_spawn_file_actions_destroy(&actions);
+    if (keepOutput) {
+        close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            run.output.append(buffer, got);
+        close(pipeFds[0]);
+    }
+    struct rusage usage{};
+    wait4(pid, &run.status, 0, &usage);
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+QString selfPath()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+// ------------------------------------------------------------ the server
+
+quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+struct AppServer
+{
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    QProcess process;
+    quint16 port = 0;
+
+    void start(const TestPgServer &pg, const QString &dbName)
+    {
+        const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
+        const KzSecretBox box =
+            KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
+        port = freePort();
+        const QList<QPair<QString, QString>> settings{
+            {"Port", QString::number(port)}, {"PoolSize", "32"}, {"Protocol", "TCP"},
+            {"MaxConnections", QString::number(kClients + 16)},
+            {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
+            {"UserName", pg.user}, {"DBPassword", pg.password}};
+        for (const auto &[name, value] : settings)
+            KzServerConfig::store(configFile, name, value, &box);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(qEnvironmentVariable("KZ_ROADS_SERVER", QStringLiteral(KZ_APPSERVER_PATH)), {"--daemon", "--data-dir", data.path()});
+        for (int i = 0; i < 400; ++i) {
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+            if (probe.waitForConnected(100))
+                return;
+            QThread::msleep(50);
+        }
+        fail(QStringLiteral("KzAppServer did not start"));
+    }
+
+    ~AppServer()
+    {
+        process.terminate();
+        process.waitForFinished(20000);
+    }
+};
+
+std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId)
+{
+    auto client = std::make_unique<TSocketConnection>();
+    client->setAddress(QStringLiteral("127.0.0.1"));
+    client->setPort(port);
+    client->setServerName(QStringLiteral("KzAppServer.KzServer"));
+    client->Open();
+    client->Login(clientId);
+    if (!client->VerifyUser(QString(kzSystemUserId), QString::fromLatin1(kPassword)))
+        fail(QStringLiteral("the server refused the password"));
+    return client;
+}
+
+PGconn *plainConnection(const TestPgServer &pg, const QString &dbName)
+{
+    PGconn *c = PQconnectdb(pg.connectionString(dbName).toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK)
+        fail(QString::fromUtf8(PQerrorMessage(c)));
+    return c;
+}
+
+void printFigure(const char *title, const std::vector<double> &ratios, const QString &detail)
+{
+    QStringList each;
+    for (double r : ratios)
+        each << QString::number(r, 'f', 2);
+    std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    %s\n", title, median(ratios),
+                each.join(QStringLiteral(" ")).toUtf8().constData(), detail.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// ------------------------------------------------------------ figures
+
+void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs)
+{
+    auto client = connectClient(port, QStringLiteral("ROADS-READ"));
+    PGconn *plain = plainConnection(pg, dbName);
+    const QByteArray sql = kReadSql.toUtf8();
+    // The packet the plain side compresses: the very bytes the server sends.
+    const QByteArray packet =
+        client->GetData(kReadQuery, QVariant(), QVariant(), QString(), QVariant()).toByteArray();
+    std::vector<double> ratios, ours, theirs;
+    for (int i = 0; i < pairs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        {
+            const QVariant result = client->GetData(kReadQuery, QVariant(), QVariant(), QString(), QVariant());
+            KzDataSet ds;
+            ds.setData(kzDecodeDataPacket(result.toByteArray()));
+            if (ds.RecordCount() != kReadRows)
+                fail(QStringLiteral("GetData returned %1 rows").arg(ds.RecordCount()));
+        }
+        const double a = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        {
+            PGresult *r = PQexecParams(plain, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            if (PQntuples(r) != kReadRows)
+                fail(QStringLiteral("libpq returned %1 rows").arg(PQntuples(r)));
+            QByteArray deflated(qsizetype(compressBound(uLong(packet.size()))), Qt::Uninitialized);
+            uLongf deflatedSize = uLongf(deflated.size());
+            compress2(reinterpret_cast<Bytef *>(deflated.data()), &deflatedSize,
+                      reinterpret_cast<const Bytef *>(packet.constData()), uLong(packet.size()), 9);
+            QByteArray inflated(packet.size(), Qt::Uninitialized);
+            uLongf inflatedSize = uLongf(inflated.size());
+            uncompress(reinterpret_cast<Bytef *>(inflated.data()), &inflatedSize,
+                       reinterpret_cast<const Bytef *>(deflated.constData()), deflatedSize);
+            PQclear(r);
+        }
+        const double b = double(t.nsecsElapsed()) / 1e6;
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    PQfinish(plain);
+    client->Close();
+    printFigure("a) 10,000 rows GetData over TCP into a dataset / libpq fetch + zlib 9 + inflate (goal <= 0.9)",
+                ratios,
+                QStringLiteral("ours %1 ms, plain %2 ms (medians), packet %3 bytes")
+                    .arg(median(ours), 0, 'f', 1).arg(median(theirs), 0, 'f', 1).arg(packet.size()));
+}
+
+void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs, int seconds)
+{
+    // Idle clients wait on the condition, so that they take no time from
+    // pgbench while it runs.
+    std::mutex gate;
+    std::condition_variable changed;
+    std::atomic<bool> running{false};
+    std::atomic<bool> quit{false};
+    auto setState = [&](bool run, bool end) {
+        {
+            std::lock_guard<std::mutex> lock(gate);
+            running = run;
+            quit = end;
+        }
+        changed.notify_all();
+    };
+    std::atomic<qint64> calls{0};
+    std::atomic<qint64> errors{0};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back([&, c] {
+            std::unique_ptr<TSocketConnection> client;
+            try {
+                client = connectClient(port, QStringLiteral("ROADS-%1").arg(c));
+            } catch (const KzError &e) {
+                std::fprintf(stderr, "client %d: %s\n", c, e.message().toUtf8().constData());
+                ++errors;
+            }
+            ++ready;
+            while (!quit) {
+                if (!running || !client) {
+                    std::unique_lock<std::mutex> lock(gate);
+                    changed.wait(lock, [&] { return (running && client) || quit; });
+                    continue;
+                }
+                try {
+                    client->GetData(kSmallQuery, QVariant(), QVariant(), QString(), QVariant());
+                    ++calls;
+                } catch (const KzError &e) {
+                    if (++errors < 5)
+                        std::fprintf(stderr, "call failed: %s\n", e.message().toUtf8().constData());
+                }
+            }
+        });
+    }
+    while (ready < kClients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
+    QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
+    pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
+    const QStringList conn{"-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user};
+    QProcess init;
+    init.setProcessEnvironment(pgEnv);
+    init.start(pgbench, QStringList{"-i", "-q", "-s", "1"} + conn + QStringList{dbName});
+    init.waitForFinished(120000);
+
+    std::vector<double> ratios, ours, theirs;
+    for (int i = 0; i < pairs; ++i) {
+        calls = 0;
+        QElapsedTimer t;
+        t.start();
+        setState(true, false);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        setState(false, false);
+        const double rate = double(calls.load()) / (double(t.nsecsElapsed()) / 1e9);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        QProcess run;
+        run.setProcessEnvironment(pgEnv);
+        run.start(pgbench, QStringList{"-S", "-c", QString::number(kClients), "-j", "8", "-T",
+                                       QString::number(seconds)}
+                               + conn + QStringList{dbName});
+        run.waitForFinished((seconds + 60) * 1000);
+        const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)"))
+                           .match(QString::fromUtf8(run.readAllStandardOutput()));
+        const double tps = m.hasMatch() ? m.captured(1).toDouble() : 0;
+        if (tps <= 0)
+            fail(QStringLiteral("pgbench gave no figure: %1").arg(QString::fromUtf8(run.readAllStandardError())));
+        ours.push_back(rate);
+        theirs.push_back(tps);
+        ratios.push_back(rate / tps);
+    }
+    setState(false, true);
+    for (auto &t : threads)
+        t.join();
+    printFigure("b) 64 clients, small GetData calls/s / pgbench -S -c 64 -j 8 tps (goal >= 0.5)", ratios,
+                QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), errors %3")
+                    .arg(median(ours), 0, 'f', 0).arg(median(theirs), 0, 'f', 0).arg(errors.load()));
+}
+
+void figureUpdate(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs)
+{
+    auto client = connectClient(port, QStringLiteral("ROADS-UPDATE"));
+    PGconn *plain = plainConnection(pg, dbName);
+    const KzTableDef &table = customers();
+    QStringList names, marks;
+    for (const KzColumnDef &c : table.columns) {
+        names << c.name;
+        marks << QStringLiteral("$%1").arg(marks.size() + 1);
+    }
+    const QByteArray insert =
+        QStringLiteral("insert into Customers (%1) values (%2)").arg(names.join(u','), marks.join(u',')).toUtf8();
+    RowMaker maker(77);
+    int next = kTotalRows;
+    std::vector<double> ratios, ours, theirs;
+    for (int i = 0; i < pairs; ++i) {
+        // Our side: the delta of a dataset with 1,000 appended rows.
+        KzDeltaPacket delta;
+        for (const KzColumnDef &c : table.columns)
+            delta.fields.append(KzFieldDef{c.name, c.type, c.type == KzFieldType::String ? c.size : 0, false, false});
+        for (int r = 0; r < kInsertRows; ++r)
+            delta.rows.append(KzDeltaRow{KzUpdateStatus::Inserted, maker.row(next++), {}});
+        // The plain side: the same kind of rows as parameter texts.
+        std::vector<std::vector<QByteArray>> texts;
+        for (int r = 0; r < kInsertRows; ++r) {
+            const KzRow row = maker.row(next++);
+            std::vector<QByteArray> one;
+            for (const QVariant &v : row)
+                one.push_back(kzIsNull(v) ? QByteArray() : plainText(v));
+            texts.push_back(std::move(one));
+        }
+        std::vector<const char *> values(table.columns.size());
+
+        QElapsedTimer t;
+        t.start();
+        {
+            QString logName;
+            client->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                               QVariant(QVariantList{kzEncodeDelta(delta)}), logName);
+        }
+        const double a = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        {
+            PQclear(PQexec(plain, "begin"));
+            for (const auto &row : texts) {
+                for (size_t c = 0; c < row.size(); ++c)
+                    values[c] = row[c].isNull() ? nullptr : row[c].constData();
+                PGresult *r = PQexecParams(plain, insert.constData(), int(values.size()), nullptr, values.data(),
+                                           nullptr, nullptr, 0);
+                if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                    fail(QString::fromUtf8(PQresultErrorMessage(r)));
+                PQclear(r);
+            }
+            PQclear(PQexec(plain, "commit"));
+        }
+        const double b = double(t.nsecsElapsed()) / 1e6;
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    PQfinish(plain);
+    client->Close();
+    printFigure("c) UpdateData of 1,000 new rows over TCP / libpq inserts in one transaction (goal <= 1.0)", ratios,
+                QStringLiteral("ours %1 ms, plain %2 ms (medians)")
+                    .arg(median(ours), 0, 'f', 1).arg(median(theirs), 0, 'f', 1));
+}
+
+void figureList(const QString &sqliteFile, int pairs)
+{
+    const QString sqlite3 = QStringLiteral("/usr/bin/sqlite3");
+    if (!QFile::exists(sqlite3)) {
+        std::puts("d) skipped: no /usr/bin/sqlite3");
+        return;
+    }
+    std::vector<double> ratios, ours, theirs;
+    long ourPeak = 0, theirPeak = 0;
+    for (int i = 0; i < pairs; ++i) {
+        const ChildRun a = runChild({selfPath(), QStringLiteral("--open-list"), sqliteFile}, true);
+        if (a.status != 0)
+            fail(QStringLiteral("the list process failed: %1").arg(QString::fromUtf8(a.output)));
+        const double ms = a.output.trimmed().toDouble();
+        const ChildRun b = runChild({sqlite3, sqliteFile, kListSql}, false);
+        if (b.status != 0)
+            fail(QStringLiteral("the sqlite3 shell failed"));
+        ours.push_back(ms);
+        theirs.push_back(b.seconds * 1000);
+        ratios.push_back(ms / (b.seconds * 1000));
+        ourPeak = std::max(ourPeak, a.peakKb);
+        theirPeak = std::max(theirPeak, b.peakKb);
+    }
+    printFigure("d) open the 100,000-row list on the embedded default / sqlite3 shell to /dev/null (goal <= 1.5)",
+                ratios,
+                QStringLiteral("ours %1 ms, sqlite3 %2 ms (medians); peak memory ours %3 MB (goal <= 150), "
+                               "sqlite3 %4 MB")
+                    .arg(median(ours), 0, 'f', 0).arg(median(theirs), 0, 'f', 0)
+                    .arg(double(ourPeak) / 1024, 0, 'f', 0).arg(double(theirPeak) / 1024, 0, 'f', 0));
+}
+
+// The child of figure d: what a client in its embedded mode does to open the
+// list, timed from the call to the loaded dataset. Prints milliseconds.
+int openList(const QString &sqliteFile)
+{
+    try {
+        TKzRemoteObject engine;
+        engine.setDataBaseType(TKzDBType::Jet);
+        engine.ConnectDB(sqliteFile);
+        QElapsedTimer t;
+        t.start();
+        KzDataSet ds;
+        ds.setData(engine.GetData(kListQuery, {}, {}, QString(), QVariant()));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (ds.RecordCount() != kTotalRows)
+            fail(QStringLiteral("the list holds %1 rows").arg(ds.RecordCount()));
+        std::printf("%.3f\n", ms);
+        return 0;
+    } catch (const KzError &e) {
+        fail(e.message());
+    }
+    return 1;
+}
+
+// Starts the run again beside a throwaway PostgreSQL cluster.
+int underPostgres(int argc, char **argv)
+{
+    const QByteArray script = QByteArray(KZ_SOURCE_DIR) + "/scripts/with-postgres.sh";
+    std::vector<char *> args{const_cast<char *>("bash"), const_cast<char *>(script.constData())};
+    const QByteArray self = selfPath().toLocal8Bit();
+    args.push_back(const_cast<char *>(self.constData()));
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("bash", args.data());
+    std::perror("bench_roads: cannot run scripts/with-postgres.sh");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    kzPinLocalTimeZone();
+    if (argc == 3 && std::strcmp(argv[1], "--open-list") == 0) {
+        kzTuneHeap(); // as KzClient does
+        QCoreApplication app(argc, argv);
+        return openList(QString::fromLocal8Bit(argv[2]));
+    }
+    if (!TestPgServer::available())
+        return underPostgres(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int pairs = envInt("KZ_ROADS_PAIRS", 5);
+    const int seconds = envInt("KZ_ROADS_SECONDS", 5);
+    const TestPgServer pg = TestPgServer::fromEnvironment();
+    const QString dbName = pg.createDatabase(QStringLiteral("kz_roads"));
+    QTemporaryDir files;
+    const QString sqliteFile = files.filePath(QStringLiteral("KzData.kz"));
+
+    QElapsedTimer setup;
+    setup.start();
+    try {
+        kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(kPassword));
+        fillPostgres(pg, dbName);
+        TKzDataBase db(KzDialect::PostgreSQL);
+        db.ConnectDB(pg.connectionString(dbName));
+        finishDatabase(db);
+        kzCreateDatabase(TKzDBType::Jet, sqliteFile, QString());
+        fillSqlite(sqliteFile);
+        TKzDataBase lite(KzDialect::SQLite);
+        lite.ConnectDB(sqliteFile);
+        finishDatabase(lite);
+    } catch (const KzError &e) {
+        fail(QStringLiteral("cannot prepare the databases: %1").arg(e.message()));
+    }
+    std::printf("bench_roads: %d rows of %lld columns of Customers in PostgreSQL and SQLite (%.0f s), %d pairs\n",
+                kTotalRows, static_cast<long long>(customers().columns.size()), double(setup.elapsed()) / 1000,
+                pairs);
+    std::fflush(stdout);
+
+    {
+        AppServer server;
+        server.start(pg, dbName);
+        try {
+            if (figureWanted('a'))
+                figureRead(pg, dbName, server.port, pairs);
+            if (figureWanted('b'))
+                figureClients(pg, dbName, server.port, pairs, seconds);
+            if (figureWanted('c'))
+                figureUpdate(pg, dbName, server.port, pairs);
+        } catch (const KzError &e) {
+            fail(e.message());
+        }
+    }
+    if (figureWanted('d'))
+        figureList(sqliteFile, pairs);
+    pg.dropDatabase(dbName);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "common/engine/KzPgStatements.h"
+
+#include <QString>
+
+#include "common/types/KzError.h"
+
+namespace {
+
+// Texts remembered per connection; past this the memory starts afresh.
+constexpr qsizetype kMaxEntries = 512;
+constexpr int kMaxPrepared = 200;
+
+bool runQuietly(PGconn *conn, const QByteArray &sql)
+{
+    PGresult *r = PQexec(conn, sql.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+}
+
+} // namespace
+
+QByteArray KzPgStatements::nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types)
+{
+    QByteArray key = sql;
+    key.append('\0');
+    key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    auto it = m_entries.find(key);
+    if (it == m_entries.end()) {
+        if (m_entries.size() >= kMaxEntries || m_prepared >= kMaxPrepared)
+            forgetAll(conn);
+        m_entries.insert(key, Entry{QByteArray(), 1});
+        return {};
+    }
+    if (!it->name.isEmpty())
+        return it->name;
+    if (++it->uses < 2)
+        return {};
+    dropPending(conn);
+    const QByteArray name = "kz_st" + QByteArray::number(++m_counter);
+    PGresult *r = PQprepare(conn, name.constData(), sql.constData(), int(types.size()), types.data());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        const char *m = PQresultErrorMessage(r);
+        const QString message = QString::fromUtf8(m && *m ? m : PQerrorMessage(conn)).trimmed();
+        PQclear(r);
+        m_entries.erase(it);
+        throw KzError(message);
+    }
+    PQclear(r);
+    it->name = name;
+    ++m_prepared;
+    return name;
+}
+
+void KzPgStatements::forget(PGconn *conn, const QByteArray &name)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->name == name) {
+            m_entries.erase(it);
+            --m_prepared;
+            m_pendingDrops.append(name);
+            break;
+        }
+    }
+    dropPending(conn);
+}
+
+void KzPgStatements::forgetAll(PGconn *conn)
+{
+    if (m_prepared > 0 || !m_pendingDrops.isEmpty()) {
+        m_pendingDrops.clear();
+        m_pendingDrops.append(QByteArray()); // all of them
+    }
+    m_entries.clear();
+    m_prepared = 0;
+    dropPending(conn);
+}
+
+void KzPgStatements::reset()
+{
+    m_entries.clear();
+    m_pendingDrops.clear();
+    m_prepared = 0;
+}
+
+void KzPgStatements::dropPending(PGconn *conn)
+{
+    // A failed transaction refuses every command until it is rolled back;
+    // the drops wait for then.
+    if (m_pendingDrops.isEmpty() || !conn || PQtransactionStatus(conn) == PQTRANS_INERROR)
+        return;
+    const QList<QByteArray> drops = std::exchange(m_pendingDrops, {});
+    for (const QByteArray &name : drops) {
+        const bool all = name.isEmpty();
+        // "deallocate all" also drops what a later drop in the list names.
+        runQuietly(conn, all ? QByteArray("deallocate all") : "deallocate " + name);
+        if (all)
+            break;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <libpq-fe.h>
+#include <vector>
+
+// The named statements of one PostgreSQL connection. A text (with its
+// parameter types) is prepared the second time it runs, so that statements
+// built from literals and run once cost no extra round trip, and is run by
+// name from then on. Names are never reused; statements dropped while the
+// transaction has failed are deallocated as soon as the connection can.
+class KzPgStatements
+{
+public:
+    // The name to run `sql` under, preparing it now when this is its second
+    // use; empty when it runs unprepared this time. KzError when the server
+    // refuses the text (the message it would give for running it).
+    QByteArray nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types);
+    // Forgets one statement (its plan no longer fits the tables).
+    void forget(PGconn *conn, const QByteArray &name);
+    // Forgets every statement.
+    void forgetAll(PGconn *conn);
+    // The connection closed: its statements went with it.
+    void reset();
+    int preparedCount() const { return m_prepared; }
+
+private:
+    struct Entry
+    {
+        QByteArray name; // empty until prepared
+        int uses = 0;
+    };
+    void dropPending(PGconn *conn);
+
+    QHash<QByteArray, Entry> m_entries; // text + parameter types -> entry
+    QList<QByteArray> m_pendingDrops;   // names, or empty for "all"
+    quint64 m_counter = 0;
+    int m_prepared = 0;
+};

@@ -1,0 +1,177 @@
+#include <QByteArray>
+#include <QDateTime>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include "DeltaBuilder.h"
+#include "EngineTestDb.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzVariant.h"
+
+namespace {
+
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+} // namespace
+
+class PreparedStatementTest : public FreshEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        FreshEngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        ro->UpdateData(
+            QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+            {DeltaBuilder({"Cust_ID", "Cust_Name", "Cust_Integral", "Cust_RegTime", "Cust_Demand1", "Cust_NumberCustom1",
+                           "Cust_Memo", "Cust_Class"})
+                 .insert({"A", "上海甲公司", QVariant::fromValue(KzMoney::fromUnits(123456789)),
+                          QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)), true, 2.5, "备注", 1})
+                 .insert({"B", "Beta", QVariant::fromValue(KzMoney::fromUnits(-5)), QVariant(), false, QVariant(),
+                          QString(QLatin1String("")), 2})
+                 .insert({"C", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 3})
+                 .packet()},
+            QString());
+        ro->UpdateData(QStringLiteral("Product"), QStringLiteral("Product_ID"),
+                       {DeltaBuilder({"Product_ID", "Product_Name", "Product_Image"})
+                            .insert({"P1", "图", QByteArray("\x00\x01\xFF\x7F", 4)})
+                            .insert({"P2", "empty", QByteArray("")})
+                            .packet()},
+                       QString());
+    }
+
+    QString mark(int n) const { return ro->database().placeholder(n); }
+};
+
+TEST_P(PreparedStatementTest, ResultsAndErrorsAreThoseOfUnpreparedStatements)
+{
+    TKzDataBase &db = ro->database();
+    struct Case
+    {
+        QString sql;
+        QVariantList binds;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("select * from Customers order by Cust_ID"), {}},
+        {QStringLiteral("select Cust_ID, Cust_Integral, Cust_RegTime from Customers where Cust_Integral > %1 order by 1")
+             .arg(mark(1)),
+         {QVariant::fromValue(KzMoney::fromUnits(0))}},
+        {QStringLiteral("select Cust_ID from Customers where Cust_RegTime = %1").arg(mark(1)),
+         {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58))}},
+        {QStringLiteral("select Cust_ID, Cust_Name from Customers where Cust_Name = %1 or Cust_Class = %2 order by 1")
+             .arg(mark(1), mark(2)),
+         {QStringLiteral("上海甲公司"), 2}},
+        {QStringLiteral("select Cust_ID from Customers where Cust_Name = %1").arg(mark(1)), {QVariant()}},
+        {QStringLiteral("select Product_ID, Product_Image from Product where Product_ID in (%1, %2) order by 1")
+             .arg(mark(1), mark(2)),
+         {"P1", "P2"}},
+        {QStringLiteral("select count(*) as n, sum(Cust_Class) as total from Customers where Cust_Demand1 = %1")
+             .arg(mark(1)),
+         {false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        const KzDataPacket plain = db.query(c.sql, c.binds);
+        ASSERT_FALSE(plain.fields.isEmpty());
+        for (int run = 0; run < 3; ++run) { // run once unprepared, then by name
+            const KzDataPacket prepared = db.queryPrepared(c.sql, c.binds);
+            EXPECT_EQ(prepared.fields, plain.fields);
+            EXPECT_EQ(prepared.rows, plain.rows);
+        }
+    }
+    EXPECT_GT(db.preparedCount(), 0);
+
+    // Writes give the same counts, and failures the same messages.
+    const QString update = QStringLiteral("update Customers set Cust_Class = Cust_Class + 1 where Cust_Class >= %1").arg(mark(1));
+    EXPECT_EQ(db.exec(update, {2}), 2);
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(db.execPrepared(update, {2}), 2);
+    const QString bad = QStringLiteral("select No_Such_Column from Customers");
+    const QString expected = errorOf([&] { db.query(bad); });
+    EXPECT_NE(expected, QStringLiteral("(no error)"));
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(errorOf([&] { db.queryPrepared(bad); }), expected);
+    const QString duplicate = QStringLiteral("insert into Customers (Cust_ID) values (%1)").arg(mark(1));
+    const QString duplicateError = errorOf([&] { db.exec(duplicate, {"A"}); });
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(errorOf([&] { db.execPrepared(duplicate, {"A"}); }), duplicateError);
+    // The connection is still sound after the failures.
+    EXPECT_EQ(db.queryPrepared(cases.first().sql).rows.size(), 3);
+}
+
+TEST_P(PreparedStatementTest, AReseedDropsThePreparedCopies)
+{
+    TKzDataBase &db = ro->database();
+    auto serverSide = [&] {
+        return db.query(QStringLiteral("select count(*) from pg_prepared_statements")).rows.at(0).at(0).toLongLong();
+    };
+    const KzDataPacket first = ro->GetData(QStringLiteral("LookupForm_GetData"), {}, {}, QString(), QVariant());
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(ro->GetData(QStringLiteral("LookupForm_GetData"), {}, {}, QString(), QVariant()).rows, first.rows);
+    EXPECT_GT(db.preparedCount(), 0);
+    if (GetParam() == TKzDBType::ADO) {
+        EXPECT_GT(serverSide(), 0);
+    }
+
+    ro->ReSetSQLText();
+    EXPECT_EQ(db.preparedCount(), 0);
+    if (GetParam() == TKzDBType::ADO) {
+        EXPECT_EQ(serverSide(), 0);
+    }
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(ro->GetData(QStringLiteral("LookupForm_GetData"), {}, {}, QString(), QVariant()).rows, first.rows);
+}
+
+TEST_P(PreparedStatementTest, AStatementPreparedBeforeItsTableChangedRunsOnTheNewTable)
+{
+    TKzDataBase &db = ro->database();
+    const QString sql = QStringLiteral("select * from Customers where Cust_ID = %1").arg(mark(1));
+    const qsizetype columns = db.queryPrepared(sql, {"A"}).fields.size();
+    db.queryPrepared(sql, {"A"});
+    // Another connection changes the table.
+    this->db->exec(QStringLiteral("alter table Customers add column Extra_Column int"));
+    for (int run = 0; run < 2; ++run) {
+        const KzDataPacket p = db.queryPrepared(sql, {"A"});
+        EXPECT_EQ(p.fields.size(), columns + 1);
+        EXPECT_EQ(p.rows.size(), 1);
+    }
+}
+
+TEST_P(PreparedStatementTest, InsertedRowsShareOneStatementWhateverTheirNulls)
+{
+    QSet<QString> inserts;
+    ro->database().setTrace([&](const QString &sql) {
+        if (sql.trimmed().startsWith(QLatin1String("insert into Customers")))
+            inserts.insert(sql);
+    });
+    DeltaBuilder d({"Cust_ID", "Cust_Name", "Cust_Memo", "Cust_Demand2", "Cust_RegTime"});
+    d.insert({"N1", "one", QVariant(), true, QDateTime(QDate(2020, 1, 1), QTime(8, 0))});
+    d.insert({"N2", QVariant(), "memo", QVariant(), QVariant()});
+    d.insert({"N3", "three", "memo", false, QVariant()});
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {d.packet()}, QString());
+    // A null Boolean still takes the column's default; other nulls stay null.
+    EXPECT_EQ(inserts.size(), 2) << "the Boolean's default keeps one row apart";
+    const KzDataPacket p = ro->GetData(QStringLiteral(
+        "select Cust_ID, Cust_Name, Cust_Memo, Cust_Demand2, Cust_RegTime from Customers where Cust_ID like 'N%' order by 1"));
+    ASSERT_EQ(p.rows.size(), 3);
+    EXPECT_TRUE(kzIsNull(p.rows.at(0).at(2)));
+    EXPECT_TRUE(kzIsNull(p.rows.at(1).at(1)));
+    EXPECT_EQ(p.rows.at(1).at(3), QVariant(false));
+    EXPECT_TRUE(kzIsNull(p.rows.at(1).at(4)));
+    EXPECT_EQ(p.rows.at(2).at(3), QVariant(false));
+    EXPECT_EQ(p.rows.at(0).at(3), QVariant(true));
+}
+
+KZ_ENGINE_KINDS(PreparedStatementTest);
