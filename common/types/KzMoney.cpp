@@ -45,7 +45,10 @@ KzMoney KzMoney::fromDouble(double value)
     return fromUnits(qint64(std::llround(value * double(Scale))));
 }
 
-bool KzMoney::fromString(const QString &text, KzMoney *out)
+bool KzMoney::fromString(const QString &text, KzMoney *out) { return parse(text, false, out); }
+bool KzMoney::fromExactString(const QString &text, KzMoney *out) { return parse(text, true, out); }
+
+bool KzMoney::parse(const QString &text, bool exact, KzMoney *out)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -79,6 +82,8 @@ bool KzMoney::fromString(const QString &text, KzMoney *out)
                 ++fractionDigits;
             if (units > std::numeric_limits<qint64>::max())
                 return false;
+        } else if (exact && d != 0) {
+            return false;
         } else if (fractionDigits++ == 4) {
             // The fifth decimal decides: the digits after it only add to a
             // remainder that is already at least half, or can never reach it.

@@ -31,6 +31,9 @@ public:
     // round half away from zero ("0.00005" is 0.0001). Returns false and leaves
     // `out` untouched on anything else, or when the amount is beyond the range.
     static bool fromString(const QString &text, KzMoney *out);
+    // The same, for texts that must hold an amount exactly (seed rows of the
+    // schema): decimals beyond the fourth must be zeros.
+    static bool fromExactString(const QString &text, KzMoney *out);
 
     constexpr qint64 units() const { return m_units; }
     double toDouble() const { return double(m_units) / double(Scale); }
@@ -64,6 +67,8 @@ public:
     static qint64 roundHalfAwayFromZero(__int128 numerator, __int128 denominator);
 
 private:
+    static bool parse(const QString &text, bool exact, KzMoney *out);
+
     qint64 m_units = 0;
 };
 

@@ -56,6 +56,16 @@ TEST(KzMoney, TextWithMoreThanFourDecimalsRoundsHalfAwayFromZero)
     }
 }
 
+TEST(KzMoney, ExactTextRefusesDecimalsBeyondTheFourth)
+{
+    KzMoney m = KzMoney::fromUnits(7);
+    EXPECT_FALSE(KzMoney::fromExactString(QStringLiteral("1.23455"), &m));
+    EXPECT_FALSE(KzMoney::fromExactString(QStringLiteral("1.234500001"), &m));
+    EXPECT_EQ(m.units(), 7);
+    ASSERT_TRUE(KzMoney::fromExactString(QStringLiteral("-1.23450"), &m));
+    EXPECT_EQ(m.units(), -12345);
+}
+
 namespace {
 KzMoney money(const char *text)
 {
