@@ -1,10 +1,14 @@
 #include "common/dataset/KzDataSet.h"
 
+#include <QCollatorSortKey>
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 #include "common/dataset/KzDataSetObserver.h"
 #include "common/dataset/KzFieldValue.h"
 #include "common/dataset/KzFilter.h"
+#include "common/dataset/KzTextCollation.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 
@@ -18,6 +22,16 @@ struct KzRecord
     KzUpdateStatus status = KzUpdateStatus::Unmodified;
     bool pending = false; // appended or inserted, not yet posted
     quint64 seq = 0;      // order in the change log
+    quint64 loadOrder = 0; // grows along the dataset's load order; ties of an index keep it
+    // Collation keys of the index's text fields, made once per row and index.
+    std::vector<std::optional<QCollatorSortKey>> sortKeys; // none for a null text
+    quint64 sortKeysOf = 0; // the index generation the keys belong to; 0: none
+
+    void setValues(const KzRow &row)
+    {
+        values = row;
+        sortKeysOf = 0;
+    }
 };
 
 namespace {
@@ -124,25 +138,26 @@ void KzDataSet::resetContent(const QList<KzFieldDef> &defs)
 
     QStringList problems;
     m_filter.reset();
-    if (!m_filterText.trimmed().isEmpty()) {
+    if (m_filtered) {
         try {
-            m_filter = std::make_shared<KzFilter>(KzFilter::parse(m_filterText, m_defs));
+            m_filter = compileFilter(m_filterText);
         } catch (const KzError &e) {
             problems.append(e.message());
         }
     }
-    m_indexColumns.clear();
+    QList<int> columns;
     for (const KzSortField &s : m_index) {
         const int i = fieldIndex(s.field);
         if (i < 0) {
             problems.append(QStringLiteral("排序字段“%1”不存在").arg(s.field));
             m_index.clear();
-            m_indexColumns.clear();
             m_indexName.clear();
+            columns.clear();
             break;
         }
-        m_indexColumns.append(i);
+        columns.append(i);
     }
+    setIndexColumns(columns);
     if (!problems.isEmpty())
         m_loadProblem = problems.join(u'\n');
 }
@@ -151,6 +166,7 @@ void KzDataSet::clearRows()
 {
     m_view.clear();
     m_records.clear();
+    m_nextLoadOrder = 1;
     m_cur = -1;
     m_bof = m_eof = true;
     m_editRecord = nullptr;
@@ -182,6 +198,7 @@ void KzDataSet::setData(const KzDataPacket &packet)
     for (const KzRow &row : packet.rows) {
         auto rec = std::make_unique<KzRecord>();
         rec->id = m_nextId++;
+        rec->loadOrder = m_nextLoadOrder++;
         rec->values = normalizedRow(row, n);
         rec->original = rec->values;
         m_records.push_back(std::move(rec));
@@ -261,6 +278,14 @@ const QVariant &KzDataSet::currentValue(int field) const
     return rec ? rec->values[field] : kNullValue;
 }
 
+const QVariant &KzDataSet::currentOldValue(int field) const
+{
+    const KzRecord *rec = m_editRecord ? m_editRecord : currentRecord();
+    if (!rec || rec->pending || rec->status == KzUpdateStatus::Inserted || field < 0 || field >= rec->original.size())
+        return kNullValue;
+    return rec->original[field];
+}
+
 void KzDataSet::setCurrentValue(int field, const QVariant &value)
 {
     KzField &f = Fields(field);
@@ -310,15 +335,108 @@ bool KzDataSet::visibleByFilter(const KzRecord &record) const
     return !m_filtered || !m_filter || record.pending || m_filter->matches(record.values);
 }
 
-bool KzDataSet::lessInIndex(const KzRecord *a, const KzRecord *b) const
+namespace {
+// Order of two collation keys, a null text (no key) first.
+int compareSortKeys(const std::optional<QCollatorSortKey> &a, const std::optional<QCollatorSortKey> &b)
 {
+    if (!a || !b)
+        return a.has_value() == b.has_value() ? 0 : (a ? 1 : -1);
+    return a->compare(*b);
+}
+} // namespace
+
+void KzDataSet::setIndexColumns(const QList<int> &columns)
+{
+    m_indexColumns = columns;
+    m_indexKeySlots.clear();
+    int slot = 0;
+    for (const int col : columns)
+        m_indexKeySlots.append(kzIsTextType(m_defs[col].type) ? slot++ : -1);
+    ++m_indexGeneration; // every row's keys are stale
+}
+
+// Text fields of the index compare by their collation keys, made once per row
+// (and again only when the row's values change), never per comparison.
+void KzDataSet::makeSortKeys(KzRecord *record) const
+{
+    if (record->sortKeysOf == m_indexGeneration)
+        return;
+    record->sortKeys.clear();
     for (int i = 0; i < m_indexColumns.size(); ++i) {
-        const int col = m_indexColumns[i];
-        const int c = kzCompareFieldValues(m_defs[col].type, a->values[col], b->values[col]);
+        if (m_indexKeySlots[i] < 0)
+            continue;
+        const QVariant &v = record->values[m_indexColumns[i]];
+        if (kzIsNull(v))
+            record->sortKeys.emplace_back();
+        else
+            record->sortKeys.emplace_back(KzTextCollation::sortKey(v.toString()));
+    }
+    record->sortKeysOf = m_indexGeneration;
+}
+
+// Index order from the index field `from` on, ties in load order: the order
+// every sort and every placing of a posted row agree on.
+bool KzDataSet::lessInIndex(const KzRecord *a, const KzRecord *b, int from) const
+{
+    for (int i = from; i < m_indexColumns.size(); ++i) {
+        int c = 0;
+        if (const int slot = m_indexKeySlots[i]; slot >= 0) {
+            makeSortKeys(const_cast<KzRecord *>(a));
+            makeSortKeys(const_cast<KzRecord *>(b));
+            c = compareSortKeys(a->sortKeys[size_t(slot)], b->sortKeys[size_t(slot)]);
+        } else {
+            const int col = m_indexColumns[i];
+            c = kzCompareFieldValues(m_defs[col].type, a->values[col], b->values[col]);
+        }
         if (c != 0)
             return m_index[i].descending ? c > 0 : c < 0;
     }
-    return false;
+    return a->loadOrder < b->loadOrder;
+}
+
+void KzDataSet::sortView()
+{
+    for (KzRecord *rec : m_view)
+        makeSortKeys(rec);
+    if (m_indexKeySlots[0] < 0) {
+        std::sort(m_view.begin(), m_view.end(),
+                  [this](const KzRecord *a, const KzRecord *b) { return lessInIndex(a, b); });
+        return;
+    }
+    // The first field is a text (a name, as a grid sorts by): its keys are
+    // laid out side by side and row numbers are sorted by them, as a hand-made
+    // key sort does (the keys themselves are not moved: they copy, not move).
+    struct Entry
+    {
+        std::optional<QCollatorSortKey> key;
+        quint64 loadOrder;
+        KzRecord *record;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_view.size());
+    for (KzRecord *rec : m_view)
+        entries.push_back({rec->sortKeys[0], rec->loadOrder, rec});
+    std::vector<quint32> order(entries.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const bool descending = m_index[0].descending;
+    const bool onlyField = m_indexColumns.size() == 1;
+    std::sort(order.begin(), order.end(), [&, this](quint32 i, quint32 j) {
+        const Entry &a = entries[i];
+        const Entry &b = entries[j];
+        const int c = compareSortKeys(a.key, b.key);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return onlyField ? a.loadOrder < b.loadOrder : lessInIndex(a.record, b.record, 1);
+    });
+    for (size_t i = 0; i < order.size(); ++i)
+        m_view[i] = entries[order[i]].record;
+}
+
+void KzDataSet::renumberLoadOrder()
+{
+    m_nextLoadOrder = 1;
+    for (const auto &rec : m_records)
+        rec->loadOrder = m_nextLoadOrder++;
 }
 
 void KzDataSet::rebuildView(quint64 keepId)
@@ -329,8 +447,7 @@ void KzDataSet::rebuildView(quint64 keepId)
         if (rec->status != KzUpdateStatus::Deleted && visibleByFilter(*rec))
             m_view.push_back(rec.get());
     if (!m_indexColumns.isEmpty())
-        std::stable_sort(m_view.begin(), m_view.end(),
-                         [this](const KzRecord *a, const KzRecord *b) { return lessInIndex(a, b); });
+        sortView();
     m_cur = m_view.empty() ? -1 : 0;
     if (keepId) {
         const int row = findRowById(keepId);
@@ -358,8 +475,8 @@ void KzDataSet::placeInIndex(int row)
     if (m_indexColumns.isEmpty() || row < 0 || row >= int(m_view.size()))
         return;
     KzRecord *rec = m_view[size_t(row)];
-    const bool afterPrev = row == 0 || !lessInIndex(rec, m_view[size_t(row - 1)]);
-    const bool beforeNext = row + 1 >= int(m_view.size()) || !lessInIndex(m_view[size_t(row + 1)], rec);
+    const bool afterPrev = row == 0 || lessInIndex(m_view[size_t(row - 1)], rec);
+    const bool beforeNext = row + 1 >= int(m_view.size()) || lessInIndex(rec, m_view[size_t(row + 1)]);
     if (afterPrev && beforeNext)
         return;
     m_view.erase(m_view.begin() + row);
@@ -370,6 +487,16 @@ void KzDataSet::placeInIndex(int row)
     if (m_cur == row)
         m_cur = to;
     notifyMoved(row, to);
+}
+
+// Takes a row out of the view (deleted, or no longer shown by the filter); the
+// row after it becomes current, or the new last row.
+void KzDataSet::dropFromView(int row)
+{
+    m_view.erase(m_view.begin() + row);
+    m_cur = m_view.empty() ? -1 : std::min(row, int(m_view.size()) - 1);
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
 }
 
 // ------------------------------------------------------------------ cursor
@@ -573,10 +700,12 @@ void KzDataSet::beginInsertAppend(bool append)
     rec->values = KzRow(m_defs.size());
     rec->pending = true;
     if (append || !before) {
+        rec->loadOrder = m_nextLoadOrder++;
         m_records.push_back(std::move(owned));
     } else {
         auto at = std::find_if(m_records.begin(), m_records.end(), [&](const auto &r) { return r.get() == before; });
         m_records.insert(at, std::move(owned));
+        renumberLoadOrder();
     }
     const int row = (append || m_cur < 0) ? int(m_view.size()) : m_cur;
     m_view.insert(m_view.begin() + row, rec);
@@ -655,7 +784,7 @@ void KzDataSet::Post()
     if (m_state != KzDataSetState::Edit && m_state != KzDataSetState::Insert)
         return; // the handler posted or cancelled already
     KzRecord *rec = m_editRecord;
-    rec->values = m_buffer;
+    rec->setValues(m_buffer);
     if (m_state == KzDataSetState::Insert) {
         rec->pending = false;
         setStatus(rec, KzUpdateStatus::Inserted);
@@ -669,6 +798,16 @@ void KzDataSet::Post()
     const int row = m_cur;
     setState(KzDataSetState::Browse);
     notifyRecord(row);
+    if (!visibleByFilter(*rec)) {
+        // A row that no longer matches the filter leaves the view at once; the
+        // cursor moves on as after a deletion.
+        dropFromView(row);
+        notifyRemoved(row);
+        notifyCurrent();
+        fire(AfterPost);
+        fire(AfterScroll);
+        return;
+    }
     placeInIndex(row);
     fire(AfterPost);
 }
@@ -720,16 +859,13 @@ void KzDataSet::Delete()
 
     const int row = m_cur;
     KzRecord *rec = m_view[size_t(row)];
-    m_view.erase(m_view.begin() + row);
+    dropFromView(row);
     if (rec->status == KzUpdateStatus::Inserted) {
         setStatus(rec, KzUpdateStatus::Unmodified);
         eraseRecord(rec);
     } else {
         setStatus(rec, KzUpdateStatus::Deleted);
     }
-    m_cur = m_view.empty() ? -1 : std::min(row, int(m_view.size()) - 1);
-    m_bof = m_cur <= 0;
-    m_eof = m_view.empty();
     setState(KzDataSetState::Browse);
     notifyRemoved(row);
     notifyCurrent();
@@ -764,7 +900,7 @@ void KzDataSet::settleModified(KzRecord *record)
         differs = !kzSameFieldValue(m_defs[i].type, record->values[i], record->original[i]);
     setStatus(record, differs ? KzUpdateStatus::Modified : KzUpdateStatus::Unmodified);
     if (!differs)
-        record->values = record->original; // share the data again
+        record->setValues(record->original); // share the data again
 }
 
 void KzDataSet::eraseRecord(KzRecord *record)
@@ -842,7 +978,7 @@ void KzDataSet::CancelUpdates()
     for (const auto &rec : m_records) {
         if (rec->status == KzUpdateStatus::Unmodified)
             continue;
-        rec->values = rec->original;
+        rec->setValues(rec->original);
         rec->status = KzUpdateStatus::Unmodified;
     }
     m_changeCount = 0;
@@ -877,21 +1013,27 @@ void KzDataSet::ModifyUnlogged(const QVariantMap &values)
     const KzRow next = rowFromMap(values, rec->values);
     switch (rec->status) {
     case KzUpdateStatus::Unmodified:
-        rec->values = next;
+        rec->setValues(next);
         rec->original = rec->values;
         break;
     case KzUpdateStatus::Inserted:
-        rec->values = next;
+        rec->setValues(next);
         break;
     default:
         // Mirrored fields count as loaded; pending changes of other fields stay.
-        rec->values = next;
+        rec->setValues(next);
         rec->original = rowFromMap(values, rec->original);
         settleModified(rec);
         break;
     }
     const int row = m_cur;
     notifyRecord(row);
+    if (!visibleByFilter(*rec)) {
+        dropFromView(row);
+        notifyRemoved(row);
+        notifyCurrent();
+        return;
+    }
     placeInIndex(row);
 }
 
@@ -901,6 +1043,7 @@ void KzDataSet::AppendUnlogged(const QVariantMap &values)
     auto owned = std::make_unique<KzRecord>();
     KzRecord *rec = owned.get();
     rec->id = m_nextId++;
+    rec->loadOrder = m_nextLoadOrder++;
     rec->values = rowFromMap(values, KzRow(m_defs.size()));
     rec->original = rec->values;
     m_records.push_back(std::move(owned));
@@ -923,12 +1066,9 @@ void KzDataSet::DeleteUnlogged()
     if (!rec)
         throw KzError(QStringLiteral("数据集“%1”没有当前记录").arg(m_name));
     const int row = m_cur;
-    m_view.erase(m_view.begin() + row);
+    dropFromView(row);
     setStatus(rec, KzUpdateStatus::Unmodified);
     eraseRecord(rec);
-    m_cur = m_view.empty() ? -1 : std::min(row, int(m_view.size()) - 1);
-    m_bof = m_cur <= 0;
-    m_eof = m_view.empty();
     notifyRemoved(row);
     notifyCurrent();
 }
@@ -952,6 +1092,7 @@ void KzDataSet::CopyFrom(const KzDataSet &source, bool withChangeLog)
             continue;
         auto rec = std::make_unique<KzRecord>();
         rec->id = m_nextId++;
+        rec->loadOrder = m_nextLoadOrder++;
         rec->values = src->values;
         if (withChangeLog) {
             rec->original = src->original;
@@ -979,18 +1120,28 @@ void KzDataSet::EmptyDataSet()
 
 // ------------------------------------------------------------------ filter and order
 
+std::shared_ptr<KzFilter> KzDataSet::compileFilter(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return std::make_shared<KzFilter>(KzFilter::parse(text, m_defs));
+}
+
+// The text is read only while filtering is on: a filter may be set up before
+// the fields it names exist, and a bad text is reported when it takes effect.
 void KzDataSet::setFilter(const QString &filter)
 {
-    if (filter == m_filterText && (m_filter || filter.trimmed().isEmpty() || !Active()))
+    const bool applies = Active() && m_filtered;
+    if (filter == m_filterText && (!applies || m_filter || filter.trimmed().isEmpty()))
         return;
     std::shared_ptr<KzFilter> compiled;
-    if (Active() && !filter.trimmed().isEmpty())
-        compiled = std::make_shared<KzFilter>(KzFilter::parse(filter, m_defs));
-    if (Active() && m_filtered)
+    if (applies)
+        compiled = compileFilter(filter);
+    if (applies)
         CheckBrowseMode();
     m_filterText = filter;
     m_filter = compiled;
-    if (Active() && m_filtered) {
+    if (applies) {
         const KzRecord *cur = currentRecord();
         rebuildView(cur ? cur->id : 0);
         notifyAll();
@@ -1001,9 +1152,13 @@ void KzDataSet::setFiltered(bool filtered)
 {
     if (filtered == m_filtered)
         return;
+    std::shared_ptr<KzFilter> compiled;
+    if (filtered && Active())
+        compiled = compileFilter(m_filterText); // a bad text leaves filtering off
     if (Active())
         CheckBrowseMode();
     m_filtered = filtered;
+    m_filter = compiled;
     if (Active()) {
         const KzRecord *cur = currentRecord();
         rebuildView(cur ? cur->id : 0);
@@ -1037,7 +1192,7 @@ void KzDataSet::setIndex(const QString &name, const QList<KzSortField> &fields)
         CheckBrowseMode();
     m_indexName = name;
     m_index = fields;
-    m_indexColumns = columns;
+    setIndexColumns(columns);
     if (Active()) {
         const KzRecord *cur = currentRecord();
         rebuildView(cur ? cur->id : 0);

@@ -40,7 +40,8 @@ struct KzSortField
 //  Append/Insert  [pending edit posted or cancelled] BeforeInsert, BeforeScroll,
 //                 OnNewRecord, AfterInsert, AfterScroll
 //  Edit           BeforeEdit, AfterEdit (an empty dataset appends instead)
-//  Post           BeforePost, AfterPost
+//  Post           BeforePost, AfterPost (and AfterScroll when the row no
+//                 longer matches the filter and leaves the view)
 //  Cancel         BeforeCancel, AfterCancel
 //  Delete         BeforeDelete, BeforeScroll, AfterDelete, AfterScroll
 //                 (while inserting: the Cancel sequence)
@@ -150,12 +151,18 @@ public:
     void EmptyDataSet();
 
     // ---- filter and order
-    // Equality tests of fields with quoted literals ("Field='x'", "<>" too),
-    // joined by and / or, with parentheses. KzError on a malformed text.
+    // Equality tests of fields with quoted literals ("Field='x'", "<>" too; a
+    // literal ending in "*" matches texts that begin with the rest), joined by
+    // and / or, with parentheses. The text is read while filtering is on:
+    // KzError from setFilter (while on) or setFiltered(true) on a malformed
+    // text, which then changes nothing. A posted row that no longer matches
+    // leaves the view at once.
     const QString &Filter() const { return m_filterText; }
     void setFilter(const QString &filter);
     bool Filtered() const { return m_filtered; }
     void setFiltered(bool filtered);
+    // Text fields order by the Chinese collation (KzTextCollation); ties keep
+    // the load order, also when a posted row moves to its place.
     // Order by fields listed with ";" between them, ascending. Empty: load order.
     QString IndexFieldNames() const;
     void setIndexFieldNames(const QString &fieldNames);
@@ -185,6 +192,7 @@ private:
 
     void fire(const KzDataSetEvent &event, unsigned guardBit = 0);
     const QVariant &currentValue(int field) const;
+    const QVariant &currentOldValue(int field) const;
     void setCurrentValue(int field, const QVariant &value);
     void checkActive() const;
     void checkCanModify() const;
@@ -194,8 +202,14 @@ private:
     void finishLoad();
     void rebuildView(quint64 keepId);
     bool visibleByFilter(const KzRecord &record) const;
-    bool lessInIndex(const KzRecord *a, const KzRecord *b) const;
+    bool lessInIndex(const KzRecord *a, const KzRecord *b, int from = 0) const;
+    void setIndexColumns(const QList<int> &columns);
+    void makeSortKeys(KzRecord *record) const;
+    void sortView();
+    void renumberLoadOrder();
     void placeInIndex(int row);
+    void dropFromView(int row);
+    std::shared_ptr<KzFilter> compileFilter(const QString &text) const;
     void scrollTo(int row, bool bof, bool eof);
     void beginInsertAppend(bool append);
     void discardInsert();
@@ -235,6 +249,7 @@ private:
     bool m_eof = true;
 
     quint64 m_nextId = 1;
+    quint64 m_nextLoadOrder = 1;
     QString m_loadProblem;
 
     // editing
@@ -254,6 +269,8 @@ private:
     QString m_indexName;
     QList<KzSortField> m_index;
     QList<int> m_indexColumns;
+    QList<int> m_indexKeySlots; // per index field: its place among the rows' collation keys, -1 if not a text
+    quint64 m_indexGeneration = 1; // rises whenever the index or the fields change
 
     // events and observers
     unsigned m_firing = 0;

@@ -20,6 +20,12 @@ QVariant KzField::Value() const
 }
 
 void KzField::setValue(const QVariant &value) { m_dataSet->setCurrentValue(m_index, value); }
+QVariant KzField::OldValue() const
+{
+    const QVariant &v = m_dataSet->currentOldValue(m_index);
+    return kzIsNull(v) ? QVariant() : v;
+}
+
 bool KzField::IsNull() const { return kzIsNull(m_dataSet->currentValue(m_index)); }
 void KzField::Clear() { setValue(QVariant()); }
 

@@ -38,6 +38,10 @@ public:
     void setAsVariant(const QVariant &value) { setValue(value); }
     bool IsNull() const;
     void Clear();
+    // The current row's value before its pending change: as loaded or last
+    // merged (MergeChangeLog), also while the row is being edited and after
+    // an edit is posted. Null for a new row. An invalid QVariant for null.
+    QVariant OldValue() const;
 
     QString AsString() const;
     void setAsString(const QString &text);

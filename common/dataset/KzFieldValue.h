@@ -22,7 +22,8 @@ QVariant kzTryCoerceFieldValue(KzFieldType type, const QVariant &value, bool *ok
 // midnight), Booleans "True"/"False", money without trailing zeros.
 QString kzFieldValueText(KzFieldType type, const QVariant &value);
 
-// Order of two stored values of one type: nulls first. Returns <0, 0, >0.
+// Order of two stored values of one type: nulls first, texts by code point
+// (dataset indexes order texts by KzTextCollation instead). Returns <0, 0, >0.
 int kzCompareFieldValues(KzFieldType type, const QVariant &a, const QVariant &b);
 
 // Whether two stored values of one type are the same value (null equals null

@@ -134,16 +134,24 @@ private:
         } else {
             fail(QStringLiteral("字段“%1”后应为“=”或“<>”").arg(name));
         }
+        bool quoted = false;
+        const QString text = literal(&quoted);
+        if (quoted && text.endsWith(u'*')) {
+            n.prefix = true;
+            n.literal = text.chopped(1);
+            return add(n);
+        }
         bool ok = false;
-        n.literal = kzTryCoerceFieldValue(m_fields[field].type, literal(), &ok);
+        n.literal = kzTryCoerceFieldValue(m_fields[field].type, text, &ok);
         n.literalFits = ok;
         return add(n);
     }
 
-    QVariant literal()
+    QString literal(bool *quoted)
     {
         skipSpace();
-        if (m_pos < m_text.size() && m_text[m_pos] == u'\'') {
+        *quoted = m_pos < m_text.size() && m_text[m_pos] == u'\'';
+        if (*quoted) {
             QString value;
             ++m_pos;
             for (;;) {
@@ -203,7 +211,13 @@ bool KzFilter::eval(int index, const KzRow &values) const
     case Node::Equal:
     case Node::NotEqual: {
         const QVariant &v = n.field < values.size() ? values[n.field] : QVariant();
-        const bool equal = n.literalFits && !kzIsNull(v) && kzSameFieldValue(m_types[n.field], v, n.literal);
+        bool equal = false;
+        if (kzIsNull(v))
+            equal = false;
+        else if (n.prefix)
+            equal = kzFieldValueText(m_types[n.field], v).startsWith(n.literal.toString());
+        else
+            equal = n.literalFits && kzSameFieldValue(m_types[n.field], v, n.literal);
         return n.kind == Node::Equal ? equal : !equal;
     }
     }

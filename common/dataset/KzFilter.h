@@ -12,6 +12,8 @@
 // Literals are quoted texts ('' inside stands for one quote) or bare numbers;
 // the keywords and, or are matched ignoring case. A field compares by the
 // value of its type (so Amount=5 matches 5.0); a null field equals nothing.
+// A quoted literal ending in "*" matches every value whose text begins with
+// the literal before the "*" (Key='About*'), case-sensitively like "=".
 class KzFilter
 {
 public:
@@ -27,6 +29,7 @@ private:
         int field = -1;     // Equal / NotEqual
         QVariant literal;   // already converted to the field's type
         bool literalFits = true;
+        bool prefix = false; // literal ended in "*": `literal` is the text before it
         int left = -1, right = -1; // And / Or
     };
     bool eval(int node, const KzRow &values) const;

@@ -169,7 +169,7 @@ bool convertValue(const KzColumnDef &column, const QString &text, QVariant *out,
         break;
     case KzFieldType::Currency: {
         KzMoney money;
-        ok = KzMoney::fromString(text, &money) && !text.contains(u' ');
+        ok = KzMoney::fromExactString(text, &money) && !text.contains(u' ');
         *out = QVariant::fromValue(money);
         break;
     }

@@ -159,3 +159,25 @@ TEST(KzDataSetModel, FollowsInsertsEditsDeletesAndReplacement)
     EXPECT_EQ(view.currentIndex().row(), 0);
     EXPECT_EQ(ds.currentRow(), 0);
 }
+
+TEST(KzDataSetModel, SortsTextLikeAChineseUser)
+{
+    KzDataPacket p;
+    p.fields = {{"Cust_Name", KzFieldType::String, 50}};
+    for (const char *name : {"张三", "apple", "北京", "Banana", "阿里", "Apple"})
+        p.rows.append({QString::fromUtf8(name)});
+    KzDataSet ds;
+    ds.setData(p);
+    KzDataSource source(&ds);
+    KzDataSetModel model(&source);
+    auto shown = [&model] {
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names.append(model.data(model.index(row, 0)).toString());
+        return names;
+    };
+    model.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(shown(), QStringList({"阿里", "北京", "张三", "apple", "Apple", "Banana"}));
+    model.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(shown(), QStringList({"Banana", "apple", "Apple", "张三", "北京", "阿里"}));
+}

@@ -250,3 +250,45 @@ TEST(KzDataSetChangeLog, CopyWithAndWithoutChangeLog)
     EXPECT_EQ(plain.FieldCount(), 6);
     EXPECT_TRUE(source.Delta().rows.size() == 3); // the source is untouched
 }
+
+TEST(KzDataSetChangeLog, OldValueIsTheValueBeforeThePendingChange)
+{
+    auto money = [](const KzField &f) { return f.OldValue().isValid() ? f.OldValue().value<KzMoney>().toString() : QStringLiteral("<null>"); };
+    KzDataSet ds;
+    ds.setData(sampleCustomers());
+    KzField &amount = ds.FieldByName("Amount");
+    EXPECT_EQ(money(amount), "12.5"); // unchanged: the value itself
+
+    ds.Edit();
+    amount.setAsString("20");
+    EXPECT_EQ(money(amount), "12.5"); // while editing
+    ds.Post();
+    EXPECT_EQ(money(amount), "12.5"); // posted, pending
+    EXPECT_EQ(amount.AsString(), "20");
+    ds.Edit();
+    amount.setAsString("30");
+    ds.Post();
+    EXPECT_EQ(money(amount), "12.5"); // still as loaded
+    ds.MergeChangeLog();
+    EXPECT_EQ(money(amount), "30");
+
+    // A null before, and a new row with no value before.
+    ds.setRecNo(3);
+    ds.Edit();
+    amount.setAsString("1");
+    EXPECT_EQ(money(amount), "<null>");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("Cust_ID").setAsString("N");
+    amount.setAsString("5");
+    EXPECT_FALSE(amount.OldValue().isValid());
+    ds.Post();
+    EXPECT_FALSE(amount.OldValue().isValid());
+
+    // Undone changes and mirrored values count as loaded.
+    ds.CancelUpdates();
+    ds.First();
+    ds.ModifyUnlogged({{"Amount", "7"}});
+    EXPECT_EQ(money(amount), "7");
+    EXPECT_EQ(ds.FieldByName("Cust_ID").OldValue().toString(), "A");
+}

@@ -102,8 +102,6 @@ TEST(KzDataSetCursor, FiltersOfEqualityTests)
 
     KzDataSet ds;
     ds.setData(sampleCustomers());
-    for (const char *bad : {"Cust_Name='x", "Nope='x'", "Cust_Name", "Cust_Name='a' xor Cust_ID='b'", "(Cust_ID='A'"})
-        EXPECT_THROW(ds.setFilter(QString::fromLatin1(bad)), KzError) << bad;
 
     // Deleting every row the filter shows, then removing the filter.
     ds.setRecNo(3);
@@ -120,8 +118,9 @@ TEST(KzDataSetCursor, IndexOrdersBySeveralAndDescendingFields)
 {
     struct Case { QList<KzSortField> index; QStringList ids; };
     const Case cases[] = {
-        {{{"Cust_Name", false}, {"Cust_ID", true}}, {"C", "D", "B", "A"}},
-        {{{"Cust_Name", true}}, {"A", "B", "D", "C"}},
+        // Chinese collation: Chinese before Latin, Latin ignoring case; ties in load order.
+        {{{"Cust_Name", false}, {"Cust_ID", true}}, {"A", "D", "B", "C"}},
+        {{{"Cust_Name", true}}, {"C", "B", "D", "A"}},
         {{{"Amount", false}}, {"C", "D", "B", "A"}}, // null first
         {{{"Done", true}, {"RegTime", false}}, {"B", "D", "A", "C"}},
         {{}, {"A", "B", "C", "D"}},
@@ -150,10 +149,10 @@ TEST(KzDataSetCursor, IndexOrdersBySeveralAndDescendingFields)
     EXPECT_THROW(ds.setIndexFieldNames("Nope"), KzError);
 
     SortLikeGridView(ds, {{"Cust_Name", false}, {"Qty", true}});
-    EXPECT_EQ(shownIds(ds), QStringList({"C", "D", "B", "A"}));
+    EXPECT_EQ(shownIds(ds), QStringList({"A", "D", "B", "C"})); // D's Qty is 100 now
     EXPECT_EQ(ds.IndexName().size(), 8); // HH:mm:ss
     SortLikeGridView(ds, {});
-    EXPECT_EQ(shownIds(ds), QStringList({"C", "D", "B", "A"}));
+    EXPECT_EQ(shownIds(ds), QStringList({"A", "D", "B", "C"}));
 }
 
 TEST(KzDataSetCursor, LocateRecordRoutines)
@@ -247,6 +246,7 @@ TEST(KzDataSetValues, TypedReadsAndWrites)
         {"S", "", ""}, {"S", 12, "12"}, {"I", " 42 ", "42"}, {"I", 2.6, "3"}, {"SI", -32768, "-32768"},
         {"L", "9007199254740993", "9007199254740993"}, {"B", "yes", "True"}, {"B", 0, "False"},
         {"F", "1.25", "1.25"}, {"M", "12.3456", "12.3456"}, {"M", 3, "3"},
+        {"M", "1.23455", "1.2346"}, {"M", "-1.23455", "-1.2346"}, {"M", "0.00004", "0"}, // rounded as a number is
         {"M", QVariant::fromValue(KzMoney::fromUnits(5)), "0.0005"},
         {"D", "2010-8-5 13:14:15", "2010-08-05"}, {"T", "7:05:09", "07:05:09"},
         {"DT", "2010-08-25 10:00:00", "2010-08-25 10:00:00"}, {"DT", "2010-08-25", "2010-08-25"},
@@ -257,7 +257,7 @@ TEST(KzDataSetValues, TypedReadsAndWrites)
         EXPECT_EQ(ds.FieldByName(c.field).AsString(), QString::fromUtf8(c.text)) << c.field;
     }
     const Case refused[] = {{"I", "abc", ""}, {"SI", 40000, ""}, {"I", "3000000000", ""}, {"B", "maybe", ""},
-                            {"F", "1,5", ""}, {"M", "1.23456", ""}, {"D", "2010-13-01", ""}, {"M", "12元", ""}};
+                            {"F", "1,5", ""}, {"D", "2010-13-01", ""}, {"M", "12元", ""}};
     for (const Case &c : refused)
         EXPECT_THROW(ds.FieldByName(c.field).setValue(c.in), KzError) << c.field;
 

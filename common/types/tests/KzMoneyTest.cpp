@@ -1,3 +1,4 @@
+#include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
@@ -26,11 +27,119 @@ TEST(KzMoney, ParsesAndPrintsExactly)
 
 TEST(KzMoney, RefusesMalformedText)
 {
-    for (const char *bad : {"", "-", ".", "1.23456", "1,5", "1.2.3", "abc", "9223372036854775808"}) {
+    for (const char *bad : {"", "-", ".", "1,5", "1.2.3", "1.23456x", "abc", "1e5", "9223372036854775808",
+                            "922337203685477.5808", "922337203685477.58075", "-922337203685477.5809"}) {
         KzMoney m = KzMoney::fromUnits(7);
         EXPECT_FALSE(KzMoney::fromString(QString::fromLatin1(bad), &m)) << bad;
         EXPECT_EQ(m.units(), 7) << bad;
     }
+}
+
+TEST(KzMoney, TextWithMoreThanFourDecimalsRoundsHalfAwayFromZero)
+{
+    struct Case { const char *text; qint64 units; };
+    const Case cases[] = {
+        {"1.23455", 12346},
+        {"1.23454999", 12345},
+        {"-1.23455", -12346},
+        {"-1.234549", -12345},
+        {"0.00005", 1},
+        {"-0.00005", -1},
+        {"0.00004999999999999999999", 0},
+        {"9.99995", 100000},
+        {"12.50000000", 125000},
+        {"922337203685477.58074", 9223372036854775807LL},
+    };
+    for (const Case &c : cases) {
+        KzMoney m;
+        ASSERT_TRUE(KzMoney::fromString(QString::fromLatin1(c.text), &m)) << c.text;
+        EXPECT_EQ(m.units(), c.units) << c.text;
+    }
+}
+
+TEST(KzMoney, ExactTextRefusesDecimalsBeyondTheFourth)
+{
+    KzMoney m = KzMoney::fromUnits(7);
+    EXPECT_FALSE(KzMoney::fromExactString(QStringLiteral("1.23455"), &m));
+    EXPECT_FALSE(KzMoney::fromExactString(QStringLiteral("1.234500001"), &m));
+    EXPECT_EQ(m.units(), 7);
+    ASSERT_TRUE(KzMoney::fromExactString(QStringLiteral("-1.23450"), &m));
+    EXPECT_EQ(m.units(), -12345);
+}
+
+namespace {
+KzMoney money(const char *text)
+{
+    KzMoney m;
+    if (!KzMoney::fromString(QString::fromLatin1(text), &m))
+        ADD_FAILURE() << "not money: " << text;
+    return m;
+}
+const KzMoney kMax = KzMoney::fromUnits(std::numeric_limits<qint64>::max());
+const KzMoney kMin = KzMoney::fromUnits(std::numeric_limits<qint64>::min());
+} // namespace
+
+TEST(KzMoney, ArithmeticIsExactAndRoundsOnceHalfAwayFromZero)
+{
+    struct Case { const char *what; KzMoney result; const char *expected; };
+    const KzMoney num = money("10"), cost = money("2.5"), q = money("5"), price = money("3.1");
+    const Case cases[] = {
+        {"sum", money("0.1") + money("0.2"), "0.3"},
+        {"difference", money("0.1") - money("0.3"), "-0.2"},
+        {"negation", -money("12.34"), "-12.34"},
+        {"times a count", money("19.99") * 3, "59.97"},
+        {"count times", 4 * money("-0.0001"), "-0.0004"},
+        {"by a count, rounded down", money("10") / 3, "3.3333"},
+        {"by a count, rounded up", money("20") / 3, "6.6667"},
+        {"by a count, negative", money("-20") / 3, "-6.6667"},
+        {"by a negative count", money("20") / -3, "-6.6667"},
+        {"by a count, half up", money("0.0005") / 10, "0.0001"},
+        {"by a count, half away from zero", money("-0.0005") / 10, "-0.0001"},
+        {"by a count, just below half", money("0.0004") / 10, "0"},
+        {"quantity times price", (money("1.5") * money("19.99")).rounded(), "29.985"},
+        {"half a ten-thousandth up", (money("0.0001") * money("0.5")).rounded(), "0.0001"},
+        {"half a ten-thousandth away from zero", (money("-0.0001") * money("0.5")).rounded(), "-0.0001"},
+        {"rate below half", (money("0.0001") * money("0.4999")).rounded(), "0"},
+        {"amount per quantity", money("100") / money("3"), "33.3333"},
+        {"amount per small quantity", money("1") / money("0.0003"), "3333.3333"},
+        {"amount per negative quantity", money("100") / money("-3"), "-33.3333"},
+        {"mulDiv", KzMoney::mulDiv(money("19.99"), money("3"), money("7")), "8.5671"},
+        {"mulDiv past 64 bits inside", KzMoney::mulDiv(kMax, money("3"), money("3")), "922337203685477.5807"},
+        {"mulDiv of the lowest amount", KzMoney::mulDiv(kMin, money("0.5"), money("0.5")), "-922337203685477.5808"},
+        {"weighted average", (num * cost + q * price) / (num + q), "2.7"},
+        {"weighted average, repeating", (money("3") * money("1.01") + money("7") * money("1.02")) / money("10.0001"),
+         "1.017"},
+        {"weighted average past 64 bits", (kMax * money("1") + kMax * money("1")) / money("2"), "922337203685477.5807"},
+        {"product plus money", (money("0.5") * money("0.0001") + money("0.0001")).rounded(), "0.0002"},
+        {"product minus money", (money("2") * money("0.3333") - money("1")).rounded(), "-0.3334"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.result.toString(), QString::fromLatin1(c.expected)) << c.what;
+}
+
+TEST(KzMoney, ArithmeticRefusesOverflowAndDivisionByZero)
+{
+    const KzMoney tiny = KzMoney::fromUnits(1);
+    EXPECT_THROW(kMax + tiny, KzError);
+    EXPECT_THROW(kMin - tiny, KzError);
+    EXPECT_THROW(-kMin, KzError);
+    EXPECT_THROW(kMax * 2, KzError);
+    EXPECT_THROW(KzMoney::fromInteger(std::numeric_limits<qint64>::max() / 10000 + 1), KzError);
+    EXPECT_THROW((kMax * money("2")).rounded(), KzError);
+    EXPECT_THROW(kMax / money("0.5"), KzError);
+    EXPECT_THROW(KzMoney::mulDiv(kMax, kMax, money("1")), KzError);
+    EXPECT_THROW(kMin / -1, KzError);
+    EXPECT_THROW(money("1") / 0, KzError);
+    EXPECT_THROW(money("1") / KzMoney(), KzError);
+    EXPECT_THROW((money("1") * money("1")) / KzMoney(), KzError);
+    // A sum of products beyond 128 bits cannot wrap either.
+    const __int128 maxRaw = __int128((~(unsigned __int128)0) >> 1);
+    const KzMoneyProduct huge = KzMoneyProduct::fromRaw(maxRaw - 1);
+    EXPECT_THROW(huge + KzMoneyProduct::fromRaw(2), KzError);
+    EXPECT_THROW(KzMoneyProduct::fromRaw(-2) - huge - KzMoneyProduct::fromRaw(2), KzError);
+    // Results just inside the range are kept.
+    EXPECT_EQ((kMax - tiny + tiny), kMax);
+    EXPECT_EQ(KzMoney::fromInteger(-3).toString(), QStringLiteral("-3"));
 }
 
 TEST(KzMoney, FromDoubleRoundsHalfAwayFromZero)
