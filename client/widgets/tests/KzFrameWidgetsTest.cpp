@@ -322,6 +322,7 @@ TEST(FrameWidgets, StatusBarBarsCheckListAndProgressPopup)
     list->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("北京澄岚科技有限公司"), QStringLiteral("北京"), QStringLiteral("A 重要")}));
     list->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("上海明远贸易公司"), QStringLiteral("上海"), QStringLiteral("B 普通")}));
     (new QVBoxLayout(customers))->addWidget(list);
+    list->resizeColumnToContents(0);
     auto *products = CreateForm<TMDIForm>();
     products->setWindowTitle(QStringLiteral("产品管理"));
     window.show();

@@ -272,6 +272,7 @@ TEST_F(FormHostFixture, TabsFollowTheModuleWindows)
     a->RepaintCaption();
     EXPECT_EQ(strip->tabText(0), QStringLiteral("客户管理 - 全部客户"));
 
+    QTest::qWait(20); // the strip's layout takes the new tabs
     kzGrabWidget(frame.get(), QStringLiteral("TMDIForm_in_document_area"));
 
     // Closing a module window frees it and removes its tab.
