@@ -79,13 +79,20 @@ int KzBarManager::tagOf(const QAction *action)
 
 void KzBarManager::updateMenuVisibility()
 {
-    for (const QPointer<QMenu> &menu : m_menus) {
-        if (!menu)
-            continue;
-        bool any = false;
-        for (QAction *a : menu->actions())
-            any = any || (a->isVisible() && !a->isSeparator());
-        menu->menuAction()->setVisible(any);
+    // Sub-menus count as items of their menu: repeat until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const QPointer<QMenu> &menu : m_menus) {
+            if (!menu)
+                continue;
+            bool any = false;
+            for (QAction *a : menu->actions())
+                any = any || (a->isVisible() && !a->isSeparator());
+            if (menu->menuAction()->isVisible() != any) {
+                menu->menuAction()->setVisible(any);
+                changed = true;
+            }
+        }
     }
 }
 

@@ -253,7 +253,7 @@ TEST(KzNavBar, ArrangementRoundTripsAndDamagedBytesLeaveTheBarAlone)
             nav->restoreLayout(bytes);
             ADD_FAILURE() << "accepted damaged bytes of size " << bytes.size();
         } catch (const KzError &e) {
-            EXPECT_FALSE(QString::fromUtf8(e.what()).isEmpty());
+            EXPECT_EQ(e.message(), QStringLiteral("导航栏的布局数据已损坏，无法恢复！"));
         }
         EXPECT_EQ(nav->saveLayout(), before);
     }

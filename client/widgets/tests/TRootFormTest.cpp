@@ -30,6 +30,7 @@
 #include "client/widgets/TSetForm.h"
 #include "client/widgets/tests/HtmlFrameStandIn.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -520,5 +521,13 @@ TEST_F(FormHostFixture, FontLookAndFeelAndHelpers)
     });
     EXPECT_EQ(form->QueryMessage(QStringLiteral("确定吗?")), KzClientMessages::Yes);
     KzClientMessages::setQuestionHook({});
+
+    // Without the data-access module the log entry fails with its message.
+    try {
+        form->SetSystemLogByOpen(QStringLiteral("InsertLog_Customer"));
+        ADD_FAILURE() << "wrote a log entry without data access";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据访问模块尚未创建！"));
+    }
 }
 
