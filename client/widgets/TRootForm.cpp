@@ -59,7 +59,10 @@ TRootForm::TRootForm(QWidget *AOwner, TFormStyle style) : QDialog(AOwner), m_sty
     EditCopy1 = new QAction(QStringLiteral("&Copy"), this);
     EditCopy1->setObjectName(QStringLiteral("EditCopy1"));
     EditCopy1->setShortcut(QKeySequence::Copy);
-    EditCopy1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // Editors copy on Ctrl+C themselves; the action's own shortcut is only
+    // shown in menus, so that nested forms (module windows inside the main
+    // window) do not claim the key twice.
+    EditCopy1->setShortcutContext(Qt::WidgetShortcut);
     connect(EditCopy1, &QAction::triggered, this, &TRootForm::copyFocusedSelection);
     addAction(EditCopy1);
 }
