@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QGridLayout>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -497,7 +498,22 @@ TEST_F(FormHostFixture, FontLookAndFeelAndHelpers)
     for (const Case &c : {Case{lfFlat, false}, Case{lfStandard, true}, Case{lfUltraFlat, false}, Case{lfOffice11, false}}) {
         SCOPED_TRACE(c.kind);
         kzFormHost().lookAndFeelKind = [&c] { return c.kind; };
-        auto form = std::unique_ptr<TRootForm>(CreateForm<TRootForm>());
+        auto form = std::unique_ptr<TSetForm>(CreateForm<TSetForm>());
+        form->setWindowTitle(QStringLiteral("系统选项"));
+        auto *layout = new QGridLayout(form.get());
+        layout->addWidget(new TKzLabel(QStringLiteral("货币小数位数："), form.get()), 0, 0);
+        auto *decimals = new TKzEdit(form.get());
+        decimals->setText(QStringLiteral("2"));
+        layout->addWidget(decimals, 0, 1);
+        layout->addWidget(new TKzCheckBox(QStringLiteral("允许复制资料到外部"), form.get()), 1, 1);
+        auto *tree = new TKzTreeView(form.get());
+        new QTreeWidgetItem(tree, {QStringLiteral("全部客户")});
+        layout->addWidget(tree, 2, 0, 1, 2);
+        layout->addWidget(new TKzButton(QStringLiteral("确定(&O)"), form.get()), 3, 1, Qt::AlignRight);
+        form->resize(300, 220);
+        form->show();
+        kzGrabWidget(form.get(), QStringLiteral("TSetForm_LookAndFeel%1").arg(c.kind));
+        form->hide();
         EXPECT_EQ(form->font().pointSize(), 10);
         EXPECT_TRUE(form->font().families().contains(QStringLiteral("Noto Sans CJK SC")));
         EXPECT_EQ(kzLookAndFeelOf(form.get()), c.kind);
