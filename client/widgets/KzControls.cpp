@@ -383,6 +383,46 @@ TKzDateEdit::TKzDateEdit(QWidget *parent) : QDateEdit(parent)
 TKzDBCurrencyEdit::TKzDBCurrencyEdit(QWidget *parent) : QLineEdit(parent), KzDataAware(this)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Every text that is not the editor's own formatting is the value: the
+    // binding's, or the user's.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_showing)
+            return;
+        m_valueText = text;
+        if (!hasFocus())
+            showFormatted();
+    });
+}
+
+void TKzDBCurrencyEdit::showPlain(const QString &text)
+{
+    m_showing = true;
+    setText(text);
+    m_showing = false;
+}
+
+void TKzDBCurrencyEdit::showFormatted()
+{
+    const KzFormHost &host = kzFormHost();
+    bool ok = false;
+    const double value = m_valueText.trimmed().toDouble(&ok);
+    if (!ok || !host.formatMoney || DisplayFormat.isEmpty()) {
+        showPlain(m_valueText);
+        return;
+    }
+    showPlain(host.formatMoney(value, DisplayFormat));
+}
+
+void TKzDBCurrencyEdit::focusInEvent(QFocusEvent *event)
+{
+    showPlain(m_valueText);
+    QLineEdit::focusInEvent(event);
+}
+
+void TKzDBCurrencyEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    showFormatted();
 }
 
 void TKzDBCurrencyEdit::ApplyMoneyFormat(int decimals, const QString &editFormat, const QString &displayFormat)
@@ -392,6 +432,8 @@ void TKzDBCurrencyEdit::ApplyMoneyFormat(int decimals, const QString &editFormat
     DecimalPlaces = decimals;
     EditFormat = editFormat;
     DisplayFormat = displayFormat;
+    if (!hasFocus())
+        showFormatted();
 }
 
 // ---- TKzRadioGroup

@@ -274,6 +274,22 @@ public:
     QString EditFormat;
 
     void ApplyMoneyFormat(int decimals, const QString &editFormat, const QString &displayFormat) override;
+
+    // The value as the field gives it (the editor shows it while focused;
+    // otherwise it shows the value in DisplayFormat through the money
+    // formatter, when one is connected).
+    QString valueText() const { return m_valueText; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showFormatted();
+    void showPlain(const QString &text);
+
+    QString m_valueText;
+    bool m_showing = false;
 };
 
 // A titled group of radio buttons with an item index (-1: none chosen).

@@ -12,6 +12,7 @@
 #include "client/widgets/KzFieldBinding.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/types/KzMoney.h"
 
 namespace {
 
@@ -308,4 +309,42 @@ TEST(ControlFamily, GrabOfAnEditDialogInTheFamily)
     EXPECT_EQ(kind->ItemIndex(), 0);
     const QImage image = kzGrabWidget(&window, QStringLiteral("ControlFamily_EditDialog"));
     EXPECT_FALSE(image.isNull());
+}
+
+TEST(TKzDBCurrencyEdit, ShowsTheDisplayFormatUnlessFocusedAndWritesTheTypedValue)
+{
+    const KzFormHost saved = kzFormHost();
+    kzFormHost().formatMoney = [](double value, const QString &format) {
+        return format.startsWith(QStringLiteral("￥")) ? QStringLiteral("￥%1").arg(value, 0, 'f', 2)
+                                                      : QString::number(value, 'f', 2);
+    };
+    KzDataSet data;
+    KzDataPacket p;
+    p.fields = {{"Sale_Money", KzFieldType::Currency}};
+    p.rows = {{QVariant::fromValue(KzMoney::fromUnits(15000))}};
+    data.setData(p);
+    KzDataSource source(&data);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    auto *money = new TKzDBCurrencyEdit(&window);
+    layout->addWidget(other);
+    layout->addWidget(money);
+    money->setDataBinding(&source, QStringLiteral("Sale_Money"));
+    money->ApplyMoneyFormat(2, QStringLiteral(",0.00;,-0.00"), QStringLiteral("￥,0.00;￥,-0.00"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    EXPECT_EQ(money->text(), QStringLiteral("￥1.50"));
+
+    money->setFocus();
+    EXPECT_EQ(money->text(), money->valueText());
+    money->selectAll();
+    QTest::keyClicks(money, "2.25");
+    other->setFocus();
+    EXPECT_EQ(data.FieldByName("Sale_Money").AsString().toDouble(), 2.25);
+    EXPECT_EQ(money->text(), QStringLiteral("￥2.25"));
+    EXPECT_EQ(data.State(), KzDataSetState::Edit);
+    kzFormHost() = saved;
 }
