@@ -235,7 +235,12 @@ std::unique_ptr<KzDailyBackup> startDailyBackup(const KzServerConfig &config, co
     }
     auto backup = std::make_unique<KzDailyBackup>(config, dataFolder, *backupTime, std::move(notify));
     backup->start();
-    qInfo().noquote() << QStringLiteral("Daily backup at %1").arg(backupTime->toString(QStringLiteral("HH:mm:ss")));
+    const QString backupPath = config.GetServerConfig(QStringLiteral("BackupPath"));
+    qInfo().noquote() << QStringLiteral("Daily backup at %1 into %2")
+                             .arg(backupTime->toString(QStringLiteral("HH:mm:ss")),
+                                  KzDailyBackup::backupFileName(backupPath, QDate::currentDate()));
+    if (backupPath.isEmpty())
+        qWarning("BackupPath is empty: the daily backup is written to the working folder");
     return backup;
 }
 
