@@ -8,6 +8,8 @@
 #include "common/types/KzError.h"
 #include "common/util/KzDataFolder.h"
 #include "common/util/KzFormatSettings.h"
+#include "server/KzAddressReporter.h"
+#include "server/KzDailyBackup.h"
 #include "server/KzServerCommandLine.h"
 #include "server/KzServerRuntime.h"
 #include "server/KzServerTray.h"
@@ -211,6 +213,54 @@ void quitOnSignals(QCoreApplication &app)
     ::sigaction(SIGINT, &sa, nullptr);
 }
 
+// The daily backup, when BackupTime is set; KzError when it is not a time.
+std::unique_ptr<KzDailyBackup> startDailyBackup(const KzServerConfig &config, const QString &dataFolder, bool gui)
+{
+    const std::optional<QTime> backupTime = KzDailyBackup::backupTimeOf(config);
+    if (!backupTime) {
+        qWarning("BackupTime is not set: no daily backup");
+        return nullptr;
+    }
+    KzDailyBackup::Notify notify;
+    if (gui) {
+        // The box is the main thread's; the backup thread goes on at once.
+        notify = [](const QString &message) {
+            QMetaObject::invokeMethod(qApp, [message] {
+                auto *box = new QMessageBox(QMessageBox::Critical, kAppTitle, message);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->setModal(false);
+                box->show();
+            }, Qt::QueuedConnection);
+        };
+    }
+    auto backup = std::make_unique<KzDailyBackup>(config, dataFolder, *backupTime, std::move(notify));
+    backup->start();
+    const QString backupPath = config.GetServerConfig(QStringLiteral("BackupPath"));
+    qInfo().noquote() << QStringLiteral("Daily backup at %1 into %2")
+                             .arg(backupTime->toString(QStringLiteral("HH:mm:ss")),
+                                  KzDailyBackup::backupFileName(backupPath, QDate::currentDate()));
+    if (backupPath.isEmpty())
+        qWarning("BackupPath is empty: the daily backup is written to the working folder");
+    return backup;
+}
+
+// The public-address report, when UseTransferService is on for the TCP road;
+// the account is read again from the settings file at each check.
+std::unique_ptr<KzAddressReporter> startAddressReporter(const KzServerConfig &config, const QString &dataFolder)
+{
+    if (!KzAddressReporter::wanted(config))
+        return nullptr;
+    auto reporter = std::make_unique<KzAddressReporter>([config, dataFolder] {
+        try {
+            return KzAddressReportAccount::fromConfig(KzServerConfig::loadFromFolder(dataFolder));
+        } catch (const KzError &) {
+            return KzAddressReportAccount::fromConfig(config);
+        }
+    });
+    reporter->start();
+    return reporter;
+}
+
 int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
 {
     KzServerConfig config;
@@ -227,6 +277,14 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
         return 1;
     }
 
+    std::unique_ptr<KzDailyBackup> backup;
+    try {
+        backup = startDailyBackup(config, dataFolder, gui);
+    } catch (const KzError &e) {
+        report(gui, kAppTitle, e.message());
+        return 1;
+    }
+
     // Before the start: a stop requested while the server starts (it may
     // already listen) still ends it cleanly once the event loop runs.
     quitOnSignals(app);
@@ -237,6 +295,7 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
         report(gui, kAppTitle, e.message());
         return 1;
     }
+    std::unique_ptr<KzAddressReporter> addressReporter = startAddressReporter(config, dataFolder);
 
     if (!gui)
         return app.exec();
@@ -249,6 +308,10 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
                                    .arg(config.protocol()));
     if (TSocketDispatcher *dispatcher = runtime.dispatcher())
         form.follow(dispatcher);
+    if (addressReporter) {
+        form.Label1()->setText(addressReporter->statusText());
+        QObject::connect(addressReporter.get(), &KzAddressReporter::statusChanged, form.Label1(), &QLabel::setText);
+    }
     KzServerTray tray(&form, false);
     QObject::connect(&tray, &KzServerTray::quitRequested, &app, &QCoreApplication::quit);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {

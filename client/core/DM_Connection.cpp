@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "client/core/DM_DataAccess.h"
-#include "client/core/KzAddressService.h"
+#include "common/protocol/KzAddressService.h"
 #include "client/core/KzClientFiles.h"
 #include "client/faces/KzIMWindows.h"
 #include "client/core/KzLocalBackup.h"

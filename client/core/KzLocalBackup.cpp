@@ -11,7 +11,7 @@
 #include <sqlite3.h>
 
 #include "client/core/DM_Root.h"
-#include "common/settings/KzServerConfig.h"
+#include "common/engine/KzSqliteBackup.h"
 #include "common/types/KzError.h"
 #include "common/util/KzDatabaseAdmin.h"
 
@@ -58,22 +58,8 @@ void kzSqliteBackup(const QString &source, const QString &target)
         throw KzError(backupFileExists(target));
     const QString temp = tempNameBeside(target);
     try {
-        Db from = openSqlite(source, SQLITE_OPEN_READONLY);
-        Db to = openSqlite(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-        if (!backup)
-            throw KzError(QString::fromUtf8(sqlite3_errmsg(to.get())));
-        int rc;
-        do {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                sqlite3_sleep(50);
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            throw KzError(QString::fromUtf8(sqlite3_errstr(rc)));
+        kzSqliteOnlineBackup(source, temp);
     } catch (const KzError &e) {
-        QFile::remove(temp);
         throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + e.message());
     }
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -121,25 +107,6 @@ void kzReplaceFile(const QString &source, const QString &target)
         throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotReplaceFile"))
                           .arg(QDir::toNativeSeparators(target), QString::fromStdString(ec.message())));
     }
-}
-
-KzPgRestoreTarget kzPgTargetFromConfig(const KzServerConfig &config)
-{
-    KzPgRestoreTarget target;
-    const QString server = config.GetServerConfig(QStringLiteral("ServerName")).trimmed();
-    const int colon = server.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0) {
-        target.host = server.left(colon);
-        target.port = server.mid(colon + 1).toInt();
-    } else {
-        target.host = server;
-    }
-    target.database = config.GetServerConfig(QStringLiteral("DBName"));
-    if (config.GetServerConfig(QStringLiteral("WindowsNT")) != QLatin1String("NT")) {
-        target.user = config.GetServerConfig(QStringLiteral("UserName"));
-        target.password = config.GetServerConfig(QStringLiteral("DBPassword"));
-    }
-    return target;
 }
 
 bool kzIsPgCustomDump(const QString &file)

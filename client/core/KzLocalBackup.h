@@ -3,7 +3,6 @@
 #include <QString>
 
 struct KzPgRestoreTarget;
-class KzServerConfig;
 
 // Backup and restore of the local modes' databases.
 
@@ -19,10 +18,6 @@ bool kzIsSqliteMainDatabase(const QString &file);
 // leaves the target as it was.
 void kzReplaceFile(const QString &source, const QString &target);
 
-// The PostgreSQL database of ServerConfig.kz (ServerName "host" or
-// "host:port", DBName, UserName, DBPassword, WindowsNT "NT" for the
-// operating-system account).
-KzPgRestoreTarget kzPgTargetFromConfig(const KzServerConfig &config);
 // True when the file starts like a "pg_dump -Fc" archive.
 bool kzIsPgCustomDump(const QString &file);
 // "pg_dump -Fc" of the database into `file` (never overwritten); the password

@@ -3,6 +3,7 @@
 #include "common/engine/TKzDataBase.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/types/KzError.h"
+#include "common/util/KzDatabaseAdmin.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -211,4 +212,23 @@ QString kzServerPgConnectionString(const KzServerConfig &config)
                                 config.GetServerConfig(QStringLiteral("DBName")),
                                 osAccount ? QString() : config.GetServerConfig(QStringLiteral("UserName")),
                                 osAccount ? QString() : config.GetServerConfig(QStringLiteral("DBPassword")));
+}
+
+KzPgRestoreTarget kzPgTargetFromConfig(const KzServerConfig &config)
+{
+    KzPgRestoreTarget target;
+    const QString server = config.GetServerConfig(QStringLiteral("ServerName")).trimmed();
+    const int colon = server.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        target.host = server.left(colon);
+        target.port = server.mid(colon + 1).toInt();
+    } else {
+        target.host = server;
+    }
+    target.database = config.GetServerConfig(QStringLiteral("DBName"));
+    if (config.GetServerConfig(QStringLiteral("WindowsNT")) != QLatin1String("NT")) {
+        target.user = config.GetServerConfig(QStringLiteral("UserName"));
+        target.password = config.GetServerConfig(QStringLiteral("DBPassword"));
+    }
+    return target;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class KzSecretBox;
+struct KzPgRestoreTarget;
 
 // The rows of table ServerConfig (configname, configvalue) of ServerConfig.kz,
 // read once at start and only read afterwards. The application server reads
@@ -53,3 +54,7 @@ private:
 // (ServerName "host" or "host:port", DBName, UserName, DBPassword). WindowsNT
 // "NT" means the operating-system account: no user name or password is sent.
 QString kzServerPgConnectionString(const KzServerConfig &config);
+
+// The same database as a target of the PostgreSQL client tools (pg_dump,
+// pg_restore), the password kept for the tool's environment.
+KzPgRestoreTarget kzPgTargetFromConfig(const KzServerConfig &config);

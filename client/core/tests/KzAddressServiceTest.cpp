@@ -16,7 +16,7 @@
 #include "ClientTestSupport.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
-#include "client/core/KzAddressService.h"
+#include "common/protocol/KzAddressService.h"
 #include "client/core/KzClientFiles.h"
 
 namespace {

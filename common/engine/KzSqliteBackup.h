@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Copies the SQLite database `source` into the new file `destination` with
+// SQLite's online backup, so the copy is consistent while other connections
+// keep the source open and write to it. KzError with SQLite's message when
+// the copy fails; a partly written destination is then removed.
+void kzSqliteOnlineBackup(const QString &source, const QString &destination);
+
+// SQLite's "PRAGMA quick_check" on the file. KzError with the first problem
+// it reports, or when the file cannot be opened.
+void kzSqliteQuickCheck(const QString &file);
