@@ -121,7 +121,7 @@ void KzGridFooter::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(rect().topLeft(), rect().topRight());
     p.setPen(palette().color(QPalette::ButtonText));
-    const int offset = m_header->geometry().left();
+    const int offset = m_header->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (m_header->isSectionHidden(c) || m_model->column(c).footerSummary == KzSummaryKind::None)
             continue;
@@ -588,13 +588,35 @@ void KzGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
 void KzGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto kind = KzGridRowKind(index.data(KzGridModel::RowKindRole).toInt());
-    if (kind == KzGridRowKind::Group) {
-        // The group's text runs across the row from its first shown column.
+    if (kind == KzGridRowKind::Group || kind == KzGridRowKind::NewItem) {
+        // The group's text and the new-item row's text run across the row
+        // from its first shown column.
         const QHeaderView *header = m_grid->view()->horizontalHeader();
         int first = -1;
         for (int v = 0; v < header->count() && first < 0; ++v)
             if (!header->isSectionHidden(header->logicalIndex(v)))
                 first = header->logicalIndex(v);
+        if (kind == KzGridRowKind::NewItem) {
+            if (m_grid->view()->currentIndex().row() == index.row()) {
+                // Focused: empty cells ready for typing.
+                QStyleOptionViewItem opt(option);
+                initStyleOption(&opt, index);
+                opt.text.clear();
+                const QWidget *view = m_grid->view();
+                view->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
+                return;
+            }
+            if (index.column() != first)
+                return;
+            QRect row = option.rect;
+            row.setRight(m_grid->view()->viewport()->width());
+            painter->save();
+            painter->setPen(Qt::red);
+            painter->drawText(row.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              index.data(Qt::DisplayRole).toString());
+            painter->restore();
+            return;
+        }
         if (index.column() != first)
             return;
         const int level = index.data(KzGridModel::GroupLevelRole).toInt();

@@ -44,6 +44,7 @@ int kzRenderGrid(const TKzGrid &grid, QPrinter &printer, const QString &title)
     font.setPointSizeF(9);
     p.setFont(font);
     const double rowHeight = p.fontMetrics().height() * 1.5;
+    const double pad = 1.0 * mm;
 
     QList<PrintColumn> columns;
     double total = 0;
@@ -79,7 +80,7 @@ int kzRenderGrid(const TKzGrid &grid, QPrinter &printer, const QString &title)
             p.fillRect(QRectF(body.left(), y, total * scale, rowHeight),
                        QColor(235, 235, 235));
         for (const PrintColumn &c : columns) {
-            const QRectF cell(x + 2, y, c.width - 4, rowHeight);
+            const QRectF cell(x + pad, y, c.width - 2 * pad, rowHeight);
             const int flags = (bold ? Qt::AlignLeft : c.align) | Qt::AlignVCenter;
             p.drawText(cell, flags, p.fontMetrics().elidedText(text(c.column), Qt::ElideRight, int(cell.width())));
             p.setPen(QColor(160, 160, 160));
