@@ -370,6 +370,7 @@ void TKzGrid::setFooterSummary(const QString &name, KzSummaryKind kind)
     if (at < 0)
         return;
     m_model->column(at).footerSummary = kind;
+    m_model->columnChanged(at);
     if (kind != KzSummaryKind::None)
         m_footer->setVisible(true);
     m_footer->update();

@@ -9,12 +9,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <xlsxwriter.h>
 
 #include "client/core/DM_Root.h"
@@ -86,15 +88,17 @@ double numberOf(const QVariant &v)
     return v.toDouble();
 }
 
-lxw_datetime excelDate(const QDateTime &t)
+// Built from the date and time parts: a QDateTime made per cell would ask
+// the time-zone database every time.
+lxw_datetime excelDate(QDate date, QTime time)
 {
     lxw_datetime d{};
-    d.year = t.date().year();
-    d.month = t.date().month();
-    d.day = t.date().day();
-    d.hour = t.time().hour();
-    d.min = t.time().minute();
-    d.sec = t.time().second();
+    d.year = date.year();
+    d.month = date.month();
+    d.day = date.day();
+    d.hour = time.hour();
+    d.min = time.minute();
+    d.sec = time.second();
     return d;
 }
 
@@ -144,15 +148,22 @@ public:
         }
         return f;
     }
-    void text(int row, int col, const QString &s, lxw_format *f = nullptr)
+    // Texts go through one reused UTF-8 buffer.
+    void text(int row, int col, QStringView s, lxw_format *f = nullptr)
     {
-        if (!s.isEmpty())
-            check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), f));
+        if (s.isEmpty())
+            return;
+        const qsizetype need = m_utf8.requiredSpace(s.size()) + 1;
+        if (qsizetype(m_buffer.size()) < need)
+            m_buffer.resize(size_t(need));
+        char *end = m_utf8.appendToBuffer(m_buffer.data(), s);
+        *end = '\0';
+        check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), m_buffer.data(), f));
     }
     void number(int row, int col, double v, lxw_format *f) { check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), v, f)); }
-    void date(int row, int col, const QDateTime &t, lxw_format *f)
+    void date(int row, int col, QDate date, QTime time, lxw_format *f)
     {
-        lxw_datetime d = excelDate(t);
+        lxw_datetime d = excelDate(date, time);
         check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(col), &d, f));
     }
     void boolean(int row, int col, bool v) { check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(col), v, nullptr)); }
@@ -172,6 +183,8 @@ private:
     lxw_format *m_date = nullptr;
     lxw_format *m_dateTime = nullptr;
     QHash<QString, lxw_format *> m_formats;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    std::vector<char> m_buffer;
 };
 
 void writeSummary(Writer &w, const KzGridModel &model, int row, int col, int column, KzSummaryKind kind, int first,
@@ -254,11 +267,14 @@ void writeGrid(Writer &w, const TKzGrid &grid)
                     w.number(row, k, numberOf(v), p.format);
                 } else if (p.type == KzFieldType::Date || p.type == KzFieldType::DateTime) {
                     const QDateTime t = v.toDateTime();
+                    const QTime time = t.time();
                     const bool withTime = col.editor != KzGridEditor::Date && p.type == KzFieldType::DateTime &&
-                                          t.time() != QTime(0, 0);
-                    w.date(row, k, withTime ? t : QDateTime(t.date(), QTime(0, 0)), w.dateFormat(withTime));
+                                          time != QTime(0, 0);
+                    w.date(row, k, t.date(), withTime ? time : QTime(0, 0), w.dateFormat(withTime));
                 } else if (p.type == KzFieldType::Blob) {
                     continue;
+                } else if (v.metaType() == QMetaType::fromType<QString>() && col.editor != KzGridEditor::Date) {
+                    w.text(row, k, *static_cast<const QString *>(v.constData()));
                 } else {
                     w.text(row, k, model.cellText(r.index, p.column));
                 }

@@ -32,7 +32,11 @@ const QChar kPathSeparator(0x1f);
 
 } // namespace
 
-KzGridModel::KzGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+KzGridModel::KzGridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    // Footers are summed once per change of rows or values, not at every paint.
+    connect(this, &KzGridModel::summariesChanged, this, [this] { m_footerCache.clear(); }, Qt::DirectConnection);
+}
 KzGridModel::~KzGridModel() = default;
 
 KzDataSet *KzGridModel::dataSet() const { return m_source ? m_source->DataSet() : nullptr; }
@@ -652,6 +656,16 @@ QString KzGridModel::summaryText(int column, KzSummaryKind kind, int first, int 
 }
 
 QString KzGridModel::footerText(int column) const
+{
+    const auto cached = m_footerCache.constFind(column);
+    if (cached != m_footerCache.constEnd())
+        return *cached;
+    QString text = footerTextNow(column);
+    m_footerCache.insert(column, text);
+    return text;
+}
+
+QString KzGridModel::footerTextNow(int column) const
 {
     if (column < 0 || column >= int(m_columns.size()) || filteredRowCount() == 0)
         return m_columns.empty() || column < 0 || column >= int(m_columns.size()) ||

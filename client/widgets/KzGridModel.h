@@ -113,6 +113,7 @@ public:
     QVariant summaryValue(int column, KzSummaryKind kind, int first, int last) const;
     QString summaryText(int column, KzSummaryKind kind, int first, int last) const;
     QString footerText(int column) const;
+    QString footerTextNow(int column) const;
     QString groupFooterText(int group, int column) const;
     bool hasGroupSummaries() const;
 
@@ -167,6 +168,7 @@ private:
     std::vector<KzGridRow> m_rows;
     std::vector<int> m_rowOfData;
     QHash<QString, bool> m_expandState;
+    mutable QHash<int, QString> m_footerCache; // column -> footer text, until the rows or values change
     bool m_defaultExpanded = false;
     bool m_rebuildOnBrowse = false;
     int m_dataRows = 0;
