@@ -133,6 +133,30 @@ TKzGrid::TKzGrid(QWidget *parent) : QWidget(parent)
                 m_header->viewport()->update();
             });
     connect(m_header, &KzGridHeader::filterButtonClicked, this, &TKzGrid::showFilterMenu);
+    // Users group by a column, and undo it, from the column's header.
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const int logical = m_header->logicalIndexAt(pos);
+        if (logical < 0)
+            return;
+        QMenu menu(this);
+        const QString name = m_model->column(logical).name;
+        QStringList groups = groupColumns();
+        if (groups.contains(name, Qt::CaseInsensitive)) {
+            menu.addAction(kzUiText(QStringLiteral("KzGrid_Ungroup")), this, [this, name] {
+                QStringList g = groupColumns();
+                g.removeAll(name);
+                setGroupColumns(g);
+            });
+        } else {
+            menu.addAction(kzUiText(QStringLiteral("KzGrid_GroupByColumn")), this, [this, name] {
+                setGroupColumns(groupColumns() << name);
+            });
+        }
+        menu.addAction(kzUiText(QStringLiteral("MainForm_FullExpand")), this, &TKzGrid::FullExpand);
+        menu.addAction(kzUiText(QStringLiteral("MainForm_FullCollapse")), this, &TKzGrid::FullCollapse);
+        menu.exec(m_header->mapToGlobal(pos));
+    });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (size > 0 && logical < m_model->columnCount())
             m_model->column(logical).width = size;

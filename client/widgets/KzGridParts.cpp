@@ -20,6 +20,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzMoneyFormat.h"
+#include "common/dataset/KzFieldValue.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
@@ -577,9 +578,19 @@ void KzGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     // Nothing changed: no edit is started.
     const QVariant old = index.data(KzGridModel::RawValueRole);
     const auto kind = KzGridRowKind(index.data(KzGridModel::RowKindRole).toInt());
-    if (kind == KzGridRowKind::Data && kzIsNull(old) == kzIsNull(value) &&
-        (kzIsNull(old) || index.data(Qt::EditRole).toString() == value.toString() || old == value))
-        return;
+    if (kind == KzGridRowKind::Data && kzIsNull(old) == kzIsNull(value)) {
+        if (kzIsNull(old))
+            return;
+        const KzDataSet *ds = m_grid->model()->dataSet();
+        const int field = m_grid->model()->fieldOf(index.column());
+        if (ds && field >= 0) {
+            const KzFieldType type = ds->FieldDefs()[field].type;
+            bool ok = false;
+            const QVariant coerced = kzTryCoerceFieldValue(type, value, &ok);
+            if (ok && kzSameFieldValue(type, old, coerced))
+                return;
+        }
+    }
     if (kind == KzGridRowKind::NewItem && (kzIsNull(value) || value.toString().isEmpty()))
         return;
     model->setData(index, value, Qt::EditRole);
