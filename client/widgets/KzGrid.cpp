@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -628,10 +629,20 @@ std::function<void(const KzGridColumn &, const QVariant &)> &TKzGrid::OnEditValu
 
 QString TKzGrid::viewName() const { return m_viewName.isEmpty() ? objectName() : m_viewName; }
 
+QWidget *TKzGrid::ownerForm() const
+{
+    // The form is the nearest window, or the widget a sub-window of the main
+    // window's MDI area holds.
+    QWidget *w = parentWidget();
+    while (w && !w->isWindow() && !qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        w = w->parentWidget();
+    return w;
+}
+
 QString TKzGrid::layoutName() const
 {
-    const QWidget *owner = window();
-    return (owner && owner != this ? owner->objectName() : QString()) + u'_' + viewName();
+    const QWidget *owner = ownerForm();
+    return (owner ? owner->objectName() : QString()) + u'_' + viewName();
 }
 
 QByteArray TKzGrid::StoreLayout() const

@@ -144,6 +144,8 @@ public:
     QString viewName() const;
     void setViewName(const QString &name) { m_viewName = name; }
     QString layoutName() const override;
+    // The window (or MDI child form) the grid belongs to.
+    QWidget *ownerForm() const;
     QByteArray StoreLayout() const override;
     void RestoreLayout(const QByteArray &bytes) override;
 

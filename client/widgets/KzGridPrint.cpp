@@ -137,7 +137,7 @@ void PrintGrid(TKzGrid *grid, TDM_ClientGridUI *store)
     QPrinter printer(QPrinter::HighResolution);
     kzSetupGridPrinter(printer);
     QPrintPreviewDialog preview(&printer, grid);
-    const QString title = grid->window() ? grid->window()->windowTitle() : QString();
+    const QString title = grid->ownerForm() ? grid->ownerForm()->windowTitle() : QString();
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, grid, [grid, title](QPrinter *target) {
         try {
             kzRenderGrid(*grid, *target, title);

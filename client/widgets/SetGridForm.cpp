@@ -93,7 +93,7 @@ void SetGridUI(TKzGrid *grid)
         form.exec();
     }
     // The window's rights hide again what its user may not see.
-    if (QWidget *owner = grid->window(); owner && owner != grid)
+    if (QWidget *owner = grid->ownerForm())
         if (owner->metaObject()->indexOfMethod("ApplyRight()") >= 0)
             QMetaObject::invokeMethod(owner, "ApplyRight");
 }

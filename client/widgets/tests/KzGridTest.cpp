@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -308,4 +309,21 @@ TEST(KzGrid, SelectedRowsValuesInShownOrder)
     sel->select(f.grid->model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     sel->select(f.grid->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(f.grid->selectedValues(QStringLiteral("Cust_ID")), QVariantList({"C4", "C2"}));
+}
+
+// A grid inside a module window of the main window's MDI area is named after
+// that window, not the main window.
+TEST(KzGrid, LayoutNameFollowsTheOwningForm)
+{
+    QWidget main;
+    main.setObjectName("MainForm");
+    auto *area = new QMdiArea(&main);
+    auto *form = new QWidget;
+    form->setObjectName("ProductManagerForm");
+    auto *grid = new TKzGrid(form);
+    grid->setObjectName("cxGridDBTableView1");
+    area->addSubWindow(form);
+    EXPECT_EQ(grid->layoutName(), QStringLiteral("ProductManagerForm_cxGridDBTableView1"));
+    grid->setViewName("cxGridDBTableView2");
+    EXPECT_EQ(grid->layoutName(), QStringLiteral("ProductManagerForm_cxGridDBTableView2"));
 }
