@@ -177,8 +177,9 @@ void BM_GridFooterSums(benchmark::State &state)
 {
     Fixture &f = fixture(100000);
     f.grid->setFooterSummary(QStringLiteral("Column_Cust_Money"), KzSummaryKind::Sum);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.grid->footerText(QStringLiteral("Column_Cust_Money")));
+    const int column = f.grid->model()->columnByName(QStringLiteral("Column_Cust_Money"));
+    for (auto _ : state) // the sum itself, as after every change (painting reads it cached)
+        benchmark::DoNotOptimize(f.grid->model()->footerTextNow(column));
 }
 
 void BM_GridFilterValue(benchmark::State &state)
