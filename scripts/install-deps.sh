@@ -11,6 +11,7 @@ PACKAGES=(
   zlib1g-dev libdeflate-dev libssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xauth
+  qt6-translations-l10n poppler-utils unzip
 )
 
 missing=()

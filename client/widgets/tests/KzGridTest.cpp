@@ -1,0 +1,329 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "client/widgets/KzGridParts.h"
+#include "client/widgets/KzMoneyFormat.h"
+#include "client/widgets/SetGridForm.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
+#include "client/widgets/tests/GridTestSupport.h"
+
+namespace {
+
+QStringList names(const KzDataSet &ds)
+{
+    QStringList out;
+    const int f = ds.fieldIndex(QStringLiteral("Cust_ID"));
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        out << ds.valueAt(r, f).toString();
+    return out;
+}
+
+// What the grid shows row by row: "G:<text>" for group rows, "F:<text>" for
+// group footers, the customer key for data rows.
+QStringList shownRows(TKzGrid &grid)
+{
+    QStringList out;
+    KzGridModel &m = *grid.model();
+    const int nameCol = m.columnByField(QStringLiteral("Cust_Name"));
+    const int id = m.dataSet()->fieldIndex(QStringLiteral("Cust_ID"));
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const KzGridRow row = m.rowAt(r);
+        switch (row.kind) {
+        case KzGridRowKind::Group: out << QStringLiteral("G:") + m.groupText(row.index); break;
+        case KzGridRowKind::GroupFooter: out << QStringLiteral("F:") + m.groupFooterText(row.index, nameCol); break;
+        case KzGridRowKind::NewItem: out << QStringLiteral("new"); break;
+        case KzGridRowKind::Data: out << m.dataSet()->valueAt(row.index, id).toString(); break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(KzGrid, ShowsCellsInPlaceWithTheMoneyFormats)
+{
+    GridFixture f;
+    KzGridModel &m = *f.grid->model();
+    const int money = m.columnByField(QStringLiteral("Cust_Money"));
+    const int rate = m.columnByField(QStringLiteral("Cust_Rate"));
+    const int date = m.columnByField(QStringLiteral("Cust_RegTime"));
+    EXPECT_EQ(m.rowCount(), 6);
+    EXPECT_EQ(m.index(0, money).data().toString(), QStringLiteral("￥100.50"));
+    EXPECT_EQ(m.index(5, money).data().toString(), QStringLiteral("￥-30.12"));
+    EXPECT_EQ(m.index(1, money).data().toString(), QString());
+    EXPECT_EQ(m.index(0, rate).data().toString(), QStringLiteral("0.0125%"));
+    EXPECT_EQ(m.index(1, date).data().toString(), QStringLiteral("2011-01-02"));
+    EXPECT_EQ(m.index(0, m.columnByField(QStringLiteral("Cust_Demand1"))).data(Qt::CheckStateRole).toInt(),
+              Qt::Checked);
+}
+
+// Money columns take the process-wide formats, except percentages and
+// customer points, which keep their design.
+TEST(KzGrid, MoneyFormatsSkipPercentagesAndCustomerPoints)
+{
+    GridFixture f;
+    KzMoneyFormat::setCurrencyDecimals(4);
+    f.grid->applyMoneyFormats();
+    KzMoneyFormat::setCurrencyDecimals(2);
+    EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Money"))->displayFormat, QStringLiteral("￥,0.0000;￥,-0.0000"));
+    EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Money"))->editFormat, QStringLiteral(",0.0000;,-0.0000"));
+    EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Integral"))->displayFormat, QStringLiteral(",0"));
+    EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Rate"))->displayFormat, QStringLiteral("0.0000%"));
+    const int money = f.grid->model()->columnByField(QStringLiteral("Cust_Money"));
+    EXPECT_EQ(f.grid->model()->index(5, money).data().toString(), QStringLiteral("￥-30.1234"));
+}
+
+TEST(KzGrid, DataSourceDefaultsAndTheSameSourceTwice)
+{
+    GridFixture f;
+    KzGridNavigator *nav = f.grid->navigator();
+    EXPECT_TRUE(nav->buttonVisible(KzNavButton::Insert));
+    EXPECT_TRUE(nav->buttonVisible(KzNavButton::Edit));
+    EXPECT_FALSE(nav->buttonVisible(KzNavButton::Delete));
+    EXPECT_FALSE(nav->buttonEnabled(KzNavButton::Delete));
+    EXPECT_TRUE(f.grid->model()->cellHints());
+    EXPECT_FALSE(nav->button(KzNavButton::First)->toolTip().isEmpty());
+    EXPECT_EQ(f.grid->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("上海客户甲"));
+
+    // A window that changed the defaults keeps them when it sets the same source again.
+    nav->setButtonVisible(KzNavButton::Delete, true);
+    QSignalSpy resets(f.grid->model(), &QAbstractItemModel::modelReset);
+    f.grid->setDataSource(&f.source);
+    EXPECT_TRUE(nav->buttonVisible(KzNavButton::Delete));
+    EXPECT_EQ(resets.count(), 0);
+
+    // No deleting through the grid: the delete command does nothing while disabled.
+    nav->setButtonVisible(KzNavButton::Delete, false);
+    nav->run(KzNavButton::Delete);
+    EXPECT_EQ(f.dataSet.RecordCount(), 6);
+}
+
+TEST(KzGrid, SortsByClickAndByCodeOnSeveralColumns)
+{
+    GridFixture f;
+    KzGridHeader *header = static_cast<KzGridHeader *>(f.grid->view()->horizontalHeader());
+    const int type = f.grid->model()->columnByField(QStringLiteral("Cust_Type"));
+    const int money = f.grid->model()->columnByField(QStringLiteral("Cust_Money"));
+
+    Q_EMIT header->sortClicked(money, false);
+    EXPECT_EQ(names(f.dataSet), QStringList({"C2", "C6", "C4", "C5", "C1", "C3"})); // nulls first
+    Q_EMIT header->sortClicked(money, false);
+    EXPECT_EQ(names(f.dataSet), QStringList({"C3", "C1", "C5", "C4", "C6", "C2"}));
+
+    // Type first, then money descending inside each type (shift-click adds).
+    Q_EMIT header->sortClicked(type, false);
+    Q_EMIT header->sortClicked(money, true);
+    Q_EMIT header->sortClicked(money, true);
+    EXPECT_EQ(f.grid->sortFields(),
+              (QList<KzSortField>{{QStringLiteral("Cust_Type"), false}, {QStringLiteral("Cust_Money"), true}}));
+
+    f.grid->setSorting({{QStringLiteral("Column_Cust_Count"), true}});
+    EXPECT_EQ(names(f.dataSet), QStringList({"C6", "C2", "C1", "C5", "C4", "C3"}));
+
+    // A print module's copy follows the grid's order.
+    KzDataSet copy;
+    copy.setData(customerPacket());
+    SortLikeGridView(copy, *f.grid);
+    EXPECT_EQ(names(copy), names(f.dataSet));
+}
+
+// Footers and group counts count values, not rows (nulls are left out);
+// money sums are exact; all of them over the filtered rows only.
+TEST(KzGrid, FootersAndGroupSummariesOverNullsAndMoneyFiltered)
+{
+    GridFixture f;
+    f.grid->setFooterSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
+    f.grid->setFooterSummary(QStringLiteral("Column_Cust_Money"), KzSummaryKind::Sum);
+    f.grid->setFooterSummary(QStringLiteral("Column_Cust_Count"), KzSummaryKind::Average);
+    f.grid->setGroupSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
+    f.grid->setGroupSummary(QStringLiteral("Column_Cust_Money"), KzSummaryKind::Sum);
+    KzGridModel &m = *f.grid->model();
+    const int moneyCol = m.columnByField(QStringLiteral("Cust_Money"));
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> filter;
+        QString names;
+        QString moneySum;
+        QVariant exactSum;
+        QString count;
+    };
+    const std::vector<Case> cases = {
+        {"all rows", [&] { f.grid->clearFilter(); }, "5", "￥320.63", money(3206267), "3.6"},
+        {"wholesale only", [&] { f.grid->setFilterValues("Column_Cust_Type", {"A批发"}); }, "3", "￥270.63",
+         money(2706266), "5"},
+        {"no type (null)", [&] { f.grid->setFilterValues("Column_Cust_Type", {""}); }, "1", "￥50.00", money(500000),
+         "2"},
+        {"money above 1", [&] { f.grid->setFilterCondition("Column_Cust_Money", KzGridColumnFilter::Greater, "1"); },
+         "3", "￥350.75", money(3507500), "2.5"},
+        {"nothing passes", [&] { f.grid->setFilterValues("Column_Cust_Type", {"不存在"}); }, "0", "", QVariant(), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        f.grid->clearFilter();
+        c.filter();
+        EXPECT_EQ(f.grid->footerText(QStringLiteral("Column_Cust_Name")), c.names);
+        EXPECT_EQ(f.grid->footerText(QStringLiteral("Column_Cust_Money")), c.moneySum);
+        EXPECT_EQ(f.grid->footerText(QStringLiteral("Column_Cust_Count")), c.count);
+        if (m.filteredRowCount() > 0)
+            EXPECT_EQ(m.summaryValue(moneyCol, KzSummaryKind::Sum, 0, m.filteredRowCount() - 1), c.exactSum);
+    }
+
+    // Groups by type, expanded: a group for the null type first, each with its footer.
+    f.grid->clearFilter();
+    f.grid->setGroupColumns({QStringLiteral("Column_Cust_Type")});
+    f.grid->FullExpand();
+    EXPECT_EQ(shownRows(*f.grid), QStringList({"G:客户类型 :  (1)", "C5", "F:1", "G:客户类型 : A批发 (3)", "C1", "C3",
+                                               "C6", "F:3", "G:客户类型 : B零售 (2)", "C2", "C4", "F:1"}));
+    EXPECT_EQ(m.groupFooterText(1, moneyCol), QStringLiteral("￥270.63"));
+    // Filtered: the groups count what passes.
+    f.grid->setFilterCondition(QStringLiteral("Column_Cust_Money"), KzGridColumnFilter::Greater, QStringLiteral("0"));
+    EXPECT_EQ(shownRows(*f.grid), QStringList({"G:客户类型 :  (1)", "C5", "F:1", "G:客户类型 : A批发 (2)", "C1", "C3",
+                                               "F:2", "G:客户类型 : B零售 (1)", "C4", "F:0"}));
+    f.grid->FullCollapse();
+    EXPECT_EQ(f.grid->visibleRowCount(), 3);
+    // Expanding one group by click.
+    f.window->show();
+    const QRect first = f.grid->view()->visualRect(m.index(1, 1));
+    QTest::mouseClick(f.grid->view()->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(f.grid->visibleRowCount(), 6);
+}
+
+TEST(KzGrid, RefusedValueShowsAMessageAndKeepsTheRow)
+{
+    GridFixture f;
+    ErrorRecorder errors;
+    KzGridModel &m = *f.grid->model();
+    const int count = m.columnByField(QStringLiteral("Cust_Count"));
+    EXPECT_FALSE(m.setData(m.index(0, count), QStringLiteral("十二")));
+    EXPECT_EQ(errors.errors.size(), 1);
+    EXPECT_EQ(f.dataSet.State(), KzDataSetState::Browse);
+    EXPECT_EQ(f.dataSet.ChangeCount(), 0);
+    EXPECT_EQ(m.index(0, count).data().toString(), QStringLiteral("3"));
+
+    // An accepted value goes to the row, and the value-changed hook hears of it.
+    QVariant heard;
+    f.grid->OnEditValueChanged() = [&](const KzGridColumn &, const QVariant &v) { heard = v; };
+    EXPECT_TRUE(m.setData(m.index(0, count), QStringLiteral("12")));
+    f.dataSet.Post();
+    EXPECT_EQ(f.dataSet.FieldByName(QStringLiteral("Cust_Count")).AsInteger(), 12);
+    EXPECT_EQ(heard.toString(), QStringLiteral("12"));
+}
+
+TEST(KzGrid, TypingIntoTheNewItemRowAppends)
+{
+    GridFixture f;
+    f.grid->setNewItemRowVisible(true);
+    KzGridModel &m = *f.grid->model();
+    QSignalSpy focus(f.grid, &TKzGrid::newItemRowFocused);
+    EXPECT_EQ(m.index(0, 1).data().toString(), QStringLiteral("单击此处添加新行"));
+    EXPECT_EQ(m.index(0, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    f.grid->view()->setCurrentIndex(m.index(0, 1));
+    ASSERT_EQ(focus.count(), 1);
+    EXPECT_TRUE(focus.at(0).at(0).toBool());
+    EXPECT_TRUE(m.setData(m.index(0, 1), QStringLiteral("新客户")));
+    EXPECT_EQ(f.dataSet.State(), KzDataSetState::Insert);
+    EXPECT_EQ(f.dataSet.FieldByName(QStringLiteral("Cust_Name")).AsString(), QStringLiteral("新客户"));
+    EXPECT_EQ(f.dataSet.RecordCount(), 7);
+}
+
+// With copying restricted, Ctrl+C copies nothing from the grid, and in-place
+// editors offer no context menu.
+TEST(KzGrid, CopyRestriction)
+{
+    for (const bool canCopy : {true, false}) {
+        SCOPED_TRACE(canCopy);
+        GridFixture f;
+        f.window->show();
+        f.grid->setCanCopy(canCopy);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        f.grid->view()->setCurrentIndex(f.grid->model()->index(0, 1));
+        QTest::keyClick(f.grid->view(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), canCopy ? QStringLiteral("上海客户甲") : QStringLiteral("before"));
+        f.grid->view()->edit(f.grid->model()->index(0, 1));
+        auto *editor = f.grid->view()->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->contextMenuPolicy() == Qt::NoContextMenu, !canCopy);
+    }
+}
+
+TEST(KzGrid, ColumnsMadeAndRemovedAtRunTime)
+{
+    GridFixture f;
+    const int before = f.grid->columnCount();
+    KzGridColumn &c = f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("编号二"), KzGridEditor::Text,
+                                        QStringLiteral("Column_Extra"));
+    c.readOnly = true;
+    f.grid->columnChanged(QStringLiteral("Column_Extra"));
+    const int at = f.grid->model()->columnByName(QStringLiteral("Column_Extra"));
+    EXPECT_FALSE(f.grid->model()->flags(f.grid->model()->index(0, at)).testFlag(Qt::ItemIsEditable));
+    EXPECT_EQ(f.grid->model()->index(2, at).data().toString(), QStringLiteral("C3"));
+    f.grid->removeColumn(QStringLiteral("Column_Extra"));
+    EXPECT_EQ(f.grid->columnCount(), before);
+    EXPECT_EQ(f.grid->column(QStringLiteral("Column_Extra")), nullptr);
+}
+
+// The chooser never lists key columns, whatever their letter case, and shows
+// exactly the ticked columns.
+TEST(SetGridForm, ListsNoKeyColumnAndAppliesTheTicks)
+{
+    GridFixture f;
+    f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("客户"), KzGridEditor::Text, QStringLiteral("colcust_id"));
+    f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("产品"), KzGridEditor::Text,
+                      QStringLiteral("Column_Product_ID2"));
+    f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("活动"), KzGridEditor::Text,
+                      QStringLiteral("cxGridDBColumnCust_Active_ID"));
+    TSetGridForm form;
+    form.setTableView(f.grid);
+    QStringList listed;
+    for (int i = 0; i < form.CheckListBox()->count(); ++i)
+        listed << form.CheckListBox()->item(i)->text();
+    EXPECT_EQ(listed, QStringList({"客户名称", "客户类型", "金额", "数量", "登记日期", "需求", "积分", "比例"}));
+    form.KzButton3->click(); // none
+    form.CheckListBox()->item(1)->setCheckState(Qt::Checked);
+    form.DoAction();
+    EXPECT_FALSE(f.grid->columnVisible(QStringLiteral("Column_Cust_Name")));
+    EXPECT_TRUE(f.grid->columnVisible(QStringLiteral("Column_Cust_Type")));
+    EXPECT_TRUE(f.grid->columnVisible(QStringLiteral("colcust_id"))); // not listed, not touched
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("显示/隐藏列"));
+}
+
+TEST(KzGrid, SelectedRowsValuesInShownOrder)
+{
+    GridFixture f;
+    f.grid->setCellSelect(false);
+    f.grid->setMultiSelect(true);
+    f.grid->setSorting({{QStringLiteral("Column_Cust_Count"), false}});
+    auto *sel = f.grid->view()->selectionModel();
+    sel->clearSelection();
+    sel->select(f.grid->model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(f.grid->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(f.grid->selectedValues(QStringLiteral("Cust_ID")), QVariantList({"C4", "C2"}));
+}
+
+// A grid inside a module window of the main window's MDI area is named after
+// that window, not the main window.
+TEST(KzGrid, LayoutNameFollowsTheOwningForm)
+{
+    QWidget main;
+    main.setObjectName("MainForm");
+    auto *area = new QMdiArea(&main);
+    auto *form = new QWidget;
+    form->setObjectName("ProductManagerForm");
+    auto *grid = new TKzGrid(form);
+    grid->setObjectName("cxGridDBTableView1");
+    area->addSubWindow(form);
+    EXPECT_EQ(grid->layoutName(), QStringLiteral("ProductManagerForm_cxGridDBTableView1"));
+    grid->setViewName("cxGridDBTableView2");
+    EXPECT_EQ(grid->layoutName(), QStringLiteral("ProductManagerForm_cxGridDBTableView2"));
+}
