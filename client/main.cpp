@@ -2,7 +2,6 @@
 // files, the single-instance guard, the data-access module (which opens the
 // road in the client's mode), then the login dialog and the main window.
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -18,6 +17,8 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzWidgetServices.h"
 #include "common/types/KzError.h"
 #include "common/types/KzProcessSetup.h"
 #include "common/util/KzDataFolder.h"
@@ -40,8 +41,10 @@ int main(int argc, char **argv)
     if (settingOnly)
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<KzApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KzClient"));
+    if (!settingOnly)
+        kzInstallWidgetServices();
     KzFormatSettings::applyProgramDefaults();
 
     if (!KzDataFolder::setFromArguments(QCoreApplication::arguments())) {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "client/core/DM_Root.h"
+#include "client/core/KzUiText.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/settings/KzSecretBox.h"
