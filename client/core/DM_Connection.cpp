@@ -197,7 +197,21 @@ void TDM_ConnectionForm::openJetMode()
     Version = JetSingle;
     LocalServer = std::make_unique<TKzRemoteObject>();
     LocalServer->setDataBaseType(TKzDBType::Jet);
-    LocalServer->ConnectDB(QFileInfo(path).absoluteFilePath());
+    // A damaged or empty file is named, with what is wrong with it. An empty
+    // file would open as a new, empty database: it is refused like a damaged
+    // one, in the engine's words for a database that cannot be opened.
+    const QStringList mainTables{QStringLiteral("SQLText"), QStringLiteral("Lookup")};
+    const QString problem = kzDatabaseFileProblem(path, mainTables);
+    try {
+        if (!problem.isEmpty())
+            throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_DatabaseOpenFailed")));
+        LocalServer->ConnectDB(QFileInfo(path).absoluteFilePath());
+    } catch (const KzError &e) {
+        const QString reason = problem.isEmpty() ? kzDatabaseFileProblem(path, mainTables) : problem;
+        if (reason.isEmpty())
+            throw;
+        throw KzError(kzFileUnusableMessage(e.message(), path, reason));
+    }
     m_systemLog = std::make_unique<TSystemLog>();
     m_systemLog->SourceIP = QStringLiteral("local");
     m_systemLog->Init(*LocalServer);

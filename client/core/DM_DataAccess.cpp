@@ -34,11 +34,19 @@ TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner
         }
         kzMakeDatabaseFileWritable(userConfigPath);
 
-        FUserConfigConnection = std::make_unique<TKzRemoteObject>();
-        FUserConfigConnection->setDataBaseType(TKzDBType::Jet);
-        FUserConfigConnection->ConnectDB(userConfigPath);
-        UserConfig.setName(QStringLiteral("UserConfig"));
-        UserConfig.setData(FUserConfigConnection->GetData(QStringLiteral("select * from userconfig")));
+        try {
+            FUserConfigConnection = std::make_unique<TKzRemoteObject>();
+            FUserConfigConnection->setDataBaseType(TKzDBType::Jet);
+            FUserConfigConnection->ConnectDB(userConfigPath);
+            UserConfig.setName(QStringLiteral("UserConfig"));
+            UserConfig.setData(FUserConfigConnection->GetData(QStringLiteral("select * from userconfig")));
+        } catch (const KzError &e) {
+            // A damaged or empty file is named, with what is wrong with it.
+            const QString problem = kzDatabaseFileProblem(userConfigPath, {QStringLiteral("userconfig")});
+            if (problem.isEmpty())
+                throw;
+            throw KzError(kzFileUnusableMessage(e.message(), userConfigPath, problem));
+        }
 
         LoopTimer = new QTimer(this);
         LoopTimer->setInterval(30000);

@@ -52,6 +52,8 @@ void beginBusy(const QString &text)
     auto label = std::make_unique<QLabel>(text);
     label->setObjectName(QStringLiteral("KzBusyNotice"));
     label->setWindowFlags(Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    label->setLineWidth(2);
     label->setMargin(24);
     label->setAlignment(Qt::AlignCenter);
     label->show();
