@@ -8,8 +8,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 
-KzLocalRoad::KzLocalRoad(TKzRemoteObject &engine, TSystemLog *systemLog)
-    : m_engine(engine), m_systemLog(systemLog)
+KzLocalRoad::KzLocalRoad(TKzRemoteObject &engine, TSystemLog *systemLog) : m_engine(engine), m_systemLog(systemLog)
 {
 }
 
@@ -19,15 +18,14 @@ void KzLocalRoad::reopen()
     throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
 }
 
-KzDataPacket KzLocalRoad::GetData(const QString &QueryName, const QVariantList &Params,
-                                  const QVariantList &ParamValues, const QString &CustomParams,
-                                  const QVariantList &CustomParamValues)
+KzDataPacket KzLocalRoad::GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                                  const QString &CustomParams, const QVariantList &CustomParamValues)
 {
     return m_engine.GetData(QueryName, Params, ParamValues, CustomParams, QVariant(CustomParamValues));
 }
 
-void KzLocalRoad::UpdateData(const QString &TableNames, const QString &PrimaryKeys,
-                             const QList<KzDeltaPacket> &Deltas, const QString &LogTableName)
+void KzLocalRoad::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDeltaPacket> &Deltas,
+                             const QString &LogTableName)
 {
     if (TableNames == QLatin1String("InsertLog_SetUserName")) {
         if (m_systemLog) {

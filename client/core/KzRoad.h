@@ -29,13 +29,12 @@ public:
     // was (logged in, the user's password proved). KzError when it cannot.
     virtual void reopen() = 0;
 
-    virtual KzDataPacket GetData(const QString &QueryName, const QVariantList &Params,
-                                 const QVariantList &ParamValues, const QString &CustomParams,
-                                 const QVariantList &CustomParamValues) = 0;
+    virtual KzDataPacket GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                                 const QString &CustomParams, const QVariantList &CustomParamValues) = 0;
     // Deltas: one per table name, in the same order; an empty delta stands for
     // a dataset without changes (it travels as Null).
-    virtual void UpdateData(const QString &TableNames, const QString &PrimaryKeys,
-                            const QList<KzDeltaPacket> &Deltas, const QString &LogTableName) = 0;
+    virtual void UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDeltaPacket> &Deltas,
+                            const QString &LogTableName) = 0;
     virtual void ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
                          const QString &CustomParams, const QVariantList &CustomParamValues,
                          const QString &LogTableName) = 0;

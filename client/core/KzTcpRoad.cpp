@@ -48,27 +48,24 @@ KzDataPacket KzTcpRoad::packetFromWire(const QVariant &result)
     return kzDecodeDataPacket(result.toByteArray());
 }
 
-KzDataPacket KzTcpRoad::GetData(const QString &QueryName, const QVariantList &Params,
-                                const QVariantList &ParamValues, const QString &CustomParams,
-                                const QVariantList &CustomParamValues)
+KzDataPacket KzTcpRoad::GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                                const QString &CustomParams, const QVariantList &CustomParamValues)
 {
     // Names and values travel as one Null together, or both as given.
     const bool noParams = Params.isEmpty();
-    return packetFromWire(m_connection.GetData(QueryName, wireNames(Params),
-                                               noParams ? wireNames(Params) : ParamValues, CustomParams,
-                                               QVariant(CustomParamValues)));
+    return packetFromWire(m_connection.GetData(QueryName, wireNames(Params), noParams ? wireNames(Params) : ParamValues,
+                                               CustomParams, QVariant(CustomParamValues)));
 }
 
-void KzTcpRoad::UpdateData(const QString &TableNames, const QString &PrimaryKeys,
-                           const QList<KzDeltaPacket> &Deltas, const QString &LogTableName)
+void KzTcpRoad::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDeltaPacket> &Deltas,
+                           const QString &LogTableName)
 {
     QString logName = LogTableName;
     m_connection.UpdateData(TableNames, PrimaryKeys, QVariant(wireDeltas(Deltas)), logName);
 }
 
 void KzTcpRoad::ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
-                        const QString &CustomParams, const QVariantList &CustomParamValues,
-                        const QString &LogTableName)
+                        const QString &CustomParams, const QVariantList &CustomParamValues, const QString &LogTableName)
 {
     QString logName = LogTableName;
     const bool noParams = Params.isEmpty();

@@ -89,8 +89,8 @@ void kzInstallMessageBoxes()
             qWarning("%s: %s (answered No: no screen)", qUtf8Printable(caption), qUtf8Printable(text));
             return KzClientMessages::No;
         }
-        const auto pressed = QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                                   QMessageBox::No);
+        const auto pressed =
+            QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         return pressed == QMessageBox::Yes ? KzClientMessages::Yes : KzClientMessages::No;
     };
     presenter.beginBusy = beginBusy;
