@@ -26,7 +26,9 @@ public:
     // Calls can go down the road now (a transport: its connection is open).
     virtual bool isOpen() const = 0;
     // Opens a closed road again and makes the new session what the old one
-    // was (logged in, the user's password proved). KzError when it cannot.
+    // was (logged in, the user's password proved). KzError when it cannot,
+    // and when a unit of work was open on the lost session (its work is gone;
+    // the road is open again all the same).
     virtual void reopen() = 0;
 
     virtual KzDataPacket GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,

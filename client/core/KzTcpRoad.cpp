@@ -18,7 +18,9 @@ bool KzTcpRoad::isOpen() const
 
 void KzTcpRoad::reopen()
 {
-    // A unit of work dies with its session; the new one starts outside it.
+    // A unit of work dies with its session (the server rolled it back); the
+    // new session starts outside any unit.
+    const bool unitLost = m_inWork;
     m_inWork = false;
     if (!m_reconnect)
         throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
@@ -26,6 +28,10 @@ void KzTcpRoad::reopen()
     // A new session knows nobody: prove the user's password again.
     if (!m_provedUser.isEmpty())
         m_connection.VerifyUser(m_provedUser, m_provedPassword);
+    // The work that ran in the lost unit is gone: its caller must not go on
+    // as if it were still inside it, or the rest would be saved alone.
+    if (unitLost)
+        throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_WorkLost")));
 }
 
 QVariantList KzTcpRoad::wireNames(const QVariantList &names)

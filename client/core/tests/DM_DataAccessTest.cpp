@@ -233,6 +233,33 @@ TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
     EXPECT_EQ(messages.questions.size(), 3);
 }
 
+// A unit of work whose connection was lost is over: the reconnect says so
+// instead of letting the rest of the work be saved on its own.
+TEST_P(NetworkRoadTest, AUnitLostWithTheSocketIsReportedAndNothingOfItIsSaved)
+{
+    ASSERT_TRUE(logIn());
+    messages.answer = KzClientMessages::Yes;
+    try {
+        KzUnitOfWork work(*dm);
+        KzDataSet ds;
+        ds.setData(readTestRows());
+        appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        dm->ConnectionForm()->SocketConnection1->Close();
+        readTestRows();
+        appendRow(ds, QStringLiteral("b"), QStringLiteral("y"));
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        work.commit();
+        FAIL() << "the work went on after its unit was lost";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("与服务器的连接已经断开，事务中的全部修改都没有保存！"));
+    }
+    EXPECT_FALSE(dm->InWork());
+    EXPECT_TRUE(dm->roadOpen());
+    EXPECT_EQ(testRows(), 0);
+    EXPECT_EQ(readTestRows().rows.size(), 0);
+}
+
 TEST_P(RoadTest, AUnitOfWorkRollsBackOrCommitsEveryCallInIt)
 {
     ASSERT_TRUE(logIn());
