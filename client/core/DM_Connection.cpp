@@ -349,6 +349,8 @@ void TDM_ConnectionForm::CloseNet()
     if (!SocketConnection1)
         return;
     try {
+        // A server gone silent must not hold the program's end.
+        SocketConnection1->setCallTimeoutMs(m_startupCallTimeoutMs);
         if (SocketConnection1->Connected())
             SocketConnection1->Logout(ClientID);
     } catch (...) {

@@ -260,6 +260,24 @@ TEST(ConnectionMode, ASilentServerEndsTheStartAtItsDeadline)
     }
 }
 
+// The logout at the end has the same deadline: a server gone silent does not
+// hold the program's end.
+TEST(ConnectionMode, ASilentServerDoesNotHoldTheEnd)
+{
+    MessageRecorder messages;
+    ManagedTestServer server(QStringLiteral("acct"), QStringLiteral("pw"));
+    server.setSilentFrom(QStringLiteral("Logout"));
+    ClientFolder folder;
+    folder.makeNetwork(server.port(), {{QStringLiteral("StartupTimeout"), QStringLiteral("300")}});
+    auto dm = std::make_unique<TDM_DataAccessForm>(folder.path());
+    ASSERT_TRUE(dm->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    dm.reset();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
 TEST(ConnectionMode, StartDeadlinesAreSettingsWithDefaults)
 {
     const struct
