@@ -2,7 +2,6 @@
 // files, the single-instance guard, the data-access module (which opens the
 // road in the client's mode), then the login dialog and the main window.
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -20,6 +19,8 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzWidgetServices.h"
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
 #include "common/types/KzProcessSetup.h"
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
     if (settingOnly)
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<KzApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KzClient"));
     // Qt's own texts (standard buttons, file and print dialogs, context
     // menus) in Chinese, as the rest of the client.
@@ -52,6 +53,9 @@ int main(int argc, char **argv)
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
+
+    if (!settingOnly)
+        kzInstallWidgetServices();
     KzFormatSettings::applyProgramDefaults();
 
     if (!KzDataFolder::setFromArguments(QCoreApplication::arguments())) {

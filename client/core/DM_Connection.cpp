@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "client/core/DM_DataAccess.h"
 #include "common/protocol/KzAddressService.h"
+
 #include "client/core/KzClientFiles.h"
 #include "client/faces/KzIMWindows.h"
 #include "client/core/KzLocalBackup.h"
+#include "client/core/KzLocalRoad.h"
 #include "client/core/KzLongWork.h"
+#include "client/core/KzTcpRoad.h"
+#include "common/dataset/KzDataSet.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/engine/TSystemLog.h"
@@ -36,10 +39,19 @@ int portOrDefault(const QString &text)
     return ok && port > 0 && port <= 65535 ? port : TDM_ConnectionForm::DefaultServerPort;
 }
 
+// A deadline setting in milliseconds; a text that is no positive number
+// keeps the default.
+int timeoutOrDefault(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int ms = text.trimmed().toInt(&ok);
+    return ok && ms > 0 ? ms : fallback;
+}
+
 } // namespace
 
-TDM_ConnectionForm::TDM_ConnectionForm(TDM_DataAccessForm &dataAccess, const QString &dataFolder, QObject *owner)
-    : TDM_RootForm(owner), m_dataAccess(dataAccess), m_dataFolder(dataFolder)
+TDM_ConnectionForm::TDM_ConnectionForm(IKzConnectionHost &host, const QString &dataFolder, QObject *owner)
+    : TDM_RootForm(owner), m_dataAccess(host), m_dataFolder(dataFolder)
 {
     UseTransferService = false;
     createEvent();
@@ -68,6 +80,7 @@ void TDM_ConnectionForm::createEvent()
             openNetworkMode();
     } catch (const std::exception &e) {
         // A local engine that could not be opened is no road.
+        m_road.reset();
         LocalServer.reset();
         const auto *kz = dynamic_cast<const KzError *>(&e);
         KzClientMessages::showError(kz ? kz->message() : QString::fromLocal8Bit(e.what()));
@@ -87,6 +100,8 @@ void TDM_ConnectionForm::readSettings()
     m_serverPort = 0;
     m_autoConnect = false;
     UsedManaged = false;
+    m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    m_startupCallTimeoutMs = DefaultStartupCallTimeoutMs;
 
     // Account passwords are kept sealed in UserConfig.kz under the key file
     // beside it; a password in clear text is refused.
@@ -110,6 +125,11 @@ void TDM_ConnectionForm::readSettings()
     if (m_dataAccess.userConfigValue(QStringLiteral("ServerPort"), &v))
         m_serverPort = portOrDefault(v);
 
+    if (m_dataAccess.userConfigValue(QStringLiteral("ConnectTimeout"), &v))
+        m_connectTimeoutMs = timeoutOrDefault(v, DefaultConnectTimeoutMs);
+    if (m_dataAccess.userConfigValue(QStringLiteral("StartupTimeout"), &v))
+        m_startupCallTimeoutMs = timeoutOrDefault(v, DefaultStartupCallTimeoutMs);
+
     if (m_dataAccess.userConfigValue(QStringLiteral("UseManaged"), &v) && v == QLatin1String("true")) {
         m_serverName.clear();
         m_serverPort = DefaultServerPort;
@@ -128,14 +148,17 @@ void TDM_ConnectionForm::readSettings()
     if (m_dataAccess.userConfigValue(QStringLiteral("UseTransferService"), &v) && v == QLatin1String("true")) {
         m_serverName.clear();
         UseTransferService = true;
-        if (m_dataAccess.userConfigValue(QStringLiteral("TransferCommonService"), nullptr)) {
+        // Without the row there is no account to ask the address service
+        // with: it is not asked, and the server name stays empty.
+        const bool haveAccount = m_dataAccess.userConfigValue(QStringLiteral("TransferCommonService"), nullptr);
+        if (haveAccount) {
             if (m_dataAccess.userConfigValue(QStringLiteral("CommonUserName"), &v))
                 m_commonUserName = v;
             if (m_dataAccess.userConfigValue(QStringLiteral("CommonPassword"), &v))
                 m_commonPassword = secret(QStringLiteral("CommonPassword"), v);
         }
         // The address service's hosts are settings of the deployment.
-        if (m_protocol == QLatin1String("TCP")) {
+        if (haveAccount && m_protocol == QLatin1String("TCP")) {
             QString host;
             if (m_dataAccess.userConfigValue(QStringLiteral("TransferServiceHost"), &host) && !host.isEmpty())
                 m_serverName = kzAskAddressService(host, m_commonUserName, m_commonPassword);
@@ -175,11 +198,26 @@ void TDM_ConnectionForm::openJetMode()
     Version = JetSingle;
     LocalServer = std::make_unique<TKzRemoteObject>();
     LocalServer->setDataBaseType(TKzDBType::Jet);
-    LocalServer->ConnectDB(QFileInfo(path).absoluteFilePath());
+    // A damaged or empty file is named, with what is wrong with it. An empty
+    // file would open as a new, empty database: it is refused like a damaged
+    // one, in the engine's words for a database that cannot be opened.
+    const QStringList mainTables{QStringLiteral("SQLText"), QStringLiteral("Lookup")};
+    const QString problem = kzDatabaseFileProblem(path, mainTables);
+    try {
+        if (!problem.isEmpty())
+            throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_DatabaseOpenFailed")));
+        LocalServer->ConnectDB(QFileInfo(path).absoluteFilePath());
+    } catch (const KzError &e) {
+        const QString reason = problem.isEmpty() ? kzDatabaseFileProblem(path, mainTables) : problem;
+        if (reason.isEmpty())
+            throw;
+        throw KzError(kzFileUnusableMessage(e.message(), path, reason));
+    }
     m_systemLog = std::make_unique<TSystemLog>();
     m_systemLog->SourceIP = QStringLiteral("local");
     m_systemLog->Init(*LocalServer);
     LocalServer->setSystemLog(m_systemLog.get());
+    m_road = std::make_unique<KzLocalRoad>(*LocalServer, m_systemLog.get());
 
     // Files of older versions lack this column of table stock.
     if (LocalServer->hasTable(QStringLiteral("stock"))) {
@@ -200,6 +238,7 @@ void TDM_ConnectionForm::openServerMode()
     m_systemLog->SourceIP = QStringLiteral("local");
     m_systemLog->Init(*LocalServer);
     LocalServer->setSystemLog(m_systemLog.get());
+    m_road = std::make_unique<KzLocalRoad>(*LocalServer, m_systemLog.get());
 }
 
 void TDM_ConnectionForm::openNetworkMode()
@@ -208,38 +247,57 @@ void TDM_ConnectionForm::openNetworkMode()
         Version = SQLLAN;
         throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_UdpNotAvailable")));
     }
+    // The user sees that the program is working while it waits for the
+    // server; every wait has a deadline.
+    const KzClientMessages::BusyNotice notice(kzUiText(QStringLiteral("DM_ConnectionForm_Connecting")));
     SocketConnection1 = std::make_unique<TSocketConnection>();
     SocketConnection1->setServerGUID(QString::fromLatin1(kzServerClassGuid));
     SocketConnection1->setServerName(QString::fromLatin1(kzServerClassName));
+    SocketConnection1->setConnectTimeoutMs(m_connectTimeoutMs);
+    SocketConnection1->setCallTimeoutMs(m_startupCallTimeoutMs);
     try {
         SocketConnection1->setHost(m_serverName);
         SocketConnection1->setPort(quint16(m_serverPort));
         SocketConnection1->Open();
-    } catch (const KzError &) {
+    } catch (const KzError &e) {
+        qWarning("KzClient: cannot connect to %s:%d: %s", qUtf8Printable(m_serverName), m_serverPort,
+                 qUtf8Printable(e.message()));
         bool reached = false;
         if (UseTransferService && !CNCHost.isEmpty()) {
             try {
                 SocketConnection1->setHost(CNCHost);
                 SocketConnection1->Open();
                 reached = true;
-            } catch (const KzError &) {
+            } catch (const KzError &second) {
+                qWarning("KzClient: cannot connect to %s:%d: %s", qUtf8Printable(CNCHost), m_serverPort,
+                         qUtf8Printable(second.message()));
             }
         }
         if (!reached) {
-            Version = SQLLAN;
-            try {
-                SocketConnection1->Close();
-            } catch (...) {
-            }
-            KzClientMessages::showError(kzUiText(QStringLiteral("DM_ConnectionForm_CannotConnect")));
+            cannotConnect();
             return;
         }
     }
-    login();
+    m_road = std::make_unique<KzTcpRoad>(*SocketConnection1, [this] { reconnectSocket(); });
+    if (!login())
+        return;
     checkVersion();
+    // Past the start, a call may take as long as its work needs.
+    SocketConnection1->setCallTimeoutMs(-1);
 }
 
-void TDM_ConnectionForm::login()
+void TDM_ConnectionForm::cannotConnect()
+{
+    Version = SQLLAN;
+    try {
+        if (SocketConnection1)
+            SocketConnection1->Close();
+    } catch (...) {
+    }
+    KzClientMessages::showError(kzUiText(QStringLiteral("DM_ConnectionForm_CannotConnect")));
+}
+
+bool TDM_ConnectionForm::login()
 {
     try {
         if (UsedManaged) {
@@ -251,9 +309,17 @@ void TDM_ConnectionForm::login()
                 SocketConnection1->Login(ClientID);
         }
     } catch (const KzError &e) {
+        // A server that stopped answering (or went away) is one that cannot
+        // be reached; a refusal is the server's own word.
+        if (!socketConnected()) {
+            qWarning("KzClient: login: %s", qUtf8Printable(e.message()));
+            cannotConnect();
+            return false;
+        }
         CloseNet();
         KzClientMessages::showError(e.message());
     }
+    return true;
 }
 
 void TDM_ConnectionForm::checkVersion()
@@ -263,6 +329,11 @@ void TDM_ConnectionForm::checkVersion()
         if (socketConnected())
             answer = SocketConnection1->GetVersion(ClientVersion);
     } catch (const KzError &e) {
+        if (!socketConnected()) {
+            qWarning("KzClient: version check: %s", qUtf8Printable(e.message()));
+            cannotConnect();
+            return;
+        }
         KzClientMessages::showError(e.message());
         answer = -1;
     }
@@ -279,6 +350,8 @@ void TDM_ConnectionForm::CloseNet()
     if (!SocketConnection1)
         return;
     try {
+        // A server gone silent must not hold the program's end.
+        SocketConnection1->setCallTimeoutMs(m_startupCallTimeoutMs);
         if (SocketConnection1->Connected())
             SocketConnection1->Logout(ClientID);
     } catch (...) {
@@ -294,13 +367,23 @@ void TDM_ConnectionForm::reconnectSocket()
 {
     if (!SocketConnection1)
         throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
-    if (!SocketConnection1->Connected())
-        SocketConnection1->Open();
-    if (UsedManaged) {
-        QList<KzDispArg> args{KzDispArg{ManagedUserName}, KzDispArg{ManagedPassword}};
-        SocketConnection1->CallMethod(QStringLiteral("LoginManaged"), args, false);
+    const KzClientMessages::BusyNotice notice(kzUiText(QStringLiteral("DM_ConnectionForm_Connecting")));
+    // The same deadlines as at start: a silent server must not freeze the
+    // window that asked.
+    SocketConnection1->setCallTimeoutMs(m_startupCallTimeoutMs);
+    try {
+        if (!SocketConnection1->Connected())
+            SocketConnection1->Open();
+        if (UsedManaged) {
+            QList<KzDispArg> args{KzDispArg{ManagedUserName}, KzDispArg{ManagedPassword}};
+            SocketConnection1->CallMethod(QStringLiteral("LoginManaged"), args, false);
+        }
+        SocketConnection1->Login(ClientID);
+    } catch (...) {
+        SocketConnection1->setCallTimeoutMs(-1);
+        throw;
     }
-    SocketConnection1->Login(ClientID);
+    SocketConnection1->setCallTimeoutMs(-1);
 }
 
 // ------------------------------------------------------------------ backup

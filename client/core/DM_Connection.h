@@ -6,17 +6,30 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
+
 #include "client/core/DM_Root.h"
+#include "client/core/KzRoad.h"
 
 class IKzIMWindowHost;
 class KzServerConfig;
-class TDM_DataAccessForm;
 class TKzRemoteObject;
 class TSocketConnection;
 class TSystemLog;
 
 // The kind of a run.
 enum TKzVersion { SQLSingle = 0, SQLLAN = 1, SQLInternet = 2, JetSingle = 3, JetLAN = 4, JetInternet = 5 };
+
+// What the connection module needs of the module that creates it: the rows of
+// the client's settings file and the server's clock.
+class IKzConnectionHost
+{
+public:
+    virtual ~IKzConnectionHost() = default;
+    // A userconfig row's value; false when the row does not exist.
+    virtual bool userConfigValue(const QString &configName, QString *value) const = 0;
+    virtual QDateTime GetDateTime() = 0;
+};
 
 // Decides once per run how the client reaches its database, by the files in
 // the data folder: KzData.kz (single-user SQLite file), else ServerConfig.kz
@@ -31,10 +44,15 @@ class TDM_ConnectionForm : public TDM_RootForm
 public:
     static constexpr double ClientVersion = 2.69;
     static constexpr int DefaultServerPort = 3553;
+    // Deadlines of the start (userconfig rows ConnectTimeout and
+    // StartupTimeout, milliseconds): the connection to the server, and each
+    // of the login and the version check.
+    static constexpr int DefaultConnectTimeoutMs = 10000;
+    static constexpr int DefaultStartupCallTimeoutMs = 20000;
 
     // Runs the whole set-up; its failures are shown in the application's error
     // box and leave the module without a road.
-    TDM_ConnectionForm(TDM_DataAccessForm &dataAccess, const QString &dataFolder, QObject *owner = nullptr);
+    TDM_ConnectionForm(IKzConnectionHost &host, const QString &dataFolder, QObject *owner = nullptr);
     ~TDM_ConnectionForm() override;
 
     // ---- state
@@ -49,6 +67,10 @@ public:
     bool UseTransferService = false;
     QString CNCHost;
 
+    // The road of the mode, made once when the mode's connection opened; null
+    // when the set-up failed before that.
+    KzRoad *road() const { return m_road.get(); }
+
     bool socketConnected() const;
     // The UDP road does not exist yet: never active.
     bool udpActive() const { return false; }
@@ -58,6 +80,8 @@ public:
     const QString &protocol() const { return m_protocol; }
     const QString &serverName() const { return m_serverName; }
     int serverPort() const { return m_serverPort; }
+    int connectTimeoutMs() const { return m_connectTimeoutMs; }
+    int startupCallTimeoutMs() const { return m_startupCallTimeoutMs; }
 
     // ---- operations
     void CloseNet();
@@ -86,13 +110,16 @@ private:
     void openJetMode();
     void openServerMode();
     void openNetworkMode();
-    void login();
+    // False when the server could not be reached (shown as such).
+    bool login();
     void checkVersion();
+    void cannotConnect();
     QString serverConfigPath() const;
     const KzServerConfig &serverConfig();
     QString pgConnectionString(const QString &database);
 
-    TDM_DataAccessForm &m_dataAccess;
+    IKzConnectionHost &m_dataAccess;
+    std::unique_ptr<KzRoad> m_road;
     QString m_dataFolder;
     IKzIMWindowHost *m_imHost = nullptr;
     std::unique_ptr<TSystemLog> m_systemLog;
@@ -101,6 +128,8 @@ private:
     QString m_protocol;
     QString m_serverName;
     int m_serverPort = 0;
+    int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    int m_startupCallTimeoutMs = DefaultStartupCallTimeoutMs;
     bool m_autoConnect = false;
     QString m_commonUserName;
     QString m_commonPassword;

@@ -1,30 +1,49 @@
 #include "client/core/DM_CustomField.h"
 
 #include <QMetaProperty>
-#include <QWidget>
 
-#include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
 #include "common/types/KzError.h"
 
 TDM_CustomFieldForm *DM_CustomFieldForm = nullptr;
 
-TDM_CustomFieldForm::TDM_CustomFieldForm(QObject *owner) : TDM_RootForm(owner)
+namespace {
+
+TDM_CustomFieldForm::CaptionWriter &captionWriter()
+{
+    static TDM_CustomFieldForm::CaptionWriter writer;
+    return writer;
+}
+
+} // namespace
+
+TDM_CustomFieldForm::TDM_CustomFieldForm(Lookup lookup, QObject *owner)
+    : TDM_RootForm(owner), m_lookup(std::move(lookup))
 {
     ApplicationName = QStringLiteral("澄岚启明客户关系管理系统");
     DM_CustomFieldForm = this;
+    if (m_lookup)
+        kzSetUiTextSource([this](const QString &key) { return GetCustomValue(key); });
 }
 
 TDM_CustomFieldForm::~TDM_CustomFieldForm()
 {
-    if (DM_CustomFieldForm == this)
+    if (DM_CustomFieldForm == this) {
         DM_CustomFieldForm = nullptr;
+        kzSetUiTextSource({});
+    }
+}
+
+void TDM_CustomFieldForm::setCaptionWriter(CaptionWriter writer)
+{
+    captionWriter() = std::move(writer);
 }
 
 QString TDM_CustomFieldForm::GetCustomValue(const QString &CustomFieldName) const
 {
-    if (!DM_DataAccessForm)
-        throw KzError(kzUiText(QStringLiteral("DM_RootForm_NoDataAccess")));
-    return DM_DataAccessForm->GetCustomFieldValue(CustomFieldName);
+    if (!m_lookup)
+        throw KzError(kzDefaultUiText(QStringLiteral("DM_RootForm_NoDataAccess")));
+    return m_lookup(CustomFieldName);
 }
 
 void TDM_CustomFieldForm::SetCustomValue(QObject *ACustom, const QString &CustomFieldName) const
@@ -32,12 +51,10 @@ void TDM_CustomFieldForm::SetCustomValue(QObject *ACustom, const QString &Custom
     if (!ACustom)
         return;
     const QString text = GetCustomValue(CustomFieldName);
-    // Windows show their caption as the title; labels, buttons, actions and
-    // items as their text.
-    if (auto *widget = qobject_cast<QWidget *>(ACustom); widget && widget->isWindow()) {
-        widget->setWindowTitle(text);
+    if (const CaptionWriter &writer = captionWriter(); writer && writer(ACustom, text))
         return;
-    }
+    // Labels, buttons, actions and items show their caption as their text,
+    // group boxes as their title.
     const QMetaObject *meta = ACustom->metaObject();
     for (const char *name : {"text", "title", "windowTitle"}) {
         const int index = meta->indexOfProperty(name);

@@ -2,17 +2,26 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "client/core/DM_Root.h"
 
 class QObject;
 
-// Serves the UI texts (captions, hints, messages, formats) by key from the
-// data-access module's cache. One instance for the whole run.
+// Serves the UI texts (captions, hints, messages, formats) by key. The texts
+// come from the lookup its creator gives it (the data-access module's cache);
+// while it lives it is the source of kzUiText. One instance for the whole run.
 class TDM_CustomFieldForm : public TDM_RootForm
 {
     Q_OBJECT
 public:
-    explicit TDM_CustomFieldForm(QObject *owner = nullptr);
+    // The text of a key; raises KzError on a key that stays missing.
+    using Lookup = std::function<QString(const QString &CustomFieldName)>;
+    // Puts a caption into an object the generic rule would get wrong (a
+    // window's caption is its title); false leaves it to the generic rule.
+    using CaptionWriter = std::function<bool(QObject *object, const QString &text)>;
+
+    explicit TDM_CustomFieldForm(Lookup lookup, QObject *owner = nullptr);
     ~TDM_CustomFieldForm() override;
 
     // The product's name, shown in titles and the welcome line.
@@ -25,6 +34,12 @@ public:
     // of a window, the text of a label, button, action or item. Nothing at all
     // (no lookup either) without a component.
     void SetCustomValue(QObject *ACustom, const QString &CustomFieldName) const;
+
+    // Installed by the widget side at start.
+    static void setCaptionWriter(CaptionWriter writer);
+
+private:
+    Lookup m_lookup;
 };
 
 // The one instance, while it exists.

@@ -8,36 +8,15 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_CustomField.h"
 #include "client/core/KzClientFiles.h"
-#include "common/engine/PasswordHash.h"
-#include "common/engine/TKzDataBase.h"
+#include "client/core/KzRoad.h"
 #include "common/engine/TKzRemoteObject.h"
-#include "common/engine/TSystemLog.h"
-#include "common/packet/PacketCodec.h"
-#include "common/protocol/IKzServer.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/types/KzError.h"
+#include "common/types/KzWallClock.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzFormatSettings.h"
 
 TDM_DataAccessForm *DM_DataAccessForm = nullptr;
-
-namespace {
-
-// Over TCP an empty name list travels as an array of one Null.
-QVariantList oneNullIfEmpty(const QVariantList &list)
-{
-    return list.isEmpty() ? QVariantList{kzNull()} : list;
-}
-
-KzDataPacket decodeResult(const QVariant &result)
-{
-    if (kzIsNull(result) || !result.isValid())
-        return KzDataPacket();
-    return kzDecodeDataPacket(result.toByteArray());
-}
-
-
-} // namespace
 
 TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner)
     : TDM_RootForm(owner), m_dataFolder(dataFolder)
@@ -56,34 +35,43 @@ TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner
         }
         kzMakeDatabaseFileWritable(userConfigPath);
 
-        FUserConfigConnection = std::make_unique<TKzRemoteObject>();
-        FUserConfigConnection->setDataBaseType(TKzDBType::Jet);
-        FUserConfigConnection->ConnectDB(userConfigPath);
-        UserConfig.setName(QStringLiteral("UserConfig"));
-        UserConfig.setData(FUserConfigConnection->GetData(QStringLiteral("select * from userconfig")));
+        try {
+            FUserConfigConnection = std::make_unique<TKzRemoteObject>();
+            FUserConfigConnection->setDataBaseType(TKzDBType::Jet);
+            FUserConfigConnection->ConnectDB(userConfigPath);
+            UserConfig.setName(QStringLiteral("UserConfig"));
+            UserConfig.setData(FUserConfigConnection->GetData(QStringLiteral("select * from userconfig")));
+        } catch (const KzError &e) {
+            // A damaged or empty file is named, with what is wrong with it.
+            const QString problem = kzDatabaseFileProblem(userConfigPath, {QStringLiteral("userconfig")});
+            if (problem.isEmpty())
+                throw;
+            throw KzError(kzFileUnusableMessage(e.message(), userConfigPath, problem));
+        }
 
         LoopTimer = new QTimer(this);
         LoopTimer->setInterval(30000);
         connect(LoopTimer, &QTimer::timeout, this, &TDM_DataAccessForm::LoopTimerTimer);
 
+        setSystemLogWriter([this](const QString &Logname) { UpdateData(Logname, QString(), {}, QString()); });
         m_connection = new TDM_ConnectionForm(*this, m_dataFolder, this);
 
-        if (m_connection->Version == SQLSingle || m_connection->Version == JetSingle) {
-            // A set-up that stopped before it chose a mode leaves no engine:
-            // that is no road, not a local mode.
-            FLocalServer = m_connection->LocalServer.get();
-            if (!FLocalServer)
-                return;
-        } else if (!m_connection->socketConnected() && !m_connection->udpActive()) {
+        // A set-up that stopped before it chose a mode, or a road that did
+        // not open, leaves the module without UI texts: the start ends.
+        KzRoad *opened = road();
+        if (!opened || !opened->isOpen())
             return;
-        }
+        if (opened->isLocal())
+            FLocalServer = m_connection->LocalServer.get();
 
         FCustomField.setName(QStringLiteral("FCustomField"));
         GetCustomData();
-        m_customField = new TDM_CustomFieldForm(this);
+        m_customField = new TDM_CustomFieldForm(
+            [this](const QString &CustomFieldName) { return GetCustomFieldValue(CustomFieldName); }, this);
         ECustomFieldNotFound = FCustomList.value(QStringLiteral("exception_ecustomfieldnotfound"));
         LoopTimer->start();
     } catch (...) {
+        setSystemLogWriter({});
         DM_DataAccessForm = nullptr;
         throw;
     }
@@ -97,8 +85,10 @@ TDM_DataAccessForm::~TDM_DataAccessForm()
     delete m_connection;
     m_connection = nullptr;
     FLocalServer = nullptr;
-    if (DM_DataAccessForm == this)
+    if (DM_DataAccessForm == this) {
+        setSystemLogWriter({});
         DM_DataAccessForm = nullptr;
+    }
 }
 
 bool TDM_DataAccessForm::CheckFile(const QString &dataFolder, QString *message)
@@ -121,18 +111,15 @@ bool TDM_DataAccessForm::CheckFile(const QString &dataFolder, QString *message)
 
 // ------------------------------------------------------------------ roads
 
-TDM_DataAccessForm::Road TDM_DataAccessForm::road() const
+KzRoad *TDM_DataAccessForm::road() const
 {
-    if (FLocalServer)
-        return Road::Local;
-    if (m_connection && m_connection->socketConnected())
-        return Road::Tcp;
-    return Road::None;
+    return m_connection ? m_connection->road() : nullptr;
 }
 
 bool TDM_DataAccessForm::roadOpen() const
 {
-    return road() != Road::None || (m_connection && m_connection->udpActive());
+    const KzRoad *r = road();
+    return r && r->isOpen();
 }
 
 IKzServer *TDM_DataAccessForm::socketServer() const
@@ -150,23 +137,34 @@ bool TDM_DataAccessForm::askReconnect()
     return QueryMessage(kzUiText(QStringLiteral("DM_DataAccessForm_ReconnectQuestion"))) == KzClientMessages::Yes;
 }
 
-void TDM_DataAccessForm::reconnect()
+KzRoad &TDM_DataAccessForm::openRoad() const
 {
-    if (!m_connection)
+    KzRoad *r = road();
+    if (!r || !r->isOpen())
         raiseNoRoad();
-    m_connection->reconnectSocket();
-    // A new session knows nobody: prove the user's password again.
-    if (!m_verifiedUser.isEmpty())
-        socketServer()->VerifyUser(m_verifiedUser, m_verifiedPassword);
+    return *r;
+}
+
+KzRoad *TDM_DataAccessForm::openRoadOrAsk()
+{
+    KzRoad *r = road();
+    if (r && r->isOpen())
+        return r;
+    if (!askReconnect())
+        return nullptr;
+    if (!r)
+        raiseNoRoad();
+    r->reopen();
+    return r;
 }
 
 IKzServer *TDM_DataAccessForm::FAppServer()
 {
     if (m_connection && m_connection->socketConnected())
         return socketServer();
-    if (!askReconnect())
+    KzRoad *r = road();
+    if (!r || r->isLocal() || !openRoadOrAsk())
         return nullptr;
-    reconnect();
     return socketServer();
 }
 
@@ -174,21 +172,10 @@ KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVarian
                                          const QVariantList &ParamValues, const QString &CustomParams,
                                          const QVariantList &CustomParamValues)
 {
-    switch (road()) {
-    case Road::Local:
-        return FLocalServer->GetData(QueryName, Params, ParamValues, CustomParams, QVariant(CustomParamValues));
-    case Road::Tcp:
-        break;
-    case Road::None:
-        if (!askReconnect())
-            return KzDataPacket();
-        reconnect();
-        break;
-    }
-    const bool noParams = Params.isEmpty();
-    return decodeResult(socketServer()->GetData(QueryName, noParams ? oneNullIfEmpty(Params) : Params,
-                                                noParams ? oneNullIfEmpty(ParamValues) : ParamValues,
-                                                CustomParams, QVariant(CustomParamValues)));
+    KzRoad *r = openRoadOrAsk();
+    if (!r)
+        return KzDataPacket();
+    return r->GetData(QueryName, Params, ParamValues, CustomParams, CustomParamValues);
 }
 
 KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVariantList &Params,
@@ -201,46 +188,19 @@ void TDM_DataAccessForm::UpdateData(const QString &TableNames, const QString &Pr
                                     const QList<KzDataSet *> &DataSets, const QString &LogTableName)
 {
     QList<KzDeltaPacket> deltas;
-    QVariantList wire;
     for (KzDataSet *ds : DataSets) {
         if (!ds || !ds->Active()) {
             deltas.append(KzDeltaPacket());
-            wire.append(kzNull());
             continue;
         }
         if (ds->State() == KzDataSetState::Edit || ds->State() == KzDataSetState::Insert)
             ds->Post();
-        if (ds->ChangeCount() == 0) {
-            deltas.append(KzDeltaPacket());
-            wire.append(kzNull());
-            continue;
-        }
-        deltas.append(ds->Delta());
-        wire.append(kzEncodeDelta(deltas.last()));
+        deltas.append(ds->ChangeCount() == 0 ? KzDeltaPacket() : ds->Delta());
     }
 
-    switch (road()) {
-    case Road::Local:
-        if (TableNames == QLatin1String("InsertLog_SetUserName")) {
-            if (TSystemLog *log = m_connection->localSystemLog()) {
-                log->UserName = PrimaryKeys;
-                log->SourceIP = QStringLiteral("local");
-                log->Init(*FLocalServer);
-                FLocalServer->setSystemLog(log);
-            }
-            return;
-        }
-        FLocalServer->UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
-        break;
-    case Road::Tcp: {
-        QString logName = LogTableName;
-        socketServer()->UpdateData(TableNames, PrimaryKeys, QVariant(oneNullIfEmpty(wire)), logName);
-        break;
-    }
-    case Road::None:
-        // Nothing was sent: the changes stay in the datasets, unmerged.
-        raiseNoRoad();
-    }
+    // Without a road nothing is sent: the changes stay in the datasets,
+    // unmerged.
+    openRoad().UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
 
     for (KzDataSet *ds : DataSets) {
         if (ds && ds->Active())
@@ -252,22 +212,7 @@ void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &P
                                  const QVariantList &ParamValues, const QString &CustomParams,
                                  const QVariantList &CustomParamValues, const QString &LogTableName)
 {
-    switch (road()) {
-    case Road::Local:
-        FLocalServer->ExecSQL(QueryName, Params, ParamValues, CustomParams, QVariant(CustomParamValues),
-                              LogTableName);
-        return;
-    case Road::Tcp: {
-        QString logName = LogTableName;
-        const bool noParams = Params.isEmpty();
-        socketServer()->ExecSQL(QueryName, noParams ? oneNullIfEmpty(Params) : Params,
-                                noParams ? oneNullIfEmpty(ParamValues) : ParamValues, CustomParams,
-                                QVariant(CustomParamValues), logName);
-        return;
-    }
-    case Road::None:
-        raiseNoRoad();
-    }
+    openRoad().ExecSQL(QueryName, Params, ParamValues, CustomParams, CustomParamValues, LogTableName);
 }
 
 void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params,
@@ -278,74 +223,37 @@ void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &P
 
 void TDM_DataAccessForm::BeginWork()
 {
-    switch (road()) {
-    case Road::Local: FLocalServer->BeginWork(); return;
-    case Road::Tcp: socketServer()->BeginWork(); return;
-    case Road::None: raiseNoRoad();
-    }
+    openRoad().BeginWork();
 }
 
 void TDM_DataAccessForm::CommitWork()
 {
-    switch (road()) {
-    case Road::Local: FLocalServer->CommitWork(); return;
-    case Road::Tcp: socketServer()->CommitWork(); return;
-    case Road::None: raiseNoRoad();
-    }
+    openRoad().CommitWork();
 }
 
 void TDM_DataAccessForm::RollbackWork()
 {
-    switch (road()) {
-    case Road::Local: FLocalServer->RollbackWork(); return;
-    case Road::Tcp: socketServer()->RollbackWork(); return;
-    case Road::None: raiseNoRoad();
-    }
+    openRoad().RollbackWork();
+}
+
+bool TDM_DataAccessForm::InWork() const
+{
+    const KzRoad *r = road();
+    return r && r->inWork();
 }
 
 bool TDM_DataAccessForm::VerifyUserPassword(const QString &UserID, const QString &Password)
 {
-    bool ok = false;
-    switch (road()) {
-    case Road::Local: {
-        // The same rule as the server's: an operator who is not forbidden and
-        // whose stored hash matches.
-        const QString sql = QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID = %1 "
-                                           "and Right_UserRight_IsForbid = 0")
-                                .arg(FLocalServer->database().placeholder(1));
-        const KzDataPacket rows = FLocalServer->GetData(sql, {UserID});
-        for (const KzRow &row : rows.rows) {
-            if (!row.isEmpty() && !kzIsNull(row.first()) && kzVerifyPassword(Password, row.first().toString())) {
-                ok = true;
-                break;
-            }
-        }
-        break;
-    }
-    case Road::Tcp:
-        ok = socketServer()->VerifyUser(UserID, Password);
-        break;
-    case Road::None:
-        raiseNoRoad();
-    }
-    if (ok) {
-        m_verifiedUser = UserID;
-        m_verifiedPassword = Password;
-    }
-    return ok;
+    return openRoad().VerifyUser(UserID, Password);
 }
 
 // ------------------------------------------------------------------ clock
 
 QDateTime TDM_DataAccessForm::GetDateTime()
 {
-    if (road() == Road::Local)
+    if (const KzRoad *r = road(); r && r->isLocal())
         return kzWallClockNow();
-    return m_clock.read([this] {
-        if (road() != Road::Tcp)
-            raiseNoRoad();
-        return socketServer()->GetDateTime();
-    });
+    return m_clock.read([this] { return openRoad().GetDateTime(); });
 }
 
 void TDM_DataAccessForm::LoopTimerTimer()

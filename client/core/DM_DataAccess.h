@@ -9,23 +9,25 @@
 
 #include <memory>
 
+#include "client/core/DM_Connection.h"
 #include "client/core/DM_Root.h"
 #include "client/core/KzServerClock.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
 class IKzServer;
+class KzRoad;
 class QTimer;
-class TDM_ConnectionForm;
 class TDM_CustomFieldForm;
 class TKzRemoteObject;
 
 // The one gate through which the client reaches data. Every call goes down
-// the road the connection module opened: the data engine in this process
-// (the local modes) or the application server over TCP. The module also owns
+// the road the connection module opened (KzRoad: the data engine in this
+// process in the local modes, the application server over TCP in the network
+// mode), whichever it is. The module also owns
 // the client's settings file UserConfig.kz, the cached server clock and the
 // cache of UI texts.
-class TDM_DataAccessForm : public TDM_RootForm
+class TDM_DataAccessForm : public TDM_RootForm, public IKzConnectionHost
 {
     Q_OBJECT
 public:
@@ -63,10 +65,12 @@ public:
     IKzServer *FAppServer();
 
     // A unit of work on the open road: every call until CommitWork or
-    // RollbackWork runs in one database transaction.
+    // RollbackWork runs in one database transaction. Callers use the scope
+    // KzUnitOfWork rather than these.
     void BeginWork();
     void CommitWork();
     void RollbackWork();
+    bool InWork() const;
 
     // The user's password proof: the server checks it in network mode, the
     // engine's stored hash is checked here in the local modes. A proof that
@@ -74,7 +78,7 @@ public:
     bool VerifyUserPassword(const QString &UserID, const QString &Password);
 
     // The server's current time (the machine's in a local mode).
-    QDateTime GetDateTime();
+    QDateTime GetDateTime() override;
     // True when no system option ShowUser exists or its Entry is "yes".
     bool GetShowUserbySystemOption();
 
@@ -98,7 +102,7 @@ public:
     void setShowbbs(bool on);
 
     // A userconfig row's value; false when the row does not exist.
-    bool userConfigValue(const QString &configName, QString *value) const;
+    bool userConfigValue(const QString &configName, QString *value) const override;
 
     // Work dataset of the change-password dialog.
     KzDataSet RightDM_GetPasswordByUserID;
@@ -118,11 +122,14 @@ public:
     int FUISetting = 3;
 
 private:
-    enum class Road { None, Local, Tcp };
-    Road road() const;
+    // The road of the run; null when the set-up found none.
+    KzRoad *road() const;
+    // The road, open; asks whether to reconnect when it is closed. Null on No.
+    KzRoad *openRoadOrAsk();
+    // The road, open; KzError when it is closed.
+    KzRoad &openRoad() const;
     IKzServer *socketServer() const;
     bool askReconnect();
-    void reconnect();
     [[noreturn]] void raiseNoRoad() const;
     void LoopTimerTimer();
     bool readFlag(const QString &name) const;
@@ -134,8 +141,6 @@ private:
     TDM_CustomFieldForm *m_customField = nullptr;
     KzServerClock m_clock;
     QHash<QString, QString> FCustomList; // key (lower case) -> text
-    QString m_verifiedUser;
-    QString m_verifiedPassword;
 };
 
 // The one instance, while it exists.

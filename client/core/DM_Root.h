@@ -3,13 +3,20 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzUiText.h"
 
 // The base of every data module of the client.
 class TDM_RootForm : public QObject
 {
     Q_OBJECT
 public:
+    // Writes one system-log entry; installed by the data-access module while
+    // it lives.
+    using SystemLogWriter = std::function<void(const QString &Logname)>;
+
     explicit TDM_RootForm(QObject *owner = nullptr);
     ~TDM_RootForm() override;
 
@@ -20,10 +27,6 @@ public:
     virtual void InitData();
     // Yes/No question, No preselected, caption "RootForm_QueryMessageCaption".
     KzClientMessages::Answer QueryMessage(const QString &Msg) const;
-};
 
-// The text of a UI-text key while the UI-text module may not exist yet (at
-// start-up, before the first fetch): the module's text when it exists and
-// can answer (a data-access module, the main thread), otherwise the program's
-// built-in default; empty when the default texts lack the key.
-QString kzUiText(const QString &key);
+    static void setSystemLogWriter(SystemLogWriter writer);
+};

@@ -8,7 +8,9 @@
 
 #include <memory>
 
-#include "client/core/DM_Root.h"
+#include <sqlite3.h>
+
+#include "client/core/KzUiText.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/settings/KzSecretBox.h"
@@ -135,4 +137,47 @@ void kzMakeDatabaseFileWritable(const QString &path)
     if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner)
         || !QFileInfo(path).isWritable())
         throw KzError(kzUiText(QStringLiteral("KzClientFiles_DatabaseReadOnly")));
+}
+
+QString kzDatabaseFileProblem(const QString &path, const QStringList &tables)
+{
+    const QFileInfo info(path);
+    if (info.exists() && info.size() == 0)
+        return kzUiText(QStringLiteral("KzClientFiles_EmptyFile"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    static const QByteArray header("SQLite format 3", 16); // with its terminating zero
+    if (file.read(header.size()) != header)
+        return kzUiText(QStringLiteral("KzClientFiles_NotADatabase"));
+    file.close();
+
+    sqlite3 *db = nullptr;
+    QStringList present;
+    bool readable = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    if (readable) {
+        sqlite3_stmt *statement = nullptr;
+        readable = sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &statement,
+                                      nullptr)
+            == SQLITE_OK;
+        int rc = SQLITE_DONE;
+        while (readable && (rc = sqlite3_step(statement)) == SQLITE_ROW)
+            present << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        readable = readable && rc == SQLITE_DONE;
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    if (!readable)
+        return kzUiText(QStringLiteral("KzClientFiles_NotADatabase"));
+    for (const QString &table : tables) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            return kzUiText(QStringLiteral("KzClientFiles_TableMissing")).replace(QLatin1String("%s"), table);
+    }
+    return QString();
+}
+
+QString kzFileUnusableMessage(const QString &message, const QString &path, const QString &reason)
+{
+    return message + QLatin1Char('\n')
+        + kzUiText(QStringLiteral("KzClientFiles_FileUnusable")).arg(QDir::toNativeSeparators(path), reason);
 }

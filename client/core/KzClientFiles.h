@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QLockFile;
 
@@ -39,3 +40,11 @@ void kzMakeDatabaseFileWritable(const QString &path);
 // The single-instance guard in the runtime folder; null when another running
 // instance holds it.
 QLockFile *kzAcquireClientInstanceLock();
+
+// Why a database file of the data folder cannot be used: it is empty, it is no
+// SQLite database (or a damaged one), or it lacks one of `tables` (names
+// compared ignoring case). Empty when none of these is found.
+QString kzDatabaseFileProblem(const QString &path, const QStringList &tables);
+// A failure's message followed, on a line of its own, by the file and the
+// reason it cannot be used.
+QString kzFileUnusableMessage(const QString &message, const QString &path, const QString &reason);

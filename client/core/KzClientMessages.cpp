@@ -1,8 +1,6 @@
 #include "client/core/KzClientMessages.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 
 #include <mutex>
 
@@ -10,44 +8,47 @@ namespace KzClientMessages {
 namespace {
 
 std::mutex g_mutex;
+Presenter g_presenter;
 ErrorHook g_errorHook;
 QuestionHook g_questionHook;
-
-bool canShowDialogs()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
-        && QGuiApplication::platformName() != QLatin1String("offscreen");
-}
+BusyHook g_busyHook;
+int g_busyDepth = 0;
 
 QString captionOr(const QString &caption)
 {
-    return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    return caption.isEmpty() ? QCoreApplication::applicationName() : caption;
 }
 
-// Errors and notices share the error hook; without one they go to the log
-// and, where someone can see it, to a message box with the icon.
-void showNotice(const QString &text, const QString &caption, QMessageBox::Icon icon)
+// Errors and notices share the error hook; without one they go to the log and
+// to the presenter.
+void showNotice(const QString &text, const QString &caption, Kind kind)
 {
     ErrorHook hook;
+    std::function<void(const QString &, const QString &, Kind)> show;
     {
         std::lock_guard lock(g_mutex);
         hook = g_errorHook;
+        show = g_presenter.show;
     }
     if (hook) {
         hook(text, caption);
         return;
     }
-    if (icon == QMessageBox::Critical)
+    if (kind == Kind::Error)
         qWarning("%s: %s", qUtf8Printable(captionOr(caption)), qUtf8Printable(text));
     else
         qInfo("%s: %s", qUtf8Printable(captionOr(caption)), qUtf8Printable(text));
-    if (canShowDialogs()) {
-        QMessageBox box(icon, captionOr(caption), text, QMessageBox::Ok);
-        box.exec();
-    }
+    if (show)
+        show(text, caption, kind);
 }
 
 } // namespace
+
+void setPresenter(Presenter presenter)
+{
+    std::lock_guard lock(g_mutex);
+    g_presenter = std::move(presenter);
+}
 
 void setErrorHook(ErrorHook hook)
 {
@@ -61,9 +62,20 @@ void setQuestionHook(QuestionHook hook)
     g_questionHook = std::move(hook);
 }
 
+void setBusyHook(BusyHook hook)
+{
+    std::lock_guard lock(g_mutex);
+    g_busyHook = std::move(hook);
+}
+
 void showError(const QString &text, const QString &caption)
 {
-    showNotice(text, caption, QMessageBox::Critical);
+    showNotice(text, caption, Kind::Error);
+}
+
+void showInformation(const QString &text, const QString &caption)
+{
+    showNotice(text, caption, Kind::Information);
 }
 
 Answer ask(const QString &text, const QString &caption)
@@ -71,22 +83,40 @@ Answer ask(const QString &text, const QString &caption)
     QuestionHook hook;
     {
         std::lock_guard lock(g_mutex);
-        hook = g_questionHook;
+        hook = g_questionHook ? g_questionHook : g_presenter.ask;
     }
     if (hook)
         return hook(text, caption);
-    if (!canShowDialogs()) {
-        qWarning("%s: %s (answered No: no screen)", qUtf8Printable(caption), qUtf8Printable(text));
-        return No;
-    }
-    const auto pressed = QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                               QMessageBox::No);
-    return pressed == QMessageBox::Yes ? Yes : No;
+    qWarning("%s: %s (answered No: nobody to ask)", qUtf8Printable(caption), qUtf8Printable(text));
+    return No;
 }
 
-void showInformation(const QString &text, const QString &caption)
+BusyNotice::BusyNotice(const QString &text)
 {
-    showNotice(text, caption, QMessageBox::Information);
+    BusyHook hook;
+    std::function<void(const QString &)> begin;
+    {
+        std::lock_guard lock(g_mutex);
+        hook = g_busyHook;
+        if (g_busyDepth++ == 0)
+            begin = g_presenter.beginBusy;
+    }
+    if (hook)
+        hook(text);
+    if (begin)
+        begin(text);
+}
+
+BusyNotice::~BusyNotice()
+{
+    std::function<void()> end;
+    {
+        std::lock_guard lock(g_mutex);
+        if (--g_busyDepth == 0)
+            end = g_presenter.endBusy;
+    }
+    if (end)
+        end();
 }
 
 } // namespace KzClientMessages

@@ -10,8 +10,10 @@
 
 #include <sqlite3.h>
 
-#include "client/core/DM_Root.h"
 #include "common/engine/KzSqliteBackup.h"
+
+#include "client/core/KzUiText.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/util/KzDatabaseAdmin.h"
 

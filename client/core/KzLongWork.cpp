@@ -1,15 +1,26 @@
 #include "client/core/KzLongWork.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QProgressDialog>
 #include <QThread>
 
 #include <exception>
 #include <memory>
 
-#include "common/types/KzError.h"
+namespace {
+
+KzLongWorkIndicator &installedIndicator()
+{
+    static KzLongWorkIndicator indicator;
+    return indicator;
+}
+
+} // namespace
+
+void kzSetLongWorkIndicator(KzLongWorkIndicator indicator)
+{
+    installedIndicator() = std::move(indicator);
+}
 
 void kzRunLongWork(const QString &label, const std::function<void()> &work)
 {
@@ -26,28 +37,17 @@ void kzRunLongWork(const QString &label, const std::function<void()> &work)
         }
     }));
 
-    // A busy bar without a cancel button: half a backup is worth nothing, and
-    // a restore must not stop between its steps.
-    std::unique_ptr<QProgressDialog> progress;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        progress = std::make_unique<QProgressDialog>(label, QString(), 0, 0);
-        progress->setWindowTitle(QGuiApplication::applicationDisplayName());
-        progress->setWindowModality(Qt::ApplicationModal);
-        progress->setMinimumDuration(0);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-    }
-
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
-    if (progress)
-        progress->show();
+    std::function<void()> endShowing;
+    if (const KzLongWorkIndicator &indicator = installedIndicator())
+        endShowing = indicator(label);
     if (!worker->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
-    if (progress)
-        progress->close();
+    if (endShowing)
+        endShowing();
     if (failure)
         std::rethrow_exception(failure);
 }

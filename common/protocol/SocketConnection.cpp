@@ -36,6 +36,14 @@ bool TSocketConnection::Connected() const
     return m_transport && m_transport->connected() && m_objectIndex >= 0;
 }
 
+void TSocketConnection::setCallTimeoutMs(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_callTimeoutMs = ms;
+    if (m_sender)
+        m_sender->setReplyTimeoutMs(ms);
+}
+
 void TSocketConnection::Open()
 {
     std::lock_guard lock(m_mutex);
@@ -48,11 +56,14 @@ void TSocketConnection::Open()
         throw KzError(QStringLiteral("Cannot connect, %1 must contain a valid ServerName or ServerGUID").arg(m_name));
     try {
         m_transport = std::make_unique<TSocketTransport>();
-        m_transport->connectTo(m_address.isEmpty() ? m_host : m_address, m_port);
+        m_transport->connectTo(m_address.isEmpty() ? m_host : m_address, m_port, m_connectTimeoutMs);
         m_sender = std::make_unique<KzTransportSender>(*m_transport);
         m_interpreter = std::make_unique<TDataBlockInterpreter>(m_sender.get());
         m_sender->setInterpreter(m_interpreter.get());
+        // A peer that accepts and never answers must not hold the open.
+        m_sender->setReplyTimeoutMs(m_connectTimeoutMs);
         m_objectIndex = m_interpreter->CallCreateObject(m_serverGuid.isEmpty() ? m_serverName : m_serverGuid);
+        m_sender->setReplyTimeoutMs(m_callTimeoutMs);
     } catch (...) {
         closeLocked();
         throw;

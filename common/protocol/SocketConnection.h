@@ -50,6 +50,15 @@ public:
     QString InterceptName() const { return m_interceptName; }
     void setInterceptName(const QString &name) { m_interceptName = name; }
 
+    // Deadlines (milliseconds, negative: none). Opening gets ConnectTimeoutMs
+    // for the socket's connection and again for the server object's creation;
+    // each call then gets CallTimeoutMs for its answer. A call that runs out
+    // of time fails and closes the connection.
+    int ConnectTimeoutMs() const { return m_connectTimeoutMs; }
+    void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
+    int CallTimeoutMs() const { return m_callTimeoutMs; }
+    void setCallTimeoutMs(int ms);
+
     void Open();    // throws KzError; a failed open leaves the connection closed
     void Close();   // frees the server object and closes the socket
     bool Connected() const;
@@ -99,4 +108,6 @@ private:
     std::unique_ptr<KzTransportSender> m_sender;
     std::unique_ptr<TDataBlockInterpreter> m_interpreter;
     int m_objectIndex = -1;
+    int m_connectTimeoutMs = -1;
+    int m_callTimeoutMs = -1;
 };

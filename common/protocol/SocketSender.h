@@ -2,6 +2,7 @@
 
 #include "common/protocol/DataBlockInterpreter.h"
 
+class QDeadlineTimer;
 class TSocketTransport;
 
 // The sender of one connection end: writes a block and, when a result is
@@ -12,10 +13,18 @@ class KzTransportSender : public ISendDataBlock
 public:
     explicit KzTransportSender(TSocketTransport &transport) : m_transport(transport) {}
     void setInterpreter(TDataBlockInterpreter *interpreter) { m_interpreter = interpreter; }
+    // How long a wanted result may be in coming (negative: no limit). A peer
+    // silent for longer fails the call and closes the transport, whose stream
+    // would be out of step when the late answer came.
+    void setReplyTimeoutMs(int ms) { m_replyTimeoutMs = ms; }
+    int replyTimeoutMs() const { return m_replyTimeoutMs; }
 
     std::unique_ptr<TDataBlock> Send(TDataBlock &data, bool waitForResult) override;
 
 private:
+    void awaitInput(const QDeadlineTimer &deadline);
+
     TSocketTransport &m_transport;
     TDataBlockInterpreter *m_interpreter = nullptr;
+    int m_replyTimeoutMs = -1;
 };

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -47,7 +49,47 @@ void TSocketTransport::setConnected(bool connected)
     }
 }
 
-void TSocketTransport::connectTo(const QString &addressOrHost, quint16 port)
+namespace {
+
+// connect() with a deadline: non-blocking while it waits, blocking again after.
+int connectWithin(int s, const sockaddr *addr, socklen_t len, int timeoutMs)
+{
+    if (timeoutMs < 0) {
+        int r;
+        do {
+            r = ::connect(s, addr, len);
+        } while (r < 0 && errno == EINTR);
+        return r < 0 ? errno : 0;
+    }
+    const int flags = ::fcntl(s, F_GETFL, 0);
+    ::fcntl(s, F_SETFL, flags | O_NONBLOCK);
+    int error = 0;
+    if (::connect(s, addr, len) < 0) {
+        error = errno;
+        if (error == EINPROGRESS || error == EINTR) {
+            pollfd p{s, POLLOUT, 0};
+            int r;
+            do {
+                r = ::poll(&p, 1, timeoutMs);
+            } while (r < 0 && errno == EINTR);
+            if (r == 0) {
+                error = ETIMEDOUT;
+            } else if (r < 0) {
+                error = errno;
+            } else {
+                socklen_t errorLen = sizeof error;
+                if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &errorLen) != 0)
+                    error = errno;
+            }
+        }
+    }
+    ::fcntl(s, F_SETFL, flags);
+    return error;
+}
+
+} // namespace
+
+void TSocketTransport::connectTo(const QString &addressOrHost, quint16 port, int timeoutMs)
 {
     setConnected(false);
     addrinfo hints{};
@@ -66,18 +108,15 @@ void TSocketTransport::connectTo(const QString &addressOrHost, quint16 port)
             lastError = errno;
             continue;
         }
-        int r;
-        do {
-            r = ::connect(s, ai->ai_addr, ai->ai_addrlen);
-        } while (r < 0 && errno == EINTR);
-        if (r == 0) {
+        const int error = connectWithin(s, ai->ai_addr, ai->ai_addrlen, timeoutMs);
+        if (error == 0) {
             const int one = 1;
             ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             m_socket = s;
             m_connected = true;
             break;
         }
-        lastError = errno;
+        lastError = error;
         ::close(s);
     }
     ::freeaddrinfo(found);

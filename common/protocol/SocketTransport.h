@@ -33,8 +33,9 @@ public:
     TSocketTransport(const TSocketTransport &) = delete;
     TSocketTransport &operator=(const TSocketTransport &) = delete;
 
-    // Opens a blocking connection to a dotted IPv4 address or a host name.
-    void connectTo(const QString &addressOrHost, quint16 port);
+    // Opens a blocking connection to a dotted IPv4 address or a host name;
+    // with timeoutMs >= 0 each address tried gets that long to answer.
+    void connectTo(const QString &addressOrHost, quint16 port, int timeoutMs = -1);
 
     int socket() const { return m_socket; }
     bool connected() const { return m_socket >= 0 && m_connected; }

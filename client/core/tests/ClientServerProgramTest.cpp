@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -6,6 +7,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +151,33 @@ TEST_F(ClientAndServerPrograms, WithTheServerStoppedTheClientSaysItCannotConnect
     EXPECT_EQ(run.exitCode, 1) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral("无法连接到服务器！"))) << run.log.toStdString();
     EXPECT_FALSE(run.log.contains(QStringLiteral("KzClient: connected"))) << run.log.toStdString();
+}
+
+// A peer that takes the connection (the system's backlog does, nobody
+// accepts it) and never says a word: the client gives up at its deadlines.
+TEST_F(ClientAndServerPrograms, AServerThatNeverAnswersEndsTheStartAtTheDeadline)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    configureClient("127.0.0.1", ntohs(addr.sin_port));
+    for (const char *name : {"ConnectTimeout", "StartupTimeout"}) {
+        const ProgramRun run = clientCommand({"--set-config", QString::fromLatin1(name)}, "700\n");
+        ASSERT_EQ(run.exitCode, 0) << run.log.toStdString();
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    const ProgramRun run = clientCommand({});
+    ::close(listener);
+    EXPECT_EQ(run.exitCode, 1) << run.log.toStdString();
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("无法连接到服务器！"))) << run.log.toStdString();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -218,6 +219,94 @@ TEST(ConnectionMode, AFailedManagedLoginIsShownAndEndsInAVersionError)
               (QStringList{QStringLiteral("托管账号或密码错误！"), QStringLiteral("Version Error!")}));
 }
 
+// A server that accepts the connection and then never answers, at each step
+// of the start: the start ends at its deadline with "无法连接到服务器！"
+// (not with the version error of a failed login), after a busy notice.
+TEST(ConnectionMode, ASilentServerEndsTheStartAtItsDeadline)
+{
+    const struct
+    {
+        const char *silentFrom;
+        QStringList callsBeforeSilence;
+    } cases[] = {
+        {"CreateObject", {}},
+        {"Login", {}},
+        {"GetVersion", {QStringLiteral("Login")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.silentFrom);
+        MessageRecorder messages;
+        QStringList notices;
+        KzClientMessages::setBusyHook([&](const QString &text) { notices << text; });
+        ManagedTestServer server(QStringLiteral("acct"), QStringLiteral("pw"));
+        server.setSilentFrom(QString::fromLatin1(c.silentFrom));
+        ClientFolder folder;
+        folder.makeNetwork(server.port(), {{QStringLiteral("ConnectTimeout"), QStringLiteral("300")},
+                                           {QStringLiteral("StartupTimeout"), QStringLiteral("300")}});
+        QElapsedTimer clock;
+        clock.start();
+        {
+            TDM_DataAccessForm dm(folder.path());
+            EXPECT_LT(clock.elapsed(), 5000);
+            EXPECT_FALSE(dm.roadOpen());
+            EXPECT_EQ(DM_CustomFieldForm, nullptr);
+            EXPECT_EQ(messages.errors, QStringList{QStringLiteral("无法连接到服务器！")});
+            EXPECT_EQ(notices, QStringList{QStringLiteral("正在连接服务器，请稍候……")});
+        }
+        KzClientMessages::setBusyHook({});
+        QStringList calls = server.calls();
+        calls.removeAll(QStringLiteral("(silent)"));
+        EXPECT_EQ(calls, c.callsBeforeSilence);
+    }
+}
+
+// The logout at the end has the same deadline: a server gone silent does not
+// hold the program's end.
+TEST(ConnectionMode, ASilentServerDoesNotHoldTheEnd)
+{
+    MessageRecorder messages;
+    ManagedTestServer server(QStringLiteral("acct"), QStringLiteral("pw"));
+    server.setSilentFrom(QStringLiteral("Logout"));
+    ClientFolder folder;
+    folder.makeNetwork(server.port(), {{QStringLiteral("StartupTimeout"), QStringLiteral("300")}});
+    auto dm = std::make_unique<TDM_DataAccessForm>(folder.path());
+    ASSERT_TRUE(dm->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    dm.reset();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
+TEST(ConnectionMode, StartDeadlinesAreSettingsWithDefaults)
+{
+    const struct
+    {
+        const char *connect;
+        const char *startup;
+        int connectMs;
+        int startupMs;
+    } cases[] = {
+        {nullptr, nullptr, TDM_ConnectionForm::DefaultConnectTimeoutMs, TDM_ConnectionForm::DefaultStartupCallTimeoutMs},
+        {"2500", "4000", 2500, 4000},
+        {"abc", "-5", TDM_ConnectionForm::DefaultConnectTimeoutMs, TDM_ConnectionForm::DefaultStartupCallTimeoutMs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.connect ? c.connect : "(no rows)");
+        MessageRecorder messages;
+        ClientFolder folder;
+        // The UDP road stops before connecting, after the settings were read.
+        Rows rows{{QStringLiteral("Protocol"), QStringLiteral("UDP")}};
+        if (c.connect)
+            rows += Rows{{QStringLiteral("ConnectTimeout"), QString::fromLatin1(c.connect)},
+                         {QStringLiteral("StartupTimeout"), QString::fromLatin1(c.startup)}};
+        folder.makeNetwork(1, rows);
+        TDM_DataAccessForm dm(folder.path());
+        EXPECT_EQ(dm.ConnectionForm()->connectTimeoutMs(), c.connectMs);
+        EXPECT_EQ(dm.ConnectionForm()->startupCallTimeoutMs(), c.startupMs);
+    }
+}
+
 // ------------------------------------------------------------------ backup
 
 class BackupTest : public ::testing::TestWithParam<TKzDBType>
@@ -381,6 +470,68 @@ TEST(InstantMessages, AMessageGoesToTheListsAndTheSendersChat)
     dm.ConnectionForm()->OnIMMsg(QString(), QStringLiteral("王五"), QStringLiteral("x"));
     EXPECT_EQ(host.windowCount(), 5);
     EXPECT_EQ(list1->ClientDataSet1().RecordCount(), 2);
+}
+
+} // namespace
+namespace {
+
+// A damaged or empty local file is named, with its fault, after the message
+// the start gives for it: for UserConfig.kz the creation of the data-access
+// module fails, for KzData.kz the connection module shows it and leaves no road.
+TEST(DamagedLocalFiles, TheFileAndItsFaultAreNamed)
+{
+    enum class Content { Empty, Garbage, OtherTables };
+    const struct
+    {
+        const char *file;
+        Content content;
+        QString firstLine;
+        QString reason;
+    } cases[] = {
+        {"UserConfig.kz", Content::Empty, QStringLiteral("no such table: userconfig"), QStringLiteral("文件是空的")},
+        {"UserConfig.kz", Content::Garbage, QStringLiteral("连接SQL Server数据库失败！"),
+         QStringLiteral("不是数据库文件或已经损坏")},
+        {"UserConfig.kz", Content::OtherTables, QString(), QStringLiteral("缺少数据表 userconfig")},
+        {"KzData.kz", Content::Empty, QStringLiteral("连接SQL Server数据库失败！"), QStringLiteral("文件是空的")},
+        {"KzData.kz", Content::Garbage, QStringLiteral("连接SQL Server数据库失败！"),
+         QStringLiteral("不是数据库文件或已经损坏")},
+        {"KzData.kz", Content::OtherTables, QStringLiteral("连接SQL Server数据库失败！"),
+         QStringLiteral("缺少数据表 SQLText")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(int(c.content)));
+        MessageRecorder messages;
+        ClientFolder folder;
+        folder.makeJet();
+        const QString path = folder.file(QString::fromLatin1(c.file));
+        QFile::remove(path);
+        if (c.content == Content::OtherTables) {
+            TKzDataBase db(KzDialect::SQLite);
+            db.ConnectDB(path, nullptr, true);
+            db.exec(QStringLiteral("create table other (x integer)"));
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            if (c.content == Content::Garbage)
+                f.write(QByteArray(200, 'x'));
+        }
+        QString message;
+        try {
+            TDM_DataAccessForm dm(folder.path());
+            EXPECT_FALSE(dm.roadOpen());
+            ASSERT_EQ(messages.errors.size(), 1);
+            message = messages.errors.first();
+        } catch (const KzError &e) {
+            message = e.message();
+        }
+        const QStringList lines = message.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << message.toStdString();
+        if (!c.firstLine.isEmpty())
+            EXPECT_EQ(lines.first(), c.firstLine);
+        else
+            EXPECT_FALSE(lines.first().isEmpty());
+        EXPECT_EQ(lines.last(), QStringLiteral("文件 %1 无法使用：%2").arg(path, c.reason));
+    }
 }
 
 } // namespace

@@ -169,19 +169,32 @@ TEST_F(UiTextTest, KzUiTextAsksTheModuleOnlyOnTheMainThread)
     EXPECT_EQ(fromWorker, builtIn);
 }
 
-// A text module whose data-access module is gone answers with the defaults
-// instead of asking itself for its own error text.
-TEST(UiTextLookup, AModuleWithoutDataAccessFallsBackToTheDefaults)
+// A text module without its lookup answers nothing itself; kzUiText keeps the
+// built-in defaults.
+TEST(UiTextLookup, AModuleWithoutALookupFallsBackToTheDefaults)
 {
     ASSERT_EQ(DM_DataAccessForm, nullptr);
-    TDM_CustomFieldForm texts;
+    TDM_CustomFieldForm texts({});
     EXPECT_EQ(kzUiText(QStringLiteral("RootForm_QueryMessageCaption")), QStringLiteral("询问"));
     try {
         texts.GetCustomValue(QStringLiteral("RootForm_QueryMessageCaption"));
-        FAIL() << "a module without data access gave a text";
+        FAIL() << "a module without a lookup gave a text";
     } catch (const KzError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("数据访问模块尚未创建！"));
     }
+}
+
+// The module is the source of kzUiText from its creation to its end.
+TEST(UiTextLookup, TheModuleInstallsItsSourceWhileItLives)
+{
+    EXPECT_FALSE(kzHasUiTextSource());
+    {
+        TDM_CustomFieldForm texts([](const QString &key) { return QStringLiteral("<") + key + QStringLiteral(">"); });
+        EXPECT_EQ(kzUiText(QStringLiteral("RootForm_QueryMessageCaption")),
+                  QStringLiteral("<RootForm_QueryMessageCaption>"));
+    }
+    EXPECT_FALSE(kzHasUiTextSource());
+    EXPECT_EQ(kzUiText(QStringLiteral("RootForm_QueryMessageCaption")), QStringLiteral("询问"));
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "ClientTestSupport.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TSystemLog.h"
@@ -232,6 +234,33 @@ TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
     EXPECT_EQ(messages.questions.size(), 3);
 }
 
+// A unit of work whose connection was lost is over: the reconnect says so
+// instead of letting the rest of the work be saved on its own.
+TEST_P(NetworkRoadTest, AUnitLostWithTheSocketIsReportedAndNothingOfItIsSaved)
+{
+    ASSERT_TRUE(logIn());
+    messages.answer = KzClientMessages::Yes;
+    try {
+        KzUnitOfWork work(*dm);
+        KzDataSet ds;
+        ds.setData(readTestRows());
+        appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        dm->ConnectionForm()->SocketConnection1->Close();
+        readTestRows();
+        appendRow(ds, QStringLiteral("b"), QStringLiteral("y"));
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        work.commit();
+        FAIL() << "the work went on after its unit was lost";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("与服务器的连接已经断开，事务中的全部修改都没有保存！"));
+    }
+    EXPECT_FALSE(dm->InWork());
+    EXPECT_TRUE(dm->roadOpen());
+    EXPECT_EQ(testRows(), 0);
+    EXPECT_EQ(readTestRows().rows.size(), 0);
+}
+
 TEST_P(RoadTest, AUnitOfWorkRollsBackOrCommitsEveryCallInIt)
 {
     ASSERT_TRUE(logIn());
@@ -260,6 +289,76 @@ TEST_P(RoadTest, AUnitOfWorkRollsBackOrCommitsEveryCallInIt)
         EXPECT_EQ(after.rows.first().value(after.fieldIndex(QStringLiteral("FieldValue"))).toString(),
                   commit ? QStringLiteral("new") : QStringLiteral("keep"));
     }
+}
+
+// The scope of a unit of work: rolled back unless committed, joining a unit
+// that is already open, on every road.
+TEST_P(RoadTest, AUnitOfWorkScopeRollsBackUnlessCommittedAndJoinsAnOpenUnit)
+{
+    ASSERT_TRUE(logIn());
+    const auto addRow = [&](const QString &value) {
+        KzDataSet ds;
+        ds.setData(readTestRows());
+        appendRow(ds, value, QStringLiteral("x"));
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+    };
+    const auto interrupted = [](const std::function<void()> &work) {
+        try {
+            work();
+            ADD_FAILURE() << "the work was not interrupted";
+        } catch (const KzError &) {
+        }
+    };
+
+    // Left by an exception: the scope rolls back what it opened.
+    interrupted([&] {
+        KzUnitOfWork work(*dm);
+        EXPECT_TRUE(work.ownsUnit());
+        EXPECT_TRUE(dm->InWork());
+        addRow(QStringLiteral("a"));
+        throw KzError(QStringLiteral("中断"));
+    });
+    EXPECT_FALSE(dm->InWork());
+    EXPECT_EQ(testRows(), 0);
+
+    // A call that fails inside the unit undoes the calls before it.
+    interrupted([&] {
+        KzUnitOfWork work(*dm);
+        addRow(QStringLiteral("b"));
+        dm->ExecSQL(QStringLiteral("NoSuchQuery"), {}, {}, QString());
+        work.commit();
+    });
+    EXPECT_FALSE(dm->InWork());
+    EXPECT_EQ(testRows(), 0);
+
+    // An inner scope joins the open unit; its commit leaves the decision to
+    // the outer scope.
+    interrupted([&] {
+        KzUnitOfWork outer(*dm);
+        {
+            KzUnitOfWork inner(*dm);
+            EXPECT_FALSE(inner.ownsUnit());
+            addRow(QStringLiteral("c"));
+            inner.commit();
+        }
+        EXPECT_TRUE(dm->InWork());
+        throw KzError(QStringLiteral("中断"));
+    });
+    EXPECT_EQ(testRows(), 0);
+
+    // Committed by the scope that opened it: kept.
+    {
+        KzUnitOfWork outer(*dm);
+        {
+            KzUnitOfWork inner(*dm);
+            addRow(QStringLiteral("d"));
+            inner.commit();
+        }
+        addRow(QStringLiteral("e"));
+        outer.commit();
+        EXPECT_FALSE(dm->InWork());
+    }
+    EXPECT_EQ(testRows(), 2);
 }
 
 TEST_P(RoadTest, ThePasswordProofChecksTheStoredHash)

@@ -152,6 +152,7 @@ TEST(AddressService, WhenTheFirstAddressFailsTheSecondHostsAddressIsTried)
     ClientFolder folder;
     folder.makeNetwork(server.port(), {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
                                        {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                                       {QStringLiteral("TransferCommonService"), QString()},
                                        {QStringLiteral("TransferServiceHost"), primary.url()},
                                        {QStringLiteral("TransferServiceHost2"), second.url()}});
     TDM_DataAccessForm dm(folder.path());
@@ -166,9 +167,31 @@ TEST(AddressService, WithoutAnAnswerTheStartStops)
     ClientFolder folder;
     folder.makeNetwork(1, {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
                            {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                           {QStringLiteral("TransferCommonService"), QString()},
                            {QStringLiteral("TransferServiceHost"), refusing.url()}});
     TDM_DataAccessForm dm(folder.path());
     EXPECT_FALSE(dm.roadOpen());
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("IP中转服务无法获取IP地址！")});
+    EXPECT_EQ(refusing.requests().size(), 1);
+}
+
+// Without the row TransferCommonService there is no account: the service is
+// not asked at all, and the server name stays empty.
+TEST(AddressService, WithoutTheAccountRowTheServiceIsNotAsked)
+{
+    MessageRecorder messages;
+    AddressServicePeer service("rsl:result:true;ip:127.0.0.1:rsl");
+    ClientFolder folder;
+    folder.makeNetwork(1, {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
+                           {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
+                           {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                           {QStringLiteral("CommonUserName"), QStringLiteral("acct")},
+                           {QStringLiteral("TransferServiceHost"), service.url()},
+                           {QStringLiteral("TransferServiceHost2"), service.url()}});
+    TDM_DataAccessForm dm(folder.path());
+    EXPECT_FALSE(dm.roadOpen());
+    EXPECT_TRUE(service.requests().isEmpty()) << service.requests().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dm.ConnectionForm()->serverName().isEmpty());
     EXPECT_EQ(messages.errors, QStringList{QStringLiteral("IP中转服务无法获取IP地址！")});
 }
 

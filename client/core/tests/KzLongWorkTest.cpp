@@ -1,12 +1,7 @@
-#include <QApplication>
-#include <QLabel>
-#include <QProgressDialog>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <stdexcept>
 
 #include "client/core/KzLongWork.h"
@@ -14,85 +9,39 @@
 
 namespace {
 
-QProgressDialog *visibleProgress()
+// The core runs the work on a worker and tells the installed indicator when
+// it starts and ends; a failure of the work reaches the caller.
+TEST(LongWorkCore, WorksOnAWorkerBetweenTheIndicatorsBeginningAndEnd)
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible())
-            return p;
-    return nullptr;
-}
-
-TEST(LongWork, RunsOffTheMainThreadWhileTheWindowsKeepWorkingAndAProgressDialogShows)
-{
-    std::atomic<QThread *> workThread = nullptr;
-    std::atomic<bool> release = false;
-    int ticks = 0;
-    QString shownLabel;
-    bool modal = false;
-
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        // The main thread's timers run during the work: it is not blocked.
-        ++ticks;
-        if (QProgressDialog *p = visibleProgress()) {
-            shownLabel = p->findChild<QLabel *>() ? p->findChild<QLabel *>()->text() : QString();
-            modal = p->isModal();
-        }
-        if (ticks >= 5 && !shownLabel.isEmpty())
-            release = true;
+    QStringList events;
+    kzSetLongWorkIndicator([&](const QString &label) -> std::function<void()> {
+        events << QStringLiteral("show ") + label;
+        return [&] { events << QStringLiteral("hide"); };
     });
-    tick.start();
-
-    kzRunLongWork(QStringLiteral("正在备份数据库"), [&] {
+    QThread *workThread = nullptr;
+    kzRunLongWork(QStringLiteral("备份"), [&] {
         workThread = QThread::currentThread();
-        // Ends only when the main thread has shown that it runs meanwhile.
-        for (int i = 0; i < 2000 && !release; ++i)
-            QThread::msleep(5);
+        events << QStringLiteral("work");
     });
-    tick.stop();
+    EXPECT_NE(workThread, QThread::currentThread());
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events.first(), QStringLiteral("show 备份"));
+    EXPECT_EQ(events.last(), QStringLiteral("hide"));
 
-    EXPECT_NE(workThread.load(), nullptr);
-    EXPECT_NE(workThread.load(), QThread::currentThread());
-    EXPECT_TRUE(release.load()) << "the main thread did not run during the work";
-    EXPECT_EQ(shownLabel, QStringLiteral("正在备份数据库"));
-    EXPECT_TRUE(modal);
-    EXPECT_EQ(visibleProgress(), nullptr) << "the progress dialog stays after the work";
-}
-
-TEST(LongWork, AFailureOfTheWorkReachesTheCaller)
-{
-    struct Case
-    {
-        const char *name;
-        std::function<void()> work;
-        QString message;
-    };
-    const QList<Case> cases{
-        {"KzError", [] { throw KzError(QStringLiteral("备份数据库失败：磁盘已满")); }, QStringLiteral("备份数据库失败：磁盘已满")},
-        {"other exception", [] { throw std::runtime_error("boom"); }, QStringLiteral("boom")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QString caught;
-        try {
-            kzRunLongWork(QStringLiteral("x"), c.work);
-        } catch (const KzError &e) {
-            caught = e.message();
-        } catch (const std::exception &e) {
-            caught = QString::fromUtf8(e.what());
-        }
-        EXPECT_EQ(caught, c.message);
-        EXPECT_EQ(visibleProgress(), nullptr);
+    events.clear();
+    try {
+        kzRunLongWork(QStringLiteral("x"), [] { throw KzError(QStringLiteral("磁盘已满")); });
+        ADD_FAILURE() << "the failure was lost";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("磁盘已满"));
     }
-}
+    EXPECT_EQ(events.last(), QStringLiteral("hide"));
+    kzSetLongWorkIndicator({});
 
-TEST(LongWork, QuickWorkEndsAtOnce)
-{
+    // Without an indicator the work still runs.
     int runs = 0;
     kzRunLongWork(QStringLiteral("x"), [&] { ++runs; });
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(visibleProgress(), nullptr);
 }
 
 } // namespace

@@ -86,6 +86,8 @@ void ManagedTestServer::run()
 void ManagedTestServer::serve(int socket)
 {
     TSocketTransport transport(socket);
+    bool silent = false;
+    QString lastName;
     try {
         while (!m_stop) {
             pollfd p{socket, POLLIN, 0};
@@ -94,6 +96,15 @@ void ManagedTestServer::serve(int socket)
             std::unique_ptr<TDataBlock> block = transport.Receive(true, 5000);
             if (!block)
                 return;
+            if (!silent && block->action() == KzBlock::CreateObject && m_silentFrom == QLatin1String("CreateObject"))
+                silent = true;
+            if (!silent && block->action() == KzBlock::Invoke && !m_silentFrom.isEmpty()
+                && lastName.compare(m_silentFrom, Qt::CaseInsensitive) == 0)
+                silent = true;
+            if (silent) {
+                record(QStringLiteral("(silent)"));
+                continue;
+            }
             TDataBlock answer(KzBlock::ResultSignature | quint32(block->action()));
             switch (block->action()) {
             case KzBlock::CreateObject:
@@ -102,7 +113,8 @@ void ManagedTestServer::serve(int socket)
                 break;
             case KzBlock::GetIDsOfNames: {
                 block->readInteger();
-                const int id = idOf(block->readText());
+                lastName = block->readText();
+                const int id = idOf(lastName);
                 if (id < 0) {
                     answer.writeInteger(qint32(KzDispStatus::UnknownName));
                 } else {

@@ -18,6 +18,10 @@ public:
     ~ManagedTestServer();
 
     quint16 port() const { return m_port; }
+    // From the first request of this kind on ("CreateObject", or a method
+    // name such as "Login"), the server reads on and never answers: a server
+    // that accepts and then hangs.
+    void setSilentFrom(const QString &request) { m_silentFrom = request; }
     QStringList calls() const;
 
 private:
@@ -28,6 +32,7 @@ private:
     QString m_userName;
     QString m_password;
     int m_versionAnswer;
+    QString m_silentFrom;
     int m_listen = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -1,0 +1,39 @@
+#include "client/core/KzCommand.h"
+
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzUiText.h"
+#include "common/types/KzError.h"
+
+bool kzRunCommand(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (...) {
+        kzShowFailure(std::current_exception());
+        return false;
+    }
+}
+
+void kzShowFailure(const std::exception_ptr &failure)
+{
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const KzError &e) {
+        text = e.message();
+    } catch (const std::exception &e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    if (text.isEmpty()) {
+        // The failure's own text is gone; the UI text may be out of reach too
+        // (the failure may be the lookup's), so the built-in one is used.
+        text = kzDefaultUiText(QStringLiteral("KzCommand_Failed"));
+    }
+    try {
+        KzClientMessages::showError(text);
+    } catch (...) {
+        // Showing must never be the second failure.
+    }
+}

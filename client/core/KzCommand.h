@@ -1,0 +1,17 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+
+// The one catch point of user commands. A command (a menu item, a button, a
+// timer's work) runs inside it; whatever it raises is shown in the
+// application's error box with its message, and the program carries on, so
+// no exception ever crosses the event loop. client/widgets connects slots
+// through it (kzConnectCommand) and guards every event (KzApplication).
+
+// Runs the command; false when it failed (the failure was shown).
+bool kzRunCommand(const std::function<void()> &command);
+
+// Shows a caught failure: a KzError's message, another exception's text, or
+// "KzCommand_Failed" when it carries none.
+void kzShowFailure(const std::exception_ptr &failure);

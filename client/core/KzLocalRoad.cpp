@@ -1,0 +1,86 @@
+#include "client/core/KzLocalRoad.h"
+
+#include "client/core/KzUiText.h"
+#include "common/engine/PasswordHash.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/engine/TKzRemoteObject.h"
+#include "common/engine/TSystemLog.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
+
+KzLocalRoad::KzLocalRoad(TKzRemoteObject &engine, TSystemLog *systemLog) : m_engine(engine), m_systemLog(systemLog)
+{
+}
+
+void KzLocalRoad::reopen()
+{
+    // Never closed; asking again cannot help.
+    throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
+}
+
+KzDataPacket KzLocalRoad::GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                                  const QString &CustomParams, const QVariantList &CustomParamValues)
+{
+    return m_engine.GetData(QueryName, Params, ParamValues, CustomParams, QVariant(CustomParamValues));
+}
+
+void KzLocalRoad::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDeltaPacket> &Deltas,
+                             const QString &LogTableName)
+{
+    if (TableNames == QLatin1String("InsertLog_SetUserName")) {
+        if (m_systemLog) {
+            m_systemLog->UserName = PrimaryKeys;
+            m_systemLog->SourceIP = QStringLiteral("local");
+            m_systemLog->Init(m_engine);
+            m_engine.setSystemLog(m_systemLog);
+        }
+        return;
+    }
+    m_engine.UpdateData(TableNames, PrimaryKeys, Deltas, LogTableName);
+}
+
+void KzLocalRoad::ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                          const QString &CustomParams, const QVariantList &CustomParamValues,
+                          const QString &LogTableName)
+{
+    m_engine.ExecSQL(QueryName, Params, ParamValues, CustomParams, QVariant(CustomParamValues), LogTableName);
+}
+
+QDateTime KzLocalRoad::GetDateTime()
+{
+    return kzWallClockNow();
+}
+
+bool KzLocalRoad::VerifyUser(const QString &UserID, const QString &Password)
+{
+    const QString sql = QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID = %1 "
+                                       "and Right_UserRight_IsForbid = 0")
+                            .arg(m_engine.database().placeholder(1));
+    const KzDataPacket rows = m_engine.GetData(sql, {UserID});
+    for (const KzRow &row : rows.rows) {
+        if (!row.isEmpty() && !kzIsNull(row.first()) && kzVerifyPassword(Password, row.first().toString()))
+            return true;
+    }
+    return false;
+}
+
+void KzLocalRoad::BeginWork()
+{
+    m_engine.BeginWork();
+}
+
+void KzLocalRoad::CommitWork()
+{
+    m_engine.CommitWork();
+}
+
+void KzLocalRoad::RollbackWork()
+{
+    m_engine.RollbackWork();
+}
+
+bool KzLocalRoad::inWork() const
+{
+    return m_engine.inWork();
+}

@@ -1,0 +1,136 @@
+#include "client/widgets/KzWidgetServices.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include <memory>
+
+#include "client/core/DM_CustomField.h"
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzLongWork.h"
+
+namespace {
+
+bool haveWidgets()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+// Nobody sees a dialog on the "offscreen" platform: one would wait forever.
+bool canShowDialogs()
+{
+    return haveWidgets() && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+QString captionOr(const QString &caption)
+{
+    return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+}
+
+// The start-up notice: a small frameless window with the text, painted once
+// before the wait begins (the wait itself blocks the main thread).
+std::unique_ptr<QLabel> &busyWindow()
+{
+    static std::unique_ptr<QLabel> window;
+    return window;
+}
+
+void beginBusy(const QString &text)
+{
+    if (!haveWidgets())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (QApplication::activeModalWidget() || !QApplication::topLevelWidgets().isEmpty()) {
+        // A window is open: the busy cursor tells enough.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    auto label = std::make_unique<QLabel>(text);
+    label->setObjectName(QStringLiteral("KzBusyNotice"));
+    label->setWindowFlags(Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    label->setLineWidth(2);
+    label->setMargin(24);
+    label->setAlignment(Qt::AlignCenter);
+    label->show();
+    busyWindow() = std::move(label);
+    // Painted now: the main thread blocks in the wait that follows.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void endBusy()
+{
+    if (!haveWidgets())
+        return;
+    busyWindow().reset();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+void kzInstallMessageBoxes()
+{
+    KzClientMessages::Presenter presenter;
+    presenter.show = [](const QString &text, const QString &caption, KzClientMessages::Kind kind) {
+        if (!canShowDialogs())
+            return;
+        const QMessageBox::Icon icon =
+            kind == KzClientMessages::Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
+        QMessageBox box(icon, captionOr(caption), text, QMessageBox::Ok);
+        box.exec();
+    };
+    presenter.ask = [](const QString &text, const QString &caption) {
+        if (!canShowDialogs()) {
+            qWarning("%s: %s (answered No: no screen)", qUtf8Printable(caption), qUtf8Printable(text));
+            return KzClientMessages::No;
+        }
+        const auto pressed =
+            QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        return pressed == QMessageBox::Yes ? KzClientMessages::Yes : KzClientMessages::No;
+    };
+    presenter.beginBusy = beginBusy;
+    presenter.endBusy = endBusy;
+    KzClientMessages::setPresenter(std::move(presenter));
+}
+
+void kzInstallLongWorkDialog()
+{
+    kzSetLongWorkIndicator([](const QString &label) -> std::function<void()> {
+        if (!haveWidgets())
+            return {};
+        // A busy bar without a cancel button: half a backup is worth nothing,
+        // and a restore must not stop between its steps.
+        auto progress = std::make_shared<QProgressDialog>(label, QString(), 0, 0);
+        progress->setWindowTitle(QGuiApplication::applicationDisplayName());
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->show();
+        return [progress] { progress->close(); };
+    });
+}
+
+void kzInstallWindowCaptions()
+{
+    // A window's caption is its title; other widgets take the generic rule.
+    TDM_CustomFieldForm::setCaptionWriter([](QObject *object, const QString &text) {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (!widget || !widget->isWindow())
+            return false;
+        widget->setWindowTitle(text);
+        return true;
+    });
+}
+
+void kzInstallWidgetServices()
+{
+    kzInstallMessageBoxes();
+    kzInstallLongWorkDialog();
+    kzInstallWindowCaptions();
+}
