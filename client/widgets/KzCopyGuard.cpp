@@ -63,8 +63,12 @@ void KzCopyGuard::install(QWidget *editor)
         area->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
         area->viewport()->installEventFilter(instance());
     }
-    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->lineEdit())
-        install(combo->lineEdit());
+    // Composite editors (editable combos, date and spin boxes, button edits of
+    // grid cells) type into a line edit of their own.
+    for (QWidget *child : editor->findChildren<QWidget *>()) {
+        if (isEditor(child))
+            install(child);
+    }
 }
 
 void KzCopyGuard::installIfActive(QWidget *editor)

@@ -45,14 +45,12 @@ struct KzFormHost
     bool servicesPresent = false;
     // System option CanCopy.
     bool canCopy = true;
-    // The process-wide money decimals (system option CurrencyDecimals).
-    int currencyDecimals = 2;
-    // The money formats of the current decimals and currency string; the money
-    // formatter connects these. Empty until connected.
+    // The money formats of the current decimals and currency string, from the
+    // money formatter (tests may put others in).
     std::function<QString()> currentEditFormat;
     std::function<QString()> currentDisplayFormat;
-    // Text of a money value in a format; the money formatter connects it. The
-    // currency editors show the plain value while it is empty.
+    // Text of a money value in a format, by the money formatter. The currency
+    // editors show the plain value while it is empty.
     std::function<QString(double value, const QString &format)> formatMoney;
     // The main window's strip of open windows and its document area.
     QPointer<KzWindowTabStrip> tabStrip;

@@ -608,13 +608,19 @@ void TKzGrid::setCanCopy(bool canCopy) { m_view->canCopy = canCopy; }
 
 void TKzGrid::applyMoneyFormats()
 {
+    ApplyMoneyFormat(KzMoneyFormat::CurrencyDecimals(), KzMoneyFormat::CurrentEditFormat(),
+                     KzMoneyFormat::CurrentDisplayFormat());
+}
+
+void TKzGrid::ApplyMoneyFormat(int /*decimals: the formats carry them*/, const QString &editFormat,
+                               const QString &displayFormat)
+{
     for (int i = 0; i < m_model->columnCount(); ++i) {
         KzGridColumn &c = m_model->column(i);
-        if (!c.isCurrency() || c.displayFormat == QLatin1String("0.0000%") ||
-            c.fieldName.compare(QLatin1String("Cust_Integral"), Qt::CaseInsensitive) == 0)
+        if (!c.isCurrency() || kzKeepsDesignMoneyFormat(c.displayFormat, c.fieldName))
             continue;
-        c.displayFormat = KzMoneyFormat::CurrentDisplayFormat();
-        c.editFormat = KzMoneyFormat::CurrentEditFormat();
+        c.displayFormat = displayFormat;
+        c.editFormat = editFormat;
         m_model->columnChanged(i);
     }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "client/core/DM_ClientGridUI.h"
+#include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzGridModel.h"
 
@@ -40,7 +41,7 @@ protected:
 //   KzGrid1 = new TKzGrid(this);  KzGrid1->setObjectName("KzGrid1");
 //   KzGrid1->addColumn("Cust_Name", kzUiText("CustomerForm_CustName")).footerSummary = KzSummaryKind::Count;
 //   KzGrid1->setDataSource(DM->CustomerDataSource);
-class TKzGrid : public QWidget, public IKzGridLayoutView
+class TKzGrid : public QWidget, public IKzGridLayoutView, public IKzFormControl
 {
     Q_OBJECT
 public:
@@ -134,6 +135,11 @@ public:
     // except percentages ("0.0000%") and customer points (Cust_Integral).
     void applyMoneyFormats();
 
+    // ---- the window bases' walks over a form
+    void ApplyMoneyFormat(int decimals, const QString &editFormat, const QString &displayFormat) override;
+    void RestrictCopy() override { setCanCopy(false); }
+    void SetColumnsReadOnly(bool readOnly) override { setAllReadOnly(readOnly); }
+
     // ---- hooks
     std::function<void(int dataRow, const KzGridColumn &column, QString &text)> &OnGetDisplayText();
     std::function<void(const KzGridColumn &column, const QVariant &value)> &OnEditValueChanged();
@@ -150,8 +156,8 @@ public:
     void RestoreLayout(const QByteArray &bytes) override;
 
     // Batch update: one repaint at the end.
-    void BeginUpdate();
-    void EndUpdate();
+    void BeginUpdate() override;
+    void EndUpdate() override;
 
 Q_SIGNALS:
     void doubleClicked();

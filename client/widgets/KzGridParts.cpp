@@ -18,6 +18,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDataSource.h"
+#include "client/widgets/KzCopyGuard.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzMoneyFormat.h"
 #include "common/dataset/KzFieldValue.h"
@@ -281,38 +282,6 @@ KzGridColumnFilter KzGridFilterDialog::filter() const
 
 namespace {
 
-// Keeps Ctrl+C, Ctrl+X and the context menu away from an editor while
-// copying is restricted.
-class CopyBlocker : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
-                event->accept();
-                return true;
-            }
-        }
-        if (event->type() == QEvent::ContextMenu)
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void restrictCopy(QWidget *editor)
-{
-    auto *blocker = new CopyBlocker(editor);
-    editor->installEventFilter(blocker);
-    editor->setContextMenuPolicy(Qt::NoContextMenu);
-    for (QWidget *child : editor->findChildren<QWidget *>()) {
-        child->installEventFilter(blocker);
-        child->setContextMenuPolicy(Qt::NoContextMenu);
-    }
-}
-
 // A combo box that lets its column rebuild the list as it opens.
 class PopupCombo : public QComboBox
 {
@@ -498,7 +467,7 @@ QWidget *KzGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     if (!editor)
         return QStyledItemDelegate::createEditor(parent, option, index);
     if (!m_grid->canCopy())
-        restrictCopy(editor);
+        KzCopyGuard::install(editor);
     if (m_grid->OnInitEdit)
         m_grid->OnInitEdit(c, editor);
     return editor;

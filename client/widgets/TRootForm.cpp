@@ -20,6 +20,7 @@
 #include "client/widgets/KzCopyGuard.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzLookAndFeel.h"
+#include "client/widgets/KzMoneyFormat.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "common/types/KzError.h"
 
@@ -243,9 +244,14 @@ void TRootForm::applyMoneyFormats()
     const KzFormHost &host = kzFormHost();
     const QString editFormat = host.currentEditFormat ? host.currentEditFormat() : QString();
     const QString displayFormat = host.currentDisplayFormat ? host.currentDisplayFormat() : QString();
+    // Out of the formatter's range the formats are empty; editors still round
+    // to the option's decimals.
+    int decimals = KzMoneyFormat::formatDecimals(editFormat);
+    if (decimals < 0)
+        decimals = KzMoneyFormat::CurrencyDecimals();
     for (QWidget *w : findChildren<QWidget *>()) {
         if (auto *control = dynamic_cast<IKzFormControl *>(w))
-            control->ApplyMoneyFormat(host.currencyDecimals, editFormat, displayFormat);
+            control->ApplyMoneyFormat(decimals, editFormat, displayFormat);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/KzDataSource.h"
-#include "client/core/KzFieldBinding.h"
+#include "client/widgets/KzFieldBinding.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/PacketCodec.h"
 #include "common/testsupport/ClockGapZones.h"

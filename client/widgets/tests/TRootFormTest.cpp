@@ -380,7 +380,6 @@ TEST_F(FormHostFixture, CopyRestrictionSparesTreeViewsAndReachesGridsAndHtmlFram
 
 TEST_F(FormHostFixture, MoneyFormatsSkipPercentagesAndCustomerPoints)
 {
-    kzFormHost().currencyDecimals = 4;
     kzFormHost().currentEditFormat = [] { return QStringLiteral(",0.0000;,-0.0000"); };
     kzFormHost().currentDisplayFormat = [] { return QStringLiteral("￥,0.0000;￥,-0.0000"); };
     struct Case
