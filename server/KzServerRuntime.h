@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/settings/KzServerConfig.h"
+#include "common/udp/KzUdpExchange.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 class KzSessionTicker;
 class TKzPoolerManager;
 class TSocketDispatcher;
+class TUDPServerConnection;
 
 // The running server: settings → pool of engines → the road chosen by the
 // setting Protocol, with one TKzServer per client session.
@@ -23,6 +25,8 @@ public:
         int tickIntervalMs = 10000;  // the sessions' idle clock
         int portOverride = -1;       // >= 0: listen there instead of the Port setting (0: any free port)
         QString bindAddress;         // empty: every interface
+        KzUdpTiming udpTiming;       // the UDP road's waits (tests shorten them)
+        QString udpBroadcast;        // non-empty: replaces the UDPBroadcast setting
     };
 
     KzServerRuntime(KzServerConfig config, QString dataFolder, Options options, QObject *parent = nullptr);
@@ -37,15 +41,19 @@ public:
     bool tcpRoad() const;
     quint16 listeningPort() const;         // 0 when nothing listens
     TSocketDispatcher *dispatcher() const { return m_dispatcher.get(); }
+    TUDPServerConnection *udpListener() const { return m_udp.get(); }
     TKzPoolerManager *pooler() const { return m_pooler.get(); }
     const KzServerConfig &config() const { return m_config; }
     QString logFolder() const;
 
 private:
+    void startUdpRoad();
+
     KzServerConfig m_config;
     QString m_dataFolder;
     Options m_options;
     std::unique_ptr<TKzPoolerManager> m_pooler;
     std::unique_ptr<KzSessionTicker> m_ticker;
     std::unique_ptr<TSocketDispatcher> m_dispatcher;
+    std::unique_ptr<TUDPServerConnection> m_udp;
 };
