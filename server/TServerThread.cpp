@@ -89,7 +89,10 @@ void TServerThread::greet()
         m_listener.FThreadAdd(this);
         m_added = true;
     }
-    m_exchange->answer(TDataHead::HelloAnswer, 0);
+    TDataHead answer;
+    answer.ThreadID = m_setup.ThreadID;
+    answer.Command = TDataHead::HelloAnswer;
+    m_exchange->sendToPeer(answer);
 }
 
 bool TServerThread::ConnectClient()
@@ -98,7 +101,9 @@ bool TServerThread::ConnectClient()
     QString publicIP = QStringLiteral("127.0.0.1");
     quint16 publicPort = m_port;
     const bool relay = !m_setup.Gateway.isNull() && !m_setup.TransferName.isEmpty();
-    if (relay && IsPublicAddress(m_setup.ServiceIP.toString())) {
+    const QString clientAddress = m_setup.ServiceIP.toString();
+    const bool publicClient = m_setup.IsPublic ? m_setup.IsPublic(clientAddress) : IsPublicAddress(clientAddress);
+    if (relay && publicClient) {
         publicIP.clear();
         publicPort = 0;
         TDataHead probe;
@@ -216,12 +221,17 @@ void TServerThread::handleRecord(const QByteArray &packed)
         record.EExceptionMsg = QString::fromLocal8Bit(e.what());
     }
     noteIdentity();
+    // Each answer carries its own number, so that two answers in a row never
+    // have the same bytes (a late repeat of one is never taken for the next).
+    if (record.ClientID.isEmpty())
+        record.ClientID = QString::number(++m_answers);
     try {
         if (!m_exchange->SendService(record))
             qInfo("UDP session %u: an answer was not acknowledged and is dropped", m_setup.ThreadID);
     } catch (const KzError &e) {
         TDBService failure;
         failure.EExceptionMsg = e.message();
+        failure.ClientID = QString::number(++m_answers);
         m_exchange->SendService(failure);
     }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,7 @@ public:
         QHostAddress BindAddress;  // where the session's socket binds (any by default)
         quint32 ThreadID = 0;      // the session's identifier on the wire
         KzUdpTiming Timing;
+        std::function<bool(const QString &)> IsPublic; // empty: IsPublicAddress
     };
 
     TServerThread(TUDPServerConnection &listener, TKzPoolerManager &pool, Setup setup);
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<TKzServer> m_session;
     quint16 m_port = 0;
     bool m_added = false; // session add ran
+    quint64 m_answers = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};
     mutable std::mutex m_identityMutex;

@@ -241,6 +241,7 @@ void TUDPServerConnection::onConnect(const KzDatagram &d, const TDataHead &head)
     setup.BindAddress = m_options.bindAddress;
     setup.ThreadID = id;
     setup.Timing = m_options.timing;
+    setup.IsPublic = m_options.isPublicAddress;
     auto thread = std::make_unique<TServerThread>(*this, m_pool, setup);
     if (!thread->start())
         return;

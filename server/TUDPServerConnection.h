@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,9 @@ public:
         int keepAliveMs = 10000;
         int maxSessions = 256;                  // sessions and handshakes at once
         KzUdpTiming timing;
+        // Whether a client's address is public (then the session probes the
+        // relay); empty: the usual private-prefix rule. Tests replace it.
+        std::function<bool(const QString &)> isPublicAddress;
     };
 
     // The options the settings give (UDPPort, TransferServer, UDPBroadcast,

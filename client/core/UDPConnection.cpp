@@ -196,6 +196,8 @@ bool TUDPConnection::connectServer()
                 // From the session thread itself (behind a relay: its public address).
                 service = d.address;
                 servicePort = d.port;
+                if (autoSearch)
+                    server = d.address;
             } else {
                 const QStringList parts = kzUdpDecodeText(head.payload()).split(QLatin1Char(','));
                 if (parts.size() < 2)
@@ -268,6 +270,9 @@ void TUDPConnection::request(TDBService &record)
 {
     if (!m_active || !m_exchange)
         raiseNotConnected();
+    // The record's own number: no two records in a row have the same bytes,
+    // so a late repeat of one is never taken for the next.
+    record.ClientID = QStringLiteral("%1:%2").arg(ClientID).arg(++m_sequence);
     bool ok = false;
     try {
         ok = m_exchange->SendService(record) && m_exchange->ReceiveService(record);
@@ -356,6 +361,14 @@ void TUDPConnection::Login()
     DBService.Reset();
 }
 
+void TUDPConnection::ReSetCustomField()
+{
+    DBService.Reset();
+    DBService.ProcName = KzUdpProc::ReSetCustomField;
+    request(DBService);
+    DBService.Reset();
+}
+
 bool TUDPConnection::VerifyUser(const QString &UserID, const QString &Password)
 {
     DBService.Reset();
@@ -414,7 +427,8 @@ void TUDPConnection::setIMActive(bool value)
     m_imThread = std::thread([this] { imLoop(); });
     const QHostAddress server = resolve(ServerIP);
     bool ok = false;
-    if (!TransferName.isEmpty() && IsPublicAddress(ServerIP)) {
+    const bool publicServer = isPublicAddress ? isPublicAddress(ServerIP) : IsPublicAddress(ServerIP);
+    if (!TransferName.isEmpty() && publicServer) {
         quint16 relayPort = RelayPort;
         const QHostAddress relay = relayAddress(&relayPort);
         TDataHead ask;

@@ -45,6 +45,8 @@ public:
     QString BroadcastAddress = QStringLiteral("255.255.255.255"); // or "off"
     QHostAddress BindAddress;                 // where both sockets bind (any by default)
     KzUdpTiming Timing;
+    // Whether the server's address is public; empty: the usual private-prefix rule.
+    std::function<bool(const QString &)> isPublicAddress;
 
     // ---- state
     QString TransferServer;                   // the relay's address, resolved
@@ -77,6 +79,7 @@ public:
     QDateTime GetDateTime();
     int GetVersion(double Param);
     void Login();
+    void ReSetCustomField();
     bool VerifyUser(const QString &UserID, const QString &Password);
     void BeginWork();
     void CommitWork();
@@ -116,4 +119,5 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_userList;
     QString m_socketError;
+    quint64 m_sequence = 0;
 };

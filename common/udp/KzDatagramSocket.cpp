@@ -1,6 +1,5 @@
 #include "common/udp/KzDatagramSocket.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <arpa/inet.h>
@@ -13,8 +12,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <mutex>
-#include <optional>
 
 namespace {
 
@@ -122,12 +123,20 @@ private:
     QString m_error;
 };
 
+// Reordering holds a datagram back for a few milliseconds on a thread of its
+// own, so later datagrams overtake it, as on a real network; nothing is held
+// longer than that whether or not the socket is used meanwhile.
 class LossySocket final : public KzDatagramSocket
 {
 public:
     LossySocket(std::unique_ptr<KzDatagramSocket> inner, const KzLossPlan &plan, quint64 stream)
         : m_inner(std::move(inner)), m_plan(plan), m_random(quint32(plan.seed * 7919 + stream))
     {
+    }
+    ~LossySocket() override
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_delayed == 0; });
     }
 
     bool bind(const QHostAddress &a, quint16 p) override { return m_inner->bind(a, p); }
@@ -136,80 +145,48 @@ public:
     void close() override { m_inner->close(); }
     QString errorString() const override { return m_inner->errorString(); }
     void interrupt() override { m_inner->interrupt(); }
+    bool receive(KzDatagram &datagram, int timeoutMs) override { return m_inner->receive(datagram, timeoutMs); }
 
     bool sendTo(const QByteArray &bytes, const QHostAddress &address, quint16 port) override
     {
-        std::optional<Held> release;
-        bool drop = false, duplicate = false, hold = false;
+        bool drop = false, duplicate = false, delay = false;
+        int delayMs = 0;
         {
             std::lock_guard lock(m_mutex);
             drop = chance(m_plan.dropPercent);
             duplicate = chance(m_plan.duplicatePercent);
-            hold = !m_held && chance(m_plan.reorderPercent);
-            if (m_held) {
-                release = m_held;
-                m_held.reset();
-            }
-            if (!drop && hold) {
-                m_held = Held{bytes, address, port};
-                m_heldTimer.start();
-            }
+            delay = chance(m_plan.reorderPercent);
+            delayMs = 1 + int(m_random.bounded(3));
+            if (!drop && delay)
+                ++m_delayed;
         }
-        bool ok = true;
-        if (!drop && !hold)
-            ok = m_inner->sendTo(bytes, address, port);
-        if (!drop && duplicate)
+        if (drop)
+            return true;
+        if (delay) {
+            std::thread([this, bytes, address, port, delayMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                m_inner->sendTo(bytes, address, port);
+                std::lock_guard lock(m_mutex);
+                --m_delayed;
+                m_idle.notify_all();
+            }).detach();
+        } else {
             m_inner->sendTo(bytes, address, port);
-        if (release)
-            m_inner->sendTo(release->bytes, release->address, release->port);
-        return ok;
-    }
-
-    bool receive(KzDatagram &datagram, int timeoutMs) override
-    {
-        // A datagram held back goes out a little later even when nothing else is sent.
-        bool pending = false;
-        {
-            std::lock_guard lock(m_mutex);
-            pending = m_held.has_value();
         }
-        if (pending) {
-            const int first = qMin(timeoutMs, 3);
-            if (m_inner->receive(datagram, first))
-                return true;
-            flushHeld();
-            timeoutMs -= first;
-        }
-        return m_inner->receive(datagram, timeoutMs);
+        if (duplicate)
+            m_inner->sendTo(bytes, address, port);
+        return true;
     }
 
 private:
-    struct Held
-    {
-        QByteArray bytes;
-        QHostAddress address;
-        quint16 port;
-    };
-
     bool chance(int percent) { return percent > 0 && int(m_random.bounded(100)) < percent; }
-    void flushHeld()
-    {
-        std::optional<Held> release;
-        {
-            std::lock_guard lock(m_mutex);
-            release = m_held;
-            m_held.reset();
-        }
-        if (release)
-            m_inner->sendTo(release->bytes, release->address, release->port);
-    }
 
     std::unique_ptr<KzDatagramSocket> m_inner;
     KzLossPlan m_plan;
     std::mutex m_mutex;
+    std::condition_variable m_idle;
+    int m_delayed = 0;
     QRandomGenerator m_random;
-    std::optional<Held> m_held;
-    QElapsedTimer m_heldTimer;
 };
 
 std::mutex g_factoryMutex;

@@ -51,6 +51,6 @@ struct KzLossPlan
     quint64 seed = 1;
     int dropPercent = 20;
     int duplicatePercent = 5;
-    int reorderPercent = 5; // held back and sent after the next datagram
+    int reorderPercent = 5; // held back 1-3 ms, so that later datagrams overtake it
 };
 std::unique_ptr<KzDatagramSocket> kzNewLossySocket(std::unique_ptr<KzDatagramSocket> inner, const KzLossPlan &plan);

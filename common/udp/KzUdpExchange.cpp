@@ -3,7 +3,10 @@
 #include "common/types/KzError.h"
 #include "common/udp/TDBService.h"
 
+#include <QtEndian>
+
 #include <cmath>
+#include <zlib.h>
 
 namespace {
 
@@ -40,10 +43,21 @@ void KzUdpExchange::sendToPeer(const TDataHead &head)
     m_socket.sendTo(head.GetBytes(), m_peerAddress, m_peerPort);
 }
 
-void KzUdpExchange::answer(quint8 command, quint16 chunk)
+quint16 KzUdpExchange::chunkCheck(const TDataHead &chunk)
+{
+    char numbers[4];
+    qToLittleEndian<quint16>(chunk.PackCount, numbers);
+    qToLittleEndian<quint16>(chunk.PackCurrentCount, numbers + 2);
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(numbers), 4);
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.Data.constData()), uInt(qMin<qsizetype>(chunk.PackSize, chunk.Data.size())));
+    return quint16((crc >> 16) ^ (crc & 0xFFFF));
+}
+
+void KzUdpExchange::answer(quint8 command, const TDataHead &chunk)
 {
     TDataHead head;
-    head.PackCurrentCount = chunk;
+    head.PackCount = chunkCheck(chunk);
+    head.PackCurrentCount = chunk.PackCurrentCount;
     head.ThreadID = m_session;
     head.Command = command;
     sendToPeer(head);
@@ -82,10 +96,11 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
     if (head.ThreadID != m_session || !KzUdpReassembly::isSoundChunk(head))
         return Step::Chunk;
     const bool starts = !m_assembly.inProgress() && head.PackCurrentCount == 1;
-    if (starts && !m_prevFirst.isEmpty() && head.GetBytes() == m_prevFirst && !m_prevFirstSeenAgain) {
-        // Either a late copy of the last record's start or a new record with
-        // the very same bytes; the sender repeats a real one, so wait for that.
-        m_prevFirstSeenAgain = true;
+    if (starts && !m_prevFirst.isEmpty() && head.GetBytes() == m_prevFirst
+        && m_sinceSendEnded.isValid() && m_sinceSendEnded.elapsed() < m_timing.staleWindowMs) {
+        // A late copy of the last record's start (the peer repeated it before it
+        // learned that it arrived). A new record with the very same bytes is
+        // repeated by its sender and taken after the window.
         return Step::Chunk;
     }
     const QByteArray firstBytes = starts ? head.GetBytes() : QByteArray();
@@ -93,16 +108,15 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
     case KzUdpReassembly::Verdict::Take:
         if (starts)
             m_currentFirst = firstBytes;
-        answer(TDataHead::Acknowledge, head.PackCurrentCount);
+        answer(TDataHead::Acknowledge, head);
         return Step::Chunk;
     case KzUdpReassembly::Verdict::Repeat:
-        answer(TDataHead::Acknowledge, head.PackCurrentCount);
+        answer(TDataHead::Acknowledge, head);
         return Step::Chunk;
     case KzUdpReassembly::Verdict::Complete:
-        answer(TDataHead::LastChunk, head.PackCurrentCount);
+        answer(TDataHead::LastChunk, head);
         m_prevFirst = starts ? firstBytes : m_currentFirst;
         m_prevLast = head;
-        m_prevFirstSeenAgain = false;
         m_currentFirst.clear();
         record = m_assembly.takeRecord();
         return Step::Record;
@@ -111,7 +125,7 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
     }
     // The last record's final chunk again: our 6 was lost.
     if (m_prevLast.PackCount > 1 && head.PackCurrentCount == m_prevLast.PackCount && head.Data == m_prevLast.Data)
-        answer(TDataHead::LastChunk, head.PackCurrentCount);
+        answer(TDataHead::LastChunk, head);
     return Step::Chunk;
 }
 
@@ -163,7 +177,9 @@ bool KzUdpExchange::SendService(const TDBService &record)
         QElapsedTimer sinceSend;
         sinceSend.start();
         bool resent = false;
-        qint64 deadlineUs = qint64(m_rtoMs) * 1000;
+        // Each chunk starts from the measured round trip; only its own misses grow the wait.
+        int rtoMs = m_rtoMs;
+        qint64 deadlineUs = qint64(rtoMs) * 1000;
         bool advanced = false;
         while (!advanced) {
             const qint64 leftUs = deadlineUs - sinceSend.nsecsElapsed() / 1000;
@@ -175,10 +191,10 @@ bool KzUdpExchange::SendService(const TDBService &record)
                 if ((!anyAck && now >= m_timing.firstAckLimitMs)
                     || (anyAck && now - lastProgressMs >= m_timing.progressLimitMs))
                     return false;
-                m_rtoMs = qMin(m_timing.maxRtoMs, qMax(m_rtoMs + 1, m_rtoMs * 3 / 2));
+                rtoMs = qMin(m_timing.maxRtoMs, qMax(rtoMs + 1, rtoMs * 3 / 2));
                 sendToPeer(chunk);
                 resent = true;
-                deadlineUs = sinceSend.nsecsElapsed() / 1000 + qint64(m_rtoMs) * 1000;
+                deadlineUs = sinceSend.nsecsElapsed() / 1000 + qint64(rtoMs) * 1000;
                 continue;
             }
             if (!fromPeer(d))
@@ -187,14 +203,20 @@ bool KzUdpExchange::SendService(const TDBService &record)
             if (!head.GetbyData(d.bytes) || head.ThreadID != m_session)
                 continue;
             if (head.PackSize == 0) {
+                // Our peers name the chunk by its check; a peer that leaves the
+                // record's PackCount in its answers is taken at its word.
+                if (head.PackCount != chunkCheck(chunk) && head.PackCount != total)
+                    continue;
                 const bool ack = head.Command == TDataHead::Acknowledge && head.PackCurrentCount == k && k < total;
                 const bool delivered = head.Command == TDataHead::LastChunk && head.PackCurrentCount == k && k == total;
                 if (!ack && !delivered)
                     continue; // a late answer to an earlier chunk
                 if (!resent)
                     noteRoundTrip(sinceSend.nsecsElapsed() / 1000);
-                if (delivered)
+                if (delivered) {
+                    m_sinceSendEnded.start();
                     return true;
+                }
                 anyAck = true;
                 lastProgressMs = clock.elapsed();
                 ++k;
@@ -204,13 +226,14 @@ bool KzUdpExchange::SendService(const TDBService &record)
             if (head.Command >= TDataHead::FirstChunk && head.Command <= TDataHead::LastChunk) {
                 if (m_prevLast.PackCount != 0 && head.PackCurrentCount == m_prevLast.PackCount
                     && head.PackCount == m_prevLast.PackCount && head.payload() == m_prevLast.payload()) {
-                    answer(TDataHead::LastChunk, head.PackCurrentCount); // our 6 to it was lost
+                    answer(TDataHead::LastChunk, head); // our 6 to it was lost
                     continue;
                 }
                 if (k == total && head.Command == TDataHead::FirstChunk && KzUdpReassembly::isSoundChunk(head)
                     && head.GetBytes() != m_prevFirst) {
                     // The peer answers already: our last chunk arrived, its 6 was lost.
                     m_pending = head;
+                    m_sinceSendEnded.start();
                     return true;
                 }
                 continue;

@@ -24,6 +24,9 @@ struct KzUdpTiming
     int maxRtoMs = 2000;
     int firstAckLimitMs = 60000;  // give up when nothing was acknowledged for this long
     int progressLimitMs = 10000;  // give up when an exchange made no progress for this long
+    // A copy of the last record's first chunk that arrives this soon after our
+    // send ended is a late repeat, not a new record with the same bytes.
+    int staleWindowMs = 250;
 };
 
 // One end of the record exchange with one peer over one socket: records are
@@ -67,8 +70,12 @@ public:
     void dropPartial() { m_assembly.clear(); }
     bool receivingRecord() const { return m_assembly.inProgress(); }
 
-    // Sends one header to the peer with the session's ThreadID.
-    void answer(quint8 command, quint16 chunk);
+    // Answers a chunk (7, or 6 for a whole record) with the session's ThreadID.
+    // The answer's PackCount carries a 16-bit check of the chunk answered, so
+    // that a late answer to another chunk with the same number is not taken
+    // for this one.
+    void answer(quint8 command, const TDataHead &chunk);
+    static quint16 chunkCheck(const TDataHead &chunk);
     void sendToPeer(const TDataHead &head);
 
     int currentRtoMs() const { return m_rtoMs; }
@@ -91,7 +98,7 @@ private:
     QByteArray m_prevFirst;
     QByteArray m_currentFirst;
     TDataHead m_prevLast;
-    bool m_prevFirstSeenAgain = false;
+    QElapsedTimer m_sinceSendEnded; // the peer's repeats of its last record come soon after
 
     double m_srttMs = -1;
     int m_rtoMs;

@@ -220,6 +220,16 @@ TEST(UdpExchange, OnlyTheRightAcknowledgementAdvances)
     reply(7, 2, {});                     // names a chunk not in flight
     reply(5, 1, QByteArray(1439, 'x'));  // a data chunk of the peer is no acknowledgement
     reply(6, 1, {});                     // a 6 for a chunk that is not the last
+    {
+        TDataHead late;                  // names chunk 1, but checks another chunk 1
+        late.ThreadID = 0x1234;
+        late.Command = 7;
+        late.PackCurrentCount = 1;
+        late.PackCount = quint16(KzUdpExchange::chunkCheck(h) + 1);
+        if (late.PackCount == 2)
+            ++late.PackCount;
+        p.b->sendTo(late.GetBytes(), QHostAddress::LocalHost, p.a->localPort());
+    }
     // The sender keeps repeating chunk 1 until the right answer comes.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(p.b->receive(d, 2000));
