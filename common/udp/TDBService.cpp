@@ -264,10 +264,10 @@ public:
         case vaSingle: return raw<float>();
         case vaCurrency: return QVariant::fromValue(KzMoney::fromUnits(raw<qint64>()));
         case vaDate: {
-            const double days = raw<double>();
-            if (!std::isfinite(days))
+            const QDateTime date = kzFromOleDate(raw<double>());
+            if (!date.isValid()) // beyond the years a date can hold
                 throw KzError(kDamaged);
-            return kzFromOleDate(days);
+            return date;
         }
         case vaString:
         case vaLString:
@@ -307,9 +307,12 @@ private:
 
 QDateTime dateFromDays(double days)
 {
-    if (!std::isfinite(days))
+    if (days == 0)
+        return QDateTime();
+    const QDateTime date = std::isfinite(days) ? kzFromOleDate(days) : QDateTime();
+    if (!date.isValid())
         throw KzError(kDamaged);
-    return days == 0 ? QDateTime() : kzFromOleDate(days);
+    return date;
 }
 
 } // namespace

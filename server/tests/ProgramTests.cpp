@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -177,22 +178,30 @@ TEST(Program, PortInUseAndBadPortSetting)
     EXPECT_TRUE(out.contains("Port")) << out.toStdString();
 }
 
-TEST(Program, OtherProtocolsStartNothingButSaySo)
+TEST(Program, OtherProtocolsTakeTheUdpRoad)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
     const quint16 port = freePort();
-    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "tcp"}});
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 udpPort = probe.localPort();
+    probe.close();
+    writeConfig(program, {{"Port", QString::number(port)},
+                          {"PoolSize", "2"},
+                          {"Protocol", "tcp"},
+                          {"UDPPort", QString::number(udpPort)},
+                          {"UDPBroadcast", "off"}});
     auto server = program.start({"--daemon"});
     QThread::msleep(1500);
     EXPECT_EQ(server->state(), QProcess::Running);
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
-    EXPECT_FALSE(s.waitForConnected(300));
+    EXPECT_FALSE(s.waitForConnected(300)); // nothing on the TCP port
     server->terminate();
     ASSERT_TRUE(server->waitForFinished(20000));
     const QString out = QString::fromUtf8(server->readAllStandardError());
-    EXPECT_TRUE(out.contains("only the TCP road")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("KzAppServer listens on UDP port %1").arg(udpPort))) << out.toStdString();
 }
 
 TEST(Program, InstallAndUninstallInAnyForm)
