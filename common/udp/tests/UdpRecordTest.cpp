@@ -217,7 +217,7 @@ TEST(TDBService, RefusesWhatItCannotCarryAndDamagedStreams)
     EXPECT_THROW(back.readStream(head() + shortString("Unknown") + hex("02 01") + hex("0000")), KzError);
     EXPECT_THROW(UnpackService(QByteArray("\x10\0\0\0garbage", 11), back), KzError);
     // A date far beyond the years a date can hold (found by fuzzing: it read, but could not be written back).
-    EXPECT_THROW(back.readStream(head() + shortString("DBResult") + hex("02ff 11 00ba0000ff00bbff") + emptyTail().mid(10)),
+    EXPECT_THROW(back.readStream(head() + shortString("DBResult") + hex("02ff 11 00ba0000ff00bbff") + emptyTail().mid(12)),
                  KzError);
 }
 
