@@ -232,7 +232,10 @@ public:
     {
         KzExtendedBytes e;
         memcpy(e.data(), take(10), 10);
-        return kzExtendedToDouble(e);
+        const double v = kzExtendedToDouble(e);
+        if (!std::isfinite(v)) // no field of a record holds infinities or NaN
+            throw KzError(kDamaged);
+        return v;
     }
     double number()
     {
@@ -261,7 +264,12 @@ public:
         case vaInt32: return int(integerOfType(type));
         case vaInt64: return integerOfType(type);
         case vaExtended: return extended();
-        case vaSingle: return raw<float>();
+        case vaSingle: {
+            const float f = raw<float>();
+            if (!std::isfinite(f))
+                throw KzError(kDamaged);
+            return f;
+        }
         case vaCurrency: return QVariant::fromValue(KzMoney::fromUnits(raw<qint64>()));
         case vaDate: {
             const QDateTime date = kzFromOleDate(raw<double>());

@@ -219,6 +219,9 @@ TEST(TDBService, RefusesWhatItCannotCarryAndDamagedStreams)
     // A date far beyond the years a date can hold (found by fuzzing: it read, but could not be written back).
     EXPECT_THROW(back.readStream(head() + shortString("DBResult") + hex("02ff 11 00ba0000ff00bbff") + emptyTail().mid(12)),
                  KzError);
+    // Infinities and NaN (found by fuzzing: NaN never reads back equal).
+    EXPECT_THROW(back.readStream(head() + shortString("DBResult") + hex("02ff 05 0000000000000080 ff7f") + emptyTail().mid(12)),
+                 KzError);
 }
 
 TEST(TDBService, AbsentFieldsKeepTheirValues)
