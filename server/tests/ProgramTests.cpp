@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QTemporaryDir>
@@ -193,15 +194,21 @@ TEST(Program, OtherProtocolsTakeTheUdpRoad)
                           {"UDPPort", QString::number(udpPort)},
                           {"UDPBroadcast", "off"}});
     auto server = program.start({"--daemon"});
-    QThread::msleep(1500);
+    const QString listening = QStringLiteral("KzAppServer listens on UDP port %1").arg(udpPort);
+    QString out;
+    QElapsedTimer wait;
+    wait.start();
+    while (!out.contains(listening) && wait.elapsed() < 20000 && server->state() == QProcess::Running) {
+        server->waitForReadyRead(200);
+        out += QString::fromUtf8(server->readAllStandardError());
+    }
+    EXPECT_TRUE(out.contains(listening)) << out.toStdString();
     EXPECT_EQ(server->state(), QProcess::Running);
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
     EXPECT_FALSE(s.waitForConnected(300)); // nothing on the TCP port
     server->terminate();
     ASSERT_TRUE(server->waitForFinished(20000));
-    const QString out = QString::fromUtf8(server->readAllStandardError());
-    EXPECT_TRUE(out.contains(QStringLiteral("KzAppServer listens on UDP port %1").arg(udpPort))) << out.toStdString();
 }
 
 TEST(Program, InstallAndUninstallInAnyForm)

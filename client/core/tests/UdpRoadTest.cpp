@@ -521,6 +521,7 @@ TEST(UdpRoad, SilenceEndsTheSessionAndRollsBack)
     options.timing.waitMs = 20; // 41 waits of 20 ms stand for 41 of 2000 ms
     UdpTestServer server(TKzDBType::Jet, options);
     KzUdpTiming clientTiming = fastTiming();
+    clientTiming.firstAckLimitMs = 1000; // how long the client's call waits for the ended session
     auto c = connected(server, clientTiming);
     ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
     c->BeginWork();
@@ -540,7 +541,6 @@ TEST(UdpRoad, SilenceEndsTheSessionAndRollsBack)
         EXPECT_EQ(q, QStringLiteral("已经与服务器断开连接，是否重新连接？"));
         return false;
     };
-    c->Timing.firstAckLimitMs = 300;
     EXPECT_EQ(messageOf([&] { c->GetDateTime(); }), QStringLiteral("与服务器的连接已经断开，操作没有完成，修改仍然保留在本机！"));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(c->Active());
