@@ -16,6 +16,8 @@
 #include "server/KzServiceInstaller.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TSocketForm.h"
+#include "server/KzUdpSessionRows.h"
+#include "server/TUDPServerConnection.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -303,9 +305,8 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kzServerIcon());
     TSocketForm form;
-    if (!runtime.tcpRoad())
-        form.Label1()->setText(QStringLiteral("只提供 TCP 方式；当前 Protocol 设置为“%1”，服务器未监听。")
-                                   .arg(config.protocol()));
+    if (TUDPServerConnection *udp = runtime.udpListener())
+        kzFollowUdpSessions(form, udp);
     if (TSocketDispatcher *dispatcher = runtime.dispatcher())
         form.follow(dispatcher);
     if (addressReporter) {

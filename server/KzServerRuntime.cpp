@@ -6,6 +6,7 @@
 #include "server/KzSessionTicker.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
+#include "server/TUDPServerConnection.h"
 
 #include <QDir>
 #include <QtDebug>
@@ -41,9 +42,7 @@ void KzServerRuntime::start()
     const int port = m_options.portOverride >= 0 ? m_options.portOverride : m_config.port();
     m_pooler = std::make_unique<TKzPoolerManager>(m_config, m_dataFolder, m_options.poolTimeoutMs);
     if (!tcpRoad()) {
-        qWarning().noquote() << QStringLiteral("Protocol \"%1\": only the TCP road is available in this version; "
-                                               "the server does not listen. Set Protocol to TCP.")
-                                    .arg(m_config.protocol());
+        startUdpRoad();
         return;
     }
     m_ticker = std::make_unique<KzSessionTicker>(m_options.tickIntervalMs);
@@ -84,8 +83,27 @@ void KzServerRuntime::start()
     qInfo().noquote() << QStringLiteral("KzAppServer listens on TCP port %1").arg(m_dispatcher->listeningPort());
 }
 
+void KzServerRuntime::startUdpRoad()
+{
+    TUDPServerConnection::Options options = TUDPServerConnection::optionsFrom(m_config);
+    if (m_options.portOverride >= 0)
+        options.port = quint16(m_options.portOverride);
+    if (!m_options.bindAddress.isEmpty())
+        options.bindAddress = QHostAddress(m_options.bindAddress);
+    if (!m_options.udpBroadcast.isEmpty())
+        options.broadcast = m_options.udpBroadcast;
+    options.timing = m_options.udpTiming;
+    m_udp = std::make_unique<TUDPServerConnection>(*m_pooler, options);
+    m_udp->Open();
+    qInfo().noquote() << QStringLiteral("KzAppServer listens on UDP port %1").arg(m_udp->port());
+}
+
 void KzServerRuntime::stop()
 {
+    if (m_udp) {
+        m_udp->Close();
+        m_udp.reset();
+    }
     // Connections first: their sessions give their engines back to the pool.
     if (m_dispatcher) {
         m_dispatcher->close();
@@ -97,5 +115,7 @@ void KzServerRuntime::stop()
 
 quint16 KzServerRuntime::listeningPort() const
 {
+    if (m_udp)
+        return m_udp->port();
     return m_dispatcher && m_dispatcher->isOpen() ? m_dispatcher->listeningPort() : 0;
 }

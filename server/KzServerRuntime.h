@@ -2,6 +2,7 @@
 
 #include "common/protocol/KzBlockBudget.h"
 #include "common/settings/KzServerConfig.h"
+#include "common/udp/KzUdpExchange.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@
 class KzSessionTicker;
 class TKzPoolerManager;
 class TSocketDispatcher;
+class TUDPServerConnection;
 
 // The running server: settings → pool of engines → the road chosen by the
 // setting Protocol, with one TKzServer per client session.
@@ -24,6 +26,8 @@ public:
         int tickIntervalMs = 10000;  // the sessions' idle clock
         int portOverride = -1;       // >= 0: listen there instead of the Port setting (0: any free port)
         QString bindAddress;         // empty: every interface
+        KzUdpTiming udpTiming;       // the UDP road's waits (tests shorten them)
+        QString udpBroadcast;        // non-empty: replaces the UDPBroadcast setting
     };
 
     KzServerRuntime(KzServerConfig config, QString dataFolder, Options options, QObject *parent = nullptr);
@@ -38,12 +42,15 @@ public:
     bool tcpRoad() const;
     quint16 listeningPort() const;         // 0 when nothing listens
     TSocketDispatcher *dispatcher() const { return m_dispatcher.get(); }
+    TUDPServerConnection *udpListener() const { return m_udp.get(); }
     TKzPoolerManager *pooler() const { return m_pooler.get(); }
     const KzBlockBudget &blockBudget() const { return m_budget; }
     const KzServerConfig &config() const { return m_config; }
     QString logFolder() const;
 
 private:
+    void startUdpRoad();
+
     KzServerConfig m_config;
     QString m_dataFolder;
     Options m_options;
@@ -52,4 +59,6 @@ private:
     std::unique_ptr<TSocketDispatcher> m_dispatcher;
     // Memory of received blocks, shared by every connection of this server.
     KzBlockBudget m_budget;
+
+    std::unique_ptr<TUDPServerConnection> m_udp;
 };

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -192,26 +194,34 @@ TEST(Program, PortInUseAndBadPortSetting)
     EXPECT_TRUE(out.contains("Port")) << out.toStdString();
 }
 
-TEST(Program, OtherProtocolsStartNothingButSaySo)
+TEST(Program, OtherProtocolsTakeTheUdpRoad)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
     const quint16 port = freePort();
-    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "tcp"}});
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 udpPort = probe.localPort();
+    probe.close();
+    writeConfig(program, {{"Port", QString::number(port)},
+                          {"PoolSize", "2"},
+                          {"Protocol", "tcp"},
+                          {"UDPPort", QString::number(udpPort)},
+                          {"UDPBroadcast", "off"}});
     auto server = program.start({"--daemon"});
-    // The start may take a while on a busy machine: wait for what it says.
+    const QString listening = QStringLiteral("KzAppServer listens on UDP port %1").arg(udpPort);
     QString out;
-    QElapsedTimer t;
-    t.start();
-    while (!out.contains("only the TCP road") && server->state() == QProcess::Running && t.elapsed() < 20000) {
-        server->waitForReadyRead(100);
+    QElapsedTimer wait;
+    wait.start();
+    while (!out.contains(listening) && wait.elapsed() < 20000 && server->state() == QProcess::Running) {
+        server->waitForReadyRead(200);
         out += QString::fromUtf8(server->readAllStandardError());
     }
-    EXPECT_TRUE(out.contains("only the TCP road")) << out.toStdString();
+    EXPECT_TRUE(out.contains(listening)) << out.toStdString();
     EXPECT_EQ(server->state(), QProcess::Running);
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
-    EXPECT_FALSE(s.waitForConnected(300));
+    EXPECT_FALSE(s.waitForConnected(300)); // nothing on the TCP port
     server->terminate();
     ASSERT_TRUE(server->waitForFinished(20000));
 }

@@ -1,0 +1,734 @@
+// The UDP road end to end: TUDPConnection against the server's real UDP
+// listener, session threads and server objects on a real database, over
+// sockets on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "ClientTestSupport.h"
+#include "client/core/UDPConnection.h"
+#include "common/engine/PasswordHash.h"
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/settings/KzServerConfig.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "common/udp/KzUdpText.h"
+#include "common/util/KzUtils.h"
+#include "server/KzServerRuntime.h"
+#include "server/TKzPoolerManager.h"
+#include "server/TKzServer.h"
+#include "server/TUDPServerConnection.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString kNotVerified = QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！");
+const char *kGroup = "6B1E6C52-3C1B-4F0B-9E55-2E7A11A0B0U1";
+const char *kDepartment = "5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13";
+
+struct TestUser
+{
+    QString id;
+    QString name;
+    QString password;
+};
+
+const TestUser kZhang{QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4E21"), QStringLiteral("张三"),
+                      QStringLiteral("p&+= 中")};
+const TestUser kLi{QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4E22"), QStringLiteral("李四"),
+                   QStringLiteral("li-pass")};
+
+KzUdpTiming fastTiming()
+{
+    KzUdpTiming t;
+    t.waitMs = 150;
+    t.initialRtoMs = 50;
+    t.firstAckLimitMs = 8000;
+    t.progressLimitMs = 8000;
+    return t;
+}
+
+bool eventually(const std::function<bool()> &condition, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QString messageOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const KzError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QVariant lookupInsert(const QString &id, const QString &fieldName, const QString &value)
+{
+    KzDeltaPacket delta;
+    for (const char *name : {"Lookup_ID", "FieldName", "FieldValue"}) {
+        KzFieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = KzFieldType::String;
+        f.size = 100;
+        delta.fields.append(f);
+    }
+    KzDeltaRow row;
+    row.status = KzUpdateStatus::Inserted;
+    row.values = {id, fieldName, value};
+    delta.rows.append(row);
+    return QVariantList{QVariant(kzEncodeDelta(delta))};
+}
+
+KzServerConfig configFor(const TestMainDb &db, const QString &protocol)
+{
+    QHash<QString, QString> values{{QStringLiteral("PoolSize"), QStringLiteral("3")},
+                                   {QStringLiteral("Protocol"), protocol}};
+    if (db.type() == TKzDBType::ADO) {
+        const TestPgServer pg = TestPgServer::fromEnvironment();
+        values.insert(QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
+        values.insert(QStringLiteral("DBName"), db.name());
+        values.insert(QStringLiteral("UserName"), pg.user);
+        values.insert(QStringLiteral("DBPassword"), pg.password);
+    }
+    return KzServerConfig::fromValues(values);
+}
+
+// The application server's UDP listener on its own database.
+class UdpTestServer
+{
+public:
+    static TUDPServerConnection::Options defaults()
+    {
+        TUDPServerConnection::Options o;
+        o.port = 0;
+        o.bindAddress = QHostAddress::LocalHost;
+        o.broadcast = QStringLiteral("off");
+        o.timing = fastTiming();
+        return o;
+    }
+
+    explicit UdpTestServer(TKzDBType type, TUDPServerConnection::Options options = defaults())
+    {
+        m_db = std::make_unique<TestMainDb>(type, m_dir.path());
+        const QString insertUser =
+            QStringLiteral("insert into Users (User_ID, User_Name, Department) values (%1, %2, %3)")
+                .arg(m_db->p(1), m_db->p(2), m_db->p(3));
+        const QString insertOperator =
+            QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
+                           "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (%1, %2, %3, %4, 0)")
+                .arg(m_db->p(1), m_db->p(2), m_db->p(3), m_db->p(4));
+        m_db->exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
+                                  "values (%1, %2, 0)")
+                       .arg(m_db->p(1), m_db->p(2)),
+                   {QString::fromLatin1(kGroup), QStringLiteral("销售组")});
+        for (const TestUser &u : {kZhang, kLi}) {
+            m_db->exec(insertUser, {u.id, u.name, QString::fromLatin1(kDepartment)});
+            m_db->exec(insertOperator, {NewGUIDText(), u.id, QString::fromLatin1(kGroup), kzHashPassword(u.password)});
+        }
+        m_pooler = std::make_unique<TKzPoolerManager>(configFor(*m_db, QStringLiteral("UDP")), m_dir.path(), 30000);
+        m_listener = std::make_unique<TUDPServerConnection>(*m_pooler, options);
+        m_listener->Open();
+    }
+    ~UdpTestServer() { m_listener->Close(); }
+
+    quint16 port() const { return m_listener->port(); }
+    TestMainDb &db() { return *m_db; }
+    TKzPoolerManager &pooler() { return *m_pooler; }
+    TUDPServerConnection &listener() { return *m_listener; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestMainDb> m_db;
+    std::unique_ptr<TKzPoolerManager> m_pooler;
+    std::unique_ptr<TUDPServerConnection> m_listener;
+};
+
+std::unique_ptr<TUDPConnection> newClient(quint16 serverPort, KzUdpTiming timing = fastTiming())
+{
+    auto c = std::make_unique<TUDPConnection>();
+    c->ServerIP = QStringLiteral("127.0.0.1");
+    c->ServerPort = serverPort;
+    c->BoundPort = 0;
+    c->BindAddress = QHostAddress::LocalHost;
+    c->Timing = timing;
+    c->askReconnect = [](const QString &) { return false; };
+    return c;
+}
+
+std::unique_ptr<TUDPConnection> connected(UdpTestServer &server, KzUdpTiming timing = fastTiming())
+{
+    auto c = newClient(server.port(), timing);
+    c->setActive(true);
+    EXPECT_TRUE(c->Active());
+    return c;
+}
+
+class UdpRoadKinds : public ::testing::TestWithParam<TKzDBType>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TKzDBType::ADO && !TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    }
+};
+
+std::string kindName(const ::testing::TestParamInfo<TKzDBType> &info)
+{
+    return info.param == TKzDBType::ADO ? "PostgreSQL" : "SQLite";
+}
+
+qint64 lookupRows(TestMainDb &db, const QString &fieldName)
+{
+    return db.count(QStringLiteral("select count(*) from Lookup where FieldName = %1").arg(db.p(1)), {fieldName});
+}
+
+} // namespace
+
+TEST_P(UdpRoadKinds, EveryProcNameOverADirectHandshake)
+{
+    UdpTestServer server(GetParam());
+    auto c = connected(server);
+    ASSERT_TRUE(c->Active());
+    EXPECT_NE(c->ThreadID, 0u);
+    EXPECT_EQ(c->ServiceIP, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(eventually([&] { return server.listener().sessions().size() == 1; }));
+    const TServerObj row = server.listener().sessions().first();
+    EXPECT_EQ(row.ClientID, c->ThreadID);
+    EXPECT_EQ(row.ServicePort, c->requestPort());
+
+    c->Login();
+    EXPECT_EQ(c->GetVersion(2.69), 2);
+    EXPECT_EQ(c->GetVersion(2.70), -1);
+    EXPECT_LT(qAbs(c->GetDateTime().secsTo(QDateTime::currentDateTime())), 5);
+
+    // The UI texts before the proof: the same packet the TCP road's server object gives.
+    const QVariantList uiNames{QStringLiteral("fieldname")};
+    const QVariantList uiValues{QStringLiteral("CustomField")};
+    const QVariant texts = c->GetData(QStringLiteral("DM_DataAccess_GetCustomField"), uiNames, uiValues, QString(),
+                                      QVariantList{kzNull()});
+    TKzServer tcpSession(server.pooler(), nullptr, true);
+    EXPECT_TRUE(texts.toByteArray() == tcpSession.GetData(QStringLiteral("DM_DataAccess_GetCustomField"), uiNames,
+                                                          uiValues, QString(), QVariantList{kzNull()})
+                                           .toByteArray());
+    EXPECT_GT(kzDecodeDataPacket(texts.toByteArray()).rows.size(), 100);
+
+    EXPECT_FALSE(c->VerifyUser(kZhang.id, QStringLiteral("wrong")));
+    EXPECT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
+
+    QString log = QStringLiteral("InsertLog_Test");
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpTest", "a"), log);
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpTest")), 1);
+    c->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), QVariantList{QStringLiteral("FieldName")},
+               QVariantList{QStringLiteral("UdpTest")}, QString(), QVariantList{kzNull()}, log);
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpTest")), 0);
+    c->ReSetCustomField();
+
+    // A unit of work: rolled back, then committed.
+    c->BeginWork();
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpWork", "a"), log);
+    c->RollbackWork();
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpWork")), 0);
+    c->BeginWork();
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpWork", "b"), log);
+    EXPECT_EQ(messageOf([&] { c->BeginWork(); }), QStringLiteral("事务已经开始，不能重复开始！"));
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpWork")), 0);
+    c->CommitWork();
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpWork")), 1);
+    EXPECT_EQ(messageOf([&] { c->CommitWork(); }), QStringLiteral("没有正在进行的事务，无法提交！"));
+
+    // A server error comes back as the call's error; the road stays open.
+    EXPECT_FALSE(messageOf([&] {
+                     c->GetData(QStringLiteral("NoSuchQuery"), QVariantList{kzNull()}, QVariantList{kzNull()}, QString(),
+                                QVariantList{kzNull()});
+                 }).isEmpty());
+    EXPECT_TRUE(c->Active());
+
+    c->setActive(false); // command 2 ends the session and its row
+    EXPECT_TRUE(eventually([&] { return server.listener().sessions().isEmpty(); }));
+}
+
+
+// Before the proof a session answers only what the login dialog needs.
+TEST(UdpRoad, RefusalsBeforeTheProof)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    auto c = connected(server);
+    QString log;
+    const QVariantList none{kzNull()};
+    const std::vector<std::pair<const char *, std::function<void()>>> calls{
+        {"GetData of a list", [&] { c->GetData(QStringLiteral("LookupForm_GetData"), none, none, QString(), none); }},
+        {"UpdateData", [&] { c->UpdateData("Lookup", "Lookup_ID", lookupInsert(NewGUIDText(), "X", "x"), log); }},
+        {"ExecSQL", [&] { c->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), none, none, QString(), none, log); }},
+        {"BeginWork", [&] { c->BeginWork(); }},
+        {"ReSetCustomField", [&] { c->ReSetCustomField(); }},
+        {"a wrong password", [&] {
+             if (!c->VerifyUser(kZhang.id, QStringLiteral("nope")))
+                 c->UpdateData("Lookup", "Lookup_ID", lookupInsert(NewGUIDText(), "X", "x"), log);
+         }},
+    };
+    for (const auto &[name, call] : calls)
+        EXPECT_EQ(messageOf(call), kNotVerified) << name;
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("X")), 0);
+    EXPECT_TRUE(c->Active());
+}
+
+namespace {
+
+// A plain socket of the test on a loopback address.
+struct Probe
+{
+    std::unique_ptr<KzDatagramSocket> socket = kzNewPlainDatagramSocket();
+    explicit Probe(const QHostAddress &address = QHostAddress::LocalHost) { EXPECT_TRUE(socket->bind(address, 0)); }
+    void send(quint8 command, quint32 threadId, const QString &text, quint16 port,
+              const QHostAddress &to = QHostAddress::LocalHost)
+    {
+        TDataHead h;
+        h.Command = command;
+        h.ThreadID = threadId;
+        h.setPayload(kzUdpEncodeText(text));
+        socket->sendTo(h.GetBytes(), to, port);
+    }
+    // The next datagram within ms, or a header with Command 0.
+    TDataHead next(int ms = 400)
+    {
+        TDataHead h;
+        KzDatagram d;
+        if (socket->receive(d, ms))
+            h.GetbyData(d.bytes);
+        return h;
+    }
+};
+
+} // namespace
+
+// Datagrams the listener and sessions refuse, with the rule each one shows.
+TEST(UdpRoad, DatagramRefusals)
+{
+    TUDPServerConnection::Options options = UdpTestServer::defaults();
+    options.maxSessions = 3;
+    UdpTestServer server(TKzDBType::Jet, options);
+    auto proven = connected(server);
+    ASSERT_TRUE(proven->VerifyUser(kZhang.id, kZhang.password));
+    auto unproven = connected(server);
+    const quint16 port = server.port();
+
+    struct Case
+    {
+        const char *rule;
+        std::function<bool()> refused;
+    };
+    const std::vector<Case> cases{
+        {"11 of a session without a proof gets no user list", [&] {
+             Probe p;
+             p.send(TDataHead::RegisterIM, unproven->ThreadID, QStringLiteral("李四"), port);
+             return p.next().Command == 0;
+         }},
+        {"11 of a proven session from another address gets nothing", [&] {
+             Probe p(QHostAddress(QStringLiteral("127.0.0.2")));
+             p.send(TDataHead::RegisterIM, proven->ThreadID, QStringLiteral("张三"), port);
+             return p.next().Command == 0;
+         }},
+        {"12 from a socket that is not registered is dropped", [&] {
+             Probe receiver;
+             receiver.send(TDataHead::RegisterIM, proven->ThreadID, QStringLiteral("张三"), port);
+             if (receiver.next().Command != TDataHead::RegisterIM)
+                 return false;
+             Probe stranger;
+             stranger.send(TDataHead::InstantMessage, 0,
+                           QStringLiteral("张三EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
+                           port);
+             return receiver.next().Command == 0;
+         }},
+        {"12 under another user's name is dropped", [&] {
+             Probe receiver;
+             receiver.send(TDataHead::RegisterIM, proven->ThreadID, QStringLiteral("张三"), port);
+             if (receiver.next().Command != TDataHead::RegisterIM)
+                 return false;
+             receiver.send(TDataHead::InstantMessage, 0,
+                           QStringLiteral("李四EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
+                           port);
+             return receiver.next().Command == 0;
+         }},
+        {"10 from a socket that is no session thread is not passed on", [&] {
+             Probe fake;
+             const QString text = QStringLiteral("127.0.0.1,1,127.0.0.1,%1").arg(fake.socket->localPort());
+             fake.send(TDataHead::Address, proven->ThreadID, text, port);
+             return fake.next().Command == 0;
+         }},
+        {"13 and 14 from anyone but the relay change nothing", [&] {
+             Probe p;
+             p.send(TDataHead::KeepAlive, 0, QStringLiteral("1.2.3.4,5"), port);
+             p.send(TDataHead::RegisterRelay, 0, QStringLiteral("ok"), port);
+             return p.next().Command == 0 && server.listener().publicIP().isEmpty()
+                 && server.listener().TransferCaption().isEmpty();
+         }},
+        {"1 without a client ID starts no session", [&] {
+             Probe p;
+             p.send(TDataHead::Connect, 0, QStringLiteral("not-a-guid"), port);
+             return p.next().Command == 0 && server.listener().sessionThreadCount() == 2;
+         }},
+        {"sessions are bounded", [&] {
+             auto third = connected(server);
+             auto fourth = newClient(port);
+             fourth->setActive(true);
+             return third->Active() && !fourth->Active();
+         }},
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(c.refused()) << c.rule;
+}
+
+TEST(UdpRoad, HandshakeByBroadcast)
+{
+    TUDPServerConnection::Options options = UdpTestServer::defaults();
+    options.bindAddress = QHostAddress(); // the broadcast reaches only a socket bound to every address
+    UdpTestServer server(TKzDBType::Jet, options);
+    auto c = newClient(server.port());
+    c->ServerIP.clear();
+    c->AutoConnect = true;
+    c->BroadcastAddress = QStringLiteral("127.255.255.255");
+    c->BindAddress = QHostAddress();
+    c->setActive(true);
+    ASSERT_TRUE(c->Active());
+    EXPECT_EQ(c->ServerIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(c->GetVersion(2.69), 2);
+}
+
+namespace {
+
+// The relay of the tests: learns the server's address from its keep-alive and
+// registration, and tells it to clients that ask with the account.
+class TestRelay
+{
+public:
+    QString account; // name,password
+    std::atomic<int> registrations{0};
+    std::atomic<int> probes{0};
+    std::atomic<int> lookups{0};
+
+    TestRelay()
+    {
+        m_socket->bind(QHostAddress::LocalHost, 0);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~TestRelay()
+    {
+        m_stop = true;
+        m_socket->interrupt();
+        m_thread.join();
+    }
+    quint16 port() const { return m_socket->localPort(); }
+
+private:
+    void answer(quint8 command, const QString &text, const KzDatagram &to)
+    {
+        TDataHead h;
+        h.Command = command;
+        h.setPayload(kzUdpEncodeText(text));
+        m_socket->sendTo(h.GetBytes(), to.address, to.port);
+    }
+    void run()
+    {
+        while (!m_stop) {
+            KzDatagram d;
+            if (!m_socket->receive(d, 200))
+                continue;
+            TDataHead h;
+            if (!h.GetbyData(d.bytes))
+                continue;
+            const QString text = kzUdpDecodeText(h.payload());
+            if (h.Command == TDataHead::KeepAlive && text.isEmpty()) {
+                ++probes; // a session thread asks for its public address
+                answer(TDataHead::KeepAlive, QStringLiteral("%1,%2").arg(d.address.toString()).arg(d.port), d);
+            } else if (h.Command == TDataHead::KeepAlive && text == account) {
+                answer(TDataHead::KeepAlive, QStringLiteral("%1,%2").arg(d.address.toString()).arg(d.port), d);
+            } else if (h.Command == TDataHead::RegisterRelay && text == account) {
+                ++registrations;
+                m_server = d;
+                answer(TDataHead::RegisterRelay, QStringLiteral("ok"), d);
+            } else if (h.Command == TDataHead::AskRelay && text == account && m_server.port) {
+                ++lookups;
+                answer(TDataHead::AskRelay, QStringLiteral("%1,%2").arg(m_server.address.toString()).arg(m_server.port), d);
+            }
+        }
+    }
+
+    std::unique_ptr<KzDatagramSocket> m_socket = kzNewPlainDatagramSocket();
+    std::atomic<bool> m_stop{false};
+    KzDatagram m_server;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(UdpRoad, HandshakeViaTheRelay)
+{
+    TestRelay relay;
+    relay.account = QStringLiteral("acct,p&+= 中");
+    Probe lan{QHostAddress()};
+    TUDPServerConnection::Options options = UdpTestServer::defaults();
+    options.transferServer = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    options.transferName = QStringLiteral("acct");
+    options.transferPassword = QStringLiteral("p&+= 中");
+    options.broadcast = QStringLiteral("127.255.255.255");
+    options.broadcastPort = lan.socket->localPort();
+    options.isPublicAddress = [](const QString &) { return true; };
+    UdpTestServer server(TKzDBType::Jet, options);
+    ASSERT_TRUE(eventually([&] { return server.listener().TransferCaption() == QStringLiteral("已成功更新服务器的IP地址"); }));
+    EXPECT_EQ(relay.registrations, 1);
+    // The local network hears a bare keep-alive, never the account.
+    const TDataHead heard = lan.next(1000);
+    EXPECT_EQ(heard.Command, TDataHead::KeepAlive);
+    EXPECT_EQ(heard.PackSize, 0);
+
+    auto c = newClient(0);
+    c->ServerIP = QStringLiteral("192.0.2.77"); // replaced by the relay's answer
+    c->TransferServerHost = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    c->TransferName = QStringLiteral("acct");
+    c->TransferPassword = QStringLiteral("p&+= 中");
+    c->setActive(true);
+    ASSERT_TRUE(c->Active());
+    EXPECT_EQ(c->ServerIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(c->ServerPort, server.port());
+    EXPECT_EQ(relay.lookups, 1);
+    EXPECT_GE(relay.probes, 1); // the session thread learned its public address from the relay
+    EXPECT_EQ(c->GetVersion(2.69), 2);
+}
+
+// 82 seconds of silence (41 waits) end a session; its open unit of work rolls back.
+TEST(UdpRoad, SilenceEndsTheSessionAndRollsBack)
+{
+    TUDPServerConnection::Options options = UdpTestServer::defaults();
+    options.timing.waitMs = 20; // 41 waits of 20 ms stand for 41 of 2000 ms
+    UdpTestServer server(TKzDBType::Jet, options);
+    KzUdpTiming clientTiming = fastTiming();
+    clientTiming.firstAckLimitMs = 1000; // how long the client's call waits for the ended session
+    auto c = connected(server, clientTiming);
+    ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
+    c->BeginWork();
+    QString log;
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpIdle", "a"), log);
+    ASSERT_EQ(server.listener().sessions().size(), 1);
+    QElapsedTimer silence;
+    silence.start();
+    ASSERT_TRUE(eventually([&] { return server.listener().sessions().isEmpty(); }, 5000));
+    EXPECT_GE(silence.elapsed(), 41 * 20 - 50);
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpIdle")), 0);
+    EXPECT_TRUE(eventually([&] { return server.listener().sessionThreadCount() == 0; }));
+    // The client learns it at its next call: the question, then a clear failure.
+    int asked = 0;
+    c->askReconnect = [&](const QString &q) {
+        ++asked;
+        EXPECT_EQ(q, QStringLiteral("已经与服务器断开连接，是否重新连接？"));
+        return false;
+    };
+    EXPECT_EQ(messageOf([&] { c->GetDateTime(); }), QStringLiteral("与服务器的连接已经断开，操作没有完成，修改仍然保留在本机！"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(c->Active());
+    // Later calls fail at once, without a question.
+    EXPECT_EQ(messageOf([&] { c->Login(); }), QStringLiteral("与服务器的连接已经断开，操作没有完成，修改仍然保留在本机！"));
+    EXPECT_EQ(asked, 1);
+}
+
+namespace {
+
+// Drops chosen datagrams on their way into a socket.
+class FilterSocket : public KzDatagramSocket
+{
+public:
+    FilterSocket(std::unique_ptr<KzDatagramSocket> inner, std::function<bool(const TDataHead &)> drop)
+        : m_inner(std::move(inner)), m_drop(std::move(drop))
+    {
+    }
+    bool bind(const QHostAddress &a, quint16 p) override { return m_inner->bind(a, p); }
+    bool isBound() const override { return m_inner->isBound(); }
+    quint16 localPort() const override { return m_inner->localPort(); }
+    void close() override { m_inner->close(); }
+    void interrupt() override { m_inner->interrupt(); }
+    QString errorString() const override { return m_inner->errorString(); }
+    bool sendTo(const QByteArray &b, const QHostAddress &a, quint16 p) override { return m_inner->sendTo(b, a, p); }
+    bool receive(KzDatagram &d, int t) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_inner->receive(d, t - int(clock.elapsed()))) {
+            TDataHead h;
+            if (!h.GetbyData(d.bytes) || !m_drop(h))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<KzDatagramSocket> m_inner;
+    std::function<bool(const TDataHead &)> m_drop;
+};
+
+struct FactoryGuard
+{
+    explicit FactoryGuard(KzDatagramSocketFactory f) { kzSetDatagramSocketFactory(std::move(f)); }
+    ~FactoryGuard() { kzSetDatagramSocketFactory({}); }
+};
+
+} // namespace
+
+// A lost hello answer: the next hello is answered again and the client gets in.
+TEST(UdpRoad, LostHelloAnswerDoesNotStrandTheClient)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    std::atomic<int> dropped{0};
+    FactoryGuard guard([&] {
+        return std::make_unique<FilterSocket>(kzNewPlainDatagramSocket(), [&](const TDataHead &h) {
+            return h.Command == TDataHead::HelloAnswer && dropped++ < 2;
+        });
+    });
+    auto c = connected(server);
+    EXPECT_TRUE(c->Active());
+    EXPECT_EQ(dropped, 3);
+    EXPECT_EQ(server.listener().sessions().size(), 1); // one row, however many hellos
+    EXPECT_EQ(c->GetVersion(2.69), 2);
+}
+
+TEST(UdpRoad, MessagesBetweenTwoClients)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    auto zhang = connected(server);
+    auto li = connected(server);
+    ASSERT_TRUE(zhang->VerifyUser(kZhang.id, kZhang.password));
+    ASSERT_TRUE(li->VerifyUser(kLi.id, kLi.password));
+    zhang->UserName = kZhang.name;
+    li->UserName = QStringLiteral("冒名"); // the server registers the proven name, not this one
+    zhang->setIMActive(true);
+    li->setIMActive(true);
+    ASSERT_TRUE(zhang->IMActive());
+    ASSERT_TRUE(li->IMActive());
+    EXPECT_EQ(li->UserList(), (QStringList{kZhang.name, kLi.name}));
+
+    QStringList received;
+    li->OnIMMsg = [&](const QString &from, const QString &to, const QString &text) { received << from + "|" + to + "|" + text; };
+    zhang->SendMsg(QStringLiteral("你好，李四"), kZhang.name, kLi.name);
+    ASSERT_TRUE(eventually([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{QStringLiteral("张三|李四|你好，李四")});
+
+    // A text holding the separator makes more than three parts: dropped.
+    zhang->SendMsg(QStringLiteral("aEECCFD38-C7AA-4305-93C4-25E703C20002b"), kZhang.name, kLi.name);
+    // A sender name that is not the proven one: dropped by the server.
+    zhang->SendMsg(QStringLiteral("假冒"), kLi.name, kLi.name);
+    zhang->SendMsg(QStringLiteral("再见"), kZhang.name, kLi.name);
+    ASSERT_TRUE(eventually([&] { return received.size() >= 2; }));
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, (QStringList{QStringLiteral("张三|李四|你好，李四"), QStringLiteral("张三|李四|再见")}));
+    EXPECT_THROW(zhang->SendMsg(QStringLiteral("😀"), kZhang.name, kLi.name), KzError); // not in code page 936
+}
+
+// 20 % loss each way with duplicates and reordering under every socket of the process.
+TEST_P(UdpRoadKinds, EverythingArrivesIntactUnderLoss)
+{
+    UdpTestServer server(GetParam());
+    // About 10 MB of rows, generated in the database.
+    const bool pg = GetParam() == TKzDBType::ADO;
+    const QString entry = pg ? QStringLiteral("(select string_agg(md5(i::text || '-' || j::text), '') from generate_series(1, 313) j)")
+                             : QStringLiteral("hex(randomblob(5000))");
+    server.db().exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) "
+                                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                                    "select 'UDPBIG-' || i, 'UdpBig', '' || i, %1 from n")
+                         .arg(entry));
+
+    KzLossPlan plan;
+    plan.seed = 15;
+    FactoryGuard guard([plan] { return kzNewLossySocket(kzNewPlainDatagramSocket(), plan); });
+    KzUdpTiming timing = fastTiming();
+    timing.waitMs = 300;
+    timing.minRtoMs = 3; // keeps the run short; the road's own floor is 10 ms
+    auto c = connected(server, timing);
+    ASSERT_TRUE(c->Active());
+    c->Login();
+    ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(c->GetVersion(2.69), 2) << i;
+        EXPECT_TRUE(c->GetDateTime().isValid()) << i;
+    }
+
+    const QVariantList names{QStringLiteral("fieldname")};
+    const QVariantList values{QStringLiteral("UdpBig")};
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray overUdp = c->GetData(QStringLiteral("LookupForm_GetData"), names, values, QString(), QVariantList{kzNull()})
+                                   .toByteArray();
+    const qint64 ms = clock.elapsed();
+    TKzServer direct(server.pooler(), nullptr, true);
+    ASSERT_TRUE(direct.VerifyUser(kZhang.id, kZhang.password));
+    const QByteArray inProcess =
+        direct.GetData(QStringLiteral("LookupForm_GetData"), names, values, QString(), QVariantList{kzNull()}).toByteArray();
+    EXPECT_GE(overUdp.size(), 10'000'000);
+    if (GetParam() == TKzDBType::Jet) {
+        EXPECT_TRUE(overUdp == inProcess);
+    } else {
+        // PostgreSQL may hand a large table's rows out in another order on each scan.
+        KzDataPacket a = kzDecodeDataPacket(overUdp);
+        KzDataPacket b = kzDecodeDataPacket(inProcess);
+        const auto byKey = [](const KzRow &x, const KzRow &y) { return x.first().toString() < y.first().toString(); };
+        std::sort(a.rows.begin(), a.rows.end(), byKey);
+        std::sort(b.rows.begin(), b.rows.end(), byKey);
+        EXPECT_TRUE(kzEncodePacket(a) == kzEncodePacket(b));
+        EXPECT_EQ(overUdp.size(), inProcess.size());
+    }
+    std::printf("[ figures  ] %s: %lld-byte result over UDP under 20%% loss in %lld ms\n",
+                GetParam() == TKzDBType::ADO ? "PostgreSQL" : "SQLite", static_cast<long long>(overUdp.size()),
+                static_cast<long long>(ms));
+
+    // A unit of work committed once, however often its datagrams were repeated.
+    QString log;
+    c->BeginWork();
+    for (int i = 0; i < 5; ++i)
+        c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
+                      lookupInsert(NewGUIDText(), "UdpLossWork", QString::number(i)), log);
+    c->CommitWork();
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpLossWork")), 5);
+    c->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), QVariantList{QStringLiteral("FieldName")},
+               QVariantList{QStringLiteral("UdpLossWork")}, QString(), QVariantList{kzNull()}, log);
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpLossWork")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UdpRoadKinds, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO), kindName);
+
+// With Protocol other than "TCP" the server starts the UDP listener on UDPPort.
+TEST(UdpRoad, ServerStartsTheListenerForProtocolUdp)
+{
+    QTemporaryDir dir;
+    TestMainDb db(TKzDBType::Jet, dir.path());
+    KzServerRuntime::Options options;
+    options.portOverride = 0;
+    options.bindAddress = QStringLiteral("127.0.0.1");
+    options.udpBroadcast = QStringLiteral("off");
+    options.udpTiming = fastTiming();
+    KzServerRuntime runtime(configFor(db, QStringLiteral("UDP")), dir.path(), options);
+    runtime.start();
+    ASSERT_NE(runtime.udpListener(), nullptr);
+    EXPECT_EQ(runtime.dispatcher(), nullptr);
+    auto c = newClient(runtime.listeningPort());
+    c->setActive(true);
+    ASSERT_TRUE(c->Active());
+    EXPECT_EQ(c->GetVersion(2.69), 2);
+    runtime.stop();
+}
