@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to both packet decoders. A decoder may refuse input
 // with KzError, nothing else: no crash, no other exception, no huge allocation.
-// Whatever it accepts must encode back to exactly the same bytes, since the
-// reader lets through only the one encoding the writer produces.
+// Whatever it accepts must encode back to exactly the same bytes in the same
+// format version, since the reader lets through only the one encoding the
+// writer produces (the shortest form of every variable-length integer too).
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzError.h"
 
 #include <QByteArray>
+#include <QtEndian>
 
 #include <cstdint>
 #include <cstdio>
@@ -37,14 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const KzPacketKind kind = kzPacketKind(input);
+    // Only read once a decoder accepted the input, which needs a header.
+    const quint16 version = size >= 6 ? qFromLittleEndian<quint16>(data + 4) : 0;
     bool decoded = false;
     try {
-        expectSameBytes(input, kzEncodePacket(kzDecodeDataPacket(input)), "data packet");
+        const KzDataPacket packet = kzDecodeDataPacket(input);
+        expectSameBytes(input, kzEncodePacket(packet, version), "data packet");
+        if (version != kzPacketVersion) // and it reads the same in the newest version
+            expectSameBytes(kzEncodePacket(packet), kzEncodePacket(kzDecodeDataPacket(kzEncodePacket(packet))), "data packet");
         decoded = true;
     } catch (const KzError &) {
     }
     try {
-        expectSameBytes(input, kzEncodeDelta(kzDecodeDelta(input)), "delta packet");
+        expectSameBytes(input, kzEncodeDelta(kzDecodeDelta(input), version), "delta packet");
         decoded = true;
     } catch (const KzError &) {
     }

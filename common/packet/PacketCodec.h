@@ -18,10 +18,15 @@ enum class KzPacketKind : quint8 {
     Delta = 2,
 };
 
-QByteArray kzEncodePacket(const KzDataPacket &packet);
+// The version the writer writes. The reader reads it and every earlier one;
+// an earlier version is written only when asked for (fixtures of what older
+// builds sent).
+inline constexpr quint16 kzPacketVersion = 2;
+
+QByteArray kzEncodePacket(const KzDataPacket &packet, quint16 version = kzPacketVersion);
 KzDataPacket kzDecodeDataPacket(const QByteArray &bytes);
 
-QByteArray kzEncodeDelta(const KzDeltaPacket &delta);
+QByteArray kzEncodeDelta(const KzDeltaPacket &delta, quint16 version = kzPacketVersion);
 KzDeltaPacket kzDecodeDelta(const QByteArray &bytes);
 
 // Looks at the header only; never throws.

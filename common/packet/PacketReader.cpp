@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -35,12 +36,15 @@ public:
 
     void readHeader(KzPacketKind expected)
     {
-        if (m_end - m_at < HeaderSize || std::memcmp(m_at, Magic, sizeof Magic) != 0)
+        if (m_end - m_at < FixedHeaderSize || std::memcmp(m_at, Magic, sizeof Magic) != 0)
             damaged(QStringLiteral("不是数据包"));
         m_at += sizeof Magic;
         const quint16 version = readInt<quint16>();
-        if (version != Version)
-            throw KzError(QStringLiteral("数据包格式版本%1不受支持（本程序读取版本%2）").arg(version).arg(Version));
+        if (version != Version1 && version != Version2)
+            throw KzError(QStringLiteral("数据包格式版本%1不受支持（本程序读取版本%2至%3）").arg(version).arg(Version1).arg(Version2));
+        if (m_end - m_begin < (version == Version1 ? HeaderSize : MinHeaderSizeV2))
+            damaged(QStringLiteral("不是数据包"));
+        m_varLengths = version == Version2;
         const quint8 kind = readInt<quint8>();
         if (kind != quint8(KzPacketKind::Data) && kind != quint8(KzPacketKind::Delta))
             damaged(QStringLiteral("未知的数据包种类%1").arg(kind));
@@ -52,23 +56,31 @@ public:
 
     QList<KzFieldDef> readFields()
     {
-        const quint32 count = readInt<quint32>();
-        // A field definition takes at least 8 bytes.
-        if (count > MaxFields || qint64(count) * 8 > left())
+        const quint32 count = readCount();
+        if (count > MaxFields || qint64(count) * (m_varLengths ? MinFieldDefSizeV2 : MinFieldDefSizeV1) > left())
             damaged(QStringLiteral("字段数%1超出数据长度").arg(count));
         QList<KzFieldDef> fields;
         fields.reserve(count);
         for (quint32 i = 0; i < count; ++i) {
             KzFieldDef field;
-            const quint16 nameLength = readInt<quint16>();
+            const quint32 nameLength = m_varLengths ? readVarUInt() : readInt<quint16>();
+            if (nameLength > std::numeric_limits<quint16>::max())
+                damaged(QStringLiteral("第%1个字段名的长度%2超过上限").arg(i + 1).arg(nameLength));
             field.name = readUtf8(need(nameLength), nameLength, [&] { return QStringLiteral("第%1个字段名").arg(i + 1); });
             const quint8 type = readInt<quint8>();
             if (!kzIsValidFieldType(type))
                 damaged(QStringLiteral("字段“%1”的类型%2未知").arg(field.name, QString::number(type)));
             field.type = KzFieldType(type);
-            field.size = readInt<qint32>();
-            if (field.size < 0)
-                damaged(QStringLiteral("字段“%1”的长度%2无效").arg(field.name, QString::number(field.size)));
+            if (m_varLengths) {
+                const quint32 size = readVarUInt();
+                if (size > quint32(std::numeric_limits<qint32>::max()))
+                    damaged(QStringLiteral("字段“%1”的长度%2无效").arg(field.name, QString::number(size)));
+                field.size = qint32(size);
+            } else {
+                field.size = readInt<qint32>();
+                if (field.size < 0)
+                    damaged(QStringLiteral("字段“%1”的长度%2无效").arg(field.name, QString::number(field.size)));
+            }
             const quint8 flags = readInt<quint8>();
             if (flags & ~KnownFlags)
                 damaged(QStringLiteral("字段“%1”的标志%2未知").arg(field.name, QString::number(flags)));
@@ -84,7 +96,7 @@ public:
     // `minRowBytes` is the smallest encoding of one row of this kind.
     quint32 readRowCount(qsizetype minRowBytes)
     {
-        const quint32 count = readInt<quint32>();
+        const quint32 count = readCount();
         if (qint64(count) * std::max<qsizetype>(m_fields.size(), 1) > MaxCells)
             damaged(QStringLiteral("记录数%1超过上限").arg(count));
         if (minRowBytes == 0 ? count != 0 : qint64(count) * minRowBytes > left())
@@ -168,6 +180,29 @@ private:
 
     template<typename T> T readInt() { return qFromLittleEndian<T>(need(sizeof(T))); }
 
+    // Unsigned LEB128 of at most 32 bits, in its shortest form only (so that
+    // a packet has one encoding and re-encodes to the same bytes).
+    quint32 readVarUInt()
+    {
+        const qint64 at = m_at - m_begin;
+        quint64 value = 0;
+        for (int i = 0; i < MaxVarUIntBytes; ++i) {
+            const uchar byte = *need(1);
+            value |= quint64(byte & 0x7F) << (7 * i);
+            if (!(byte & 0x80)) {
+                if (value > std::numeric_limits<quint32>::max())
+                    damaged(QStringLiteral("第%1字节处的数值超过32位").arg(at));
+                if (i > 0 && byte == 0)
+                    damaged(QStringLiteral("第%1字节处的数值不是最短编码").arg(at));
+                return quint32(value);
+            }
+        }
+        damaged(QStringLiteral("第%1字节处的数值超过32位").arg(at));
+    }
+
+    // A field or row count, or the length of a value.
+    quint32 readCount() { return m_varLengths ? readVarUInt() : readInt<quint32>(); }
+
     static bool testBit(const uchar *map, qsizetype bit) { return map[bit / 8] & (1u << (bit % 8)); }
 
     const uchar *readBitmap(qsizetype rowNo)
@@ -197,7 +232,7 @@ private:
         switch (m_fields[f].type) {
         case KzFieldType::String:
         case KzFieldType::Memo: {
-            const quint32 length = readInt<quint32>();
+            const quint32 length = readCount();
             return readUtf8(need(length), length, [&] {
                 return QStringLiteral("第%1行字段“%2”").arg(QString::number(rowNo + 1), m_fields[f].name);
             });
@@ -231,7 +266,7 @@ private:
             return dateTimeFromMs(ms);
         }
         case KzFieldType::Blob: {
-            const quint32 length = readInt<quint32>();
+            const quint32 length = readCount();
             const uchar *data = need(length);
             return QByteArray(reinterpret_cast<const char *>(data), length);
         }
@@ -263,6 +298,7 @@ private:
     const uchar *const m_end;
     QList<KzFieldDef> m_fields;
     qsizetype m_bitmapBytes = 0;
+    bool m_varLengths = false; // version 2
     // A leading U+FEFF is part of the text, not a byte-order mark to drop.
     QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     qint64 m_lastDays = std::numeric_limits<qint64>::min();
@@ -307,10 +343,11 @@ KzDeltaPacket kzDecodeDelta(const QByteArray &bytes)
 
 KzPacketKind kzPacketKind(const QByteArray &bytes)
 {
-    if (bytes.size() < HeaderSize || std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
+    if (bytes.size() < FixedHeaderSize || std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
         return KzPacketKind::Invalid;
     const uchar *at = reinterpret_cast<const uchar *>(bytes.constData()) + sizeof Magic;
-    if (qFromLittleEndian<quint16>(at) != Version)
+    const quint16 version = qFromLittleEndian<quint16>(at);
+    if (version == Version1 ? bytes.size() < HeaderSize : version != Version2 || bytes.size() < MinHeaderSizeV2)
         return KzPacketKind::Invalid;
     const quint8 kind = at[2];
     if (kind != quint8(KzPacketKind::Data) && kind != quint8(KzPacketKind::Delta))

@@ -142,9 +142,11 @@ bool dateValue(const QVariant &value, KzFieldType type, qint64 *ms)
 class KzPacketWriter
 {
 public:
-    KzPacketWriter(KzPacketKind kind, const QList<KzFieldDef> &fields, qsizetype rowCount)
-        : m_fields(fields), m_bitmapBytes(bitmapBytes(fields.size()))
+    KzPacketWriter(KzPacketKind kind, const QList<KzFieldDef> &fields, qsizetype rowCount, quint16 version)
+        : m_fields(fields), m_bitmapBytes(bitmapBytes(fields.size())), m_varLengths(version == Version2)
     {
+        if (version != Version1 && version != Version2)
+            refuse(QStringLiteral("数据包格式版本%1未知").arg(version));
         if (quint64(fields.size()) > MaxFields)
             refuse(QStringLiteral("字段数%1超过上限%2").arg(fields.size()).arg(MaxFields));
         // Readers refuse what is larger, so refuse it here with a clearer message.
@@ -153,13 +155,13 @@ public:
         // A rough guess that saves most regrowths of a typical table.
         reserve(std::min<qsizetype>(HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8), 64 << 20));
         writeBytes(Magic, sizeof Magic);
-        writeInt<quint16>(Version);
+        writeInt<quint16>(version);
         writeInt<quint8>(quint8(kind));
         writeInt<quint8>(0);
-        writeInt<quint32>(quint32(fields.size()));
+        writeCount(quint32(fields.size()));
         for (const KzFieldDef &field : fields)
             writeFieldDef(field);
-        writeInt<quint32>(quint32(rowCount));
+        writeCount(quint32(rowCount));
     }
 
     void writeDataRow(const KzRow &row, qsizetype rowNo)
@@ -226,11 +228,32 @@ private:
 
     template<typename T> void writeInt(T value) { qToLittleEndian<T>(value, grow(sizeof(T))); }
 
+    // Unsigned LEB128 in its shortest form: seven bits a byte, low bits
+    // first, the top bit set on every byte but the last.
+    void writeVarUInt(quint32 value)
+    {
+        uchar *at = grow(varUIntSize(value));
+        while (value >= 0x80) {
+            *at++ = uchar(value | 0x80);
+            value >>= 7;
+        }
+        *at = uchar(value);
+    }
+
+    // A field or row count, or the length of a value.
+    void writeCount(quint32 n)
+    {
+        if (m_varLengths)
+            writeVarUInt(n);
+        else
+            writeInt<quint32>(n);
+    }
+
     void writeLength(qsizetype n)
     {
         if (quint64(n) > std::numeric_limits<quint32>::max())
             refuse(QStringLiteral("单个值超过4GB"));
-        writeInt<quint32>(quint32(n));
+        writeCount(quint32(n));
     }
 
     void writeFieldDef(const KzFieldDef &field)
@@ -242,10 +265,16 @@ private:
         const QByteArray name = field.name.toUtf8();
         if (name.size() > std::numeric_limits<quint16>::max())
             refuse(QStringLiteral("字段名过长"));
-        writeInt<quint16>(quint16(name.size()));
+        if (m_varLengths)
+            writeVarUInt(quint32(name.size()));
+        else
+            writeInt<quint16>(quint16(name.size()));
         writeBytes(name.constData(), name.size());
         writeInt<quint8>(quint8(field.type));
-        writeInt<qint32>(field.size);
+        if (m_varLengths)
+            writeVarUInt(quint32(field.size));
+        else
+            writeInt<qint32>(field.size);
         writeInt<quint8>(quint8((field.required ? FlagRequired : 0) | (field.readOnly ? FlagReadOnly : 0)));
     }
 
@@ -348,24 +377,39 @@ private:
     }
 
     // UTF-8 straight into the buffer: at most three bytes per UTF-16 unit.
+    // Room for the length is kept before the text; a variable length that
+    // turns out shorter than that room moves the text down to meet it.
     void writeText(QStringView text)
     {
-        const qsizetype lengthAt = m_size;
-        grow(4);
         const qsizetype room = text.size() * 3;
+        const int lengthRoom = !m_varLengths ? 4
+                             : room > qsizetype(std::numeric_limits<quint32>::max()) ? MaxVarUIntBytes
+                                                                                     : varUIntSize(quint32(room));
+        const qsizetype lengthAt = m_size;
+        grow(lengthRoom);
         const qsizetype start = m_size;
         grow(room);
         char *out = m_bytes.data() + start;
         char *end = m_encoder.appendToBuffer(out, text);
         const qsizetype written = end - out;
-        m_size = start + written;
         if (quint64(written) > std::numeric_limits<quint32>::max())
             refuse(QStringLiteral("单个值超过4GB"));
-        qToLittleEndian<quint32>(quint32(written), m_bytes.data() + lengthAt);
+        if (!m_varLengths) {
+            m_size = start + written;
+            qToLittleEndian<quint32>(quint32(written), m_bytes.data() + lengthAt);
+            return;
+        }
+        const int lengthSize = varUIntSize(quint32(written));
+        if (lengthSize != lengthRoom)
+            std::memmove(m_bytes.data() + lengthAt + lengthSize, out, size_t(written));
+        m_size = lengthAt;
+        writeVarUInt(quint32(written));
+        m_size += written;
     }
 
     const QList<KzFieldDef> &m_fields;
     const qsizetype m_bitmapBytes;
+    const bool m_varLengths; // version 2
     QByteArray m_bytes;
     qsizetype m_size = 0;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
@@ -373,19 +417,19 @@ private:
 
 } // namespace
 
-QByteArray kzEncodePacket(const KzDataPacket &packet)
+QByteArray kzEncodePacket(const KzDataPacket &packet, quint16 version)
 {
     if (packet.fields.isEmpty() && !packet.rows.isEmpty())
         refuse(QStringLiteral("没有字段的数据包不能带有记录"));
-    KzPacketWriter writer(KzPacketKind::Data, packet.fields, packet.rows.size());
+    KzPacketWriter writer(KzPacketKind::Data, packet.fields, packet.rows.size(), version);
     for (qsizetype r = 0; r < packet.rows.size(); ++r)
         writer.writeDataRow(packet.rows[r], r);
     return writer.take();
 }
 
-QByteArray kzEncodeDelta(const KzDeltaPacket &delta)
+QByteArray kzEncodeDelta(const KzDeltaPacket &delta, quint16 version)
 {
-    KzPacketWriter writer(KzPacketKind::Delta, delta.fields, delta.rows.size());
+    KzPacketWriter writer(KzPacketKind::Delta, delta.fields, delta.rows.size(), version);
     for (qsizetype r = 0; r < delta.rows.size(); ++r)
         writer.writeDeltaRow(delta.rows[r], r);
     return writer.take();

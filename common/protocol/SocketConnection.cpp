@@ -87,6 +87,7 @@ void TSocketConnection::closeLocked()
         }
     }
     m_objectIndex = -1;
+    m_dispIds.clear();
     m_interpreter.reset();
     m_sender.reset();
     m_transport.reset();
@@ -116,9 +117,20 @@ auto TSocketConnection::guarded(F &&work) -> decltype(work())
 QVariant TSocketConnection::CallMethod(const QString &name, QList<KzDispArg> &args, bool resultWanted)
 {
     return guarded([&] {
-        const int dispId = m_interpreter->CallGetIDsOfNames(m_objectIndex, name);
-        return m_interpreter->CallInvoke(m_objectIndex, dispId, KzDispFlags::Method, args, resultWanted);
+        return m_interpreter->CallInvoke(m_objectIndex, dispIdOf(name), KzDispFlags::Method, args, resultWanted);
     });
+}
+
+int TSocketConnection::dispIdOf(const QString &name)
+{
+    // A server object's numbers stay the same for its life, which is the
+    // connection's; a name the server does not know is asked again.
+    const auto known = m_dispIds.constFind(name);
+    if (known != m_dispIds.cend())
+        return *known;
+    const int dispId = m_interpreter->CallGetIDsOfNames(m_objectIndex, name);
+    m_dispIds.insert(name, dispId);
+    return dispId;
 }
 
 void TSocketConnection::Login(const QString &ClientID)

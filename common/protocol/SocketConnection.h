@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,7 +17,9 @@ struct KzDispArg;
 
 // The client's connection to a KzAppServer over TCP. Opening it connects the
 // socket and creates the server object; every IKzServer method is then a
-// late-bound remote call (a name resolution, then an invoke). Calls block the
+// late-bound remote call: the first call of a method resolves its name, and
+// the connection keeps the number for every later call of it (one round trip
+// per call). Calls block the
 // calling thread, which may be any thread; calls from several threads are
 // carried one at a time. A socket failure closes the connection; any other
 // failure is raised and the connection stays open.
@@ -89,6 +92,7 @@ public:
 
 private:
     void closeLocked();
+    int dispIdOf(const QString &name);
     void requireOpen() const;
     template <typename F>
     auto guarded(F &&work) -> decltype(work());
@@ -110,4 +114,7 @@ private:
     int m_objectIndex = -1;
     int m_connectTimeoutMs = -1;
     int m_callTimeoutMs = -1;
+
+    // Method numbers of the server object, resolved once per connection.
+    QHash<QString, int> m_dispIds;
 };

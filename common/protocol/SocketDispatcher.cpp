@@ -1,11 +1,11 @@
 #include "common/protocol/SocketDispatcher.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSocketNotifier>
 #include <QThread>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -476,29 +476,46 @@ void KzConnectionThread::run()
 
             const int stallMs = int(qMin<qint64>(m_d->idleLimitMs(), std::numeric_limits<int>::max()));
             // Until a session proved a user the connection is a stranger: its
-            // blocks must be small and it has a while to log in.
-            QTimer proofDeadline;
-            proofDeadline.setSingleShot(true);
-            proofDeadline.setInterval(qMax(1, m_d->preLoginTimeoutMs));
-            QSocketNotifier notifier(m_fd, QSocketNotifier::Read);
-            QObject::connect(&proofDeadline, &QTimer::timeout, &proofDeadline, [&] {
-                if (interpreter.userProved())
-                    return;
-                qWarning("KzAppServer: %s proved no user within %d ms; connection closed",
-                         qUtf8Printable(m_info.peerAddress), m_d->preLoginTimeoutMs);
-                notifier.setEnabled(false);
-                transport.setConnected(false);
-                quit();
-            });
+            // blocks must be small and it has a while to log in (from its
+            // connect, or from a logout).
+            QDeadlineTimer proofDeadline(QDeadlineTimer::Forever);
             const auto followProof = [&] {
                 if (m_d->preLoginTimeoutMs <= 0 || interpreter.userProved())
-                    proofDeadline.stop();
-                else if (!proofDeadline.isActive())
-                    proofDeadline.start();
+                    proofDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+                else if (proofDeadline.isForever())
+                    proofDeadline = QDeadlineTimer(qMax(1, m_d->preLoginTimeoutMs));
             };
-            QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [&] {
-                notifier.setEnabled(false);
+            followProof();
+            QDeadlineTimer nextIdleCheck(m_d->waitTimeMs);
+            // One blocking loop reads and answers the connection's blocks on
+            // this thread: waiting costs one poll, a small block one read, its
+            // answer one write. close() ends the wait by shutting the socket
+            // down (requestStop).
+            while (transport.connected() && !isInterruptionRequested()) {
+                // Whatever was posted to objects of this thread.
+                QCoreApplication::sendPostedEvents();
+                if (proofDeadline.hasExpired()) {
+                    if (!interpreter.userProved()) {
+                        qWarning("KzAppServer: %s proved no user within %d ms; connection closed",
+                                 qUtf8Printable(m_info.peerAddress), m_d->preLoginTimeoutMs);
+                        transport.setConnected(false);
+                        break;
+                    }
+                    followProof();
+                }
+                if (nextIdleCheck.hasExpired()) {
+                    if (!idleCheck()) {
+                        transport.setConnected(false);
+                        break;
+                    }
+                    nextIdleCheck = QDeadlineTimer(m_d->waitTimeMs);
+                }
                 try {
+                    const qint64 wait = qMin(nextIdleCheck.remainingTime(), proofDeadline.isForever()
+                                                                                 ? std::numeric_limits<qint64>::max()
+                                                                                 : proofDeadline.remainingTime());
+                    if (!transport.waitForInput(int(qMin<qint64>(wait, std::numeric_limits<int>::max()))))
+                        continue;
                     KzReceiveLimits limits;
                     limits.stallTimeoutMs = stallMs;
                     limits.blockTimeoutMs = m_d->blockTimeoutMs;
@@ -506,7 +523,7 @@ void KzConnectionThread::run()
                     if (!interpreter.userProved())
                         limits.maxBlockBytes = m_d->preLoginBlockBytes;
                     {
-                        std::unique_ptr<TDataBlock> block = transport.Receive(false, limits);
+                        std::unique_ptr<TDataBlock> block = transport.Receive(true, limits);
                         if (block) {
                             touch();
                             interpreter.InterpretData(*block);
@@ -524,25 +541,7 @@ void KzConnectionThread::run()
                 } catch (...) {
                     transport.setConnected(false);
                 }
-                if (transport.connected() && !isInterruptionRequested())
-                    notifier.setEnabled(true);
-                else
-                    quit();
-            });
-            followProof();
-            QTimer idle;
-            idle.setInterval(m_d->waitTimeMs);
-            QObject::connect(&idle, &QTimer::timeout, &idle, [&] {
-                if (!idleCheck()) {
-                    notifier.setEnabled(false);
-                    transport.setConnected(false);
-                    quit();
-                }
-            });
-            idle.start();
-            if (!isInterruptionRequested())
-                exec();
-            notifier.setEnabled(false);
+            }
             sender.setInterpreter(nullptr);
         }   // the interpreter releases its sessions here, on this thread
 

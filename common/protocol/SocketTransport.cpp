@@ -42,6 +42,7 @@ void TSocketTransport::setConnected(bool connected)
         return;
     }
     m_connected = false;
+    m_inAt = m_inEnd = 0;
     if (m_socket >= 0) {
         ::shutdown(m_socket, SHUT_RDWR);
         ::close(m_socket);
@@ -178,34 +179,89 @@ int TSocketTransport::releaseSocket()
     const int socket = m_socket;
     m_socket = -1;
     m_connected = false;
+    m_inAt = m_inEnd = 0;
     return socket;
+}
+
+bool TSocketTransport::pollReadable(qint64 timeoutMs)
+{
+    pollfd p{m_socket, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs < 0 ? -1 : int(qMin<qint64>(timeoutMs, std::numeric_limits<int>::max())));
+    } while (r < 0 && errno == EINTR);
+    if (r < 0)
+        failSocket(errno);
+    return r > 0;
+}
+
+bool TSocketTransport::waitForInput(int timeoutMs)
+{
+    if (!connected())
+        throw KzError(QStringLiteral("Error reading from socket"));
+    return inboxBytes() > 0 || pollReadable(timeoutMs);
+}
+
+bool TSocketTransport::fillInbox(int timeoutMs)
+{
+    if (m_inbox.size() < InboxSize)
+        m_inbox.resize(InboxSize);
+    bool waited = false;
+    for (;;) {
+        // Try first: a peer's block has usually arrived by the time we read.
+        const ssize_t n = ::recv(m_socket, m_inbox.data(), size_t(InboxSize), MSG_DONTWAIT);
+        if (n > 0) {
+            m_inAt = 0;
+            m_inEnd = n;
+            return true;
+        }
+        if (n == 0)
+            failRead();   // the peer closed: a block must come whole
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            failSocket(errno);
+        if (waited && timeoutMs >= 0)
+            return false;
+        if (!pollReadable(timeoutMs) && timeoutMs >= 0)
+            return false;
+        waited = true;
+    }
 }
 
 void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline,
                                  bool toleranceForZero)
 {
-    qint64 done = 0;
+    // Bytes read ahead come first.
+    qint64 done = qMin<qint64>(length, inboxBytes());
+    if (done > 0) {
+        std::memcpy(buffer, m_inbox.constData() + m_inAt, size_t(done));
+        m_inAt += done;
+    }
     int zeroReads = 0;
     while (done < length) {
-        if (stallTimeoutMs >= 0 || !deadline.isForever()) {
-            qint64 wait = deadline.isForever() ? stallTimeoutMs : deadline.remainingTime();
-            if (stallTimeoutMs >= 0)
-                wait = qMin<qint64>(wait, stallTimeoutMs);
-            pollfd p{m_socket, POLLIN, 0};
-            int r;
-            do {
-                r = ::poll(&p, 1, int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
-            } while (r < 0 && errno == EINTR);
-            if (r < 0)
-                failSocket(errno);
-            if (r == 0)
-                failRead();
-        }
-        const ssize_t n = ::recv(m_socket, buffer + done, size_t(length - done), 0);
+        // A short rest goes through the inbox, so that what follows it (the
+        // next block) comes in the same call; a long one straight into place.
+        const qint64 want = length - done;
+        const bool viaInbox = want < InboxSize;
+        if (viaInbox && m_inbox.size() < InboxSize)
+            m_inbox.resize(InboxSize);
+        char *into = viaInbox ? m_inbox.data() : buffer + done;
+        const ssize_t n = ::recv(m_socket, into, size_t(viaInbox ? InboxSize : want), MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            failSocket(errno);
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                failSocket(errno);
+            qint64 wait = -1;
+            if (stallTimeoutMs >= 0 || !deadline.isForever()) {
+                wait = deadline.isForever() ? stallTimeoutMs : deadline.remainingTime();
+                if (stallTimeoutMs >= 0)
+                    wait = qMin<qint64>(wait, stallTimeoutMs);
+            }
+            if (!pollReadable(wait))
+                failRead();
+            continue;
         }
         if (n == 0) {
             // A read of nothing is tolerated once inside a payload; the
@@ -214,7 +270,15 @@ void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs
                 failRead();
             continue;
         }
-        done += n;
+        if (viaInbox) {
+            const qint64 take = qMin<qint64>(want, n);
+            std::memcpy(buffer + done, m_inbox.constData(), size_t(take));
+            m_inAt = take;
+            m_inEnd = n;
+            done += take;
+        } else {
+            done += n;
+        }
     }
 }
 
@@ -230,14 +294,7 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, const K
     m_lease.reset();
     if (!connected())
         throw KzError(QStringLiteral("Error reading from socket"));
-    pollfd p{m_socket, POLLIN, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, waitForInput ? -1 : 0);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0)
-        failSocket(errno);
-    if (r == 0)
+    if (inboxBytes() == 0 && !fillInbox(waitForInput ? -1 : 0))
         return nullptr;
 
     // A block that is not read whole holds no memory.

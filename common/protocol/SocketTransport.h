@@ -21,9 +21,11 @@ struct KzReceiveLimits
 };
 
 // Moves data blocks over one TCP socket (plain POSIX, blocking, usable from
-// any thread): one write per block, exact reads, and the compression hooks on
-// every block. Errors throw KzError; a socket failure also marks the
-// transport disconnected.
+// any thread): one write per block, buffered reads, and the compression hooks
+// on every block. A read takes whatever has arrived, up to a small inbox, so
+// that a small block (header and payload) costs one system call and bytes of
+// the next block wait in the inbox. Errors throw KzError; a socket failure
+// also marks the transport disconnected.
 class TSocketTransport
 {
 public:
@@ -46,7 +48,12 @@ public:
     QString peerAddress() const;
     quint16 localPort() const;
 
-    // Waits for readable data (waitForInput without limit, else polls once)
+    // Waits up to timeoutMs (negative: without limit) until input is there
+    // (in the inbox or on the socket), or the socket ends or fails; false
+    // when the time ran out first.
+    bool waitForInput(int timeoutMs);
+
+    // Waits for readable data (waitForInput without limit, else looks once)
     // and reads one whole block; nullptr when nothing was readable. A block
     // once started must complete with no pause longer than stallTimeoutMs
     // (negative: no limit).
@@ -58,10 +65,19 @@ public:
     void releaseReceived() { m_lease.reset(); }
     void Send(TDataBlock &data);
 
-    // Hands the socket over to the caller, who closes it.
+    // Hands the socket over to the caller, who closes it (bytes read ahead
+    // are dropped).
     int releaseSocket();
 
 private:
+    static constexpr qsizetype InboxSize = 16 * 1024;
+
+    // Reads what has arrived into the empty inbox, waiting up to timeoutMs
+    // (negative: without limit) for the first byte; false when nothing came.
+    bool fillInbox(int timeoutMs);
+    // Waits until the socket is readable; false on time-out.
+    bool pollReadable(qint64 timeoutMs);
+    qsizetype inboxBytes() const { return m_inEnd - m_inAt; }
     void readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline,
                    bool toleranceForZero);
     [[noreturn]] void failLimit(const QString &message);
@@ -70,6 +86,9 @@ private:
 
     int m_socket = -1;
     bool m_connected = false;
+    QByteArray m_inbox;         // bytes read ahead: m_inAt..m_inEnd
+    qsizetype m_inAt = 0;
+    qsizetype m_inEnd = 0;
     KzBudgetLease m_lease;
 };
 

@@ -172,20 +172,20 @@ template<typename T> QByteArray patched(QByteArray bytes, qsizetype at, T value)
     return bytes;
 }
 
-// Offsets in smallPacket()'s encoding: header 0..11, field "A" 12..20 (name
+// Offsets in smallPacket()'s version 1 encoding: header 0..11, field "A" 12..20 (name
 // length 12, name 14, type 15, size 16, flags 20), "B" 21..29 (type 24),
 // "C" 30..38, row count 39, row 1: null map 43, text length 44, text 48,
 // Boolean 50, blob length 51, blob 55; row 2: null map 56, Boolean 57.
 TEST(PacketReader, DamagedDataPacketsFailWithAClearError)
 {
-    const QByteArray good = kzEncodePacket(smallPacket());
+    const QByteArray good = kzEncodePacket(smallPacket(), 1);
     ASSERT_EQ(good.size(), 58);
     ASSERT_EQ(good.at(48), 'a');
     struct Case { const char *what; QByteArray bytes; const char *message; };
     const Case cases[] = {
         {"empty", QByteArray(), "数据包已损坏：不是数据包"},
         {"wrong magic", patched<quint8>(good, 0, 'X'), "数据包已损坏：不是数据包"},
-        {"newer version", patched<quint16>(good, 4, 2), "版本2不受支持"},
+        {"newer version", patched<quint16>(good, 4, 3), "版本3不受支持"},
         {"version 0", patched<quint16>(good, 4, 0), "版本0不受支持"},
         {"delta kind", patched<quint8>(good, 6, 2), "种类不符"},
         {"unknown kind", patched<quint8>(good, 6, 9), "未知的数据包种类9"},
@@ -218,12 +218,12 @@ TEST(PacketReader, DamagedDataPacketsFailWithAClearError)
     }
 }
 
-// Offsets in smallDelta()'s encoding: fields end at 30, row count 30..33,
+// Offsets in smallDelta()'s version 1 encoding: fields end at 30, row count 30..33,
 // row 1 status 34, null map 35, K 36, N 40; row 2 status 47, assigned map 48,
 // null map 49.
 TEST(PacketReader, DamagedDeltasFailWithAClearError)
 {
-    const QByteArray good = kzEncodeDelta(smallDelta());
+    const QByteArray good = kzEncodeDelta(smallDelta(), 1);
     ASSERT_EQ(quint8(good.at(34)), 0);
     ASSERT_EQ(quint8(good.at(47)), 1);
     ASSERT_EQ(quint8(good.at(48)), 2);
@@ -269,7 +269,7 @@ TEST(PacketReader, RefusesRowCountsBeyondTheCellLimit)
     KzDataPacket p;
     for (int f = 0; f < 64; ++f)
         p.fields.append({QStringLiteral("F%1").arg(f), KzFieldType::Integer, 0, false, false});
-    QByteArray bytes = kzEncodePacket(p);
+    QByteArray bytes = kzEncodePacket(p, 1);
     const quint32 rows = 1u << 20; // 64 Mi cells, 8 MiB of all-null maps
     bytes = patched<quint32>(bytes, bytes.size() - 4, rows);
     bytes.append(QByteArray(qsizetype(rows) * 8, '\xFF'));
@@ -281,14 +281,14 @@ TEST(PacketReader, RefusesRowCountsBeyondTheCellLimit)
 
 TEST(PacketKind, TellsDataFromDeltaAndNeverThrows)
 {
-    const QByteArray data = kzEncodePacket(smallPacket());
+    const QByteArray data = kzEncodePacket(smallPacket(), 1);
     const QByteArray delta = kzEncodeDelta(smallDelta());
     EXPECT_EQ(kzPacketKind(data), KzPacketKind::Data);
     EXPECT_EQ(kzPacketKind(delta), KzPacketKind::Delta);
     EXPECT_EQ(kzPacketKind(kzEncodeDelta(KzDeltaPacket{})), KzPacketKind::Delta);
     EXPECT_EQ(kzPacketKind(QByteArray()), KzPacketKind::Invalid);
     EXPECT_EQ(kzPacketKind(data.left(11)), KzPacketKind::Invalid);
-    EXPECT_EQ(kzPacketKind(patched<quint16>(data, 4, 2)), KzPacketKind::Invalid);
+    EXPECT_EQ(kzPacketKind(patched<quint16>(data, 4, 3)), KzPacketKind::Invalid);
     EXPECT_EQ(kzPacketKind(patched<quint8>(data, 6, 3)), KzPacketKind::Invalid);
     EXPECT_EQ(kzPacketKind(QByteArray("KZPX\x01\x00\x01\x00\x00\x00\x00\x00", 12)), KzPacketKind::Invalid);
 }
@@ -305,10 +305,10 @@ TEST(PacketFormat, GoldenBytes)
     KzDataPacket p;
     p.fields = {{QStringLiteral("A"), KzFieldType::String, 8, false, false}};
     p.rows = {{QStringLiteral("ab")}};
-    EXPECT_EQ(hex(kzEncodePacket(p)),
+    EXPECT_EQ(hex(kzEncodePacket(p, 1)),
               "4b 5a 50 4b 01 00 01 00 01 00 00 00 01 00 41 01 08 00 00 00 00 01 00 00 00 00 02 00 00 00 61 62");
     p.rows = {{QVariant()}};
-    EXPECT_TRUE(hex(kzEncodePacket(p)).ends_with("01 00 00 00 01"));
+    EXPECT_TRUE(hex(kzEncodePacket(p, 1)).ends_with("01 00 00 00 01"));
 
     KzDeltaPacket d;
     d.fields = {{QStringLiteral("K"), KzFieldType::Integer, 0, true, true},
@@ -316,7 +316,7 @@ TEST(PacketFormat, GoldenBytes)
     d.rows = {{KzUpdateStatus::Modified, {QVariant(), kzNull()}, QBitArray(2)},
               {KzUpdateStatus::Inserted, {-2, kzWallClock(QDate(1899, 12, 29), QTime(23, 0))}, {}}};
     d.rows[0].assigned.setBit(1);
-    EXPECT_EQ(hex(kzEncodeDelta(d)),
+    EXPECT_EQ(hex(kzEncodeDelta(d, 1)),
               "4b 5a 50 4b 01 00 02 00 02 00 00 00 "
               "01 00 4b 04 00 00 00 00 03 01 00 44 0b 00 00 00 00 00 02 00 00 00 "
               "01 02 03 "

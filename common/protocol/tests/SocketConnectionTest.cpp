@@ -7,12 +7,17 @@
 #include <QTime>
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 #include "ProtocolTestSupport.h"
+#include "common/protocol/DataBlockInterpreter.h"
 #include "common/protocol/KzServerDispatch.h"
 #include "common/protocol/SocketConnection.h"
+#include "common/protocol/SocketSender.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
 
@@ -347,4 +352,77 @@ TEST(SocketDispatcher, PortInUseIsReported)
     second.dispatcher->setPort(first.port());
     EXPECT_FALSE(errorOf([&] { second.open(); }).isEmpty());
     EXPECT_FALSE(second.dispatcher->isOpen());
+}
+
+// The client asks for a method's number once per connection and reuses it;
+// a new connection asks again.
+TEST(SocketConnection, EachMethodNameIsResolvedOncePerConnection)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+
+    SessionRecord record;
+    QMutex actionsMutex;
+    QList<int> actions;
+    // Serves two connections one after the other, noting each block's action.
+    std::thread server([&] {
+        for (int c = 0; c < 2; ++c) {
+            TSocketTransport transport(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+            KzTransportSender sender(transport);
+            TDataBlockInterpreter interpreter(&sender, QStringLiteral("Sockets"));
+            sender.setInterpreter(&interpreter);
+            interpreter.setSessionFactory([&](const QString &) { return std::make_unique<FakeSession>(&record); });
+            try {
+                for (;;) {
+                    std::unique_ptr<TDataBlock> block = transport.Receive(true);
+                    {
+                        QMutexLocker lock(&actionsMutex);
+                        actions.append(int(block->signature() & KzBlock::ActionMask));
+                    }
+                    interpreter.InterpretData(*block);
+                }
+            } catch (const KzError &) {
+                // the client closed
+            }
+            sender.setInterpreter(nullptr);
+        }
+    });
+    const auto count = [&](int action) {
+        QMutexLocker lock(&actionsMutex);
+        return actions.count(action);
+    };
+    {
+        auto connection = connectTo(ntohs(addr.sin_port));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(connection->GetVersion(2.69), 2);
+            connection->Login(QStringLiteral("C-1"));
+        }
+        EXPECT_EQ(count(KzBlock::GetIDsOfNames), 2);
+        EXPECT_EQ(count(KzBlock::Invoke), 6);
+        EXPECT_EQ(errorOf([&] {
+                      QList<KzDispArg> none;
+                      connection->CallMethod(QStringLiteral("NoSuchMethod"), none, false);
+                  }).isEmpty(),
+                  false);
+        EXPECT_EQ(errorOf([&] {
+                      QList<KzDispArg> none;
+                      connection->CallMethod(QStringLiteral("NoSuchMethod"), none, false);
+                  }).isEmpty(),
+                  false);
+        EXPECT_EQ(count(KzBlock::GetIDsOfNames), 4); // a refused name is asked again
+    }
+    {
+        auto connection = connectTo(ntohs(addr.sin_port));
+        EXPECT_EQ(connection->GetVersion(2.69), 2);
+        EXPECT_EQ(connection->GetVersion(2.69), 2);
+    }
+    server.join();
+    ::close(listener);
+    EXPECT_EQ(count(KzBlock::GetIDsOfNames), 5);
 }
