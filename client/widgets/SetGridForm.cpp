@@ -21,7 +21,7 @@ bool isKeyColumn(const QString &name)
 }
 } // namespace
 
-TSetGridForm::TSetGridForm(QWidget *parent) : QDialog(parent)
+TSetGridForm::TSetGridForm(QWidget *parent) : TSetForm(parent)
 {
     setObjectName(QStringLiteral("SetGridForm"));
     setWindowTitle(kzUiText(QStringLiteral("SetGridForm_Caption")));
@@ -93,9 +93,8 @@ void SetGridUI(TKzGrid *grid)
         form.exec();
     }
     // The window's rights hide again what its user may not see.
-    if (QWidget *owner = grid->ownerForm())
-        if (owner->metaObject()->indexOfMethod("ApplyRight()") >= 0)
-            QMetaObject::invokeMethod(owner, "ApplyRight");
+    if (auto *owner = dynamic_cast<TRootForm *>(grid->ownerForm()))
+        owner->ApplyRight();
 }
 
 void FullExpandGrid(TKzGrid *grid)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
+
+#include "client/widgets/TSetForm.h"
 
 class QListWidget;
 class QPushButton;
@@ -10,8 +11,7 @@ class TKzGrid;
 // The column chooser: one check item per column of a grid, ticked when the
 // column is shown. Key columns (customer, contact, supplier, channel,
 // product and customer-activity keys) are never listed.
-// A plain dialog for now; it becomes a TSetForm with the window bases.
-class TSetGridForm : public QDialog
+class TSetGridForm : public TSetForm
 {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     TKzGrid *TableView() const { return FTableView; }
     void setTableView(TKzGrid *view);
     // Shows exactly the ticked columns, in one update of the grid.
-    void DoAction();
+    void DoAction() override;
 
     QListWidget *CheckListBox() const { return m_list; }
     QPushButton *KzButton1 = nullptr; // cancel

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -296,6 +297,26 @@ TEST(SetGridForm, ListsNoKeyColumnAndAppliesTheTicks)
     EXPECT_TRUE(f.grid->columnVisible(QStringLiteral("Column_Cust_Type")));
     EXPECT_TRUE(f.grid->columnVisible(QStringLiteral("colcust_id"))); // not listed, not touched
     EXPECT_EQ(form.windowTitle(), QStringLiteral("显示/隐藏列"));
+}
+
+// After the chooser the window's rights run again, so a column the user may
+// not see cannot be ticked back into view.
+TEST(SetGridForm, RightsOfTheWindowRunAgainAfterTheChooser)
+{
+    struct RightsForm : TRootForm
+    {
+        int applied = 0;
+        void ApplyRight() override { ++applied; }
+    };
+    auto form = std::make_unique<RightsForm>();
+    GridFixture f;
+    f.grid->setParent(form.get());
+    QTimer::singleShot(0, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    SetGridUI(f.grid);
+    EXPECT_EQ(form->applied, 1);
 }
 
 TEST(KzGrid, SelectedRowsValuesInShownOrder)
