@@ -448,64 +448,102 @@ bool KzDataSet::lessInIndex(const KzRecord *a, const KzRecord *b, int from) cons
 
 void KzDataSet::sortView()
 {
-    // Every key is made before sorting: none is added (and none moves) while
-    // the sort holds pointers to them.
-    for (KzRecord *rec : m_view)
-        makeSortKeys(rec);
+    // Every key is made before sorting (as the entries are laid out): none is
+    // added (and none moves) while the sort holds pointers to them.
     const int kind = m_indexKinds[0];
     if (kind == skValue) {
         std::sort(m_view.begin(), m_view.end(),
                   [this](const KzRecord *a, const KzRecord *b) { return lessInIndex(a, b); });
         return;
     }
-    // The first field's keys are laid out side by side with the load order,
-    // so most comparisons touch no row; later fields settle its ties.
+    // Row positions are sorted by the first field's keys, laid out side by
+    // side; a tie looks at the rows: their later fields, then the load order.
+    const int col = m_indexColumns[0];
+    const bool descending = m_index[0].descending;
+    const bool onlyField = m_indexColumns.size() == 1;
+    const std::vector<KzRecord *> rows = m_view;
+    auto tieLess = [&, this](quint32 i, quint32 j) {
+        return onlyField ? rows[i]->loadOrder < rows[j]->loadOrder : lessInIndex(rows[i], rows[j], 1);
+    };
+    if (kind == skText) {
+        // Entries move as the sort goes, so a comparison reads its neighbours'
+        // load orders in place; a key is not copied (a copy costs a reference
+        // count), it is pointed at where the row keeps it.
+        struct TextEntry
+        {
+            const QCollatorSortKey *key; // nullptr for a null text
+            quint64 loadOrder;
+            quint32 row;
+        };
+        std::vector<TextEntry> entries;
+        entries.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            makeSortKeys(rows[i]);
+            const std::optional<QCollatorSortKey> &key = sortKeyOf(rows[i], col).text;
+            entries.push_back({key ? &*key : nullptr, rows[i]->loadOrder, quint32(i)});
+        }
+        std::sort(entries.begin(), entries.end(), [&](const TextEntry &a, const TextEntry &b) {
+            const int c = a.key && b.key ? a.key->compare(*b.key) : compareKeys(a.key != nullptr, b.key != nullptr);
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+            return onlyField ? a.loadOrder < b.loadOrder : lessInIndex(rows[a.row], rows[b.row], 1);
+        });
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_view[i] = rows[entries[i].row];
+        return;
+    }
+    // Numbers: the key and the row's position. Null rows are set apart (first
+    // ascending, last descending, in tie order), so the sort compares plain
+    // numbers.
     struct Entry
     {
         union {
             qint64 number;
             double real;
-            const QCollatorSortKey *text;
         };
-        bool null;
-        quint64 loadOrder;
-        KzRecord *record;
+        quint32 row;
     };
-    const int col = m_indexColumns[0];
     std::vector<Entry> entries;
-    entries.reserve(m_view.size());
-    for (KzRecord *rec : m_view) {
-        const KzSortKey &k = sortKeyOf(rec, col);
+    std::vector<quint32> nulls;
+    entries.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        makeSortKeys(rows[i]);
+        const KzSortKey &k = sortKeyOf(rows[i], col);
+        if (k.null) {
+            nulls.push_back(quint32(i));
+            continue;
+        }
         Entry e;
-        e.null = k.null;
-        e.loadOrder = rec->loadOrder;
-        e.record = rec;
-        if (kind == skText)
-            e.text = k.null ? nullptr : &*k.text;
-        else if (kind == skNumber)
+        if (kind == skNumber)
             e.number = k.number;
         else
             e.real = k.real;
+        e.row = quint32(i);
         entries.push_back(e);
     }
-    const bool descending = m_index[0].descending;
-    const bool onlyField = m_indexColumns.size() == 1;
-    auto sortBy = [&](auto compareFirst) {
-        std::sort(entries.begin(), entries.end(), [&, this](const Entry &a, const Entry &b) {
-            const int c = a.null || b.null ? (a.null == b.null ? 0 : (a.null ? -1 : 1)) : compareFirst(a, b);
-            if (c != 0)
-                return descending ? c > 0 : c < 0;
-            return onlyField ? a.loadOrder < b.loadOrder : lessInIndex(a.record, b.record, 1);
+    auto sortBy = [&](auto less) {
+        std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+            if (less(a, b))
+                return !descending;
+            if (less(b, a))
+                return descending;
+            return tieLess(a.row, b.row);
         });
     };
-    if (kind == skText)
-        sortBy([](const Entry &a, const Entry &b) { return a.text->compare(*b.text); });
-    else if (kind == skNumber)
-        sortBy([](const Entry &a, const Entry &b) { return compareKeys(a.number, b.number); });
+    if (kind == skNumber)
+        sortBy([](const Entry &a, const Entry &b) { return a.number < b.number; });
     else
-        sortBy([](const Entry &a, const Entry &b) { return compareKeys(a.real, b.real); });
-    for (size_t i = 0; i < entries.size(); ++i)
-        m_view[i] = entries[i].record;
+        sortBy([](const Entry &a, const Entry &b) { return a.real < b.real; });
+    std::sort(nulls.begin(), nulls.end(), tieLess);
+    size_t at = 0;
+    if (!descending)
+        for (const quint32 row : nulls)
+            m_view[at++] = rows[row];
+    for (const Entry &e : entries)
+        m_view[at++] = rows[e.row];
+    if (descending)
+        for (const quint32 row : nulls)
+            m_view[at++] = rows[row];
 }
 
 void KzDataSet::renumberLoadOrder()
