@@ -405,7 +405,7 @@ void KzDataSet::makeSortKeys(KzRecord *record) const
             continue;
         KzSortKey key;
         key.column = col;
-        const QVariant &v = record->values[col];
+        const QVariant &v = record->values.at(col); // at(): [] would detach the row from its original
         key.null = kzIsNull(v);
         if (!key.null) {
             if (kind == skText)
