@@ -14,6 +14,17 @@
 
 // One row and its place in the change log. `original` holds the row as loaded
 // (or last merged); it shares its data with `values` until the row is edited.
+// One field's sort key of a row: its number, real or collation key by the
+// field's type (see sortKindOf).
+struct KzSortKey
+{
+    int column = -1;
+    bool null = false;
+    qint64 number = 0;
+    double real = 0;
+    std::optional<QCollatorSortKey> text;
+};
+
 struct KzRecord
 {
     quint64 id = 0;
@@ -23,14 +34,17 @@ struct KzRecord
     bool pending = false; // appended or inserted, not yet posted
     quint64 seq = 0;      // order in the change log
     quint64 loadOrder = 0; // grows along the dataset's load order; ties of an index keep it
-    // Collation keys of the index's text fields, made once per row and index.
-    std::vector<std::optional<QCollatorSortKey>> sortKeys; // none for a null text
-    quint64 sortKeysOf = 0; // the index generation the keys belong to; 0: none
+    // Sort keys of the fields indexes have ordered by, made once per row and
+    // field and dropped only when the row's values change (an index set again
+    // reuses them).
+    std::vector<KzSortKey> sortKeys;
+    quint64 sortKeysFor = 0; // the index generation whose fields all have keys; 0: none
 
     void setValues(const KzRow &row)
     {
         values = row;
-        sortKeysOf = 0;
+        sortKeys.clear();
+        sortKeysFor = 0;
     }
 };
 
@@ -336,58 +350,96 @@ bool KzDataSet::visibleByFilter(const KzRecord &record) const
 }
 
 namespace {
-// Order of two collation keys, a null text (no key) first.
-int compareSortKeys(const std::optional<QCollatorSortKey> &a, const std::optional<QCollatorSortKey> &b)
+// How an index field's values compare: by a key made once per row.
+enum SortKind : int { skText, skNumber, skReal, skValue };
+
+int sortKindOf(KzFieldType type)
 {
-    if (!a || !b)
-        return a.has_value() == b.has_value() ? 0 : (a ? 1 : -1);
-    return a->compare(*b);
+    if (kzIsTextType(type))
+        return skText;
+    if (kzHasOrderNumber(type))
+        return skNumber;
+    if (type == KzFieldType::Float)
+        return skReal;
+    return skValue; // Blob and unknown: compared as values, seldom sorted by
+}
+
+template <typename T> int compareKeys(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// Order of two keys of one field, a null first.
+int compareSortKeys(int kind, const KzSortKey &a, const KzSortKey &b)
+{
+    if (a.null || b.null)
+        return a.null == b.null ? 0 : (a.null ? -1 : 1);
+    switch (kind) {
+    case skText: return a.text->compare(*b.text);
+    case skNumber: return compareKeys(a.number, b.number);
+    case skReal: return compareKeys(a.real, b.real);
+    default: return 0;
+    }
 }
 } // namespace
 
 void KzDataSet::setIndexColumns(const QList<int> &columns)
 {
     m_indexColumns = columns;
-    m_indexKeySlots.clear();
-    int slot = 0;
+    m_indexKinds.clear();
     for (const int col : columns)
-        m_indexKeySlots.append(kzIsTextType(m_defs[col].type) ? slot++ : -1);
-    ++m_indexGeneration; // every row's keys are stale
+        m_indexKinds.append(sortKindOf(m_defs[col].type));
+    ++m_indexGeneration; // rows may lack keys of the new fields
 }
 
-// Text fields of the index compare by their collation keys, made once per row
-// (and again only when the row's values change), never per comparison.
+// Each index field is compared by a key made once per row (and again only
+// when the row's values change), never by its value per comparison.
 void KzDataSet::makeSortKeys(KzRecord *record) const
 {
-    if (record->sortKeysOf == m_indexGeneration)
+    if (record->sortKeysFor == m_indexGeneration)
         return;
-    record->sortKeys.clear();
     for (int i = 0; i < m_indexColumns.size(); ++i) {
-        if (m_indexKeySlots[i] < 0)
+        const int kind = m_indexKinds[i];
+        const int col = m_indexColumns[i];
+        if (kind == skValue)
             continue;
-        const QVariant &v = record->values[m_indexColumns[i]];
-        if (kzIsNull(v))
-            record->sortKeys.emplace_back();
-        else
-            record->sortKeys.emplace_back(KzTextCollation::sortKey(v.toString()));
+        if (std::any_of(record->sortKeys.begin(), record->sortKeys.end(),
+                        [col](const KzSortKey &k) { return k.column == col; }))
+            continue;
+        KzSortKey key;
+        key.column = col;
+        const QVariant &v = record->values.at(col); // at(): [] would detach the row from its original
+        key.null = kzIsNull(v);
+        if (!key.null) {
+            if (kind == skText)
+                key.text.emplace(KzTextCollation::sortKey(v.toString()));
+            else if (kind == skNumber)
+                key.number = kzFieldOrderNumber(m_defs[col].type, v);
+            else
+                key.real = kzFieldOrderReal(v);
+        }
+        record->sortKeys.push_back(std::move(key));
     }
-    record->sortKeysOf = m_indexGeneration;
+    record->sortKeysFor = m_indexGeneration;
+}
+
+const KzSortKey &KzDataSet::sortKeyOf(const KzRecord *record, int column) const
+{
+    for (const KzSortKey &k : record->sortKeys)
+        if (k.column == column)
+            return k;
+    Q_UNREACHABLE(); // makeSortKeys made it
 }
 
 // Index order from the index field `from` on, ties in load order: the order
 // every sort and every placing of a posted row agree on.
 bool KzDataSet::lessInIndex(const KzRecord *a, const KzRecord *b, int from) const
 {
+    makeSortKeys(const_cast<KzRecord *>(a));
+    makeSortKeys(const_cast<KzRecord *>(b));
     for (int i = from; i < m_indexColumns.size(); ++i) {
-        int c = 0;
-        if (const int slot = m_indexKeySlots[i]; slot >= 0) {
-            makeSortKeys(const_cast<KzRecord *>(a));
-            makeSortKeys(const_cast<KzRecord *>(b));
-            c = compareSortKeys(a->sortKeys[size_t(slot)], b->sortKeys[size_t(slot)]);
-        } else {
-            const int col = m_indexColumns[i];
-            c = kzCompareFieldValues(m_defs[col].type, a->values[col], b->values[col]);
-        }
+        const int col = m_indexColumns[i];
+        const int kind = m_indexKinds[i];
+        const int c = kind == skValue
+                          ? kzCompareFieldValues(m_defs[col].type, a->values[col], b->values[col])
+                          : compareSortKeys(kind, sortKeyOf(a, col), sortKeyOf(b, col));
         if (c != 0)
             return m_index[i].descending ? c > 0 : c < 0;
     }
@@ -396,40 +448,102 @@ bool KzDataSet::lessInIndex(const KzRecord *a, const KzRecord *b, int from) cons
 
 void KzDataSet::sortView()
 {
-    for (KzRecord *rec : m_view)
-        makeSortKeys(rec);
-    if (m_indexKeySlots[0] < 0) {
+    // Every key is made before sorting (as the entries are laid out): none is
+    // added (and none moves) while the sort holds pointers to them.
+    const int kind = m_indexKinds[0];
+    if (kind == skValue) {
         std::sort(m_view.begin(), m_view.end(),
                   [this](const KzRecord *a, const KzRecord *b) { return lessInIndex(a, b); });
         return;
     }
-    // The first field is a text (a name, as a grid sorts by): its keys are
-    // laid out side by side and row numbers are sorted by them, as a hand-made
-    // key sort does (the keys themselves are not moved: they copy, not move).
-    struct Entry
-    {
-        std::optional<QCollatorSortKey> key;
-        quint64 loadOrder;
-        KzRecord *record;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(m_view.size());
-    for (KzRecord *rec : m_view)
-        entries.push_back({rec->sortKeys[0], rec->loadOrder, rec});
-    std::vector<quint32> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
+    // Row positions are sorted by the first field's keys, laid out side by
+    // side; a tie looks at the rows: their later fields, then the load order.
+    const int col = m_indexColumns[0];
     const bool descending = m_index[0].descending;
     const bool onlyField = m_indexColumns.size() == 1;
-    std::sort(order.begin(), order.end(), [&, this](quint32 i, quint32 j) {
-        const Entry &a = entries[i];
-        const Entry &b = entries[j];
-        const int c = compareSortKeys(a.key, b.key);
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        return onlyField ? a.loadOrder < b.loadOrder : lessInIndex(a.record, b.record, 1);
-    });
-    for (size_t i = 0; i < order.size(); ++i)
-        m_view[i] = entries[order[i]].record;
+    const std::vector<KzRecord *> rows = m_view;
+    auto tieLess = [&, this](quint32 i, quint32 j) {
+        return onlyField ? rows[i]->loadOrder < rows[j]->loadOrder : lessInIndex(rows[i], rows[j], 1);
+    };
+    if (kind == skText) {
+        // Entries move as the sort goes, so a comparison reads its neighbours'
+        // load orders in place; a key is not copied (a copy costs a reference
+        // count), it is pointed at where the row keeps it.
+        struct TextEntry
+        {
+            const QCollatorSortKey *key; // nullptr for a null text
+            quint64 loadOrder;
+            quint32 row;
+        };
+        std::vector<TextEntry> entries;
+        entries.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            makeSortKeys(rows[i]);
+            const std::optional<QCollatorSortKey> &key = sortKeyOf(rows[i], col).text;
+            entries.push_back({key ? &*key : nullptr, rows[i]->loadOrder, quint32(i)});
+        }
+        std::sort(entries.begin(), entries.end(), [&](const TextEntry &a, const TextEntry &b) {
+            const int c = a.key && b.key ? a.key->compare(*b.key) : compareKeys(a.key != nullptr, b.key != nullptr);
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+            return onlyField ? a.loadOrder < b.loadOrder : lessInIndex(rows[a.row], rows[b.row], 1);
+        });
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_view[i] = rows[entries[i].row];
+        return;
+    }
+    // Numbers: the key and the row's position. Null rows are set apart (first
+    // ascending, last descending, in tie order), so the sort compares plain
+    // numbers.
+    struct Entry
+    {
+        union {
+            qint64 number;
+            double real;
+        };
+        quint32 row;
+    };
+    std::vector<Entry> entries;
+    std::vector<quint32> nulls;
+    entries.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        makeSortKeys(rows[i]);
+        const KzSortKey &k = sortKeyOf(rows[i], col);
+        if (k.null) {
+            nulls.push_back(quint32(i));
+            continue;
+        }
+        Entry e;
+        if (kind == skNumber)
+            e.number = k.number;
+        else
+            e.real = k.real;
+        e.row = quint32(i);
+        entries.push_back(e);
+    }
+    auto sortBy = [&](auto less) {
+        std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+            if (less(a, b))
+                return !descending;
+            if (less(b, a))
+                return descending;
+            return tieLess(a.row, b.row);
+        });
+    };
+    if (kind == skNumber)
+        sortBy([](const Entry &a, const Entry &b) { return a.number < b.number; });
+    else
+        sortBy([](const Entry &a, const Entry &b) { return a.real < b.real; });
+    std::sort(nulls.begin(), nulls.end(), tieLess);
+    size_t at = 0;
+    if (!descending)
+        for (const quint32 row : nulls)
+            m_view[at++] = rows[row];
+    for (const Entry &e : entries)
+        m_view[at++] = rows[e.row];
+    if (descending)
+        for (const quint32 row : nulls)
+            m_view[at++] = rows[row];
 }
 
 void KzDataSet::renumberLoadOrder()

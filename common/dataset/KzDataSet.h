@@ -16,6 +16,7 @@
 class KzDataSetObserver;
 class KzFilter;
 struct KzRecord;
+struct KzSortKey;
 
 enum class KzDataSetState { Inactive, Browse, Edit, Insert };
 
@@ -205,6 +206,7 @@ private:
     bool lessInIndex(const KzRecord *a, const KzRecord *b, int from = 0) const;
     void setIndexColumns(const QList<int> &columns);
     void makeSortKeys(KzRecord *record) const;
+    const KzSortKey &sortKeyOf(const KzRecord *record, int column) const;
     void sortView();
     void renumberLoadOrder();
     void placeInIndex(int row);
@@ -269,8 +271,8 @@ private:
     QString m_indexName;
     QList<KzSortField> m_index;
     QList<int> m_indexColumns;
-    QList<int> m_indexKeySlots; // per index field: its place among the rows' collation keys, -1 if not a text
-    quint64 m_indexGeneration = 1; // rises whenever the index or the fields change
+    QList<int> m_indexKinds;       // per index field: how its keys compare
+    quint64 m_indexGeneration = 1; // rises whenever the index fields change
 
     // events and observers
     unsigned m_firing = 0;

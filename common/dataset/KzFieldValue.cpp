@@ -407,6 +407,46 @@ int kzCompareFieldValues(KzFieldType type, const QVariant &a, const QVariant &b)
     return QString::compare(a.toString(), b.toString());
 }
 
+bool kzHasOrderNumber(KzFieldType type)
+{
+    switch (type) {
+    case KzFieldType::Smallint:
+    case KzFieldType::Integer:
+    case KzFieldType::Largeint:
+    case KzFieldType::Boolean:
+    case KzFieldType::Currency:
+    case KzFieldType::Date:
+    case KzFieldType::Time:
+    case KzFieldType::DateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint64 kzFieldOrderNumber(KzFieldType type, const QVariant &value)
+{
+    switch (type) {
+    case KzFieldType::Boolean:
+        return value.toBool() ? 1 : 0;
+    case KzFieldType::Currency:
+        return kzToMoney(value).units();
+    case KzFieldType::Date:
+    case KzFieldType::Time:
+    case KzFieldType::DateTime: {
+        // Read through date() and time(), as every wall-clock value is.
+        const QDateTime w = kzWallClock(value.toDateTime());
+        if (!w.isValid())
+            return std::numeric_limits<qint64>::min();
+        return w.date().toJulianDay() * qint64(86400000) + w.time().msecsSinceStartOfDay();
+    }
+    default:
+        return storedInt(value);
+    }
+}
+
+double kzFieldOrderReal(const QVariant &value) { return storedDouble(value); }
+
 bool kzSameFieldValue(KzFieldType type, const QVariant &a, const QVariant &b)
 {
     if (kzIsNull(a) || kzIsNull(b))

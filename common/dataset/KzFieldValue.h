@@ -30,6 +30,15 @@ int kzCompareFieldValues(KzFieldType type, const QVariant &a, const QVariant &b)
 // only; an empty text differs from null).
 bool kzSameFieldValue(KzFieldType type, const QVariant &a, const QVariant &b);
 
+// Sorting makes one plain key per value, once, and compares the keys. Whole
+// numbers, Booleans, money (its units) and the wall-clock date-times (msecs
+// from the Julian day 0; an invalid one first) order as their number key;
+// Float as its real key. Both order a non-null value of the type as
+// kzCompareFieldValues does.
+bool kzHasOrderNumber(KzFieldType type);
+qint64 kzFieldOrderNumber(KzFieldType type, const QVariant &value);
+double kzFieldOrderReal(const QVariant &value);
+
 // Parses the program's date and time texts ("yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd",
 // "HH:mm:ss", with one-digit parts accepted). Invalid QDateTime on failure.
 QDateTime kzParseDateTimeText(const QString &text);

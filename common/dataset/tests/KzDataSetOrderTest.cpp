@@ -1,7 +1,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <numeric>
 
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzFieldValue.h"
 #include "common/dataset/KzTextCollation.h"
 #include "DataSetFixture.h"
 
@@ -115,4 +117,70 @@ TEST(KzDataSetOrder, TiesKeepTheLoadOrderAfterAPost)
     ds.Post();
     ds.setIndexFieldNames("Qty");
     EXPECT_EQ(shownIds(ds), QStringList({"D", "B", "A", "N", "C"}));
+}
+
+// Each type's sort key orders as its values compare (kzCompareFieldValues),
+// nulls first ascending and last descending, ties in load order.
+TEST(KzDataSetOrder, TypedKeysOrderAsTheValuesCompare)
+{
+    auto money = [](qint64 units) { return QVariant::fromValue(KzMoney::fromUnits(units)); };
+    const QDateTime t(QDate(2010, 8, 25), QTime(9, 30, 0), Qt::UTC);
+    struct Case { KzFieldType type; QVariantList values; };
+    const Case cases[] = {
+        {KzFieldType::Integer, {5, QVariant(), -3, 5, 0, 2147483647, -2147483647}},
+        {KzFieldType::Largeint, {qint64(1) << 40, -(qint64(1) << 41), QVariant(), qint64(7), qint64(1) << 40}},
+        {KzFieldType::Float, {2.5, -1e300, QVariant(), 0.0, 2.5, 1e-9}},
+        {KzFieldType::Currency, {money(125000), money(-5000), QVariant(), money(0), money(-5000)}},
+        {KzFieldType::Boolean, {true, false, QVariant(), true, false}},
+        {KzFieldType::DateTime, {t, t.addDays(-1), QVariant(), t.addMSecs(1), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+                                 t.addYears(-3000), t}},
+        {KzFieldType::Date, {QDate(2010, 8, 25), QDate(1899, 12, 30), QVariant(), QDate(2010, 8, 24), QDate(2010, 8, 25)}},
+    };
+    for (const Case &c : cases) {
+        KzDataPacket p;
+        p.fields = {{"ID", KzFieldType::Integer}, {"V", c.type}};
+        for (int i = 0; i < c.values.size(); ++i)
+            p.rows.append({i, c.values[i]});
+        for (const bool descending : {false, true}) {
+            std::vector<int> expected(size_t(c.values.size()));
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int r = kzCompareFieldValues(c.type, p.rows[a][1], p.rows[b][1]);
+                return descending ? r > 0 : r < 0;
+            });
+            KzDataSet ds;
+            ds.setData(p);
+            ds.setIndex("ix", {{"V", descending}});
+            std::vector<int> shown;
+            for (int row = 0; row < ds.RecordCount(); ++row)
+                shown.push_back(ds.valueAt(row, 0).toInt());
+            EXPECT_EQ(shown, expected) << int(c.type) << (descending ? " descending" : "");
+        }
+    }
+}
+
+// Keys outlive an index (setting it again reuses them), but never a change of
+// the row: one made while another order, or none, was in force counts.
+TEST(KzDataSetOrder, KeysFollowChangesMadeUnderAnotherIndex)
+{
+    KzDataSet ds;
+    ds.setData(sampleCustomers()); // Amount: A 1250.00, B 0, C null, D -0.50; Names 甲公司 beta Gamma beta
+    ds.setIndexFieldNames("Amount;Cust_Name");
+    EXPECT_EQ(shownIds(ds), QStringList({"C", "D", "B", "A"}));
+    ds.setIndexFieldNames(QString());
+    ASSERT_TRUE(ds.Locate("Cust_ID", "A"));
+    ds.Edit();
+    ds.FieldByName("Amount").setAsCurrency(KzMoney::fromUnits(-90000));
+    ds.FieldByName("Cust_Name").setAsString(QStringLiteral("alpha"));
+    ds.Post();
+    ds.setIndexFieldNames("Qty");
+    ASSERT_TRUE(ds.Locate("Cust_ID", "B"));
+    ds.ModifyUnlogged({{"Amount", QVariant()}});
+    ds.setIndexFieldNames("Amount;Cust_Name");
+    EXPECT_EQ(shownIds(ds), QStringList({"B", "C", "A", "D"}));
+    ds.setIndexFieldNames("Cust_Name");
+    EXPECT_EQ(shownIds(ds), QStringList({"A", "B", "D", "C"}));
+    ds.CancelUpdates(); // A as loaded; B's unlogged change stays
+    ds.setIndexFieldNames("Amount");
+    EXPECT_EQ(shownIds(ds), QStringList({"B", "C", "D", "A"}));
 }
