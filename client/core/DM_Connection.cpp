@@ -111,6 +111,7 @@ void TDM_ConnectionForm::readSettings()
     m_autoConnect = false;
     UsedManaged = false;
     m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    m_connectTimeoutSet = false;
     m_startupCallTimeoutMs = DefaultStartupCallTimeoutMs;
 
     // Account passwords are kept sealed in UserConfig.kz under the key file
@@ -145,8 +146,10 @@ void TDM_ConnectionForm::readSettings()
     if (m_dataAccess.userConfigValue(QStringLiteral("UDPBroadcast"), &v) && !v.trimmed().isEmpty())
         m_udpBroadcast = v.trimmed();
 
-    if (m_dataAccess.userConfigValue(QStringLiteral("ConnectTimeout"), &v))
+    if (m_dataAccess.userConfigValue(QStringLiteral("ConnectTimeout"), &v)) {
         m_connectTimeoutMs = timeoutOrDefault(v, DefaultConnectTimeoutMs);
+        m_connectTimeoutSet = m_connectTimeoutMs != DefaultConnectTimeoutMs;
+    }
     if (m_dataAccess.userConfigValue(QStringLiteral("StartupTimeout"), &v))
         m_startupCallTimeoutMs = timeoutOrDefault(v, DefaultStartupCallTimeoutMs);
 
@@ -322,6 +325,9 @@ void TDM_ConnectionForm::openUdpMode()
     }
     UDPClient->BroadcastAddress = m_udpBroadcast;
     UDPClient->AutoConnect = m_autoConnect;
+    // A ConnectTimeout row bounds the handshake too: its 16 rounds share it.
+    if (m_connectTimeoutSet)
+        UDPClient->Timing.waitMs = qMax(10, m_connectTimeoutMs / TUDPConnection::ConnectRounds);
     UDPClient->OnIMMsg = [this](const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg) {
         OnIMMsg(SendUserName, ReceiveUserName, IM_Msg);
     };

@@ -138,6 +138,7 @@ private:
     QString m_transferServer;
     QString m_udpBroadcast;
     int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    bool m_connectTimeoutSet = false;
     int m_startupCallTimeoutMs = DefaultStartupCallTimeoutMs;
     bool m_autoConnect = false;
     QString m_commonUserName;
