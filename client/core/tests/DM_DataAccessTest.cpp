@@ -70,7 +70,7 @@ protected:
         if (udp())
             dm->ConnectionForm()->UDPClient->setActive(false);
         else
-            loseConnection();
+            dm->ConnectionForm()->SocketConnection1->Close();
     }
     TestMainDb &db() { return server ? server->db() : *folder.db; }
     qint64 testRows()
