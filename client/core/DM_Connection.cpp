@@ -12,6 +12,8 @@
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzLongWork.h"
 #include "client/core/KzTcpRoad.h"
+#include "client/core/KzUdpRoad.h"
+#include "client/core/UDPConnection.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -67,6 +69,11 @@ bool TDM_ConnectionForm::socketConnected() const
     return SocketConnection1 && SocketConnection1->Connected();
 }
 
+bool TDM_ConnectionForm::udpActive() const
+{
+    return UDPClient && UDPClient->Active();
+}
+
 void TDM_ConnectionForm::createEvent()
 {
     try {
@@ -98,9 +105,13 @@ void TDM_ConnectionForm::readSettings()
     ManagedUserName.clear();
     ManagedPassword.clear();
     m_serverPort = 0;
+    m_udpPort = DefaultServerPort;
+    m_transferServer.clear();
+    m_udpBroadcast = QStringLiteral("255.255.255.255");
     m_autoConnect = false;
     UsedManaged = false;
     m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    m_connectTimeoutSet = false;
     m_startupCallTimeoutMs = DefaultStartupCallTimeoutMs;
 
     // Account passwords are kept sealed in UserConfig.kz under the key file
@@ -125,8 +136,20 @@ void TDM_ConnectionForm::readSettings()
     if (m_dataAccess.userConfigValue(QStringLiteral("ServerPort"), &v))
         m_serverPort = portOrDefault(v);
 
-    if (m_dataAccess.userConfigValue(QStringLiteral("ConnectTimeout"), &v))
+    // The UDP road: the server's port, the relay (host[:port]; empty: no
+    // relay traffic) and the broadcast address of the automatic search ("off":
+    // none).
+    if (m_dataAccess.userConfigValue(QStringLiteral("UDPPort"), &v))
+        m_udpPort = portOrDefault(v);
+    if (m_dataAccess.userConfigValue(QStringLiteral("TransferServer"), &v))
+        m_transferServer = v.trimmed();
+    if (m_dataAccess.userConfigValue(QStringLiteral("UDPBroadcast"), &v) && !v.trimmed().isEmpty())
+        m_udpBroadcast = v.trimmed();
+
+    if (m_dataAccess.userConfigValue(QStringLiteral("ConnectTimeout"), &v)) {
         m_connectTimeoutMs = timeoutOrDefault(v, DefaultConnectTimeoutMs);
+        m_connectTimeoutSet = m_connectTimeoutMs != DefaultConnectTimeoutMs;
+    }
     if (m_dataAccess.userConfigValue(QStringLiteral("StartupTimeout"), &v))
         m_startupCallTimeoutMs = timeoutOrDefault(v, DefaultStartupCallTimeoutMs);
 
@@ -165,7 +188,8 @@ void TDM_ConnectionForm::readSettings()
             if (m_dataAccess.userConfigValue(QStringLiteral("TransferServiceHost2"), &host) && !host.isEmpty())
                 CNCHost = kzAskAddressService(host, m_commonUserName, m_commonPassword);
         }
-        if (m_serverName.isEmpty())
+        // On the UDP road the relay tells the server's address at connect.
+        if (m_serverName.isEmpty() && m_protocol != QLatin1String("UDP"))
             throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_NoTransferAddress")));
     }
 }
@@ -244,8 +268,8 @@ void TDM_ConnectionForm::openServerMode()
 void TDM_ConnectionForm::openNetworkMode()
 {
     if (m_protocol == QLatin1String("UDP")) {
-        Version = SQLLAN;
-        throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_UdpNotAvailable")));
+        openUdpMode();
+        return;
     }
     // The user sees that the program is working while it waits for the
     // server; every wait has a deadline.
@@ -286,6 +310,59 @@ void TDM_ConnectionForm::openNetworkMode()
     SocketConnection1->setCallTimeoutMs(-1);
 }
 
+void TDM_ConnectionForm::openUdpMode()
+{
+    const KzClientMessages::BusyNotice notice(kzUiText(QStringLiteral("DM_ConnectionForm_Connecting")));
+    UDPClient = std::make_unique<TUDPConnection>();
+    UDPClient->ServerIP = m_serverName;
+    UDPClient->ServerPort = quint16(m_udpPort);
+    UDPClient->FixedAddress = m_serverName;
+    UDPClient->TransferServerHost = m_transferServer;
+    // The relay is asked by the server's relay account, only with a relay.
+    if (!m_transferServer.isEmpty()) {
+        UDPClient->TransferName = m_commonUserName;
+        UDPClient->TransferPassword = m_commonPassword;
+    }
+    UDPClient->BroadcastAddress = m_udpBroadcast;
+    UDPClient->AutoConnect = m_autoConnect;
+    // A ConnectTimeout row bounds the handshake too: its 16 rounds share it.
+    if (m_connectTimeoutSet)
+        UDPClient->Timing.waitMs = qMax(10, m_connectTimeoutMs / TUDPConnection::ConnectRounds);
+    UDPClient->OnIMMsg = [this](const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg) {
+        OnIMMsg(SendUserName, ReceiveUserName, IM_Msg);
+    };
+    UDPClient->setActive(true);
+    if (!UDPClient->Active()) {
+        qWarning("KzClient: no UDP session with %s:%d", qUtf8Printable(m_serverName), m_udpPort);
+        cannotConnect();
+        return;
+    }
+    m_road = std::make_unique<KzUdpRoad>(*UDPClient, [this] { loginUdp(); });
+    if (UsedManaged) {
+        // Managed accounts log in on the TCP road only.
+        CloseNet();
+        KzClientMessages::showError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
+        return;
+    }
+    ClientID = NewGUIDText();
+    try {
+        loginUdp();
+    } catch (const KzError &e) {
+        if (!udpActive()) {
+            cannotConnect();
+            return;
+        }
+        CloseNet();
+        KzClientMessages::showError(e.message());
+    }
+    checkVersion();
+}
+
+void TDM_ConnectionForm::loginUdp()
+{
+    UDPClient->Login();
+}
+
 void TDM_ConnectionForm::cannotConnect()
 {
     Version = SQLLAN;
@@ -294,6 +371,8 @@ void TDM_ConnectionForm::cannotConnect()
             SocketConnection1->Close();
     } catch (...) {
     }
+    if (UDPClient)
+        UDPClient->setActive(false);
     KzClientMessages::showError(kzUiText(QStringLiteral("DM_ConnectionForm_CannotConnect")));
 }
 
@@ -328,8 +407,10 @@ void TDM_ConnectionForm::checkVersion()
     try {
         if (socketConnected())
             answer = SocketConnection1->GetVersion(ClientVersion);
+        else if (udpActive())
+            answer = UDPClient->GetVersion(ClientVersion);
     } catch (const KzError &e) {
-        if (!socketConnected()) {
+        if (!socketConnected() && !udpActive()) {
             qWarning("KzClient: version check: %s", qUtf8Printable(e.message()));
             cannotConnect();
             return;
@@ -341,12 +422,19 @@ void TDM_ConnectionForm::checkVersion()
     if (Version == -1) {
         if (socketConnected())
             SocketConnection1->Close();
+        if (udpActive())
+            UDPClient->setActive(false);
         throw KzError(kVersionError);
     }
 }
 
 void TDM_ConnectionForm::CloseNet()
 {
+    if (UDPClient) {
+        // Command 2 ends the server's session (and rolls back its unit).
+        UDPClient->setIMActive(false);
+        UDPClient->setActive(false);
+    }
     if (!SocketConnection1)
         return;
     try {

@@ -16,6 +16,7 @@ class KzServerConfig;
 class TKzRemoteObject;
 class TSocketConnection;
 class TSystemLog;
+class TUDPConnection;
 
 // The kind of a run.
 enum TKzVersion { SQLSingle = 0, SQLLAN = 1, SQLInternet = 2, JetSingle = 3, JetLAN = 4, JetInternet = 5 };
@@ -60,6 +61,8 @@ public:
     QString ClientID;
     std::unique_ptr<TKzRemoteObject> LocalServer;
     std::unique_ptr<TSocketConnection> SocketConnection1;
+    // The UDP client of the UDP road; null on the other roads.
+    std::unique_ptr<TUDPConnection> UDPClient;
     QStringList OnLineUser;
     QString ManagedUserName;
     QString ManagedPassword;
@@ -72,14 +75,14 @@ public:
     KzRoad *road() const { return m_road.get(); }
 
     bool socketConnected() const;
-    // The UDP road does not exist yet: never active.
-    bool udpActive() const { return false; }
+    bool udpActive() const;
     // The log writer of the in-process engine (local modes).
     TSystemLog *localSystemLog() const { return m_systemLog.get(); }
     // The settings of the run, as read.
     const QString &protocol() const { return m_protocol; }
     const QString &serverName() const { return m_serverName; }
     int serverPort() const { return m_serverPort; }
+    int udpPort() const { return m_udpPort; }
     int connectTimeoutMs() const { return m_connectTimeoutMs; }
     int startupCallTimeoutMs() const { return m_startupCallTimeoutMs; }
 
@@ -110,6 +113,9 @@ private:
     void openJetMode();
     void openServerMode();
     void openNetworkMode();
+    void openUdpMode();
+    // Logs a new UDP session in (at start and after a reconnection).
+    void loginUdp();
     // False when the server could not be reached (shown as such).
     bool login();
     void checkVersion();
@@ -128,7 +134,11 @@ private:
     QString m_protocol;
     QString m_serverName;
     int m_serverPort = 0;
+    int m_udpPort = DefaultServerPort;
+    QString m_transferServer;
+    QString m_udpBroadcast;
     int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    bool m_connectTimeoutSet = false;
     int m_startupCallTimeoutMs = DefaultStartupCallTimeoutMs;
     bool m_autoConnect = false;
     QString m_commonUserName;

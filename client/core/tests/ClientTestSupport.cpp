@@ -1,5 +1,7 @@
 #include "ClientTestSupport.h"
 
+#include "server/TUDPServerConnection.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -131,7 +133,7 @@ void ClientFolder::makeNetwork(quint16 port, const QList<QPair<QString, QString>
 
 // ------------------------------------------------------------------ server
 
-TestAppServer::TestAppServer(TKzDBType type)
+TestAppServer::TestAppServer(TKzDBType type, Transport transport)
 {
     m_db = std::make_unique<TestMainDb>(type, m_dir.path());
     QHash<QString, QString> values{{QStringLiteral("PoolSize"), QStringLiteral("2")},
@@ -144,6 +146,17 @@ TestAppServer::TestAppServer(TKzDBType type)
         values.insert(QStringLiteral("DBPassword"), pg.password);
     }
     m_pooler = std::make_unique<TKzPoolerManager>(KzServerConfig::fromValues(values), m_dir.path(), 30000);
+    if (transport == Transport::Udp) {
+        TUDPServerConnection::Options o;
+        o.port = 0;
+        o.bindAddress = QHostAddress::LocalHost;
+        o.broadcast = QStringLiteral("off");
+        o.timing.waitMs = 150;
+        o.timing.initialRtoMs = 50;
+        m_udp = std::make_unique<TUDPServerConnection>(*m_pooler, o);
+        m_udp->Open();
+        return;
+    }
     TKzPoolerManager *pooler = m_pooler.get();
     m_dispatcher = std::make_unique<TSocketDispatcher>([pooler](const QString &) -> std::unique_ptr<IKzServer> {
         return std::make_unique<TKzServer>(*pooler, nullptr, true);
@@ -156,12 +169,20 @@ TestAppServer::TestAppServer(TKzDBType type)
 
 TestAppServer::~TestAppServer()
 {
-    m_dispatcher->close();
+    stop();
+}
+
+void TestAppServer::stop()
+{
+    if (m_udp)
+        m_udp->Close();
+    if (m_dispatcher)
+        m_dispatcher->close();
 }
 
 quint16 TestAppServer::port() const
 {
-    return m_dispatcher->listeningPort();
+    return m_udp ? m_udp->port() : m_dispatcher->listeningPort();
 }
 
 // ------------------------------------------------------------------ roads
@@ -173,13 +194,25 @@ std::string testRoadName(const ::testing::TestParamInfo<TestRoad> &info)
     case TestRoad::LocalPostgres: return "LocalPostgres";
     case TestRoad::TcpSqlite: return "TcpSqlite";
     case TestRoad::TcpPostgres: return "TcpPostgres";
+    case TestRoad::UdpSqlite: return "UdpSqlite";
+    case TestRoad::UdpPostgres: return "UdpPostgres";
     }
     return "Unknown";
 }
 
 bool roadNeedsPostgres(TestRoad road)
 {
-    return road == TestRoad::LocalPostgres || road == TestRoad::TcpPostgres;
+    return road == TestRoad::LocalPostgres || road == TestRoad::TcpPostgres || road == TestRoad::UdpPostgres;
+}
+
+bool roadIsUdp(TestRoad road)
+{
+    return road == TestRoad::UdpSqlite || road == TestRoad::UdpPostgres;
+}
+
+bool roadIsNetwork(TestRoad road)
+{
+    return road != TestRoad::LocalSqlite && road != TestRoad::LocalPostgres;
 }
 
 ProgramRun runTestProgram(const QString &program, const QStringList &args, const QString &runtimeDir,

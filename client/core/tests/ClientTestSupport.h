@@ -16,6 +16,7 @@
 class KzSessionTicker;
 class TKzPoolerManager;
 class TSocketDispatcher;
+class TUDPServerConnection;
 
 inline constexpr char kTestSystemPassword[] = "sys-Pass1";
 
@@ -91,9 +92,13 @@ struct ClientFolder
 class TestAppServer
 {
 public:
-    explicit TestAppServer(TKzDBType type);
+    enum class Transport { Tcp, Udp };
+    explicit TestAppServer(TKzDBType type, Transport transport = Transport::Tcp);
     ~TestAppServer();
+    // The TCP port, or the UDP listener's port.
     quint16 port() const;
+    // Stops answering (the UDP listener closes with its sessions).
+    void stop();
     TestMainDb &db() { return *m_db; }
 
 private:
@@ -101,9 +106,12 @@ private:
     std::unique_ptr<TestMainDb> m_db;
     std::unique_ptr<TKzPoolerManager> m_pooler;
     std::unique_ptr<TSocketDispatcher> m_dispatcher;
+    std::unique_ptr<TUDPServerConnection> m_udp;
 };
 
 // The roads a client can take.
-enum class TestRoad { LocalSqlite, LocalPostgres, TcpSqlite, TcpPostgres };
+enum class TestRoad { LocalSqlite, LocalPostgres, TcpSqlite, TcpPostgres, UdpSqlite, UdpPostgres };
 std::string testRoadName(const ::testing::TestParamInfo<TestRoad> &info);
 bool roadNeedsPostgres(TestRoad road);
+bool roadIsUdp(TestRoad road);
+bool roadIsNetwork(TestRoad road);

@@ -99,7 +99,9 @@ TEST(ConnectionMode, NetworkModeFailuresLeaveNoRoad)
         QString message;
     } cases[] = {
         {"nothing listens", {}, QStringLiteral("无法连接到服务器！")},
-        {"UDP road", {{"Protocol", "UDP"}}, QString()},
+        {"no UDP server",
+         {{"Protocol", "UDP"}, {"UDPPort", "1"}, {"UDPBroadcast", "off"}, {"ConnectTimeout", "480"}},
+         QStringLiteral("无法连接到服务器！")},
         {"address service", {{"UseTransferService", "true"}, {"TransferCommonService", ""}},
          QStringLiteral("IP中转服务无法获取IP地址！")},
         {"managed password in clear", {{"UseManaged", "true"}, {"ManagedPassword", "secret"}}, QString()},
@@ -130,9 +132,9 @@ TEST(ConnectionMode, ServerPortIsReadAsANumberWith3553ByDefault)
         SCOPED_TRACE(c.value ? c.value : "(no row)");
         MessageRecorder messages;
         ClientFolder folder;
-        // The UDP road stops before connecting, after the settings were read.
-        Rows rows{{QStringLiteral("Protocol"), QStringLiteral("UDP")}};
-        folder.makeUserConfig(rows);
+        // Nothing listens: the start stops at the connection, after the settings were read.
+        Rows rows;
+        folder.makeNetwork(closedPort(), rows);
         if (c.value) {
             TKzDataBase file(KzDialect::SQLite);
             file.ConnectDB(folder.file(QStringLiteral("UserConfig.kz")));
@@ -295,12 +297,12 @@ TEST(ConnectionMode, StartDeadlinesAreSettingsWithDefaults)
         SCOPED_TRACE(c.connect ? c.connect : "(no rows)");
         MessageRecorder messages;
         ClientFolder folder;
-        // The UDP road stops before connecting, after the settings were read.
-        Rows rows{{QStringLiteral("Protocol"), QStringLiteral("UDP")}};
+        // Nothing listens: the start stops at the connection, after the settings were read.
+        Rows rows;
         if (c.connect)
             rows += Rows{{QStringLiteral("ConnectTimeout"), QString::fromLatin1(c.connect)},
                          {QStringLiteral("StartupTimeout"), QString::fromLatin1(c.startup)}};
-        folder.makeNetwork(1, rows);
+        folder.makeNetwork(closedPort(), rows);
         TDM_DataAccessForm dm(folder.path());
         EXPECT_EQ(dm.ConnectionForm()->connectTimeoutMs(), c.connectMs);
         EXPECT_EQ(dm.ConnectionForm()->startupCallTimeoutMs(), c.startupMs);

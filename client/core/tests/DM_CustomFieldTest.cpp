@@ -209,7 +209,7 @@ TEST(UiTextDefaults, EveryKeyTheClientCoreUsesHasADefault)
     for (const char *key : {"Exception_ECustomFieldNotFound", "RootForm_QueryMessageCaption",
                             "BackupForm_BackupFileInvalid", "BackupForm_AcitveConnection",
                             "DM_ConnectionForm_LocalModeOnly", "DM_DataAccessForm_NotConnected",
-                            "DM_ConnectionForm_UdpNotAvailable", "DM_ConnectionForm_PlainSecret",
+                            "DM_ConnectionForm_PlainSecret",
                             "LoginForm_NotReady", "DM_ConnectionForm_BackupProgress",
                             "DM_ConnectionForm_RestoreProgress"})
         EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key;

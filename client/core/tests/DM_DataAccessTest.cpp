@@ -10,6 +10,7 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/core/UDPConnection.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TSystemLog.h"
@@ -41,6 +42,14 @@ protected:
                                                                                        : TKzDBType::ADO);
             folder.makeNetwork(server->port());
             break;
+        case TestRoad::UdpSqlite:
+        case TestRoad::UdpPostgres:
+            server = std::make_unique<TestAppServer>(
+                GetParam() == TestRoad::UdpSqlite ? TKzDBType::Jet : TKzDBType::ADO, TestAppServer::Transport::Udp);
+            folder.makeUserConfig({{QStringLiteral("Protocol"), QStringLiteral("UDP")},
+                                   {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
+                                   {QStringLiteral("UDPPort"), QString::number(server->port())}});
+            break;
         }
         dm = std::make_unique<TDM_DataAccessForm>(folder.path());
         ASSERT_TRUE(dm->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
@@ -52,7 +61,17 @@ protected:
     {
         return dm->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword));
     }
-    bool tcp() const { return GetParam() == TestRoad::TcpSqlite || GetParam() == TestRoad::TcpPostgres; }
+    bool tcp() const { return roadIsNetwork(GetParam()); }
+    bool udp() const { return roadIsUdp(GetParam()); }
+    // The connection goes away under the client (the socket closed, the UDP
+    // session ended).
+    void loseConnection()
+    {
+        if (udp())
+            dm->ConnectionForm()->UDPClient->setActive(false);
+        else
+            dm->ConnectionForm()->SocketConnection1->Close();
+    }
     TestMainDb &db() { return server ? server->db() : *folder.db; }
     qint64 testRows()
     {
@@ -199,7 +218,7 @@ TEST_P(NetworkRoadTest, WithTheSocketLostASaveRaisesAndKeepsItsChanges)
     KzDataSet ds;
     ds.setData(readTestRows());
     appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
-    dm->ConnectionForm()->SocketConnection1->Close();
+    loseConnection();
 
     try {
         dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
@@ -217,7 +236,7 @@ TEST_P(NetworkRoadTest, WithTheSocketLostASaveRaisesAndKeepsItsChanges)
 TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
 {
     ASSERT_TRUE(logIn());
-    dm->ConnectionForm()->SocketConnection1->Close();
+    loseConnection();
 
     messages.answer = KzClientMessages::No;
     const KzDataPacket none = readTestRows();
@@ -230,7 +249,7 @@ TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
     messages.answer = KzClientMessages::Yes;
     const KzDataPacket rows = readTestRows();
     EXPECT_FALSE(rows.fields.isEmpty());
-    EXPECT_TRUE(dm->ConnectionForm()->socketConnected());
+    EXPECT_TRUE(udp() ? dm->ConnectionForm()->udpActive() : dm->ConnectionForm()->socketConnected());
     EXPECT_EQ(messages.questions.size(), 3);
 }
 
@@ -246,7 +265,7 @@ TEST_P(NetworkRoadTest, AUnitLostWithTheSocketIsReportedAndNothingOfItIsSaved)
         ds.setData(readTestRows());
         appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
         dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
-        dm->ConnectionForm()->SocketConnection1->Close();
+        loseConnection();
         readTestRows();
         appendRow(ds, QStringLiteral("b"), QStringLiteral("y"));
         dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
@@ -394,11 +413,62 @@ TEST_P(RoadTest, TheClockFollowsTheServer)
 }
 
 
+// A UDP server that stops answering: the request fails after the reconnect
+// question instead of passing for an empty answer, and a save keeps its
+// changes.
+class UdpSilenceTest : public RoadTest
+{
+};
+
+TEST_P(UdpSilenceTest, ARequestTheServerNeverAnsweredRaisesAfterTheQuestion)
+{
+    // Give up on a silent server soon (the settings of the exchange are read
+    // when the session opens).
+    TUDPConnection &client = *dm->ConnectionForm()->UDPClient;
+    client.Timing.waitMs = 150;
+    client.Timing.initialRtoMs = 50;
+    client.Timing.firstAckLimitMs = 800;
+    client.Timing.progressLimitMs = 800;
+    dm->ConnectionForm()->road()->reopen();
+    ASSERT_TRUE(logIn());
+    KzDataSet ds;
+    ds.setData(readTestRows());
+    appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
+    server->stop();
+
+    messages.answer = KzClientMessages::No;
+    try {
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        FAIL() << "the save reported success without an answer";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), dm->GetCustomFieldValue(QStringLiteral("DM_DataAccessForm_NotConnected")));
+    }
+    ASSERT_EQ(messages.questions.size(), 1);
+    EXPECT_EQ(messages.questions.first(), QStringLiteral("已经与服务器断开连接，是否重新连接？"));
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    EXPECT_FALSE(dm->roadOpen());
+    EXPECT_EQ(testRows(), 0);
+}
+
+// A reconnection proves the user again: the new session lends its data.
+TEST_P(UdpSilenceTest, AReconnectedSessionIsProvedAgain)
+{
+    ASSERT_TRUE(logIn());
+    loseConnection();
+    messages.answer = KzClientMessages::Yes;
+    EXPECT_FALSE(readTestRows().fields.isEmpty());
+    EXPECT_TRUE(dm->ConnectionForm()->udpActive());
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, RoadTest,
                          ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres, TestRoad::TcpSqlite,
-                                           TestRoad::TcpPostgres),
+                                           TestRoad::TcpPostgres, TestRoad::UdpSqlite, TestRoad::UdpPostgres),
                          testRoadName);
-INSTANTIATE_TEST_SUITE_P(Roads, NetworkRoadTest, ::testing::Values(TestRoad::TcpSqlite, TestRoad::TcpPostgres),
+INSTANTIATE_TEST_SUITE_P(Roads, NetworkRoadTest,
+                         ::testing::Values(TestRoad::TcpSqlite, TestRoad::TcpPostgres, TestRoad::UdpSqlite,
+                                           TestRoad::UdpPostgres),
+                         testRoadName);
+INSTANTIATE_TEST_SUITE_P(Roads, UdpSilenceTest, ::testing::Values(TestRoad::UdpSqlite, TestRoad::UdpPostgres),
                          testRoadName);
 
 TEST(DataAccessLocal, SettingTheUserNameOnlyChangesTheLogWriter)
