@@ -89,7 +89,13 @@ TEST_P(SystemLogTest, CustActiveListIsLoggedUnderTheGivenName)
     report.insert({"R1", "9"});
     ro->UpdateData(QStringLiteral("Cust_Active_List,Report"), QStringLiteral("Cust_Active_List_ID,Report_ID"),
                    {list.packet(), report.packet()}, QStringLiteral("Chance_Cust_Active"));
-    EXPECT_EQ(entries(), (QStringList{"报表|insert|10.1.2.3|张三", "机会  -  机会活动|insert|10.1.2.3|张三"}));
+    // Both entries come from one call; their times may fall either side of a
+    // second, so their order is not part of what is checked.
+    QStringList logged = entries();
+    logged.sort();
+    QStringList expected{"报表|insert|10.1.2.3|张三", "机会  -  机会活动|insert|10.1.2.3|张三"};
+    expected.sort();
+    EXPECT_EQ(logged, expected);
 }
 
 TEST_P(SystemLogTest, UnlistedTablesAndTheLogItselfWriteNoEntry)
