@@ -19,23 +19,6 @@
 
 namespace {
 
-struct DbCloser
-{
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-using Db = std::unique_ptr<sqlite3, DbCloser>;
-
-Db openSqlite(const QString &path, int flags)
-{
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-    Db db(raw);
-    if (rc != SQLITE_OK)
-        throw KzError(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory"));
-    sqlite3_busy_timeout(raw, 10000);
-    return db;
-}
-
 QString backupFileExists(const QString &file)
 {
     return kzUiText(QStringLiteral("KzLocalBackup_BackupFileExists"))
@@ -78,7 +61,7 @@ bool kzIsSqliteMainDatabase(const QString &file)
     if (!QFileInfo(file).isFile())
         return false;
     try {
-        Db db = openSqlite(file, SQLITE_OPEN_READONLY);
+        KzSqliteHandle db = kzOpenSqliteFile(file, SQLITE_OPEN_READONLY);
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db.get(),
                                "select count(*) from sqlite_master where type='table' and "

@@ -8,32 +8,24 @@
 
 #include <memory>
 
-namespace {
+void KzSqliteCloser::operator()(sqlite3 *db) const { sqlite3_close(db); }
 
-struct DbCloser
-{
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-using Db = std::unique_ptr<sqlite3, DbCloser>;
-
-Db openSqlite(const QString &path, int flags)
+KzSqliteHandle kzOpenSqliteFile(const QString &path, int flags)
 {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-    Db db(raw);
+    KzSqliteHandle db(raw);
     if (rc != SQLITE_OK)
         throw KzError(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory"));
     sqlite3_busy_timeout(raw, 10000);
     return db;
 }
 
-} // namespace
-
 void kzSqliteOnlineBackup(const QString &source, const QString &destination)
 {
     try {
-        Db from = openSqlite(source, SQLITE_OPEN_READONLY);
-        Db to = openSqlite(destination, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        KzSqliteHandle from = kzOpenSqliteFile(source, SQLITE_OPEN_READONLY);
+        KzSqliteHandle to = kzOpenSqliteFile(destination, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
         if (!backup)
             throw KzError(QString::fromUtf8(sqlite3_errmsg(to.get())));
@@ -54,7 +46,7 @@ void kzSqliteOnlineBackup(const QString &source, const QString &destination)
 
 void kzSqliteQuickCheck(const QString &file)
 {
-    Db db = openSqlite(file, SQLITE_OPEN_READONLY);
+    KzSqliteHandle db = kzOpenSqliteFile(file, SQLITE_OPEN_READONLY);
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(1)", -1, &raw, nullptr) != SQLITE_OK)
         throw KzError(QString::fromUtf8(sqlite3_errmsg(db.get())));

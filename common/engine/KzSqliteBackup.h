@@ -2,6 +2,21 @@
 
 #include <QString>
 
+#include <memory>
+
+struct sqlite3;
+
+// An SQLite connection that closes itself.
+struct KzSqliteCloser
+{
+    void operator()(sqlite3 *db) const;
+};
+using KzSqliteHandle = std::unique_ptr<sqlite3, KzSqliteCloser>;
+
+// Opens the file with the sqlite3_open_v2 flags and a 10 s busy wait;
+// KzError with SQLite's message when it cannot.
+KzSqliteHandle kzOpenSqliteFile(const QString &path, int flags);
+
 // Copies the SQLite database `source` into the new file `destination` with
 // SQLite's online backup, so the copy is consistent while other connections
 // keep the source open and write to it. KzError with SQLite's message when
