@@ -202,8 +202,10 @@ TEST(AddressReporter, ChecksAtStartAndOnEveryTick)
     reporter.start(50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() >= 3; }, 20000));
     // Asked at start and at every tick (checks may overlap, each with the
-    // address known when it began); the account read at each check.
-    EXPECT_EQ(service.requests.mid(0, 2), (QStringList{kGetIp, updateTarget("acct", "pw")}));
+    // address known when it began, so on a busy machine a second check may ask
+    // before the first one reports); the account read at each check.
+    EXPECT_EQ(service.requests.value(0), kGetIp);
+    EXPECT_TRUE(service.requests.contains(updateTarget("acct", "pw")));
     EXPECT_GE(service.requests.count(kGetIp), 3);
     EXPECT_GE(reads, 3);
     EXPECT_EQ(reporter.IPAddress(), QStringLiteral("203.0.113.5"));
