@@ -370,6 +370,83 @@ TEST_P(ClientTest, ServerDatesBecomeQueryValuesOfTheDatabaseKind)
     EXPECT_EQ(client->GetDate(), QDate(2026, 3, 18));
 }
 
+TEST_P(ClientTest, TheSingleUserBackupRunsOnceOnTuesdaysAndFridays)
+{
+    if (GetParam() == TestRoad::LocalPostgres)
+        GTEST_SKIP() << "the same steps as on SQLite around pg_dump";
+    logIn();
+    EXPECT_EQ(client->BackupFolder(), QDir(folder.path()).filePath(QStringLiteral("MoravelCRM_Backup")));
+    const QString backups = QDir(folder.path()).filePath(QStringLiteral("backups"));
+    client->setBackupFolder(backups);
+    const auto mark = [&] {
+        QString value = QStringLiteral("<none>");
+        dm->userConfigValue(QStringLiteral("LastDate"), &value);
+        return value;
+    };
+    const auto files = [&] { return QDir(backups).entryList(QDir::Files); };
+    now = QDateTime(QDate(2026, 3, 17), QTime(18, 0)); // a Tuesday
+    if (roadIsNetwork(GetParam())) {
+        client->CheckBackup();
+        EXPECT_FALSE(QFileInfo::exists(backups));
+        EXPECT_EQ(mark(), QStringLiteral("<none>"));
+        return;
+    }
+    client->CheckBackup();
+    EXPECT_EQ(files().size(), 1);
+    EXPECT_EQ(mark(), QStringLiteral("Yes"));
+    for (const QString &f : files())
+        QFile::remove(QDir(backups).filePath(f));
+    client->CheckBackup();
+    EXPECT_TRUE(files().isEmpty()) << "one backup a day";
+    now = now.addDays(1);
+    client->CheckBackup();
+    EXPECT_EQ(mark(), QString());
+    EXPECT_TRUE(files().isEmpty());
+
+    // A folder that cannot be made: the backup dialog decides.
+    QFile blocker(QDir(folder.path()).filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    client->setBackupFolder(QDir(folder.path()).filePath(QStringLiteral("blocker/backups")));
+    now = QDateTime(QDate(2026, 3, 20), QTime(18, 0)); // a Friday
+    int dialogs = 0;
+    bool backedUp = false;
+    KzAdminServices::setBackupDialog([&] { return ++dialogs, backedUp; });
+    client->CheckBackup();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(mark(), QString());
+    backedUp = true;
+    client->CheckBackup();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(mark(), QStringLiteral("Yes"));
+    KzAdminServices::setBackupDialog({});
+}
+
+TEST_P(ClientTest, FoldersInTheDataFolderAreMadeOnDemand)
+{
+    if (GetParam() != TestRoad::LocalSqlite)
+        GTEST_SKIP() << "nothing depends on the road";
+    logIn();
+    const QString temp = client->GetTempDir();
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_TRUE(temp.endsWith(u'/'));
+    EXPECT_EQ(QDir(temp).absolutePath(), QDir(folder.path()).filePath(QStringLiteral("temp")));
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    QFile recording(temp + QStringLiteral("call.wav"));
+    ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
+    recording.write("RIFF");
+    recording.close();
+    const QString copy = client->GetRecordDir(recording.fileName());
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(copy.endsWith(QStringLiteral(".wav")));
+    EXPECT_EQ(QFileInfo(copy).dir().dirName(), QStringLiteral("RecordFile"));
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("RIFF"));
+    EXPECT_EQ(client->GetRecordDir(temp + QStringLiteral("missing.wav")), QString()) << "no path to nothing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ClientTest,
                          ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres, TestRoad::TcpSqlite,
                                            TestRoad::TcpPostgres),
