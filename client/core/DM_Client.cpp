@@ -41,7 +41,6 @@ std::function<bool(const QUrl &)> &urlOpener()
     return opener;
 }
 
-
 } // namespace
 
 TDM_ClientForm::TDM_ClientForm(TDM_DataAccessForm *dataAccess, QObject *owner)
@@ -126,7 +125,8 @@ bool TDM_ClientForm::CheckRight(const QString &RightName, TRightSetType Righttyp
 bool TDM_ClientForm::CheckRight(const QString &Right_Module_ID, const QString &RightName, TRightSetType Righttype,
                                 TUserRightOper RightOper, KzDataSet &RightGroupDataSet)
 {
-    const QString pattern = ERightNameNotFound.isEmpty() ? kzUiText(QStringLiteral("Exception_ERightNameNotFound")) : ERightNameNotFound;
+    const QString pattern =
+        ERightNameNotFound.isEmpty() ? kzUiText(QStringLiteral("Exception_ERightNameNotFound")) : ERightNameNotFound;
     return kzCheckRight(RightClass, Right_Module_ID, RightName, Righttype, RightOper, RightGroupDataSet, pattern);
 }
 
@@ -186,7 +186,8 @@ void TDM_ClientForm::InitSystemOptions()
 
 QString TDM_ClientForm::StrategyLastDate()
 {
-    if (LookupDataSet.Active() && LookupDataSet.Locate(QStringLiteral("FieldValue"), QStringLiteral("StrategyLastDate")))
+    if (LookupDataSet.Active()
+        && LookupDataSet.Locate(QStringLiteral("FieldValue"), QStringLiteral("StrategyLastDate")))
         return LookupDataSet.FieldByName(QStringLiteral("Entry")).AsString();
     return QStringLiteral("000000");
 }
@@ -285,8 +286,7 @@ QVariant TDM_ClientForm::GetKzDate(const QDate &ADate) const
 {
     const QString day = ADate.toString(QStringLiteral("yyyy-MM-dd"));
     if (IsAccess())
-        return QString::fromLatin1(RawValueMarker) + QStringLiteral("CDate('") + day
-               + QStringLiteral("')");
+        return QString::fromLatin1(RawValueMarker) + QStringLiteral("CDate('") + day + QStringLiteral("')");
     return day;
 }
 
@@ -393,10 +393,10 @@ void TDM_ClientForm::GetLookupdata(const QString &AFieldName)
 void TDM_ClientForm::GetLookupdata(const QString &AFieldName, const QString &AParentValue)
 {
     LookupDataSet.setFiltered(false);
-    LookupDataSet.setData(m_access->GetData(
-        QStringLiteral("LookupForm_GetData"),
-        {QStringLiteral("fieldname"), QStringLiteral("fieldname<>"), QStringLiteral("%Entry%")},
-        {AFieldName, QStringLiteral("CustomField"), AParentValue}));
+    LookupDataSet.setData(
+        m_access->GetData(QStringLiteral("LookupForm_GetData"),
+                          {QStringLiteral("fieldname"), QStringLiteral("fieldname<>"), QStringLiteral("%Entry%")},
+                          {AFieldName, QStringLiteral("CustomField"), AParentValue}));
 }
 
 // ---------------------------------------------------------------- periods
@@ -565,16 +565,27 @@ void TDM_ClientForm::ExecStrategy()
     const QString publicName = GetUser_NameByID(QString::fromLatin1(PublicAccountUserID));
     const TSystemOptions &o = *FSystemOptions;
     const QList<Strategy> strategies = {
-        {o.ActiveStrategyEnabled, o.ActiveStrategy, "CustomerManagerForm_TabDetailActive", "DM_Client_ActiveStrategy",
-         {QStringLiteral("Cust_LastTime<")}, "DM_Client_ActiveStrategy",
+        {o.ActiveStrategyEnabled,
+         o.ActiveStrategy,
+         "CustomerManagerForm_TabDetailActive",
+         "DM_Client_ActiveStrategy",
+         {QStringLiteral("Cust_LastTime<")},
+         "DM_Client_ActiveStrategy",
          {QStringLiteral("Cust_RegTime<"), QStringLiteral("Cust_LastTime")}},
-        {o.SaleStrategyEnabled, o.SaleStrategy, "CustomerManagerForm_TabDetailSale", "DM_Client_SaleStrategy",
-         {QStringLiteral("Sale_Order_Date<"), QStringLiteral("Sale_Order_Review")}, "DM_Client_SaleStrategy_1",
+        {o.SaleStrategyEnabled,
+         o.SaleStrategy,
+         "CustomerManagerForm_TabDetailSale",
+         "DM_Client_SaleStrategy",
+         {QStringLiteral("Sale_Order_Date<"), QStringLiteral("Sale_Order_Review")},
+         "DM_Client_SaleStrategy_1",
          {QStringLiteral("Cust_RegTime<")}},
-        {o.SalesForecastStrategyEnabled, o.SalesForecastStrategy, "CustomerManagerForm_TabDetailProduct",
+        {o.SalesForecastStrategyEnabled,
+         o.SalesForecastStrategy,
+         "CustomerManagerForm_TabDetailProduct",
          "DM_Client_SalesForecastStrategy",
          {QStringLiteral("SalesForecast_CompletedDate<"), QStringLiteral("SalesForecast_Completed")},
-         "DM_Client_SalesForecastStrategy_1", {QStringLiteral("Cust_RegTime<")}},
+         "DM_Client_SalesForecastStrategy_1",
+         {QStringLiteral("Cust_RegTime<")}},
     };
     KzUnitOfWork work(*m_access);
     // Without the public account (a database that lacks it) customers would
@@ -586,15 +597,14 @@ void TDM_ClientForm::ExecStrategy()
                 continue;
             const QVariant cutOff = GetKzDate(today.addDays(-s.days));
             const QString reason = kzUiText(QStringLiteral("SystemOptionsForm_Tab_Customer")) + u'-'
-                                   + kzUiText(QString::fromLatin1(s.reasonTab));
+                + kzUiText(QString::fromLatin1(s.reasonTab));
             const QVariantList custom = {now, QuotedLiteral(FUser_Name), QuotedLiteral(publicName),
                                          QuotedLiteral(reason)};
             const QString customNames = QStringLiteral("&datetime,&User_Name,&New_User_Name,&Cust_Move_Reason");
             QVariantList firstValues = {cutOff};
             if (s.firstParams.size() > 1)
                 firstValues << true;
-            m_access->ExecSQL(QString::fromLatin1(s.first), s.firstParams, firstValues, customNames, custom,
-                              QString());
+            m_access->ExecSQL(QString::fromLatin1(s.first), s.firstParams, firstValues, customNames, custom, QString());
             QVariantList secondValues = {cutOff};
             if (s.secondParams.size() > 1)
                 secondValues << QVariant(); // never contacted

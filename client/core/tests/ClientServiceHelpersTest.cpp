@@ -45,8 +45,7 @@ TEST(Periods, AnUnknownIndexChangesNothing)
 
 TEST(Periods, NamesComeInPickerOrder)
 {
-    EXPECT_EQ(KzClientPeriods::names(),
-              QStringList({"去年", "今年", "上月", "本月", "上周", "本周", "昨天", "今天"}));
+    EXPECT_EQ(KzClientPeriods::names(), QStringList({"去年", "今年", "上月", "本月", "上周", "本周", "昨天", "今天"}));
 }
 
 TEST(ContactPhone, JoinsTheNormalisedPhonesWithoutAStrayComma)
@@ -81,14 +80,15 @@ TEST(ChatLinks, QQOpensOneChatPerNumberLine)
 
 TEST(ChatLinks, MsnOpensOnlyMailAddressesEncoded)
 {
-    const QList<QUrl> links = TDM_ClientForm::MSNLinks(
-        QStringLiteral("a.b@example.com\nnot an address\nx@y.cn&evil=1\nc+d@example.org"));
+    const QList<QUrl> links =
+        TDM_ClientForm::MSNLinks(QStringLiteral("a.b@example.com\nnot an address\nx@y.cn&evil=1\nc+d@example.org"));
     QStringList texts;
     for (const QUrl &u : links) {
         EXPECT_EQ(u.scheme(), QStringLiteral("msnim"));
         texts << u.toString(QUrl::FullyEncoded);
     }
     // What passes as an address cannot add query keys of its own.
-    EXPECT_EQ(texts, QStringList({"msnim:chat?contact=a.b@example.com", "msnim:chat?contact=x@y.cn%26evil%3D1",
-                                  "msnim:chat?contact=c%2Bd@example.org"}));
+    EXPECT_EQ(texts,
+              QStringList({"msnim:chat?contact=a.b@example.com", "msnim:chat?contact=x@y.cn%26evil%3D1",
+                           "msnim:chat?contact=c%2Bd@example.org"}));
 }

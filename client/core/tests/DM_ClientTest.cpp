@@ -36,8 +36,8 @@ protected:
         case TestRoad::LocalSqlite: folder.makeJet(); break;
         case TestRoad::LocalPostgres: folder.makePostgres(); break;
         default:
-            server = std::make_unique<TestAppServer>(GetParam() == TestRoad::TcpSqlite ? TKzDBType::Jet
-                                                                                       : TKzDBType::ADO);
+            server =
+                std::make_unique<TestAppServer>(GetParam() == TestRoad::TcpSqlite ? TKzDBType::Jet : TKzDBType::ADO);
             folder.makeNetwork(server->port());
             break;
         }
@@ -81,14 +81,15 @@ protected:
     }
     void addPublicAccount()
     {
-        db().exec(QStringLiteral("insert into Users (User_ID, User_Name) values (%1, '公用账户')").arg(p(1)), {kPublic});
+        db().exec(QStringLiteral("insert into Users (User_ID, User_Name) values (%1, '公用账户')").arg(p(1)),
+                  {kPublic});
     }
     bool ownedByPublic(const QString &custId)
     {
-        return db().count(QStringLiteral("select count(*) from Customers where Cust_ID = %1 and User_ID = %2")
-                              .arg(p(1), p(2)),
-                          {custId, kPublic})
-               == 1;
+        return db().count(
+                   QStringLiteral("select count(*) from Customers where Cust_ID = %1 and User_ID = %2").arg(p(1), p(2)),
+                   {custId, kPublic})
+            == 1;
     }
 
     MessageRecorder messages;
@@ -168,9 +169,9 @@ TEST_P(ClientTest, TheNumberingQueriesFindTheHighestNumberOfTheSeries)
     for (const Case &c : cases) {
         db().exec(QStringLiteral("delete from Product"));
         for (const QString &no : c.inUse)
-            db().exec(QStringLiteral("insert into Product (Product_ID, Product_SerialNO) values (%1, %2)")
-                          .arg(p(1), p(2)),
-                      {NewGUIDText(), no});
+            db().exec(
+                QStringLiteral("insert into Product (Product_ID, Product_SerialNO) values (%1, %2)").arg(p(1), p(2)),
+                {NewGUIDText(), no});
         EXPECT_EQ(client->GetProductSerialNO(), c.next) << c.inUse.join(u' ').toStdString();
     }
     // Every kind's query runs on its table.
@@ -200,7 +201,8 @@ TEST_P(ClientTest, AClaimInsideTheSaveGivesAFreeNumberAndRefusesATakenOne)
         work.commit();
     }
     // Every tail below all nines in use: the next would be all nines.
-    db().exec(QStringLiteral("insert into Customers (Cust_ID, Cust_SerialNO) values ('C2', 'KH9998'), ('C3', 'KH9999')"));
+    db().exec(
+        QStringLiteral("insert into Customers (Cust_ID, Cust_SerialNO) values ('C2', 'KH9998'), ('C3', 'KH9999')"));
     KzUnitOfWork work(*dm);
     EXPECT_THROW(client->ClaimSerialNO(QStringLiteral("CustomerNO")), KzError);
 }
@@ -270,8 +272,9 @@ TEST_P(ClientTest, WithoutThePublicAccountNoCustomerChangesOwner)
 TEST_P(ClientTest, TheLoginPurgesLogEntriesOlderThanThreeMonths)
 {
     const auto log = [&](const QDateTime &t) {
-        db().exec(QStringLiteral("insert into SystemLog (SystemLog_ID, SystemLog_Time) values (%1, %2)").arg(p(1), p(2)),
-                  {NewGUIDText(), stamp(t)});
+        db().exec(
+            QStringLiteral("insert into SystemLog (SystemLog_ID, SystemLog_Time) values (%1, %2)").arg(p(1), p(2)),
+            {NewGUIDText(), stamp(t)});
     };
     log(now.addMonths(-4));
     log(now.addMonths(-3).addSecs(-60));

@@ -52,12 +52,9 @@ TEST(CheckRight, AnswersEachQuestionFromTheBitsOfTheGroupsRow)
         bool insert, edit, del, read, system, review;
     };
     const Case cases[] = {
-        {13, true, false, true, true, false, false},
-        {0, false, false, false, false, false, false},
-        {16, false, false, false, false, true, false},
-        {32, false, false, false, false, false, true},
-        {63, true, true, true, true, true, true},
-        {2, false, true, false, false, false, false},
+        {13, true, false, true, true, false, false},   {0, false, false, false, false, false, false},
+        {16, false, false, false, false, true, false}, {32, false, false, false, false, false, true},
+        {63, true, true, true, true, true, true},      {2, false, true, false, false, false, false},
     };
     for (const Case &c : cases) {
         RightTables t;

@@ -53,8 +53,7 @@ void saveNumberedCustomers(quint16 port, std::atomic<int> &failures, QStringList
                 customers.FieldByName(QStringLiteral("Cust_SerialNO")).setValue(number);
                 customers.FieldByName(QStringLiteral("Cust_Name")).setValue(number);
                 customers.Post();
-                road.UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customers.Delta()},
-                                QString());
+                road.UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customers.Delta()}, QString());
                 road.CommitWork();
             } catch (...) {
                 if (road.inWork())
@@ -87,8 +86,8 @@ TEST_P(SerialClaimOverTcp, ParallelSavesGetDistinctNumbersWithoutGaps)
     QMutex errorsLock;
     std::vector<std::unique_ptr<QThread>> clients;
     for (int i = 0; i < kClients; ++i)
-        clients.emplace_back(QThread::create(saveNumberedCustomers, server.port(), std::ref(failures),
-                                             std::ref(errors), std::ref(errorsLock)));
+        clients.emplace_back(QThread::create(saveNumberedCustomers, server.port(), std::ref(failures), std::ref(errors),
+                                             std::ref(errorsLock)));
     for (auto &t : clients)
         t->start();
     for (auto &t : clients)

@@ -48,8 +48,8 @@ TEST(SerialNumbers, MaxStrIsLenNines)
 
 TEST(SerialNumbers, KnowsTheElevenKinds)
 {
-    const char *keys[] = {"CustomerNO", "ProvideNO",   "ChannelNO",   "ContractNO", "QuoteNO",  "Sale_OrderNO",
-                          "Saleback_OrderNO", "StockNO", "StockbackNO", "RedressalNO", "ProductNO"};
+    const char *keys[] = {"CustomerNO",       "ProvideNO", "ChannelNO",   "ContractNO",  "QuoteNO",  "Sale_OrderNO",
+                          "Saleback_OrderNO", "StockNO",   "StockbackNO", "RedressalNO", "ProductNO"};
     for (const char *key : keys)
         EXPECT_NE(kzSerialKind(QString::fromLatin1(key)), nullptr) << key;
     EXPECT_EQ(kzSerialKind(QStringLiteral("customerno")), nullptr);

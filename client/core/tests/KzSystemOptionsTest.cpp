@@ -54,10 +54,10 @@ TEST_F(SystemOptionsTest, WithoutRowsEveryOptionTakesItsDefault)
     EXPECT_FALSE(options.CanReceiveAffiche);
     EXPECT_FALSE(options.AutoCreateCust_SerialNO);
     EXPECT_TRUE(options.CanCopy);
-    for (int len : {options.CustomerNOLength, options.ProvideNOLength, options.Sale_OrderNOLength,
-                    options.Saleback_OrderNOLength, options.QuoteNOLength, options.StockbackNOLength,
-                    options.RedressalNOLength, options.StockNOLength, options.ContractNOLength,
-                    options.ProductLength, options.ChannelNOPrefix})
+    for (int len :
+         {options.CustomerNOLength, options.ProvideNOLength, options.Sale_OrderNOLength, options.Saleback_OrderNOLength,
+          options.QuoteNOLength, options.StockbackNOLength, options.RedressalNOLength, options.StockNOLength,
+          options.ContractNOLength, options.ProductLength, options.ChannelNOPrefix})
         EXPECT_EQ(len, 8);
     EXPECT_EQ(options.SelectNum, 20);
     EXPECT_EQ(options.CurrencyDecimals, 2);
@@ -76,8 +76,8 @@ TEST_F(SystemOptionsTest, OnlyLowerCaseYesSwitchesAFlagOn)
         QVariant entry;
         bool on;
     };
-    const Case cases[] = {{"yes", true}, {"Yes", false}, {"YES", false}, {"yes ", false}, {"", false},
-                          {QVariant(), false}, {"1", false}};
+    const Case cases[] = {{"yes", true}, {"Yes", false},      {"YES", false}, {"yes ", false},
+                          {"", false},   {QVariant(), false}, {"1", false}};
     for (const Case &c : cases) {
         OptionRows o;
         o.add(QStringLiteral("CanGridEdit"), c.entry).add(QStringLiteral("CanCopy"), c.entry);
