@@ -326,6 +326,11 @@ TEST_P(ClientTest, DataModulesAreSharedByNameAndFreedByTheNextLogin)
     client->GetDataModule(QStringLiteral("customermanagerdmform"), second);
     EXPECT_EQ(first, second);
     EXPECT_EQ(client->GetDataModule(QStringLiteral("CUSTOMERMANAGERDMFORM")), first);
+    TDM_RootForm *other = nullptr;
+    client->GetDataModule(QStringLiteral("SchedulerDMForm"), other);
+    delete other; // freed by its owner: the registry forgets it
+    EXPECT_EQ(client->GetDataModule(QStringLiteral("SchedulerDMForm")), nullptr);
+    EXPECT_EQ(client->DataModuleCount(), 1);
     QPointer<TDM_RootForm> watch(first);
     client->InitData();
     EXPECT_TRUE(watch.isNull());
