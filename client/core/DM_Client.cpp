@@ -88,7 +88,13 @@ void TDM_ClientForm::setRight_Module_ID(const QString &Value)
     if (Value == FRight_Module_ID)
         return;
     FRight_Module_ID = Value;
-    InitData();
+    try {
+        InitData();
+    } catch (...) {
+        // A login that failed here is tried again in full, not taken as done.
+        FRight_Module_ID.clear();
+        throw;
+    }
 }
 
 void TDM_ClientForm::setUser_ID(const QString &Value)

@@ -155,6 +155,12 @@ TEST_P(ClientTest, ANonIntegerNumberOptionFailsTheLoginNamingIt)
         EXPECT_TRUE(e.message().contains(QStringLiteral("zwanzig"))) << e.message().toStdString();
     }
     EXPECT_TRUE(client->SystemOptions()->CanGridEdit);
+
+    // Put right, the same login goes through in full.
+    db().exec(QStringLiteral("update Lookup set U_Entry = '30' where FieldValue = 'SelectNum'"));
+    logIn();
+    EXPECT_EQ(client->SystemOptions()->SelectNum, 30);
+    EXPECT_TRUE(client->CheckRight(QStringLiteral("rcCustomers"), rtEdit, roEdit));
 }
 
 TEST_P(ClientTest, TheNumberingQueriesFindTheHighestNumberOfTheSeries)
