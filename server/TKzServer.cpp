@@ -273,22 +273,23 @@ void TKzServer::endWork(bool commit)
             engine->CommitWork();
             return;
         } catch (...) {
-            if (engine->inWork()) {
-                try {
-                    engine->RollbackWork();
-                } catch (const std::exception &e) {
-                    qWarning("Rolling back a unit of work failed: %s", e.what());
-                }
-            }
+            rollBackLent(*engine);
             throw;
         }
     }
-    if (engine->inWork()) {
-        try {
-            engine->RollbackWork();
-        } catch (const std::exception &e) {
-            qWarning("Rolling back a unit of work failed: %s", e.what());
-        }
+    rollBackLent(*engine);
+}
+
+void TKzServer::rollBackLent(TKzRemoteObject &engine)
+{
+    // Also a unit that a failed call already rolled back: the engine goes
+    // back to the pool without its refusal of further calls.
+    if (!engine.inWork() && !engine.workFailed())
+        return;
+    try {
+        engine.RollbackWork();
+    } catch (const std::exception &e) {
+        qWarning("Rolling back a unit of work failed: %s", e.what());
     }
 }
 

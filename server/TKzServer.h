@@ -77,6 +77,7 @@ private:
     template<typename F> auto withEngine(F &&operation, Repeat repeat);
     void requireVerified() const;
     void endWork(bool commit);
+    static void rollBackLent(TKzRemoteObject &engine);
     void logoutLocked(bool explicitLogout);
 
     TKzPoolerManager &m_pool;
