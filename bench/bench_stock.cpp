@@ -70,10 +70,14 @@ struct Setup
     }
 };
 
+// Made on first use; ended in main while the application object still lives.
+std::unique_ptr<Setup> g_setup;
+
 Setup &setup()
 {
-    static Setup s;
-    return s;
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return *g_setup;
 }
 
 QStringList productsOf(const KzDataSet &lines)
@@ -324,5 +328,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_setup.reset();
     return 0;
 }

@@ -359,36 +359,58 @@ void KzStockServices::UpdateCost(const KzDataSet &DataSet, InPrice price)
 {
     ProductCostDataSet.setData(DataSet.data());
     QStringList products;
-    for (int row = 0; row < ProductCostDataSet.RecordCount(); ++row)
-        products.append(textOf(ProductCostDataSet, row, kProductID));
+    for (int row = 0; row < ProductCostDataSet.RecordCount(); ++row) {
+        const QString id = textOf(ProductCostDataSet, row, kProductID);
+        if (!products.contains(id))
+            products.append(id);
+    }
+    if (products.isEmpty())
+        return;
 
     m_data.RunInWork([&] {
         LockProducts(products);
+        // Stock and cost of every product at once: under the lock nobody else
+        // changes them, and this call's own changes are followed here.
+        struct Stored {
+            KzMoney num;
+            KzMoney cost;
+            bool changed = false;
+        };
+        QHash<QString, Stored> stored;
+        KzDataSet read;
+        read.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetNum"), {QStringLiteral("Product_IDin")},
+                                    {quotedList(products)}, QString(), {kzNull()}));
+        for (int r = 0; r < read.RecordCount(); ++r) {
+            if (!flagOf(read, r, QStringLiteral("Product_IsStorage")))
+                continue;
+            stored.insert(textOf(read, r, kProductID),
+                          {moneyOf(valueOf(read, r, QStringLiteral("Num"))),
+                           moneyOf(valueOf(read, r, QStringLiteral("Product_Cost")))});
+        }
+
         const bool hasCost = ProductCostDataSet.fieldIndex(QStringLiteral("Product_Cost")) >= 0;
-        // Earlier lines of a product in this call are not stored yet, but
-        // they are stock that a later line's average must weigh.
-        QHash<QString, KzMoney> earlier;
         for (int row = 0; row < ProductCostDataSet.RecordCount(); ++row) {
-            const QString productID = textOf(ProductCostDataSet, row, kProductID);
+            auto it = stored.find(textOf(ProductCostDataSet, row, kProductID));
+            if (it == stored.end())
+                continue; // no such product, or one that keeps no stock
             const KzMoney q = moneyOf(valueOf(ProductCostDataSet, row, QStringLiteral("Product_Num")));
             const KzMoney lineCost = moneyOf(valueOf(
                 ProductCostDataSet, row, hasCost ? QStringLiteral("Product_Cost") : QStringLiteral("Product_Price")));
-
-            KzDataSet stored;
-            stored.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetNum"), {kProductID}, {productID},
-                                          QString(), {kzNull()}));
-            const KzMoney before = earlier.value(productID);
-            earlier[productID] = before + q;
-            if (stored.IsEmpty() || !stored.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean())
-                continue;
-            const KzMoney num = moneyOf(stored.FieldByName(QStringLiteral("Num")).Value()) + before;
-            const KzMoney cost = moneyOf(stored.FieldByName(QStringLiteral("Product_Cost")).Value());
+            const KzMoney num = it->num;
+            // Earlier lines of a product in this call are not stored yet, but
+            // they are stock that a later line's average must weigh.
+            it->num = num + q;
             if (num + q == KzMoney() || price == InPrice::CurrentCost)
                 continue;
+            it->cost = kzAverageCost(it->cost, num, q, lineCost);
+            it->changed = true;
+        }
+        for (const QString &id : std::as_const(products)) {
+            const auto it = stored.constFind(id);
+            if (it == stored.constEnd() || !it->changed)
+                continue;
             m_data.ExecSQL(QStringLiteral("ProductManagerDMForm_UpdateCost"), {}, {},
-                           QStringLiteral("&Cost,&ProductID"),
-                           {QVariant::fromValue(kzAverageCost(cost, num, q, lineCost)), quoted(productID)},
-                           QString());
+                           QStringLiteral("&Cost,&ProductID"), {QVariant::fromValue(it->cost), quoted(id)}, QString());
         }
     });
 }
