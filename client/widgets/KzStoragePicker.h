@@ -12,6 +12,8 @@ QString kzStorageKey(const QComboBox *cb);
 void kzSetStorageKey(QComboBox *cb, const QString &key);
 
 // The warehouse pickers of the document editors, over the stock services.
+// The boxes' change handlers call back into the picker: it must outlive them
+// (the client services module keeps it until the program ends).
 class KzStoragePicker
 {
 public:
