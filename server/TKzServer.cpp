@@ -25,6 +25,7 @@ const QString kWorkOpen = QStringLiteral("事务已经开始，不能重复开�
 const QString kNoWork = QStringLiteral("没有正在进行的事务，无法提交！");
 const QString kSetUserName = QStringLiteral("InsertLog_SetUserName");
 const QString kWorkLost = QStringLiteral("与数据库的连接已断开，事务中的全部更改已撤销！");
+const QString kWorkFailed = QStringLiteral("事务中的操作失败，全部更改已撤销！");
 
 bool isList(const QVariant &v)
 {
@@ -218,6 +219,7 @@ auto TKzServer::withEngine(F &&operation, Repeat repeat)
                 // A failing call ends the unit of work: nothing of it is kept.
                 const bool lost = !m_workEngine->isConnected();
                 endWork(false);
+                m_workFailed = true;
                 if (lost)
                     throw KzError(kWorkLost);
                 throw;
@@ -258,6 +260,12 @@ void TKzServer::requireVerified() const
         throw KzError(kNotVerified);
 }
 
+void TKzServer::requireUnitIntact() const
+{
+    if (m_workFailed)
+        throw KzError(kWorkFailed);
+}
+
 void TKzServer::endWork(bool commit)
 {
     TKzRemoteObject *engine = m_workEngine;
@@ -273,22 +281,23 @@ void TKzServer::endWork(bool commit)
             engine->CommitWork();
             return;
         } catch (...) {
-            if (engine->inWork()) {
-                try {
-                    engine->RollbackWork();
-                } catch (const std::exception &e) {
-                    qWarning("Rolling back a unit of work failed: %s", e.what());
-                }
-            }
+            rollBackLent(*engine);
             throw;
         }
     }
-    if (engine->inWork()) {
-        try {
-            engine->RollbackWork();
-        } catch (const std::exception &e) {
-            qWarning("Rolling back a unit of work failed: %s", e.what());
-        }
+    rollBackLent(*engine);
+}
+
+void TKzServer::rollBackLent(TKzRemoteObject &engine)
+{
+    // Also a unit that a failed call already rolled back: the engine goes
+    // back to the pool without its refusal of further calls.
+    if (!engine.inWork() && !engine.workFailed())
+        return;
+    try {
+        engine.RollbackWork();
+    } catch (const std::exception &e) {
+        qWarning("Rolling back a unit of work failed: %s", e.what());
     }
 }
 
@@ -296,6 +305,7 @@ void TKzServer::logoutLocked(bool explicitLogout)
 {
     m_logined = false;
     endWork(false);
+    m_workFailed = false;
     if (explicitLogout)
         m_identity = KzSessionIdentity();
 }
@@ -317,6 +327,7 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     if (!m_identity.verified && !isPreLoginRead(QueryName, names, values, CustomParams))
         throw KzError(kNotVerified);
     refuseFiltersOnPasswords(names, values, CustomParamValues);
+    requireUnitIntact();
     m_loopCount = 0;
     return withEngine([&](TKzRemoteObject &ro) {
         KzDataPacket packet = ro.GetData(QueryName, names, values, CustomParams, CustomParamValues);
@@ -330,6 +341,7 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
 {
     Call call(*this);
     requireVerified();
+    requireUnitIntact();
     m_loopCount = 0;
     if (TableNames == kSetUserName) {
         // The log's user is the session's proven user, whatever name is sent.
@@ -356,6 +368,7 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
 {
     Call call(*this);
     requireVerified();
+    requireUnitIntact();
     m_loopCount = 0;
     const QVariantList names = paramNames(Params);
     const QVariantList values = names.isEmpty() ? QVariantList() : toList(ParamValues);
@@ -462,6 +475,7 @@ void TKzServer::BeginWork()
     requireVerified();
     if (m_workEngine)
         throw KzError(kWorkOpen);
+    m_workFailed = false;
     m_loopCount = 0;
     TKzRemoteObject *engine = m_pool.LockRDM();
     try {
@@ -485,8 +499,10 @@ void TKzServer::BeginWork()
 void TKzServer::CommitWork()
 {
     Call call(*this);
-    if (!m_workEngine)
+    if (!m_workEngine) {
+        m_workFailed = false;
         throw KzError(kNoWork);
+    }
     m_loopCount = 0;
     try {
         endWork(true);
@@ -500,6 +516,7 @@ void TKzServer::CommitWork()
 void TKzServer::RollbackWork()
 {
     Call call(*this);
+    m_workFailed = false;
     m_loopCount = 0;
     endWork(false);
 }

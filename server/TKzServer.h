@@ -77,6 +77,8 @@ private:
     template<typename F> auto withEngine(F &&operation, Repeat repeat);
     void requireVerified() const;
     void endWork(bool commit);
+    static void rollBackLent(TKzRemoteObject &engine);
+    void requireUnitIntact() const;
     void logoutLocked(bool explicitLogout);
 
     TKzPoolerManager &m_pool;
@@ -91,4 +93,7 @@ private:
     KzSessionIdentity m_identity;
     TSystemLog m_systemLog;
     TKzRemoteObject *m_workEngine = nullptr;
+    // A call inside the unit failed and ended it: the client still counts
+    // itself inside, so its data calls are refused until it ends the unit.
+    bool m_workFailed = false;
 };

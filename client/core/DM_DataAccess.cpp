@@ -9,6 +9,7 @@
 #include "client/core/DM_CustomField.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzRoad.h"
+#include "client/core/KzUnitOfWork.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/types/KzError.h"
@@ -187,6 +188,15 @@ KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVarian
 void TDM_DataAccessForm::UpdateData(const QString &TableNames, const QString &PrimaryKeys,
                                     const QList<KzDataSet *> &DataSets, const QString &LogTableName)
 {
+    const QList<KzDeltaPacket> deltas = PendingDeltas(DataSets);
+    // Without a road nothing is sent: the changes stay in the datasets,
+    // unmerged.
+    openRoad().UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
+    MergeChangeLogs(DataSets);
+}
+
+QList<KzDeltaPacket> TDM_DataAccessForm::PendingDeltas(const QList<KzDataSet *> &DataSets)
+{
     QList<KzDeltaPacket> deltas;
     for (KzDataSet *ds : DataSets) {
         if (!ds || !ds->Active()) {
@@ -197,11 +207,11 @@ void TDM_DataAccessForm::UpdateData(const QString &TableNames, const QString &Pr
             ds->Post();
         deltas.append(ds->ChangeCount() == 0 ? KzDeltaPacket() : ds->Delta());
     }
+    return deltas;
+}
 
-    // Without a road nothing is sent: the changes stay in the datasets,
-    // unmerged.
-    openRoad().UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
-
+void TDM_DataAccessForm::MergeChangeLogs(const QList<KzDataSet *> &DataSets)
+{
     for (KzDataSet *ds : DataSets) {
         if (ds && ds->Active())
             ds->MergeChangeLog();
@@ -240,6 +250,13 @@ bool TDM_DataAccessForm::InWork() const
 {
     const KzRoad *r = road();
     return r && r->inWork();
+}
+
+void TDM_DataAccessForm::RunInWork(const std::function<void()> &work)
+{
+    KzUnitOfWork unit(*this);
+    work();
+    unit.commit();
 }
 
 bool TDM_DataAccessForm::VerifyUserPassword(const QString &UserID, const QString &Password)

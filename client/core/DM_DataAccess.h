@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 #include "client/core/DM_Connection.h"
@@ -71,6 +72,15 @@ public:
     void CommitWork();
     void RollbackWork();
     bool InWork() const;
+    // Runs `work` in the open unit of work, or in a unit of its own that is
+    // committed when `work` returns and rolled back when it throws.
+    void RunInWork(const std::function<void()> &work);
+
+    // What UpdateData sends for each dataset (a pending edit posted first; an
+    // empty delta for a closed or unchanged one), and what it does after the
+    // save returned: merge each open dataset's change log.
+    static QList<KzDeltaPacket> PendingDeltas(const QList<KzDataSet *> &DataSets);
+    static void MergeChangeLogs(const QList<KzDataSet *> &DataSets);
 
     // The user's password proof: the server checks it in network mode, the
     // engine's stored hash is checked here in the local modes. A proof that

@@ -82,5 +82,7 @@ void KzLocalRoad::RollbackWork()
 
 bool KzLocalRoad::inWork() const
 {
-    return m_engine.inWork();
+    // A unit whose call failed stays open, refusing calls, until the caller
+    // rolls it back: as on the server, where the session keeps it.
+    return m_engine.inWork() || m_engine.workFailed();
 }

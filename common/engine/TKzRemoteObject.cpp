@@ -154,6 +154,8 @@ void TKzRemoteObject::guard(const std::function<void()> &work)
 {
     try {
         requireConnected();
+        if (m_workFailed)
+            throw KzError(QStringLiteral("事务中的操作失败，全部更改已撤销！"));
         work();
     } catch (const KzError &) {
         if (m_inWork) {

@@ -103,6 +103,10 @@ public:
     void CommitWork();
     void RollbackWork();
     bool inWork() const { return m_inWork; }
+    // A call inside the unit failed and rolled it back; until RollbackWork
+    // (or CommitWork, which reports the failure) every call is refused, so
+    // that the rest of the unit's work is never saved on its own.
+    bool workFailed() const { return m_workFailed; }
 
     // The log writer of whoever serves the current call (not owned).
     void setSystemLog(TSystemLog *log) { m_systemLog = log; }

@@ -422,10 +422,30 @@ TEST_P(ServerSession, UnitOfWorkEndsWithTheSessionOrAFailure)
     // The same key again fails, and takes the whole unit with it.
     EXPECT_FALSE(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(id, "b"), log); }).isEmpty());
     EXPECT_FALSE(session.inWork());
+    // Until the client ends the unit it still counts itself inside: its
+    // further data calls are refused, never run on their own.
+    const QString failed = QStringLiteral("事务中的操作失败，全部更改已撤销！");
+    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "c"), log); }), failed);
+    EXPECT_EQ(messageOf([&] { session.GetData("LookupForm_GetData", QVariant(), QVariant(), QString(), QVariant()); }),
+              failed);
     EXPECT_EQ(messageOf([&] { session.CommitWork(); }), QStringLiteral("没有正在进行的事务，无法提交！"));
     EXPECT_NO_THROW(session.RollbackWork());
     EXPECT_EQ(db.count(count), 0);
     EXPECT_EQ(pooler->pool().lentOut(), 0);
+    // Ended: the session works on, outside any unit.
+    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "d"), log);
+    EXPECT_EQ(db.count(count), 1);
+
+    // The engine a failed unit gave back serves the next caller.
+    session.BeginWork();
+    const QString again = newId();
+    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(again, "e"), log);
+    EXPECT_FALSE(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(again, "f"), log); }).isEmpty());
+    session.RollbackWork();
+    TKzServer other(*pooler);
+    ASSERT_TRUE(other.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    other.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "g"), log);
+    EXPECT_EQ(db.count(count), 2);
 }
 
 // PoolSize 2 with two long calls holding both engines: a third call waits and

@@ -133,10 +133,10 @@ void ClientFolder::makeNetwork(quint16 port, const QList<QPair<QString, QString>
 
 // ------------------------------------------------------------------ server
 
-TestAppServer::TestAppServer(TKzDBType type, Transport transport)
+TestAppServer::TestAppServer(TKzDBType type, Transport transport, int poolSize)
 {
     m_db = std::make_unique<TestMainDb>(type, m_dir.path());
-    QHash<QString, QString> values{{QStringLiteral("PoolSize"), QStringLiteral("2")},
+    QHash<QString, QString> values{{QStringLiteral("PoolSize"), QString::number(poolSize)},
                                    {QStringLiteral("Protocol"), QStringLiteral("TCP")}};
     if (type == TKzDBType::ADO) {
         const TestPgServer pg = TestPgServer::fromEnvironment();

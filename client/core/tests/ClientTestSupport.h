@@ -93,7 +93,9 @@ class TestAppServer
 {
 public:
     enum class Transport { Tcp, Udp };
-    explicit TestAppServer(TKzDBType type, Transport transport = Transport::Tcp);
+    // `poolSize` data engines serve the sessions (parallel clients need more
+    // than the default two).
+    explicit TestAppServer(TKzDBType type, Transport transport = Transport::Tcp, int poolSize = 2);
     ~TestAppServer();
     // The TCP port, or the UDP listener's port.
     quint16 port() const;

@@ -328,9 +328,14 @@ TEST_P(EngineCallTest, AUnitOfWorkCommitsOrRollsBackEveryCallTogether)
     insertCustomer("W5");
     EXPECT_THROW(insertCustomer("W3"), KzError); // duplicate key
     EXPECT_FALSE(ro->inWork());
+    // Until its caller ends the unit, nothing more runs: not even on its own.
+    EXPECT_TRUE(ro->workFailed());
+    EXPECT_EQ(errorOf([&] { insertCustomer("W7"); }), QStringLiteral("事务中的操作失败，全部更改已撤销！"));
+    EXPECT_EQ(customers("W7"), 0);
     EXPECT_EQ(errorOf([&] { ro->CommitWork(); }), QStringLiteral("事务中的操作失败，全部更改已撤销！"));
     EXPECT_EQ(customers("W5"), 0);
     EXPECT_EQ(errorOf([&] { ro->CommitWork(); }), QStringLiteral("没有进行中的事务！"));
+    EXPECT_FALSE(ro->workFailed());
     // The engine works on afterwards.
     insertCustomer("W6");
     EXPECT_EQ(customers("W6"), 1);

@@ -1635,7 +1635,7 @@ CREATE INDEX IX_Product_Name ON Product (Product_Name);
 
 CREATE INDEX IX_Product_Storage_Right_User ON Product_Storage_Right (User_ID);
 
-CREATE INDEX IX_Product_Num_Product ON Product_Num (Product_ID, Product_Storage_ID);
+CREATE UNIQUE INDEX IX_Product_Num_Product ON Product_Num (Product_ID, Product_Storage_ID);
 
 CREATE INDEX IX_Product_Serial_Num ON Product_Serial (Product_Num_ID);
 
