@@ -1,5 +1,6 @@
 #include "client/report/PrintView.h"
 
+#include <QAbstractScrollArea>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -10,7 +11,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,16 +84,18 @@ Tprintview::Tprintview(QWidget *parent) : QDialog(parent)
     SpeedButton1->setPopupMode(QToolButton::InstantPopup);
     ToolBar1->addWidget(SpeedButton1);
 
-    auto action = [this](QStyle::StandardPixmap icon, const char *hintKey, auto slot) {
-        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), QString());
+    // The commands show their hint as their text too: the standard icons
+    // alone do not say "print" or "export".
+    auto action = [this](QStyle::StandardPixmap icon, const char *hintKey, auto slot, bool withText = false) {
+        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), withText ? builtIn(hintKey) : QString());
         a->setToolTip(builtIn(hintKey));
         kzConnectCommand(a, &QAction::triggered, this, slot);
         return a;
     };
     SpeedButton2 = action(QStyle::SP_DialogOpenButton, "Tprintview_SpeedButton2Hint", [] {});
     SpeedButton2->setVisible(false);
-    SpeedButton3 = action(QStyle::SP_DialogSaveButton, "Tprintview_SpeedButton3Hint", [this] { SpeedButton3Click(); });
-    SpeedButton4 = action(QStyle::SP_FileIcon, "Tprintview_SpeedButton4Hint", [this] { SpeedButton4Click(); });
+    SpeedButton3 = action(QStyle::SP_DialogSaveButton, "Tprintview_SpeedButton3Hint", [this] { SpeedButton3Click(); }, true);
+    SpeedButton4 = action(QStyle::SP_FileIcon, "Tprintview_SpeedButton4Hint", [this] { SpeedButton4Click(); }, true);
     ToolBar1->addSeparator();
     SpeedButton8 = action(QStyle::SP_MediaSkipBackward, "Tprintview_SpeedButton8Hint", [this] { FirstPage(); });
     SpeedButton9 = action(QStyle::SP_MediaSeekBackward, "Tprintview_SpeedButton9Hint", [this] { PriorPage(); });
@@ -105,8 +110,8 @@ Tprintview::Tprintview(QWidget *parent) : QDialog(parent)
     SpeedButton11 = action(QStyle::SP_MediaSkipForward, "Tprintview_SpeedButton11Hint", [this] { LastPage(); });
     ToolBar1->addSeparator();
     SpeedButton5 = action(QStyle::SP_FileDialogDetailedView, "Tprintview_SpeedButton5Hint", [] {});
-    SpeedButton6 = action(QStyle::SP_DriveFDIcon, "Tprintview_SpeedButton6Hint", [this] { SpeedButton6Click(); });
-    SpeedButton7 = action(QStyle::SP_DialogCloseButton, "Tprintview_SpeedButton7Hint", [this] { close(); });
+    SpeedButton6 = action(QStyle::SP_DriveFDIcon, "Tprintview_SpeedButton6Hint", [this] { SpeedButton6Click(); }, true);
+    SpeedButton7 = action(QStyle::SP_DialogCloseButton, "Tprintview_SpeedButton7Hint", [this] { close(); }, true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +178,22 @@ void Tprintview::zoomTo(QAction *item)
     } else {
         frPreview1->setViewMode(QPrintPreviewWidget::FacingPagesView);
         frPreview1->fitInView();
+    }
+    scrollToPageTop();
+}
+
+void Tprintview::scrollToPageTop()
+{
+    // A new scale or size keeps the view's centre; the user expects the
+    // current page from its top. The preview scrolls only when its page
+    // changes, so the first page is reached through its scroll bar.
+    const int page = currentPage();
+    if (page > 1) {
+        frPreview1->setCurrentPage(page - 1);
+        frPreview1->setCurrentPage(page);
+    } else if (auto *view = frPreview1->findChild<QAbstractScrollArea *>()) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
     }
 }
 
@@ -290,6 +311,8 @@ void Tprintview::showEvent(QShowEvent *event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         ZoomItems[2]->trigger(); // 100%
+        // Once the window has its size: the first page from its top.
+        QTimer::singleShot(0, this, [this] { scrollToPageTop(); });
     }
 }
 

@@ -96,6 +96,7 @@ private:
     void paintPages(QPrinter *printer);
     void zoomTo(QAction *item);
     void updatePageButtons();
+    void scrollToPageTop();
 
     KzReport *m_report = nullptr;
     std::unique_ptr<QPrinter> m_previewPrinter;

@@ -1,5 +1,6 @@
 #include "client/report/Report_Root.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -137,15 +138,22 @@ void TReport_RootForm::InitPrintViewUI(Tprintview *Preview)
     Preview->N3->setText(kzUiText(QStringLiteral("Tprintview_N3Caption")));
     Preview->SpeedButton1->setText(kzUiText(QStringLiteral("Tprintview_SpeedButton1Caption")));
     Preview->SpeedButton1->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton1Hint")));
-    Preview->SpeedButton2->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton2Hint")));
-    Preview->SpeedButton3->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton3Hint")));
-    Preview->SpeedButton4->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton4Hint")));
-    Preview->SpeedButton5->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton5Hint")));
-    Preview->SpeedButton7->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton7Hint")));
-    Preview->SpeedButton8->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton8Hint")));
-    Preview->SpeedButton9->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton9Hint")));
-    Preview->SpeedButton10->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton10Hint")));
-    Preview->SpeedButton11->setToolTip(kzUiText(QStringLiteral("Tprintview_SpeedButton11Hint")));
+    // A command that shows its hint as its text too shows the UI text.
+    auto hint = [](QAction *a, const char *key) {
+        const QString text = kzUiText(QLatin1String(key));
+        a->setToolTip(text);
+        if (!a->text().isEmpty())
+            a->setText(text);
+    };
+    hint(Preview->SpeedButton2, "Tprintview_SpeedButton2Hint");
+    hint(Preview->SpeedButton3, "Tprintview_SpeedButton3Hint");
+    hint(Preview->SpeedButton4, "Tprintview_SpeedButton4Hint");
+    hint(Preview->SpeedButton5, "Tprintview_SpeedButton5Hint");
+    hint(Preview->SpeedButton7, "Tprintview_SpeedButton7Hint");
+    hint(Preview->SpeedButton8, "Tprintview_SpeedButton8Hint");
+    hint(Preview->SpeedButton9, "Tprintview_SpeedButton9Hint");
+    hint(Preview->SpeedButton10, "Tprintview_SpeedButton10Hint");
+    hint(Preview->SpeedButton11, "Tprintview_SpeedButton11Hint");
 }
 
 void TReport_RootForm::Preview(const QString &Report_ID, KzDataSet &ListDataSet, const std::function<void()> &fillVariables)

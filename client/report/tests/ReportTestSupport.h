@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -88,4 +90,21 @@ inline void keepArtifact(const QString &file, const QString &name)
     const QString target = QDir(folder).filePath(name);
     QFile::remove(target);
     QFile::copy(file, target);
+}
+
+// Grabs a window as a user would see it, keeping the picture in
+// $KZ_TEST_ARTIFACTS when that is set.
+inline QImage grabWindow(QWidget *widget, const QString &name)
+{
+    widget->ensurePolished();
+    if (!widget->isVisible())
+        widget->show();
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+    return image;
 }
