@@ -10,9 +10,11 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -146,8 +148,17 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
         if (!ref.isEmpty())
             insertReference(ref);
     });
+    auto *variableButton = new QPushButton(text("KzReportDesigner_AddVariable"));
+    kzConnectCommand(variableButton, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, text("KzReportDesigner_AddVariable"),
+                                                   text("KzReportDesigner_VariableName"), QLineEdit::Normal, QString(), &ok);
+        if (ok)
+            addVariable(name.trimmed());
+    });
     leftLayout->addWidget(Dictionary, 1);
     leftLayout->addWidget(insertButton);
+    leftLayout->addWidget(variableButton);
     buildDictionary();
 
     // canvas
@@ -168,7 +179,7 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     splitter->addWidget(scroll);
     splitter->addWidget(panelScroll);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({230, 700, 280});
+    splitter->setSizes({220, 680, 340});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -237,10 +248,10 @@ void KzReportDesigner::buildProperties(QWidget *panel)
     m_landscape = new QCheckBox(text("KzReportDesigner_Landscape"));
     page->addRow(text("KzReportDesigner_Paper"), m_paper);
     page->addRow(QString(), m_landscape);
-    auto *margins = new QHBoxLayout;
-    for (QDoubleSpinBox *&m : m_margins) {
-        m = lengthBox(200);
-        margins->addWidget(m);
+    auto *margins = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        m_margins[i] = lengthBox(200);
+        margins->addWidget(m_margins[i], i / 2, i % 2);
     }
     page->addRow(text("KzReportDesigner_Margins"), margins);
     layout->addWidget(m_pageBox);
@@ -514,6 +525,20 @@ int KzReportDesigner::addObject(KzReportObjectKind kind, const QByteArray &image
     selectObject(m_band, int(m_work.bands[m_band].objects.size()) - 1);
     changed();
     return m_object;
+}
+
+void KzReportDesigner::addVariable(const QString &name)
+{
+    if (!kzIsReportVariableName(name))
+        throw KzError(text("KzReportDesigner_BadVariable"));
+    for (const QString &v : m_work.variables)
+        if (v.compare(name, Qt::CaseInsensitive) == 0)
+            return;
+    if (m_work.variables.size() >= KzReportLimits::MaxVariables)
+        throw KzError(kzUiText(QStringLiteral("KzReport_TooMany")).arg(text("KzReportDesigner_Variables")));
+    m_work.variables.append(name);
+    buildDictionary();
+    changed();
 }
 
 void KzReportDesigner::selectBand(int band)

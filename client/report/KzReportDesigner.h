@@ -55,6 +55,8 @@ public:
     void setSelectedRect(const QRectF &rect);
     void moveSelected(const QPointF &deltaMm);
     void deleteSelected();
+    // Declares a report variable that a print fills (letters, digits, "_").
+    void addVariable(const QString &name);
     // Puts a reference ("[Alias."Field"]", "[Name]", "[SMALL2BIG()]") into the
     // selected text, or a new text of the selected band.
     void insertReference(const QString &reference);
