@@ -92,7 +92,11 @@ void kzPaintReportPage(QPainter &painter, const KzReportDocument &doc, int page,
                     flags |= Qt::TextWordWrap;
                 painter.drawText(r, flags, item.text);
             }
-            if (!o.borders.isEmpty()) {
+            if (o.borders.size() == 4) {
+                painter.setPen(penOf(o.lineWidth, dotsPerMm));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r);
+            } else if (!o.borders.isEmpty()) {
                 painter.setPen(penOf(o.lineWidth, dotsPerMm));
                 if (o.borders.contains(u'L'))
                     painter.drawLine(r.topLeft(), r.bottomLeft());

@@ -23,8 +23,8 @@ QPageLayout kzReportPageLayout(const KzReportDocument &doc);
 // `dotsPerMm` is the device's resolution.
 void kzPaintReportPage(QPainter &painter, const KzReportDocument &doc, int page, double dotsPerMm);
 
-// Draws pages first..last (0-based) on a printer already set up; the first
-// page continues the painter's current page.
+// Draws every page on a printer already set up; the first page goes on the
+// painter's current page.
 void kzPaintReportPages(QPainter &painter, QPrinter &printer, const KzReportDocument &doc);
 
 // Prints every page on the printer (or the PDF file it was told to write).
