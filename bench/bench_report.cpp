@@ -26,18 +26,24 @@ struct Transfer
     explicit Transfer(int n)
     {
         KzDataPacket h;
-        h.fields = {{"Product_Redressal_NO", KzFieldType::String, 50},   {"Product_Redressal_Date", KzFieldType::DateTime},
-                    {"Product_Redressal_From", KzFieldType::String, 100}, {"Product_Redressal_To", KzFieldType::String, 100},
-                    {"Product_Redressal_User", KzFieldType::String, 50},  {"Product_Redressal_Maker", KzFieldType::String, 50},
+        h.fields = {{"Product_Redressal_NO", KzFieldType::String, 50},
+                    {"Product_Redressal_Date", KzFieldType::DateTime},
+                    {"Product_Redressal_From", KzFieldType::String, 100},
+                    {"Product_Redressal_To", KzFieldType::String, 100},
+                    {"Product_Redressal_User", KzFieldType::String, 50},
+                    {"Product_Redressal_Maker", KzFieldType::String, 50},
                     {"Product_Redressal_ReviewUser", KzFieldType::String, 50},
                     {"Product_Redressal_ReviewDate", KzFieldType::DateTime}};
         h.rows = {{"DB-0001", QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "总仓", "北仓", "张三", "李四", "王五",
                    QDateTime(QDate(2026, 3, 2), QTime(9, 30))}};
         head.setData(h);
         KzDataPacket l;
-        l.fields = {{"Product_Redressal_Detail_ID", KzFieldType::String, 36}, {"Product_SerialNO", KzFieldType::String, 50},
-                    {"Product_Name", KzFieldType::String, 200},              {"Product_Spec", KzFieldType::String, 100},
-                    {"Product_Unit", KzFieldType::String, 20},               {"Product_Num", KzFieldType::Currency}};
+        l.fields = {{"Product_Redressal_Detail_ID", KzFieldType::String, 36},
+                    {"Product_SerialNO", KzFieldType::String, 50},
+                    {"Product_Name", KzFieldType::String, 200},
+                    {"Product_Spec", KzFieldType::String, 100},
+                    {"Product_Unit", KzFieldType::String, 20},
+                    {"Product_Num", KzFieldType::Currency}};
         for (int i = 1; i <= n; ++i)
             l.rows.append({QStringLiteral("D%1").arg(i), QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0')),
                            QStringLiteral("办公用品%1号").arg(i), QStringLiteral("规格%1").arg(i % 17), "箱",

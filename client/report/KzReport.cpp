@@ -64,9 +64,9 @@ QString kzReportDisplayText(const QVariant &value, const QString &format)
             return settings.dateToText(t.date());
         return settings.dateToText(t.date()) + u' ' + settings.timeToText(t.time());
     }
-    const bool number = value.metaType() == QMetaType::fromType<KzMoney>() || type == QMetaType::Double ||
-                        type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Float ||
-                        type == QMetaType::Short || type == QMetaType::UInt || type == QMetaType::ULongLong;
+    const bool number = value.metaType() == QMetaType::fromType<KzMoney>() || type == QMetaType::Double
+        || type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Float || type == QMetaType::Short
+        || type == QMetaType::UInt || type == QMetaType::ULongLong;
     if (number && !format.isEmpty())
         return KzMoneyFormat::formatValue(format, value);
     return kzReportPlainText(value);
@@ -74,7 +74,9 @@ QString kzReportDisplayText(const QVariant &value, const QString &format)
 
 // ---------------------------------------------------------------- engine
 
-KzReport::KzReport(QObject *parent) : QObject(parent) {}
+KzReport::KzReport(QObject *parent) : QObject(parent)
+{
+}
 
 KzReport::~KzReport() = default;
 
@@ -162,8 +164,9 @@ int KzReport::resolveDataSet(const QString &alias) const
             return i;
     for (int i = 0; i < m_dataSets.size(); ++i) {
         const DataSetLink &d = m_dataSets[i];
-        if (d.name.compare(alias, Qt::CaseInsensitive) == 0 ||
-            (!d.link.isEmpty() && (d.link.compare(alias, Qt::CaseInsensitive) == 0 || FieldAliases.alias(d.link) == alias)))
+        if (d.name.compare(alias, Qt::CaseInsensitive) == 0
+            || (!d.link.isEmpty()
+                && (d.link.compare(alias, Qt::CaseInsensitive) == 0 || FieldAliases.alias(d.link) == alias)))
             return i;
     }
     return -1;
@@ -251,14 +254,10 @@ public:
             const int row = s.dataSet == bandDataSet ? bandRow : ds->currentRow();
             return row < 0 || row >= ds->RecordCount() ? QVariant() : ds->valueAt(row, s.field);
         }
-        case Slot::Page:
-            return page;
-        case Slot::TotalPages:
-            return totalPages;
-        case Slot::Line:
-            return line;
-        default:
-            return s.value;
+        case Slot::Page: return page;
+        case Slot::TotalPages: return totalPages;
+        case Slot::Line: return line;
+        default: return s.value;
         }
     }
 

@@ -50,7 +50,21 @@ QString text(const char *key)
 
 QString bandCaption(KzBandKind kind)
 {
-    return kzUiText(QStringLiteral("KzReportDesigner_Band") + kzBandKindName(kind));
+    switch (kind) {
+    case KzBandKind::Title:
+        return kzUiText(QStringLiteral("KzReportDesigner_BandTitle"));
+    case KzBandKind::PageHeader:
+        return kzUiText(QStringLiteral("KzReportDesigner_BandPageHeader"));
+    case KzBandKind::ColumnHeader:
+        return kzUiText(QStringLiteral("KzReportDesigner_BandColumnHeader"));
+    case KzBandKind::MasterData:
+        return kzUiText(QStringLiteral("KzReportDesigner_BandMasterData"));
+    case KzBandKind::PageFooter:
+        return kzUiText(QStringLiteral("KzReportDesigner_BandPageFooter"));
+    case KzBandKind::Summary:
+        break;
+    }
+    return kzUiText(QStringLiteral("KzReportDesigner_BandSummary"));
 }
 
 double snap(double mm)
@@ -84,8 +98,8 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QAction *saveAction = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                              text("KzReportDesigner_Save"));
+    QAction *saveAction =
+        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), text("KzReportDesigner_Save"));
     saveAction->setObjectName(QStringLiteral("SaveAction"));
     kzConnectCommand(saveAction, &QAction::triggered, this, [this] { save(); });
     ToolBar1->addSeparator();
@@ -120,12 +134,13 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     objectAction("KzReportDesigner_AddLine", KzReportObjectKind::Line);
     objectAction("KzReportDesigner_AddFrame", KzReportObjectKind::Frame);
     objectAction("KzReportDesigner_AddImage", KzReportObjectKind::Image);
-    QAction *deleteAction = ToolBar1->addAction(style()->standardIcon(QStyle::SP_TrashIcon), text("KzReportDesigner_Delete"));
+    QAction *deleteAction =
+        ToolBar1->addAction(style()->standardIcon(QStyle::SP_TrashIcon), text("KzReportDesigner_Delete"));
     deleteAction->setShortcut(QKeySequence::Delete);
     kzConnectCommand(deleteAction, &QAction::triggered, this, [this] { deleteSelected(); });
     ToolBar1->addSeparator();
-    QAction *closeAction = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                               text("KzReportDesigner_Close"));
+    QAction *closeAction =
+        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), text("KzReportDesigner_Close"));
     connect(closeAction, &QAction::triggered, this, &QDialog::close);
 
     // dictionary
@@ -151,8 +166,9 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     auto *variableButton = new QPushButton(text("KzReportDesigner_AddVariable"));
     kzConnectCommand(variableButton, &QPushButton::clicked, this, [this] {
         bool ok = false;
-        const QString name = QInputDialog::getText(this, text("KzReportDesigner_AddVariable"),
-                                                   text("KzReportDesigner_VariableName"), QLineEdit::Normal, QString(), &ok);
+        const QString name =
+            QInputDialog::getText(this, text("KzReportDesigner_AddVariable"), text("KzReportDesigner_VariableName"),
+                                  QLineEdit::Normal, QString(), &ok);
         if (ok)
             addVariable(name.trimmed());
     });
@@ -356,8 +372,7 @@ void KzReportDesigner::buildProperties(QWidget *panel)
 
 KzReportObject *KzReportDesigner::selected()
 {
-    if (m_band < 0 || m_band >= m_work.bands.size() || m_object < 0 ||
-        m_object >= m_work.bands[m_band].objects.size())
+    if (m_band < 0 || m_band >= m_work.bands.size() || m_object < 0 || m_object >= m_work.bands[m_band].objects.size())
         return nullptr;
     return &m_work.bands[m_band].objects[m_object];
 }
@@ -492,15 +507,9 @@ int KzReportDesigner::addObject(KzReportObjectKind kind, const QByteArray &image
     o.kind = kind;
     const double height = std::min(m_work.bands[m_band].height, 7.0);
     switch (kind) {
-    case KzReportObjectKind::Text:
-        o.rect = QRectF(0, 0, 30, height);
-        break;
-    case KzReportObjectKind::Line:
-        o.rect = QRectF(0, 0, 50, 0);
-        break;
-    case KzReportObjectKind::Frame:
-        o.rect = QRectF(0, 0, 30, height);
-        break;
+    case KzReportObjectKind::Text: o.rect = QRectF(0, 0, 30, height); break;
+    case KzReportObjectKind::Line: o.rect = QRectF(0, 0, 50, 0); break;
+    case KzReportObjectKind::Frame: o.rect = QRectF(0, 0, 30, height); break;
     case KzReportObjectKind::Image: {
         // The same checks as a stored template gets: a picture the reader
         // would refuse is refused here.
@@ -516,7 +525,8 @@ int KzReportDesigner::addObject(KzReportObjectKind kind, const QByteArray &image
         const KzReportTemplate read = KzReportTemplate::fromXml(probe.toXml());
         o = read.bands[0].objects[0];
         if (o.image.isNull())
-            throw KzError(kzUiText(QStringLiteral("KzReport_BadTemplate")).arg(kzUiText(QStringLiteral("KzReport_BadImage"))));
+            throw KzError(
+                kzUiText(QStringLiteral("KzReport_BadTemplate")).arg(kzUiText(QStringLiteral("KzReport_BadImage"))));
         o.rect = QRectF(0, 0, 30, 30.0 * o.image.height() / std::max(1, o.image.width()));
         break;
     }
@@ -629,10 +639,9 @@ void KzReportDesigner::closeEvent(QCloseEvent *event)
     if (m_modified) {
         const QString question = text("KzReportDesigner_SaveQuestion");
         const QString caption = kzUiText(QStringLiteral("Tprintview_question"));
-        const QMessageBox::StandardButton answer =
-            askSave ? askSave(question, caption)
-                    : QMessageBox::question(this, caption, question,
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const QMessageBox::StandardButton answer = askSave
+            ? askSave(question, caption)
+            : QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;
@@ -756,9 +765,7 @@ void KzReportCanvas::paintEvent(QPaintEvent *)
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(r);
                 break;
-            case KzReportObjectKind::Image:
-                p.drawImage(r, o.image);
-                break;
+            case KzReportObjectKind::Image: p.drawImage(r, o.image); break;
             }
             if (bandSelected && i == m_designer->selectedObject()) {
                 p.setPen(QPen(QColor(0x20, 0x60, 0xd0), 1, Qt::DashLine));

@@ -210,10 +210,8 @@ bool isNumber(const QVariant &v)
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
-    case QMetaType::Short:
-        return true;
-    default:
-        return v.metaType() == QMetaType::fromType<KzMoney>();
+    case QMetaType::Short: return true;
+    default: return v.metaType() == QMetaType::fromType<KzMoney>();
     }
 }
 
@@ -235,19 +233,15 @@ KzMoney toMoney(const QVariant &v)
 
 QVariant arithmetic(KzReportExprNode::Kind kind, const QVariant &a, const QVariant &b)
 {
-    if (kind == KzReportExprNode::Add && !(isNumber(a) && isNumber(b)) &&
-        (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString))
+    if (kind == KzReportExprNode::Add && !(isNumber(a) && isNumber(b))
+        && (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString))
         return kzReportPlainText(a) + kzReportPlainText(b);
     const KzMoney x = toMoney(a), y = toMoney(b);
     switch (kind) {
-    case KzReportExprNode::Add:
-        return QVariant::fromValue(x + y);
-    case KzReportExprNode::Sub:
-        return QVariant::fromValue(x - y);
-    case KzReportExprNode::Mul:
-        return QVariant::fromValue((x * y).rounded());
-    default:
-        return QVariant::fromValue(x / y);
+    case KzReportExprNode::Add: return QVariant::fromValue(x + y);
+    case KzReportExprNode::Sub: return QVariant::fromValue(x - y);
+    case KzReportExprNode::Mul: return QVariant::fromValue((x * y).rounded());
+    default: return QVariant::fromValue(x / y);
     }
 }
 
@@ -315,19 +309,14 @@ bool kzIsReportVariableName(const QString &name)
 void kzBindReportExpression(KzReportExprNode &node, KzReportScope &scope)
 {
     switch (node.kind) {
-    case KzReportExprNode::Field:
-        node.slot = scope.bindField(node.name, node.field);
-        break;
-    case KzReportExprNode::Variable:
-        node.slot = scope.bindVariable(node.name);
-        break;
+    case KzReportExprNode::Field: node.slot = scope.bindField(node.name, node.field); break;
+    case KzReportExprNode::Variable: node.slot = scope.bindVariable(node.name); break;
     case KzReportExprNode::Call:
         node.slot = TMyFunctionLibrary::Find(node.name);
         if (node.slot < 0)
             throw KzError(kzUiText(QStringLiteral("KzReport_UnknownName")).arg(node.name));
         break;
-    default:
-        break;
+    default: break;
     }
     for (KzReportExprNode &child : node.children)
         kzBindReportExpression(child, scope);
@@ -336,11 +325,9 @@ void kzBindReportExpression(KzReportExprNode &node, KzReportScope &scope)
 QVariant kzEvaluateReportExpression(const KzReportExprNode &node, const KzReportScope &scope)
 {
     switch (node.kind) {
-    case KzReportExprNode::Literal:
-        return node.literal;
+    case KzReportExprNode::Literal: return node.literal;
     case KzReportExprNode::Field:
-    case KzReportExprNode::Variable:
-        return scope.value(node.slot);
+    case KzReportExprNode::Variable: return scope.value(node.slot);
     case KzReportExprNode::Call: {
         QVariantList args;
         for (const KzReportExprNode &child : node.children)

@@ -21,7 +21,8 @@ struct Paper
     const char *name;
     double width, height;
 };
-const Paper kPapers[] = {{"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"B5", 176, 250}, {"Letter", 215.9, 279.4}};
+const Paper kPapers[] = {
+    {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"B5", 176, 250}, {"Letter", 215.9, 279.4}};
 
 [[noreturn]] void refuse(const QString &reason)
 {
@@ -150,8 +151,8 @@ private:
         if (p.paper.isEmpty())
             p.paper = QStringLiteral("A4");
         const QString orientation = text("orientation");
-        if (!orientation.isEmpty() && orientation != QLatin1String("portrait") &&
-            orientation != QLatin1String("landscape"))
+        if (!orientation.isEmpty() && orientation != QLatin1String("portrait")
+            && orientation != QLatin1String("landscape"))
             bad(QStringLiteral("orientation"));
         p.landscape = orientation == QLatin1String("landscape");
         p.width = length("width", p.width, 20);
@@ -271,9 +272,7 @@ private:
                 o.image = decodeImage(o.imageData);
             return o;
         }
-        default:
-            skipToEnd();
-            return o;
+        default: skipToEnd(); return o;
         }
     }
 
@@ -288,8 +287,8 @@ private:
         if (format != "png" && format != "jpeg")
             badImage();
         const QSize size = reader.size();
-        if (!size.isValid() || size.width() > KzReportLimits::MaxImagePixels ||
-            size.height() > KzReportLimits::MaxImagePixels)
+        if (!size.isValid() || size.width() > KzReportLimits::MaxImagePixels
+            || size.height() > KzReportLimits::MaxImagePixels)
             badImage();
         QImage image = reader.read();
         if (image.isNull())
@@ -422,7 +421,8 @@ QByteArray KzReportTemplate::toXml() const
         w.writeAttribute(QStringLiteral("type"), type);
     w.writeStartElement(QStringLiteral("Page"));
     w.writeAttribute(QStringLiteral("paper"), page.paper);
-    w.writeAttribute(QStringLiteral("orientation"), page.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+    w.writeAttribute(QStringLiteral("orientation"),
+                     page.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
     if (page.paper == QLatin1String("Custom")) {
         w.writeAttribute(QStringLiteral("width"), num(page.width));
         w.writeAttribute(QStringLiteral("height"), num(page.height));

@@ -50,9 +50,9 @@ void write(const KzReportDocument &doc, const QString &path)
         for (const auto &line : lines) {
             for (const KzReportItem *item : line) {
                 const QByteArray text = item->text.trimmed().toUtf8();
-                const lxw_error e = worksheet_write_string(sheet, lxw_row_t(row),
-                                                           lxw_col_t(columns.value(tenths(item->rect.left()))),
-                                                           text.constData(), nullptr);
+                const lxw_error e =
+                    worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(columns.value(tenths(item->rect.left()))),
+                                           text.constData(), nullptr);
                 if (e != LXW_NO_ERROR && error == LXW_NO_ERROR)
                     error = e;
             }
@@ -77,7 +77,8 @@ void kzExportReportToXlsx(const KzReportDocument &doc, const QString &fileName)
     // Written beside the target and moved over it when complete.
     QString temp;
     {
-        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                            + QStringLiteral(".XXXXXX"));
         file.setAutoRemove(false);
         if (!file.open())
             throw failed(file.errorString());
@@ -89,7 +90,8 @@ void kzExportReportToXlsx(const KzReportDocument &doc, const QString &fileName)
         QFile::remove(temp);
         throw failed(e.message());
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temp);
         throw failed(reason);

@@ -94,8 +94,10 @@ Tprintview::Tprintview(QWidget *parent) : QDialog(parent)
     };
     SpeedButton2 = action(QStyle::SP_DialogOpenButton, "Tprintview_SpeedButton2Hint", [] {});
     SpeedButton2->setVisible(false);
-    SpeedButton3 = action(QStyle::SP_DialogSaveButton, "Tprintview_SpeedButton3Hint", [this] { SpeedButton3Click(); }, true);
-    SpeedButton4 = action(QStyle::SP_FileIcon, "Tprintview_SpeedButton4Hint", [this] { SpeedButton4Click(); }, true);
+    SpeedButton3 = action(
+        QStyle::SP_DialogSaveButton, "Tprintview_SpeedButton3Hint", [this] { SpeedButton3Click(); }, true);
+    SpeedButton4 = action(
+        QStyle::SP_FileIcon, "Tprintview_SpeedButton4Hint", [this] { SpeedButton4Click(); }, true);
     ToolBar1->addSeparator();
     SpeedButton8 = action(QStyle::SP_MediaSkipBackward, "Tprintview_SpeedButton8Hint", [this] { FirstPage(); });
     SpeedButton9 = action(QStyle::SP_MediaSeekBackward, "Tprintview_SpeedButton9Hint", [this] { PriorPage(); });
@@ -110,8 +112,10 @@ Tprintview::Tprintview(QWidget *parent) : QDialog(parent)
     SpeedButton11 = action(QStyle::SP_MediaSkipForward, "Tprintview_SpeedButton11Hint", [this] { LastPage(); });
     ToolBar1->addSeparator();
     SpeedButton5 = action(QStyle::SP_FileDialogDetailedView, "Tprintview_SpeedButton5Hint", [] {});
-    SpeedButton6 = action(QStyle::SP_DriveFDIcon, "Tprintview_SpeedButton6Hint", [this] { SpeedButton6Click(); }, true);
-    SpeedButton7 = action(QStyle::SP_DialogCloseButton, "Tprintview_SpeedButton7Hint", [this] { close(); }, true);
+    SpeedButton6 = action(
+        QStyle::SP_DriveFDIcon, "Tprintview_SpeedButton6Hint", [this] { SpeedButton6Click(); }, true);
+    SpeedButton7 = action(
+        QStyle::SP_DialogCloseButton, "Tprintview_SpeedButton7Hint", [this] { close(); }, true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -319,10 +323,10 @@ void Tprintview::showEvent(QShowEvent *event)
 void Tprintview::closeEvent(QCloseEvent *event)
 {
     if (hasReport() && m_report->Modified && FOnSaveReport) {
-        const QMessageBox::StandardButton answer =
-            askSave ? askSave(printview_SaveQuestion, printview_question)
-                    : QMessageBox::question(this, printview_question, printview_SaveQuestion,
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const QMessageBox::StandardButton answer = askSave
+            ? askSave(printview_SaveQuestion, printview_question)
+            : QMessageBox::question(this, printview_question, printview_SaveQuestion,
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;
@@ -332,5 +336,12 @@ void Tprintview::closeEvent(QCloseEvent *event)
             m_report->Modified = false;
         }
     }
-    QDialog::closeEvent(event);
+    event->accept();
+    QDialog::reject();
+}
+
+void Tprintview::reject()
+{
+    // Esc closes as the close button does, with the save question.
+    close();
 }

@@ -64,6 +64,9 @@ public:
     // Writes the shown pages as an .xlsx file.
     void exportTo(const QString &fileName);
 
+    // Esc: closes as the close button does.
+    void reject() override;
+
     int currentPage() const;
     int pageCount() const;
 

@@ -34,7 +34,9 @@ TReport_RootForm::TReport_RootForm(QObject *owner) : TDM_RootForm(owner)
 
 TReport_RootForm::~TReport_RootForm() = default;
 
-void TReport_RootForm::InitVarint() {}
+void TReport_RootForm::InitVarint()
+{
+}
 
 QString TReport_RootForm::GetTempDir()
 {
@@ -44,7 +46,8 @@ QString TReport_RootForm::GetTempDir()
     else if (DM_DataAccessForm)
         folder = QDir(DM_DataAccessForm->dataFolder()).filePath(QStringLiteral("temp"));
     else
-        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("KzClient"));
+        folder =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("KzClient"));
     QDir().mkpath(folder);
     return QDir(folder).absolutePath() + u'/';
 }
@@ -156,7 +159,8 @@ void TReport_RootForm::InitPrintViewUI(Tprintview *Preview)
     hint(Preview->SpeedButton11, "Tprintview_SpeedButton11Hint");
 }
 
-void TReport_RootForm::Preview(const QString &Report_ID, KzDataSet &ListDataSet, const std::function<void()> &fillVariables)
+void TReport_RootForm::Preview(const QString &Report_ID, KzDataSet &ListDataSet,
+                               const std::function<void()> &fillVariables)
 {
     if (!DM_DataAccessForm)
         throw KzError(kzUiText(QStringLiteral("Report_RootForm_NoReport")));

@@ -140,7 +140,8 @@ void TKzRemoteObject::CheckDatabase()
 
 void TKzRemoteObject::replacePlaceholderReports()
 {
-    const QString select = QStringLiteral("select Report_ID, Report_Default, Report_Current from Report where ReportType_ID='7'");
+    const QString select =
+        QStringLiteral("select Report_ID, Report_Default, Report_Current from Report where ReportType_ID='7'");
     auto placeholders = [&] {
         QList<KzRow> found;
         for (const KzRow &row : m_db->query(select).rows)

@@ -129,8 +129,9 @@ TEST(KzReportDesigner, EachSaveReachesTheCallersStreamAndClosingUnsavedChangesNo
         const QRectF original = KzReportTemplate::fromXml(given).bands[band].objects[object].rect;
         const double dy = c.answer == QMessageBox::Yes ? 2 : 0;
         EXPECT_EQ(t.bands[band].objects[object].rect.topLeft(), original.topLeft() + QPointF(c.saves, dy));
-        if (c.saves == 2)
+        if (c.saves == 2) {
             EXPECT_NE(savedStreams[0], savedStreams[1]);
+        }
     }
 }
 

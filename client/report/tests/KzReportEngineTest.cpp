@@ -137,7 +137,7 @@ TEST(KzReportEngine, BandsFillPagesAndRepeatTheirHeaders)
     // A4 with 10 mm margins: 277 mm; the title takes 46 and the captions 8, so
     // 31 lines of 7 mm fit on the first page and 38 on the others.
     const QList<Case> cases = {
-        {"no lines", 0, 0, 1}, {"one page", 31, 0, 1}, {"one line over", 32, 0, 2},
+        {"no lines", 0, 0, 1},  {"one page", 31, 0, 1},       {"one line over", 32, 0, 2},
         {"45 lines", 45, 0, 2}, {"two full pages", 69, 0, 2}, {"ten per page", 45, 10, 5},
     };
     for (const Case &c : cases) {
@@ -158,8 +158,9 @@ TEST(KzReportEngine, BandsFillPagesAndRepeatTheirHeaders)
             for (const KzReportItem &item : doc.pages[p]) {
                 captions += item.text == QStringLiteral("商品名称");
                 titles += item.text == QStringLiteral("调拨单");
-                if (item.text.trimmed().startsWith(QStringLiteral("商品")) && item.text.trimmed() != QStringLiteral("商品名称") &&
-                    item.text.trimmed() != QStringLiteral("商品编号"))
+                if (item.text.trimmed().startsWith(QStringLiteral("商品"))
+                    && item.text.trimmed() != QStringLiteral("商品名称")
+                    && item.text.trimmed() != QStringLiteral("商品编号"))
                     order << item.text.trimmed();
                 EXPECT_LE(item.rect.bottom(), 287.0 + 1e-6) << "inside the bottom margin";
             }

@@ -11,8 +11,8 @@ namespace {
 
 QByteArray wrap(const QString &body)
 {
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KzReport version=\"1\">") + body +
-            QStringLiteral("</KzReport>"))
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KzReport version=\"1\">") + body
+            + QStringLiteral("</KzReport>"))
         .toUtf8();
 }
 
@@ -52,8 +52,9 @@ TEST(KzReportTemplate, TheInstalledTransferTemplateReadsBackUnchanged)
     // Every text keeps the family it was designed with.
     for (const KzReportBand &b : again.bands) {
         for (const KzReportObject &o : b.objects) {
-            if (o.kind == KzReportObjectKind::Text)
+            if (o.kind == KzReportObjectKind::Text) {
                 EXPECT_EQ(o.font.family, QStringLiteral("宋体"));
+            }
         }
     }
 }
@@ -119,7 +120,8 @@ TEST(KzReportTemplate, EveryKindOfObjectSurvivesSaving)
 // is refused with a message and nothing of it is kept.
 TEST(KzReportTemplate, DamagedTemplatesAreRefused)
 {
-    const QString okBand = QStringLiteral("<Band kind=\"Title\" height=\"10\"><Text left=\"0\" top=\"0\" width=\"10\" height=\"5\">x</Text></Band>");
+    const QString okBand = QStringLiteral(
+        "<Band kind=\"Title\" height=\"10\"><Text left=\"0\" top=\"0\" width=\"10\" height=\"5\">x</Text></Band>");
     ASSERT_NO_THROW(KzReportTemplate::fromXml(wrap(okBand)));
     const QString bigImage = QString::fromLatin1(png(3000, 10).toBase64());
     struct Case
@@ -133,16 +135,18 @@ TEST(KzReportTemplate, DamagedTemplatesAreRefused)
         {"truncated", wrap(okBand).left(60)},
         {"another root", QByteArray("<Report version=\"1\"/>")},
         {"unknown version", QByteArray("<KzReport version=\"2\"/>")},
-        {"a DOCTYPE", QByteArray("<?xml version=\"1.0\"?><!DOCTYPE KzReport [<!ENTITY a \"aaaa\">]><KzReport version=\"1\"/>")},
+        {"a DOCTYPE",
+         QByteArray("<?xml version=\"1.0\"?><!DOCTYPE KzReport [<!ENTITY a \"aaaa\">]><KzReport version=\"1\"/>")},
         {"an entity expansion",
          QByteArray("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"x\"><!ENTITY b \"&a;&a;&a;\">]>"
                     "<KzReport version=\"1\"><Band kind=\"Title\"><Text>&b;</Text></Band></KzReport>")},
         {"an undeclared entity", wrap(QStringLiteral("<Band kind=\"Title\"><Text>&x;</Text></Band>"))},
-        {"over the size cap", wrap(QStringLiteral("<!--") + QString(KzReportLimits::MaxBytes, u'a') + QStringLiteral("-->"))},
+        {"over the size cap",
+         wrap(QStringLiteral("<!--") + QString(KzReportLimits::MaxBytes, u'a') + QStringLiteral("-->"))},
         {"too many bands", wrap(repeat(okBand, KzReportLimits::MaxBands + 1))},
         {"too many objects",
-         wrap(QStringLiteral("<Band kind=\"Title\">") + repeat(QStringLiteral("<Line/>"), KzReportLimits::MaxObjects + 1) +
-              QStringLiteral("</Band>"))},
+         wrap(QStringLiteral("<Band kind=\"Title\">")
+              + repeat(QStringLiteral("<Line/>"), KzReportLimits::MaxObjects + 1) + QStringLiteral("</Band>"))},
         {"an unknown band", wrap(QStringLiteral("<Band kind=\"Script\"/>"))},
         {"a data band without data", wrap(QStringLiteral("<Band kind=\"MasterData\"/>"))},
         {"an unknown object", wrap(QStringLiteral("<Band kind=\"Title\"><Script>x</Script></Band>"))},
@@ -150,21 +154,24 @@ TEST(KzReportTemplate, DamagedTemplatesAreRefused)
         {"a negative size", wrap(QStringLiteral("<Band kind=\"Title\"><Frame width=\"-5\"/></Band>"))},
         {"a huge position", wrap(QStringLiteral("<Band kind=\"Title\"><Frame left=\"1e30\"/></Band>"))},
         {"an unknown paper", wrap(QStringLiteral("<Page paper=\"Z9\"/>"))},
-        {"margins larger than the paper", wrap(QStringLiteral("<Page paper=\"A5\" marginLeft=\"100\" marginRight=\"100\"/>"))},
+        {"margins larger than the paper",
+         wrap(QStringLiteral("<Page paper=\"A5\" marginLeft=\"100\" marginRight=\"100\"/>"))},
         {"a font too large", wrap(QStringLiteral("<Band kind=\"Title\"><Text size=\"5000\">x</Text></Band>"))},
         {"an element inside a text", wrap(QStringLiteral("<Band kind=\"Title\"><Text>a<b/>c</Text></Band>"))},
         {"an unclosed expression", wrap(QStringLiteral("<Band kind=\"Title\"><Text>[A.\"x\"</Text></Band>"))},
         {"an expression with bad syntax", wrap(QStringLiteral("<Band kind=\"Title\"><Text>[1 +]</Text></Band>"))},
         {"an expression too long",
-         wrap(QStringLiteral("<Band kind=\"Title\"><Text>[") + repeat(QStringLiteral("1+"), KzReportLimits::MaxExpressionLength) +
-              QStringLiteral("1]</Text></Band>"))},
+         wrap(QStringLiteral("<Band kind=\"Title\"><Text>[")
+              + repeat(QStringLiteral("1+"), KzReportLimits::MaxExpressionLength)
+              + QStringLiteral("1]</Text></Band>"))},
         {"an expression nested too deep",
-         wrap(QStringLiteral("<Band kind=\"Title\"><Text>[") + QString(40, u'(') + u'1' + QString(40, u')') +
-              QStringLiteral("]</Text></Band>"))},
+         wrap(QStringLiteral("<Band kind=\"Title\"><Text>[") + QString(40, u'(') + u'1' + QString(40, u')')
+              + QStringLiteral("]</Text></Band>"))},
         {"a text too long",
-         wrap(QStringLiteral("<Band kind=\"Title\"><Text>") + QString(KzReportLimits::MaxTextLength + 1, u'x') +
-              QStringLiteral("</Text></Band>"))},
-        {"an image too large", wrap(QStringLiteral("<Band kind=\"Title\"><Image>") + bigImage + QStringLiteral("</Image></Band>"))},
+         wrap(QStringLiteral("<Band kind=\"Title\"><Text>") + QString(KzReportLimits::MaxTextLength + 1, u'x')
+              + QStringLiteral("</Text></Band>"))},
+        {"an image too large",
+         wrap(QStringLiteral("<Band kind=\"Title\"><Image>") + bigImage + QStringLiteral("</Image></Band>"))},
         {"an image that is no picture", wrap(QStringLiteral("<Band kind=\"Title\"><Image>aGVsbG8=</Image></Band>"))},
         {"an image that is no base64", wrap(QStringLiteral("<Band kind=\"Title\"><Image>***</Image></Band>"))},
         {"a bad variable name", wrap(QStringLiteral("<Dictionary><Variable name=\"a b\"/></Dictionary>"))},

@@ -71,7 +71,8 @@ struct Workstation
             connStr = pg.connectionString(pgName);
             const QString config = dir.filePath(QString::fromLatin1(kzServerConfigFileName));
             const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(dir.path()));
-            KzServerConfig::store(config, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port), &box);
+            KzServerConfig::store(config, QStringLiteral("ServerName"),
+                                  QStringLiteral("%1:%2").arg(pg.host).arg(pg.port), &box);
             KzServerConfig::store(config, QStringLiteral("DBName"), pgName, &box);
             KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
             KzServerConfig::store(config, QStringLiteral("DBPassword"), pg.password, &box);
@@ -92,7 +93,10 @@ struct Workstation
         db.ConnectDB(connStr);
         db.exec(sql, binds);
     }
-    QString mark(int n) const { return type == TKzDBType::Jet ? QStringLiteral("?%1").arg(n) : QStringLiteral("$%1").arg(n); }
+    QString mark(int n) const
+    {
+        return type == TKzDBType::Jet ? QStringLiteral("?%1").arg(n) : QStringLiteral("$%1").arg(n);
+    }
 };
 
 // A print module of the transfer as its module will be: the two copies
@@ -107,7 +111,8 @@ public:
     TransferPrint()
     {
         ReportFile = GetTempDir() + QStringLiteral("Redressal.frf");
-        frReport1->addDataSet(QStringLiteral("RedressalDataSet"), &RedressalDataSet, QStringLiteral("fr_RedressalDataSet"));
+        frReport1->addDataSet(QStringLiteral("RedressalDataSet"), &RedressalDataSet,
+                              QStringLiteral("fr_RedressalDataSet"));
         frReport1->addDataSet(QStringLiteral("Redressal_DetailDataSet"), &Redressal_DetailDataSet,
                               QStringLiteral("fr_Redressal_DetailDataSet"));
     }
@@ -118,16 +123,20 @@ public:
         d.clear();
         d.setAlias(QStringLiteral("RedressalDataSet"), QStringLiteral("调拨单主表"));
         d.setAlias(QStringLiteral("Redressal_DetailDataSet"), QStringLiteral("调拨单从表"));
-        const QList<QPair<const char *, const char *>> head = {
-            {"Product_Redressal_NO", "编号"},  {"Product_Redressal_Date", "日期"}, {"Product_Redressal_From", "调出仓"},
-            {"Product_Redressal_To", "调入仓"}, {"Product_Redressal_User", "业务员"}, {"Product_Redressal_Maker", "制单人"},
-            {"Product_Redressal_ReviewUser", "审核者"}, {"Product_Redressal_ReviewDate", "审核日期"},
-            {"Product_Redressal_ID", ""}};
+        const QList<QPair<const char *, const char *>> head = {{"Product_Redressal_NO", "编号"},
+                                                               {"Product_Redressal_Date", "日期"},
+                                                               {"Product_Redressal_From", "调出仓"},
+                                                               {"Product_Redressal_To", "调入仓"},
+                                                               {"Product_Redressal_User", "业务员"},
+                                                               {"Product_Redressal_Maker", "制单人"},
+                                                               {"Product_Redressal_ReviewUser", "审核者"},
+                                                               {"Product_Redressal_ReviewDate", "审核日期"},
+                                                               {"Product_Redressal_ID", ""}};
         for (const auto &[field, alias] : head)
             d.setAlias(QStringLiteral("RedressalDataSet.") + QLatin1String(field), QString::fromUtf8(alias));
         const QList<QPair<const char *, const char *>> lines = {
             {"Product_SerialNO", "商品编号"}, {"Product_Name", "商品名称"}, {"Product_Spec", "规格型号"},
-            {"Product_Unit", "单位"}, {"Product_Num", "数量"}, {"Product_Redressal_Detail_ID", ""}};
+            {"Product_Unit", "单位"},         {"Product_Num", "数量"},      {"Product_Redressal_Detail_ID", ""}};
         for (const auto &[field, alias] : lines)
             d.setAlias(QStringLiteral("Redressal_DetailDataSet.") + QLatin1String(field), QString::fromUtf8(alias));
     }
@@ -214,8 +223,11 @@ TEST(Report_RootForm, CloneDataSetCopiesEveryRowAndStandsOnTheSourcesRow)
         int current; // 1-based row of the source
         bool pendingEdit;
     };
-    const QList<Case> cases = {{"empty", 0, 0, false}, {"first row", 5, 1, false}, {"a middle row", 5, 3, false},
-                               {"the last row", 5, 5, false}, {"with a saved-but-pending edit", 4, 2, true}};
+    const QList<Case> cases = {{"empty", 0, 0, false},
+                               {"first row", 5, 1, false},
+                               {"a middle row", 5, 3, false},
+                               {"the last row", 5, 5, false},
+                               {"with a saved-but-pending edit", 4, 2, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TransferFixture caller(c.lines);
@@ -237,8 +249,9 @@ TEST(Report_RootForm, CloneDataSetCopiesEveryRowAndStandsOnTheSourcesRow)
         EXPECT_EQ(target.RecNo(), c.current);
         EXPECT_EQ(target.FieldByName(QStringLiteral("Product_Redressal_Detail_ID")).AsString(),
                   caller.lines.FieldByName(QStringLiteral("Product_Redressal_Detail_ID")).AsString());
-        if (c.pendingEdit)
+        if (c.pendingEdit) {
             EXPECT_EQ(target.FieldByName(QStringLiteral("Product_Name")).AsString(), QStringLiteral("改过的名称"));
+        }
         EXPECT_EQ(caller.lines.ChangeCount(), c.pendingEdit ? 1 : 0) << "the caller's changes stay pending";
     }
 }
@@ -422,10 +435,14 @@ TEST(Tprintview, SavingAndClosingAskOnlyForAModifiedReportWithAHandler)
             return c.answer;
         };
         p.report.Modified = c.modified;
+        const bool esc = c.answer == QMessageBox::Cancel;
+        if (esc)
+            p.view.reject(); // Esc asks as well
         p.view.close();
-        EXPECT_EQ(asks > 0, c.asked);
-        if (c.asked)
+        EXPECT_EQ(asks, c.asked ? (esc ? 2 : 1) : 0);
+        if (c.asked) {
             EXPECT_EQ(question, QStringLiteral("询问|报表已被修改，是否保存？"));
+        }
         EXPECT_EQ(saves > 0, c.saved);
         EXPECT_EQ(!p.view.isVisible(), c.closed);
     }
@@ -461,4 +478,26 @@ TEST(Tprintview, ExportWritesOneRowPerPrintedLine)
     // title, four head lines, captions, three lines
     EXPECT_EQ(sheet.count(QStringLiteral("<row ")), 9);
     EXPECT_FALSE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).join(u',').contains(QStringLiteral(".XXXX")));
+}
+
+TEST(Tprintview, TheZoomMenuOffersTenScalesAndOpensAtOneHundredPercent)
+{
+    ShownPreview p(45);
+    QStringList texts;
+    for (QAction *item : p.view.ZoomItems)
+        texts << item->text();
+    EXPECT_EQ(texts, (QStringList{"200%", "150%", "100%", "75%", "50%", "25%", "10%", "页宽", "全页", "双页"}));
+    EXPECT_TRUE(p.view.ZoomItems[2]->isChecked());
+    EXPECT_DOUBLE_EQ(p.view.frPreview1->zoomFactor(), 1.0);
+    p.view.ZoomItems[4]->trigger();
+    EXPECT_DOUBLE_EQ(p.view.frPreview1->zoomFactor(), 0.5);
+    EXPECT_FALSE(p.view.ZoomItems[2]->isChecked()) << "one item checked at a time";
+    p.view.N1->trigger();
+    EXPECT_EQ(p.view.frPreview1->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    p.view.N2->trigger();
+    EXPECT_EQ(p.view.frPreview1->zoomMode(), QPrintPreviewWidget::FitInView);
+    EXPECT_EQ(p.view.frPreview1->viewMode(), QPrintPreviewWidget::SinglePageView);
+    p.view.N3->trigger();
+    EXPECT_EQ(p.view.frPreview1->viewMode(), QPrintPreviewWidget::FacingPagesView);
+    grabWindow(&p.view, QStringLiteral("print-preview-two-pages"));
 }

@@ -17,8 +17,8 @@ QString blob(TKzDBType type, const QByteArray &bytes)
 
 QByteArray stored(TKzRemoteObject &ro, const QString &id, const char *column)
 {
-    const KzDataPacket p = ro.GetData(
-        QStringLiteral("select %1 from Report where Report_ID='%2'").arg(QLatin1String(column), id));
+    const KzDataPacket p =
+        ro.GetData(QStringLiteral("select %1 from Report where Report_ID='%2'").arg(QLatin1String(column), id));
     return p.rows.value(0).value(0).toByteArray();
 }
 
