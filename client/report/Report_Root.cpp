@@ -48,7 +48,11 @@ QString TReport_RootForm::GetTempDir()
     else
         folder =
             QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("KzClient"));
-    QDir().mkpath(folder);
+    if (!QDir(folder).exists()) {
+        // Templates being designed are the firm's forms: the owner's only.
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     return QDir(folder).absolutePath() + u'/';
 }
 
