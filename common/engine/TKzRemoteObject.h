@@ -127,6 +127,9 @@ private:
     void guard(const std::function<void()> &work);
     bool reseedIfNeeded();
     bool catalogueLacksAName();
+    // Type-7 templates still holding the stand-in of earlier builds get the
+    // installed template.
+    void replacePlaceholderReports();
     void addNewRightClasses();
     // Conversions of older databases' forms (column types, contents).
     QStringList olderFormUpgrades();

@@ -104,6 +104,7 @@ void TKzRemoteObject::CheckDatabase()
     auto lacksDefaultReport = [this] {
         return m_db->query(QStringLiteral("select Report_ID from Report where ReportType_ID='7'")).rows.isEmpty();
     };
+    replacePlaceholderReports();
     if (!lacksMainStorage() && !lacksDefaultReport())
         return;
     // Several engines may connect at once: add the rows under the reseed
@@ -133,6 +134,36 @@ void TKzRemoteObject::CheckDatabase()
                         QString());
         } else {
             applyDeltas(QStringLiteral("Report"), QStringLiteral("Report_ID"), {report}, QString());
+        }
+    });
+}
+
+void TKzRemoteObject::replacePlaceholderReports()
+{
+    const QString select =
+        QStringLiteral("select Report_ID, Report_Default, Report_Current from Report where ReportType_ID='7'");
+    auto placeholders = [&] {
+        QList<KzRow> found;
+        for (const KzRow &row : m_db->query(select).rows)
+            if (kzIsPlaceholderReportTemplate(row.at(1).toByteArray()) ||
+                kzIsPlaceholderReportTemplate(row.at(2).toByteArray()))
+                found.append(row);
+        return found;
+    };
+    if (placeholders().isEmpty())
+        return;
+    underReseedLock([&] {
+        const QByteArray templ = kzDefaultReportTemplate();
+        for (const KzRow &row : placeholders()) {
+            // Each blob on its own: a template the user redesigned stays.
+            for (int column : {1, 2}) {
+                if (!kzIsPlaceholderReportTemplate(row.at(column).toByteArray()))
+                    continue;
+                const QString name = column == 1 ? QStringLiteral("Report_Default") : QStringLiteral("Report_Current");
+                m_db->exec(QStringLiteral("update Report set %1=%2 where Report_ID=%3")
+                               .arg(name, m_db->placeholder(1), m_db->placeholder(2)),
+                           {templ, row.at(0)});
+            }
         }
     });
 }
