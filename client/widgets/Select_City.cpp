@@ -104,6 +104,7 @@ TSelect_CityForm::TSelect_CityForm(QWidget *AOwner) : TSetForm(AOwner)
     kzConnectCommand(Button_City, &QPushButton::clicked, this, [this] { CityButtonClick(); });
     kzConnectCommand(Button_OK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    InitUI();
 }
 
 QString TSelect_CityForm::ProvinceListName() const
@@ -124,6 +125,9 @@ void TSelect_CityForm::FormShow(QObject *Sender)
         InitData();
         ApplyRight();
     });
+    // The texts and the hidden city row change the size the dialog opens with.
+    if (layout())
+        layout()->activate();
 }
 
 void TSelect_CityForm::InitUI()
