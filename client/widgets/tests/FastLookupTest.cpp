@@ -70,11 +70,13 @@ struct SearchLog
 
 void addCustomers(LookupWorkstation &w, const QString &owner, const QString &prefix, int count)
 {
+    QStringList rows;
     for (int i = 0; i < count; ++i)
-        w.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, User_ID) values ('%1', '%2%3', '%4')")
-                   .arg(NewGUIDText(), prefix)
-                   .arg(i, 2, 10, QLatin1Char('0'))
-                   .arg(owner));
+        rows << QStringLiteral("('%1', '%2%3', '%4')")
+                    .arg(NewGUIDText(), prefix)
+                    .arg(i, 2, 10, QLatin1Char('0'))
+                    .arg(owner);
+    w.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, User_ID) values ") + rows.join(u','));
 }
 
 bool popupHasRows(int rows)
@@ -295,3 +297,34 @@ TEST(FastLookupTypes, ChannelsAndSuppliersSearchTheirOwnLists)
     }
     EXPECT_TRUE(log.shown.isEmpty()) << log.shown.join(u'|').toStdString();
 }
+
+// The search on both databases: SelectNum bounds the list, other users'
+// customers stay out.
+class FastLookupSearch : public ::testing::TestWithParam<TKzDBType>
+{
+};
+
+TEST_P(FastLookupSearch, ListsSelectNumOfTheUsersOwnCustomers)
+{
+    if (GetParam() == TKzDBType::ADO)
+        KZ_REQUIRE_POSTGRES();
+    LookupWorkstation w(GetParam());
+    w.loginAsSystem();
+    addCustomers(w, TDM_ClientForm::SystemUserID(), QStringLiteral("华南客户"), 50);
+    addCustomers(w, kClerkUser, QStringLiteral("华北客户"), 5);
+    w.addLookup(QStringLiteral("Cust_Type"), QStringLiteral("O'Brien客户")); // not a customer: never listed
+    MessageLog log;
+    NameDialog d;
+    typeText(d.box, QStringLiteral("客户"));
+    ASSERT_TRUE(waitUntil([] { return popupHasRows(20); }));
+    w.setOption(QStringLiteral("SelectNum"), QString(), QStringLiteral("100"));
+    w.client->InitData();
+    typeText(d.box, QStringLiteral("'"));
+    ASSERT_TRUE(waitUntil([] { return popupHasRows(0); }));
+    QTest::keyClick(d.box, Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([] { return popupHasRows(50); }));
+    EXPECT_TRUE(log.shown.isEmpty()) << log.shown.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, FastLookupSearch, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO),
+                         [](const auto &info) { return info.param == TKzDBType::ADO ? "PostgreSQL" : "SQLite"; });

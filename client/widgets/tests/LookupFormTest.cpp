@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
@@ -70,9 +71,15 @@ bool typeAndConfirm(const QString &list, const QString &value)
 
 // The value check: a value may repeat only in another list, a row may keep
 // its own value, an empty value is refused.
-TEST(LookupEditForm, ValueCheckAcceptsAValueOnceInEachList)
+class LookupValueCheck : public ::testing::TestWithParam<TKzDBType>
 {
-    LookupWorkstation w;
+};
+
+TEST_P(LookupValueCheck, AcceptsAValueOnceInEachList)
+{
+    if (GetParam() == TKzDBType::ADO)
+        KZ_REQUIRE_POSTGRES();
+    LookupWorkstation w(GetParam());
     w.loginAsSystem();
     w.addLookup(QStringLiteral("Cust_Type"), QStringLiteral("代理商"));
     w.addLookup(QStringLiteral("Cust_Trade"), QStringLiteral("制造业"));
@@ -123,6 +130,9 @@ TEST(LookupEditForm, ValueCheckAcceptsAValueOnceInEachList)
     }
     EXPECT_EQ(values(w, QStringLiteral("Cust_Trade")), (QStringList{QStringLiteral("代理商"), QStringLiteral("制造业")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, LookupValueCheck, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO),
+                         [](const auto &info) { return info.param == TKzDBType::ADO ? "PostgreSQL" : "SQLite"; });
 
 // The close box after typing a value for a new row: the row goes.
 TEST(LookupEditForm, TheCloseBoxLeavesNoNewRow)
@@ -419,4 +429,40 @@ TEST(LookupForm, RefreshShowsRowsAddedMeanwhile)
     form->Button_Refresh->click();
     EXPECT_EQ(w.client->LookupDataSet.RecordCount(), 1);
     form->close();
+}
+
+// A save the database refuses shows the data layer's error and keeps the row
+// in the list, unsaved; the edit dialog stays open.
+TEST(LookupEditForm, AFailedSaveKeepsTheRowAndTheDialog)
+{
+    LookupWorkstation w;
+    w.loginAsSystem();
+    // Straight through SQLite: the trigger's body holds a ";" of its own.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(w.file(kzLocalDatabaseFileName).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create trigger refuse_lookup before insert on Lookup when new.FieldValue = '坏值' "
+                           "begin select raise(abort, 'refused by the test'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    MessageLog log;
+    auto form = openList(QStringLiteral("Cust_Source"));
+    bool stayedOpen = false;
+    whenModalShows<TLookupEditForm>([&stayedOpen](TLookupEditForm *edit) {
+        typeText(edit->KzDBEdit1, QStringLiteral("坏值"));
+        edit->KzButton1->click();
+        stayedOpen = edit->isVisible();
+        edit->close();
+    });
+    form->KzButton1->click();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(log.shown.isEmpty());
+    EXPECT_TRUE(log.shown.first().contains(QStringLiteral("refused by the test"))) << log.shown.first().toStdString();
+    KzDataSet &list = w.client->LookupDataSet;
+    EXPECT_EQ(list.RecordCount(), 1);
+    EXPECT_EQ(list.ChangeCount(), 1);
+    form->close();
+    EXPECT_EQ(list.ChangeCount(), 1);
+    EXPECT_TRUE(values(w, QStringLiteral("Cust_Source")).isEmpty());
 }
