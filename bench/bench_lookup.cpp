@@ -92,8 +92,8 @@ struct Station
             kzCreateDatabase(TKzDBType::ADO, connStr, QStringLiteral("sys-Pass1"));
             const QString config = QDir(folder).filePath(QString::fromLatin1(kzServerConfigFileName));
             const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(folder));
-            KzServerConfig::store(config, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port),
-                                  &box);
+            KzServerConfig::store(config, QStringLiteral("ServerName"),
+                                  QStringLiteral("%1:%2").arg(pg.host).arg(pg.port), &box);
             KzServerConfig::store(config, QStringLiteral("DBName"), pgName, &box);
             KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
             KzServerConfig::store(config, QStringLiteral("DBPassword"), pg.password, &box);
@@ -125,7 +125,10 @@ std::unique_ptr<Station> g_postgres;
 
 const char *const kKeys[] = {"科技", "无此名称"};
 
-QString keyOf(const benchmark::State &state) { return QString::fromUtf8(kKeys[state.range(0)]); }
+QString keyOf(const benchmark::State &state)
+{
+    return QString::fromUtf8(kKeys[state.range(0)]);
+}
 
 void BM_Ours(benchmark::State &state, Station *station)
 {
@@ -134,8 +137,8 @@ void BM_Ours(benchmark::State &state, Station *station)
     int rows = 0;
     for (auto _ : state) {
         KzDataSet result;
-        result.setData(station->access->GetData(QString::fromLatin1(kQuery), s.params, {key}, s.customParams,
-                                                s.customValues));
+        result.setData(
+            station->access->GetData(QString::fromLatin1(kQuery), s.params, {key}, s.customParams, s.customValues));
         rows = result.RecordCount();
         benchmark::DoNotOptimize(rows);
     }
@@ -186,8 +189,8 @@ void BM_PlainPostgres(benchmark::State &state)
         pointers.push_back(v.constData());
     int rows = 0;
     for (auto _ : state) {
-        PGresult *r = PQexecParams(c, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
-                                   nullptr, 0);
+        PGresult *r =
+            PQexecParams(c, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
         rows = PQntuples(r);
         for (int i = 0; i < rows; ++i)
             for (int f = 0; f < PQnfields(r); ++f)
@@ -206,8 +209,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     try {
         g_sqlite = std::make_unique<Station>(KzDialect::SQLite);
-        benchmark::RegisterBenchmark("TypeAhead/SQLite/Ours", BM_Ours, g_sqlite.get())->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("TypeAhead/SQLite/Plain", BM_PlainSqlite)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("TypeAhead/SQLite/Ours", BM_Ours, g_sqlite.get())
+            ->DenseRange(0, 1)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("TypeAhead/SQLite/Plain", BM_PlainSqlite)
+            ->DenseRange(0, 1)
+            ->Unit(benchmark::kMicrosecond);
         if (TestPgServer::available()) {
             g_postgres = std::make_unique<Station>(KzDialect::PostgreSQL);
             benchmark::RegisterBenchmark("TypeAhead/PostgreSQL/Ours", BM_Ours, g_postgres.get())

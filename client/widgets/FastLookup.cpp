@@ -27,12 +27,9 @@ struct TypeInfo
 TypeInfo typeInfo(TFastLookupType type)
 {
     switch (type) {
-    case fltChannel:
-        return {"Channel_Name", "Select_Channel_GetChannelList"};
-    case fltProvide:
-        return {"Provide_Name", "Select_Provide_GetProvideList"};
-    case fltCustomer:
-        break;
+    case fltChannel: return {"Channel_Name", "Select_Channel_GetChannelList"};
+    case fltProvide: return {"Provide_Name", "Select_Provide_GetProvideList"};
+    case fltCustomer: break;
     }
     return {"Cust_Name", "Select_ContactDM_GetCustList"};
 }
@@ -41,12 +38,9 @@ TypeInfo typeInfo(TFastLookupType type)
 QString captionOf(TFastLookupType type)
 {
     switch (type) {
-    case fltChannel:
-        return kzUiText(QStringLiteral("ChannelManagerForm_Channel_Name"));
-    case fltProvide:
-        return kzUiText(QStringLiteral("ProvideManagerForm_Provide_Name"));
-    case fltCustomer:
-        break;
+    case fltChannel: return kzUiText(QStringLiteral("ChannelManagerForm_Channel_Name"));
+    case fltProvide: return kzUiText(QStringLiteral("ProvideManagerForm_Provide_Name"));
+    case fltCustomer: break;
     }
     return kzUiText(QStringLiteral("CustomerForm_Cust_Name"));
 }

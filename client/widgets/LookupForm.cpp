@@ -42,8 +42,10 @@ TLookupForm::TLookupForm(QWidget *AOwner) : TSetForm(AOwner)
     KzGrid1->setNavigatorVisible(false);
     KzGrid1->setNewItemRowVisible(false);
     KzGrid1->addColumn(QStringLiteral("FieldValue")).readOnly = true;
-    KzGrid1->addColumn(QStringLiteral("Entry"), QString(), KzGridEditor::Digits, QStringLiteral("Column_IntegralStart"));
-    KzGrid1->addColumn(QStringLiteral("U_Entry"), QString(), KzGridEditor::Digits, QStringLiteral("Column_IntegralEnd"));
+    KzGrid1->addColumn(QStringLiteral("Entry"), QString(), KzGridEditor::Digits,
+                       QStringLiteral("Column_IntegralStart"));
+    KzGrid1->addColumn(QStringLiteral("U_Entry"), QString(), KzGridEditor::Digits,
+                       QStringLiteral("Column_IntegralEnd"));
     KzGrid1->columnChanged(QStringLiteral("Column_FieldValue"));
     KzGrid1->setMinimumSize(150, 200);
 
@@ -85,7 +87,10 @@ TLookupForm::TLookupForm(QWidget *AOwner) : TSetForm(AOwner)
     InitUI();
 }
 
-KzDataSet &TLookupForm::LookupDataSet() const { return DM_ClientForm->LookupDataSet; }
+KzDataSet &TLookupForm::LookupDataSet() const
+{
+    return DM_ClientForm->LookupDataSet;
+}
 
 void TLookupForm::InitUI()
 {
@@ -140,8 +145,8 @@ void TLookupForm::FormShow(QObject *Sender)
 
 void TLookupForm::ChooseView()
 {
-    m_integralView = FLookupFieldName.compare(QLatin1String("cust_rate"), Qt::CaseInsensitive) == 0
-                     && DM_ClientForm->UseIntegral();
+    m_integralView =
+        FLookupFieldName.compare(QLatin1String("cust_rate"), Qt::CaseInsensitive) == 0 && DM_ClientForm->UseIntegral();
     KzGrid1->setColumnVisible(QStringLiteral("Column_IntegralStart"), m_integralView);
     KzGrid1->setColumnVisible(QStringLiteral("Column_IntegralEnd"), m_integralView);
     Button_Apply->setVisible(m_integralView);
@@ -181,7 +186,10 @@ void TLookupForm::AppendAndEdit(const QString &entry)
     ShowEditForm();
 }
 
-void TLookupForm::NewClick() { AppendAndEdit(QString()); }
+void TLookupForm::NewClick()
+{
+    AppendAndEdit(QString());
+}
 
 void TLookupForm::EditClick()
 {
@@ -196,8 +204,8 @@ bool TLookupForm::HasChildren(const QString &fieldName, const QString &lookupId)
 {
     KzDataSet found;
     found.setData(DM_DataAccessForm->GetData(QStringLiteral("Lookup_CustomFieldIsExist"),
-                                              {QStringLiteral("fieldname"), QStringLiteral("%entry%")},
-                                              {fieldName, lookupId}));
+                                             {QStringLiteral("fieldname"), QStringLiteral("%entry%")},
+                                             {fieldName, lookupId}));
     return !found.IsEmpty();
 }
 
@@ -223,7 +231,10 @@ void TLookupForm::DeleteClick()
     SaveList();
 }
 
-void TLookupForm::RefreshClick() { DM_ClientForm->GetLookupdata(FLookupFieldName); }
+void TLookupForm::RefreshClick()
+{
+    DM_ClientForm->GetLookupdata(FLookupFieldName);
+}
 
 void TLookupForm::ApplyClick()
 {
@@ -242,10 +253,10 @@ void TLookupForm::ApplyClick()
             if (!readInteger(list.FieldByName(QStringLiteral("Entry")).Value(), &start)
                 || !readInteger(list.FieldByName(QStringLiteral("U_Entry")).Value(), &end))
                 continue;
-            DM_DataAccessForm->ExecSQL(QStringLiteral("LookupForm_UpdateIntegral"), {}, {},
-                                       QStringLiteral("&cust_rate,&start,&end"),
-                                       {TDM_ClientForm::QuotedLiteral(list.FieldByName(QStringLiteral("FieldValue")).AsString()), start, end},
-                                       QString());
+            DM_DataAccessForm->ExecSQL(
+                QStringLiteral("LookupForm_UpdateIntegral"), {}, {}, QStringLiteral("&cust_rate,&start,&end"),
+                {TDM_ClientForm::QuotedLiteral(list.FieldByName(QStringLiteral("FieldValue")).AsString()), start, end},
+                QString());
         }
     } catch (...) {
         if (keep > 0)
@@ -274,9 +285,15 @@ void TLookupForm::DoAction()
     accept();
 }
 
-void TLookupForm::SelectClick() { DoAction(); }
+void TLookupForm::SelectClick()
+{
+    DoAction();
+}
 
-void TLookupForm::CancelAction() { TSetForm::CancelAction(); }
+void TLookupForm::CancelAction()
+{
+    TSetForm::CancelAction();
+}
 
 void TLookupForm::CancelClick()
 {
@@ -286,8 +303,7 @@ void TLookupForm::CancelClick()
 
 void TLookupForm::SaveList()
 {
-    DM_DataAccessForm->UpdateData(QStringLiteral("lookup"), QStringLiteral("lookup_id"), {&LookupDataSet()},
-                                  QString());
+    DM_DataAccessForm->UpdateData(QStringLiteral("lookup"), QStringLiteral("lookup_id"), {&LookupDataSet()}, QString());
 }
 
 void TLookupForm::FormClose(QObject *Sender, TCloseAction &Action)

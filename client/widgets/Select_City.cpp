@@ -175,8 +175,7 @@ void TSelect_CityForm::InitData()
     CountryChange();
 }
 
-void TSelect_CityForm::FillChildren(TKzComboBox *box, const QString &listName, const QString &parentId,
-                                    KzField *field)
+void TSelect_CityForm::FillChildren(TKzComboBox *box, const QString &listName, const QString &parentId, KzField *field)
 {
     if (parentId.isEmpty()) {
         // Nothing chosen above: no level below ("%Entry%" with an empty

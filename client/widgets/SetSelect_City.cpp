@@ -17,4 +17,7 @@ void TSetSelect_CityForm::InitData()
     KzGrid1->setDataSource(DM_ClientForm->LookupDataSource);
 }
 
-void TSetSelect_CityForm::NewClick() { AppendAndEdit(parentid); }
+void TSetSelect_CityForm::NewClick()
+{
+    AppendAndEdit(parentid);
+}

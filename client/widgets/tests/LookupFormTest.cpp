@@ -17,7 +17,10 @@
 
 namespace {
 
-QString text(const char *key) { return kzUiText(QString::fromLatin1(key)); }
+QString text(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
 
 // A caller's dataset with one text field the list fills.
 struct Caller
@@ -36,7 +39,8 @@ struct Caller
 
 QStringList values(LookupWorkstation &w, const QString &list)
 {
-    return w.column(QStringLiteral("select FieldValue from Lookup where FieldName = '%1' order by FieldValue").arg(list));
+    return w.column(
+        QStringLiteral("select FieldValue from Lookup where FieldName = '%1' order by FieldValue").arg(list));
 }
 
 // Opens the list dialog as its callers do, without a modal loop.
@@ -128,7 +132,8 @@ TEST_P(LookupValueCheck, AcceptsAValueOnceInEachList)
         }
         EXPECT_EQ(list.State(), KzDataSetState::Browse);
     }
-    EXPECT_EQ(values(w, QStringLiteral("Cust_Trade")), (QStringList{QStringLiteral("代理商"), QStringLiteral("制造业")}));
+    EXPECT_EQ(values(w, QStringLiteral("Cust_Trade")),
+              (QStringList{QStringLiteral("代理商"), QStringLiteral("制造业")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LookupValueCheck, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO),
@@ -166,8 +171,9 @@ TEST(LookupForm, NewAddsARowOfTheList)
     });
     form->KzButton1->click();
     EXPECT_EQ(values(w, QStringLiteral("Cust_Source")), QStringList{QStringLiteral("展会")});
-    EXPECT_EQ(w.column(QStringLiteral("select count(*) from Lookup where FieldValue = '展会' and Lookup_ID like '%-%'")),
-              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(
+        w.column(QStringLiteral("select count(*) from Lookup where FieldValue = '展会' and Lookup_ID like '%-%'")),
+        QStringList{QStringLiteral("1")});
     form->close();
     EXPECT_TRUE(log.shown.isEmpty()) << log.shown.join(u'|').toStdString();
 }
@@ -192,13 +198,14 @@ TEST(LookupForm, DeleteAsksAndKeepsParentsWithChildren)
         bool deleted;
         bool refused;
     } cases[] = {
-        {"No keeps the row", QStringLiteral("Cust_Country"), QStringLiteral("日本"), KzClientMessages::No, false, false},
-        {"a country with provinces", QStringLiteral("Cust_Country"), QStringLiteral("中国"), KzClientMessages::Yes, false,
-         true},
+        {"No keeps the row", QStringLiteral("Cust_Country"), QStringLiteral("日本"), KzClientMessages::No, false,
+         false},
+        {"a country with provinces", QStringLiteral("Cust_Country"), QStringLiteral("中国"), KzClientMessages::Yes,
+         false, true},
         {"a province with cities", QStringLiteral("Cust_Province_1"), QStringLiteral("广东"), KzClientMessages::Yes,
          false, true},
-        {"a province without cities", QStringLiteral("Cust_Province_1"), QStringLiteral("海南"),
-         KzClientMessages::Yes, true, false},
+        {"a province without cities", QStringLiteral("Cust_Province_1"), QStringLiteral("海南"), KzClientMessages::Yes,
+         true, false},
         {"a country without provinces", QStringLiteral("Cust_Country"), QStringLiteral("日本"), KzClientMessages::Yes,
          true, false},
     };
@@ -315,8 +322,8 @@ TEST(LookupForm, ViewChoiceFollowsTheListAndUseIntegral)
         if (!c.ranges) {
             EXPECT_EQ(form->size(), QSize(270, 307));
         }
-        kzGrabWidget(form.get(), QStringLiteral("lookup-list-") + QString::fromLatin1(c.name).replace(u' ', u'-')
-                                     .remove(u','));
+        kzGrabWidget(form.get(),
+                     QStringLiteral("lookup-list-") + QString::fromLatin1(c.name).replace(u' ', u'-').remove(u','));
         form->close();
     }
 }
@@ -342,9 +349,9 @@ TEST_P(LookupApply, RatingRangesGoToTheCustomersInListOrder)
     w.addLookup(QStringLiteral("Cust_Rate"), QStringLiteral("无效"), QStringLiteral("abc"), QStringLiteral("9999"));
     w.addLookup(QStringLiteral("Cust_Rate"), QStringLiteral("缺上限"), QStringLiteral("0"));
     // "" marks the overlap of the silver and gold ranges.
-    const std::pair<int, const char *> customers[] = {{0, "铜牌"},  {99, "铜牌"},  {100, "银牌"}, {399, "银牌"},
-                                                      {400, ""},     {499, ""},     {600, "金'牌"}, {601, "原有"},
-                                                      {-5, "原有"}};
+    const std::pair<int, const char *> customers[] = {{0, "铜牌"},    {99, "铜牌"},  {100, "银牌"},
+                                                      {399, "银牌"},  {400, ""},     {499, ""},
+                                                      {600, "金'牌"}, {601, "原有"}, {-5, "原有"}};
     int n = 0;
     for (const auto &[points, rating] : customers)
         w.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_Integral, Cust_Rate) values "
@@ -397,7 +404,8 @@ TEST(LookupForm, RangesEditedInPlaceApplyAndAreSavedOnClose)
     form->Button_Apply->click();
     EXPECT_EQ(log.shown, QStringList{kzUiText(QStringLiteral("LookupForm_ApplySuccess"))});
     EXPECT_EQ(w.column(QStringLiteral("select Cust_Rate from Customers")), QStringList{QStringLiteral("铜牌")});
-    EXPECT_EQ(w.column(QStringLiteral("select Entry from Lookup where FieldName = 'Cust_Rate'")), QStringList{QString()});
+    EXPECT_EQ(w.column(QStringLiteral("select Entry from Lookup where FieldName = 'Cust_Rate'")),
+              QStringList{QString()});
     form->close();
     EXPECT_EQ(w.column(QStringLiteral("select Entry || '-' || U_Entry from Lookup where FieldName = 'Cust_Rate'")),
               QStringList{QStringLiteral("10-60")});

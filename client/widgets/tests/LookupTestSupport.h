@@ -34,7 +34,7 @@ inline const QString kClerkUser = QStringLiteral("7E2B9C40-1D3F-4A85-B6E9-2F4C8A
 // Every message box of the client, answered and recorded while alive.
 struct MessageLog
 {
-    QStringList shown;     // errors and notices, in order
+    QStringList shown; // errors and notices, in order
     QStringList questions;
     KzClientMessages::Answer answer = KzClientMessages::Yes;
 
@@ -75,8 +75,8 @@ public:
             kzCreateDatabase(type, pg.connectionString(m_pgName), QStringLiteral("sys-Pass1"));
             const QString config = file(kzServerConfigFileName);
             const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(m_dir.path()));
-            KzServerConfig::store(config, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port),
-                                  &box);
+            KzServerConfig::store(config, QStringLiteral("ServerName"),
+                                  QStringLiteral("%1:%2").arg(pg.host).arg(pg.port), &box);
             KzServerConfig::store(config, QStringLiteral("DBName"), m_pgName, &box);
             KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
             KzServerConfig::store(config, QStringLiteral("DBPassword"), pg.password, &box);
@@ -98,7 +98,8 @@ public:
         TKzDataBase db(dialect);
         db.ConnectDB(connStr);
         db.exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
-                               "values ('%1', 'clerks', 0)").arg(kClerkGroup));
+                               "values ('%1', 'clerks', 0)")
+                    .arg(kClerkGroup));
         for (const auto &row : db.query(QStringLiteral("select Right_Class_ID from Right_Class")).rows)
             db.exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
                                    "Right_Group_RightType) values ('%1', '%2', '%3', 15)")
@@ -161,7 +162,8 @@ public:
     {
         const QString id = NewGUIDText();
         auto lit = [](const QString &s) {
-            return s.isNull() ? QStringLiteral("null") : u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
+            return s.isNull() ? QStringLiteral("null")
+                              : u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
         };
         exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry, U_Entry) values "
                             "('%1', %2, %3, %4, %5)")

@@ -98,9 +98,11 @@ TEST_F(SelectCity, ShowSelectsTheFieldsValuesInTheLinkedLists)
 {
     Customer c(QStringLiteral("中国"), QStringLiteral("广东"), QStringLiteral("广州"));
     auto form = openPicker(c);
-    EXPECT_EQ(items(form->Edit_Country), sorted(QStringList{QStringLiteral("中国"), QStringLiteral("日本"), QStringLiteral("韩国")}));
+    EXPECT_EQ(items(form->Edit_Country),
+              sorted(QStringList{QStringLiteral("中国"), QStringLiteral("日本"), QStringLiteral("韩国")}));
     EXPECT_EQ(form->Edit_Country->currentText(), QStringLiteral("中国"));
-    EXPECT_EQ(items(form->Edit_Province), sorted(QStringList{QStringLiteral("广东"), QStringLiteral("海南"), QStringLiteral("同名省")}));
+    EXPECT_EQ(items(form->Edit_Province),
+              sorted(QStringList{QStringLiteral("广东"), QStringLiteral("海南"), QStringLiteral("同名省")}));
     EXPECT_EQ(form->Edit_Province->currentText(), QStringLiteral("广东"));
     // The province's refill at show does not fill the cities; opening the
     // empty city list does.
@@ -191,7 +193,8 @@ TEST_F(SelectCity, TheProvinceButtonAddsProvincesUnderTheCountry)
     });
     form->Button_Province->click();
     EXPECT_EQ(title, QStringLiteral("设置韩国的省份信息"));
-    EXPECT_EQ(w.column(QStringLiteral("select Entry from Lookup where FieldValue = '首尔'")), QStringList{places.korea});
+    EXPECT_EQ(w.column(QStringLiteral("select Entry from Lookup where FieldValue = '首尔'")),
+              QStringList{places.korea});
     EXPECT_EQ(items(form->Edit_Province), QStringList{QStringLiteral("首尔")});
     EXPECT_EQ(form->Edit_Province->currentText(), QStringLiteral("首尔"));
     form->Button_Cancel->click();
