@@ -52,10 +52,14 @@ bool kzSearchPeriodRange(int index, const QDate &today, KzDayRange *range)
     switch (static_cast<KzSearchPeriod>(index)) {
     case KzSearchPeriod::Today: *range = {today, today}; return true;
     case KzSearchPeriod::Yesterday: *range = {today.addDays(-1), today.addDays(-1)}; return true;
-    case KzSearchPeriod::LastWeek: *range = {kzWeekStart(lastWeekDay), kzWeekStart(lastWeekDay).addDays(6)}; return true;
+    case KzSearchPeriod::LastWeek:
+        *range = {kzWeekStart(lastWeekDay), kzWeekStart(lastWeekDay).addDays(6)};
+        return true;
     case KzSearchPeriod::LastMonth: *range = {kzMonthStart(lastMonthDay), kzMonthEnd(lastMonthDay)}; return true;
     case KzSearchPeriod::LastQuarter: *range = {quarterStart(lastQuarterDay), quarterEnd(lastQuarterDay)}; return true;
-    case KzSearchPeriod::LastYear: *range = {QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)}; return true;
+    case KzSearchPeriod::LastYear:
+        *range = {QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)};
+        return true;
     case KzSearchPeriod::ThisWeek: *range = {kzWeekStart(today), kzWeekStart(today).addDays(6)}; return true;
     case KzSearchPeriod::ThisMonth: *range = {kzMonthStart(today), kzMonthEnd(today)}; return true;
     case KzSearchPeriod::ThisQuarter: *range = {quarterStart(today), quarterEnd(today)}; return true;

@@ -35,7 +35,8 @@ QString presetKey(const PresetDef &def, bool system)
 {
     const QString name = QString::fromLatin1(def.name);
     if (def.span == Span::All)
-        return QStringLiteral("CustomerManagerForm_") + (system ? QStringLiteral("System") : QStringLiteral("My")) + name;
+        return QStringLiteral("CustomerManagerForm_") + (system ? QStringLiteral("System") : QStringLiteral("My"))
+            + name;
     return QStringLiteral("CustomerManagerForm_") + (system ? QStringLiteral("System") : QString()) + name;
 }
 
