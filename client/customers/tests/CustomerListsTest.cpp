@@ -81,7 +81,8 @@ QStringList fixture()
         customer(cLongMemo, "U-ME", "长备注", ", Cust_Memo", ", '" + kLongText + "'"),
         customer(cShared, "U-SHARER", "共享的客户"),
         "insert into Cust_User_List (Cust_User_List_ID, Cust_ID, User_ID) values ('S1', 'C-SHARED', 'U-ME')",
-        customer(cScope, "U-SCOPE", "范围内客户", ", Cust_NextTime", ", '2024-03-31 00:00:00'"),
+        customer(cScope, "U-SCOPE", "范围内客户", ", Cust_NextTime, Cust_LastTime",
+                 ", '2024-03-31 00:00:00', '2024-03-31 09:30:00'"),
         // the stranger's customer holds every text the searches below look for
         customer(cStranger, "U-STRANGER", "陌生客户 O''Brien 100% A_B back\\slash", ", Cust_Memo, Cust_NextTime",
                  ", '" + kLongText + "', '2024-03-31 00:00:00'"),
@@ -228,10 +229,27 @@ TEST_P(CustomerListsTest, HideCustomerListDropsTheConditionsOfTheStandardAndTemp
 TEST_P(CustomerListsTest, WorktableListsAndPresetsMatchWholeDays)
 {
     const QDate lastOfMarch(2024, 3, 31);
-    const QString due = QStringLiteral("Cust_NextTime");
-    EXPECT_EQ(db->custIds(kzCustomerListByDateRequest(false, due, lastOfMarch, scope)), QStringList{cOwn});
-    EXPECT_EQ(db->custIds(kzCustomerListByDateRequest(true, due, lastOfMarch, scope)), sorted({cOwn, cScope}));
-    EXPECT_EQ(db->custIds(kzCustomerListByDateRequest(true, due, lastOfMarch.addDays(-1), scope)), QStringList{});
+    // the six worktable lists: to contact, contacted and registered today, mine or all visible
+    const struct
+    {
+        const char *field;
+        bool allVisible;
+        QStringList ids;
+    } worktable[] = {
+        {"Cust_NextTime", false, {cOwn}}, {"Cust_NextTime", true, sorted({cOwn, cScope})},
+        {"Cust_LastTime", false, {}},     {"Cust_LastTime", true, {cScope}},
+        {"Cust_RegTime", false, {cOwn}},  {"Cust_RegTime", true, {cOwn}},
+    };
+    for (const auto &w : worktable)
+        EXPECT_EQ(
+            db->custIds(kzCustomerListByDateRequest(w.allVisible, QString::fromLatin1(w.field), lastOfMarch, scope)),
+            w.ids)
+            << w.field << (w.allVisible ? " (all visible)" : " (mine)");
+    EXPECT_EQ(db->custIds(kzCustomerListByDateRequest(true, "Cust_NextTime", lastOfMarch.addDays(-1), scope)),
+              QStringList{});
+    scope.HideCustomerList = true; // does not touch the worktable lists
+    EXPECT_EQ(db->custIds(kzCustomerListByDateRequest(false, "Cust_NextTime", lastOfMarch, scope)), QStringList{cOwn});
+    scope.HideCustomerList = false;
 
     const auto preset = [&](const char *key, const QDate &today) {
         KzCustomerPreset p;
