@@ -145,23 +145,37 @@ TEST_P(CustomerListsTest, EachListShowsOwnSharedAndScopeCustomersAsItsKindSays)
 
 TEST_P(CustomerListsTest, ListsCarryTheOwnersNameAndDepartment)
 {
-    const KzDataPacket p = db->run(kzCustomerListRequest(KzCustomerListKind::SearchTemplate, {}, {}, scope));
-    const int id = p.fieldIndex(QStringLiteral("Cust_ID"));
-    const int user = p.fieldIndex(QStringLiteral("User_Name"));
-    const int department = p.fieldIndex(QStringLiteral("Department"));
-    ASSERT_GE(user, 0);
-    ASSERT_GE(department, 0);
-    EXPECT_EQ(p.fields.at(department).name, QStringLiteral("Department"));
-    EXPECT_GE(p.fieldIndex(QStringLiteral("Cust_Memo")), 0);
-    for (const KzRow &row : p.rows) {
-        if (row.at(id).toString() == cShared) {
-            EXPECT_EQ(row.at(user).toString(), QStringLiteral("王五"));
-            EXPECT_EQ(row.at(department).toString(), QStringLiteral("销售部"));
+    const KzCustomerListRequest requests[] = {
+        kzCustomerListRequest(KzCustomerListKind::Standard, {}, {}, scope),
+        kzCustomerListRequest(KzCustomerListKind::SearchTemplate, {}, {}, scope),
+        kzCustomerListRequest(KzCustomerListKind::Keyword, {}, {"客户"}, scope),
+        kzCustomerListByCust_IDRequest(QStringLiteral("'C-SHARED','C-SCOPE'"), scope),
+    };
+    for (const KzCustomerListRequest &request : requests) {
+        const KzDataPacket p = db->run(request);
+        const std::string query = request.QueryName.toStdString();
+        const int id = p.fieldIndex(QStringLiteral("Cust_ID"));
+        const int user = p.fieldIndex(QStringLiteral("User_Name"));
+        const int department = p.fieldIndex(QStringLiteral("Department"));
+        ASSERT_GE(user, 0) << query;
+        ASSERT_GE(department, 0) << query;
+        EXPECT_EQ(p.fields.at(department).name, QStringLiteral("Department")) << query;
+        EXPECT_EQ(p.fields.at(user).name, QStringLiteral("User_Name")) << query;
+        EXPECT_GE(p.fieldIndex(QStringLiteral("Cust_Memo")), 0) << query;
+        int checked = 0;
+        for (const KzRow &row : p.rows) {
+            if (row.at(id).toString() == cShared) {
+                EXPECT_EQ(row.at(user).toString(), QStringLiteral("王五")) << query;
+                EXPECT_EQ(row.at(department).toString(), QStringLiteral("销售部")) << query;
+                ++checked;
+            }
+            if (row.at(id).toString() == cScope) {
+                EXPECT_EQ(row.at(user).toString(), QStringLiteral("李四")) << query;
+                EXPECT_EQ(row.at(department).toString(), QStringLiteral("市场部")) << query;
+                ++checked;
+            }
         }
-        if (row.at(id).toString() == cScope) {
-            EXPECT_EQ(row.at(user).toString(), QStringLiteral("李四"));
-            EXPECT_EQ(row.at(department).toString(), QStringLiteral("市场部"));
-        }
+        EXPECT_GE(checked, 1) << query;
     }
     // the standard list's where-parameters may name them
     EXPECT_EQ(list(KzCustomerListKind::Standard, {"User_Name"}, {"王五"}), QStringList{cShared});
