@@ -48,10 +48,10 @@ void checkText(const KzCatalogueEntry &entry, const QString &text, const char *l
         if (spec == entry.placeholders.cend())
             fail(entry.sourceName, entry.line,
                  QStringLiteral("查询 %1 的 %2 文本使用了未声明的自定义参数 %3").arg(entry.name, QLatin1String(label), name));
-        const bool wantsLiteral = spec->kind == KzPlaceholderKind::LikePattern;
+        const bool wantsLiteral = kzPlaceholderInLiteral(spec->kind);
         if (t.inLiteral != wantsLiteral)
             fail(entry.sourceName, entry.line,
-                 wantsLiteral ? QStringLiteral("查询 %1 的自定义参数 %2 (like) 必须写在引号之内").arg(entry.name, name)
+                 wantsLiteral ? QStringLiteral("查询 %1 的自定义参数 %2 (like/liketext) 必须写在引号之内").arg(entry.name, name)
                               : QStringLiteral("查询 %1 的自定义参数 %2 不能写在引号之内").arg(entry.name, name));
         used->insert(name);
     }

@@ -10,7 +10,7 @@ constexpr KindName kKindNames[] = {
     {KzPlaceholderKind::QuotedLiteral, "literal"},  {KzPlaceholderKind::QuotedList, "list"},
     {KzPlaceholderKind::Integer, "integer"},        {KzPlaceholderKind::Identifier, "identifier"},
     {KzPlaceholderKind::LikePattern, "like"},       {KzPlaceholderKind::WhereFragment, "where"},
-    {KzPlaceholderKind::Number, "number"},
+    {KzPlaceholderKind::Number, "number"},          {KzPlaceholderKind::LikeText, "liketext"},
 };
 } // namespace
 

@@ -15,6 +15,7 @@ enum class KzPlaceholderKind {
     LikePattern,   // text inside a quoted literal of the template, quotes doubled
     WhereFragment, // conditions built from field/value pairs like "@where"
     Number,        // a number (integer, fraction or money), written into the SQL
+    LikeText,      // text inside a quoted like literal followed by escape '\', matched as itself
 };
 
 struct KzPlaceholderSpec
@@ -29,6 +30,12 @@ struct KzPlaceholderSpec
 using KzPlaceholderSpecs = QHash<QString, KzPlaceholderSpec>;
 
 // The catalogue file's word for a kind ("literal", "list", "integer",
-// "identifier", "like", "where", "number"), and back; false for an unknown word.
+// "identifier", "like", "where", "number", "liketext"), and back; false for an unknown word.
 QString kzPlaceholderKindName(KzPlaceholderKind kind);
 bool kzPlaceholderKindFromName(const QString &name, KzPlaceholderKind *kind);
+
+// The kinds that stand inside a quoted literal of the template.
+inline bool kzPlaceholderInLiteral(KzPlaceholderKind kind)
+{
+    return kind == KzPlaceholderKind::LikePattern || kind == KzPlaceholderKind::LikeText;
+}

@@ -465,6 +465,30 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
         const QString text = value.toString();
         return doubledQuotes(binder.dialect() == KzDialect::PostgreSQL ? literalBackslashes(text) : text);
     }
+    case KzPlaceholderKind::LikeText: {
+        // What the user typed is searched for as it is: the like wildcards
+        // and the escape character itself are escaped, and the template
+        // names '\' as the escape character on both databases.
+        if (code == OleType::Null || code == OleType::Empty)
+            return QString();
+        QString text;
+        if (isNumberCode(code))
+            text = plainNumberText(value);
+        else if (code == OleType::Date)
+            text = dateText(value, name);
+        else if (isTextCode(code) && !value.toString().contains(QChar(0)))
+            text = value.toString();
+        else
+            wrong(QStringLiteral("文字"));
+        QString escaped;
+        escaped.reserve(text.size() + 8);
+        for (const QChar c : std::as_const(text)) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+                escaped += QLatin1Char('\\');
+            escaped += c;
+        }
+        return doubledQuotes(escaped);
+    }
     case KzPlaceholderKind::WhereFragment: {
         if (code == OleType::Null || code == OleType::Empty)
             return QStringLiteral("(1=1)");
@@ -552,7 +576,7 @@ CustomFill fillCustomParams(const QString &templ, const QList<KzSqlLexer::Token>
         const auto spec = specs.constFind(piece);
         if (spec == specs.cend())
             refuse(QStringLiteral("查询不接受自定义参数 %1").arg(piece));
-        const bool wantsLiteral = spec->kind == KzPlaceholderKind::LikePattern;
+        const bool wantsLiteral = kzPlaceholderInLiteral(spec->kind);
         if ((wantsLiteral && inCode) || (!wantsLiteral && inLiteral))
             refuse(QStringLiteral("查询模板中自定义参数 %1 的位置与其种类不符").arg(piece));
         fill.replacements.insert(piece, renderPlaceholder(piece, *spec, value, binder));

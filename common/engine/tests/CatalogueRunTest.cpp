@@ -25,6 +25,7 @@ QVariant sampleValue(const KzPlaceholderSpec &declared)
     case KzPlaceholderKind::LikePattern: return QStringLiteral("x");
     case KzPlaceholderKind::WhereFragment: return QVariantList{QVariantList{}, QVariantList{}};
     case KzPlaceholderKind::Number: return 1.5;
+    case KzPlaceholderKind::LikeText: return QStringLiteral("x%_\\'");
     }
     return {};
 }

@@ -156,11 +156,11 @@ TEST(Catalogue, EveryKindHasItsWord)
         {"literal", KzPlaceholderKind::QuotedLiteral}, {"list", KzPlaceholderKind::QuotedList},
         {"integer", KzPlaceholderKind::Integer},       {"identifier", KzPlaceholderKind::Identifier},
         {"like", KzPlaceholderKind::LikePattern},      {"where", KzPlaceholderKind::WhereFragment},
-        {"number", KzPlaceholderKind::Number},
+        {"number", KzPlaceholderKind::Number},         {"liketext", KzPlaceholderKind::LikeText},
     };
     for (const auto &[word, kind] : kinds) {
         EXPECT_EQ(kzPlaceholderKindName(kind), QString::fromLatin1(word));
-        const bool inQuotes = kind == KzPlaceholderKind::LikePattern;
+        const bool inQuotes = kzPlaceholderInLiteral(kind);
         const QString text = QStringLiteral(":query Q\n:param &P %1%2\n:sql\nselect %3\n")
                                  .arg(QString::fromLatin1(word),
                                       kind == KzPlaceholderKind::Identifier ? QStringLiteral(" A") : QString(),
