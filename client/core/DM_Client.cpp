@@ -1,4 +1,5 @@
 #include "client/core/DM_Client.h"
+#include "client/core/DM_ClientStock.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,12 @@ std::function<bool(const QUrl &)> &urlOpener()
     return opener;
 }
 
+TDM_ClientForm::CityPicker &cityPicker()
+{
+    static TDM_ClientForm::CityPicker picker;
+    return picker;
+}
+
 } // namespace
 
 TDM_ClientForm::TDM_ClientForm(TDM_DataAccessForm *dataAccess, QObject *owner)
@@ -59,6 +66,37 @@ TDM_ClientForm::TDM_ClientForm(TDM_DataAccessForm *dataAccess, QObject *owner)
             KzClientMessages::showError(e.message());
         }
     });
+}
+
+// What the stock services see of this module: its login fields, options,
+// the server date and the Lookup rows of one list.
+struct TDM_ClientForm::StockParts final : IKzStockClient
+{
+    StockParts(TDM_ClientForm &client, TDM_DataAccessForm &access)
+        : client(client), data(access), services(*this, data)
+    {
+    }
+    QString UserID() const override { return client.User_ID(); }
+    QString UserName() const override { return client.User_Name(); }
+    bool IsSystemAccount() const override { return client.IsSystemAccount(); }
+    bool UseIntegral() const override { return client.UseIntegral(); }
+    QDate GetDate() override { return client.GetDate(); }
+    KzDataPacket GetLookupdata(const QString &FieldName) override
+    {
+        client.GetLookupdata(FieldName);
+        return client.LookupDataSet.data();
+    }
+
+    TDM_ClientForm &client;
+    KzDataAccessStockData data;
+    KzStockServices services;
+};
+
+KzStockServices &TDM_ClientForm::StockServices()
+{
+    if (!m_stock)
+        m_stock = std::make_unique<StockParts>(*this, *m_access);
+    return m_stock->services;
 }
 
 TDM_ClientForm::~TDM_ClientForm()
@@ -711,6 +749,18 @@ void TDM_ClientForm::setScreenWidthSource(std::function<int()> source)
 void TDM_ClientForm::setUrlOpener(std::function<bool(const QUrl &)> opener)
 {
     urlOpener() = std::move(opener);
+}
+
+void TDM_ClientForm::setCityPicker(CityPicker picker)
+{
+    cityPicker() = std::move(picker);
+}
+
+void TDM_ClientForm::SelectCountry_City(KzField *Country, KzField *Province, KzField *City, QObject *owner)
+{
+    if (!cityPicker())
+        throw KzError(kzUiText(QStringLiteral("DM_ClientForm_NoCityPicker")));
+    cityPicker()(Country, Province, City, owner);
 }
 
 QString TDM_ClientForm::BackupFolder() const

@@ -27,6 +27,7 @@ class KzDataSource;
 class KzField;
 class QTimer;
 class TDM_DataAccessForm;
+class KzStockServices;
 
 // The client services module: who is logged in and what the user's group may
 // do, the system options and serial numbers, the registry of data modules and
@@ -190,6 +191,10 @@ public:
     void AgentTimerTimer();
     QTimer *AgentTimer = nullptr;
 
+    // ---- stock, cost and order-review services (serials, journal, average
+    // cost, stock rows, ratings, warehouse look-ups)
+    KzStockServices &StockServices();
+
     // ---- layouts of grids and bars, per user or shared
     TDM_ClientGridUI &GridUI() { return m_gridUI; }
     void SaveGridUI(const QList<IKzGridLayoutView *> &views)
@@ -225,6 +230,12 @@ public:
     static void setScreenWidthSource(std::function<int()> source);
     // Opens a link in the desktop's program for it; false when it could not.
     static void setUrlOpener(std::function<bool(const QUrl &)> opener);
+    // The city picker (a dialog, so the widget side installs it).
+    using CityPicker = std::function<void(KzField *Country, KzField *Province, KzField *City, QObject *owner)>;
+    static void setCityPicker(CityPicker picker);
+    // Lets the user pick country, province and city into the fields given
+    // (province and city may be null).
+    void SelectCountry_City(KzField *Country, KzField *Province, KzField *City, QObject *owner = nullptr);
     // Stands in for the server clock (tests on set dates); empty: the server's.
     void setDateTimeSource(std::function<QDateTime()> source) { m_dateTimeSource = std::move(source); }
     // Where CheckBackup puts its backups; default the data folder's "MoravelCRM_Backup".
@@ -262,6 +273,8 @@ private:
 
     TDM_DataAccessForm *m_access;
     TDM_ClientGridUI m_gridUI;
+    struct StockParts;
+    std::unique_ptr<StockParts> m_stock;
     std::function<QDateTime()> m_dateTimeSource;
     QString m_backupFolder;
 };

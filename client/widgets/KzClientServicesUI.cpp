@@ -8,6 +8,7 @@
 #include "client/core/DM_Client.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridParts.h"
+#include "client/widgets/Select_City.h"
 
 void FillUserList(TDM_ClientForm &client, QComboBox *cb)
 {
@@ -30,6 +31,9 @@ void kzInstallClientServicesUI()
         return screen ? screen->geometry().width() : 0;
     });
     TDM_ClientForm::setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    TDM_ClientForm::setCityPicker([](KzField *country, KzField *province, KzField *city, QObject *owner) {
+        SelectCountry_City(country, province, city, qobject_cast<QWidget *>(owner));
+    });
 }
 
 bool KzGridRightView::navigatorVisible() const
