@@ -86,11 +86,8 @@ protected:
                       .arg(p(1), p(2), p(3), p(4)),
                   {id, owner, regTime, lastTime});
     }
-    void addPublicAccount()
-    {
-        db().exec(QStringLiteral("insert into Users (User_ID, User_Name) values (%1, '公用账户')").arg(p(1)),
-                  {kPublic});
-    }
+    // A database from before the public account was seeded.
+    void dropPublicAccount() { db().exec(QStringLiteral("delete from Users where User_ID = %1").arg(p(1)), {kPublic}); }
     bool ownedByPublic(const QString &custId)
     {
         return db().count(
@@ -222,7 +219,6 @@ TEST_P(ClientTest, AClaimInsideTheSaveGivesAFreeNumberAndRefusesATakenOne)
 
 TEST_P(ClientTest, StrategiesRunOnceADayEachWithItsCutOff)
 {
-    addPublicAccount();
     option(QStringLiteral("ActiveStrategyEnabled"), QStringLiteral("yes"), QStringLiteral("30"));
     option(QStringLiteral("SaleStrategyEnabled"), QStringLiteral("yes"), QStringLiteral("60"));
     addCustomer(QStringLiteral("OLDCONTACT"), daysAgo(400), daysAgo(40));
@@ -276,6 +272,7 @@ TEST_P(ClientTest, WithoutThePublicAccountNoCustomerChangesOwner)
 {
     option(QStringLiteral("ActiveStrategyEnabled"), QStringLiteral("yes"), QStringLiteral("30"));
     addCustomer(QStringLiteral("OLDCONTACT"), daysAgo(400), daysAgo(40));
+    dropPublicAccount();
     logIn();
     EXPECT_FALSE(ownedByPublic(QStringLiteral("OLDCONTACT")));
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Cust_Move")), 0);

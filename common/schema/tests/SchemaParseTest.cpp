@@ -169,11 +169,14 @@ TEST(SchemaSeeds, CarryTheRowsAFirstLoginNeeds)
     EXPECT_EQ(value(modules[0], "Right_Module_IsSystem"), QVariant(true));
 
     // The built-in system user, an operator of the system group whose
-    // password the creator fills in.
+    // password the creator fills in, and the public account the customer
+    // strategies pass customers to, which is no operator.
     const QList<KzSeedRow> users = rowsOf(kzUsersTable);
-    ASSERT_EQ(users.size(), 1);
+    ASSERT_EQ(users.size(), 2);
     EXPECT_EQ(value(users[0], "User_ID").toString(), QString(kzSystemUserId));
     EXPECT_EQ(value(users[0], "User_IsSystem"), QVariant(true));
+    EXPECT_EQ(value(users[1], "User_ID").toString(), QStringLiteral("654946B9-E368-4148-A58D-7EE32AD84112"));
+    EXPECT_EQ(value(users[1], "User_IsSystem"), QVariant(false));
     const QList<KzSeedRow> operators = rowsOf(kzUserRightTable);
     ASSERT_EQ(operators.size(), 1);
     EXPECT_EQ(value(operators[0], kzUserRightUserColumn.data()).toString(), QString(kzSystemUserId));
