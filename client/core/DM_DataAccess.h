@@ -103,6 +103,8 @@ public:
 
     // A userconfig row's value; false when the row does not exist.
     bool userConfigValue(const QString &configName, QString *value) const override;
+    // Writes a userconfig row (appended when absent) and saves it at once.
+    void setUserConfigValue(const QString &configName, const QString &value) { writeConfig(configName, value); }
 
     // Work dataset of the change-password dialog.
     KzDataSet RightDM_GetPasswordByUserID;

@@ -3,13 +3,11 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "client/core/KzCurrency.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
 
 namespace {
-
-int g_decimals = 2;
-QString g_currency = QStringLiteral("￥");
 
 struct Section
 {
@@ -89,22 +87,16 @@ QString groupThousands(const QString &digits)
 
 namespace KzMoneyFormat {
 
-int CurrencyDecimals() { return g_decimals; }
-void setCurrencyDecimals(int decimals) { g_decimals = decimals; }
-QString CurrencyString() { return g_currency; }
-void setCurrencyString(const QString &currency) { g_currency = currency; }
+// The process-wide copy lives in the client core, which the options load sets.
+int CurrencyDecimals() { return KzCurrency::decimals(); }
+void setCurrencyDecimals(int decimals) { KzCurrency::setDecimals(decimals); }
+QString CurrencyString() { return KzCurrency::currencyString(); }
+void setCurrencyString(const QString &currency) { KzCurrency::setCurrencyString(currency); }
 
-QString displayFormat(int decimals, const QString &currency)
-{
-    if (decimals < 0 || decimals > 9)
-        return QString();
-    const QString frac = decimals > 0 ? QStringLiteral(".") + QString(decimals, u'0') : QString();
-    return currency + QStringLiteral(",0") + frac + u';' + currency + QStringLiteral(",-0") + frac;
-}
-
-QString editFormat(int decimals) { return displayFormat(decimals, QString()); }
-QString CurrentDisplayFormat() { return displayFormat(g_decimals, g_currency); }
-QString CurrentEditFormat() { return editFormat(g_decimals); }
+QString displayFormat(int decimals, const QString &currency) { return KzCurrency::displayFormat(decimals, currency); }
+QString editFormat(int decimals) { return KzCurrency::editFormat(decimals); }
+QString CurrentDisplayFormat() { return displayFormat(CurrencyDecimals(), CurrencyString()); }
+QString CurrentEditFormat() { return editFormat(CurrencyDecimals()); }
 
 int formatDecimals(const QString &format)
 {

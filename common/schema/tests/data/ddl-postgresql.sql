@@ -127,6 +127,12 @@ CREATE TABLE SelfInfo (
   PRIMARY KEY (SelfInfo_ID)
 );
 
+CREATE TABLE SerialLock (
+  SerialLock_Name varchar(100) NOT NULL,
+  SerialLock_Count bigint NOT NULL DEFAULT 0,
+  PRIMARY KEY (SerialLock_Name)
+);
+
 CREATE TABLE Customers (
   Cust_ID varchar(36) NOT NULL,
   Cust_SerialNO varchar(50),

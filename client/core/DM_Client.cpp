@@ -1,0 +1,530 @@
+#include "client/core/DM_Client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientPeriods.h"
+#include "client/core/KzCurrency.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzSerialClaim.h"
+#include "client/core/KzSerialNumbers.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/core/UDPConnection.h"
+#include "client/faces/KzAdminServices.h"
+#include "client/faces/KzOfficeServices.h"
+#include "common/dataset/KzField.h"
+#include "common/schema/KzSchema.h"
+#include "common/sql/KzWhereBuilder.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "common/util/KzUtils.h"
+
+TDM_ClientForm *DM_ClientForm = nullptr;
+
+namespace {
+
+std::function<int()> &screenWidthSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+
+std::function<bool(const QUrl &)> &urlOpener()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
+}
+
+
+} // namespace
+
+TDM_ClientForm::TDM_ClientForm(TDM_DataAccessForm *dataAccess, QObject *owner)
+    : TDM_RootForm(owner), m_access(dataAccess), m_gridUI(dataAccess)
+{
+    DM_ClientForm = this;
+    if (m_access && m_access->ConnectionForm())
+        KzVersion = TKzVersion(m_access->ConnectionForm()->Version);
+    LookupDataSource = new KzDataSource(&LookupDataSet, this);
+    AgentTimer = new QTimer(this);
+    AgentTimer->setInterval(AgentTimerIntervalMs);
+    connect(AgentTimer, &QTimer::timeout, this, [this] {
+        try {
+            AgentTimerTimer();
+        } catch (const KzError &e) {
+            KzClientMessages::showError(e.message());
+        }
+    });
+}
+
+TDM_ClientForm::~TDM_ClientForm()
+{
+    FDataModuleList.clear();
+    if (DM_ClientForm == this)
+        DM_ClientForm = nullptr;
+}
+
+// ---------------------------------------------------------------- login fields
+
+void TDM_ClientForm::setUser_Name(const QString &Value)
+{
+    FUser_Name = Value;
+    m_access->UpdateData(QStringLiteral("InsertLog_SetUserName"), Value, {}, QString());
+    SetSystemLog(QStringLiteral("InsertLog_Login"));
+    TDM_ConnectionForm *connection = m_access->ConnectionForm();
+    if (connection && connection->UDPClient && connection->UDPClient->Active()) {
+        connection->UDPClient->setIMActive(false);
+        connection->UDPClient->UserName = Value;
+        connection->UDPClient->setIMActive(true);
+    }
+}
+
+void TDM_ClientForm::setRight_Module_ID(const QString &Value)
+{
+    if (Value == FRight_Module_ID)
+        return;
+    FRight_Module_ID = Value;
+    InitData();
+}
+
+void TDM_ClientForm::setUser_ID(const QString &Value)
+{
+    FUser_ID = Value;
+    syncGridUIUser();
+}
+
+void TDM_ClientForm::InitData()
+{
+    delete FSystemOptions;
+    FSystemOptions = new TSystemOptions(this);
+    FDataModuleList.clear();
+    RightDataSet.setData(m_access->GetData(QStringLiteral("RightDM_UserRight"),
+                                           {QStringLiteral("Right_Group.Right_Module_ID")}, {FRight_Module_ID}));
+    RightClass.setData(m_access->GetData(QStringLiteral("RightDM_Right_Class"), {}, {}));
+    ERightNameNotFound = kzUiText(QStringLiteral("Exception_ERightNameNotFound"));
+    CXSCREEN = screenWidthSource() ? screenWidthSource()() : 0;
+    AgentTimer->stop();
+    InitSystemOptions();
+    PurgeSystemLog();
+    if (FSystemOptions->CanReceiveAffiche)
+        AgentTimer->start();
+    syncGridUIUser();
+}
+
+// ---------------------------------------------------------------- rights
+
+bool TDM_ClientForm::CheckRight(const QString &RightName, TRightSetType Righttype, TUserRightOper RightOper)
+{
+    return CheckRight(FRight_Module_ID, RightName, Righttype, RightOper, RightDataSet);
+}
+
+bool TDM_ClientForm::CheckRight(const QString &Right_Module_ID, const QString &RightName, TRightSetType Righttype,
+                                TUserRightOper RightOper, KzDataSet &RightGroupDataSet)
+{
+    const QString pattern = ERightNameNotFound.isEmpty() ? kzUiText(QStringLiteral("Exception_ERightNameNotFound")) : ERightNameNotFound;
+    return kzCheckRight(RightClass, Right_Module_ID, RightName, Righttype, RightOper, RightGroupDataSet, pattern);
+}
+
+bool TDM_ClientForm::IsSystemAccount()
+{
+    if (!RightDataSet.Active() || RightDataSet.IsEmpty())
+        return false;
+    KzField *field = RightDataSet.FindField(QStringLiteral("Right_Module_IsSystem"));
+    return field && !field->IsNull() && field->AsBoolean();
+}
+
+QString TDM_ClientForm::SystemUserID()
+{
+    return QString(kzSystemUserId);
+}
+
+bool TDM_ClientForm::IsSystemUser(const QString &AUser_ID) const
+{
+    return AUser_ID.compare(SystemUserID(), Qt::CaseInsensitive) == 0;
+}
+
+void TDM_ClientForm::DisEnabledTableView(IKzRightTableView &TableView, TUserRightOper RightType, bool RightValue)
+{
+    kzDisEnabledTableView(TableView, RightType, RightValue, FSystemOptions && FSystemOptions->CanGridEdit);
+}
+
+QString TDM_ClientForm::DataScopeParams()
+{
+    return QStringLiteral("&User_ID,&Right_Module_ID");
+}
+
+QVariantList TDM_ClientForm::DataScopeValues() const
+{
+    return {QuotedLiteral(FUser_ID), QuotedLiteral(FRight_Module_ID)};
+}
+
+QString TDM_ClientForm::QuotedLiteral(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// ---------------------------------------------------------------- options
+
+bool TDM_ClientForm::UseIntegral() const
+{
+    return FSystemOptions && FSystemOptions->UseIntegral();
+}
+
+void TDM_ClientForm::InitSystemOptions()
+{
+    if (!FSystemOptions)
+        FSystemOptions = new TSystemOptions(this);
+    GetLookupdata(QStringLiteral("SystemOptions"));
+    FSystemOptions->load(LookupDataSet);
+    ExecStrategy();
+}
+
+QString TDM_ClientForm::StrategyLastDate()
+{
+    if (LookupDataSet.Active() && LookupDataSet.Locate(QStringLiteral("FieldValue"), QStringLiteral("StrategyLastDate")))
+        return LookupDataSet.FieldByName(QStringLiteral("Entry")).AsString();
+    return QStringLiteral("000000");
+}
+
+void TDM_ClientForm::setStrategyLastDate(const QString &)
+{
+    const QString today = GetDate().toString(QStringLiteral("yyyyMMdd"));
+    if (LookupDataSet.Locate(QStringLiteral("FieldValue"), QStringLiteral("StrategyLastDate"))) {
+        LookupDataSet.Edit();
+    } else {
+        LookupDataSet.Append();
+        LookupDataSet.FieldByName(QStringLiteral("Lookup_ID")).setValue(NewGUIDText());
+        LookupDataSet.FieldByName(QStringLiteral("FieldName")).setValue(QStringLiteral("SystemOptions"));
+        LookupDataSet.FieldByName(QStringLiteral("FieldValue")).setValue(QStringLiteral("StrategyLastDate"));
+    }
+    LookupDataSet.FieldByName(QStringLiteral("Entry")).setValue(today);
+    LookupDataSet.Post();
+    m_access->UpdateData(QStringLiteral("lookup"), QStringLiteral("lookup_id"), {&LookupDataSet}, QString());
+}
+
+QString TDM_ClientForm::CurrentDisplayFormat() const
+{
+    return KzCurrency::displayFormat(KzCurrency::decimals(), KzCurrency::currencyString());
+}
+
+QString TDM_ClientForm::CurrentEditFormat() const
+{
+    return KzCurrency::editFormat(KzCurrency::decimals());
+}
+
+// ---------------------------------------------------------------- serial numbers
+
+QString TDM_ClientForm::GetMaxStr(int Len) const
+{
+    return KzSerialNumbers::GetMaxStr(Len);
+}
+
+QString TDM_ClientForm::GetSerialNO(const QString &InitializeStr, int Len) const
+{
+    return KzSerialNumbers::GetSerialNO(InitializeStr, Len);
+}
+
+QString TDM_ClientForm::GetProductSerialNO()
+{
+    return GetNextSerialNO(QStringLiteral("ProductNO"));
+}
+
+QString TDM_ClientForm::GetNextSerialNO(const QString &OptionKey)
+{
+    return serialClaim(OptionKey).next();
+}
+
+QString TDM_ClientForm::ClaimSerialNO(const QString &OptionKey, const QString &Typed, const QString &TakenMessage)
+{
+    return serialClaim(OptionKey).claim(Typed, TakenMessage);
+}
+
+KzSerialClaim TDM_ClientForm::serialClaim(const QString &OptionKey)
+{
+    QString prefix;
+    int length = 8;
+    if (!FSystemOptions || !FSystemOptions->serialSettings(OptionKey, &prefix, &length)) {
+        TSystemOptions defaults;
+        if (!defaults.serialSettings(OptionKey, &prefix, &length))
+            throw KzError(kzUiText(QStringLiteral("KzSerialClaim_UnknownKind")).arg(OptionKey));
+    }
+    return KzSerialClaim(KzSerialCalls::of(*m_access), OptionKey, prefix, length);
+}
+
+// ---------------------------------------------------------------- registry
+
+TDM_RootForm *TDM_ClientForm::GetDataModule(const QString &DataModule_Name) const
+{
+    return FDataModuleList.find(DataModule_Name);
+}
+
+TDM_RootForm *TDM_ClientForm::GetDataModule(const QString &DataModule_Name,
+                                            const std::function<TDM_RootForm *()> &create)
+{
+    return FDataModuleList.get(DataModule_Name, create);
+}
+
+// ---------------------------------------------------------------- server date
+
+QDateTime TDM_ClientForm::GetDateTime()
+{
+    return m_dateTimeSource ? m_dateTimeSource() : m_access->GetDateTime();
+}
+
+QDate TDM_ClientForm::GetDate()
+{
+    return GetDateTime().date();
+}
+
+QVariant TDM_ClientForm::GetKzDate(const QDate &ADate) const
+{
+    const QString day = ADate.toString(QStringLiteral("yyyy-MM-dd"));
+    if (IsAccess())
+        return QString::fromLatin1(RawValueMarker) + QStringLiteral("CDate('") + day
+               + QStringLiteral("')");
+    return day;
+}
+
+QVariant TDM_ClientForm::GetKzDate()
+{
+    return GetKzDate(GetDate());
+}
+
+bool TDM_ClientForm::IsAccess() const
+{
+    return KzVersion == JetSingle || KzVersion == JetLAN || KzVersion == JetInternet;
+}
+
+// ---------------------------------------------------------------- users and lookups
+
+KzDataSet &TDM_ClientForm::UserList()
+{
+    UsersDataSet.setData(m_access->GetData(QStringLiteral("DM_Client_GetUserInfo"), {}, {}));
+    return UsersDataSet;
+}
+
+QStringList TDM_ClientForm::UserNames()
+{
+    KzDataSet &users = UserList();
+    QStringList names;
+    KzField &name = users.FieldByName(QStringLiteral("User_Name"));
+    for (users.First(); !users.Eof(); users.Next())
+        names << name.AsString();
+    return names;
+}
+
+QString TDM_ClientForm::lookupValue(const QString &queryName, const QString &param, const QString &value,
+                                    const QString &resultColumn)
+{
+    TempDataSet.setData(m_access->GetData(queryName, {param}, {value}));
+    if (TempDataSet.IsEmpty())
+        return QString();
+    TempDataSet.First();
+    return TempDataSet.FieldByName(resultColumn).AsString();
+}
+
+QString TDM_ClientForm::GetUser_IDByName(const QString &AUser_Name)
+{
+    return lookupValue(QStringLiteral("DM_Client_GetUserInfo"), QStringLiteral("User_Name"), AUser_Name,
+                       QStringLiteral("User_ID"));
+}
+
+QString TDM_ClientForm::GetUser_NameByID(const QString &AUser_ID)
+{
+    return lookupValue(QStringLiteral("DM_Client_GetUserInfo"), QStringLiteral("User_ID"), AUser_ID,
+                       QStringLiteral("User_Name"));
+}
+
+QString TDM_ClientForm::GetCust_IDByName(const QString &ACust_Name)
+{
+    return lookupValue(QStringLiteral("DM_Client_GetCust_ID"), QStringLiteral("Cust_Name"), ACust_Name,
+                       QStringLiteral("Cust_ID"));
+}
+
+QString TDM_ClientForm::GetCust_NameByID(const QString &ACust_ID)
+{
+    return lookupValue(QStringLiteral("DM_Client_GetCust_Name"), QStringLiteral("Cust_ID"), ACust_ID,
+                       QStringLiteral("Cust_Name"));
+}
+
+QString TDM_ClientForm::GetCust_IDByActive_ID(const QString &Active_ID)
+{
+    return lookupValue(QStringLiteral("SchedulerDM_GetCust_ID"), QStringLiteral("Cust_Active_ID"), Active_ID,
+                       QStringLiteral("Cust_ID"));
+}
+
+QString TDM_ClientForm::GetChannel_IDByName(const QString &AChannel_Name)
+{
+    return lookupValue(QStringLiteral("DM_Client_GetChannel_Name"), QStringLiteral("Channel_Name"), AChannel_Name,
+                       QStringLiteral("Channel_ID"));
+}
+
+QString TDM_ClientForm::GetChannel_NameByID(const QString &AChannel_ID)
+{
+    return lookupValue(QStringLiteral("DM_Client_GetChannel_Name"), QStringLiteral("Channel_ID"), AChannel_ID,
+                       QStringLiteral("Channel_Name"));
+}
+
+QString TDM_ClientForm::GetProvide_IDByName(const QString &AProvide_Name)
+{
+    return lookupValue(QStringLiteral("DM_Client_GetProvide_Name"), QStringLiteral("Provide_Name"), AProvide_Name,
+                       QStringLiteral("Provide_ID"));
+}
+
+QString TDM_ClientForm::GetProvide_NameByID(const QString &AProvide_ID)
+{
+    return lookupValue(QStringLiteral("DM_Client_GetProvide_Name"), QStringLiteral("Provide_ID"), AProvide_ID,
+                       QStringLiteral("Provide_Name"));
+}
+
+void TDM_ClientForm::GetLookupdata(const QString &AFieldName)
+{
+    LookupDataSet.setFiltered(false);
+    LookupDataSet.setData(m_access->GetData(QStringLiteral("LookupForm_GetData"),
+                                            {QStringLiteral("fieldname"), QStringLiteral("fieldname<>")},
+                                            {AFieldName, QStringLiteral("CustomField")}));
+}
+
+void TDM_ClientForm::GetLookupdata(const QString &AFieldName, const QString &AParentValue)
+{
+    LookupDataSet.setFiltered(false);
+    LookupDataSet.setData(m_access->GetData(
+        QStringLiteral("LookupForm_GetData"),
+        {QStringLiteral("fieldname"), QStringLiteral("fieldname<>"), QStringLiteral("%Entry%")},
+        {AFieldName, QStringLiteral("CustomField"), AParentValue}));
+}
+
+// ---------------------------------------------------------------- periods
+
+QStringList TDM_ClientForm::StatwheelNames() const
+{
+    return KzClientPeriods::names();
+}
+
+void TDM_ClientForm::StatwheelChange(QDate &AStart, QDate &AEnd, int AIndex)
+{
+    if (AIndex < 0 || AIndex >= KzClientPeriods::keys().size())
+        return;
+    KzClientPeriods::range(AIndex, GetDate(), AStart, AEnd);
+}
+
+// ---------------------------------------------------------------- folders
+
+QString TDM_ClientForm::GetTempDir()
+{
+    return QString();
+}
+
+QString TDM_ClientForm::GetRecordDir(const QString &)
+{
+    return QString();
+}
+
+// ---------------------------------------------------------------- contacts and chats
+
+QString TDM_ClientForm::NormalisePhones(const QString &text)
+{
+    QStringList parts;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            parts << trimmed;
+    }
+    return parts.join(u',');
+}
+
+QString TDM_ClientForm::ContactPhone(const QString &work, const QString &mobile)
+{
+    const QString w = NormalisePhones(work);
+    const QString m = NormalisePhones(mobile);
+    if (!w.isEmpty() && !m.isEmpty())
+        return w + u',' + m;
+    return w.isEmpty() ? m : w;
+}
+
+QString TDM_ClientForm::GetContactPhone(KzDataSet &ADataSet) const
+{
+    return ContactPhone(ADataSet.FieldByName(QStringLiteral("Contact_PhoneWork")).AsString(),
+                        ADataSet.FieldByName(QStringLiteral("Contact_Mobile")).AsString());
+}
+
+bool TDM_ClientForm::IsEmailAddress(const QString &text)
+{
+    return ::IsEmailAddress(text);
+}
+
+QList<QUrl> TDM_ClientForm::QQLinks(const QString &)
+{
+    return {};
+}
+
+QList<QUrl> TDM_ClientForm::MSNLinks(const QString &)
+{
+    return {};
+}
+
+void TDM_ClientForm::OpenQQ(KzField &)
+{
+}
+
+void TDM_ClientForm::OpenMSN(KzField &)
+{
+}
+
+// ---------------------------------------------------------------- jobs
+
+void TDM_ClientForm::ExecStrategy()
+{
+}
+
+void TDM_ClientForm::PurgeSystemLog()
+{
+}
+
+void TDM_ClientForm::CheckBackup()
+{
+}
+
+void TDM_ClientForm::AgentTimerTimer()
+{
+}
+
+// ---------------------------------------------------------------- layouts
+
+void TDM_ClientForm::syncGridUIUser()
+{
+    m_gridUI.setUser({FUser_ID, IsSystemUser(FUser_ID), FSystemOptions && FSystemOptions->Field_Order});
+}
+
+void TDM_ClientForm::SaveMainBarUI(const QString &barName, const QByteArray &arrangement)
+{
+    syncGridUIUser();
+    m_gridUI.SaveMainBarUI(barName, arrangement);
+}
+
+std::optional<QByteArray> TDM_ClientForm::LoadMainBarUI(const QString &barName)
+{
+    syncGridUIUser();
+    return m_gridUI.LoadMainBarUI(barName);
+}
+
+// ---------------------------------------------------------------- hooks
+
+void TDM_ClientForm::setScreenWidthSource(std::function<int()> source)
+{
+    screenWidthSource() = std::move(source);
+}
+
+void TDM_ClientForm::setUrlOpener(std::function<bool(const QUrl &)> opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+QString TDM_ClientForm::BackupFolder() const
+{
+    return m_backupFolder.isEmpty() ? QDir(m_access->dataFolder()).filePath(QStringLiteral("MoravelCRM_Backup"))
+                                    : m_backupFolder;
+}
