@@ -156,6 +156,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    qInfo("KzClient: connected (mode %d)", dataAccess->ConnectionForm()->Version);
+
     // "--script FILE": the steps of a scripted run.
     std::unique_ptr<KzScriptRunner> script;
     const qsizetype scriptArg = args.indexOf(QStringLiteral("--script"));
@@ -205,6 +207,11 @@ int main(int argc, char **argv)
             QCoreApplication::exit(0);
         };
         KzScriptRunner *runner = script.get();
+        if (runner) {
+            // A scripted run tells the addresses it would open instead of
+            // starting the desktop's browser.
+            mainForm->openUrl = [runner](const QString &url) { runner->print(QStringLiteral("script: open ") + url); };
+        }
         mainForm->onFirstWindowsOpened = [runner] {
             if (runner)
                 runner->mainWindowShown();

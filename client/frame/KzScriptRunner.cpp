@@ -23,7 +23,7 @@ namespace {
 // How long a step waits for the window it needs (the login dialog, the main
 // window with its first windows).
 constexpr int kWaitStepMs = 20;
-constexpr int kWaitRetries = 60000 / kWaitStepMs;
+constexpr int kWaitRetries = 30000 / kWaitStepMs;
 
 } // namespace
 

@@ -308,7 +308,9 @@ void TLoginForm::waitRefusingInput(int ms)
     // The dialog stays painted but takes no input until the wait is over.
     setEnabled(false);
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // Precise: a coarse timer may end early, and the server, which keeps the
+    // same wait, would then refuse the next proof unchecked.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     setEnabled(true);
 }
