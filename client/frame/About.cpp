@@ -61,6 +61,7 @@ TAboutForm::TAboutForm(int kzVersion, QWidget *AOwner) : TSetForm(AOwner), m_kzV
     buttons->addStretch();
     buttons->addWidget(OKButton);
     outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     InitUI();
 }
 

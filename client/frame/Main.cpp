@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -122,7 +124,15 @@ TMainForm::TMainForm(IKzFrameSession *session, QWidget *AOwner) : TRootForm(AOwn
     auto *row = new QHBoxLayout(centre);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    row->addWidget(NavBar);
+    // The navigation bar scrolls when its open group is taller than the window.
+    auto *navScroll = new QScrollArea(centre);
+    navScroll->setObjectName(QStringLiteral("NavBarScroll"));
+    navScroll->setWidget(NavBar);
+    navScroll->setWidgetResizable(true);
+    navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    navScroll->setFrameShape(QFrame::NoFrame);
+    NavBarHolder = navScroll;
+    row->addWidget(navScroll);
     row->addWidget(MdiArea, 1);
     Frame->setCentralWidget(centre);
     StatusBar = new KzStatusBar(Frame);
@@ -337,7 +347,8 @@ void TMainForm::FormShow(QObject *Sender)
     firstWindowsOpened = false;
     MainFormTimer->start();
     Timer1->start();
-    NavBar->setVisible(!m_session || m_session->screenWidth() > kNavBarMinScreen);
+    Timer1Timer();
+    setNavBarShown(!m_session || m_session->screenWidth() > kNavBarMinScreen);
     QFont barFont = font();
     SetFont(barFont);
     BarManager->setBarsFont(barFont);
@@ -357,6 +368,7 @@ void TMainForm::SetUIStyle(int AKind)
 void TMainForm::ApplyNavBarStyle()
 {
     NavBar->setLookAndFeel(kzFormHost().lookAndFeelKind ? kzFormHost().lookAndFeelKind() : 3);
+    NavBarHolder->setFixedWidth(NavBar->maximumWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
 }
 
 void TMainForm::setClock(Clock clock)
@@ -571,7 +583,7 @@ void TMainForm::runSpecial(int tag)
         showAbout();
         return;
     case 24:
-        NavBar->setVisible(!NavBar->isVisible());
+        setNavBarShown(!navBarShown());
         return;
     case 25:
     case 26:
@@ -771,4 +783,23 @@ void TMainForm::FormDestroy(QObject *Sender)
     if (MyTrayIcon)
         MyTrayIcon->hide();
     TRootForm::FormDestroy(Sender);
+}
+
+void TMainForm::setNavBarShown(bool shown)
+{
+    NavBarHolder->setVisible(shown);
+}
+
+bool TMainForm::navBarShown() const
+{
+    return !NavBarHolder->isHidden();
+}
+
+void TMainForm::showMaximized()
+{
+    // Without a window manager a maximise request is not honoured: fill the
+    // screen's free area then.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    TRootForm::showMaximized();
 }

@@ -53,6 +53,10 @@ public:
     // The shared click handler of every item.
     void ItemClick(int tag);
 
+    void setNavBarShown(bool shown);
+    bool navBarShown() const;
+    void showMaximized();
+
     // Whether any item of the command is shown.
     bool commandVisible(int tag) const;
     // The module windows in creation order.
@@ -88,6 +92,7 @@ public:
     QMainWindow *Frame = nullptr;
     KzBarManager *BarManager = nullptr;
     KzNavBar *NavBar = nullptr;
+    QWidget *NavBarHolder = nullptr;
     QMdiArea *MdiArea = nullptr;
     KzWindowTabStrip *TabStrip = nullptr;
     KzStatusBar *StatusBar = nullptr;

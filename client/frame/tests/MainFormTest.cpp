@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -11,6 +12,7 @@
 
 #include "client/core/KzClientMessages.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/frame/About.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzPlaceholderForms.h"
 #include "client/frame/Main.h"
@@ -20,6 +22,7 @@
 #include "client/widgets/KzWindowTabStrip.h"
 #include "client/widgets/TMDIForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/util/KzFileUtils.h"
 #include "FakeFrameSession.h"
 
 namespace {
@@ -179,7 +182,7 @@ TEST(MainForm, NavigationBarHiddenOnNarrowScreens)
     const std::pair<int, bool> cases[] = {{800, false}, {820, false}, {821, true}, {1280, true}};
     for (const auto &[width, shown] : cases) {
         ShownMain main({}, 3, width);
-        EXPECT_EQ(main.form->NavBar->isVisible(), shown) << width;
+        EXPECT_EQ(main.form->navBarShown(), shown) << width;
     }
 }
 
@@ -210,4 +213,20 @@ TEST(MainForm, HelpMenuLinks)
     ASSERT_EQ(main.messages.size(), 1);
     EXPECT_TRUE(main.messages.first().startsWith(QStringLiteral("open file://"))) << main.messages.first().toStdString();
     EXPECT_TRUE(main.messages.first().endsWith(QStringLiteral("help/index.html")));
+}
+
+// The About dialog and a placeholder dialog as a user sees them.
+TEST(MainForm, AboutAndPlaceholderDialogs)
+{
+    TAboutForm *about = CreateForm<TAboutForm>(3);
+    EXPECT_EQ(about->Version->text(),
+              QStringLiteral("版本：单机Access (%1)").arg(GetFileVersionText(QCoreApplication::applicationFilePath())));
+    EXPECT_EQ(TAboutForm::versionLine(2, QStringLiteral("2.69.0.0")), QStringLiteral("版本：远程网络版 (2.69.0.0)"));
+    EXPECT_EQ(TAboutForm::versionLine(5, QStringLiteral("1")), QStringLiteral("版本： (1)"));
+    kzGrabWidget(about, QStringLiteral("frame-about"));
+    KzFormOpener::freeForm(about);
+    KzPlaceholderDialog *dialog = CreateForm<KzPlaceholderDialog>(QStringLiteral("TSystemOptionsForm"));
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("SystemOptionsForm"));
+    kzGrabWidget(dialog, QStringLiteral("frame-placeholder-dialog"));
+    KzFormOpener::freeForm(dialog);
 }
