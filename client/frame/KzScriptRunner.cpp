@@ -272,8 +272,11 @@ bool KzScriptRunner::stepQuit()
         return true;
     }
     TMainForm *main = mainForm ? mainForm() : nullptr;
-    if (!main) {
-        fail(QStringLiteral("nothing to quit"));
+    if (!main || !mainWindowReady()) {
+        if (++m_retries > kWaitRetries)
+            fail(QStringLiteral("nothing to quit"));
+        else
+            scheduleNext(kWaitStepMs);
         return false;
     }
     KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::Yes; });
