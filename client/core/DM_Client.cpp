@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -38,7 +40,6 @@ std::function<bool(const QUrl &)> &urlOpener()
     static std::function<bool(const QUrl &)> opener;
     return opener;
 }
-
 
 } // namespace
 
@@ -124,7 +125,8 @@ bool TDM_ClientForm::CheckRight(const QString &RightName, TRightSetType Righttyp
 bool TDM_ClientForm::CheckRight(const QString &Right_Module_ID, const QString &RightName, TRightSetType Righttype,
                                 TUserRightOper RightOper, KzDataSet &RightGroupDataSet)
 {
-    const QString pattern = ERightNameNotFound.isEmpty() ? kzUiText(QStringLiteral("Exception_ERightNameNotFound")) : ERightNameNotFound;
+    const QString pattern =
+        ERightNameNotFound.isEmpty() ? kzUiText(QStringLiteral("Exception_ERightNameNotFound")) : ERightNameNotFound;
     return kzCheckRight(RightClass, Right_Module_ID, RightName, Righttype, RightOper, RightGroupDataSet, pattern);
 }
 
@@ -184,7 +186,8 @@ void TDM_ClientForm::InitSystemOptions()
 
 QString TDM_ClientForm::StrategyLastDate()
 {
-    if (LookupDataSet.Active() && LookupDataSet.Locate(QStringLiteral("FieldValue"), QStringLiteral("StrategyLastDate")))
+    if (LookupDataSet.Active()
+        && LookupDataSet.Locate(QStringLiteral("FieldValue"), QStringLiteral("StrategyLastDate")))
         return LookupDataSet.FieldByName(QStringLiteral("Entry")).AsString();
     return QStringLiteral("000000");
 }
@@ -283,8 +286,7 @@ QVariant TDM_ClientForm::GetKzDate(const QDate &ADate) const
 {
     const QString day = ADate.toString(QStringLiteral("yyyy-MM-dd"));
     if (IsAccess())
-        return QString::fromLatin1(RawValueMarker) + QStringLiteral("CDate('") + day
-               + QStringLiteral("')");
+        return QString::fromLatin1(RawValueMarker) + QStringLiteral("CDate('") + day + QStringLiteral("')");
     return day;
 }
 
@@ -391,10 +393,10 @@ void TDM_ClientForm::GetLookupdata(const QString &AFieldName)
 void TDM_ClientForm::GetLookupdata(const QString &AFieldName, const QString &AParentValue)
 {
     LookupDataSet.setFiltered(false);
-    LookupDataSet.setData(m_access->GetData(
-        QStringLiteral("LookupForm_GetData"),
-        {QStringLiteral("fieldname"), QStringLiteral("fieldname<>"), QStringLiteral("%Entry%")},
-        {AFieldName, QStringLiteral("CustomField"), AParentValue}));
+    LookupDataSet.setData(
+        m_access->GetData(QStringLiteral("LookupForm_GetData"),
+                          {QStringLiteral("fieldname"), QStringLiteral("fieldname<>"), QStringLiteral("%Entry%")},
+                          {AFieldName, QStringLiteral("CustomField"), AParentValue}));
 }
 
 // ---------------------------------------------------------------- periods
@@ -415,12 +417,25 @@ void TDM_ClientForm::StatwheelChange(QDate &AStart, QDate &AEnd, int AIndex)
 
 QString TDM_ClientForm::GetTempDir()
 {
-    return QString();
+    const QString path = QDir(m_access->dataFolder()).filePath(QStringLiteral("temp"));
+    if (!QDir().mkpath(path))
+        return QString();
+    // Temporary files may hold exported customer data: the owner's alone.
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return QString();
+    return path + u'/';
 }
 
-QString TDM_ClientForm::GetRecordDir(const QString &)
+QString TDM_ClientForm::GetRecordDir(const QString &AFileName)
 {
-    return QString();
+    const QString folder = QDir(m_access->dataFolder()).filePath(QStringLiteral("RecordFile"));
+    if (!QDir().mkpath(folder))
+        return QString();
+    const QString target = QDir(folder).filePath(NewGUIDText() + QStringLiteral(".wav"));
+    if (QFile::exists(target) && !QFile::remove(target))
+        return QString();
+    // A path to a copy that does not exist would lose the recording later.
+    return QFile::copy(AFileName, target) ? target : QString();
 }
 
 // ---------------------------------------------------------------- contacts and chats
@@ -456,40 +471,202 @@ bool TDM_ClientForm::IsEmailAddress(const QString &text)
     return ::IsEmailAddress(text);
 }
 
-QList<QUrl> TDM_ClientForm::QQLinks(const QString &)
+namespace {
+
+QStringList chatLines(const QString &text)
 {
-    return {};
+    QStringList lines;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines << trimmed;
+    }
+    return lines;
 }
 
-QList<QUrl> TDM_ClientForm::MSNLinks(const QString &)
+void openLinks(const KzField &DataField, const std::function<QList<QUrl>(const QString &)> &links)
 {
-    return {};
+    KzDataSet *dataSet = DataField.DataSet();
+    if (!dataSet || dataSet->IsEmpty())
+        return;
+    for (const QUrl &url : links(DataField.AsString()))
+        if (!urlOpener() || !urlOpener()(url))
+            KzClientMessages::showError(kzUiText(QStringLiteral("DM_ClientForm_CannotOpenLink")).arg(url.toString()));
 }
 
-void TDM_ClientForm::OpenQQ(KzField &)
+} // namespace
+
+QList<QUrl> TDM_ClientForm::QQLinks(const QString &text)
 {
+    QList<QUrl> links;
+    for (const QString &line : chatLines(text)) {
+        bool ok = false;
+        const qint64 uin = line.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QUrl url(QStringLiteral("http://wpa.qq.com/msgrd"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("uin"), QString::number(uin));
+        query.addQueryItem(QStringLiteral("Site"), QStringLiteral("曦榕科技"));
+        query.addQueryItem(QStringLiteral("Menu"), QStringLiteral("yes"));
+        url.setQuery(query);
+        links << url;
+    }
+    return links;
 }
 
-void TDM_ClientForm::OpenMSN(KzField &)
+QList<QUrl> TDM_ClientForm::MSNLinks(const QString &text)
 {
+    QList<QUrl> links;
+    for (const QString &line : chatLines(text)) {
+        if (!IsEmailAddress(line))
+            continue;
+        links << QUrl(QStringLiteral("msnim:chat?contact=") + QString::fromLatin1(QUrl::toPercentEncoding(line, "@")));
+    }
+    return links;
+}
+
+void TDM_ClientForm::OpenQQ(KzField &DataField)
+{
+    openLinks(DataField, &TDM_ClientForm::QQLinks);
+}
+
+void TDM_ClientForm::OpenMSN(KzField &DataField)
+{
+    openLinks(DataField, &TDM_ClientForm::MSNLinks);
 }
 
 // ---------------------------------------------------------------- jobs
 
+namespace {
+
+struct Strategy
+{
+    bool enabled;
+    int days;
+    const char *reasonTab;
+    const char *first;
+    QVariantList firstParams;
+    const char *second;
+    QVariantList secondParams;
+};
+
+} // namespace
+
 void TDM_ClientForm::ExecStrategy()
 {
+    if (!FSystemOptions)
+        return;
+    const QDate today = GetDate();
+    // At most one pass a day: every login of the day after the first finds
+    // the mark at today.
+    if (StrategyLastDate() >= today.toString(QStringLiteral("yyyyMMdd")))
+        return;
+    const QString publicName = GetUser_NameByID(QString::fromLatin1(PublicAccountUserID));
+    const TSystemOptions &o = *FSystemOptions;
+    const QList<Strategy> strategies = {
+        {o.ActiveStrategyEnabled,
+         o.ActiveStrategy,
+         "CustomerManagerForm_TabDetailActive",
+         "DM_Client_ActiveStrategy",
+         {QStringLiteral("Cust_LastTime<")},
+         "DM_Client_ActiveStrategy",
+         {QStringLiteral("Cust_RegTime<"), QStringLiteral("Cust_LastTime")}},
+        {o.SaleStrategyEnabled,
+         o.SaleStrategy,
+         "CustomerManagerForm_TabDetailSale",
+         "DM_Client_SaleStrategy",
+         {QStringLiteral("Sale_Order_Date<"), QStringLiteral("Sale_Order_Review")},
+         "DM_Client_SaleStrategy_1",
+         {QStringLiteral("Cust_RegTime<")}},
+        {o.SalesForecastStrategyEnabled,
+         o.SalesForecastStrategy,
+         "CustomerManagerForm_TabDetailProduct",
+         "DM_Client_SalesForecastStrategy",
+         {QStringLiteral("SalesForecast_CompletedDate<"), QStringLiteral("SalesForecast_Completed")},
+         "DM_Client_SalesForecastStrategy_1",
+         {QStringLiteral("Cust_RegTime<")}},
+    };
+    KzUnitOfWork work(*m_access);
+    // Without the public account (a database that lacks it) customers would
+    // pass to an owner nobody is: then no strategy runs.
+    if (!publicName.isEmpty()) {
+        const QDateTime now = GetDateTime();
+        for (const Strategy &s : strategies) {
+            if (!s.enabled)
+                continue;
+            const QVariant cutOff = GetKzDate(today.addDays(-s.days));
+            const QString reason = kzUiText(QStringLiteral("SystemOptionsForm_Tab_Customer")) + u'-'
+                + kzUiText(QString::fromLatin1(s.reasonTab));
+            const QVariantList custom = {now, QuotedLiteral(FUser_Name), QuotedLiteral(publicName),
+                                         QuotedLiteral(reason)};
+            const QString customNames = QStringLiteral("&datetime,&User_Name,&New_User_Name,&Cust_Move_Reason");
+            QVariantList firstValues = {cutOff};
+            if (s.firstParams.size() > 1)
+                firstValues << true;
+            m_access->ExecSQL(QString::fromLatin1(s.first), s.firstParams, firstValues, customNames, custom, QString());
+            QVariantList secondValues = {cutOff};
+            if (s.secondParams.size() > 1)
+                secondValues << QVariant(); // never contacted
+            m_access->ExecSQL(QString::fromLatin1(s.second), s.secondParams, secondValues, customNames, custom,
+                              QString());
+        }
+    }
+    setStrategyLastDate();
+    work.commit();
 }
 
 void TDM_ClientForm::PurgeSystemLog()
 {
+    m_access->ExecSQL(QStringLiteral("SystemLogForm_Delete"), {QStringLiteral("SystemLog_Time<")},
+                      {GetDateTime().addMonths(-3)}, QString());
 }
 
 void TDM_ClientForm::CheckBackup()
 {
+    if (KzVersion != JetSingle && KzVersion != SQLSingle)
+        return;
+    const QString lastDate = QStringLiteral("LastDate");
+    QString mark;
+    if (!m_access->userConfigValue(lastDate, &mark)) {
+        m_access->setUserConfigValue(lastDate, QString());
+        mark.clear();
+    }
+    const int day = GetDateTime().date().dayOfWeek();
+    const bool backupDay = day == Qt::Tuesday || day == Qt::Friday;
+    if (!mark.isEmpty()) {
+        // Today's backup is done; the mark lasts until the next other day.
+        if (!backupDay)
+            m_access->setUserConfigValue(lastDate, QString());
+        return;
+    }
+    if (!backupDay)
+        return;
+    const QString folder = BackupFolder();
+    if (QDir().mkpath(folder)) {
+        m_access->ConnectionForm()->BackupDB(folder);
+        m_access->setUserConfigValue(lastDate, QStringLiteral("Yes"));
+    } else if (KzAdminServices::ShowBackupDialog()) {
+        m_access->setUserConfigValue(lastDate, QStringLiteral("Yes"));
+    }
 }
 
 void TDM_ClientForm::AgentTimerTimer()
 {
+    AgentTimer->stop();
+    // Whatever happens below, the next tick comes.
+    const auto restart = qScopeGuard([this] { AgentTimer->start(); });
+    // Never into a save in progress: the next tick tries again.
+    if (m_access->InWork())
+        return;
+    KzDataSet unread;
+    unread.setData(m_access->GetData(QStringLiteral("Bulletin_ReadBulletin"),
+                                     {QStringLiteral("User_ID"), QStringLiteral("Bulletin_List_Readed")},
+                                     {FUser_ID, false}));
+    if (unread.IsEmpty())
+        return;
+    unread.First();
+    KzOfficeServices::ReadBulletin(unread.FieldByName(QStringLiteral("Bulletin_ID")).AsString());
 }
 
 // ---------------------------------------------------------------- layouts

@@ -122,7 +122,8 @@ public:
     // ---- registry of data modules (names ignoring case)
     TDM_RootForm *GetDataModule(const QString &DataModule_Name) const;
     TDM_RootForm *GetDataModule(const QString &DataModule_Name, const std::function<TDM_RootForm *()> &create);
-    template <typename T> void GetDataModule(const QString &DataModule_Name, T *&DataModule)
+    template <typename T>
+    void GetDataModule(const QString &DataModule_Name, T *&DataModule)
     {
         DataModule = static_cast<T *>(GetDataModule(DataModule_Name, [] { return new T(nullptr); }));
     }
@@ -191,13 +192,33 @@ public:
 
     // ---- layouts of grids and bars, per user or shared
     TDM_ClientGridUI &GridUI() { return m_gridUI; }
-    void SaveGridUI(const QList<IKzGridLayoutView *> &views) { syncGridUIUser(); m_gridUI.SaveGridUI(views); }
-    void LoadGridUI(const QList<IKzGridLayoutView *> &views) { syncGridUIUser(); m_gridUI.LoadGridUI(views); }
-    void SaveScheduler(int ViewMode) { syncGridUIUser(); m_gridUI.SaveScheduler(ViewMode); }
-    int LoadScheduler() { syncGridUIUser(); return m_gridUI.LoadScheduler(); }
+    void SaveGridUI(const QList<IKzGridLayoutView *> &views)
+    {
+        syncGridUIUser();
+        m_gridUI.SaveGridUI(views);
+    }
+    void LoadGridUI(const QList<IKzGridLayoutView *> &views)
+    {
+        syncGridUIUser();
+        m_gridUI.LoadGridUI(views);
+    }
+    void SaveScheduler(int ViewMode)
+    {
+        syncGridUIUser();
+        m_gridUI.SaveScheduler(ViewMode);
+    }
+    int LoadScheduler()
+    {
+        syncGridUIUser();
+        return m_gridUI.LoadScheduler();
+    }
     void SaveMainBarUI(const QString &barName, const QByteArray &arrangement);
     std::optional<QByteArray> LoadMainBarUI(const QString &barName);
-    void SavePrintSetting(const QString &layoutName) { syncGridUIUser(); m_gridUI.SavePrintSetting(layoutName); }
+    void SavePrintSetting(const QString &layoutName)
+    {
+        syncGridUIUser();
+        m_gridUI.SavePrintSetting(layoutName);
+    }
 
     // ---- what the widget side and tests install
     // The screen width in pixels (0 without one).

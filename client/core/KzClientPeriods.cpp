@@ -48,32 +48,15 @@ void wholeWeek(const QDate &d, QDate &start, QDate &end)
 bool range(int index, const QDate &d, QDate &start, QDate &end)
 {
     switch (index) {
-    case 0:
-        wholeYear(d.addMonths(-12), start, end);
-        return true;
-    case 1:
-        wholeYear(d, start, end);
-        return true;
-    case 2:
-        wholeMonth(d.addMonths(-1), start, end);
-        return true;
-    case 3:
-        wholeMonth(d, start, end);
-        return true;
-    case 4:
-        wholeWeek(d.addDays(-7), start, end);
-        return true;
-    case 5:
-        wholeWeek(d, start, end);
-        return true;
-    case 6:
-        start = end = d.addDays(-1);
-        return true;
-    case 7:
-        start = end = d;
-        return true;
-    default:
-        return false;
+    case 0: wholeYear(d.addMonths(-12), start, end); return true;
+    case 1: wholeYear(d, start, end); return true;
+    case 2: wholeMonth(d.addMonths(-1), start, end); return true;
+    case 3: wholeMonth(d, start, end); return true;
+    case 4: wholeWeek(d.addDays(-7), start, end); return true;
+    case 5: wholeWeek(d, start, end); return true;
+    case 6: start = end = d.addDays(-1); return true;
+    case 7: start = end = d; return true;
+    default: return false;
     }
 }
 

@@ -9,10 +9,22 @@ QString g_currency = QStringLiteral("￥");
 
 namespace KzCurrency {
 
-int decimals() { return g_decimals; }
-void setDecimals(int decimals) { g_decimals = decimals; }
-QString currencyString() { return g_currency; }
-void setCurrencyString(const QString &currency) { g_currency = currency; }
+int decimals()
+{
+    return g_decimals;
+}
+void setDecimals(int decimals)
+{
+    g_decimals = decimals;
+}
+QString currencyString()
+{
+    return g_currency;
+}
+void setCurrencyString(const QString &currency)
+{
+    g_currency = currency;
+}
 
 QString displayFormat(int decimals, const QString &currency)
 {
@@ -22,6 +34,9 @@ QString displayFormat(int decimals, const QString &currency)
     return currency + QStringLiteral(",0") + frac + u';' + currency + QStringLiteral(",-0") + frac;
 }
 
-QString editFormat(int decimals) { return displayFormat(decimals, QString()); }
+QString editFormat(int decimals)
+{
+    return displayFormat(decimals, QString());
+}
 
 } // namespace KzCurrency

@@ -6,6 +6,7 @@
 
 const QStringList &kzRightClassNames()
 {
+    // clang-format off
     static const QStringList names = {
         "rcActive", "rcActived", "rcAddressList", "rcAffiche", "rcAfterSale", "rcAfterSaleActive",
         "rcAfterSaleActived", "rcAfterSaleContact", "rcAfterSaleDocument", "rcAfterSaleExpense", "rcAfterSaleGroup",
@@ -37,28 +38,22 @@ const QStringList &kzRightClassNames()
         "rcStockAnalyse", "rcStockReview", "rcStockback", "rcStockbackReview", "rcStorageWarning", "rcSystemLog",
         "rcSystemOptions", "rcUI", "rcUser", "rcUserManager", "rcWorkPlan", "rcWorkPlanReview"
     };
+    // clang-format on
     return names;
 }
 
 int kzRightMask(TRightSetType Righttype, TUserRightOper RightOper)
 {
     switch (Righttype) {
-    case rtReView:
-        return KzRightBits::Review;
-    case rtSystem:
-        return KzRightBits::System;
-    case rtEdit:
-        break;
+    case rtReView: return KzRightBits::Review;
+    case rtSystem: return KzRightBits::System;
+    case rtEdit: break;
     }
     switch (RightOper) {
-    case roInsert:
-        return KzRightBits::New;
-    case roEdit:
-        return KzRightBits::Edit;
-    case roDelete:
-        return KzRightBits::Delete;
-    case roReadOnly:
-        return KzRightBits::ReadOnly;
+    case roInsert: return KzRightBits::New;
+    case roEdit: return KzRightBits::Edit;
+    case roDelete: return KzRightBits::Delete;
+    case roReadOnly: return KzRightBits::ReadOnly;
     }
     return 0;
 }
@@ -95,8 +90,7 @@ void kzDisEnabledTableView(IKzRightTableView &TableView, TUserRightOper RightTyp
         TableView.setColumnsReadOnly(!RightValue);
         TableView.setEditButtonVisible(RightValue);
         break;
-    case roDelete:
-        break;
+    case roDelete: break;
     case roReadOnly:
         if (RightValue) {
             TableView.setNewItemRowVisible(false);

@@ -57,8 +57,7 @@ KzSerialClaim::KzSerialClaim(KzSerialCalls calls, const QString &optionKey, cons
 QString KzSerialClaim::highestInUse()
 {
     return firstValue(m_calls.getData(m_kind->queryName, {}, {}, QStringLiteral("&Prefix,&Len,&Max"),
-                                      {quoted(m_prefix), m_length,
-                                       quoted(KzSerialNumbers::GetMaxStr(m_length))}));
+                                      {quoted(m_prefix), m_length, quoted(KzSerialNumbers::GetMaxStr(m_length))}));
 }
 
 QString KzSerialClaim::next()
@@ -69,9 +68,9 @@ QString KzSerialClaim::next()
 
 bool KzSerialClaim::exists(const QString &number)
 {
-    const KzDataPacket found = m_calls.getData(
-        QStringLiteral("DM_Client_SerialNOExists"), {}, {}, QStringLiteral("&Table,&Column,&SerialNO"),
-        {m_kind->tableName, m_kind->columnName, quoted(number)});
+    const KzDataPacket found =
+        m_calls.getData(QStringLiteral("DM_Client_SerialNOExists"), {}, {}, QStringLiteral("&Table,&Column,&SerialNO"),
+                        {m_kind->tableName, m_kind->columnName, quoted(number)});
     return firstValue(found).toLongLong() > 0;
 }
 

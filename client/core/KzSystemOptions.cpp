@@ -60,8 +60,7 @@ public:
         bool ok = false;
         const int value = raw.trimmed().toInt(&ok);
         if (!ok)
-            throw KzError(kzUiText(QStringLiteral("KzSystemOptions_NotInteger"))
-                              .arg(QString::fromLatin1(key), raw));
+            throw KzError(kzUiText(QStringLiteral("KzSystemOptions_NotInteger")).arg(QString::fromLatin1(key), raw));
         target = value;
     }
     bool has(const char *key) const { return find(key) != nullptr; }

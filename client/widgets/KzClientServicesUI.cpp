@@ -32,11 +32,26 @@ void kzInstallClientServicesUI()
     TDM_ClientForm::setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
 
-bool KzGridRightView::navigatorVisible() const { return m_grid.navigatorVisible(); }
-void KzGridRightView::setNavigatorVisible(bool visible) { m_grid.setNavigatorVisible(visible); }
-bool KzGridRightView::cellSelect() const { return m_grid.cellSelect(); }
-void KzGridRightView::setCellSelect(bool on) { m_grid.setCellSelect(on); }
-void KzGridRightView::setNewItemRowVisible(bool visible) { m_grid.setNewItemRowVisible(visible); }
+bool KzGridRightView::navigatorVisible() const
+{
+    return m_grid.navigatorVisible();
+}
+void KzGridRightView::setNavigatorVisible(bool visible)
+{
+    m_grid.setNavigatorVisible(visible);
+}
+bool KzGridRightView::cellSelect() const
+{
+    return m_grid.cellSelect();
+}
+void KzGridRightView::setCellSelect(bool on)
+{
+    m_grid.setCellSelect(on);
+}
+void KzGridRightView::setNewItemRowVisible(bool visible)
+{
+    m_grid.setNewItemRowVisible(visible);
+}
 void KzGridRightView::setInsertButtonVisible(bool visible)
 {
     m_grid.navigator()->setButtonVisible(KzNavButton::Insert, visible);
@@ -45,7 +60,10 @@ void KzGridRightView::setEditButtonVisible(bool visible)
 {
     m_grid.navigator()->setButtonVisible(KzNavButton::Edit, visible);
 }
-void KzGridRightView::setColumnsReadOnly(bool readOnly) { m_grid.setAllReadOnly(readOnly); }
+void KzGridRightView::setColumnsReadOnly(bool readOnly)
+{
+    m_grid.setAllReadOnly(readOnly);
+}
 
 void DisEnabledTableView(TDM_ClientForm &client, TKzGrid *TableView, TUserRightOper RightType, bool RightValue)
 {
