@@ -22,6 +22,9 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/faces/KzAdminServices.h"
+#include "client/faces/KzOfficeServices.h"
+#include "client/frame/BulletinRead.h"
 #include "client/frame/KzClientBridge.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzScriptRunner.h"
@@ -176,6 +179,13 @@ int main(int argc, char **argv)
         script->mainForm = [] { return MainForm; };
     }
     kzInstallClientServicesUI();
+    // What the client services module calls of modules still to come.
+    KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
+    KzAdminServices::setBackupDialog([] {
+        // The placeholder completes no backup.
+        KzFormOpener::runDialog(QStringLiteral("TBackupForm"));
+        return false;
+    });
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;
