@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QLibraryInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QTranslator>
 
 #include <cstdio>
@@ -227,8 +227,8 @@ int main(int argc, char **argv)
                 runner->mainWindowShown();
         };
         QApplication::setQuitOnLastWindowClosed(false);
-        QObject::connect(mainForm, &TMainForm::closedForGood, qApp, [] { QCoreApplication::exit(0); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            mainForm, &TMainForm::closedForGood, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         mainForm->showMaximized();
         exitCode = QCoreApplication::exec();
         KzFormOpener::freeForm(mainForm);

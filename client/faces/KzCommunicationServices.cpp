@@ -4,7 +4,8 @@
 
 void KzCommunicationServicesStandIn::ReceiveAll(const QString &userId, bool automatic)
 {
-    calls.append(QStringLiteral("ReceiveAll") + QLatin1Char(' ') + QVariant(userId).toString() + QLatin1Char(' ') + QVariant(automatic).toString());
+    calls.append(QStringLiteral("ReceiveAll") + QLatin1Char(' ') + QVariant(userId).toString() + QLatin1Char(' ')
+                 + QVariant(automatic).toString());
 }
 
 namespace {

@@ -105,8 +105,8 @@ void KzClientFrameSession::clearLayouts()
         rows.Delete();
     }
     if (rows.ChangeCount() > 0)
-        local.UpdateData(QStringLiteral("UISetting"), QStringLiteral("UISetting_ID"), QList<KzDeltaPacket>{rows.Delta()},
-                         QString());
+        local.UpdateData(QStringLiteral("UISetting"), QStringLiteral("UISetting_ID"),
+                         QList<KzDeltaPacket>{rows.Delta()}, QString());
 }
 
 void KzClientFrameSession::saveNavBarLayout(const QByteArray &arrangement)

@@ -70,8 +70,8 @@ QList<KzCommandDef> buildCommands()
     QList<KzCommandDef> t;
     t << both(0, "NewCustomerConst", nullptr, S::Never, {}, A::Special);
     t << both(1, "SearchCenterConst", "MenuSearchConst", S::ByRight,
-              sys({"rcSearch", "rcSearchActive", "rcSearchChannel", "rcSearchProvide"}), A::Window,
-              "TSearchCenterForm", true);
+              sys({"rcSearch", "rcSearchActive", "rcSearchChannel", "rcSearchProvide"}), A::Window, "TSearchCenterForm",
+              true);
     t << window(2, "CalendarConst", "MenuCalendarConst", s("rcCalendar"), "TSchedulerForm");
     t << window(3, "MailConst", "MenuMailConst", s("rcMail"), "TMailManagerForm");
     t << window(4, "MarketConst", "MenuMarketConst", r("rcMarket"), "TMarketManagerForm");
@@ -184,19 +184,14 @@ bool KzCommandTable::itemShown(const KzCommandDef &command, const KzCommandConte
 {
     switch (command.shown) {
     case KzShown::Always:
-    case KzShown::MenuOnly:
-        return true;
-    case KzShown::Never:
-        return false;
-    case KzShown::ByRight:
-        return passes(command.right, context);
+    case KzShown::MenuOnly: return true;
+    case KzShown::Never: return false;
+    case KzShown::ByRight: return passes(command.right, context);
     case KzShown::ByRightLocalOnly:
         // The backup item is hidden in network mode whatever the rights.
         return context.localMode && passes(command.right, context);
-    case KzShown::ByRightAndSystemLog:
-        return context.systemLogOption && passes(command.right, context);
-    case KzShown::Showbbs:
-        return context.showbbs;
+    case KzShown::ByRightAndSystemLog: return context.systemLogOption && passes(command.right, context);
+    case KzShown::Showbbs: return context.showbbs;
     }
     return false;
 }
@@ -242,7 +237,7 @@ const QList<int> &KzCommandTable::toolBar()
 
 const QStringList &KzCommandTable::windowMenuKeys()
 {
-    static const QStringList keys{mf("WindowClose"), mf("WindowCascade"), mf("WindowTileHorizontal"),
+    static const QStringList keys{mf("WindowClose"),        mf("WindowCascade"),     mf("WindowTileHorizontal"),
                                   mf("WindowTileVertical"), mf("WindowMinimizeAll"), mf("WindowArrange")};
     return keys;
 }

@@ -24,11 +24,11 @@ struct KzRightTest
 enum class KzShown {
     Always,
     Never,
-    ByRight,          // the command's right test
-    ByRightLocalOnly, // the right test, and only in a local mode
+    ByRight,             // the command's right test
+    ByRightLocalOnly,    // the right test, and only in a local mode
     ByRightAndSystemLog, // the right test and the system option SystemLog
-    Showbbs,          // the per-user option Showbbs
-    MenuOnly,         // the menu item always, the tool-bar button never
+    Showbbs,             // the per-user option Showbbs
+    MenuOnly,            // the menu item always, the tool-bar button never
 };
 
 // What using the command does.

@@ -264,8 +264,8 @@ void TLoginForm::storeUserConfig(const QString &department, const QString &userN
     if (!DM_DataAccessForm || !DM_DataAccessForm->FUserConfigConnection)
         return;
     KzDataSet &config = DM_DataAccessForm->UserConfig;
-    for (const auto &[key, value] : {std::pair{QStringLiteral("DepartmentName"), department},
-                                     std::pair{QStringLiteral("UserName"), userName}}) {
+    for (const auto &[key, value] :
+         {std::pair{QStringLiteral("DepartmentName"), department}, std::pair{QStringLiteral("UserName"), userName}}) {
         if (config.Locate(QStringLiteral("configname"), key)) {
             if (config.FieldByName(QStringLiteral("configvalue")).AsString() == value
                 && !config.FieldByName(QStringLiteral("configvalue")).IsNull())
@@ -279,8 +279,7 @@ void TLoginForm::storeUserConfig(const QString &department, const QString &userN
         config.Post();
     }
     if (config.ChangeCount() > 0) {
-        DM_DataAccessForm->FUserConfigConnection->UpdateData(QStringLiteral("userconfig"),
-                                                             QStringLiteral("configname"),
+        DM_DataAccessForm->FUserConfigConnection->UpdateData(QStringLiteral("userconfig"), QStringLiteral("configname"),
                                                              QList<KzDeltaPacket>{config.Delta()}, QString());
         config.MergeChangeLog();
     }

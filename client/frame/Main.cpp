@@ -203,11 +203,17 @@ void TMainForm::buildBars()
             m_menus.insert(QStringLiteral("MainForm_MenuWindow"), windows);
             const QStringList keys = KzCommandTable::windowMenuKeys();
             const QList<std::function<void()>> actions{
-                [this] { if (QMdiSubWindow *s = MdiArea->activeSubWindow()) s->close(); },
+                [this] {
+                    if (QMdiSubWindow *s = MdiArea->activeSubWindow())
+                        s->close();
+                },
                 [this] { MdiArea->cascadeSubWindows(); },
                 [this] { MdiArea->tileSubWindows(); },
                 [this] { MdiArea->tileSubWindows(); },
-                [this] { for (QMdiSubWindow *s : MdiArea->subWindowList()) s->showMinimized(); },
+                [this] {
+                    for (QMdiSubWindow *s : MdiArea->subWindowList())
+                        s->showMinimized();
+                },
                 [this] { MdiArea->tileSubWindows(); },
             };
             for (int i = 0; i < keys.size(); ++i) {
@@ -231,8 +237,9 @@ void TMainForm::buildNavBar()
     for (const KzCommandTable::Group &group : KzCommandTable::navGroups()) {
         const int index = NavBar->addGroup(QStringLiteral("Nav") + group.name, QString());
         for (int tag : group.tags)
-            m_navItems.insert(tag, NavBar->addItem(index, navName(tag), QString(), tag,
-                                                   QApplication::style()->standardIcon(QStyle::SP_FileIcon)));
+            m_navItems.insert(tag,
+                              NavBar->addItem(index, navName(tag), QString(), tag,
+                                              QApplication::style()->standardIcon(QStyle::SP_FileIcon)));
     }
     NavBar->expandGroup(0);
     connect(NavBar, &KzNavBar::itemClicked, this, [this](int tag) { ItemClick(tag); });
@@ -395,15 +402,12 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseMove:
-    case QEvent::Wheel:
-        noteUserInput();
-        break;
+    case QEvent::Wheel: noteUserInput(); break;
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             noteUserInput();
         break;
-    default:
-        break;
+    default: break;
     }
     return TRootForm::eventFilter(watched, event);
 }
@@ -454,9 +458,9 @@ void TMainForm::CheckMailTimer()
     m_mailIntervalMinutes = 0;
     if (!DM_DataAccessForm || !m_session)
         return;
-    const KzDataPacket rows = DM_DataAccessForm->GetData(
-        QStringLiteral("MailTimerEdit_GetData"), {QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
-        {QStringLiteral("MailTimerValue"), m_session->userId()});
+    const KzDataPacket rows = DM_DataAccessForm->GetData(QStringLiteral("MailTimerEdit_GetData"),
+                                                         {QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
+                                                         {QStringLiteral("MailTimerValue"), m_session->userId()});
     if (rows.rows.isEmpty())
         return;
     const int entry = rows.fieldIndex(QStringLiteral("Entry"));
@@ -515,8 +519,7 @@ void TMainForm::runCommand(int tag)
     if (!c)
         return;
     switch (c->action) {
-    case KzCommandAction::Nothing:
-        return;
+    case KzCommandAction::Nothing: return;
     case KzCommandAction::Window:
         if (testRight(tag, c->silent))
             KzFormOpener::openWindow(c->target, this);
@@ -533,9 +536,7 @@ void TMainForm::runCommand(int tag)
         else
             KzFormOpener::openWindow(c->target, this);
         return;
-    case KzCommandAction::Special:
-        runSpecial(tag);
-        return;
+    case KzCommandAction::Special: runSpecial(tag); return;
     }
 }
 
@@ -547,12 +548,8 @@ void TMainForm::runSpecial(int tag)
             if (customers->isVisible())
                 KzFormOpener::bringForward(customers);
         return;
-    case 13:
-        UITimer->start();
-        return;
-    case 16:
-        switchUsers();
-        return;
+    case 13: UITimer->start(); return;
+    case 16: switchUsers(); return;
     case 17:
         KzFormOpener::runDialog(QStringLiteral("TChangePasswordForm"), this, [this](QWidget *dialog) {
             if (m_session)
@@ -568,23 +565,13 @@ void TMainForm::runSpecial(int tag)
         Exited = true;
         close();
         return;
-    case 20:
-        openLink(kHomePageSetting);
-        return;
+    case 20: openLink(kHomePageSetting); return;
     case 21:
     case 47:
-    case 67:
-        openLink(kForumSetting);
-        return;
-    case 22:
-        openHelp();
-        return;
-    case 23:
-        showAbout();
-        return;
-    case 24:
-        setNavBarShown(!navBarShown());
-        return;
+    case 67: openLink(kForumSetting); return;
+    case 22: openHelp(); return;
+    case 23: showAbout(); return;
+    case 24: setNavBarShown(!navBarShown()); return;
     case 25:
     case 26:
         if (QMdiSubWindow *sub = MdiArea->activeSubWindow())
@@ -595,22 +582,20 @@ void TMainForm::runSpecial(int tag)
         if (testRight(tag, true) && m_session)
             kzCommunicationServices().ReceiveAll(m_session->userId(), false);
         return;
-    case 33:
-        TabBarHolder->setVisible(!TabBarHolder->isVisible());
-        return;
+    case 33: TabBarHolder->setVisible(!TabBarHolder->isVisible()); return;
     case 34:
         if (QueryMessage(kzFrameText("MainForm_ClearUISettingQuestion")) == KzClientMessages::Yes)
             restoreLayout();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
 void TMainForm::openLink(const QString &settingName)
 {
     QString address;
-    if (!DM_DataAccessForm || !DM_DataAccessForm->userConfigValue(settingName, &address) || address.trimmed().isEmpty()) {
+    if (!DM_DataAccessForm || !DM_DataAccessForm->userConfigValue(settingName, &address)
+        || address.trimmed().isEmpty()) {
         KzClientMessages::showInformation(kzFrameText("MainForm_LinkNotSet").replace(QLatin1String("%s"), settingName));
         return;
     }

@@ -15,14 +15,17 @@ struct SteppedThrottle
 {
     qint64 now = 1000;
     KzLoginThrottle throttle;
-    SteppedThrottle() { throttle.setClock([this] { return now; }); }
+    SteppedThrottle()
+    {
+        throttle.setClock([this] { return now; });
+    }
 };
 
 } // namespace
 
 TEST(LoginThrottle, WaitsThreeSecondsBelowFourFailuresThenFiveSecondsPerFailure)
 {
-    const std::vector<std::pair<int, qint64>> cases{{0, 0}, {1, 3000}, {2, 3000}, {3, 3000},
+    const std::vector<std::pair<int, qint64>> cases{{0, 0},     {1, 3000},  {2, 3000}, {3, 3000},
                                                     {4, 20000}, {5, 25000}, {9, 45000}};
     for (const auto &[failures, wait] : cases)
         EXPECT_EQ(KzLoginThrottle::waitAfter(failures), wait) << failures;

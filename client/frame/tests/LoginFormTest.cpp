@@ -51,14 +51,16 @@ protected:
         folder.makeJet();
         TestMainDb &db = *folder.db;
         const auto department = [&](const QString &id, const QString &name) {
-            db.exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values (?1, 'Department', ?2)"),
-                    {id, name});
+            db.exec(
+                QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values (?1, 'Department', ?2)"),
+                {id, name});
         };
         department(kSales, QStringLiteral("销售部"));
         department(kMarket, QStringLiteral("市场部"));
         const auto user = [&](const QString &id, const QString &name, const QString &dept, const QString &password,
                               int forbidden) {
-            db.exec(QStringLiteral("insert into Users (User_ID, User_Name, Department, User_Sex) values (?1, ?2, ?3, '女')"),
+            db.exec(QStringLiteral(
+                        "insert into Users (User_ID, User_Name, Department, User_Sex) values (?1, ?2, ?3, '女')"),
                     {id, name, dept});
             db.exec(QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
                                    "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (?1, ?2, ?3, ?4, ?5)"),
@@ -225,9 +227,10 @@ TEST_F(LoginFormTest, BulletinOkMarksTheUsersRowRead)
                            "values (?1, 'admin', '停电通知', '<b>明天</b>停电')"),
             {bulletin});
     for (const auto &[row, user] : {std::pair{"1", kLiSales}, std::pair{"2", kLiMarket}})
-        db.exec(QStringLiteral("insert into Bulletin_List (Bulletin_List_ID, Bulletin_ID, User_ID, Bulletin_List_Readed) "
-                               "values (?1, ?2, ?3, 0)"),
-                {QStringLiteral("8E000000-0000-4000-8000-00000000000") + QLatin1String(row), bulletin, user});
+        db.exec(
+            QStringLiteral("insert into Bulletin_List (Bulletin_List_ID, Bulletin_ID, User_ID, Bulletin_List_Readed) "
+                           "values (?1, ?2, ?3, 0)"),
+            {QStringLiteral("8E000000-0000-4000-8000-00000000000") + QLatin1String(row), bulletin, user});
     const QString readCount = QStringLiteral("select count(*) from Bulletin_List where Bulletin_List_Readed <> 0");
     TBulletin_ReadForm *closed = CreateForm<TBulletin_ReadForm>(bulletin, kLiSales);
     EXPECT_EQ(closed->Text->toPlainText(), QStringLiteral("<b>明天</b>停电"));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeFrameSession.h"
 #include "client/core/KzClientMessages.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/frame/About.h"
@@ -23,7 +24,6 @@
 #include "client/widgets/TMDIForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/util/KzFileUtils.h"
-#include "FakeFrameSession.h"
 
 namespace {
 
@@ -165,7 +165,8 @@ TEST(MainForm, ClockStopsAfterThirtyMinutesWithoutInput)
     main.form->StatusBar->setPanelText(1, QString());
     main.now += 1800000;
     main.form->Timer1Timer();
-    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:10:20:30")); // exactly 30 minutes: still runs
+    EXPECT_EQ(main.form->StatusBar->panelText(1),
+              QStringLiteral("当前时间:10:20:30")); // exactly 30 minutes: still runs
     main.form->StatusBar->setPanelText(1, QString());
     main.now += 1;
     main.form->Timer1Timer();
@@ -211,7 +212,8 @@ TEST(MainForm, HelpMenuLinks)
     main.messages.clear();
     main.form->ItemClick(22);
     ASSERT_EQ(main.messages.size(), 1);
-    EXPECT_TRUE(main.messages.first().startsWith(QStringLiteral("open file://"))) << main.messages.first().toStdString();
+    EXPECT_TRUE(main.messages.first().startsWith(QStringLiteral("open file://")))
+        << main.messages.first().toStdString();
     EXPECT_TRUE(main.messages.first().endsWith(QStringLiteral("help/index.html")));
 }
 

@@ -147,10 +147,10 @@ TEST_F(ScriptedRun, OverTcp)
     TestAppServer server(TKzDBType::Jet);
     ClientFolder client;
     client.makeNetwork(server.port());
-    const ProgramRun r = run(client.path(), {QStringLiteral("login 管理部 admin nope"),
-                                             QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
-                                             QStringLiteral("command 18"), QStringLiteral("command 23"),
-                                             QStringLiteral("quit")});
+    const ProgramRun r = run(client.path(),
+                             {QStringLiteral("login 管理部 admin nope"),
+                              QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
+                              QStringLiteral("command 18"), QStringLiteral("command 23"), QStringLiteral("quit")});
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     const QStringList lines = scriptLines(r);
     ASSERT_EQ(lines.size(), 5) << r.log.toStdString();
