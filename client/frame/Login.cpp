@@ -63,7 +63,8 @@ void TLoginForm::buildLayout()
     LabelWelcome = new QLabel(this);
     QFont bold = LabelWelcome->font();
     bold.setBold(true);
-    bold.setPointSize(kzFormHost().sysFontSize ? kzFormHost().sysFontSize() + 4 : 12);
+    if (kzFormHost().sysFontSize)
+        bold.setPointSize(kzFormHost().sysFontSize());
     LabelWelcome->setFont(bold);
     LabelLogin = new QLabel(this);
     outer->addWidget(LabelWelcome);

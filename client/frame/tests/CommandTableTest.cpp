@@ -219,3 +219,21 @@ TEST(CommandTable, NamesExist)
     for (const QString &key : KzCommandTable::windowMenuKeys())
         EXPECT_FALSE(kzDefaultUiText(key).isEmpty()) << key.toStdString();
 }
+
+// Every UI text the frame names literally has a default.
+TEST(CommandTable, FrameTextsHaveDefaults)
+{
+    const QRegularExpression use(QStringLiteral("(?:kzFrameText|text)\\(\"([A-Za-z0-9_]+)\"\\)"));
+    int found = 0;
+    for (const char *file : {"Main.cpp", "Login.cpp", "About.cpp", "KzPlaceholderForms.cpp", "BulletinRead.cpp"}) {
+        QFile source(QStringLiteral(KZ_SOURCE_DIR "/client/frame/") + QLatin1String(file));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file;
+        for (const QRegularExpressionMatch &m : use.globalMatch(QString::fromUtf8(source.readAll()))) {
+            ++found;
+            EXPECT_FALSE(kzDefaultUiText(m.captured(1)).isEmpty()) << m.captured(1).toStdString() << " in " << file;
+        }
+    }
+    EXPECT_GT(found, 0); // the scan sees the sources
+    for (const KzModuleForm &form : kzModuleForms())
+        EXPECT_FALSE(kzDefaultUiText(QLatin1String(form.moduleKey)).isEmpty()) << form.className;
+}
