@@ -88,7 +88,13 @@ void TDM_ClientForm::setRight_Module_ID(const QString &Value)
     if (Value == FRight_Module_ID)
         return;
     FRight_Module_ID = Value;
-    InitData();
+    try {
+        InitData();
+    } catch (...) {
+        // A login that failed here is tried again in full, not taken as done.
+        FRight_Module_ID.clear();
+        throw;
+    }
 }
 
 void TDM_ClientForm::setUser_ID(const QString &Value)
@@ -588,6 +594,13 @@ void TDM_ClientForm::ExecStrategy()
          {QStringLiteral("Cust_RegTime<")}},
     };
     KzUnitOfWork work(*m_access);
+    // Two clients logging in together: the second waits here for the first
+    // pass and then finds the mark at today.
+    m_access->ExecSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
+                      {QuotedLiteral(QStringLiteral("StrategyLastDate"))}, QString());
+    GetLookupdata(QStringLiteral("SystemOptions"));
+    if (StrategyLastDate() >= today.toString(QStringLiteral("yyyyMMdd")))
+        return;
     // Without the public account (a database that lacks it) customers would
     // pass to an owner nobody is: then no strategy runs.
     if (!publicName.isEmpty()) {

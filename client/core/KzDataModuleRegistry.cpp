@@ -9,7 +9,7 @@ KzDataModuleRegistry::~KzDataModuleRegistry()
 
 TDM_RootForm *KzDataModuleRegistry::find(const QString &name) const
 {
-    return m_modules.value(name.toLower(), nullptr);
+    return m_modules.value(name.toLower()).data();
 }
 
 TDM_RootForm *KzDataModuleRegistry::get(const QString &name, const std::function<TDM_RootForm *()> &create)
@@ -24,7 +24,15 @@ TDM_RootForm *KzDataModuleRegistry::get(const QString &name, const std::function
 void KzDataModuleRegistry::clear()
 {
     // Taken out first: a module's destructor may look into the registry.
-    const QMap<QString, TDM_RootForm *> modules = std::exchange(m_modules, {});
-    for (TDM_RootForm *module : modules)
-        delete module;
+    const QMap<QString, QPointer<TDM_RootForm>> modules = std::exchange(m_modules, {});
+    for (const QPointer<TDM_RootForm> &module : modules)
+        delete module.data();
+}
+
+int KzDataModuleRegistry::count() const
+{
+    int live = 0;
+    for (const QPointer<TDM_RootForm> &module : m_modules)
+        live += module ? 1 : 0;
+    return live;
 }

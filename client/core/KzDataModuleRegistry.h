@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -22,8 +23,9 @@ public:
     TDM_RootForm *get(const QString &name, const std::function<TDM_RootForm *()> &create);
     // Frees every module and empties the registry.
     void clear();
-    int count() const { return int(m_modules.size()); }
+    int count() const;
 
 private:
-    QMap<QString, TDM_RootForm *> m_modules; // lower-case name -> module
+    // lower-case name -> module; a module freed elsewhere drops out
+    QMap<QString, QPointer<TDM_RootForm>> m_modules;
 };

@@ -70,3 +70,13 @@ void DisEnabledTableView(TDM_ClientForm &client, TKzGrid *TableView, TUserRightO
     KzGridRightView view(*TableView);
     client.DisEnabledTableView(view, RightType, RightValue);
 }
+
+void DisEnabledTableView(TKzGrid *TableView, TUserRightOper RightType, bool RightValue)
+{
+    if (DM_ClientForm) {
+        DisEnabledTableView(*DM_ClientForm, TableView, RightType, RightValue);
+        return;
+    }
+    KzGridRightView view(*TableView);
+    kzDisEnabledTableView(view, RightType, RightValue, false);
+}

@@ -38,3 +38,6 @@ private:
 
 // Applies one answered right to a grid (the window bases' DisEnabledTableView).
 void DisEnabledTableView(TDM_ClientForm &client, TKzGrid *TableView, TUserRightOper RightType, bool RightValue);
+// The same through the logged-in client services module; before the first
+// login the grid is treated as with CanGridEdit off.
+void DisEnabledTableView(TKzGrid *TableView, TUserRightOper RightType, bool RightValue);

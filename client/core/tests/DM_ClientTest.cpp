@@ -12,6 +12,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/core/UDPConnection.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzOfficeServices.h"
 #include "common/dataset/KzField.h"
@@ -35,6 +36,12 @@ protected:
         switch (GetParam()) {
         case TestRoad::LocalSqlite: folder.makeJet(); break;
         case TestRoad::LocalPostgres: folder.makePostgres(); break;
+        case TestRoad::UdpSqlite:
+            server = std::make_unique<TestAppServer>(TKzDBType::Jet, TestAppServer::Transport::Udp);
+            folder.makeUserConfig({{QStringLiteral("Protocol"), QStringLiteral("UDP")},
+                                   {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
+                                   {QStringLiteral("UDPPort"), QString::number(server->port())}});
+            break;
         default:
             server =
                 std::make_unique<TestAppServer>(GetParam() == TestRoad::TcpSqlite ? TKzDBType::Jet : TKzDBType::ADO);
@@ -148,6 +155,12 @@ TEST_P(ClientTest, ANonIntegerNumberOptionFailsTheLoginNamingIt)
         EXPECT_TRUE(e.message().contains(QStringLiteral("zwanzig"))) << e.message().toStdString();
     }
     EXPECT_TRUE(client->SystemOptions()->CanGridEdit);
+
+    // Put right, the same login goes through in full.
+    db().exec(QStringLiteral("update Lookup set U_Entry = '30' where FieldValue = 'SelectNum'"));
+    logIn();
+    EXPECT_EQ(client->SystemOptions()->SelectNum, 30);
+    EXPECT_TRUE(client->CheckRight(QStringLiteral("rcCustomers"), rtEdit, roEdit));
 }
 
 TEST_P(ClientTest, TheNumberingQueriesFindTheHighestNumberOfTheSeries)
@@ -319,6 +332,11 @@ TEST_P(ClientTest, DataModulesAreSharedByNameAndFreedByTheNextLogin)
     client->GetDataModule(QStringLiteral("customermanagerdmform"), second);
     EXPECT_EQ(first, second);
     EXPECT_EQ(client->GetDataModule(QStringLiteral("CUSTOMERMANAGERDMFORM")), first);
+    TDM_RootForm *other = nullptr;
+    client->GetDataModule(QStringLiteral("SchedulerDMForm"), other);
+    delete other; // freed by its owner: the registry forgets it
+    EXPECT_EQ(client->GetDataModule(QStringLiteral("SchedulerDMForm")), nullptr);
+    EXPECT_EQ(client->DataModuleCount(), 1);
     QPointer<TDM_RootForm> watch(first);
     client->InitData();
     EXPECT_TRUE(watch.isNull());
@@ -454,3 +472,19 @@ INSTANTIATE_TEST_SUITE_P(Roads, ClientTest,
                          ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres, TestRoad::TcpSqlite,
                                            TestRoad::TcpPostgres),
                          testRoadName);
+
+class ClientUdpTest : public ClientTest
+{
+};
+
+TEST_P(ClientUdpTest, TheUserNameGoesToTheInstantMessagePresence)
+{
+    TUDPConnection &udp = *dm->ConnectionForm()->UDPClient;
+    ASSERT_NE(udp.UserName, QStringLiteral("admin"));
+    logIn();
+    EXPECT_EQ(udp.UserName, QStringLiteral("admin"));
+    EXPECT_TRUE(udp.IMActive());
+    EXPECT_TRUE(client->CheckRight(QStringLiteral("rcCustomers"), rtSystem, roInsert));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ClientUdpTest, ::testing::Values(TestRoad::UdpSqlite), testRoadName);

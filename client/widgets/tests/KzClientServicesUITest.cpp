@@ -40,7 +40,7 @@ TEST(ClientServicesUI, ARightOnAGridHidesItsButtonsRowAndLocksItsColumns)
     EXPECT_TRUE(f.grid->navigator()->buttonVisible(KzNavButton::Edit));
 
     client.FSystemOptions->CanGridEdit = false;
-    DisEnabledTableView(client, f.grid, roInsert, true);
+    DisEnabledTableView(f.grid, roInsert, true); // through DM_ClientForm
     EXPECT_FALSE(f.grid->navigatorVisible());
     EXPECT_FALSE(f.grid->cellSelect());
     EXPECT_FALSE(f.grid->newItemRowVisible());
