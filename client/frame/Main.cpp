@@ -28,6 +28,7 @@
 #include "client/faces/KzCommunicationServices.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzProductsServices.h"
+#include "client/faces/KzSearchServices.h"
 #include "client/frame/About.h"
 #include "client/frame/DocumentProgress.h"
 #include "client/frame/KzCommandTable.h"
@@ -272,6 +273,12 @@ void TMainForm::InitUI()
     for (const KzCommandTable::Group &group : KzCommandTable::navGroups())
         NavBar->setGroupCaption(NavBar->groupIndex(QStringLiteral("Nav") + group.name), kzUiText(group.captionKey));
     TabStrip->setToolTip(kzFrameText("MainForm_TabHint"));
+    KzChartControllerCaptions &chart = kzChartControllerCaptions();
+    chart.ViewKind = kzFrameText("KzDBChartController_ViewKind");
+    chart.View3DCaption = kzFrameText("KzDBChartController_View3DCaption");
+    chart.ZoomCaption = kzFrameText("KzDBChartController_ZoomCaption");
+    chart.RotationCaption = kzFrameText("KzDBChartController_RotationCaption");
+    chart.ElevationCaption = kzFrameText("KzDBChartController_ElevationCaption");
 
     // The status bar: the user with the image of the sex, the company line.
     if (m_session) {

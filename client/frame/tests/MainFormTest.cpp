@@ -13,6 +13,7 @@
 #include "FakeFrameSession.h"
 #include "client/core/KzClientMessages.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzSearchServices.h"
 #include "client/frame/About.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzPlaceholderForms.h"
@@ -89,6 +90,7 @@ TEST(MainForm, VisibilityFollowsTheGroupsRights)
     // The status bar: the user and the company line.
     EXPECT_EQ(main.form->StatusBar->panelText(0), QStringLiteral("当前用户:张三"));
     EXPECT_EQ(main.form->StatusBar->panelImage(), 0);
+    EXPECT_EQ(kzChartControllerCaptions().ZoomCaption, QStringLiteral("缩放"));
     kzGrabWidget(main.form, QStringLiteral("frame-main-customers-only"));
 }
 
