@@ -3,9 +3,11 @@
 // road in the client's mode), then the login dialog and the main window.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QTranslator>
 
 #include <cstdio>
@@ -15,10 +17,20 @@
 #include <memory>
 #include <string>
 
+#include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/faces/KzAdminServices.h"
+#include "client/faces/KzOfficeServices.h"
+#include "client/frame/BulletinRead.h"
+#include "client/frame/KzClientBridge.h"
+#include "client/frame/KzFormOpener.h"
+#include "client/frame/KzScriptRunner.h"
+#include "client/frame/Login.h"
+#include "client/frame/Main.h"
+#include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzWidgetServices.h"
 #include "common/types/KzError.h"
@@ -31,10 +43,28 @@ namespace {
 
 const QString kErrorCaption = QStringLiteral("Error");
 
+// Shows the login dialog modally and frees it. False when it could not be
+// made (the error was shown).
+bool runLoginDialog()
+{
+    TLoginForm *login = nullptr;
+    try {
+        login = CreateForm<TLoginForm>(nullptr);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+        return false;
+    }
+    login->exec();
+    KzFormOpener::freeForm(login);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer started;
+    started.start();
     kzPinLocalTimeZone();
     kzTuneHeap();
     // Storing a setting needs no screen.
@@ -129,13 +159,83 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The login dialog and the main window come here.
-    qInfo("KzClient: connected (mode %d); the login dialog is not built yet", dataAccess->ConnectionForm()->Version);
-    try {
-        KzClientMessages::showInformation(kzUiText(QStringLiteral("LoginForm_NotReady")));
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
+    qInfo("KzClient: connected (mode %d)", dataAccess->ConnectionForm()->Version);
+
+    // "--script FILE": the steps of a scripted run.
+    std::unique_ptr<KzScriptRunner> script;
+    const qsizetype scriptArg = args.indexOf(QStringLiteral("--script"));
+    if (scriptArg > 0) {
+        QStringList lines;
+        QString why;
+        if (scriptArg + 1 >= args.size() || !KzScriptRunner::readFile(args.at(scriptArg + 1), &lines, &why)) {
+            std::fputs(("script: error " + (why.isEmpty() ? QStringLiteral("--script needs a file") : why) + "\n")
+                           .toUtf8()
+                           .constData(),
+                       stdout);
+            dataAccess->ConnectionForm()->CloseNet();
+            return KzScriptRunner::kErrorExitCode;
+        }
+        script = std::make_unique<KzScriptRunner>(lines, started);
+        script->mainForm = [] { return MainForm; };
     }
+    kzInstallClientServicesUI();
+    // What the client services module calls of modules still to come.
+    KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
+    KzAdminServices::setBackupDialog([] {
+        // The placeholder completes no backup.
+        KzFormOpener::runDialog(QStringLiteral("TBackupForm"));
+        return false;
+    });
+
+    // The login dialog; Cancel at start ends the program.
+    KzClientLoginTarget loginTarget;
+    TLoginForm::setTarget(&loginTarget);
+    if (script)
+        script->start();
+    const bool loginShown = runLoginDialog();
+    if (script && script->failed()) {
+        delete DM_ClientForm;
+        dataAccess->ConnectionForm()->CloseNet();
+        return KzScriptRunner::kErrorExitCode;
+    }
+    if (!loginShown || !DM_ClientForm) {
+        dataAccess->ConnectionForm()->CloseNet();
+        return loginShown ? 0 : 1;
+    }
+
+    // The main window.
+    KzClientFrameSession session;
+    int exitCode = 0;
+    {
+        TMainForm *mainForm = CreateForm<TMainForm>(&session);
+        DM_ClientForm->MainForm = mainForm;
+        mainForm->showLoginDialog = [] { runLoginDialog(); };
+        mainForm->restartProgram = [&instanceLock] {
+            // The new process takes the instance lock: free it first.
+            instanceLock->unlock();
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            QCoreApplication::exit(0);
+        };
+        KzScriptRunner *runner = script.get();
+        if (runner) {
+            // A scripted run tells the addresses it would open instead of
+            // starting the desktop's browser.
+            mainForm->openUrl = [runner](const QString &url) { runner->print(QStringLiteral("script: open ") + url); };
+        }
+        mainForm->onFirstWindowsOpened = [runner] {
+            if (runner)
+                runner->mainWindowShown();
+        };
+        QApplication::setQuitOnLastWindowClosed(false);
+        QObject::connect(
+            mainForm, &TMainForm::closedForGood, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        mainForm->showMaximized();
+        exitCode = QCoreApplication::exec();
+        KzFormOpener::freeForm(mainForm);
+    }
+    delete DM_ClientForm;
     dataAccess->ConnectionForm()->CloseNet();
-    return 0;
+    if (script && script->failed())
+        return KzScriptRunner::kErrorExitCode;
+    return exitCode;
 }

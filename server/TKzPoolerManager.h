@@ -3,6 +3,7 @@
 #include "common/engine/TKzDBType.h"
 #include "common/settings/KzServerConfig.h"
 #include "server/KzEnginePool.h"
+#include "server/KzLoginThrottle.h"
 
 #include <QString>
 
@@ -43,6 +44,8 @@ public:
     const KzServerConfig &config() const { return m_config; }
     const QString &dataFolder() const { return m_dataFolder; }
     Pool &pool() { return *m_pool; }
+    // The wait after wrong passwords, shared by every session of the server.
+    KzLoginThrottle &loginThrottle() { return m_loginThrottle; }
 
     static QString embeddedDatabasePath(const QString &dataFolder);
 
@@ -50,4 +53,5 @@ private:
     KzServerConfig m_config;
     QString m_dataFolder;
     std::unique_ptr<Pool> m_pool;
+    KzLoginThrottle m_loginThrottle;
 };

@@ -446,6 +446,10 @@ void TKzServer::Logout(const QString &ClientID)
 bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
 {
     Call call(*this);
+    // Inside the wait after a wrong password the proof fails unchecked.
+    KzLoginThrottle &throttle = m_pool.loginThrottle();
+    if (!throttle.mayTry(UserID, m_remoteAddress))
+        return false;
     const KzDataPacket rows = withEngine([&](TKzRemoteObject &ro) {
         const QString p1 = ro.database().placeholder(1);
         return ro.GetData(QStringLiteral("select r.Right_UserRight_ID, r.Right_Module_ID, r.Right_UserRight_PassWord, "
@@ -464,8 +468,10 @@ bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
         m_identity.userName = row.value(3).toString();
         m_systemLog.UserName = m_identity.userName;
         m_systemLog.SourceIP = m_remoteAddress;
+        throttle.succeeded(UserID, m_remoteAddress);
         return true;
     }
+    throttle.failed(UserID, m_remoteAddress);
     return false;
 }
 

@@ -102,7 +102,8 @@ TEST_P(ServerOverTcp, LoginReadWriteAndRefusals)
     // The server's own text reaches the client.
     EXPECT_EQ(messageOf([&] { client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log); }),
               QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！"));
-    EXPECT_FALSE(client->VerifyUser(ServerTestDb::kUser2, "wrong"));
+    // (Another user's: after a wrong password the server makes that user wait.)
+    EXPECT_FALSE(client->VerifyUser(QString(kzSystemUserId), "wrong"));
     ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
 
     log = QStringLiteral("Lookup");

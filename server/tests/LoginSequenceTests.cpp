@@ -1,6 +1,7 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/protocol/SocketConnection.h"
+#include "common/schema/KzSchema.h"
 #include "common/sql/KzCatalogue.h"
 #include "server/KzServerRuntime.h"
 #include "server/TKzPoolerManager.h"
@@ -116,7 +117,8 @@ TEST_P(LoginSequence, ReadsBeforeTheProofWritesAfterIt)
          {"SystemOptions", "CustomField", "ShowUser"});
 
     // Proof of a wrong password changes nothing.
-    EXPECT_FALSE(server->VerifyUser(ServerTestDb::kUser2, "wrong"));
+    // (Another user's: after a wrong password the server makes that user wait.)
+    EXPECT_FALSE(server->VerifyUser(QString(kzSystemUserId), "wrong"));
     EXPECT_EQ(messageOf([&] { server->UpdateData("InsertLog_OpenSoft", "open", QVariant(), log); }), kRefused);
 
     ASSERT_TRUE(server->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));

@@ -82,6 +82,8 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
 {
     ServerTestDb db(GetParam());
     auto pooler = db.pooler(2000);
+    qint64 now = 0;
+    pooler->loginThrottle().setClock([&] { return now; });
     TKzServer session(*pooler);
     session.SetIPAddress("127.0.0.1");
     QString log;
@@ -130,6 +132,7 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
     EXPECT_FALSE(session.VerifyUser(ServerTestDb::kUser2, ""));
     EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }), kRefused);
 
+    now += 3000; // past the wait after the wrong password
     ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     EXPECT_EQ(session.identity().groupId, ServerTestDb::kGroup2);
     EXPECT_EQ(session.identity().userName, QStringLiteral("张三"));
@@ -186,6 +189,8 @@ TEST_P(ServerSession, WritesToUsersAndRightsNeedTheRight)
     ServerTestDb db(GetParam());
     db.addQuery("ServerTest_DeleteNobody", "delete from Users where User_ID = 'nobody'\ngo\n");
     auto pooler = db.pooler(2000);
+    qint64 now = 0;
+    pooler->loginThrottle().setClock([&] { return now; });
     QString log;
 
     TKzServer clerk(*pooler);
@@ -211,6 +216,7 @@ TEST_P(ServerSession, WritesToUsersAndRightsNeedTheRight)
     EXPECT_NE(stored, "new-pass");
     TKzServer again(*pooler);
     EXPECT_FALSE(again.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+    now += 3000;
     EXPECT_TRUE(again.VerifyUser(ServerTestDb::kUser2, "new-pass"));
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Users where User_ID = %1").arg(db.p(1)), {newUser}), 0);
 

@@ -130,11 +130,16 @@ TEST_F(ClientAndServerPrograms, TheClientReachesTheLoginThroughTheServer)
     ASSERT_FALSE(HasFailure());
     configureClient("127.0.0.1", port);
 
-    const ProgramRun run = clientCommand({});
+    // A script that cancels the login dialog at once.
+    QFile script(runtime.filePath(QStringLiteral("quit.txt")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("quit\n");
+    script.close();
+    const ProgramRun run = clientCommand({QStringLiteral("--script"), script.fileName()});
     EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
     // Network mode: the server accepted this client version (2, SQLInternet).
     EXPECT_TRUE(run.log.contains(QStringLiteral("KzClient: connected (mode 2)"))) << run.log.toStdString();
-    EXPECT_TRUE(run.log.contains(QStringLiteral("登录窗口尚未完成"))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("script: quit"))) << run.log.toStdString();
     EXPECT_FALSE(QFile::exists(clientData.filePath(QStringLiteral("KzData.kz"))));
     EXPECT_EQ(server.state(), QProcess::Running);
 }

@@ -99,9 +99,16 @@ TEST(ClientFiles, CheckFileNamesWhatIsMissing)
 
 // ------------------------------------------------------------------ the program
 
+// Starts the client with a script that cancels the login dialog at once.
 ProgramRun runClient(const QString &dataFolder, const QString &runtimeDir)
 {
-    return runTestProgram(QStringLiteral(KZ_CLIENT_PATH), {QStringLiteral("--data-dir"), dataFolder}, runtimeDir);
+    const QString script = QDir(runtimeDir).filePath(QStringLiteral("quit.txt"));
+    QFile file(script);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("quit\n");
+    file.close();
+    return runTestProgram(QStringLiteral(KZ_CLIENT_PATH),
+                          {QStringLiteral("--data-dir"), dataFolder, QStringLiteral("--script"), script}, runtimeDir);
 }
 
 class ClientProgram : public ::testing::Test
@@ -120,8 +127,8 @@ TEST_F(ClientProgram, StartsOnAnEmptyFolderAndReachesTheLogin)
     const QString folder = data.filePath(QStringLiteral("kz"));
     const ProgramRun first = runClient(folder, runtime.path());
     EXPECT_EQ(first.exitCode, 0) << first.log.toStdString();
-    EXPECT_TRUE(first.log.contains(QStringLiteral("login dialog is not built yet"))) << first.log.toStdString();
-    EXPECT_TRUE(first.log.contains(QStringLiteral("登录窗口尚未完成"))) << first.log.toStdString();
+    EXPECT_TRUE(first.log.contains(QStringLiteral("KzClient: connected (mode 3)"))) << first.log.toStdString();
+    EXPECT_TRUE(first.log.contains(QStringLiteral("script: quit"))) << first.log.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("UserConfig.kz"))));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("KzData.kz"))));
 

@@ -231,7 +231,8 @@ TEST_P(UdpRoadKinds, EveryProcNameOverADirectHandshake)
                                            .toByteArray());
     EXPECT_GT(kzDecodeDataPacket(texts.toByteArray()).rows.size(), 100);
 
-    EXPECT_FALSE(c->VerifyUser(kZhang.id, QStringLiteral("wrong")));
+    // (A wrong password of another user: the server makes a user wait after one.)
+    EXPECT_FALSE(c->VerifyUser(kLi.id, QStringLiteral("wrong")));
     EXPECT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
 
     QString log = QStringLiteral("InsertLog_Test");

@@ -1,0 +1,29 @@
+#include "client/faces/KzPipelineServices.h"
+
+#include <QVariant>
+
+void KzPipelineServicesStandIn::CreateByID(const QString &className, const QString &projectId, TManagerType type)
+{
+    calls.append(QStringLiteral("CreateByID") + QLatin1Char(' ') + QVariant(className).toString() + QLatin1Char(' ')
+                 + QVariant(projectId).toString() + QLatin1Char(' ') + QString::number(int(type)));
+}
+
+namespace {
+IKzPipelineServices *g_installed = nullptr;
+} // namespace
+
+IKzPipelineServices &kzPipelineServices()
+{
+    static KzPipelineServicesStandIn standIn;
+    return g_installed ? *g_installed : standIn;
+}
+
+void kzSetPipelineServices(IKzPipelineServices *services)
+{
+    g_installed = services;
+}
+
+bool kzPipelineServicesInstalled()
+{
+    return g_installed != nullptr;
+}

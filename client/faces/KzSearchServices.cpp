@@ -1,0 +1,7 @@
+#include "client/faces/KzSearchServices.h"
+
+KzChartControllerCaptions &kzChartControllerCaptions()
+{
+    static KzChartControllerCaptions captions;
+    return captions;
+}

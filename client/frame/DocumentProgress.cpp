@@ -1,0 +1,6 @@
+#include "client/frame/DocumentProgress.h"
+
+TDocumentProgressForm::TDocumentProgressForm(const QString &text, QWidget *parent) : KzProgressPopup(text, parent)
+{
+    setObjectName(QStringLiteral("DocumentProgressForm"));
+}

@@ -1,0 +1,36 @@
+#include "client/frame/KzFrameSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "client/core/DM_CustomField.h"
+#include "client/core/KzUiText.h"
+
+QString kzApplicationName()
+{
+    if (DM_CustomFieldForm && !DM_CustomFieldForm->ApplicationName.isEmpty())
+        return DM_CustomFieldForm->ApplicationName;
+    return QCoreApplication::applicationName();
+}
+
+QString kzFrameText(const char *key)
+{
+    return kzUiText(QLatin1String(key));
+}
+
+QString kzHelpPagePath()
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QStringList candidates{
+        programDir.filePath(QStringLiteral("help/index.html")),
+        programDir.filePath(QStringLiteral("../share/kzcrm/help/index.html")),
+#ifdef KZ_SOURCE_HELP_DIR
+        QStringLiteral(KZ_SOURCE_HELP_DIR "/index.html"),
+#endif
+    };
+    for (const QString &path : candidates)
+        if (QFileInfo(path).isFile())
+            return QFileInfo(path).absoluteFilePath();
+    return QString();
+}

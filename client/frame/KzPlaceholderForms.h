@@ -1,0 +1,34 @@
+#pragma once
+
+#include "client/widgets/TMDIForm.h"
+#include "client/widgets/TSetForm.h"
+
+// Stand-ins for the windows and dialogs of modules still to come: the same
+// class name (as a property), component name and kind as the real form, and
+// a line saying which module brings it.
+class KzPlaceholderWindow : public TMDIForm
+{
+    Q_OBJECT
+
+public:
+    KzPlaceholderWindow(const QString &className, QWidget *AOwner = nullptr);
+    QString className() const { return m_className; }
+
+private:
+    QString m_className;
+};
+
+class KzPlaceholderDialog : public TSetForm
+{
+    Q_OBJECT
+
+public:
+    KzPlaceholderDialog(const QString &className, QWidget *AOwner = nullptr);
+    QString className() const { return m_className; }
+
+private:
+    QString m_className;
+};
+
+// The text a placeholder shows.
+QString kzPlaceholderText(const QString &className);

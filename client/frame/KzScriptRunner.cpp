@@ -1,0 +1,286 @@
+#include "client/frame/KzScriptRunner.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "client/core/KzClientMessages.h"
+#include "client/frame/KzCommandTable.h"
+#include "client/frame/KzFormOpener.h"
+#include "client/frame/Login.h"
+#include "client/frame/Main.h"
+
+namespace {
+
+// How long a step waits for the window it needs (the login dialog, the main
+// window with its first windows).
+constexpr int kWaitStepMs = 20;
+constexpr int kWaitRetries = 30000 / kWaitStepMs;
+
+} // namespace
+
+KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, QObject *parent)
+    : QObject(parent), m_lines(std::move(lines)), m_started(started)
+{
+    print = [](const QString &line) {
+        std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    };
+    // Messages are recorded, never shown; questions are answered No unless a
+    // step says otherwise.
+    KzClientMessages::setErrorHook([this](const QString &text, const QString &) { m_messages.append(text); });
+    KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::No; });
+    KzFormOpener::setListener([this](const QString &className, const KzFormOpener::Opened &opened, bool dialog) {
+        if (opened.placeholder)
+            m_outcome = QStringLiteral("placeholder ") + className;
+        else
+            m_outcome = (dialog ? QStringLiteral("dialog ") : QStringLiteral("window ")) + className;
+        if (dialog) {
+            // A dialog a step opened closes before the next step.
+            const QPointer<QWidget> form = opened.form;
+            QTimer::singleShot(0, this, [form] {
+                if (auto *d = qobject_cast<QDialog *>(form.data()))
+                    d->reject();
+            });
+        }
+    });
+    TLoginForm::setShownListener([this](TLoginForm *) {
+        // A switch of users: the dialog stays open for the next step.
+        if (m_step < m_lines.size() && !m_stepDone
+            && m_lines.at(m_step).trimmed().startsWith(QLatin1String("command"))) {
+            finishStep(QStringLiteral("script: %1 -> dialog TLoginForm").arg(m_lines.at(m_step).trimmed()));
+        }
+    });
+}
+
+KzScriptRunner::~KzScriptRunner()
+{
+    KzClientMessages::setErrorHook({});
+    KzClientMessages::setQuestionHook({});
+    KzFormOpener::setListener({});
+    TLoginForm::setShownListener({});
+}
+
+bool KzScriptRunner::readFile(const QString &path, QStringList *lines, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    lines->clear();
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
+            lines->append(trimmed);
+    }
+    return true;
+}
+
+void KzScriptRunner::start()
+{
+    scheduleNext();
+}
+
+void KzScriptRunner::scheduleNext(int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this] { runStep(); });
+}
+
+void KzScriptRunner::mainWindowShown()
+{
+    if (m_reportedShown)
+        return;
+    m_reportedShown = true;
+    print(QStringLiteral("script: main window shown %1 ms after start").arg(m_started.elapsed()));
+}
+
+void KzScriptRunner::finishStep(const QString &line)
+{
+    if (m_stepDone)
+        return;
+    m_stepDone = true;
+    print(line);
+    ++m_step;
+    m_retries = 0;
+    scheduleNext();
+}
+
+void KzScriptRunner::fail(const QString &why)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    print(QStringLiteral("script: error ") + why);
+    m_step = int(m_lines.size());
+    // Leave every dialog and loop: the program ends with the error code.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->isModal())
+            d->reject();
+    QCoreApplication::exit(kErrorExitCode);
+}
+
+void KzScriptRunner::runStep()
+{
+    if (m_failed || m_step >= m_lines.size())
+        return;
+    m_stepDone = false;
+    const QString line = m_lines.at(m_step);
+    const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QString verb = words.value(0);
+    const QStringList args = words.mid(1);
+    bool handled = false;
+    if (verb == QLatin1String("login"))
+        handled = stepLogin(args);
+    else if (verb == QLatin1String("command"))
+        handled = stepCommand(args);
+    else if (verb == QLatin1String("grab"))
+        handled = stepGrab(args);
+    else if (verb == QLatin1String("quit") && args.isEmpty())
+        handled = stepQuit();
+    else
+        fail(QStringLiteral("unknown step: ") + line);
+    Q_UNUSED(handled);
+}
+
+TLoginForm *KzScriptRunner::openLoginForm() const
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *login = qobject_cast<TLoginForm *>(w); login && login->isVisible())
+            return login;
+    return nullptr;
+}
+
+bool KzScriptRunner::mainWindowReady() const
+{
+    TMainForm *main = mainForm ? mainForm() : nullptr;
+    return main && main->isVisible() && main->firstWindowsOpened;
+}
+
+bool KzScriptRunner::stepLogin(const QStringList &args)
+{
+    if (args.size() < 2 || args.size() > 3) {
+        fail(QStringLiteral("login needs DEPARTMENT USER [PASSWORD]"));
+        return false;
+    }
+    TLoginForm *login = openLoginForm();
+    if (!login) {
+        if (++m_retries > kWaitRetries)
+            fail(QStringLiteral("no login dialog is open"));
+        else
+            scheduleNext(kWaitStepMs);
+        return false;
+    }
+    const int department = login->Department->findText(args.at(0));
+    login->Department->setCurrentIndex(department);
+    if (department < 0)
+        login->DepartmentChange();
+    login->UserName->setEditText(args.at(1));
+    login->Password->setText(args.value(2));
+    m_messages.clear();
+    const QPointer<TLoginForm> guard(login);
+    login->DoAction();
+    const bool ok = !guard || guard->result() == QDialog::Accepted;
+    if (ok)
+        finishStep(QStringLiteral("script: login ok"));
+    else
+        finishStep(QStringLiteral("script: login failed: ") + m_messages.join(QLatin1Char(' ')));
+    return true;
+}
+
+bool KzScriptRunner::stepCommand(const QStringList &args)
+{
+    bool ok = false;
+    const int tag = args.value(0).toInt(&ok);
+    if (args.size() != 1 || !ok) {
+        fail(QStringLiteral("command needs a tag number"));
+        return false;
+    }
+    if (!mainWindowReady()) {
+        if (++m_retries > kWaitRetries)
+            fail(QStringLiteral("the main window is not shown"));
+        else
+            scheduleNext(kWaitStepMs);
+        return false;
+    }
+    TMainForm *main = mainForm();
+    const QString head = QStringLiteral("script: command %1 -> ").arg(tag);
+    if (!main->commandVisible(tag)) {
+        finishStep(head + QStringLiteral("hidden"));
+        return true;
+    }
+    m_outcome.clear();
+    m_messages.clear();
+    main->ItemClick(tag);
+    if (m_stepDone)
+        return true; // a switch of users reported itself when its dialog showed
+    // Commands that open through a short timer (the look-and-feel dialog).
+    if (tag == 13 && main->UITimer->isActive()) {
+        QEventLoop wait;
+        QTimer::singleShot(100, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    if (!m_outcome.isEmpty())
+        finishStep(head + m_outcome);
+    else if (!m_messages.isEmpty())
+        finishStep(head + QStringLiteral("message ") + m_messages.join(QLatin1Char(' ')));
+    else
+        finishStep(head + QStringLiteral("done"));
+    return true;
+}
+
+bool KzScriptRunner::stepGrab(const QStringList &args)
+{
+    if (args.size() != 1) {
+        fail(QStringLiteral("grab needs a file name"));
+        return false;
+    }
+    QWidget *top = QApplication::activeModalWidget();
+    if (!top)
+        top = openLoginForm();
+    if (!top && mainForm && mainForm())
+        top = mainForm();
+    if (!top) {
+        fail(QStringLiteral("no window to grab"));
+        return false;
+    }
+    const QPixmap picture = top->grab();
+    if (!picture.save(args.at(0), "PNG")) {
+        fail(QStringLiteral("cannot write ") + args.at(0));
+        return false;
+    }
+    const QString artifacts = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        picture.save(QDir(artifacts).filePath(QFileInfo(args.at(0)).fileName()), "PNG");
+    finishStep(QStringLiteral("script: grab ") + args.at(0));
+    return true;
+}
+
+bool KzScriptRunner::stepQuit()
+{
+    if (TLoginForm *login = openLoginForm()) {
+        finishStep(QStringLiteral("script: quit"));
+        login->reject();
+        return true;
+    }
+    TMainForm *main = mainForm ? mainForm() : nullptr;
+    if (!main || !mainWindowReady()) {
+        if (++m_retries > kWaitRetries)
+            fail(QStringLiteral("nothing to quit"));
+        else
+            scheduleNext(kWaitStepMs);
+        return false;
+    }
+    KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::Yes; });
+    finishStep(QStringLiteral("script: quit"));
+    main->ItemClick(19);
+    return true;
+}

@@ -1,0 +1,245 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/frame/BulletinRead.h"
+#include "client/frame/KzFormOpener.h"
+#include "client/frame/Login.h"
+#include "client/frame/LoginDM.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/engine/PasswordHash.h"
+#include "common/schema/KzSchema.h"
+
+namespace {
+
+const QString kSales = QStringLiteral("6A1B2C3D-0000-4000-8000-000000000001");
+const QString kMarket = QStringLiteral("6A1B2C3D-0000-4000-8000-000000000002");
+const QString kLiSales = QStringLiteral("7B000000-0000-4000-8000-000000000001");
+const QString kLiMarket = QStringLiteral("7B000000-0000-4000-8000-000000000002");
+const QString kWang = QStringLiteral("7B000000-0000-4000-8000-000000000003");
+
+// Records what the dialog hands over.
+struct RecordingTarget : IKzLoginTarget
+{
+    bool session = false;
+    QString sessionUser;
+    QList<KzLoginUser> logins;
+    int reLogins = 0;
+    bool hasSession() const override { return session; }
+    QString sessionUserId() const override { return sessionUser; }
+    void reLogin() override { ++reLogins; }
+    void logIn(const KzLoginUser &user) override
+    {
+        logins.append(user);
+        session = true;
+        sessionUser = user.userId;
+    }
+};
+
+// A single-user folder with two departments, a 李四 in each with the same
+// password, and a forbidden 王五.
+class LoginFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.makeJet();
+        TestMainDb &db = *folder.db;
+        const auto department = [&](const QString &id, const QString &name) {
+            db.exec(
+                QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values (?1, 'Department', ?2)"),
+                {id, name});
+        };
+        department(kSales, QStringLiteral("销售部"));
+        department(kMarket, QStringLiteral("市场部"));
+        const auto user = [&](const QString &id, const QString &name, const QString &dept, const QString &password,
+                              int forbidden) {
+            db.exec(QStringLiteral(
+                        "insert into Users (User_ID, User_Name, Department, User_Sex) values (?1, ?2, ?3, '女')"),
+                    {id, name, dept});
+            db.exec(QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
+                                   "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (?1, ?2, ?3, ?4, ?5)"),
+                    {QString(id).replace(0, 2, QStringLiteral("9C")), id, QString(kzSystemGroupId),
+                     kzHashPassword(password), forbidden});
+        };
+        user(kLiSales, QStringLiteral("李四"), kSales, QStringLiteral("same"), 0);
+        user(kLiMarket, QStringLiteral("李四"), kMarket, QStringLiteral("same"), 0);
+        user(kWang, QStringLiteral("王五"), kSales, QStringLiteral("wang"), 1);
+        dataAccess = std::make_unique<TDM_DataAccessForm>(folder.path());
+        ASSERT_TRUE(dataAccess->roadOpen());
+        TLoginForm::setTarget(&target);
+        TLoginForm::setWaiter([this](TLoginForm *, int ms) { waits.append(ms); });
+    }
+    void TearDown() override
+    {
+        TLoginForm::setTarget(nullptr);
+        TLoginForm::setWaiter({});
+        dataAccess.reset();
+    }
+
+    TLoginForm *open()
+    {
+        TLoginForm *form = CreateForm<TLoginForm>(nullptr);
+        form->show();
+        return form;
+    }
+    static void fill(TLoginForm *form, const QString &department, const QString &user, const QString &password)
+    {
+        form->Department->setCurrentIndex(form->Department->findText(department));
+        form->UserName->setEditText(user);
+        form->Password->setText(password);
+    }
+    QString configValue(const QString &name) const
+    {
+        QString value;
+        return dataAccess->userConfigValue(name, &value) ? value : QStringLiteral("<missing>");
+    }
+
+    ClientFolder folder;
+    MessageRecorder messages;
+    std::unique_ptr<TDM_DataAccessForm> dataAccess;
+    RecordingTarget target;
+    QList<int> waits;
+};
+
+} // namespace
+
+TEST(LoginWait, ThreeSecondsBelowFourFailuresThenFiveSecondsPerFailure)
+{
+    const std::pair<int, int> cases[] = {{1, 3000}, {3, 3000}, {4, 20000}, {5, 25000}, {6, 30000}};
+    for (const auto &[failures, ms] : cases)
+        EXPECT_EQ(TLoginForm::waitAfter(failures), ms) << failures;
+}
+
+// First start: empty fields; a success fills the rows DepartmentName and
+// UserName of userconfig; the department decides which 李四 logs in.
+TEST_F(LoginFormTest, FirstStartAndTheDepartmentDecides)
+{
+    TLoginForm *form = open();
+    EXPECT_EQ(form->Department->currentText(), QString());
+    EXPECT_EQ(form->UserName->currentText(), QString());
+    EXPECT_TRUE(form->Password->hasFocus() || !form->isActiveWindow());
+    EXPECT_EQ(form->Department->count(), 3); // 管理部, 市场部, 销售部
+    fill(form, QStringLiteral("市场部"), QStringLiteral("李四"), QStringLiteral("same"));
+    EXPECT_EQ(form->UserName->count(), 1); // ShowUser: the department's users are offered
+    kzGrabWidget(form, QStringLiteral("frame-login"));
+    form->DoAction();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    ASSERT_EQ(target.logins.size(), 1);
+    EXPECT_EQ(target.logins[0].userId, kLiMarket);
+    EXPECT_EQ(target.logins[0].department, QStringLiteral("市场部"));
+    EXPECT_EQ(target.logins[0].userSex, QStringLiteral("女"));
+    EXPECT_EQ(target.logins[0].groupId, QString(kzSystemGroupId));
+    KzFormOpener::freeForm(form);
+    EXPECT_EQ(configValue(QStringLiteral("DepartmentName")), QStringLiteral("市场部"));
+    EXPECT_EQ(configValue(QStringLiteral("UserName")), QStringLiteral("李四"));
+
+    // The next dialog starts with them.
+    TLoginForm *again = open();
+    EXPECT_EQ(again->Department->currentText(), QStringLiteral("市场部"));
+    EXPECT_EQ(again->UserName->currentText(), QStringLiteral("李四"));
+    KzFormOpener::freeForm(again);
+}
+
+// Wrong passwords wait 3000 ms three times, then 20,000 and 25,000 ms; a
+// success in between starts the count again. The password is emptied.
+TEST_F(LoginFormTest, WaitScheduleAndReset)
+{
+    TLoginForm *form = open();
+    for (int i = 0; i < 5; ++i) {
+        fill(form, QStringLiteral("销售部"), QStringLiteral("李四"), QStringLiteral("wrong"));
+        form->DoAction();
+        EXPECT_EQ(form->Password->text(), QString());
+    }
+    EXPECT_EQ(waits, (QList<int>{3000, 3000, 3000, 20000, 25000}));
+    EXPECT_EQ(messages.errors.value(0), QStringLiteral("登陆失败，请重试！"));
+    EXPECT_TRUE(target.logins.isEmpty());
+    // Same department, another user's name with the right password: no match.
+    fill(form, QStringLiteral("市场部"), QStringLiteral("王五"), QStringLiteral("wang"));
+    form->DoAction();
+    EXPECT_EQ(waits.last(), 30000);
+
+    fill(form, QStringLiteral("销售部"), QStringLiteral("李四"), QStringLiteral("same"));
+    form->DoAction();
+    EXPECT_EQ(form->FailCount, 0);
+    ASSERT_EQ(target.logins.size(), 1);
+    EXPECT_EQ(target.logins[0].userId, kLiSales);
+    KzFormOpener::freeForm(form);
+
+    // Switching users: a later failure waits 3000 ms again; the same user
+    // closes the dialog without a new login.
+    waits.clear();
+    TLoginForm *second = open();
+    fill(second, QStringLiteral("销售部"), QStringLiteral("李四"), QStringLiteral("nope"));
+    second->DoAction();
+    EXPECT_EQ(waits, QList<int>{3000});
+    fill(second, QStringLiteral("销售部"), QStringLiteral("李四"), QStringLiteral("same"));
+    second->DoAction();
+    EXPECT_EQ(second->result(), QDialog::Accepted);
+    EXPECT_EQ(target.logins.size(), 1);
+    EXPECT_EQ(target.reLogins, 0);
+    KzFormOpener::freeForm(second);
+
+    // Another user: the main window drops the previous user's windows first.
+    TLoginForm *third = open();
+    fill(third, QStringLiteral("市场部"), QStringLiteral("李四"), QStringLiteral("same"));
+    third->DoAction();
+    EXPECT_EQ(target.reLogins, 1);
+    EXPECT_EQ(target.logins.size(), 2);
+    KzFormOpener::freeForm(third);
+}
+
+// A forbidden user is not even listed: the right password does not help.
+TEST_F(LoginFormTest, ForbiddenUserCannotLogIn)
+{
+    TLoginForm *form = open();
+    fill(form, QStringLiteral("销售部"), QStringLiteral("王五"), QStringLiteral("wang"));
+    for (int i = 0; i < form->UserName->count(); ++i)
+        EXPECT_NE(form->UserName->itemText(i), QStringLiteral("王五"));
+    form->DoAction();
+    EXPECT_TRUE(target.logins.isEmpty());
+    EXPECT_EQ(waits, QList<int>{3000});
+    KzFormOpener::freeForm(form);
+    // Nothing was stored: the row the dialog added stays empty.
+    EXPECT_EQ(configValue(QStringLiteral("UserName")), QString());
+}
+
+// The dialog's list carries no password column at all.
+TEST_F(LoginFormTest, TheUserListHasNoPasswords)
+{
+    TLoginDMForm dm;
+    dm.InitData();
+    EXPECT_EQ(dm.UserList.FindField(QStringLiteral("Right_UserRight_PassWord")), nullptr);
+    EXPECT_EQ(dm.UserList.RecordCount(), 3); // admin and the two 李四
+}
+
+// The bulletin pop-up: OK marks only the user's row read; closing leaves it.
+TEST_F(LoginFormTest, BulletinOkMarksTheUsersRowRead)
+{
+    TestMainDb &db = *folder.db;
+    const QString bulletin = QStringLiteral("8D000000-0000-4000-8000-000000000001");
+    db.exec(QStringLiteral("insert into Bulletin (Bulletin_ID, User_Name, Bulletin_Title, Bulletin_Text) "
+                           "values (?1, 'admin', '停电通知', '<b>明天</b>停电')"),
+            {bulletin});
+    for (const auto &[row, user] : {std::pair{"1", kLiSales}, std::pair{"2", kLiMarket}})
+        db.exec(
+            QStringLiteral("insert into Bulletin_List (Bulletin_List_ID, Bulletin_ID, User_ID, Bulletin_List_Readed) "
+                           "values (?1, ?2, ?3, 0)"),
+            {QStringLiteral("8E000000-0000-4000-8000-00000000000") + QLatin1String(row), bulletin, user});
+    const QString readCount = QStringLiteral("select count(*) from Bulletin_List where Bulletin_List_Readed <> 0");
+    TBulletin_ReadForm *closed = CreateForm<TBulletin_ReadForm>(bulletin, kLiSales);
+    EXPECT_EQ(closed->Text->toPlainText(), QStringLiteral("<b>明天</b>停电"));
+    closed->reject();
+    KzFormOpener::freeForm(closed);
+    EXPECT_EQ(db.count(readCount), 0);
+    TBulletin_ReadForm *read = CreateForm<TBulletin_ReadForm>(bulletin, kLiSales);
+    read->DoAction();
+    KzFormOpener::freeForm(read);
+    EXPECT_EQ(db.count(readCount), 1);
+    EXPECT_EQ(db.count(readCount + QStringLiteral(" and User_ID = ?1"), {kLiSales}), 1);
+}

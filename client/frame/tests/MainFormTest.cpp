@@ -1,0 +1,236 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "FakeFrameSession.h"
+#include "client/core/KzClientMessages.h"
+#include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzSearchServices.h"
+#include "client/frame/About.h"
+#include "client/frame/KzFormOpener.h"
+#include "client/frame/KzPlaceholderForms.h"
+#include "client/frame/Main.h"
+#include "client/widgets/KzFormHost.h"
+#include "client/widgets/KzNavBar.h"
+#include "client/widgets/KzStatusBar.h"
+#include "client/widgets/KzWindowTabStrip.h"
+#include "client/widgets/TMDIForm.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/util/KzFileUtils.h"
+
+namespace {
+
+// A main window over a fake session, shown and through its first windows.
+struct ShownMain
+{
+    FakeFrameSession session;
+    QStringList messages;
+    QStringList questions;
+    KzClientMessages::Answer answer = KzClientMessages::No;
+    qint64 now = 1000;
+    TMainForm *form = nullptr;
+
+    explicit ShownMain(const QSet<QString> &rights, int version = 3, int width = 1280)
+    {
+        session.rights = rights;
+        session.version = version;
+        session.width = width;
+        KzClientMessages::setErrorHook([this](const QString &t, const QString &) { messages.append(t); });
+        KzClientMessages::setQuestionHook([this](const QString &t, const QString &) {
+            questions.append(t);
+            return answer;
+        });
+        form = CreateForm<TMainForm>(&session);
+        form->setClock([this] { return now; });
+        form->openUrl = [this](const QString &url) { messages.append(QStringLiteral("open ") + url); };
+        form->resize(1280, 800);
+        form->show();
+        QTRY_VERIFY(form->firstWindowsOpened);
+    }
+    ~ShownMain()
+    {
+        form->Exited = true;
+        answer = KzClientMessages::Yes;
+        form->close();
+        KzFormOpener::freeForm(form);
+        KzClientMessages::setErrorHook({});
+        KzClientMessages::setQuestionHook({});
+    }
+    QMenu *menu(const char *name) const { return form->Frame->menuBar()->findChild<QMenu *>(QLatin1String(name)); }
+    int navGroup(const char *name) const { return form->NavBar->groupIndex(QLatin1String(name)); }
+};
+
+} // namespace
+
+// A group without any of a navigation group's rights sees neither the group
+// nor the matching menu; the help and file menus always show.
+TEST(MainForm, VisibilityFollowsTheGroupsRights)
+{
+    ShownMain main({QStringLiteral("R rcCustomers"), QStringLiteral("S rcBackup")}, /*network*/ 2);
+    EXPECT_TRUE(main.form->commandVisible(29));
+    EXPECT_FALSE(main.form->commandVisible(2));
+    EXPECT_FALSE(main.form->commandVisible(18)); // backup hidden in network mode
+    EXPECT_TRUE(main.menu("MenuCustomer")->menuAction()->isVisible());
+    EXPECT_FALSE(main.menu("MenuProduct")->menuAction()->isVisible());
+    EXPECT_FALSE(main.menu("MenuMyOffice")->menuAction()->isVisible());
+    EXPECT_TRUE(main.menu("MenuHelpSub")->menuAction()->isVisible());
+    EXPECT_TRUE(main.menu("MenuFile")->menuAction()->isVisible());
+    EXPECT_TRUE(main.menu("MenuWindow")->menuAction()->isVisible());
+    EXPECT_TRUE(main.form->NavBar->groupVisible(main.navGroup("NavCustomer")));
+    EXPECT_FALSE(main.form->NavBar->groupVisible(main.navGroup("NavProduct")));
+    EXPECT_FALSE(main.form->NavBar->groupVisible(main.navGroup("NavSysConfig")));
+    // The status bar: the user and the company line.
+    EXPECT_EQ(main.form->StatusBar->panelText(0), QStringLiteral("当前用户:张三"));
+    EXPECT_EQ(main.form->StatusBar->panelImage(), 0);
+    EXPECT_EQ(kzChartControllerCaptions().ZoomCaption, QStringLiteral("缩放"));
+    kzGrabWidget(main.form, QStringLiteral("frame-main-customers-only"));
+}
+
+TEST(MainForm, BackupShowsInALocalModeWithTheRight)
+{
+    ShownMain main({QStringLiteral("S rcBackup")}, /*single-user Jet*/ 3);
+    EXPECT_TRUE(main.form->commandVisible(18));
+}
+
+// Clicking twice brings the window forward instead of opening a second one;
+// a missing right tells the no-right text, a silent command says nothing.
+TEST(MainForm, WindowsAreSingleAndRightsAreTested)
+{
+    ShownMain main({QStringLiteral("R rcCustomers"), QStringLiteral("S rcCalendar")});
+    const int before = int(main.form->moduleWindows().size());
+    main.form->ItemClick(2);
+    main.form->ItemClick(2);
+    EXPECT_EQ(main.form->moduleWindows().size(), before + 1);
+    QWidget *scheduler = KzFormOpener::findWindow(QStringLiteral("SchedulerForm"));
+    ASSERT_NE(scheduler, nullptr);
+    EXPECT_NE(qobject_cast<KzPlaceholderWindow *>(scheduler), nullptr);
+    EXPECT_TRUE(main.messages.isEmpty());
+
+    main.form->ItemClick(3); // S rcMail missing
+    EXPECT_EQ(main.messages, QStringList{QStringLiteral("你没有使用该功能的权限！")});
+    main.messages.clear();
+    main.form->ItemClick(1); // silent
+    main.form->ItemClick(30);
+    EXPECT_TRUE(main.messages.isEmpty());
+    EXPECT_EQ(KzFormOpener::findWindow(QStringLiteral("SearchCenterForm")), nullptr);
+    main.form->ItemClick(999); // no such command: nothing
+    EXPECT_TRUE(main.messages.isEmpty());
+}
+
+// A registered form opens instead of its placeholder.
+TEST(MainForm, RegisteredFormsReplaceTheirPlaceholders)
+{
+    class Scheduler : public TMDIForm
+    {
+    public:
+        Scheduler() { setObjectName(QStringLiteral("SchedulerForm")); }
+    };
+    kzFormRegistry().registerForm(QStringLiteral("TSchedulerForm"), KzFormKind::Window,
+                                  [](QWidget *) { return new Scheduler; });
+    {
+        ShownMain main({QStringLiteral("S rcCalendar")});
+        main.form->ItemClick(2);
+        QWidget *w = KzFormOpener::findWindow(QStringLiteral("SchedulerForm"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(qobject_cast<KzPlaceholderWindow *>(w), nullptr);
+    }
+    kzFormRegistry().clear();
+}
+
+// Without the customer read right the customer window exists hidden, without a tab.
+TEST(MainForm, CustomerWindowHiddenWithoutTheReadRight)
+{
+    {
+        ShownMain main({});
+        ASSERT_TRUE(main.form->HideCustomerForm);
+        EXPECT_FALSE(main.form->HideCustomerForm->isVisible());
+        EXPECT_EQ(main.form->TabStrip->indexOfWindow(main.form->HideCustomerForm), -1);
+    }
+    ShownMain reader({QStringLiteral("R rcCustomers")});
+    EXPECT_FALSE(reader.form->HideCustomerForm);
+    EXPECT_GE(reader.form->TabStrip->indexOfWindow(KzFormOpener::findWindow(QStringLiteral("CustomerManagerForm"))), 0);
+}
+
+TEST(MainForm, ClockStopsAfterThirtyMinutesWithoutInput)
+{
+    ShownMain main({});
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:10:20:30"));
+    main.form->StatusBar->setPanelText(1, QString());
+    main.now += 1800000;
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1),
+              QStringLiteral("当前时间:10:20:30")); // exactly 30 minutes: still runs
+    main.form->StatusBar->setPanelText(1, QString());
+    main.now += 1;
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QString());
+    QTest::mouseMove(main.form->MdiArea, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(main.form->MdiArea, &move);
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:10:20:30"));
+}
+
+TEST(MainForm, NavigationBarHiddenOnNarrowScreens)
+{
+    const std::pair<int, bool> cases[] = {{800, false}, {820, false}, {821, true}, {1280, true}};
+    for (const auto &[width, shown] : cases) {
+        ShownMain main({}, 3, width);
+        EXPECT_EQ(main.form->navBarShown(), shown) << width;
+    }
+}
+
+TEST(MainForm, ExitAsksAndNoKeepsTheWindow)
+{
+    ShownMain main({QStringLiteral("R rcCustomers")});
+    main.answer = KzClientMessages::No;
+    main.form->ItemClick(19);
+    EXPECT_EQ(main.questions.value(0), QStringLiteral("确实要退出%1吗?").arg(QCoreApplication::applicationName()));
+    EXPECT_TRUE(main.form->isVisible());
+    EXPECT_EQ(main.session.backupChecks, 0);
+    main.answer = KzClientMessages::Yes;
+    main.form->ItemClick(19);
+    EXPECT_FALSE(main.form->isVisible());
+    EXPECT_EQ(main.session.backupChecks, 1);
+    EXPECT_TRUE(main.form->moduleWindows().isEmpty());
+}
+
+// Links open only from http(s) settings; without one the user is told.
+TEST(MainForm, HelpMenuLinks)
+{
+    ShownMain main({});
+    main.form->ItemClick(20);
+    ASSERT_EQ(main.messages.size(), 1);
+    EXPECT_TRUE(main.messages.first().contains(QStringLiteral("MakerHomePage")));
+    main.messages.clear();
+    main.form->ItemClick(22);
+    ASSERT_EQ(main.messages.size(), 1);
+    EXPECT_TRUE(main.messages.first().startsWith(QStringLiteral("open file://")))
+        << main.messages.first().toStdString();
+    EXPECT_TRUE(main.messages.first().endsWith(QStringLiteral("help/index.html")));
+}
+
+// The About dialog and a placeholder dialog as a user sees them.
+TEST(MainForm, AboutAndPlaceholderDialogs)
+{
+    TAboutForm *about = CreateForm<TAboutForm>(3);
+    EXPECT_EQ(about->Version->text(),
+              QStringLiteral("版本：单机Access (%1)").arg(GetFileVersionText(QCoreApplication::applicationFilePath())));
+    EXPECT_EQ(TAboutForm::versionLine(2, QStringLiteral("2.69.0.0")), QStringLiteral("版本：远程网络版 (2.69.0.0)"));
+    EXPECT_EQ(TAboutForm::versionLine(5, QStringLiteral("1")), QStringLiteral("版本： (1)"));
+    kzGrabWidget(about, QStringLiteral("frame-about"));
+    KzFormOpener::freeForm(about);
+    KzPlaceholderDialog *dialog = CreateForm<KzPlaceholderDialog>(QStringLiteral("TSystemOptionsForm"));
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("SystemOptionsForm"));
+    kzGrabWidget(dialog, QStringLiteral("frame-placeholder-dialog"));
+    KzFormOpener::freeForm(dialog);
+}

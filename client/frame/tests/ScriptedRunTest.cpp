@@ -1,0 +1,161 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+
+#include "ClientTestSupport.h"
+#include "client/frame/KzCommandTable.h"
+
+// KzClient as a user runs it, driven by --script: on a fresh folder (the
+// embedded default) and in network mode against an application server.
+namespace {
+
+class ScriptedRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // Runs the client on the folder with the steps; the test's event loop
+    // keeps turning meanwhile (an application server of the test answers).
+    ProgramRun run(const QString &folder, const QStringList &steps)
+    {
+        const QString script = runtime.filePath(QStringLiteral("steps.txt"));
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(steps.join(QLatin1Char('\n')).toUtf8());
+        file.close();
+        const QString runtimeDir = runtime.path();
+        auto result = std::async(std::launch::async, [=] {
+            return runTestProgram(QStringLiteral(KZ_CLIENT_PATH),
+                                  {QStringLiteral("--data-dir"), folder, QStringLiteral("--script"), script},
+                                  runtimeDir);
+        });
+        while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return result.get();
+    }
+
+    // The script's lines of the output.
+    static QStringList scriptLines(const ProgramRun &r)
+    {
+        QStringList lines;
+        for (const QString &line : r.log.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("script: ")) && !line.startsWith(QLatin1String("script: main window"))
+                && !line.startsWith(QLatin1String("script: open ")))
+                lines.append(line);
+        return lines;
+    }
+
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+};
+
+// Every command of the main menus, navigation groups and tool bar.
+QList<int> everyCommand()
+{
+    QList<int> tags;
+    for (const KzCommandDef &c : KzCommandTable::commands())
+        if (c.tag != 16 && c.tag != 19 && c.tag != 34)
+            tags.append(c.tag);
+    return tags;
+}
+
+} // namespace
+
+TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
+{
+    const QString folder = data.filePath(QStringLiteral("kz"));
+    const QString loginPng = runtime.filePath(QStringLiteral("login.png"));
+    const QString mainPng = runtime.filePath(QStringLiteral("main.png"));
+    QStringList steps{QStringLiteral("grab ") + loginPng, QStringLiteral("login 管理部 admin wrong"),
+                      QStringLiteral("login 管理部 admin"), QStringLiteral("grab ") + mainPng};
+    for (int tag : everyCommand())
+        steps.append(QStringLiteral("command %1").arg(tag));
+    steps << QStringLiteral("command 16") << QStringLiteral("login 管理部 admin") << QStringLiteral("command 2")
+          << QStringLiteral("quit");
+    const ProgramRun r = run(folder, steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("script: login failed: 登陆失败，请重试！"));
+    EXPECT_EQ(lines[2], QStringLiteral("script: login ok"));
+    EXPECT_TRUE(r.log.contains(QRegularExpression(QStringLiteral("script: main window shown \\d+ ms after start"))));
+    EXPECT_FALSE(QImage(loginPng).isNull());
+    EXPECT_GE(QImage(mainPng).width(), 400);
+
+    // What each command did, for the built-in system user (every right) on
+    // the single-user database.
+    const QList<std::pair<int, QString>> expected{
+        {0, "hidden"},
+        {2, "placeholder TSchedulerForm"},
+        {14, "placeholder TSelfInfoForm"},
+        {18, "placeholder TBackupForm"},
+        {20, "message 没有设置该网址（设置项MakerHomePage），请联系系统管理员。"},
+        {23, "dialog TAboutForm"},
+        {24, "done"},
+        {29, "window TCustomerManagerForm"},
+        {30, "placeholder TProjectManagerForm"},
+        {48, "hidden"},
+        {65, "hidden"},
+        {66, "hidden"},
+        {67, "hidden"},
+        {71, "placeholder TWorktableForm"},
+    };
+    for (const auto &[tag, outcome] : expected) {
+        QString line = QStringLiteral("script: command %1 -> %2").arg(tag).arg(outcome);
+        if (outcome.startsWith(QLatin1String("window")))
+            EXPECT_TRUE(lines.contains(line.replace(QLatin1String("-> window"), QLatin1String("-> placeholder"))))
+                << line.toStdString();
+        else
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    }
+    EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("^script: command 22 -> done$"))));
+    EXPECT_TRUE(r.log.contains(QRegularExpression(QStringLiteral("script: open file://.*help/index.html"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("script: command 16 -> dialog TLoginForm")));
+    EXPECT_EQ(lines.last(), QStringLiteral("script: quit"));
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(QLatin1String("error"))) << line.toStdString();
+}
+
+TEST_F(ScriptedRun, ABadStepEndsWithCodeThree)
+{
+    const QString folder = data.filePath(QStringLiteral("kz"));
+    const std::pair<QStringList, QString> cases[] = {
+        {{QStringLiteral("jump")}, QStringLiteral("script: error unknown step: jump")},
+        {{QStringLiteral("login 管理部 admin"), QStringLiteral("command x")},
+         QStringLiteral("script: error command needs a tag number")},
+    };
+    for (const auto &[steps, error] : cases) {
+        const ProgramRun r = run(folder, steps);
+        EXPECT_EQ(r.exitCode, 3) << r.log.toStdString();
+        EXPECT_TRUE(r.log.contains(error)) << r.log.toStdString();
+    }
+}
+
+// Network mode: the password is proven by the server; a wrong one fails.
+TEST_F(ScriptedRun, OverTcp)
+{
+    TestAppServer server(TKzDBType::Jet);
+    ClientFolder client;
+    client.makeNetwork(server.port());
+    const ProgramRun r = run(client.path(),
+                             {QStringLiteral("login 管理部 admin nope"),
+                              QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
+                              QStringLiteral("command 18"), QStringLiteral("command 23"), QStringLiteral("quit")});
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = scriptLines(r);
+    ASSERT_EQ(lines.size(), 5) << r.log.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("script: login failed: 登陆失败，请重试！"));
+    EXPECT_EQ(lines[1], QStringLiteral("script: login ok"));
+    EXPECT_EQ(lines[2], QStringLiteral("script: command 18 -> hidden")); // no backup in network mode
+    EXPECT_EQ(lines[3], QStringLiteral("script: command 23 -> dialog TAboutForm"));
+}
