@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/report/KzReport.h"
 #include "client/report/KzReportDesigner.h"
@@ -40,12 +41,11 @@ void TReport_RootForm::InitVarint()
 
 QString TReport_RootForm::GetTempDir()
 {
-    QString folder;
-    if (tempDirProvider())
-        folder = tempDirProvider()();
-    else if (DM_DataAccessForm)
+    // The client services module's folder once a user is logged in.
+    QString folder = tempDirProvider() ? tempDirProvider()() : DM_ClientForm ? DM_ClientForm->GetTempDir() : QString();
+    if (folder.isEmpty() && DM_DataAccessForm)
         folder = QDir(DM_DataAccessForm->dataFolder()).filePath(QStringLiteral("temp"));
-    else
+    if (folder.isEmpty())
         folder =
             QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("KzClient"));
     if (!QDir(folder).exists()) {
