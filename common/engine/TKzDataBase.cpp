@@ -773,14 +773,32 @@ struct TKzDataBase::Lite
             for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
                 for (int c = 0; c < cols; ++c) {
                     KzRowColumn &column = columns[c];
-                    // Texts go in as the UTF-8 SQLite holds, when it is valid.
-                    if (column.kind == KzCellKind::Text && sqlite3_column_type(stmt, c) != SQLITE_NULL) {
+                    // The common cases go in without a QVariant: texts as the
+                    // UTF-8 SQLite holds (when it is valid), numbers stored as
+                    // numbers, nulls. The rest as liteValue reads it.
+                    const int stored = sqlite3_column_type(stmt, c);
+                    if (stored == SQLITE_NULL) {
+                        column.appendNull();
+                        continue;
+                    }
+                    if (column.kind == KzCellKind::Text) {
                         const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                         const int length = sqlite3_column_bytes(stmt, c);
                         if (text && kzIsValidUtf8(text, length)) {
                             column.appendUtf8(text, length);
                             continue;
                         }
+                    }
+                    const KzFieldType type = p.fields.at(c).type;
+                    if (stored == SQLITE_INTEGER && type == KzFieldType::Largeint) {
+                        column.appendFixed<qint64>(sqlite3_column_int64(stmt, c));
+                        continue;
+                    } else if (stored == SQLITE_INTEGER && (type == KzFieldType::Smallint || type == KzFieldType::Integer)) {
+                        column.appendFixed<qint32>(int(sqlite3_column_int64(stmt, c)));
+                        continue;
+                    } else if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && type == KzFieldType::Float) {
+                        column.appendFixed<double>(sqlite3_column_double(stmt, c));
+                        continue;
                     }
                     column.appendVariant(liteValue(p.fields.at(c), stmt, c));
                 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "common/packet/PacketFormat.h"
@@ -177,41 +179,89 @@ KzRawBuffer &KzRawBuffer::operator=(const KzRawBuffer &other)
 
 KzRawBuffer::KzRawBuffer(KzRawBuffer &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0))
+      m_capacity(std::exchange(other.m_capacity, 0)), m_populated(std::exchange(other.m_populated, 0))
 {
 }
 
 KzRawBuffer &KzRawBuffer::operator=(KzRawBuffer &&other) noexcept
 {
     if (this != &other) {
-        std::free(m_data);
+        clear();
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_capacity = std::exchange(other.m_capacity, 0);
+        m_populated = std::exchange(other.m_populated, 0);
     }
     return *this;
 }
 
-KzRawBuffer::~KzRawBuffer() { std::free(m_data); }
+KzRawBuffer::~KzRawBuffer() { clear(); }
+
+// Small buffers live on the heap. A large one has pages of its own, which
+// grow by remapping (no copy, and no freed copy left behind in the heap),
+// and whose room not yet written costs no memory.
+namespace {
+constexpr qsizetype kMappedFrom = 256 * 1024;
+const qsizetype kPage = qsizetype(sysconf(_SC_PAGESIZE));
+qsizetype pageRounded(qsizetype bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23; // Linux 5.14; older kernels refuse it, which changes nothing
+#endif
+} // namespace
 
 void KzRawBuffer::reserve(qsizetype bytes)
 {
     if (bytes <= m_capacity)
         return;
-    void *p = std::realloc(m_data, size_t(bytes));
-    if (!p)
+    if (bytes < kMappedFrom) {
+        void *p = std::realloc(m_data, size_t(bytes));
+        if (!p)
+            throw std::bad_alloc();
+        m_data = static_cast<char *>(p);
+        m_capacity = bytes;
+        return;
+    }
+    const qsizetype capacity = pageRounded(bytes);
+    void *p;
+    if (m_capacity >= kMappedFrom) {
+        p = mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE);
+    } else {
+        p = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED && m_size > 0)
+            std::memcpy(p, m_data, size_t(m_size));
+        if (p != MAP_FAILED)
+            std::free(m_data);
+    }
+    if (p == MAP_FAILED)
         throw std::bad_alloc();
     m_data = static_cast<char *>(p);
-    m_capacity = bytes;
+    m_capacity = capacity;
 }
 
 char *KzRawBuffer::grow(qsizetype n)
 {
     if (m_size + n > m_capacity)
-        reserve(std::max<qsizetype>({m_size + n, m_capacity + m_capacity / 2, 64}));
+        reserve(std::max<qsizetype>({m_size + n, m_capacity * 2, 64}));
     char *at = m_data + m_size;
     m_size += n;
+    if (m_size > m_populated && m_capacity >= kMappedFrom)
+        populate();
     return at;
+}
+
+// Fresh pages are made ready a stretch at a time, in one call, rather than
+// by a fault on each page as it is first written (a fault costs much more on
+// a virtual machine). The stretch is short, so little is made ready unused.
+void KzRawBuffer::populate()
+{
+    constexpr qsizetype kStretch = 64 * 1024;
+    const qsizetype from = std::max(m_populated, qsizetype(0)) / kPage * kPage;
+    const qsizetype to = std::min(pageRounded(m_size + kStretch), m_capacity);
+    if (to > from)
+        madvise(m_data + from, size_t(to - from), kPopulateWrite); // only a hint: faults do the same
+    m_populated = to;
 }
 
 void KzRawBuffer::resize(qsizetype bytes)
@@ -233,6 +283,15 @@ void KzRawBuffer::shrink()
         clear();
         return;
     }
+    if (m_capacity >= kMappedFrom) {
+        // The unused pages go back; the buffer stays mapped.
+        const qsizetype keep = std::max(pageRounded(m_size), kMappedFrom);
+        if (keep < m_capacity && munmap(m_data + keep, size_t(m_capacity - keep)) == 0) {
+            m_capacity = keep;
+            m_populated = std::min(m_populated, keep);
+        }
+        return;
+    }
     if (void *p = std::realloc(m_data, size_t(m_size))) {
         m_data = static_cast<char *>(p);
         m_capacity = m_size;
@@ -241,9 +300,13 @@ void KzRawBuffer::shrink()
 
 void KzRawBuffer::clear()
 {
-    std::free(m_data);
+    if (m_capacity >= kMappedFrom)
+        munmap(m_data, size_t(m_capacity));
+    else
+        std::free(m_data);
     m_data = nullptr;
     m_size = m_capacity = 0;
+    m_populated = 0;
 }
 
 // ------------------------------------------------------------------ column

@@ -56,9 +56,12 @@ public:
     void clear();
 
 private:
+    void populate();
+
     char *m_data = nullptr;
     qsizetype m_size = 0;
     qsizetype m_capacity = 0;
+    qsizetype m_populated = 0; // bytes made ready to write
 };
 
 // One column: fixed-width values side by side (texts and bytes: their end
