@@ -67,7 +67,7 @@ void BM_DecodePacket(benchmark::State &state)
     const QByteArray encoded = kzEncodePacket(customerTable(int(state.range(0))));
     for (auto _ : state) {
         KzDataPacket packet = kzDecodeDataPacket(encoded);
-        benchmark::DoNotOptimize(packet.rows.constData());
+        benchmark::DoNotOptimize(packet.rows.size());
         state.PauseTiming(); // freeing the rows is not decoding
         packet = KzDataPacket();
         state.ResumeTiming();

@@ -20,7 +20,8 @@
 // scripts/with-postgres.sh and a KzAppServer on loopback by itself).
 // Settings (environment): KZ_ROADS_PAIRS (5), KZ_ROADS_SECONDS (5, per half
 // of a pair of figure b), KZ_ROADS_ONLY (letters of the figures to run),
-// KZ_ROADS_SERVER (another KzAppServer program, to compare two builds).
+// KZ_ROADS_SERVER (another KzAppServer program, to compare two builds),
+// KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at).
 
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/KzDatabaseCreator.h"
@@ -714,6 +715,10 @@ void figureList(const QString &sqliteFile, int pairs)
         std::puts("d) skipped: no /usr/bin/sqlite3");
         return;
     }
+    // A copy of the file to look at the list's opening under a profiler:
+    // bench_roads --open-list FILE.
+    if (const QString keep = qEnvironmentVariable("KZ_ROADS_KEEP_SQLITE"); !keep.isEmpty())
+        QFile::copy(sqliteFile, keep);
     std::vector<double> ratios, ours, theirs;
     long ourPeak = 0, theirPeak = 0;
     for (int i = 0; i < pairs; ++i) {

@@ -45,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const KzDataPacket packet = kzDecodeDataPacket(input);
         expectSameBytes(input, kzEncodePacket(packet, version), "data packet");
+        // The same rows read out as values and held again write the same bytes.
+        KzDataPacket again;
+        again.fields = packet.fields;
+        again.rows = packet.rows.toList();
+        expectSameBytes(input, kzEncodePacket(again, version), "data packet rows");
         if (version != kzPacketVersion) // and it reads the same in the newest version
             expectSameBytes(kzEncodePacket(packet), kzEncodePacket(kzDecodeDataPacket(kzEncodePacket(packet))), "data packet");
         decoded = true;

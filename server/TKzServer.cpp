@@ -58,10 +58,7 @@ void stripPasswords(KzDataPacket &packet)
         if (!KzWriteGuard::isPasswordColumn(packet.fields[f].name))
             continue;
         packet.fields.removeAt(f);
-        for (KzRow &row : packet.rows) {
-            if (f < row.size())
-                row.removeAt(f);
-        }
+        packet.rows.removeColumn(f);
     }
 }
 

@@ -12,8 +12,6 @@
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 
-// One row and its place in the change log. `original` holds the row as loaded
-// (or last merged); it shares its data with `values` until the row is edited.
 // One field's sort key of a row: its number, real or collation key by the
 // field's type (see sortKindOf).
 struct KzSortKey
@@ -25,9 +23,17 @@ struct KzSortKey
     std::optional<QCollatorSortKey> text;
 };
 
+// One row and its place in the change log. A loaded row reads its values in
+// place from the dataset's loaded table (row `base`) until it is changed: then
+// `values` holds the row (copy on write). `original`, the row as loaded or last
+// merged, is likewise the loaded row unless `ownOriginal` says otherwise.
 struct KzRecord
 {
     quint64 id = 0;
+    qsizetype base = -1; // row of the loaded table; -1 for none
+    bool ownValues = false;
+    bool ownOriginal = false;
+    bool alone = false; // allocated by itself, not in the block of a load
     KzRow values;
     KzRow original;
     KzUpdateStatus status = KzUpdateStatus::Unmodified;
@@ -43,13 +49,30 @@ struct KzRecord
     void setValues(const KzRow &row)
     {
         values = row;
+        ownValues = true;
+        forgetKeys();
+    }
+    // The values become the original again (as loaded, or as last merged).
+    void backToOriginal()
+    {
+        values = ownOriginal ? original : KzRow();
+        ownValues = ownOriginal;
+        forgetKeys();
+    }
+    // The original becomes the values (a merge, or a change that counts as loaded).
+    void originalFromValues()
+    {
+        original = ownValues ? values : KzRow();
+        ownOriginal = ownValues;
+    }
+    void forgetKeys()
+    {
         sortKeys.clear();
         sortKeysFor = 0;
     }
 };
 
 namespace {
-const QVariant kNullValue;
 constexpr int kMaxEventDepth = 64;
 
 KzRow normalizedRow(const KzRow &row, int fieldCount)
@@ -110,6 +133,8 @@ KzDataSet::~KzDataSet()
     m_observers.clear();
     for (KzDataSetObserver *o : observers)
         o->dataSetDestroyed();
+    for (KzRecord *rec : m_records)
+        releaseRecord(rec);
 }
 
 void KzDataSet::checkActive() const
@@ -179,7 +204,12 @@ void KzDataSet::resetContent(const QList<KzFieldDef> &defs)
 void KzDataSet::clearRows()
 {
     m_view.clear();
+    for (KzRecord *rec : m_records)
+        if (rec->alone)
+            delete rec;
     m_records.clear();
+    m_loadedRecords.reset();
+    m_loaded = KzRowTable();
     m_nextLoadOrder = 1;
     m_cur = -1;
     m_bof = m_eof = true;
@@ -208,14 +238,26 @@ void KzDataSet::setData(const KzDataPacket &packet)
 {
     resetContent(packet.fields);
     const int n = int(m_defs.size());
-    m_records.reserve(size_t(packet.rows.size()));
-    for (const KzRow &row : packet.rows) {
-        auto rec = std::make_unique<KzRecord>();
+    const qsizetype count = packet.rows.size();
+    // The rows stay in the packet's compact table, shared with it; the
+    // records of a load are one block. Rows of another width than the fields
+    // (never from the codec) are copied, evened out, into the records.
+    const bool inPlace = packet.rows.isCompact() && packet.rows.columnCount() == n;
+    if (inPlace)
+        m_loaded = packet.rows;
+    m_loadedRecords.reset(new KzRecord[size_t(count)]);
+    m_records.reserve(size_t(count));
+    for (qsizetype r = 0; r < count; ++r) {
+        KzRecord *rec = &m_loadedRecords[size_t(r)];
         rec->id = m_nextId++;
         rec->loadOrder = m_nextLoadOrder++;
-        rec->values = normalizedRow(row, n);
-        rec->original = rec->values;
-        m_records.push_back(std::move(rec));
+        if (inPlace) {
+            rec->base = r;
+        } else {
+            rec->setValues(normalizedRow(packet.rows.row(r), n));
+            rec->originalFromValues();
+        }
+        m_records.push_back(rec);
     }
     finishLoad();
 }
@@ -224,10 +266,28 @@ KzDataPacket KzDataSet::data() const
 {
     KzDataPacket packet;
     packet.fields = m_defs;
-    packet.rows.reserve(qsizetype(m_records.size()));
-    for (const auto &rec : m_records)
-        if (rec->status != KzUpdateStatus::Deleted && !rec->pending)
+    // Untouched rows, all of them in load order, are the loaded table itself.
+    const bool asLoaded = m_changeCount == 0 && qsizetype(m_records.size()) == m_loaded.size()
+        && std::all_of(m_records.begin(), m_records.end(), [&, r = qsizetype(0)](const KzRecord *rec) mutable {
+               return !rec->ownValues && !rec->pending && rec->base == r++;
+           });
+    if (asLoaded) {
+        packet.rows = m_loaded;
+        return packet;
+    }
+    QList<KzFieldType> types;
+    for (const KzFieldDef &f : m_defs)
+        types.append(f.type);
+    packet.rows.beginColumns(types);
+    for (const KzRecord *rec : m_records) {
+        if (rec->status == KzUpdateStatus::Deleted || rec->pending)
+            continue;
+        if (rec->ownValues)
             packet.rows.append(rec->values);
+        else
+            packet.rows.appendFrom(m_loaded, rec->base);
+    }
+    packet.rows.squeeze();
     return packet;
 }
 
@@ -282,22 +342,42 @@ KzRecord *KzDataSet::currentRecord() const
     return m_cur >= 0 && m_cur < int(m_view.size()) ? m_view[size_t(m_cur)] : nullptr;
 }
 
-const QVariant &KzDataSet::currentValue(int field) const
+QVariant KzDataSet::currentValue(int field) const
 {
     if (field < 0 || field >= int(m_fields.size()))
-        return kNullValue;
+        return QVariant();
     if (m_editRecord)
         return m_buffer[field];
     const KzRecord *rec = currentRecord();
-    return rec ? rec->values[field] : kNullValue;
+    return rec ? valueOf(rec, field) : QVariant();
 }
 
-const QVariant &KzDataSet::currentOldValue(int field) const
+QVariant KzDataSet::currentOldValue(int field) const
 {
     const KzRecord *rec = m_editRecord ? m_editRecord : currentRecord();
-    if (!rec || rec->pending || rec->status == KzUpdateStatus::Inserted || field < 0 || field >= rec->original.size())
-        return kNullValue;
-    return rec->original[field];
+    if (!rec || rec->pending || rec->status == KzUpdateStatus::Inserted || field < 0 || field >= int(m_fields.size()))
+        return QVariant();
+    return originalOf(rec, field);
+}
+
+QVariant KzDataSet::valueOf(const KzRecord *rec, int field) const
+{
+    return rec->ownValues ? rec->values.value(field) : m_loaded.cell(rec->base, field);
+}
+
+QVariant KzDataSet::originalOf(const KzRecord *rec, int field) const
+{
+    return rec->ownOriginal ? rec->original.value(field) : m_loaded.cell(rec->base, field);
+}
+
+KzRow KzDataSet::rowOf(const KzRecord *rec) const
+{
+    return rec->ownValues ? rec->values : normalizedRow(m_loaded.row(rec->base), int(m_defs.size()));
+}
+
+KzRow KzDataSet::originalRowOf(const KzRecord *rec) const
+{
+    return rec->ownOriginal ? rec->original : normalizedRow(m_loaded.row(rec->base), int(m_defs.size()));
 }
 
 void KzDataSet::setCurrentValue(int field, const QVariant &value)
@@ -312,14 +392,14 @@ void KzDataSet::setCurrentValue(int field, const QVariant &value)
     notifyRecord(m_cur);
 }
 
-const QVariant &KzDataSet::valueAt(int row, int field) const
+QVariant KzDataSet::valueAt(int row, int field) const
 {
     if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= int(m_fields.size()))
-        return kNullValue;
+        return QVariant();
     const KzRecord *rec = m_view[size_t(row)];
     if (rec == m_editRecord)
         return m_buffer[field];
-    return rec->values[field];
+    return valueOf(rec, field);
 }
 
 KzUpdateStatus KzDataSet::updateStatusAt(int row) const
@@ -336,7 +416,7 @@ QVariantMap KzDataSet::CurrentValues() const
 {
     QVariantMap map;
     for (int i = 0; i < int(m_fields.size()); ++i) {
-        const QVariant &v = currentValue(i);
+        const QVariant v = currentValue(i);
         map.insert(m_defs[i].name, kzIsNull(v) ? QVariant() : v);
     }
     return map;
@@ -346,7 +426,8 @@ QVariantMap KzDataSet::CurrentValues() const
 
 bool KzDataSet::visibleByFilter(const KzRecord &record) const
 {
-    return !m_filtered || !m_filter || record.pending || m_filter->matches(record.values);
+    return !m_filtered || !m_filter || record.pending
+        || m_filter->matches([&](int field) { return valueOf(&record, field); });
 }
 
 namespace {
@@ -405,7 +486,7 @@ void KzDataSet::makeSortKeys(KzRecord *record) const
             continue;
         KzSortKey key;
         key.column = col;
-        const QVariant &v = record->values.at(col); // at(): [] would detach the row from its original
+        const QVariant v = valueOf(record, col);
         key.null = kzIsNull(v);
         if (!key.null) {
             if (kind == skText)
@@ -438,7 +519,7 @@ bool KzDataSet::lessInIndex(const KzRecord *a, const KzRecord *b, int from) cons
         const int col = m_indexColumns[i];
         const int kind = m_indexKinds[i];
         const int c = kind == skValue
-                          ? kzCompareFieldValues(m_defs[col].type, a->values[col], b->values[col])
+                          ? kzCompareFieldValues(m_defs[col].type, valueOf(a, col), valueOf(b, col))
                           : compareSortKeys(kind, sortKeyOf(a, col), sortKeyOf(b, col));
         if (c != 0)
             return m_index[i].descending ? c > 0 : c < 0;
@@ -549,7 +630,7 @@ void KzDataSet::sortView()
 void KzDataSet::renumberLoadOrder()
 {
     m_nextLoadOrder = 1;
-    for (const auto &rec : m_records)
+    for (KzRecord *rec : m_records)
         rec->loadOrder = m_nextLoadOrder++;
 }
 
@@ -557,9 +638,9 @@ void KzDataSet::rebuildView(quint64 keepId)
 {
     m_view.clear();
     m_view.reserve(m_records.size());
-    for (const auto &rec : m_records)
+    for (KzRecord *rec : m_records)
         if (rec->status != KzUpdateStatus::Deleted && visibleByFilter(*rec))
-            m_view.push_back(rec.get());
+            m_view.push_back(rec);
     if (!m_indexColumns.isEmpty())
         sortView();
     m_cur = m_view.empty() ? -1 : 0;
@@ -712,7 +793,7 @@ bool KzDataSet::matchesKey(const KzRecord &record, const QList<int> &fields, con
     for (int i = 0; i < fields.size(); ++i) {
         const int col = fields[i];
         const KzFieldType type = m_defs[col].type;
-        const QVariant &have = record.values[col];
+        const QVariant have = valueOf(&record, col);
         if (options & (loCaseInsensitive | loPartialKey)) {
             if (kzIsNull(values[i]) || kzIsNull(have)) {
                 if (kzIsNull(values[i]) != kzIsNull(have))
@@ -808,17 +889,14 @@ void KzDataSet::beginInsertAppend(bool append)
     KzRecord *before = currentRecord();
     m_beforeInsertId = before ? before->id : 0;
 
-    auto owned = std::make_unique<KzRecord>();
-    KzRecord *rec = owned.get();
-    rec->id = m_nextId++;
-    rec->values = KzRow(m_defs.size());
+    KzRecord *rec = newRecord();
+    rec->setValues(KzRow(m_defs.size()));
     rec->pending = true;
     if (append || !before) {
         rec->loadOrder = m_nextLoadOrder++;
-        m_records.push_back(std::move(owned));
+        m_records.push_back(rec);
     } else {
-        auto at = std::find_if(m_records.begin(), m_records.end(), [&](const auto &r) { return r.get() == before; });
-        m_records.insert(at, std::move(owned));
+        m_records.insert(std::find(m_records.begin(), m_records.end(), before), rec);
         renumberLoadOrder();
     }
     const int row = (append || m_cur < 0) ? int(m_view.size()) : m_cur;
@@ -882,7 +960,7 @@ void KzDataSet::Edit()
     if (m_state != KzDataSetState::Browse || !currentRecord())
         return;
     m_editRecord = currentRecord();
-    m_buffer = m_editRecord->values;
+    m_buffer = rowOf(m_editRecord);
     m_modified = false;
     setState(KzDataSetState::Edit);
     notifyRecord(m_cur);
@@ -1011,19 +1089,45 @@ void KzDataSet::settleModified(KzRecord *record)
         return;
     bool differs = false;
     for (int i = 0; i < int(m_defs.size()) && !differs; ++i)
-        differs = !kzSameFieldValue(m_defs[i].type, record->values[i], record->original[i]);
+        differs = !kzSameFieldValue(m_defs[i].type, valueOf(record, i), originalOf(record, i));
     setStatus(record, differs ? KzUpdateStatus::Modified : KzUpdateStatus::Unmodified);
     if (!differs)
-        record->setValues(record->original); // share the data again
+        record->backToOriginal(); // read in place again
 }
 
 void KzDataSet::eraseRecord(KzRecord *record)
 {
     if (record == m_editRecord)
         m_editRecord = nullptr;
-    auto at = std::find_if(m_records.begin(), m_records.end(), [&](const auto &r) { return r.get() == record; });
+    auto at = std::find(m_records.begin(), m_records.end(), record);
     if (at != m_records.end())
         m_records.erase(at);
+    releaseRecord(record);
+}
+
+KzRecord *KzDataSet::newRecord()
+{
+    auto owned = std::make_unique<KzRecord>();
+    owned->id = m_nextId++;
+    owned->alone = true;
+    return owned.release(); // owned by m_records from here on (clearRows, releaseRecord)
+}
+
+void KzDataSet::releaseRecord(KzRecord *record)
+{
+    // A record of a load's block stays in the block until the next load.
+    if (record->alone)
+        delete record;
+}
+
+void KzDataSet::dropRecordsWith(KzUpdateStatus status)
+{
+    std::erase_if(m_records, [&](KzRecord *r) {
+        if (r->status != status)
+            return false;
+        releaseRecord(r);
+        return true;
+    });
 }
 
 int KzDataSet::ChangeCount() const { return m_changeCount; }
@@ -1033,27 +1137,29 @@ KzDeltaPacket KzDataSet::Delta() const
     KzDeltaPacket delta;
     delta.fields = m_defs;
     std::vector<const KzRecord *> changed;
-    for (const auto &rec : m_records)
+    for (const KzRecord *rec : m_records)
         if (rec->status != KzUpdateStatus::Unmodified && !rec->pending)
-            changed.push_back(rec.get());
+            changed.push_back(rec);
     std::sort(changed.begin(), changed.end(), [](const KzRecord *a, const KzRecord *b) { return a->seq < b->seq; });
     const int n = int(m_defs.size());
     for (const KzRecord *rec : changed) {
         switch (rec->status) {
         case KzUpdateStatus::Inserted:
-            delta.rows.append(KzDeltaRow{KzUpdateStatus::Inserted, rec->values, {}});
+            delta.rows.append(KzDeltaRow{KzUpdateStatus::Inserted, rowOf(rec), {}});
             break;
         case KzUpdateStatus::Deleted:
-            delta.rows.append(KzDeltaRow{KzUpdateStatus::Deleted, rec->original, {}});
+            delta.rows.append(KzDeltaRow{KzUpdateStatus::Deleted, originalRowOf(rec), {}});
             break;
         case KzUpdateStatus::Modified: {
-            delta.rows.append(KzDeltaRow{KzUpdateStatus::Unmodified, rec->original, {}});
+            const KzRow original = originalRowOf(rec);
+            const KzRow values = rowOf(rec);
+            delta.rows.append(KzDeltaRow{KzUpdateStatus::Unmodified, original, {}});
             KzDeltaRow mod{KzUpdateStatus::Modified, KzRow(n), QBitArray(n)};
             for (int i = 0; i < n; ++i) {
-                if (kzSameFieldValue(m_defs[i].type, rec->values[i], rec->original[i]))
+                if (kzSameFieldValue(m_defs[i].type, values[i], original[i]))
                     continue;
                 mod.assigned.setBit(i);
-                mod.values[i] = kzIsNull(rec->values[i]) ? kzNull() : rec->values[i];
+                mod.values[i] = kzIsNull(values[i]) ? kzNull() : values[i];
             }
             delta.rows.append(mod);
             break;
@@ -1069,11 +1175,11 @@ void KzDataSet::MergeChangeLog()
 {
     if (!Active() || m_changeCount == 0)
         return;
-    std::erase_if(m_records, [](const auto &r) { return r->status == KzUpdateStatus::Deleted; });
-    for (const auto &rec : m_records) {
+    dropRecordsWith(KzUpdateStatus::Deleted);
+    for (KzRecord *rec : m_records) {
         if (rec->status == KzUpdateStatus::Unmodified)
             continue;
-        rec->original = rec->values;
+        rec->originalFromValues();
         rec->status = KzUpdateStatus::Unmodified;
     }
     m_changeCount = 0;
@@ -1088,11 +1194,11 @@ void KzDataSet::CancelUpdates()
         return; // BeforeCancel refused
     const KzRecord *cur = currentRecord();
     quint64 keep = cur && cur->status != KzUpdateStatus::Inserted ? cur->id : 0;
-    std::erase_if(m_records, [](const auto &r) { return r->status == KzUpdateStatus::Inserted; });
-    for (const auto &rec : m_records) {
+    dropRecordsWith(KzUpdateStatus::Inserted);
+    for (KzRecord *rec : m_records) {
         if (rec->status == KzUpdateStatus::Unmodified)
             continue;
-        rec->setValues(rec->original);
+        rec->backToOriginal();
         rec->status = KzUpdateStatus::Unmodified;
     }
     m_changeCount = 0;
@@ -1124,19 +1230,20 @@ void KzDataSet::ModifyUnlogged(const QVariantMap &values)
     KzRecord *rec = currentRecord();
     if (!rec)
         throw KzError(QStringLiteral("数据集“%1”没有当前记录").arg(m_name));
-    const KzRow next = rowFromMap(values, rec->values);
+    const KzRow next = rowFromMap(values, rowOf(rec));
     switch (rec->status) {
     case KzUpdateStatus::Unmodified:
         rec->setValues(next);
-        rec->original = rec->values;
+        rec->originalFromValues();
         break;
     case KzUpdateStatus::Inserted:
         rec->setValues(next);
         break;
     default:
         // Mirrored fields count as loaded; pending changes of other fields stay.
+        rec->original = rowFromMap(values, originalRowOf(rec));
+        rec->ownOriginal = true;
         rec->setValues(next);
-        rec->original = rowFromMap(values, rec->original);
         settleModified(rec);
         break;
     }
@@ -1154,13 +1261,11 @@ void KzDataSet::ModifyUnlogged(const QVariantMap &values)
 void KzDataSet::AppendUnlogged(const QVariantMap &values)
 {
     requireBrowseForMirror();
-    auto owned = std::make_unique<KzRecord>();
-    KzRecord *rec = owned.get();
-    rec->id = m_nextId++;
+    KzRecord *rec = newRecord();
     rec->loadOrder = m_nextLoadOrder++;
-    rec->values = rowFromMap(values, KzRow(m_defs.size()));
-    rec->original = rec->values;
-    m_records.push_back(std::move(owned));
+    rec->setValues(rowFromMap(values, KzRow(m_defs.size())));
+    rec->originalFromValues();
+    m_records.push_back(rec);
     if (!visibleByFilter(*rec))
         return;
     m_view.push_back(rec);
@@ -1198,26 +1303,37 @@ void KzDataSet::CopyFrom(const KzDataSet &source, bool withChangeLog)
         return;
     }
     resetContent(source.m_defs);
-    m_records.reserve(source.m_records.size());
-    for (const auto &src : source.m_records) {
+    // The loaded table is shared with the source; rows it changed bring
+    // their own values.
+    m_loaded = source.m_loaded;
+    size_t count = 0;
+    for (const KzRecord *src : source.m_records)
+        count += !src->pending && (withChangeLog || src->status != KzUpdateStatus::Deleted);
+    m_loadedRecords.reset(new KzRecord[count]);
+    m_records.reserve(count);
+    size_t at = 0;
+    for (const KzRecord *src : source.m_records) {
         if (src->pending)
             continue;
         if (!withChangeLog && src->status == KzUpdateStatus::Deleted)
             continue;
-        auto rec = std::make_unique<KzRecord>();
+        KzRecord *rec = &m_loadedRecords[at++];
         rec->id = m_nextId++;
         rec->loadOrder = m_nextLoadOrder++;
+        rec->base = src->base;
         rec->values = src->values;
+        rec->ownValues = src->ownValues;
         if (withChangeLog) {
             rec->original = src->original;
+            rec->ownOriginal = src->ownOriginal;
             rec->status = src->status;
             rec->seq = src->seq;
             if (rec->status != KzUpdateStatus::Unmodified)
                 ++m_changeCount;
         } else {
-            rec->original = rec->values;
+            rec->originalFromValues();
         }
-        m_records.push_back(std::move(rec));
+        m_records.push_back(rec);
     }
     m_nextSeq = std::max(m_nextSeq, source.m_nextSeq);
     finishLoad();

@@ -181,8 +181,8 @@ public:
     void removeObserver(KzDataSetObserver *observer);
     int currentRow() const { return m_cur; } // 0-based, -1 for none
     // The value shown at a row (0-based, dataset order) and field: the edit
-    // buffer for the row being edited. No copy is made.
-    const QVariant &valueAt(int row, int field) const;
+    // buffer for the row being edited. Made from the compact rows as asked for.
+    QVariant valueAt(int row, int field) const;
     KzUpdateStatus updateStatusAt(int row) const;
 
 private:
@@ -192,8 +192,15 @@ private:
                               evBeforeScroll = 1u << 6 };
 
     void fire(const KzDataSetEvent &event, unsigned guardBit = 0);
-    const QVariant &currentValue(int field) const;
-    const QVariant &currentOldValue(int field) const;
+    QVariant currentValue(int field) const;
+    QVariant currentOldValue(int field) const;
+    QVariant valueOf(const KzRecord *record, int field) const;
+    QVariant originalOf(const KzRecord *record, int field) const;
+    KzRow rowOf(const KzRecord *record) const;
+    KzRow originalRowOf(const KzRecord *record) const;
+    KzRecord *newRecord();
+    void releaseRecord(KzRecord *record);
+    void dropRecordsWith(KzUpdateStatus status);
     void setCurrentValue(int field, const QVariant &value);
     void checkActive() const;
     void checkCanModify() const;
@@ -244,7 +251,11 @@ private:
     std::vector<std::unique_ptr<KzField>> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-cased name -> index
 
-    std::vector<std::unique_ptr<KzRecord>> m_records; // load order, deleted rows included
+    // The rows as loaded, in compact columns; records read them in place
+    // until they change.
+    KzRowTable m_loaded;
+    std::unique_ptr<KzRecord[]> m_loadedRecords; // the records of the last load, one block
+    std::vector<KzRecord *> m_records; // load order, deleted rows included
     std::vector<KzRecord *> m_view;                    // rows shown, in dataset order
     int m_cur = -1;
     bool m_bof = true;

@@ -199,10 +199,15 @@ KzFilter KzFilter::parse(const QString &text, const QList<KzFieldDef> &fields)
 
 bool KzFilter::matches(const KzRow &values) const
 {
-    return m_root < 0 || eval(m_root, values);
+    return matches([&values](int field) { return values.value(field); });
 }
 
-bool KzFilter::eval(int index, const KzRow &values) const
+bool KzFilter::matches(const std::function<QVariant(int)> &valueOf) const
+{
+    return m_root < 0 || eval(m_root, valueOf);
+}
+
+bool KzFilter::eval(int index, const std::function<QVariant(int)> &values) const
 {
     const Node &n = m_nodes[size_t(index)];
     switch (n.kind) {
@@ -210,7 +215,7 @@ bool KzFilter::eval(int index, const KzRow &values) const
     case Node::Or: return eval(n.left, values) || eval(n.right, values);
     case Node::Equal:
     case Node::NotEqual: {
-        const QVariant &v = n.field < values.size() ? values[n.field] : QVariant();
+        const QVariant v = values(n.field);
         bool equal = false;
         if (kzIsNull(v))
             equal = false;

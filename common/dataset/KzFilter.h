@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 #include "common/packet/DataPacket.h"
@@ -21,6 +22,8 @@ public:
     static KzFilter parse(const QString &text, const QList<KzFieldDef> &fields);
 
     bool matches(const KzRow &values) const;
+    // The row's values read through `valueOf(field)`, as they are asked for.
+    bool matches(const std::function<QVariant(int)> &valueOf) const;
 
 private:
     struct Node
@@ -32,7 +35,7 @@ private:
         bool prefix = false; // literal ended in "*": `literal` is the text before it
         int left = -1, right = -1; // And / Or
     };
-    bool eval(int node, const KzRow &values) const;
+    bool eval(int node, const std::function<QVariant(int)> &values) const;
 
     std::vector<Node> m_nodes;
     QList<KzFieldType> m_types;

@@ -283,12 +283,12 @@ QVariant liteValue(const KzFieldDef &f, sqlite3_stmt *st, int col)
 
 // Converts every value of column `c` (as SQLite gave it) to `type`: money,
 // a date or a Boolean. False, with nothing changed, when a value does not fit.
-bool convertColumn(QList<KzRow> &rows, int c, KzFieldType type)
+bool convertColumn(KzRowTable &rows, int c, KzFieldType type)
 {
     QVariantList converted;
     converted.reserve(rows.size());
-    for (const KzRow &row : std::as_const(rows)) {
-        const QVariant &v = row.at(c);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QVariant v = rows.cell(r, c);
         if (!v.isValid()) {
             converted.append(v);
             continue;
@@ -336,8 +336,7 @@ bool convertColumn(QList<KzRow> &rows, int c, KzFieldType type)
             return false;
         }
     }
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        rows[r][c] = converted.at(r);
+    rows.replaceColumn(c, converted);
     return true;
 }
 
@@ -610,19 +609,31 @@ struct TKzDataBase::Pg
             }
             p.fields.append(resolveField(src));
         }
+        // Straight into the columns: texts as the UTF-8 the server sent,
+        // other values through their QVariant on the stack.
         const int rows = PQntuples(r);
-        p.rows.reserve(rows);
+        QList<KzFieldType> types;
+        for (const KzFieldDef &f : std::as_const(p.fields))
+            types.append(f.type);
+        p.rows.beginColumns(types, rows);
+        KzRowColumn *columns = p.rows.columnsForFilling();
         for (int i = 0; i < rows; ++i) {
-            KzRow row;
-            row.reserve(cols);
             for (int c = 0; c < cols; ++c) {
-                if (PQgetisnull(r, i, c))
-                    row.append(QVariant());
+                KzRowColumn &column = columns[c];
+                if (PQgetisnull(r, i, c)) {
+                    column.appendNull();
+                    continue;
+                }
+                const char *value = PQgetvalue(r, i, c);
+                const int length = PQgetlength(r, i, c);
+                if (column.kind == KzCellKind::Text && kzIsValidUtf8(value, length))
+                    column.appendUtf8(value, length);
                 else
-                    row.append(pgValue(p.fields.at(c), PQgetvalue(r, i, c), PQgetlength(r, i, c)));
+                    column.appendVariant(pgValue(p.fields.at(c), value, length));
             }
-            p.rows.append(std::move(row));
+            p.rows.endRow();
         }
+        p.rows.squeeze();
         return p;
     }
 };
@@ -753,14 +764,47 @@ struct TKzDataBase::Lite
                 hints[c] = KzSchemaNames::instance().computedColumnType(src.name);
             p.fields.append(resolveField(src));
         }
+        QList<KzFieldType> types;
+        for (const KzFieldDef &f : std::as_const(p.fields))
+            types.append(f.type);
+        p.rows.beginColumns(types);
+        KzRowColumn *columns = p.rows.columnsForFilling();
         try {
             for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-                KzRow row;
-                row.reserve(cols);
-                for (int c = 0; c < cols; ++c)
-                    row.append(liteValue(p.fields.at(c), stmt, c));
-                p.rows.append(std::move(row));
+                for (int c = 0; c < cols; ++c) {
+                    KzRowColumn &column = columns[c];
+                    // The common cases go in without a QVariant: texts as the
+                    // UTF-8 SQLite holds (when it is valid), numbers stored as
+                    // numbers, nulls. The rest as liteValue reads it.
+                    const int stored = sqlite3_column_type(stmt, c);
+                    if (stored == SQLITE_NULL) {
+                        column.appendNull();
+                        continue;
+                    }
+                    if (column.kind == KzCellKind::Text) {
+                        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                        const int length = sqlite3_column_bytes(stmt, c);
+                        if (text && kzIsValidUtf8(text, length)) {
+                            column.appendUtf8(text, length);
+                            continue;
+                        }
+                    }
+                    const KzFieldType type = p.fields.at(c).type;
+                    if (stored == SQLITE_INTEGER && type == KzFieldType::Largeint) {
+                        column.appendFixed<qint64>(sqlite3_column_int64(stmt, c));
+                        continue;
+                    } else if (stored == SQLITE_INTEGER && (type == KzFieldType::Smallint || type == KzFieldType::Integer)) {
+                        column.appendFixed<qint32>(int(sqlite3_column_int64(stmt, c)));
+                        continue;
+                    } else if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && type == KzFieldType::Float) {
+                        column.appendFixed<double>(sqlite3_column_double(stmt, c));
+                        continue;
+                    }
+                    column.appendVariant(liteValue(p.fields.at(c), stmt, c));
+                }
+                p.rows.endRow();
             }
+            p.rows.squeeze();
         } catch (...) {
             // A value that cannot be read: an open statement would keep the
             // file's read lock and shut every writer out.
@@ -783,8 +827,8 @@ struct TKzDataBase::Lite
                 continue;
             }
             bool ints = false, reals = false, bytes = false, texts = false;
-            for (const KzRow &row : std::as_const(p.rows)) {
-                const QVariant &v = row.at(c);
+            for (qsizetype r = 0; r < p.rows.size(); ++r) {
+                const QVariant v = p.rows.cell(r, c);
                 if (!v.isValid())
                     continue;
                 switch (v.metaType().id()) {
@@ -806,11 +850,15 @@ struct TKzDataBase::Lite
                                                           : QMetaType::UnknownType;
             if (want == QMetaType::UnknownType)
                 continue;
-            for (KzRow &row : p.rows) {
-                QVariant &v = row[c];
-                if (v.isValid() && v.metaType().id() != want)
-                    v = want == QMetaType::Double ? QVariant(v.toDouble()) : QVariant(v.toString());
+            QList<QVariant> values;
+            values.reserve(p.rows.size());
+            for (qsizetype r = 0; r < p.rows.size(); ++r) {
+                const QVariant v = p.rows.cell(r, c);
+                values.append(v.isValid() && v.metaType().id() != want
+                                  ? (want == QMetaType::Double ? QVariant(v.toDouble()) : QVariant(v.toString()))
+                                  : v);
             }
+            p.rows.replaceColumn(c, values);
         }
         return p;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "common/packet/KzRowTable.h"
 #include "common/types/FieldType.h"
 
 // A field definition as a packet carries it.
@@ -20,15 +21,13 @@ struct KzFieldDef
     friend bool operator==(const KzFieldDef &, const KzFieldDef &) = default;
 };
 
-// One row: one value per field, in field order. A null value is a QVariant for
-// which kzIsNull() holds (the codec writes invalid QVariant() on read).
-using KzRow = QList<QVariant>;
-
-// A table: field definitions and rows. GetData returns one.
+// A table: field definitions and rows. GetData returns one. The rows are
+// held in compact column storage (KzRowTable) and read as KzRow or value by
+// value.
 struct KzDataPacket
 {
     QList<KzFieldDef> fields;
-    QList<KzRow> rows;
+    KzRowTable rows;
 
     int fieldIndex(const QString &name) const; // ignoring case, -1 when absent
 };

@@ -106,16 +106,18 @@ public:
 
     qsizetype bitmapSize() const { return m_bitmapBytes; }
 
-    KzRow readDataRow(qsizetype rowNo)
+    // A data row straight into the table's columns: no QVariant is made.
+    void readDataRow(KzRowTable &table, qsizetype rowNo)
     {
         const uchar *nulls = readBitmap(rowNo);
-        KzRow row(m_fields.size()); // all null to begin with
-        QVariant *cells = row.data();
+        KzRowColumn *columns = table.columnsForFilling();
         for (qsizetype f = 0; f < m_fields.size(); ++f) {
-            if (!testBit(nulls, f))
-                cells[f] = readValue(f, rowNo);
+            if (testBit(nulls, f))
+                columns[f].appendNull();
+            else
+                readValueInto(columns[f], f, rowNo);
         }
-        return row;
+        table.endRow();
     }
 
     KzDeltaRow readDeltaRow(qsizetype rowNo)
@@ -276,6 +278,59 @@ private:
         damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
     }
 
+    void readValueInto(KzRowColumn &column, qsizetype f, qsizetype rowNo)
+    {
+        switch (m_fields[f].type) {
+        case KzFieldType::String:
+        case KzFieldType::Memo: {
+            const quint32 length = readCount();
+            const char *text = reinterpret_cast<const char *>(need(length));
+            if (!kzIsValidUtf8(text, length))
+                damaged(QStringLiteral("第%1行字段“%2”").arg(QString::number(rowNo + 1), m_fields[f].name)
+                        + QStringLiteral("不是有效的UTF-8文本"));
+            column.appendUtf8(text, length);
+            return;
+        }
+        case KzFieldType::Smallint:
+            column.appendFixed<qint32>(readInt<qint16>());
+            return;
+        case KzFieldType::Integer:
+            column.appendFixed<qint32>(readInt<qint32>());
+            return;
+        case KzFieldType::Largeint:
+        case KzFieldType::Currency:
+            column.appendFixed<qint64>(readInt<qint64>());
+            return;
+        case KzFieldType::Boolean: {
+            const quint8 b = readInt<quint8>();
+            if (b > 1)
+                damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效").arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
+            column.appendFixed<quint8>(b);
+            return;
+        }
+        case KzFieldType::Float:
+            column.appendFixed<quint64>(readInt<quint64>()); // the bits of the double, as they are
+            return;
+        case KzFieldType::Date:
+        case KzFieldType::Time:
+        case KzFieldType::DateTime: {
+            const qint64 ms = readInt<qint64>();
+            if (ms < MinDateMs || ms > MaxDateMs)
+                damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31").arg(QString::number(rowNo + 1), m_fields[f].name));
+            column.appendFixed<qint64>(ms);
+            return;
+        }
+        case KzFieldType::Blob: {
+            const quint32 length = readCount();
+            column.appendBytes(reinterpret_cast<const char *>(need(length)), length);
+            return;
+        }
+        case KzFieldType::Unknown:
+            break;
+        }
+        damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
+    }
+
     // Milliseconds since 1899-12-30 00:00 back to a wall-clock date and time
     // (KzWallClock.h), so that days without a local midnight read too.
     QDateTime dateTimeFromMs(qint64 ms)
@@ -331,8 +386,23 @@ Packet decodePacket(const QByteArray &bytes, KzPacketKind kind, qsizetype rowPre
 
 KzDataPacket kzDecodeDataPacket(const QByteArray &bytes)
 {
-    return decodePacket<KzDataPacket>(bytes, KzPacketKind::Data, 0,
-                                      [](KzPacketReader &reader, quint32 r) { return reader.readDataRow(r); });
+    KzPacketReader reader(bytes);
+    reader.readHeader(KzPacketKind::Data);
+    KzDataPacket packet;
+    packet.fields = reader.readFields();
+    const quint32 rows = reader.readRowCount(reader.bitmapSize());
+    QList<KzFieldType> types;
+    types.reserve(packet.fields.size());
+    for (const KzFieldDef &field : std::as_const(packet.fields))
+        types.append(field.type);
+    // No room is set aside from the row count: the columns grow with the
+    // rows actually read, so a damaged count costs nothing.
+    packet.rows.beginColumns(types);
+    for (quint32 r = 0; r < rows; ++r)
+        reader.readDataRow(packet.rows, r);
+    reader.readEnd();
+    packet.rows.squeeze();
+    return packet;
 }
 
 KzDeltaPacket kzDecodeDelta(const QByteArray &bytes)

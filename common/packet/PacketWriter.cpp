@@ -170,6 +170,27 @@ public:
         writeNullMapAndValues(row, rowNo, nullptr);
     }
 
+    // A row of compact columns whose count matches the fields: values are
+    // copied as they are held (texts are UTF-8 already); only a value of
+    // another type than its column's goes through the checks of writeValue.
+    void writeTableRow(const KzRowTable &table, qsizetype rowNo)
+    {
+        const qsizetype mapAt = m_size;
+        std::memset(grow(m_bitmapBytes), 0, size_t(m_bitmapBytes));
+        for (qsizetype f = 0; f < m_fields.size(); ++f) {
+            const KzRowColumn &column = *table.column(f);
+            const QVariant *odd = column.oddValue(rowNo);
+            if (odd ? kzIsNull(*odd) : column.isNull(rowNo)) {
+                reinterpret_cast<uchar *>(m_bytes.data())[mapAt + f / 8] |= uchar(1u << (f % 8));
+                continue;
+            }
+            if (odd)
+                writeValue(m_fields[f], *odd, rowNo);
+            else
+                writeCell(m_fields[f], column, rowNo);
+        }
+    }
+
     void writeDeltaRow(const KzDeltaRow &row, qsizetype rowNo)
     {
         const quint8 status = quint8(row.status);
@@ -376,6 +397,73 @@ private:
         refuseValue(field, rowNo, value);
     }
 
+    void writeCell(const KzFieldDef &field, const KzRowColumn &column, qsizetype rowNo)
+    {
+        const KzCellKind kind = column.kind;
+        switch (field.type) {
+        case KzFieldType::String:
+        case KzFieldType::Memo:
+        case KzFieldType::Blob:
+            if (kind == (field.type == KzFieldType::Blob ? KzCellKind::Bytes : KzCellKind::Text)) {
+                const QByteArrayView bytes = column.bytesAt(rowNo);
+                writeLength(bytes.size());
+                writeBytes(bytes.data(), bytes.size());
+                return;
+            }
+            break;
+        case KzFieldType::Smallint:
+            if (kind == KzCellKind::Int32) {
+                const qint32 v = column.fixedAt<qint32>(rowNo);
+                if (v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max()) {
+                    writeInt<qint16>(qint16(v));
+                    return;
+                }
+            }
+            break;
+        case KzFieldType::Integer:
+            if (kind == KzCellKind::Int32) {
+                writeInt<qint32>(column.fixedAt<qint32>(rowNo));
+                return;
+            }
+            break;
+        case KzFieldType::Largeint:
+            if (kind == KzCellKind::Int64) {
+                writeInt<qint64>(column.fixedAt<qint64>(rowNo));
+                return;
+            }
+            break;
+        case KzFieldType::Boolean:
+            if (kind == KzCellKind::Bool) {
+                writeInt<quint8>(column.fixedAt<quint8>(rowNo) ? 1 : 0);
+                return;
+            }
+            break;
+        case KzFieldType::Float:
+            if (kind == KzCellKind::Double) {
+                writeInt<quint64>(column.fixedAt<quint64>(rowNo));
+                return;
+            }
+            break;
+        case KzFieldType::Currency:
+            if (kind == KzCellKind::Money) {
+                writeInt<qint64>(column.fixedAt<qint64>(rowNo));
+                return;
+            }
+            break;
+        case KzFieldType::Date:
+        case KzFieldType::Time:
+        case KzFieldType::DateTime:
+            if (kind == KzCellKind::WallClock) { // held within the packet's range
+                writeInt<qint64>(column.fixedAt<qint64>(rowNo));
+                return;
+            }
+            break;
+        case KzFieldType::Unknown:
+            break;
+        }
+        writeValue(field, column.value(rowNo), rowNo);
+    }
+
     // UTF-8 straight into the buffer: at most three bytes per UTF-16 unit.
     // Room for the length is kept before the text; a variable length that
     // turns out shorter than that room moves the text down to meet it.
@@ -422,8 +510,14 @@ QByteArray kzEncodePacket(const KzDataPacket &packet, quint16 version)
     if (packet.fields.isEmpty() && !packet.rows.isEmpty())
         refuse(QStringLiteral("没有字段的数据包不能带有记录"));
     KzPacketWriter writer(KzPacketKind::Data, packet.fields, packet.rows.size(), version);
-    for (qsizetype r = 0; r < packet.rows.size(); ++r)
-        writer.writeDataRow(packet.rows[r], r);
+    const KzRowTable &rows = packet.rows;
+    const bool compact = rows.isCompact() && rows.columnCount() == packet.fields.size();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (compact)
+            writer.writeTableRow(rows, r);
+        else
+            writer.writeDataRow(rows.row(r), r);
+    }
     return writer.take();
 }
 

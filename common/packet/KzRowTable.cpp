@@ -1,0 +1,732 @@
+#include "common/packet/KzRowTable.h"
+
+#include <QDateTime>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "common/packet/PacketFormat.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzWallClock.h"
+
+namespace {
+
+const QDate kOleEpoch(1899, 12, 30);
+
+int widthOf(KzCellKind kind)
+{
+    switch (kind) {
+    case KzCellKind::None: return 0;
+    case KzCellKind::Bool: return 1;
+    case KzCellKind::Int32:
+    case KzCellKind::Text:
+    case KzCellKind::Bytes: return 4; // texts and bytes: the end offset of the cell
+    case KzCellKind::Int64:
+    case KzCellKind::Double:
+    case KzCellKind::Money:
+    case KzCellKind::WallClock: return 8;
+    }
+    return 0;
+}
+
+// The compact kind a value is held in; None for a value kept as it came.
+KzCellKind canonicalKindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: return KzCellKind::Text;
+    case QMetaType::QByteArray: return KzCellKind::Bytes;
+    case QMetaType::Int: return KzCellKind::Int32;
+    case QMetaType::LongLong: return KzCellKind::Int64;
+    case QMetaType::Bool: return KzCellKind::Bool;
+    case QMetaType::Double: return KzCellKind::Double;
+    case QMetaType::QDateTime: return KzCellKind::WallClock;
+    default:
+        return value.typeId() == qMetaTypeId<KzMoney>() ? KzCellKind::Money : KzCellKind::None;
+    }
+}
+
+// A wall-clock value (Qt::UTC) within the packet's date range, as
+// milliseconds since 1899-12-30 00:00; false for anything else, which is then
+// kept as it came.
+bool wallClockMs(const QDateTime &dt, qint64 *ms)
+{
+    if (!dt.isValid() || dt.timeSpec() != Qt::UTC)
+        return false;
+    const qint64 days = kOleEpoch.daysTo(dt.date());
+    if (days < KzPacketFormat::MinDateMs / KzPacketFormat::MsPerDay || days > KzPacketFormat::MaxDateMs / KzPacketFormat::MsPerDay)
+        return false;
+    *ms = days * KzPacketFormat::MsPerDay + dt.time().msecsSinceStartOfDay();
+    return true;
+}
+
+QDateTime wallClockOf(qint64 ms)
+{
+    qint64 days = ms / KzPacketFormat::MsPerDay;
+    qint64 rest = ms % KzPacketFormat::MsPerDay;
+    if (rest < 0) {
+        rest += KzPacketFormat::MsPerDay;
+        --days;
+    }
+    return kzWallClock(kOleEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest)));
+}
+
+QString textOf(QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
+        return QStringLiteral(""); // an empty text, never null
+    // A leading U+FEFF is part of the text, not a byte-order mark to drop.
+    if (utf8.size() >= 3 && uchar(utf8[0]) == 0xEF && uchar(utf8[1]) == 0xBB && uchar(utf8[2]) == 0xBF) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(utf8);
+    }
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+KzCellKind kzCellKindOf(KzFieldType type)
+{
+    switch (type) {
+    case KzFieldType::String:
+    case KzFieldType::Memo: return KzCellKind::Text;
+    case KzFieldType::Smallint:
+    case KzFieldType::Integer: return KzCellKind::Int32;
+    case KzFieldType::Largeint: return KzCellKind::Int64;
+    case KzFieldType::Boolean: return KzCellKind::Bool;
+    case KzFieldType::Float: return KzCellKind::Double;
+    case KzFieldType::Currency: return KzCellKind::Money;
+    case KzFieldType::Date:
+    case KzFieldType::Time:
+    case KzFieldType::DateTime: return KzCellKind::WallClock;
+    case KzFieldType::Blob: return KzCellKind::Bytes;
+    case KzFieldType::Unknown: break;
+    }
+    return KzCellKind::None;
+}
+
+bool kzIsValidUtf8(const char *data, qsizetype n)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(data);
+    const uchar *const end = p + n;
+    while (p < end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (!(word & 0x8080808080808080ULL)) {
+                p += 8;
+                continue;
+            }
+        }
+        const uchar c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int length;
+        quint32 cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            cp = c & 0x07;
+        } else {
+            return false; // a continuation byte, an overlong lead (C0, C1) or beyond U+10FFFF
+        }
+        if (end - p < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+            return false;
+        if (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ buffer
+
+KzRawBuffer::KzRawBuffer(const KzRawBuffer &other) { *this = other; }
+
+KzRawBuffer &KzRawBuffer::operator=(const KzRawBuffer &other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    if (other.m_size > 0) {
+        reserve(other.m_size);
+        std::memcpy(m_data, other.m_data, size_t(other.m_size));
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+KzRawBuffer::KzRawBuffer(KzRawBuffer &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)), m_populated(std::exchange(other.m_populated, 0))
+{
+}
+
+KzRawBuffer &KzRawBuffer::operator=(KzRawBuffer &&other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_populated = std::exchange(other.m_populated, 0);
+    }
+    return *this;
+}
+
+KzRawBuffer::~KzRawBuffer() { clear(); }
+
+// Small buffers live on the heap. A large one has pages of its own, which
+// grow by remapping (no copy, and no freed copy left behind in the heap),
+// and whose room not yet written costs no memory.
+namespace {
+constexpr qsizetype kMappedFrom = 256 * 1024;
+const qsizetype kPage = qsizetype(sysconf(_SC_PAGESIZE));
+qsizetype pageRounded(qsizetype bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23; // Linux 5.14; older kernels refuse it, which changes nothing
+#endif
+} // namespace
+
+void KzRawBuffer::reserve(qsizetype bytes)
+{
+    if (bytes <= m_capacity)
+        return;
+    if (bytes < kMappedFrom) {
+        void *p = std::realloc(m_data, size_t(bytes));
+        if (!p)
+            throw std::bad_alloc();
+        m_data = static_cast<char *>(p);
+        m_capacity = bytes;
+        return;
+    }
+    const qsizetype capacity = pageRounded(bytes);
+    void *p;
+    if (m_capacity >= kMappedFrom) {
+        p = mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE);
+    } else {
+        p = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED && m_size > 0)
+            std::memcpy(p, m_data, size_t(m_size));
+        if (p != MAP_FAILED)
+            std::free(m_data);
+    }
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    m_data = static_cast<char *>(p);
+    m_capacity = capacity;
+}
+
+char *KzRawBuffer::grow(qsizetype n)
+{
+    if (m_size + n > m_capacity)
+        reserve(std::max<qsizetype>({m_size + n, m_capacity * 2, 64}));
+    char *at = m_data + m_size;
+    m_size += n;
+    if (m_size > m_populated && m_capacity >= kMappedFrom)
+        populate();
+    return at;
+}
+
+// Fresh pages are made ready a stretch at a time, in one call, rather than
+// by a fault on each page as it is first written (a fault costs much more on
+// a virtual machine). The stretch is short, so little is made ready unused.
+void KzRawBuffer::populate()
+{
+    constexpr qsizetype kStretch = 64 * 1024;
+    const qsizetype from = std::max(m_populated, qsizetype(0)) / kPage * kPage;
+    const qsizetype to = std::min(pageRounded(m_size + kStretch), m_capacity);
+    if (to > from)
+        madvise(m_data + from, size_t(to - from), kPopulateWrite); // only a hint: faults do the same
+    m_populated = to;
+}
+
+void KzRawBuffer::resize(qsizetype bytes)
+{
+    if (bytes > m_size) {
+        const qsizetype from = m_size;
+        grow(bytes - m_size);
+        std::memset(m_data + from, 0, size_t(bytes - from));
+    } else {
+        m_size = bytes;
+    }
+}
+
+void KzRawBuffer::shrink()
+{
+    if (m_size == m_capacity)
+        return;
+    if (m_size == 0) {
+        clear();
+        return;
+    }
+    if (m_capacity >= kMappedFrom) {
+        // The unused pages go back; the buffer stays mapped.
+        const qsizetype keep = std::max(pageRounded(m_size), kMappedFrom);
+        if (keep < m_capacity && munmap(m_data + keep, size_t(m_capacity - keep)) == 0) {
+            m_capacity = keep;
+            m_populated = std::min(m_populated, keep);
+        }
+        return;
+    }
+    if (void *p = std::realloc(m_data, size_t(m_size))) {
+        m_data = static_cast<char *>(p);
+        m_capacity = m_size;
+    }
+}
+
+void KzRawBuffer::clear()
+{
+    if (m_capacity >= kMappedFrom)
+        munmap(m_data, size_t(m_capacity));
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    m_populated = 0;
+}
+
+// ------------------------------------------------------------------ column
+
+int KzRowColumn::width() const { return widthOf(kind); }
+
+QByteArrayView KzRowColumn::bytesAt(qsizetype row) const
+{
+    const quint32 start = row == 0 ? 0 : fixedAt<quint32>(row - 1);
+    const quint32 end = fixedAt<quint32>(row);
+    return QByteArrayView(heap.data() + start, qsizetype(end - start));
+}
+
+QVariant KzRowColumn::value(qsizetype row) const
+{
+    if (row < 0 || row >= count)
+        return QVariant();
+    if (const QVariant *v = oddValue(row))
+        return *v;
+    if (isNull(row))
+        return QVariant();
+    switch (kind) {
+    case KzCellKind::None: return QVariant();
+    case KzCellKind::Text: return textOf(bytesAt(row));
+    case KzCellKind::Bytes: return bytesAt(row).toByteArray();
+    case KzCellKind::Int32: return fixedAt<qint32>(row);
+    case KzCellKind::Int64: return qint64(fixedAt<qint64>(row));
+    case KzCellKind::Bool: return fixedAt<quint8>(row) != 0;
+    case KzCellKind::Double: return fixedAt<double>(row);
+    case KzCellKind::Money: return QVariant::fromValue(KzMoney::fromUnits(fixedAt<qint64>(row)));
+    case KzCellKind::WallClock: return wallClockOf(fixedAt<qint64>(row));
+    }
+    return QVariant();
+}
+
+void KzRowColumn::adopt(KzCellKind k)
+{
+    kind = k;
+    fixed.clear();
+    fixed.resize(count * widthOf(k)); // the cells so far are null: zeros, empty texts
+}
+
+void KzRowColumn::setNullBit(qsizetype row)
+{
+    const qsizetype byte = row >> 3;
+    if (byte >= nulls.size())
+        nulls.resize(byte + 1);
+    nulls.data()[byte] = char(uchar(nulls.data()[byte]) | (1u << (row & 7)));
+}
+
+void KzRowColumn::appendEmptySlot()
+{
+    if (kind == KzCellKind::Text || kind == KzCellKind::Bytes) {
+        const quint32 end = quint32(heap.size());
+        std::memcpy(fixed.grow(4), &end, 4);
+    } else if (const int w = widthOf(kind)) {
+        std::memset(fixed.grow(w), 0, size_t(w));
+    }
+    ++count;
+}
+
+void KzRowColumn::appendNull()
+{
+    appendEmptySlot();
+    setNullBit(count - 1);
+}
+
+void KzRowColumn::appendUtf8(const char *utf8, qsizetype n) { appendBytes(utf8, n); }
+
+void KzRowColumn::appendBytes(const char *data, qsizetype n)
+{
+    if (quint64(heap.size()) + quint64(n) > std::numeric_limits<quint32>::max())
+        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
+    if (n > 0)
+        std::memcpy(heap.grow(n), data, size_t(n));
+    const quint32 end = quint32(heap.size());
+    std::memcpy(fixed.grow(4), &end, 4);
+    ++count;
+}
+
+bool KzRowColumn::appendCanonical(const QVariant &value)
+{
+    if (canonicalKindOf(value) != kind)
+        return false;
+    switch (kind) {
+    case KzCellKind::None: return false;
+    case KzCellKind::Text: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        const qsizetype before = heap.size();
+        if (quint64(before) + quint64(text.size()) * 3 > std::numeric_limits<quint32>::max())
+            throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
+        char *out = heap.grow(text.size() * 3);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char *end = encoder.appendToBuffer(out, text);
+        if (encoder.hasError()) {
+            heap.resize(before); // a lone surrogate: kept as it came
+            return false;
+        }
+        heap.resize(before + (end - out));
+        const quint32 endOffset = quint32(heap.size());
+        std::memcpy(fixed.grow(4), &endOffset, 4);
+        ++count;
+        return true;
+    }
+    case KzCellKind::Bytes: {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+        appendBytes(bytes.constData(), bytes.size());
+        return true;
+    }
+    case KzCellKind::Int32: appendFixed<qint32>(value.toInt()); return true;
+    case KzCellKind::Int64: appendFixed<qint64>(value.toLongLong()); return true;
+    case KzCellKind::Bool: appendFixed<quint8>(value.toBool() ? 1 : 0); return true;
+    case KzCellKind::Double: appendFixed<double>(*static_cast<const double *>(value.constData())); return true;
+    case KzCellKind::Money: appendFixed<qint64>(value.value<KzMoney>().units()); return true;
+    case KzCellKind::WallClock: {
+        qint64 ms = 0;
+        if (!wallClockMs(*static_cast<const QDateTime *>(value.constData()), &ms))
+            return false;
+        appendFixed<qint64>(ms);
+        return true;
+    }
+    }
+    return false;
+}
+
+void KzRowColumn::appendVariant(const QVariant &value)
+{
+    if (!value.isValid()) {
+        appendNull();
+        return;
+    }
+    if (kind == KzCellKind::None) {
+        const KzCellKind k = canonicalKindOf(value);
+        if (k != KzCellKind::None && (k != KzCellKind::WallClock || [&] {
+                qint64 ms;
+                return wallClockMs(value.toDateTime(), &ms);
+            }()))
+            adopt(k);
+    }
+    if (appendCanonical(value))
+        return;
+    appendEmptySlot();
+    odd.insert(count - 1, value);
+}
+
+void KzRowColumn::appendFrom(const KzRowColumn &source, qsizetype row)
+{
+    if (const QVariant *v = source.oddValue(row)) {
+        appendVariant(*v);
+        return;
+    }
+    if (source.isNull(row)) {
+        appendNull();
+        return;
+    }
+    if (kind == KzCellKind::None && source.kind != KzCellKind::None)
+        adopt(source.kind);
+    if (kind != source.kind) {
+        appendVariant(source.value(row));
+        return;
+    }
+    if (kind == KzCellKind::Text || kind == KzCellKind::Bytes) {
+        const QByteArrayView bytes = source.bytesAt(row);
+        appendBytes(bytes.data(), bytes.size());
+        return;
+    }
+    const int w = widthOf(kind);
+    std::memcpy(fixed.grow(w), source.fixed.data() + row * w, size_t(w));
+    ++count;
+}
+
+void KzRowColumn::shrink()
+{
+    fixed.shrink();
+    heap.shrink();
+    nulls.shrink();
+    odd.squeeze();
+}
+
+// ------------------------------------------------------------------ table
+
+struct KzRowTable::Data : QSharedData
+{
+    qsizetype rows = 0;
+    bool widthSet = false; // the columns are made (by the first row or beginColumns)
+    bool loose = false;    // rows of different widths: kept in `plain`
+    std::vector<KzRowColumn> columns;
+    QList<KzRow> plain;
+};
+
+KzRowTable::KzRowTable() : d(new Data) {}
+
+KzRowTable::KzRowTable(std::initializer_list<KzRow> rows) : d(new Data)
+{
+    for (const KzRow &row : rows)
+        append(row);
+}
+
+KzRowTable::KzRowTable(const QList<KzRow> &rows) : d(new Data)
+{
+    for (const KzRow &row : rows)
+        append(row);
+}
+
+KzRowTable::KzRowTable(const KzRowTable &) = default;
+KzRowTable::KzRowTable(KzRowTable &&other) noexcept : d(new Data) { d.swap(other.d); }
+KzRowTable &KzRowTable::operator=(const KzRowTable &) = default;
+KzRowTable &KzRowTable::operator=(KzRowTable &&other) noexcept
+{
+    d.swap(other.d);
+    return *this;
+}
+KzRowTable::~KzRowTable() = default;
+
+qsizetype KzRowTable::size() const { return d->loose ? d->plain.size() : d->rows; }
+
+qsizetype KzRowTable::width(qsizetype row) const
+{
+    if (row < 0 || row >= size())
+        return 0;
+    return d->loose ? d->plain.at(row).size() : qsizetype(d->columns.size());
+}
+
+qsizetype KzRowTable::columnCount() const { return d->loose ? 0 : qsizetype(d->columns.size()); }
+
+bool KzRowTable::isCompact() const { return !d->loose; }
+
+const KzRowColumn *KzRowTable::column(qsizetype field) const
+{
+    if (d->loose || field < 0 || field >= qsizetype(d->columns.size()))
+        return nullptr;
+    return &d->columns[size_t(field)];
+}
+
+KzRowColumn *KzRowTable::columnsForFilling() { return d->columns.data(); }
+
+QVariant KzRowTable::cell(qsizetype row, qsizetype field) const
+{
+    if (d->loose)
+        return row >= 0 && row < d->plain.size() ? d->plain.at(row).value(field) : QVariant();
+    if (row < 0 || row >= d->rows || field < 0 || field >= qsizetype(d->columns.size()))
+        return QVariant();
+    return d->columns[size_t(field)].value(row);
+}
+
+KzRow KzRowTable::row(qsizetype r) const
+{
+    if (d->loose)
+        return d->plain.value(r);
+    KzRow out;
+    if (r < 0 || r >= d->rows)
+        return out;
+    out.reserve(qsizetype(d->columns.size()));
+    for (const KzRowColumn &c : d->columns)
+        out.append(c.value(r));
+    return out;
+}
+
+KzRow KzRowTable::value(qsizetype r) const { return row(r); }
+
+QList<KzRow> KzRowTable::toList() const
+{
+    if (d->loose)
+        return d->plain;
+    QList<KzRow> out;
+    out.reserve(d->rows);
+    for (qsizetype r = 0; r < d->rows; ++r)
+        out.append(row(r));
+    return out;
+}
+
+void KzRowTable::reserve(qsizetype rows)
+{
+    if (d->loose) {
+        d->plain.reserve(rows);
+        return;
+    }
+    for (KzRowColumn &c : d->columns)
+        c.fixed.reserve(rows * c.width());
+}
+
+void KzRowTable::clear() { d = new Data; }
+
+void KzRowTable::makeLoose()
+{
+    if (d->loose)
+        return;
+    QList<KzRow> rows = toList();
+    d->columns.clear();
+    d->plain = std::move(rows);
+    d->loose = true;
+}
+
+KzRowTable::iterator KzRowTable::begin()
+{
+    makeLoose();
+    return d->plain.begin();
+}
+
+KzRowTable::iterator KzRowTable::end()
+{
+    makeLoose();
+    return d->plain.end();
+}
+
+void KzRowTable::append(const KzRow &row)
+{
+    if (!d->loose && !d->widthSet) {
+        d->columns.resize(size_t(row.size()));
+        d->widthSet = true;
+    }
+    if (!d->loose && row.size() != qsizetype(d->columns.size()))
+        makeLoose();
+    if (d->loose) {
+        d->plain.append(row);
+        return;
+    }
+    Data &data = *d;
+    for (qsizetype f = 0; f < row.size(); ++f)
+        data.columns[size_t(f)].appendVariant(row.at(f));
+    ++data.rows;
+}
+
+void KzRowTable::appendFrom(const KzRowTable &source, qsizetype r)
+{
+    if (source.d->loose || d->loose || (d->widthSet && d->columns.size() != source.d->columns.size())) {
+        append(source.row(r));
+        return;
+    }
+    if (!d->widthSet) {
+        d->columns.resize(source.d->columns.size());
+        d->widthSet = true;
+    }
+    Data &data = *d;
+    for (size_t f = 0; f < data.columns.size(); ++f)
+        data.columns[f].appendFrom(source.d->columns[f], r);
+    ++data.rows;
+}
+
+void KzRowTable::removeColumn(qsizetype field)
+{
+    if (d->loose) {
+        for (KzRow &row : d->plain)
+            if (field < row.size())
+                row.removeAt(field);
+        return;
+    }
+    if (field >= 0 && field < qsizetype(d->columns.size()))
+        d->columns.erase(d->columns.begin() + field);
+}
+
+void KzRowTable::replaceColumn(qsizetype field, const QList<QVariant> &values)
+{
+    if (d->loose) {
+        for (qsizetype r = 0; r < d->plain.size() && r < values.size(); ++r)
+            if (field < d->plain[r].size())
+                d->plain[r][field] = values.at(r);
+        return;
+    }
+    if (field < 0 || field >= qsizetype(d->columns.size()))
+        return;
+    KzRowColumn column;
+    for (qsizetype r = 0; r < d->rows; ++r)
+        column.appendVariant(values.value(r));
+    column.shrink();
+    d->columns[size_t(field)] = std::move(column);
+}
+
+void KzRowTable::squeeze()
+{
+    if (d->loose) {
+        d->plain.squeeze();
+        return;
+    }
+    for (KzRowColumn &c : d->columns)
+        c.shrink();
+}
+
+void KzRowTable::beginColumns(const QList<KzFieldType> &types, qsizetype expectedRows)
+{
+    d = new Data;
+    Data &data = *d;
+    data.widthSet = true;
+    data.columns.resize(size_t(types.size()));
+    for (qsizetype f = 0; f < types.size(); ++f) {
+        KzRowColumn &c = data.columns[size_t(f)];
+        c.adopt(kzCellKindOf(types.at(f)));
+        if (expectedRows > 0)
+            c.fixed.reserve(expectedRows * c.width());
+    }
+}
+
+KzRowColumn &KzRowTable::fill(qsizetype field) { return d->columns[size_t(field)]; }
+
+void KzRowTable::endRow() { ++d->rows; }
+
+bool operator==(const KzRowTable &a, const KzRowTable &b)
+{
+    if (a.d == b.d)
+        return true;
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    for (qsizetype r = 0; r < n; ++r) {
+        const qsizetype w = a.width(r);
+        if (w != b.width(r))
+            return false;
+        for (qsizetype f = 0; f < w; ++f)
+            if (a.cell(r, f) != b.cell(r, f))
+                return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ row
+
+qsizetype KzRowRef::size() const { return m_table->width(m_row); }
+QVariant KzRowRef::at(qsizetype field) const { return m_table->cell(m_row, field); }
+QVariant KzRowRef::value(qsizetype field, const QVariant &fallback) const
+{
+    return field >= 0 && field < size() ? at(field) : fallback;
+}
+KzRow KzRowRef::toRow() const { return m_table->row(m_row); }

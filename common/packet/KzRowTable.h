@@ -1,0 +1,280 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QSharedData>
+#include <QVariant>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+
+#include "common/types/FieldType.h"
+
+// One row: one value per field, in field order. A null value is a QVariant for
+// which kzIsNull() holds (the codec writes invalid QVariant() on read).
+using KzRow = QList<QVariant>;
+
+// How a column of a KzRowTable holds its values. Each kind is the compact form
+// of one QVariant type; a value of another type is kept as it came (see
+// KzRowColumn::odd), so a table gives back exactly what was put in.
+enum class KzCellKind : quint8 {
+    None,      // no value yet: the kind is taken from the first one
+    Text,      // QString, held as UTF-8
+    Bytes,     // QByteArray
+    Int32,     // int
+    Int64,     // qint64
+    Bool,      // bool
+    Double,    // double
+    Money,     // KzMoney, its units
+    WallClock, // QDateTime in Qt::UTC (a wall clock), ms since 1899-12-30 00:00
+};
+
+// The kind a field type's values are held in.
+KzCellKind kzCellKindOf(KzFieldType type);
+
+// A byte buffer that grows in place where it can (realloc): a large column
+// grows without a second copy of itself beside it.
+class KzRawBuffer
+{
+public:
+    KzRawBuffer() = default;
+    KzRawBuffer(const KzRawBuffer &other);
+    KzRawBuffer &operator=(const KzRawBuffer &other);
+    KzRawBuffer(KzRawBuffer &&other) noexcept;
+    KzRawBuffer &operator=(KzRawBuffer &&other) noexcept;
+    ~KzRawBuffer();
+
+    qsizetype size() const { return m_size; }
+    const char *data() const { return m_data; }
+    char *data() { return m_data; }
+    // Room for n more bytes, which count as used; returns where they go.
+    char *grow(qsizetype n);
+    void reserve(qsizetype bytes);
+    void resize(qsizetype bytes); // new bytes are zero
+    void shrink();                // gives back the unused room
+    void clear();
+
+private:
+    void populate();
+
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+    qsizetype m_populated = 0; // bytes made ready to write
+};
+
+// One column: fixed-width values side by side (texts and bytes: their end
+// offsets, with the bytes in `heap`), a null bitmap, and the rare value whose
+// type is not the column's kind.
+struct KzRowColumn
+{
+    KzCellKind kind = KzCellKind::None;
+    qsizetype count = 0;
+    KzRawBuffer fixed;
+    KzRawBuffer heap;
+    KzRawBuffer nulls; // bit r set: null; rows past its end are not null
+    QHash<qsizetype, QVariant> odd;
+
+    int width() const;
+    bool isNull(qsizetype row) const
+    {
+        const qsizetype byte = row >> 3;
+        return byte < nulls.size() && (uchar(nulls.data()[byte]) >> (row & 7)) & 1;
+    }
+    const QVariant *oddValue(qsizetype row) const
+    {
+        if (odd.isEmpty())
+            return nullptr;
+        auto it = odd.constFind(row);
+        return it == odd.constEnd() ? nullptr : &*it;
+    }
+    // Text and bytes: the cell's bytes.
+    QByteArrayView bytesAt(qsizetype row) const;
+    template <typename T> T fixedAt(qsizetype row) const
+    {
+        T v;
+        std::memcpy(&v, fixed.data() + row * qsizetype(sizeof(T)), sizeof(T));
+        return v;
+    }
+    QVariant value(qsizetype row) const;
+
+    void adopt(KzCellKind k); // sets the kind; cells so far are null
+    void appendNull();
+    void appendVariant(const QVariant &value);
+    void appendUtf8(const char *utf8, qsizetype n); // valid UTF-8 (kzIsValidUtf8)
+    void appendBytes(const char *data, qsizetype n);
+    template <typename T> void appendFixed(T v) { std::memcpy(fixed.grow(sizeof(T)), &v, sizeof(T)); ++count; }
+    void appendFrom(const KzRowColumn &source, qsizetype row);
+    void shrink();
+
+private:
+    void setNullBit(qsizetype row);
+    bool appendCanonical(const QVariant &value);
+    void appendEmptySlot();
+};
+
+class KzRowTable;
+
+// A row of a table, read in place: values are made as they are asked for.
+// Converts to a KzRow where a caller needs one.
+class KzRowRef
+{
+public:
+    KzRowRef(const KzRowTable *table, qsizetype row) : m_table(table), m_row(row) {}
+    qsizetype size() const;
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    QVariant at(qsizetype field) const;
+    QVariant operator[](qsizetype field) const { return at(field); }
+    QVariant value(qsizetype field, const QVariant &fallback = QVariant()) const;
+    QVariant first() const { return at(0); }
+    QVariant last() const { return at(size() - 1); }
+    KzRow toRow() const;
+    operator KzRow() const { return toRow(); }
+    qsizetype row() const { return m_row; }
+
+    friend bool operator==(const KzRowRef &a, const KzRow &b) { return a.toRow() == b; }
+    friend bool operator==(const KzRow &a, const KzRowRef &b) { return a == b.toRow(); }
+
+private:
+    const KzRowTable *m_table;
+    qsizetype m_row;
+};
+
+// The rows of a data packet in compact column storage: fixed-width values in
+// arrays, texts as UTF-8 with offsets, a null bitmap per column, so a table
+// of 100,000 rows is a few dozen allocations instead of a QVariant (and often
+// a QString) per cell. Values become QVariants only when read. Copies share
+// the storage until one of them changes (copy on write).
+//
+// It reads like the QList<KzRow> it replaced: size(), at(r).at(f), rows[r][f],
+// iteration as KzRow, append(KzRow). Producers that know their column types
+// fill it cell by cell (beginColumns, the column appends, endRow) without
+// making a QVariant. Rows of different widths (a malformed packet in the
+// making) are kept as plain rows, so the writer can refuse them as before.
+class KzRowTable
+{
+public:
+    KzRowTable();
+    KzRowTable(std::initializer_list<KzRow> rows);
+    KzRowTable(const QList<KzRow> &rows);
+    KzRowTable(const KzRowTable &);
+    KzRowTable(KzRowTable &&) noexcept;
+    KzRowTable &operator=(const KzRowTable &);
+    KzRowTable &operator=(KzRowTable &&) noexcept;
+    ~KzRowTable();
+
+    // ---- reading
+    qsizetype size() const;
+    qsizetype count() const { return size(); }
+    qsizetype rowCount() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    qsizetype width(qsizetype row) const; // values in the row
+    qsizetype columnCount() const;        // of a table whose rows all have one width
+    QVariant cell(qsizetype row, qsizetype field) const;
+    KzRowRef at(qsizetype row) const { return KzRowRef(this, row); }
+    KzRowRef operator[](qsizetype row) const { return at(row); }
+    KzRowRef first() const { return at(0); }
+    KzRowRef last() const { return at(size() - 1); }
+    KzRow value(qsizetype row) const; // an empty row when out of range
+    KzRow row(qsizetype row) const;
+    QList<KzRow> toList() const;
+    operator QList<KzRow>() const { return toList(); }
+
+    // The compact columns; nullptr while the rows are kept as plain rows.
+    const KzRowColumn *column(qsizetype field) const;
+    bool isCompact() const;
+    // The columns themselves, for a producer filling them (beginColumns).
+    KzRowColumn *columnsForFilling();
+
+    // ---- writing
+    void reserve(qsizetype rows);
+    void clear();
+    void append(const KzRow &row);
+    KzRowTable &operator<<(const KzRow &row)
+    {
+        append(row);
+        return *this;
+    }
+    // Appends row `row` of `source`, cell by cell without QVariants where the
+    // columns agree.
+    void appendFrom(const KzRowTable &source, qsizetype row);
+    void removeColumn(qsizetype field);
+    // Replaces one column's values (as many as there are rows).
+    void replaceColumn(qsizetype field, const QList<QVariant> &values);
+    // Gives back the room the columns grew into beyond their values.
+    void squeeze();
+
+    // Filling by column: clears the table and sets its columns' kinds from
+    // the field types, then a value is appended to every column in turn and
+    // endRow() closes the row.
+    void beginColumns(const QList<KzFieldType> &types, qsizetype expectedRows = 0);
+    KzRowColumn &fill(qsizetype field);
+    void endRow();
+
+    friend bool operator==(const KzRowTable &a, const KzRowTable &b);
+    friend bool operator!=(const KzRowTable &a, const KzRowTable &b) { return !(a == b); }
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = KzRow;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = KzRow;
+        const_iterator() = default;
+        const_iterator(const KzRowTable *t, qsizetype r) : m_t(t), m_r(r) {}
+        KzRow operator*() const { return m_t->row(m_r); }
+        const_iterator &operator++()
+        {
+            ++m_r;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++m_r;
+            return old;
+        }
+        const_iterator &operator--()
+        {
+            --m_r;
+            return *this;
+        }
+        const_iterator &operator+=(qsizetype n)
+        {
+            m_r += n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator i, qsizetype n) { return i += n; }
+        friend qsizetype operator-(const const_iterator &a, const const_iterator &b) { return a.m_r - b.m_r; }
+        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_r == b.m_r; }
+        friend bool operator!=(const const_iterator &a, const const_iterator &b) { return a.m_r != b.m_r; }
+
+    private:
+        const KzRowTable *m_t = nullptr;
+        qsizetype m_r = 0;
+    };
+    // Writing through the rows (a KzRow &, std::sort of the rows) needs them
+    // as plain rows: the non-const iterators turn the table into a list of
+    // KzRow first. Reading goes through the const ones (std::as_const).
+    using iterator = QList<KzRow>::iterator;
+    using value_type = KzRow;
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    iterator begin();
+    iterator end();
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+private:
+    struct Data;
+    void makeLoose(); // turns the columns into plain rows
+    QSharedDataPointer<Data> d;
+};
+
+// Whether the bytes are valid UTF-8 as the packet format requires: no overlong
+// forms, no encoded surrogates, nothing beyond U+10FFFF, nothing cut short.
+bool kzIsValidUtf8(const char *data, qsizetype n);

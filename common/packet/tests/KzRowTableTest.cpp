@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QStringDecoder>
+
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
+
+namespace {
+
+QVariant money(qint64 units) { return QVariant::fromValue(KzMoney::fromUnits(units)); }
+
+// Every value comes back as it went in: the same type and the same value,
+// whether the column holds it compactly or keeps it as it came.
+TEST(KzRowTable, GivesBackEveryValueAsItWasPut)
+{
+    const QDateTime wall = kzWallClock(QDate(1949, 5, 1), QTime(0, 0)); // no local midnight in Shanghai
+    const QList<QVariant> values = {
+        QStringLiteral("甲公司 Ltd."),
+        QStringLiteral(""),                                  // empty text, not null
+        QString(QChar(0xFEFF)) + QStringLiteral("bom kept"), // a leading U+FEFF is text
+        QString(QChar(0xD800)),                              // a lone surrogate: kept as it came
+        QByteArray("\x00\x01\xff", 3),
+        QByteArray(),
+        42,
+        qint64(1) << 40,
+        true,
+        -0.0,
+        1e308,
+        money(-123456789),
+        wall,
+        kzWallClock(QDate(1899, 12, 29), QTime(23, 0)),
+        QDateTime(QDate(2010, 8, 25), QTime(9, 30)),    // local time: not a wall clock, kept
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), // beyond the packet's range, kept
+        QVariant::fromValue(short(7)),
+        QDate(2020, 1, 2),
+        kzNull(),
+        QVariant(),
+    };
+    // One column holding all of them (its kind is taken from the first), and
+    // one column per value.
+    KzRowTable mixed;
+    for (const QVariant &v : values)
+        mixed.append({v});
+    ASSERT_EQ(mixed.size(), values.size());
+    for (qsizetype r = 0; r < values.size(); ++r) {
+        const QVariant got = mixed.cell(r, 0);
+        EXPECT_EQ(got.typeId(), values[r].typeId()) << "row " << r;
+        EXPECT_EQ(got, values[r]) << "row " << r;
+        KzRowTable own{{values[r]}};
+        EXPECT_EQ(own.cell(0, 0).typeId(), values[r].typeId()) << "row " << r;
+        EXPECT_EQ(own.cell(0, 0), values[r]) << "row " << r;
+    }
+    EXPECT_FALSE(mixed.cell(1, 0).toString().isNull());
+    EXPECT_TRUE(kzIsNull(mixed.cell(values.size() - 2, 0)));
+    EXPECT_EQ(mixed.cell(2, 0).toString().front(), QChar(0xFEFF));
+}
+
+TEST(KzRowTable, CopiesShareUntilOneChanges)
+{
+    KzRowTable a{{QStringLiteral("x"), 1}, {QStringLiteral("y"), 2}};
+    KzRowTable b = a;
+    b.append({QStringLiteral("z"), 3});
+    b.removeColumn(0);
+    EXPECT_EQ(a.size(), 2);
+    EXPECT_EQ(a.cell(1, 0), QStringLiteral("y"));
+    EXPECT_EQ(b.size(), 3);
+    EXPECT_EQ(b.cell(2, 0), 3);
+    KzRowTable c = a;
+    std::sort(c.begin(), c.end(), [](const KzRow &x, const KzRow &y) { return x.at(1).toInt() > y.at(1).toInt(); });
+    EXPECT_EQ(c.cell(0, 0), QStringLiteral("y"));
+    EXPECT_EQ(a.cell(0, 0), QStringLiteral("x"));
+}
+
+// Rows of different widths stay as they were given, so the writer can
+// refuse them as before.
+TEST(KzRowTable, KeepsRowsOfDifferentWidths)
+{
+    KzRowTable t{{QStringLiteral("a")}, {QStringLiteral("b"), 2}, {}};
+    ASSERT_EQ(t.size(), 3);
+    EXPECT_EQ(t.width(0), 1);
+    EXPECT_EQ(t.width(1), 2);
+    EXPECT_EQ(t.width(2), 0);
+    EXPECT_EQ(t.row(1), (KzRow{QStringLiteral("b"), 2}));
+    KzDataPacket p;
+    p.fields = {{QStringLiteral("A"), KzFieldType::String, 10, false, false}};
+    p.rows = t;
+    EXPECT_THROW(kzEncodePacket(p), KzError);
+}
+
+// The writer takes compact cells as they are held and any other value through
+// its checks, so a value that does not fit is refused with the same message.
+TEST(KzRowTable, WriterChecksValuesOutsideTheirColumnsKind)
+{
+    KzDataPacket p;
+    p.fields = {{QStringLiteral("Small"), KzFieldType::Smallint, 0, false, false},
+                {QStringLiteral("Amount"), KzFieldType::Currency, 0, false, false}};
+    p.rows = {{1, money(5)}, {2, 3}};
+    const KzDataPacket back = kzDecodeDataPacket(kzEncodePacket(p));
+    EXPECT_EQ(back.rows.cell(1, 1), money(30000)); // whole units, as before
+    p.rows.append({40000, money(1)});
+    try {
+        kzEncodePacket(p);
+        FAIL() << "a Smallint of 40000 was written";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("无法生成数据包：第3行字段“Small”（Smallint）的值（int）不符合字段类型"));
+    }
+}
+
+// The reader's UTF-8 check agrees with Qt's decoder on what is valid.
+TEST(KzRowTable, Utf8CheckAgreesWithQt)
+{
+    const QList<QByteArray> cases = {
+        "", "plain ascii text of some length", "\xe7\x94\xb2\xe5\x85\xac\xe5\x8f\xb8", "\xef\xbb\xbf" "bom",
+        "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xef\xbf\xbf", "\xef\xbf\xbe", "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf",
+        "\xc0\x80", "\xc1\xbf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf",           // overlong
+        "\xed\xa0\x80", "\xed\xbf\xbf",                                   // surrogates
+        "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff", "\xfe",             // beyond U+10FFFF
+        "\x80", "abc\xbf", "\xe7\x94", "\xf0\x90\x80", "12345678\xe7\x94",  // stray or cut short
+        "\xe7\x94\x41", "abcdefgh\xc3\xa9ijklmnop",
+    };
+    for (const QByteArray &c : cases) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString decoded = decoder.decode(c);
+        EXPECT_EQ(kzIsValidUtf8(c.constData(), c.size()), !decoder.hasError()) << c.toHex().toStdString();
+    }
+}
+
+// A packet read into columns and written again gives the same bytes, also
+// through a table made anew from the rows read (as a dataset's data() does).
+TEST(KzRowTable, DecodedTablesWriteTheSameBytes)
+{
+    KzDataPacket p;
+    p.fields = {{QStringLiteral("Name"), KzFieldType::String, 20, false, false},
+                {QStringLiteral("Memo"), KzFieldType::Memo, 0, false, false},
+                {QStringLiteral("N"), KzFieldType::Smallint, 0, false, false},
+                {QStringLiteral("Big"), KzFieldType::Largeint, 0, false, false},
+                {QStringLiteral("Ok"), KzFieldType::Boolean, 0, false, false},
+                {QStringLiteral("F"), KzFieldType::Float, 0, false, false},
+                {QStringLiteral("M"), KzFieldType::Currency, 0, false, false},
+                {QStringLiteral("D"), KzFieldType::Date, 0, false, false},
+                {QStringLiteral("B"), KzFieldType::Blob, 0, false, false}};
+    for (int i = 0; i < 300; ++i) {
+        KzRow row;
+        for (int f = 0; f < p.fields.size(); ++f) {
+            if ((i + f) % 7 == 0) {
+                row.append(QVariant());
+                continue;
+            }
+            switch (f) {
+            case 0: row.append(QString(i % 13, QChar(u'客'))); break;
+            case 1: row.append(QStringLiteral("memo %1").arg(i)); break;
+            case 2: row.append(i - 150); break;
+            case 3: row.append(qint64(i) << 33); break;
+            case 4: row.append(i % 2 == 0); break;
+            case 5: row.append(i / 7.0); break;
+            case 6: row.append(money(i * 1234)); break;
+            case 7: row.append(kzWallClock(QDate(1900 + i, 1 + i % 12, 1), QTime(0, 0))); break;
+            default: row.append(QByteArray(i % 5, char(i))); break;
+            }
+        }
+        p.rows.append(row);
+    }
+    const QByteArray bytes = kzEncodePacket(p);
+    const KzDataPacket back = kzDecodeDataPacket(bytes);
+    EXPECT_EQ(kzEncodePacket(back), bytes);
+    KzDataPacket copied;
+    copied.fields = back.fields;
+    for (qsizetype r = 0; r < back.rows.size(); ++r)
+        copied.rows.appendFrom(back.rows, r);
+    EXPECT_EQ(kzEncodePacket(copied), bytes);
+    EXPECT_EQ(copied.rows, p.rows);
+}
+
+} // namespace
