@@ -165,6 +165,17 @@ bool KzScriptRunner::mainWindowReady() const
     return main && main->isVisible() && main->firstWindowsOpened;
 }
 
+bool KzScriptRunner::waitForMainWindow()
+{
+    if (mainWindowReady())
+        return true;
+    if (++m_retries > kWaitRetries)
+        fail(QStringLiteral("the main window is not shown"));
+    else
+        scheduleNext(kWaitStepMs);
+    return false;
+}
+
 bool KzScriptRunner::stepLogin(const QStringList &args)
 {
     if (args.size() < 2 || args.size() > 3) {
@@ -204,13 +215,8 @@ bool KzScriptRunner::stepCommand(const QStringList &args)
         fail(QStringLiteral("command needs a tag number"));
         return false;
     }
-    if (!mainWindowReady()) {
-        if (++m_retries > kWaitRetries)
-            fail(QStringLiteral("the main window is not shown"));
-        else
-            scheduleNext(kWaitStepMs);
+    if (!waitForMainWindow())
         return false;
-    }
     TMainForm *main = mainForm();
     const QString head = QStringLiteral("script: command %1 -> ").arg(tag);
     if (!main->commandVisible(tag)) {
@@ -246,12 +252,12 @@ bool KzScriptRunner::stepGrab(const QStringList &args)
     QWidget *top = QApplication::activeModalWidget();
     if (!top)
         top = openLoginForm();
-    if (!top && mainForm && mainForm())
-        top = mainForm();
-    if (!top) {
-        fail(QStringLiteral("no window to grab"));
+    // Between the login and the first windows the main window is still being
+    // laid out: a picture of it then shows nothing a user would see.
+    if (!top && !waitForMainWindow())
         return false;
-    }
+    if (!top)
+        top = mainForm();
     const QPixmap picture = top->grab();
     if (!picture.save(args.at(0), "PNG")) {
         fail(QStringLiteral("cannot write ") + args.at(0));

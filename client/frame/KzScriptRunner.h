@@ -55,6 +55,9 @@ private:
     bool stepQuit();
     TLoginForm *openLoginForm() const;
     bool mainWindowReady() const;
+    // True when the main window has shown its first windows; otherwise the
+    // step is tried again a little later (false), or fails after a while.
+    bool waitForMainWindow();
 
     QStringList m_lines;
     QElapsedTimer m_started;
