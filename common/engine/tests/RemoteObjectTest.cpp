@@ -138,8 +138,9 @@ TEST_P(ConnectTest, CatalogueAndUiTextsAreReseededOnlyWhenTheStoredVersionIsOlde
     const KzUiText text = kzDefaultUiTexts().first();
     struct Case { QString stored; bool reseed; };
     const QList<Case> cases = {
-        {program, false}, {QStringLiteral("20991231"), false}, {QStringLiteral("2011000"), false},
-        {QStringLiteral("20090101"), true}, {QStringLiteral("2010082"), true}, {QString(""), true},
+        // Compared as text: a shorter value may sort after a longer one.
+        {program, false}, {QStringLiteral("20991231"), false}, {QStringLiteral("2027000"), false},
+        {QStringLiteral("20090101"), true}, {QStringLiteral("2026121"), true}, {QString(""), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
