@@ -18,6 +18,8 @@
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTreeNode.h"
 #include "client/faces/KzSchedulerServices.h"
+#include "client/widgets/KzProgressPopup.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
@@ -36,6 +38,26 @@ protected:
     {
         ++hints;
         return std::make_unique<QObject>();
+    }
+};
+
+// Shows the real pop-up and keeps what it showed.
+class GrabbingCustomerDM : public TCustomerManagerDMForm
+{
+public:
+    QStringList texts;
+
+protected:
+    std::unique_ptr<QObject> ShowSearchHint() override
+    {
+        std::unique_ptr<QObject> hint = TCustomerManagerDMForm::ShowSearchHint();
+        auto *popup = qobject_cast<KzProgressPopup *>(hint.get());
+        if (popup) {
+            texts << popup->text();
+            EXPECT_TRUE(popup->isVisible());
+            kzGrabWidget(popup, QStringLiteral("CustomerManagerDM_SearchHint"));
+        }
+        return hint;
     }
 };
 
@@ -221,6 +243,14 @@ TEST_P(CustomerManagerDMTest, ListLoadPutsHandlerFilterAndSourceBackAlsoWhenTheF
     access->setHideCustomerList(true);
     dm.GetCustomerList(KzCustomerListKind::Standard, {QStringLiteral("Cust_ID")}, {QStringLiteral("C-DUE")});
     EXPECT_EQ(ids(dm.CustomerDataSet), (QStringList{QStringLiteral("C-DUE"), QStringLiteral("C-LATER")}));
+}
+
+TEST_P(CustomerManagerDMTest, LaterListsShowTheSearchingPopUp)
+{
+    GrabbingCustomerDM dm;
+    EXPECT_TRUE(dm.texts.isEmpty());
+    dm.GetNewCustomer_System();
+    EXPECT_EQ(dm.texts, QStringList{QStringLiteral("正在搜索，请稍等...")});
 }
 
 TEST_P(CustomerManagerDMTest, GroupValuesRefillOnlyUnderAnExpandedGroupNode)
