@@ -4,6 +4,7 @@
 // values under the customer tree.
 #include <QAction>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -243,6 +244,21 @@ TEST_P(CustomerManagerDMTest, ListLoadPutsHandlerFilterAndSourceBackAlsoWhenTheF
     access->setHideCustomerList(true);
     dm.GetCustomerList(KzCustomerListKind::Standard, {QStringLiteral("Cust_ID")}, {QStringLiteral("C-DUE")});
     EXPECT_EQ(ids(dm.CustomerDataSet), (QStringList{QStringLiteral("C-DUE"), QStringLiteral("C-LATER")}));
+}
+
+TEST_P(CustomerManagerDMTest, DetailTimersWaitWhileTheModuleSaves)
+{
+    TCustomerManagerDMForm dm;
+    QSignalSpy fired(dm.DetailTimer, &QTimer::timeout);
+    {
+        // A modal dialog's event loop inside a save lets the timer run.
+        TCustomerManagerDMForm::SavingScope saving(dm);
+        dm.DetailTimer->start();
+        ASSERT_TRUE(fired.wait(2000));
+        EXPECT_TRUE(dm.DetailTimer->isActive()) << "the timer waits another period";
+    }
+    ASSERT_TRUE(fired.wait(2000));
+    EXPECT_FALSE(dm.DetailTimer->isActive());
 }
 
 TEST_P(CustomerManagerDMTest, LaterListsShowTheSearchingPopUp)
