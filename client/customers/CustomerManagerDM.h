@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+#include "client/core/DM_Root.h"
+#include "client/core/ISyncActive.h"
+#include "client/customers/CustomerLists.h"
+#include "common/dataset/KzDataSet.h"
+
+class KzDataSource;
+class QAction;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// What the last change of a dataset was; the save of that dataset reads it.
+enum TCustomerState { csDeleteCustomer, csInsertCustomer, csEditCustomer, csCustomerNull };
+enum TContactState { csDeleteContact, csInsertContact, csEditContact, csContactNull };
+enum TCust_ActiveState { csDeleteCust_Active, csInsertCust_Active, csEditCust_Active, csCust_ActiveNull };
+enum TProjectState { csDeleteProject, csInsertProject, csEditProject, csProjectNull };
+enum TSalesForecastState { csDeleteSalesForecast, csInsertSalesForecast, csEditSalesForecast, csSalesForecastNull };
+
+// The data module behind the customer window: the list of customers the user
+// may see, one dataset per detail tab, the window's commands as actions, and
+// the default entries of the customer tree. One instance per login, kept in
+// the client services' registry as "CustomerManagerDMForm".
+class TCustomerManagerDMForm : public TDM_RootForm, public ISyncActive
+{
+    Q_OBJECT
+public:
+    static constexpr const char *RegistryName = "CustomerManagerDMForm";
+    // The delay of the detail loading after the current customer changed.
+    static constexpr int DetailDelayMs = 300;
+
+    // Needs DM_ClientForm and DM_DataAccessForm: loads the first list.
+    explicit TCustomerManagerDMForm(QObject *owner = nullptr);
+    ~TCustomerManagerDMForm() override;
+
+    // The registry's one instance, made on first use.
+    static TCustomerManagerDMForm *Instance();
+
+    void InitData() override;
+
+    // ISyncActive: mirroring comes with the saving of customers.
+    void BeginSyncActive() override;
+    void EndSyncActive() override;
+
+    // Loads CustomerDataSet with a list of the kind; names and values are
+    // where-parameters (for the keyword list, the first value is the keyword).
+    // The AfterScroll handler, the filter and the data source are put back
+    // also when the fetch fails, and the error passes on.
+    void GetCustomerList(KzCustomerListKind kind, const QVariantList &Params, const QVariantList &ParamValues);
+    void GetCustomerByCust_ID(const QString &Cust_ID);
+    // The worktable lists: the customers whose date is today (server date).
+    void GetContactCustomer_My() { GetCustomerListByDate(false, QStringLiteral("Cust_NextTime")); }
+    void GetContactCustomer_System() { GetCustomerListByDate(true, QStringLiteral("Cust_NextTime")); }
+    void GetContactedCustomer_My() { GetCustomerListByDate(false, QStringLiteral("Cust_LastTime")); }
+    void GetContactedCustomer_System() { GetCustomerListByDate(true, QStringLiteral("Cust_LastTime")); }
+    void GetNewCustomer_My() { GetCustomerListByDate(false, QStringLiteral("Cust_RegTime")); }
+    void GetNewCustomer_System() { GetCustomerListByDate(true, QStringLiteral("Cust_RegTime")); }
+    void GetCustomerListByDate(bool AllVisible, const QString &DateField);
+
+    // Reloads the values under the group node of the field in CustomerTree,
+    // when that node was expanded.
+    void FillTreeNodeByFieldName(const QString &FieldName);
+    // The Lookup list a group field's values come from.
+    static QString GroupLookupList(const QString &FieldName, bool Country_City_Touch);
+
+    // The command of the name ("NewCustomer"); null for an unknown name.
+    QAction *Action(const QString &name) const;
+    const QList<QAction *> &Actions() const { return m_actions; }
+
+    // A save of this module in progress: the delayed detail loading waits.
+    bool Saving() const { return m_savingDepth > 0; }
+    class SavingScope
+    {
+    public:
+        explicit SavingScope(TCustomerManagerDMForm &dm) : m_dm(dm) { ++m_dm.m_savingDepth; }
+        ~SavingScope() { --m_dm.m_savingDepth; }
+        SavingScope(const SavingScope &) = delete;
+        SavingScope &operator=(const SavingScope &) = delete;
+
+    private:
+        TCustomerManagerDMForm &m_dm;
+    };
+
+    // ---- datasets and their data sources
+    KzDataSet CustomerDataSet;
+    KzDataSet ContactDataSet;
+    KzDataSet Cust_ActiveDataSet;
+    KzDataSet Cust_Active_ListDataSet;
+    KzDataSet ProjectDataSet;
+    KzDataSet SalesForecastDataSet;
+    KzDataSet DocumentDataSet;
+    KzDataSet ShareDataSet;
+    KzDataSet MoveDataSet;
+    KzDataSet SaleDataSet;
+    KzDataSet ContractDataSet;
+    KzDataSet ExpenseDataSet;
+    KzDataSet QuoteDataSet;
+    KzDataSet ConsignmentDataSet;
+    KzDataSet SalebackDataSet;
+    KzDataSet SearchTemplateDataSet;
+    KzDataSet CustomerGroupDataSet;
+    KzDataSet TempDataSet;
+
+    KzDataSource *CustomerDataSource = nullptr;
+    KzDataSource *ContactSource = nullptr;
+    KzDataSource *Cust_ActiveDataSource = nullptr;
+    KzDataSource *Cust_Active_ListDataSource = nullptr;
+    KzDataSource *ProjectDataSource = nullptr;
+    KzDataSource *SalesForecastDataSource = nullptr;
+    KzDataSource *DocumentDataSource = nullptr;
+    KzDataSource *ShareDataSource = nullptr;
+    KzDataSource *MoveDataSource = nullptr;
+    KzDataSource *SaleDataSource = nullptr;
+    KzDataSource *ContractDataSource = nullptr;
+    KzDataSource *ExpenseDataSource = nullptr;
+    KzDataSource *QuoteDataSource = nullptr;
+    KzDataSource *ConsignmentDataSource = nullptr;
+    KzDataSource *SalebackDataSource = nullptr;
+
+    // Both single-shot after DetailDelayMs, stopped at start.
+    QTimer *CustomerTimer = nullptr;
+    QTimer *DetailTimer = nullptr;
+    // The save dialog's filter for call recordings.
+    static constexpr const char *RecordFileFilter = "*.wav|*.wav";
+
+    // ---- state
+    bool FSyncActive = false;
+    TCustomerState FCustomerState = csCustomerNull;
+    TContactState FContactState = csContactNull;
+    TCust_ActiveState FCust_ActiveState = csCust_ActiveNull;
+    TProjectState FProjectState = csProjectNull;
+    TSalesForecastState FSalesForecastState = csSalesForecastNull;
+    QString FDeletedCust_ID;
+    QString FDeleteContact_ID;
+    QString FDeleteCust_Active_ID;
+    QString FDeleteProject_ID;
+    QString FDeleteSalesForecast_ID;
+    QString FEditCust_Active_ID;
+    QString FInsertCust_Active_ID;
+    bool CanGetDetail = false;
+    QString TempFilterFieldName;
+    QString FilterFieldName;
+    QString FilterFieldValue;
+    bool NewCustomerItemRecord = false;
+    bool NewContactItemRecord = false;
+    bool NewDetailItemRecord = false;
+    // key=column lines of the default tree entries (created by InitData).
+    std::unique_ptr<QStringList> MyGroupList;
+    std::unique_ptr<QStringList> MyQueryList;
+    std::unique_ptr<QStringList> SystemQueryList;
+
+    // The customer window's tree, set by the window.
+    QPointer<QTreeWidget> CustomerTree;
+
+    // The default lines of the three tree branches.
+    static QStringList DefaultMyGroupList();
+    static QStringList DefaultMyQueryList();
+    static QStringList DefaultSystemQueryList();
+
+protected:
+    // Shows the searching pop-up ("SearchCenterForm_Hint") while a list loads
+    // after the first; freed when the returned object is.
+    virtual std::unique_ptr<QObject> ShowSearchHint();
+
+private Q_SLOTS:
+    // The delayed detail loading fires here; it never runs into a save.
+    void CustomerTimerTimer();
+    void DetailTimerTimer();
+
+private:
+    void createDataSources();
+    void createTimers();
+    void createActions();
+    void ensureSchedulerDataModule();
+    void loadSearchTemplates();
+    void storeDefaultTreeEntries();
+    KzCustomerListScope listScope() const;
+    void loadCustomerList(const KzCustomerListRequest &request);
+
+    QList<QAction *> m_actions;
+    int m_savingDepth = 0;
+};
