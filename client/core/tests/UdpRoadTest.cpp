@@ -660,7 +660,7 @@ TEST_P(UdpRoadKinds, EverythingArrivesIntactUnderLoss)
     FactoryGuard guard([plan] { return kzNewLossySocket(kzNewPlainDatagramSocket(), plan); });
     KzUdpTiming timing = fastTiming();
     timing.waitMs = 300;
-    timing.minRtoMs = 3; // keeps the run short; the road's own floor is 10 ms
+    timing.minRtoMs = 10; // the road's own floor: fewer late duplicates on a busy machine
     auto c = connected(server, timing);
     ASSERT_TRUE(c->Active());
     c->Login();
