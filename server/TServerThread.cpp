@@ -207,11 +207,34 @@ void TServerThread::receiveLoop()
     }
 }
 
+bool TServerThread::isReplay(const TDBService &request)
+{
+    // The client numbers its requests "client ID:count". A copy of an old
+    // request can arrive long after its exchange ended (a datagram held up on
+    // the way, a starved thread); running it again would repeat its changes and
+    // put its answer in the place of the next one.
+    const QString prefix = m_setup.ClientID + QLatin1Char(':');
+    if (!request.ClientID.startsWith(prefix))
+        return false;
+    bool ok = false;
+    const quint64 number = QStringView(request.ClientID).mid(prefix.size()).toULongLong(&ok);
+    if (!ok)
+        return false;
+    if (number <= m_lastRequest)
+        return true;
+    m_lastRequest = number;
+    return false;
+}
+
 void TServerThread::handleRecord(const QByteArray &packed)
 {
     TDBService record;
     try {
         UnpackService(packed, record);
+        if (isReplay(record)) {
+            qInfo("UDP session %u: a repeated request %s is dropped", m_setup.ThreadID, qPrintable(record.ClientID));
+            return;
+        }
         DispatchService(record);
     } catch (const KzError &e) {
         record.Reset();

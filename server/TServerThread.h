@@ -62,6 +62,7 @@ private:
     bool ConnectClient();
     void receiveLoop();
     void handleRecord(const QByteArray &packed);
+    bool isReplay(const TDBService &request);
     void DispatchService(TDBService &record);
     void greet();
     void noteIdentity();
@@ -75,6 +76,9 @@ private:
     quint16 m_port = 0;
     bool m_added = false; // session add ran
     quint64 m_answers = 0;
+    // The number of the last request handled: a record that is not newer is
+    // a late repeat and must not run twice.
+    quint64 m_lastRequest = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};
     mutable std::mutex m_identityMutex;

@@ -149,6 +149,7 @@ bool TUDPConnection::connectServer()
     ServicePort = 0;
     ThreadID = 0;
     ClientID = NewGUIDText();
+    m_lastAnswer = 0; // a new session counts its answers from one
     TDataHead connect;
     connect.Command = TDataHead::Connect;
     connect.setPayload(kzUdpEncodeText(ClientID));
@@ -266,6 +267,21 @@ void TUDPConnection::lostServer()
         afterReconnect();
 }
 
+bool TUDPConnection::isStaleAnswer(const TDBService &answer)
+{
+    // A datagram held up on the way (or a starved thread) can bring a copy of
+    // an earlier answer after the exchange stopped watching for repeats; taken
+    // as the answer to this call it would be a wrong result reported as success.
+    bool ok = false;
+    const quint64 number = answer.ClientID.toULongLong(&ok);
+    if (!ok)
+        return false;
+    if (number <= m_lastAnswer)
+        return true;
+    m_lastAnswer = number;
+    return false;
+}
+
 void TUDPConnection::request(TDBService &record)
 {
     if (!m_active || !m_exchange)
@@ -273,9 +289,24 @@ void TUDPConnection::request(TDBService &record)
     // The record's own number: no two records in a row have the same bytes,
     // so a late repeat of one is never taken for the next.
     record.ClientID = QStringLiteral("%1:%2").arg(ClientID).arg(++m_sequence);
+    const QString sent = record.ClientID;
     bool ok = false;
     try {
-        ok = m_exchange->SendService(record) && m_exchange->ReceiveService(record);
+        ok = m_exchange->SendService(record);
+        for (;;) {
+            TDBService answer;
+            try {
+                ok = ok && m_exchange->ReceiveService(answer);
+            } catch (const KzError &) {
+                if (isStaleAnswer(answer))
+                    continue;
+                throw;
+            }
+            if (ok && (isStaleAnswer(answer) || (answer.ClientID.contains(QLatin1Char(':')) && answer.ClientID != sent)))
+                continue;
+            record = answer;
+            break;
+        }
     } catch (const KzError &) {
         record.Reset();
         throw; // the server's error (the road stays open)

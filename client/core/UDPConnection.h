@@ -120,4 +120,9 @@ private:
     QStringList m_userList;
     QString m_socketError;
     quint64 m_sequence = 0;
+    // The number of the session's last answer: the server counts its answers,
+    // so one that is not newer is a late copy of an earlier answer.
+    quint64 m_lastAnswer = 0;
+
+    bool isStaleAnswer(const TDBService &answer);
 };

@@ -3,6 +3,11 @@
 // sockets on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include "ClientTestSupport.h"
 #include "client/core/UDPConnection.h"
 #include "common/engine/PasswordHash.h"
@@ -640,6 +645,117 @@ TEST(UdpRoad, MessagesBetweenTwoClients)
     QCoreApplication::processEvents();
     EXPECT_EQ(received, (QStringList{QStringLiteral("张三|李四|你好，李四"), QStringLiteral("张三|李四|再见")}));
     EXPECT_THROW(zhang->SendMsg(QStringLiteral("😀"), kZhang.name, kLi.name), KzError); // not in code page 936
+}
+
+namespace {
+
+// Keeps what a socket sent, so that a test can send a copy of it again much
+// later from the same port (a datagram held up on the way).
+class RecordingSocket : public KzDatagramSocket
+{
+public:
+    explicit RecordingSocket(std::unique_ptr<KzDatagramSocket> inner) : m_inner(std::move(inner)) {}
+    bool bind(const QHostAddress &a, quint16 p) override { return m_inner->bind(a, p); }
+    bool isBound() const override { return m_inner->isBound(); }
+    quint16 localPort() const override { return m_inner->localPort(); }
+    void close() override { m_inner->close(); }
+    void interrupt() override { m_inner->interrupt(); }
+    QString errorString() const override { return m_inner->errorString(); }
+    bool receive(KzDatagram &d, int t) override { return m_inner->receive(d, t); }
+    bool sendTo(const QByteArray &b, const QHostAddress &a, quint16 p) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_sent.push_back(KzDatagram{b, a, p});
+        }
+        return m_inner->sendTo(b, a, p);
+    }
+    // The last first chunk of a record this socket sent.
+    std::optional<KzDatagram> lastFirstChunk()
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it) {
+            TDataHead h;
+            if (h.GetbyData(it->bytes) && h.Command == TDataHead::FirstChunk)
+                return *it;
+        }
+        return std::nullopt;
+    }
+    bool sentCommand(quint8 command)
+    {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(m_sent.begin(), m_sent.end(), [&](const KzDatagram &d) {
+            TDataHead h;
+            return h.GetbyData(d.bytes) && h.Command == command;
+        });
+    }
+    void resend(const KzDatagram &d) { m_inner->sendTo(d.bytes, d.address, d.port); }
+
+private:
+    std::unique_ptr<KzDatagramSocket> m_inner;
+    std::mutex m_mutex;
+    std::vector<KzDatagram> m_sent;
+};
+
+} // namespace
+
+// A copy of an earlier request that reaches the server after the exchange
+// stopped watching for repeats runs nowhere, and a copy of an earlier answer
+// is never taken for the answer to the next call.
+TEST(UdpRoad, LateCopiesOfEarlierRecordsAreNeverTakenForNewOnes)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    std::mutex mutex;
+    std::vector<RecordingSocket *> sockets;
+    FactoryGuard guard([&] {
+        auto s = std::make_unique<RecordingSocket>(kzNewPlainDatagramSocket());
+        std::lock_guard lock(mutex);
+        sockets.push_back(s.get());
+        return s;
+    });
+    const KzUdpTiming timing = fastTiming();
+    auto c = connected(server, timing);
+    ASSERT_TRUE(c->Active());
+    c->Login();
+    ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
+    RecordingSocket *client = nullptr;
+    RecordingSocket *session = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        for (RecordingSocket *s : sockets) {
+            if (s->sentCommand(TDataHead::Connect))
+                client = s;
+            else if (s->sentCommand(TDataHead::HelloAnswer))
+                session = s;
+        }
+    }
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(session, nullptr);
+    const auto late = [&] { QThread::msleep(timing.staleWindowMs + 100); };
+
+    // A request repeated late: a deleted row must not come back.
+    QString log;
+    const QString id = NewGUIDText();
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(id, "UdpLate", "a"), log);
+    const std::optional<KzDatagram> insert = client->lastFirstChunk();
+    ASSERT_TRUE(insert);
+    c->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), QVariantList{QStringLiteral("FieldName")},
+               QVariantList{QStringLiteral("UdpLate")}, QString(), QVariantList{kzNull()}, log);
+    late();
+    client->resend(*insert);
+    EXPECT_TRUE(c->GetDateTime().isValid());
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpLate")), 0);
+
+    // An answer repeated late: the next call gets its own answer.
+    EXPECT_EQ(c->GetVersion(2.69), 2);
+    const std::optional<KzDatagram> versionAnswer = session->lastFirstChunk();
+    ASSERT_TRUE(versionAnswer);
+    late();
+    session->resend(*versionAnswer);
+    QThread::msleep(20); // the copy is waiting in the client's socket before the call starts
+    const QDateTime now = c->GetDateTime();
+    EXPECT_TRUE(now.isValid());
+    EXPECT_EQ(c->GetVersion(2.69), 2);
 }
 
 // 20 % loss each way with duplicates and reordering under every socket of the process.
