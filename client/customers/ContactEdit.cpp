@@ -143,6 +143,7 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : TSetForm(AOwner)
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
     kzConnectCommand(Button_AddRemind, &QPushButton::clicked, this, [this] { AddRemindClick(); });
+    resize(640, 360);
     PageControl1->setCurrentIndex(0);
 }
 

@@ -245,6 +245,7 @@ TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : TSetForm(AOwner)
     connect(KzButton2, &QPushButton::clicked, this, [this] { CancelClick(); });
     kzConnectCommand(Button_AddScheduler, &QPushButton::clicked, this, [this] { AddSchedulerClick(); });
 
+    resize(660, 420);
     InitUI();
     PageControl1->setCurrentIndex(0);
     Button_AddScheduler->setVisible(false);

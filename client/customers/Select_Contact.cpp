@@ -53,6 +53,7 @@ TSelect_ContactForm::TSelect_ContactForm(QWidget *AOwner) : TSetForm(AOwner)
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
 
+    resize(420, 150);
     InitUI();
 }
 

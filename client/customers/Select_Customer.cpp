@@ -61,6 +61,7 @@ TSelect_CustomerForm::TSelect_CustomerForm(QWidget *AOwner) : TSetForm(AOwner)
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { OKClick(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
 
+    resize(380, 460);
     InitUI();
     kzRunCommand([this] { InitData(); });
 }
