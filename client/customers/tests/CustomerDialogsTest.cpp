@@ -382,6 +382,16 @@ TEST_P(CustomerDialogsTest, BirthdayReminderAsksTheCalendarForTheContactsKind)
         f->close();
     }
     EXPECT_EQ(storedContacts(), 0); // the reminder saves no contact
+
+    // Without a calendar module the button says so.
+    KzSchedulerServices::setAddBirthdayEvent({});
+    messages.errors.clear();
+    appendContact();
+    contacts.FieldByName(QStringLiteral("Contact_Birthday")).setAsDateTime(kzWallClock(QDate(1990, 7, 1)));
+    auto lone = contactDialog(cetNewContact);
+    lone->Button_AddRemind->click();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("日程模块尚未安装，无法添加日程！")});
+    lone->close();
 }
 
 TEST_P(CustomerDialogsTest, LookupButtonsOpenTheirFieldsListUnlessTheDataIsReadOnly)
@@ -463,6 +473,7 @@ TEST_P(CustomerDialogsTest, CustomerPickerListsWhatTheUserMaySeeAtMostSelectNum)
         expected.sort();
         EXPECT_EQ(all, expected);
         EXPECT_EQ(form->windowTitle(), QStringLiteral("查找客户"));
+        EXPECT_EQ(form->ClientDataSet1.IndexFields(), (QList<KzSortField>{{QStringLiteral("Cust_Name"), true}}));
 
         form->Edit_Search->setText(QStringLiteral("共享"));
         QTest::keyClick(form->Edit_Search, Qt::Key_Return);
