@@ -475,10 +475,11 @@ TEST_P(CustomerDialogsTest, CustomerPickerListsWhatTheUserMaySeeAtMostSelectNum)
         EXPECT_EQ(form->windowTitle(), QStringLiteral("查找客户"));
         EXPECT_EQ(form->ClientDataSet1.IndexFields(), (QList<KzSortField>{{QStringLiteral("Cust_Name"), true}}));
 
+        form->show();
         form->Edit_Search->setText(QStringLiteral("共享"));
         QTest::keyClick(form->Edit_Search, Qt::Key_Return);
         EXPECT_EQ(names(*form), QStringList{QStringLiteral("共享的客户")});
-        EXPECT_TRUE(form->isHidden()); // Enter searched; it did not confirm
+        EXPECT_TRUE(form->isVisible()); // Enter searched; it did not confirm
         form->Edit_Search->setText(QStringLiteral("别人"));
         form->Button_Search->click();
         EXPECT_TRUE(names(*form).isEmpty());
