@@ -19,3 +19,52 @@ const KzSchedulerServices::MakeDataModuleFn &KzSchedulerServices::makeDataModule
 {
     return makeFn();
 }
+
+// ---- calendar entries that the contact and activity dialogs open
+
+namespace {
+
+KzSchedulerServices::AddEventFn &addEventFn()
+{
+    static KzSchedulerServices::AddEventFn fn;
+    return fn;
+}
+
+KzSchedulerServices::AddBirthdayEventFn &addBirthdayEventFn()
+{
+    static KzSchedulerServices::AddBirthdayEventFn fn;
+    return fn;
+}
+
+} // namespace
+
+void KzSchedulerServices::setAddEvent(AddEventFn fn)
+{
+    addEventFn() = std::move(fn);
+}
+
+void KzSchedulerServices::setAddBirthdayEvent(AddBirthdayEventFn fn)
+{
+    addBirthdayEventFn() = std::move(fn);
+}
+
+bool KzSchedulerServices::AddEvent(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
+                                   const QString &APartyName, const QString &AContact_Name, const QString &ALocation)
+{
+    const AddEventFn &fn = addEventFn();
+    if (!fn)
+        return false;
+    fn(kind, ID, ATitle, AMSG, APartyName, AContact_Name, ALocation);
+    return true;
+}
+
+bool KzSchedulerServices::AddBirthdayEvent(PartyKind kind, const QString &ID, const QString &ATitle,
+                                           const QString &AMSG, const QString &APartyName,
+                                           const QString &AContact_Name, const QDate &Birthday)
+{
+    const AddBirthdayEventFn &fn = addBirthdayEventFn();
+    if (!fn)
+        return false;
+    fn(kind, ID, ATitle, AMSG, APartyName, AContact_Name, Birthday);
+    return true;
+}

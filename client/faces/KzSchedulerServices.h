@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDate>
+#include <QString>
+
 #include <functional>
 
 class TDM_RootForm;
@@ -18,5 +21,35 @@ using MakeDataModuleFn = std::function<TDM_RootForm *()>;
 void setMakeDataModule(MakeDataModuleFn fn);
 // The installed maker; empty until the calendar module installs one.
 const MakeDataModuleFn &makeDataModule();
+
+} // namespace KzSchedulerServices
+
+// ---- calendar entries that the contact and activity dialogs open
+// The calendar module installs the event editor; each call opens it modally
+// on a new, unsaved entry and returns when it closes (the user saves there or
+// not). Each call returns false when no calendar is installed.
+namespace KzSchedulerServices {
+
+// Whose entry: the party's name goes into Cust_Name, Channel_Name or
+// Provide_Name of the entry.
+enum class PartyKind { Customer, Channel, Provide };
+
+// An entry made from an activity: ID the new entry's key, ATitle its caption,
+// AMSG its message, APartyName the customer's, channel's or supplier's name,
+// AContact_Name the contact and ALocation the place.
+using AddEventFn = std::function<void(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
+                                      const QString &APartyName, const QString &AContact_Name,
+                                      const QString &ALocation)>;
+// A yearly birthday entry with a reminder on the month and day of Birthday.
+using AddBirthdayEventFn = std::function<void(PartyKind kind, const QString &ID, const QString &ATitle,
+                                              const QString &AMSG, const QString &APartyName,
+                                              const QString &AContact_Name, const QDate &Birthday)>;
+void setAddEvent(AddEventFn fn);
+void setAddBirthdayEvent(AddBirthdayEventFn fn);
+
+bool AddEvent(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
+              const QString &APartyName, const QString &AContact_Name, const QString &ALocation);
+bool AddBirthdayEvent(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
+                      const QString &APartyName, const QString &AContact_Name, const QDate &Birthday);
 
 } // namespace KzSchedulerServices

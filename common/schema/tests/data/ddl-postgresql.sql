@@ -228,7 +228,7 @@ CREATE TABLE Contact (
   Contact_Mail varchar(200),
   Contact_Address varchar(200),
   Contact_QQ varchar(50),
-  Contact_MSN varchar(200),
+  Contact_MSN varchar(250),
   Contact_Fax varchar(50),
   Contact_ICQ varchar(50),
   Contact_TextCustom1 varchar(200),

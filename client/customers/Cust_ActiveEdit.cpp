@@ -1,0 +1,570 @@
+#include "client/customers/Cust_ActiveEdit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/customers/CustomerDialogParts.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/customers/Select_Customer.h"
+#include "client/faces/KzSchedulerServices.h"
+#include "client/widgets/KzCommand.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/types/KzWallClock.h"
+#include "common/util/KzUtils.h"
+
+// ---- the fixed lists
+
+const QList<int> &Cust_ActiveLists::LeadTimeMinutes()
+{
+    static const QList<int> minutes = {0,   5,   10,  15,  20,  30,  60,   120,  180,  240,  300,   360,  420,
+                                       480, 540, 600, 660, 720, 1080, 1440, 2880, 4320, 5760, 10080, 20160};
+    return minutes;
+}
+
+int Cust_ActiveLists::LeadTimeIndex(int minutes)
+{
+    return int(LeadTimeMinutes().indexOf(minutes));
+}
+
+const QList<int> &Cust_ActiveLists::LabelValues()
+{
+    static const QList<int> values = {NoColorValue, 8689404,  14982788, 6610596,  13952740, 7649020,
+                                      16051844,     8703700, 16033476, 12897956, 7661308};
+    return values;
+}
+
+QString Cust_ActiveLists::LabelText(int label)
+{
+    return kzUiText(QStringLiteral("Cust_ActiveEdit_Label%1").arg(label));
+}
+
+QIcon Cust_ActiveLists::LabelIcon(int label)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const int value = LabelValues().value(label, NoColorValue);
+    // Colour numbers hold red in the low byte.
+    const QColor color = value == NoColorValue ? QColor(Qt::white)
+                                               : QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.setBrush(color);
+    p.drawRect(1, 1, 13, 13);
+    return QIcon(pixmap);
+}
+
+QString Cust_ActiveLists::StateText(int state)
+{
+    return kzUiText(QStringLiteral("Cust_ActiveEdit_State%1").arg(state));
+}
+
+QIcon Cust_ActiveLists::StateIcon(int state)
+{
+    // Free white, tentative hatched, busy blue, out of office purple.
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(0x60, 0x60, 0x60));
+    switch (state) {
+    case 1: p.setBrush(QBrush(QColor(0x33, 0x66, 0xCC), Qt::BDiagPattern)); break;
+    case 2: p.setBrush(QColor(0x33, 0x66, 0xCC)); break;
+    case 3: p.setBrush(QColor(0x80, 0x30, 0x90)); break;
+    default: p.setBrush(Qt::white); break;
+    }
+    p.drawRect(3, 1, 9, 13);
+    return QIcon(pixmap);
+}
+
+// ---- the dialog
+
+namespace {
+
+QString fieldKeyOf(const char *field)
+{
+    return QStringLiteral("CustomerForm_") + QLatin1String(field);
+}
+
+void editWhenNeeded(KzDataSet &ds)
+{
+    if (ds.State() != KzDataSetState::Insert && ds.State() != KzDataSetState::Edit)
+        ds.Edit();
+}
+
+// The registered customer data module, when one exists.
+TCustomerManagerDMForm *customerDataModule()
+{
+    if (!DM_ClientForm)
+        return nullptr;
+    return qobject_cast<TCustomerManagerDMForm *>(
+        DM_ClientForm->GetDataModule(QString::fromLatin1(TCustomerManagerDMForm::RegistryName)));
+}
+
+} // namespace
+
+TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : TSetForm(AOwner)
+{
+    setObjectName(QStringLiteral("Cust_ActiveEditForm"));
+    DataSource1 = new KzDataSource(this);
+    auto named = [](auto *w, const QString &name) {
+        w->setObjectName(name);
+        return w;
+    };
+
+    PageControl1 = named(new TKzPageControl(this), QStringLiteral("PageControl1"));
+    auto *tabBase = new QWidget;
+    auto *tabCustom = new QWidget;
+    PageControl1->addTab(tabBase, QString());
+    PageControl1->addTab(tabCustom, QString());
+
+    BE_Cust_Active_Name = named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Name"));
+    Combo_Contact_Name = named(new TKzDropDownComboBox, QStringLiteral("Combo_Contact_Name"));
+    Combo_Contact_Name->setEditable(true);
+    DBDateTime_Start = named(new TKzDBDateTimeEdit, QStringLiteral("DBDateTime_Start"));
+    DBDateTime_End = named(new TKzDBDateTimeEdit, QStringLiteral("DBDateTime_End"));
+    DBDate_Start = named(new TKzDBDateEdit, QStringLiteral("DBDate_Start"));
+    DBDate_End = named(new TKzDBDateEdit, QStringLiteral("DBDate_End"));
+    Combo_State = named(new TKzDBImageComboBox, QStringLiteral("Combo_State"));
+    BE_Cust_Active_Location = named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Location"));
+    Combo_Color = named(new TKzDBImageComboBox, QStringLiteral("Combo_Color"));
+    BE_Cust_Name = named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Name"));
+    DBMemo_Cust_Active_Msg = named(new TKzDBMemo, QStringLiteral("DBMemo_Cust_Active_Msg"));
+    DBMemo_Cust_Active_Msg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (int i = 1; i <= 6; ++i)
+        DBEdit_Text << named(new TKzDBEdit, QStringLiteral("DBEdit_Cust_Active_Text%1").arg(i));
+    for (int i = 1; i <= 4; ++i)
+        BE_Select << named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Select%1").arg(i));
+    for (int i = 1; i <= 2; ++i)
+        DBDate_Custom << named(new TKzDBDateEdit, QStringLiteral("DBDate_Cust_Active_Date%1").arg(i));
+    DBEdit_User_Name = named(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
+    DBEdit_User_Name->setReadOnly(true);
+    Check_Reminder = named(new TKzCheckBox, QStringLiteral("Check_Reminder"));
+    Combo_Reminder = named(new TKzComboBox, QStringLiteral("Combo_Reminder"));
+    Button_AddScheduler = named(new QPushButton(this), QStringLiteral("Button_AddScheduler"));
+    KzButton1 = named(new QPushButton(this), QStringLiteral("KzButton1"));
+    KzButton2 = named(new QPushButton(this), QStringLiteral("KzButton2"));
+    KzButton1->setDefault(true);
+
+    // Basic tab: subject, start, end and place on the left; customer (party
+    // mode), contact, state and colour on the right; the content below.
+    m_base = new QGridLayout(tabBase);
+    auto pair = [](QWidget *a, QWidget *b) {
+        auto *box = new QWidget;
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(a);
+        row->addWidget(b);
+        return box;
+    };
+    addRow(m_base, 0, 0, fieldKeyOf("Cust_Active_Name"), BE_Cust_Active_Name);
+    addRow(m_base, 1, 0, fieldKeyOf("Cust_Active_Start"), pair(DBDateTime_Start, DBDate_Start));
+    addRow(m_base, 2, 0, fieldKeyOf("Cust_Active_End"), pair(DBDateTime_End, DBDate_End));
+    addRow(m_base, 3, 0, fieldKeyOf("Cust_Active_Location"), BE_Cust_Active_Location);
+    Label_Cust_Name = addRow(m_base, 0, 2, QStringLiteral("CustomerForm_Cust_Name"), BE_Cust_Name);
+    m_labelContact = addRow(m_base, 1, 2, QStringLiteral("ContactForm_Contact_Name"), Combo_Contact_Name);
+    m_labelState = addRow(m_base, 2, 2, fieldKeyOf("Cust_Active_State"), Combo_State);
+    m_labelColor = addRow(m_base, 3, 2, fieldKeyOf("Cust_Active_Color"), Combo_Color);
+    auto *msgLabel = new TKzLabel;
+    m_captions.append({msgLabel, fieldKeyOf("Cust_Active_Msg")});
+    m_base->addWidget(msgLabel, 4, 0, Qt::AlignTop | Qt::AlignRight);
+    m_base->addWidget(DBMemo_Cust_Active_Msg, 4, 1, 1, 3);
+    m_base->setRowStretch(4, 1);
+    m_base->setColumnStretch(1, 1);
+    m_base->setColumnStretch(3, 1);
+
+    auto *custom = new QGridLayout(tabCustom);
+    for (int i = 0; i < 6; ++i)
+        addRow(custom, i / 2, (i % 2) * 2, fieldKeyOf("Cust_Active_Text%1").arg(i + 1), DBEdit_Text[i]);
+    for (int i = 0; i < 4; ++i)
+        addRow(custom, 3 + i / 2, (i % 2) * 2, fieldKeyOf("Cust_Active_Select%1").arg(i + 1), BE_Select[i]);
+    for (int i = 0; i < 2; ++i)
+        addRow(custom, 5, i * 2, fieldKeyOf("Cust_Active_Date%1").arg(i + 1), DBDate_Custom[i]);
+    custom->setRowStretch(6, 1);
+
+    auto *userLabel = new TKzLabel;
+    m_captions.append({userLabel, fieldKeyOf("Cust_Active_User_Name")});
+    auto *strip = new QHBoxLayout;
+    strip->addWidget(userLabel);
+    strip->addWidget(DBEdit_User_Name);
+    strip->addWidget(Check_Reminder);
+    strip->addWidget(Combo_Reminder);
+    strip->addStretch();
+    strip->addWidget(Button_AddScheduler);
+    strip->addWidget(KzButton1);
+    strip->addWidget(KzButton2);
+    // The reminder takes part in loading and saving only; the calendar edits it.
+    Check_Reminder->setVisible(false);
+    Combo_Reminder->setVisible(false);
+    Combo_Reminder->setEnabled(false);
+    connect(Check_Reminder, &QCheckBox::toggled, Combo_Reminder, &QWidget::setEnabled);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(strip);
+
+    BE_Cust_Active_Name->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Name"));
+    Combo_Contact_Name->setMinimumWidth(150);
+    new KzFieldBinding(Combo_Contact_Name, DataSource1, QStringLiteral("Contact_Name"));
+    Combo_State->setDataBinding(DataSource1, QStringLiteral("Cust_Active_State"));
+    BE_Cust_Active_Location->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Location"));
+    Combo_Color->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Color"));
+    BE_Cust_Name->setDataBinding(DataSource1, QStringLiteral("Cust_Name"));
+    DBMemo_Cust_Active_Msg->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Msg"));
+    for (int i = 0; i < 6; ++i)
+        DBEdit_Text[i]->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Text%1").arg(i + 1));
+    for (int i = 0; i < 4; ++i)
+        BE_Select[i]->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Select%1").arg(i + 1));
+    for (int i = 0; i < 2; ++i)
+        DBDate_Custom[i]->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Date%1").arg(i + 1));
+    DBEdit_User_Name->setDataBinding(DataSource1, QStringLiteral("User_Name"));
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (auto *binding = w->findChild<KzFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
+            connect(binding, &KzFieldBinding::errorOccurred, this,
+                    [](const QString &message) { KzClientMessages::showError(message); });
+    }
+    bindStartEnd();
+    arrangeRightColumn();
+
+    Combo_Contact_Name->BeforePopup = [this] { FillContactList(); };
+    for (TKzDBButtonEdit *box : {BE_Cust_Active_Name, BE_Cust_Active_Location})
+        kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
+    for (TKzDBButtonEdit *box : std::as_const(BE_Select))
+        kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
+    kzConnectCommand(BE_Cust_Name, &TKzButtonEdit::ButtonClick, this, [this] { CustomerButtonClick(); });
+    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(KzButton2, &QPushButton::clicked, this, [this] { CancelClick(); });
+    kzConnectCommand(Button_AddScheduler, &QPushButton::clicked, this, [this] { AddSchedulerClick(); });
+
+    resize(660, 420);
+    InitUI();
+    PageControl1->setCurrentIndex(0);
+    Button_AddScheduler->setVisible(false);
+    kzRunCommand([this] {
+        Button_AddScheduler->setVisible(DM_ClientForm->CheckRight(QStringLiteral("rcCalendar"), rtSystem, roInsert));
+    });
+}
+
+QLabel *TCust_ActiveEditForm::addRow(QGridLayout *grid, int row, int column, const QString &captionKey,
+                                     QWidget *editor)
+{
+    auto *caption = new TKzLabel;
+    caption->setBuddy(editor);
+    m_captions.append({caption, captionKey});
+    grid->addWidget(caption, row, column);
+    grid->addWidget(editor, row, column + 1);
+    return caption;
+}
+
+void TCust_ActiveEditForm::arrangeRightColumn()
+{
+    const bool party = FActive_Type == 1;
+    QList<QPair<QLabel *, QWidget *>> rows;
+    if (party)
+        rows.append({Label_Cust_Name, BE_Cust_Name});
+    rows.append({m_labelContact, Combo_Contact_Name});
+    rows.append({m_labelState, Combo_State});
+    rows.append({m_labelColor, Combo_Color});
+    for (const auto &[label, editor] : {qMakePair(static_cast<QLabel *>(Label_Cust_Name),
+                                                  static_cast<QWidget *>(BE_Cust_Name)),
+                                        qMakePair(m_labelContact, static_cast<QWidget *>(Combo_Contact_Name)),
+                                        qMakePair(m_labelState, static_cast<QWidget *>(Combo_State)),
+                                        qMakePair(m_labelColor, static_cast<QWidget *>(Combo_Color))}) {
+        m_base->removeWidget(label);
+        m_base->removeWidget(editor);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        m_base->addWidget(rows[i].first, i, 2);
+        m_base->addWidget(rows[i].second, i, 3);
+    }
+    Label_Cust_Name->setVisible(party);
+    BE_Cust_Name->setVisible(party);
+}
+
+void TCust_ActiveEditForm::bindStartEnd()
+{
+    // Only the shown pair writes: dates with a time of day, or in party mode
+    // dates alone.
+    const bool party = FActive_Type == 1;
+    DBDateTime_Start->setDataBinding(party ? nullptr : DataSource1, QStringLiteral("Cust_Active_Start"));
+    DBDateTime_End->setDataBinding(party ? nullptr : DataSource1, QStringLiteral("Cust_Active_End"));
+    DBDate_Start->setDataBinding(party ? DataSource1 : nullptr, QStringLiteral("Cust_Active_Start"));
+    DBDate_End->setDataBinding(party ? DataSource1 : nullptr, QStringLiteral("Cust_Active_End"));
+    DBDateTime_Start->setVisible(!party);
+    DBDateTime_End->setVisible(!party);
+    DBDate_Start->setVisible(party);
+    DBDate_End->setVisible(party);
+    for (QWidget *w : {static_cast<QWidget *>(DBDateTime_Start), static_cast<QWidget *>(DBDateTime_End),
+                       static_cast<QWidget *>(DBDate_Start), static_cast<QWidget *>(DBDate_End)}) {
+        if (auto *binding = w->findChild<KzFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
+            connect(binding, &KzFieldBinding::errorOccurred, this,
+                    [](const QString &message) { KzClientMessages::showError(message); });
+    }
+}
+
+void TCust_ActiveEditForm::setActive_Type(int value)
+{
+    FActive_Type = value;
+    bindStartEnd();
+    arrangeRightColumn();
+}
+
+KzDataSet *TCust_ActiveEditForm::DataSet() const
+{
+    return DataSource1->DataSet();
+}
+
+void TCust_ActiveEditForm::InitUI()
+{
+    TSetForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("Cust_ActiveEdit_Caption")));
+    PageControl1->setTabText(0, kzUiText(QStringLiteral("Cust_ActiveEdit_BaseCaption")));
+    PageControl1->setTabText(1, kzUiText(QStringLiteral("Cust_ActiveEdit_CustomCaption")));
+    KzButton1->setText(kzUiText(QStringLiteral("Cust_ActiveEdit_Button1")));
+    KzButton2->setText(kzUiText(QStringLiteral("Cust_ActiveEdit_Button2")));
+    Button_AddScheduler->setText(kzUiText(QStringLiteral("CustomerForm_AddSchedulerEvent")));
+    Check_Reminder->setText(kzUiText(QStringLiteral("CustomerForm_Cust_Active_ReminderMinutesBeforeStart")));
+    for (const auto &[label, key] : std::as_const(m_captions))
+        label->setText(kzUiText(key));
+
+    Combo_Reminder->clear();
+    for (int i = 0; i < Cust_ActiveLists::LeadTimeMinutes().size(); ++i)
+        Combo_Reminder->addItem(kzUiText(QStringLiteral("ReminderMinutesBeforeStart_Item%1").arg(i)));
+    Combo_Color->clear();
+    for (int i = 0; i < Cust_ActiveLists::LabelValues().size(); ++i)
+        Combo_Color->addImageItem(Cust_ActiveLists::LabelIcon(i), Cust_ActiveLists::LabelText(i),
+                                  Cust_ActiveLists::LabelValues()[i]);
+    Combo_State->clear();
+    for (int i = 0; i < Cust_ActiveLists::StateCount; ++i)
+        Combo_State->addImageItem(Cust_ActiveLists::StateIcon(i), Cust_ActiveLists::StateText(i), i);
+    Combo_Color->refresh();
+    Combo_State->refresh();
+}
+
+void TCust_ActiveEditForm::FormShow(QObject *Sender)
+{
+    TSetForm::FormShow(Sender);
+    kzRunCommand([this] { InitData(); });
+}
+
+void TCust_ActiveEditForm::InitData()
+{
+    TSetForm::InitData();
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    const KzField *option = ds->FindField(QStringLiteral("Cust_Active_Option"));
+    Check_Reminder->setChecked(option && option->AsString() == QLatin1String("6"));
+    const KzField *lead = ds->FindField(QStringLiteral("ReminderMinutesBeforeStart"));
+    m_keptLeadMinutes.reset();
+    if (!lead || lead->IsNull()) {
+        Combo_Reminder->setCurrentIndex(-1);
+        Combo_Reminder->setEnabled(false);
+    } else {
+        const int index = Cust_ActiveLists::LeadTimeIndex(lead->AsInteger());
+        Combo_Reminder->setCurrentIndex(index);
+        Combo_Reminder->setEnabled(Check_Reminder->isChecked());
+        // A lead time the list lacks (set elsewhere) is kept rather than lost.
+        if (index < 0)
+            m_keptLeadMinutes = lead->AsInteger();
+    }
+    editWhenNeeded(*ds);
+    if (!Cust_ID.isEmpty()) {
+        if (KzField *custId = ds->FindField(QStringLiteral("Cust_ID")))
+            custId->setAsString(Cust_ID);
+    }
+}
+
+QString TCust_ActiveEditForm::LookupKeyField(const QString &key)
+{
+    static const QStringList known = {
+        QStringLiteral("BE_Cust_Active_Type"),    QStringLiteral("BE_Cust_Active_Location"),
+        QStringLiteral("BE_Cust_Active_Name"),    QStringLiteral("BE_Cust_Active_Option"),
+        QStringLiteral("BE_Cust_Active_State"),   QStringLiteral("BE_Cust_Active_Select1"),
+        QStringLiteral("BE_Cust_Active_Select2"), QStringLiteral("BE_Cust_Active_Select3"),
+        QStringLiteral("BE_Cust_Active_Select4"),
+    };
+    return known.contains(key) ? key.mid(3) : QString();
+}
+
+void TCust_ActiveEditForm::LookupButtonClick(QWidget *Sender)
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !Sender)
+        return;
+    const QString key = Sender->objectName().startsWith(QLatin1String("BE_"))
+                            ? Sender->objectName()
+                            : Sender->property("LookupItems").toString();
+    const QString fieldName = LookupKeyField(key);
+    if (fieldName.isEmpty())
+        return;
+    if (KzField *field = ds->FindField(fieldName))
+        kzOpenLookupList(field);
+}
+
+void TCust_ActiveEditForm::CustomerButtonClick()
+{
+    KzDataSet *ds = DataSet();
+    std::unique_ptr<TSelect_CustomerForm> picker(CreateForm<TSelect_CustomerForm>(this));
+    picker->setCust_Name(ds && ds->Active() ? ds->FindField(QStringLiteral("Cust_Name")) : nullptr);
+    kzRunCustomerDialog(picker.get());
+    Cust_ID = picker->SelectedCust_ID;
+}
+
+void TCust_ActiveEditForm::FillContactList()
+{
+    QString partyId = Cust_ID;
+    const QString customerName = BE_Cust_Name->text();
+    if (partyId.isEmpty() && FActive_Type == 1 && !customerName.isEmpty()) {
+        // A copy, so the customer window's list keeps its row and its events.
+        if (TCustomerManagerDMForm *dm = customerDataModule(); dm && dm->CustomerDataSet.Active()) {
+            KzDataSet copy;
+            copy.CopyFrom(dm->CustomerDataSet, false);
+            if (LocateRecord(QStringLiteral("Cust_Name"), customerName, kzMatchEqual, copy))
+                partyId = copy.FieldByName(QStringLiteral("Cust_ID")).AsString();
+        }
+    }
+    KzDataSet names;
+    names.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetContactNameByCust_ID"), {}, {},
+                                             QStringLiteral("&Cust_ID"), {TDM_ClientForm::QuotedLiteral(partyId)}));
+    QStringList items;
+    for (names.First(); !names.Eof(); names.Next())
+        items << names.FieldByName(QStringLiteral("Contact_Name")).AsString();
+    const QString typed = Combo_Contact_Name->currentText();
+    const QSignalBlocker blocker(Combo_Contact_Name);
+    Combo_Contact_Name->clear();
+    Combo_Contact_Name->addItems(items);
+    Combo_Contact_Name->setCurrentIndex(-1);
+    Combo_Contact_Name->setEditText(typed);
+}
+
+void TCust_ActiveEditForm::checkTextLengths(const KzDataSet &ds) const
+{
+    QList<QPair<QString, QString>> fields = {
+        {QStringLiteral("Cust_Active_Name"), QStringLiteral("CustomerForm_Cust_Active_Name")},
+        {QStringLiteral("Cust_Active_Location"), QStringLiteral("CustomerForm_Cust_Active_Location")},
+        {QStringLiteral("Contact_Name"), QStringLiteral("ContactForm_Contact_Name")},
+        {QStringLiteral("Cust_Name"), QStringLiteral("CustomerForm_Cust_Name")},
+    };
+    for (int i = 1; i <= 6; ++i)
+        fields.append({QStringLiteral("Cust_Active_Text%1").arg(i), QStringLiteral("CustomerForm_Cust_Active_Text%1").arg(i)});
+    for (int i = 1; i <= 4; ++i)
+        fields.append(
+            {QStringLiteral("Cust_Active_Select%1").arg(i), QStringLiteral("CustomerForm_Cust_Active_Select%1").arg(i)});
+    for (const auto &[name, key] : std::as_const(fields)) {
+        const KzField *field = ds.FindField(name);
+        if (field && field->DataType() == KzFieldType::String)
+            kzCheckTextLength(field, kzUiText(key), field->Size());
+    }
+}
+
+void TCust_ActiveEditForm::applyReminder(KzDataSet &ds)
+{
+    KzField *option = ds.FindField(QStringLiteral("Cust_Active_Option"));
+    KzField *lead = ds.FindField(QStringLiteral("ReminderMinutesBeforeStart"));
+    KzField *duration = ds.FindField(QStringLiteral("Duration"));
+    const KzField *start = ds.FindField(QStringLiteral("Cust_Active_Start"));
+    std::optional<int> minutes;
+    if (Check_Reminder->isChecked()) {
+        if (Combo_Reminder->currentIndex() >= 0)
+            minutes = Cust_ActiveLists::LeadTimeMinutes().value(Combo_Reminder->currentIndex());
+        else
+            minutes = m_keptLeadMinutes;
+    }
+    if (minutes && start && !start->IsNull()) {
+        if (lead)
+            lead->setAsInteger(*minutes);
+        if (duration)
+            duration->setAsDateTime(start->AsDateTime().addSecs(-qint64(*minutes) * 60));
+        if (option)
+            option->setAsInteger(6);
+    } else {
+        if (lead)
+            lead->Clear();
+        if (duration)
+            duration->Clear();
+        if (option)
+            option->setAsInteger(2);
+    }
+}
+
+void TCust_ActiveEditForm::OKClick()
+{
+    if (BE_Cust_Active_Name->text().isEmpty())
+        throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_EmptyTitle")));
+    if (FActive_Type == 1 && DM_ClientForm->GetCust_IDByName(BE_Cust_Name->text()).isEmpty())
+        throw KzError(kzFormatS(kzUiText(QStringLiteral("Cust_ActiveEdit_CustIsEmpty")), {Label_Cust_Name->text()}));
+    if (KzDataSet *ds = DataSet(); ds && ds->Active()) {
+        editWhenNeeded(*ds);
+        checkTextLengths(*ds);
+        if (FActive_Type == 1) {
+            // Dates of party mode carry no time of day.
+            for (const char *name : {"Cust_Active_Start", "Cust_Active_End", "Cust_Active_Date1", "Cust_Active_Date2"}) {
+                KzField *field = ds->FindField(QString::fromLatin1(name));
+                if (field && !field->IsNull())
+                    field->setAsDateTime(kzWallClock(field->AsDateTime().date()));
+            }
+        }
+        applyReminder(*ds);
+        ds->Post();
+    }
+    accept();
+}
+
+void TCust_ActiveEditForm::CancelClick()
+{
+    reject(); // closing discards the unsaved changes
+}
+
+void TCust_ActiveEditForm::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    TSetForm::FormClose(Sender, Action);
+    // Every way out undoes what is still unsaved; after OK the owner has
+    // saved and merged, so nothing is left.
+    if (KzDataSet *ds = DataSet(); ds && ds->Active())
+        ds->CancelUpdates();
+}
+
+void TCust_ActiveEditForm::AddSchedulerClick()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds)
+        return;
+    const QString id = NewGUIDText();
+    const QString owner = ds->OwnerName();
+    std::optional<KzSchedulerServices::PartyKind> kind;
+    if (owner == QLatin1String(TCustomerManagerDMForm::RegistryName) || owner.contains(QLatin1String("ProjectManagerDMForm")))
+        kind = KzSchedulerServices::PartyKind::Customer;
+    else if (owner == QLatin1String("ChannelManagerDMForm"))
+        kind = KzSchedulerServices::PartyKind::Channel;
+    else if (owner == QLatin1String("ProvideManagerDMForm"))
+        kind = KzSchedulerServices::PartyKind::Provide;
+    else if (owner.isEmpty()) {
+        TCustomerManagerDMForm *dm = customerDataModule();
+        if (dm && ds == &dm->Cust_ActiveDataSet)
+            kind = KzSchedulerServices::PartyKind::Customer;
+    }
+    if (!kind)
+        return; // contracts, market campaigns and the calendar itself
+    QString partyName;
+    if (FActive_Type == 1)
+        partyName = BE_Cust_Name->text();
+    else if (*kind == KzSchedulerServices::PartyKind::Customer)
+        partyName = DM_ClientForm->GetCust_NameByID(Cust_ID);
+    else if (*kind == KzSchedulerServices::PartyKind::Channel)
+        partyName = DM_ClientForm->GetChannel_NameByID(Cust_ID);
+    else
+        partyName = DM_ClientForm->GetProvide_NameByID(Cust_ID);
+    if (!KzSchedulerServices::AddEvent(*kind, id, BE_Cust_Active_Name->text(), DBMemo_Cust_Active_Msg->toPlainText(),
+                                       partyName, Combo_Contact_Name->currentText(), BE_Cust_Active_Location->text()))
+        throw KzError(kzUiText(QStringLiteral("ContactForm_NoCalendar")));
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDateTimeEdit>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "client/widgets/KzControls.h"
+
+class KzDataSet;
+class KzDataSource;
+class KzField;
+class QDialog;
+
+// Small pieces the contact dialog, the pickers and the activity editor share.
+
+// Writes a value into a caller's field, putting its dataset into edit state
+// unless it is already editing or inserting. Nothing without a field.
+void kzWriteCallerField(KzField *field, const QString &value);
+// Clears a caller's field the same way; nothing without a field or while its
+// dataset is closed.
+void kzClearCallerField(KzField *field);
+
+// Fills the "%s" of a text in order.
+QString kzFormatS(QString pattern, const QStringList &args);
+
+// Refuses a text longer than `maxLength` characters with a message naming
+// the box's label (KzError "ContactForm_TextTooLong"). A null field or a
+// length of 0 or less passes.
+void kzCheckTextLength(const KzField *field, const QString &label, int maxLength);
+
+// Runs a nested modal dialog (a lookup list, the customer picker) and returns
+// its result. Tests replace the runner to act in the dialog instead of a
+// user; an empty runner gives back the default (exec).
+using KzDialogRunner = std::function<int(QDialog *dialog)>;
+void kzSetCustomerDialogRunner(KzDialogRunner runner);
+int kzRunCustomerDialog(QDialog *dialog);
+
+// Opens the lookup list of the field's own name over the field, modally.
+void kzOpenLookupList(KzField *field);
+
+// A one-line box whose button opens a multi-line editor of its text; the
+// edited text goes back into the bound field, checked against MaxLength.
+class TKzDBPopupMemoEdit : public TKzDBButtonEdit
+{
+    Q_OBJECT
+public:
+    explicit TKzDBPopupMemoEdit(QWidget *parent = nullptr);
+
+    // The label named by the length message.
+    QString Caption;
+
+    // Takes a text as the pop-up editor would give it back: into the bound
+    // field (edit state when needed), refused when too long.
+    void AcceptPopupText(const QString &text);
+
+private:
+    void OpenPopup();
+};
+
+// A date-and-time box bound to a field.
+class TKzDBDateTimeEdit : public QDateTimeEdit, public KzDataAware
+{
+    Q_OBJECT
+public:
+    explicit TKzDBDateTimeEdit(QWidget *parent = nullptr);
+};
+
+// A drop-down of pictures with texts whose items carry the stored values
+// (an activity's states and colours): it shows the item of the field's
+// value (none for a value it does not list) and writes the chosen item's
+// value into the field.
+class TKzDBImageComboBox : public TKzComboBox
+{
+    Q_OBJECT
+public:
+    explicit TKzDBImageComboBox(QWidget *parent = nullptr);
+
+    void setDataBinding(KzDataSource *source, const QString &fieldName);
+    void addImageItem(const QIcon &icon, const QString &text, const QVariant &value);
+    // Shows the field's value again.
+    void refresh();
+
+private:
+    KzField *field() const;
+    void choose(int index);
+
+    QPointer<KzDataSource> m_source;
+    QString m_fieldName;
+    bool m_updating = false;
+};
+
+// A drop-down that refills its items each time its list opens.
+class TKzDropDownComboBox : public TKzComboBox
+{
+    Q_OBJECT
+public:
+    explicit TKzDropDownComboBox(QWidget *parent = nullptr) : TKzComboBox(parent) {}
+    std::function<void()> BeforePopup;
+    void showPopup() override;
+};
