@@ -158,15 +158,16 @@ void BM_ActivityTab(benchmark::State &state, TKzDBType type)
     for (auto _ : state) {
         try {
             source.setDataSet(nullptr);
-            activities.setData(db->engine->GetData(rs[0].query, rs[0].params, rs[0].values, QString(), QVariant()));
+            // As the data module: the contract activities appended to the
+            // customer's own in one packet, one load.
+            KzDataPacket own = db->engine->GetData(rs[0].query, rs[0].params, rs[0].values, QString(), QVariant());
             const KzDataPacket contract =
                 db->engine->GetData(rs[1].query, rs[1].params, rs[1].values, QString(), QVariant());
-            for (const KzRow &row : contract.rows) {
-                QVariantMap values;
-                for (int i = 0; i < contract.fields.size(); ++i)
-                    values.insert(contract.fields.at(i).name, row.at(i));
-                activities.AppendUnlogged(values);
-            }
+            if (own.fields.size() != contract.fields.size())
+                fail(QStringLiteral("the two activity queries differ in their columns"));
+            for (qsizetype r = 0; r < contract.rows.size(); ++r)
+                own.rows.appendFrom(contract.rows, r);
+            activities.setData(own);
             links.setData(db->engine->GetData(rs[2].query, rs[2].params, rs[2].values, QString(), QVariant()));
             activities.First();
             source.setDataSet(&activities);
@@ -257,8 +258,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
-            if (!run.skipped)
-                g_ms[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
+            if (!run.error_occurred)
+                g_ms[run.benchmark_name().substr(0, run.benchmark_name().find("/iterations"))] = run.GetAdjustedRealTime();
     }
 };
 

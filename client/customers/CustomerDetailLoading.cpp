@@ -115,6 +115,22 @@ void appendByPosition(KzDataSet &ds, const KzDataPacket &packet)
     }
 }
 
+// Adds the rows of `more` to `into` when both have the same fields (names
+// and types, in order): one load of the dataset instead of a row at a time.
+bool appendPacket(KzDataPacket &into, const KzDataPacket &more)
+{
+    if (into.fields.size() != more.fields.size())
+        return false;
+    for (qsizetype i = 0; i < into.fields.size(); ++i)
+        if (into.fields[i].type != more.fields[i].type ||
+            into.fields[i].name.compare(more.fields[i].name, Qt::CaseInsensitive) != 0)
+            return false;
+    into.rows.reserve(into.rows.size() + more.rows.size());
+    for (qsizetype r = 0; r < more.rows.size(); ++r)
+        into.rows.appendFrom(more.rows, r);
+    return true;
+}
+
 // Appends the rows of a packet by field name (the contract activities carry
 // the same columns as the customer's own).
 void appendByName(KzDataSet &ds, const KzDataPacket &packet)
@@ -290,12 +306,18 @@ void TCustomerManagerDMForm::GetDetailData(TCustomerTabSheetType TabSheetType)
             const bool done = TabSheetType == ctsActived;
             const QVariantList names = {QStringLiteral("Cust_ID"), QStringLiteral("Cust_Active_Done")};
             const QVariantList values = {id, done};
-            Cust_ActiveDataSet.setData(
-                DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active"), names, values));
-            appendByName(Cust_ActiveDataSet,
-                         DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active_1"), names, values,
-                                                    TDM_ClientForm::DataScopeParams(),
-                                                    DM_ClientForm->DataScopeValues()));
+            KzDataPacket own =
+                DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active"), names, values);
+            const KzDataPacket contracts =
+                DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active_1"), names, values,
+                                           TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues());
+            // The contract activities follow the customer's own.
+            if (appendPacket(own, contracts)) {
+                Cust_ActiveDataSet.setData(own);
+            } else {
+                Cust_ActiveDataSet.setData(own);
+                appendByName(Cust_ActiveDataSet, contracts);
+            }
             Cust_Active_ListDataSet.setData(DM_DataAccessForm->GetData(
                 QStringLiteral("CustomerManagerDM_GetCust_Active_List"), {QStringLiteral("Cust_ID")}, {id}));
             Cust_ActiveDataSet.First();

@@ -543,7 +543,7 @@ void kzSalesForecastEdited(KzDataSet &ds, const QString &fieldName, const QVaria
 // ---------------------------------------------------------------- the widget
 
 TCustomerDetailTabs::TCustomerDetailTabs(TCustomerManagerDMForm &dm, QWidget *parent)
-    : QTabWidget(parent), m_dm(dm)
+    : QTabWidget(parent), m_dm(dm), m_dmAlive(&dm)
 {
     setObjectName(QStringLiteral("CustomerDetailTabs"));
     setDocumentMode(true);
@@ -558,7 +558,8 @@ TCustomerDetailTabs::TCustomerDetailTabs(TCustomerManagerDMForm &dm, QWidget *pa
 
 TCustomerDetailTabs::~TCustomerDetailTabs()
 {
-    m_dm.CurrentTabSheetType = nullptr;
+    if (m_dmAlive)
+        m_dm.CurrentTabSheetType = nullptr;
 }
 
 void TCustomerDetailTabs::buildTab(const KzDetailTabSpec &spec)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -115,6 +116,8 @@ private:
     const KzDetailTabSpec *specOf(const QWidget *page) const;
 
     TCustomerManagerDMForm &m_dm;
+    // The module may go first (a new login frees it).
+    QPointer<QObject> m_dmAlive;
     QList<TKzGrid *> m_grids; // display order, as the specs
     QList<QWidget *> m_pages;
     int m_lastIndex = -1;

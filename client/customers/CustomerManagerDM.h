@@ -90,14 +90,17 @@ public:
     // The edit rights of the customer columns and of the current detail grid,
     // applied after each delayed load; empty until the field-group rights land.
     std::function<void()> ApplyEditCustomerRight, ApplyEditDetailRight;
+
+public Q_SLOTS:
     // The lookup button of a grid column, by its "BE_" key: lookup editing
     // comes with the field-group rights, until then it does nothing.
     void EditLookup(const QString &LookupKey);
+
+public:
     // The query each tab loads with, in the order they run.
     static QStringList DetailQueryNames(TCustomerTabSheetType TabSheetType);
     // The dataset a tab shows (null for ctsNull).
     KzDataSet *DetailDataSet(TCustomerTabSheetType TabSheetType);
-
 
     // Reloads the values under the group node of the field in CustomerTree,
     // when that node was expanded.
