@@ -1,31 +1,74 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QVariant>
 
+#include "client/core/KzRights.h"
+#include "client/customers/CustomerTabSheetType.h"
+#include "client/widgets/KzGridColumn.h"
+
+class KzDataSet;
+class KzDataSource;
 class TCustomerManagerDMForm;
 class TKzGrid;
 
-// The kind of the active detail tab; other modules compare the ordinals.
-enum TCustomerTabSheetType {
-    ctsContact = 0,
-    ctsActive = 1,
-    ctsActived = 2,
-    ctsSale = 3,
-    ctsChange = 4,
-    ctsProject = 5,
-    ctsAfterSale = 6,
-    ctsProduct = 7,
-    ctsDocument = 8,
-    ctsShare = 9,
-    ctsMove = 10,
-    ctsContract = 11,
-    ctsExpense = 12,
-    ctsQuote = 13,
-    ctsConsignment = 14,
-    ctsSaleback = 15,
-    ctsNull = 16,
+// What a detail column does beyond showing its field.
+enum class KzDetailColumnKind {
+    Plain,
+    ActivityState, // image drop-down of the four states
+    ActivityColor, // image drop-down of the event labels
+    ContactNames,  // the current customer's contact names, free text allowed
+    Sex,           // the two sexes
+    Percent,       // "10%" to "90%"
+    UserNames,     // every user's name
+    MoneyTypes,    // the lines of the option MoneyTypeList
+    DocumentSize,  // bytes shown as KB or MB
 };
+
+// One column of a detail grid.
+struct KzDetailColumnSpec
+{
+    QString field;
+    QString captionKey;
+    KzGridEditor editor = KzGridEditor::Text;
+    bool readOnly = false;
+    int maxLength = 0;
+    QString lookupKey; // "BE_" key of a lookup button
+    KzSummaryKind footer = KzSummaryKind::None;
+    KzDetailColumnKind kind = KzDetailColumnKind::Plain;
+};
+
+// One detail tab: its name, type, caption, data source, image, the right
+// that shows it, the rights that open its new-item row, and its columns.
+struct KzDetailTabSpec
+{
+    QString name;
+    TCustomerTabSheetType type;
+    QString captionKey;
+    KzDataSource *TCustomerManagerDMForm::*source;
+    int image;
+    QString readRight;                 // read right of the class ("rcActive")
+    TRightSetType readKind = rtEdit;   // rtSystem for the consignments
+    QStringList insertRights;          // empty: no new-item row
+    bool allReadOnly = false;          // every column read-only
+    bool noEditButtons = false;        // navigator insert, append and edit disabled
+    QList<KzDetailColumnSpec> columns;
+};
+
+// The sixteen tabs in display order.
+const QList<KzDetailTabSpec> &kzCustomerDetailTabSpecs();
+
+// A document size in bytes as the grid shows it: 1024 to 1048575 in KB,
+// 1048576 to 1073741823 in MB (two decimals), others as stored.
+QString kzDocumentSizeText(const QVariant &size);
+// The forecast amounts after one of quantity, price or sum was edited (the
+// dataset in edit or insert state, the field holding the new value); money
+// has four decimals.
+void kzSalesForecastEdited(KzDataSet &ds, const QString &fieldName, const QVariant &value);
 
 // The tabs below the customer list: one grid per kind of record that belongs
 // to the current customer, over the data module's detail datasets.
@@ -50,7 +93,33 @@ public:
 
     // The tab grids in display order, for storing and restoring their layouts.
     QList<TKzGrid *> Views() const;
+    // The grid of a tab by its name ("TabDetailContact"); null when unknown.
+    TKzGrid *View(const QString &tabName) const;
+    // The page of a tab by its name.
+    QWidget *Page(const QString &tabName) const;
+    bool TabShown(const QString &tabName) const;
+
+Q_SIGNALS:
+    // The active tab changed and its detail was loaded; the window applies
+    // its rights then.
+    void TabSheetChanged(TCustomerTabSheetType type);
 
 private:
+    void buildTab(const KzDetailTabSpec &spec);
+    void setUpColumn(TKzGrid *grid, const KzDetailTabSpec &tab, const KzDetailColumnSpec &spec);
+    void onCurrentChanged(int index);
+    void onNewItemRowFocused(const KzDetailTabSpec &tab, bool onNewItemRow);
+    bool readAllowed(const KzDetailTabSpec &tab) const;
+    bool insertAllowed(const KzDetailTabSpec &tab) const;
+    void applyInsertRight(const KzDetailTabSpec &tab);
+    void applyFixedReadOnly(const KzDetailTabSpec &tab, bool ownerToo);
+    const KzDetailTabSpec *specOf(const QWidget *page) const;
+
     TCustomerManagerDMForm &m_dm;
+    // The module may go first (a new login frees it).
+    QPointer<QObject> m_dmAlive;
+    QList<TKzGrid *> m_grids; // display order, as the specs
+    QList<QWidget *> m_pages;
+    int m_lastIndex = -1;
+    bool m_reverting = false;
 };

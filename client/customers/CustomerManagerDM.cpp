@@ -70,6 +70,7 @@ TCustomerManagerDMForm::TCustomerManagerDMForm(QObject *owner) : TDM_RootForm(ow
     createDataSources();
     createTimers();
     createActions();
+    connectDetailLoadingEvents();
     CanGetDetail = false;
     FSyncActive = false;
     InitData();
@@ -145,23 +146,6 @@ QAction *TCustomerManagerDMForm::Action(const QString &name) const
         if (action->objectName() == name)
             return action;
     return nullptr;
-}
-
-void TCustomerManagerDMForm::CustomerTimerTimer()
-{
-    if (Saving()) {
-        // A save holds the module: try again once it is done.
-        CustomerTimer->start();
-        return;
-    }
-}
-
-void TCustomerManagerDMForm::DetailTimerTimer()
-{
-    if (Saving()) {
-        DetailTimer->start();
-        return;
-    }
 }
 
 void TCustomerManagerDMForm::BeginSyncActive()

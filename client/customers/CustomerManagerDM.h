@@ -11,6 +11,7 @@
 #include "client/core/DM_Root.h"
 #include "client/core/ISyncActive.h"
 #include "client/customers/CustomerLists.h"
+#include "client/customers/CustomerTabSheetType.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
@@ -65,6 +66,41 @@ public:
     void GetNewCustomer_My() { GetCustomerListByDate(false, QStringLiteral("Cust_RegTime")); }
     void GetNewCustomer_System() { GetCustomerListByDate(true, QStringLiteral("Cust_RegTime")); }
     void GetCustomerListByDate(bool AllVisible, const QString &DateField);
+
+    // ---- detail loading
+    // Loads the detail of the tab for the current customer; only the
+    // registered instance, and only while CanGetDetail is set. A failed query
+    // leaves the tab's grid attached and passes the error on.
+    void GetDetailData(TCustomerTabSheetType TabSheetType);
+    // Posts pending edits of contacts, activities, projects and forecasts.
+    void UpdateDetailData();
+    // Posts pending edits of the customer and its contacts.
+    void UpdateMainData();
+    // Runs the row check of the current tab's detail (raises its message).
+    void CheckDetailData();
+    // Moves the contacts to the first one named exactly so.
+    void LocateContact(const QString &Contact_Name);
+    // The window's current tab (ctsNull without a window); set by the tabs.
+    std::function<TCustomerTabSheetType()> CurrentTabSheetType;
+    TCustomerTabSheetType GetTabSheetType() const;
+    // The row checks of the detail datasets, installed by the units that own
+    // them (contacts by the saving, the others by their editors); an empty
+    // check passes.
+    std::function<void()> CheckContactRow, CheckCust_ActiveRow, CheckProjectRow, CheckSalesForecastRow;
+    // The edit rights of the customer columns and of the current detail grid,
+    // applied after each delayed load; empty until the field-group rights land.
+    std::function<void()> ApplyEditCustomerRight, ApplyEditDetailRight;
+
+public Q_SLOTS:
+    // The lookup button of a grid column, by its "BE_" key: lookup editing
+    // comes with the field-group rights, until then it does nothing.
+    void EditLookup(const QString &LookupKey);
+
+public:
+    // The query each tab loads with, in the order they run.
+    static QStringList DetailQueryNames(TCustomerTabSheetType TabSheetType);
+    // The dataset a tab shows (null for ctsNull).
+    KzDataSet *DetailDataSet(TCustomerTabSheetType TabSheetType);
 
     // Reloads the values under the group node of the field in CustomerTree,
     // when that node was expanded.
@@ -180,6 +216,7 @@ private:
     void createDataSources();
     void createTimers();
     void createActions();
+    void connectDetailLoadingEvents();
     void ensureSchedulerDataModule();
     void loadSearchTemplates();
     void storeDefaultTreeEntries();

@@ -147,7 +147,9 @@ TEST_P(CustomerManagerDMTest, OneRegisteredInstanceLoadsTodaysContactsAndTheCale
     EXPECT_FALSE(dm->FSyncActive);
     EXPECT_EQ(dm->FCustomerState, csCustomerNull);
     EXPECT_EQ(dm->CustomerTimer->interval(), 300);
-    EXPECT_FALSE(dm->CustomerTimer->isActive());
+    // The first list starts the delayed detail loading; nothing loads
+    // before the window allows it.
+    EXPECT_TRUE(dm->CustomerTimer->isActive());
     EXPECT_FALSE(dm->DetailTimer->isActive());
     ASSERT_NE(dm->Action(QStringLiteral("ToSaleback")), nullptr);
     EXPECT_EQ(dm->Action(QStringLiteral("ConvertSale"))->property("category").toString(), QStringLiteral("Quote"));
