@@ -56,8 +56,8 @@ bool findValue(const KzDataSet &ds, const QString &keyField, const QString &key,
     return false;
 }
 
-// Puts the tree's detachment of the list grid back however the selection
-// ends.
+// The list grid is detached while a node loads its list and reattached
+// however the load ends. A selection that loads nothing leaves the grid be.
 class GridDetached
 {
 public:
@@ -88,7 +88,7 @@ TCustomerTree::TCustomerTree(TCustomerManagerDMForm &dm, TKzTreeView *view, QObj
     connect(view, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *node) { kzRunCommand([&] { OnExpanding(node); }); });
     connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (m_view)
+        if (m_view && m_popup)
             m_popup->popup(m_view->viewport()->mapToGlobal(pos));
     });
 }
@@ -121,12 +121,17 @@ void TCustomerTree::createPopupMenu()
     });
 }
 
+QMenu *TCustomerTree::PopupMenu() const
+{
+    return m_popup;
+}
+
 void TCustomerTree::SetPopupMenuAllowed(bool allowed)
 {
     if (!m_view)
         return;
     m_view->setContextMenuPolicy(allowed ? Qt::CustomContextMenu : Qt::NoContextMenu);
-    if (!allowed)
+    if (!allowed && m_popup)
         m_popup->hide();
 }
 
@@ -305,7 +310,6 @@ void TCustomerTree::OnSelectItem(QTreeWidgetItem *item)
     const QString filterFieldValue = m_dm.FilterFieldValue;
     m_node = node->WeakData();
     try {
-        GridDetached detached(m_dm);
         LoadListFor(node);
     } catch (...) {
         m_node = previous;
@@ -326,6 +330,7 @@ void TCustomerTree::LoadListFor(TCustomerTreeNode *node)
     case tntCustomQuery: {
         data->CustomerType_TypeName = kTemplateSelected;
         m_dm.FilterFieldName.clear();
+        GridDetached detached(m_dm);
         // A template deleted since the tree was loaded: the whole list.
         KzWhereParams where;
         QString text;
@@ -342,14 +347,17 @@ void TCustomerTree::LoadListFor(TCustomerTreeNode *node)
             return;
         m_dm.FilterFieldName = field;
         m_dm.FilterFieldValue = value;
+        GridDetached detached(m_dm);
         m_dm.GetCustomerList(KzCustomerListKind::Standard, {field}, {value});
         break;
     }
     default: {
         m_dm.FilterFieldName.clear();
         KzCustomerPreset preset;
-        if (kzCustomerPreset(data->CustomerType_TypeName, DM_ClientForm->GetDate(), &preset))
+        if (kzCustomerPreset(data->CustomerType_TypeName, DM_ClientForm->GetDate(), &preset)) {
+            GridDetached detached(m_dm);
             m_dm.GetCustomerList(preset.kind, preset.where.Params, preset.where.ParamValues);
+        }
         break;
     }
     }

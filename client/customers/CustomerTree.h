@@ -40,7 +40,7 @@ public:
     // system group. Until the window says so the tree has none.
     void SetPopupMenuAllowed(bool allowed);
     // The popup menu, also while it is removed.
-    QMenu *PopupMenu() const { return m_popup; }
+    QMenu *PopupMenu() const;
 
     TKzTreeView *View() const;
 
@@ -74,5 +74,5 @@ private:
     QPointer<TKzTreeView> m_view;
     // The node last acted on, forgotten when that node is removed.
     std::weak_ptr<TCustomerTypeInfo> m_node;
-    QMenu *m_popup = nullptr;
+    QPointer<QMenu> m_popup;
 };

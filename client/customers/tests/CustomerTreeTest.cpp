@@ -473,6 +473,23 @@ TEST_P(CustomerTreeTest, NodesLoadTheirCustomers)
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("C-DUE"), QStringLiteral("C-LATER"), QStringLiteral("C-SCOPE")}));
 }
 
+TEST_P(CustomerTreeTest, LinkedProvinceListFiltersByItsText)
+{
+    lookup(QStringLiteral("Cust_Province"), QStringLiteral("江苏"));
+    lookup(QStringLiteral("Cust_Province_1"), QStringLiteral("浙江"));
+    exec(QStringLiteral("update Customers set Cust_Province=%1 where Cust_ID in ('C-DUE', 'C-STRANGER')").arg(p(1)),
+         {QStringLiteral("浙江")});
+    client->SystemOptions()->Country_City_Touch = true;
+    open();
+    TCustomerTreeNode *province = tree->FindNodeByTypeName(QStringLiteral("Cust_Province"));
+    ASSERT_NE(province, nullptr);
+    province->setExpanded(true);
+    EXPECT_EQ(captions(province), QStringList{QStringLiteral("浙江")});
+    click(province->child(0));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("C-DUE")});
+    EXPECT_EQ(dm->FilterFieldName, QStringLiteral("Cust_Province"));
+}
+
 TEST_P(CustomerTreeTest, SelectingTheSameNodeAgainLoadsNothing)
 {
     open();
