@@ -352,4 +352,5 @@ void TCustomerManagerDMForm::FillTreeNodeByFieldName(const QString &FieldName)
         const QString value = rows.FieldByName(QStringLiteral("FieldValue")).AsString();
         groupNode->addChild(new TCustomerTreeNode(value, tntEndPoint, FieldName, value, true));
     }
+    kzSortCustomerTreeChildren(groupNode);
 }

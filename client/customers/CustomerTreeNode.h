@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QTreeWidgetItem>
 
@@ -30,7 +31,19 @@ struct TCustomerTypeInfo
     TTreeNodeType TreeNodeType = tntRoot;
 };
 
-// A tree node that owns its node data: removing the node frees it.
+// The tree's image list: 0 the root, 1 and 2 a branch (closed, selected),
+// 3 and 4 a leaf (normal, selected). Which pair a kind shows.
+struct KzCustomerTreeImages
+{
+    int ImageIndex;
+    int SelectedIndex;
+};
+KzCustomerTreeImages kzCustomerTreeImages(TTreeNodeType type);
+// The picture of image `index` (0..4); a null pixmap outside that range.
+QPixmap kzCustomerTreeImage(int index);
+
+// A tree node that owns its node data: removing the node frees it. The node
+// shows the images of its kind.
 class TCustomerTreeNode : public QTreeWidgetItem
 {
 public:
@@ -38,10 +51,18 @@ public:
                       const QString &name = QString(), bool expanded = false);
 
     TCustomerTypeInfo *Data() const { return m_data.get(); }
+    // Expires when the node is removed: a reference that never dangles.
+    std::weak_ptr<TCustomerTypeInfo> WeakData() const { return m_data; }
+    int ImageIndex() const { return kzCustomerTreeImages(m_data->TreeNodeType).ImageIndex; }
+    int SelectedIndex() const { return kzCustomerTreeImages(m_data->TreeNodeType).SelectedIndex; }
 
 private:
-    std::unique_ptr<TCustomerTypeInfo> m_data;
+    std::shared_ptr<TCustomerTypeInfo> m_data;
 };
 
 // The node data of any tree item; null for an item without.
 TCustomerTypeInfo *kzCustomerNodeData(const QTreeWidgetItem *item);
+
+// Orders the children of `node` by caption as the users' collation sorts
+// (Chinese by pinyin); equal captions keep their order.
+void kzSortCustomerTreeChildren(QTreeWidgetItem *node);
