@@ -401,6 +401,9 @@ void printRatio(const char *what, const char *ours, const char *plain)
 
 int main(int argc, char **argv)
 {
+    // No window is shown: no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
