@@ -227,8 +227,10 @@ void kzConnectCustomerShareCommands(TCustomerManagerDMForm &dm, QObject *context
                                     std::function<void()> afterShare)
 {
     QPointer<TCustomerManagerDMForm> module(&dm);
-    KzGroupTreeHosts::setMaker(GTCustomer, [module, rebuildTree]() -> std::unique_ptr<IKzGroupTreeHost> {
-        if (!module)
+    QPointer<QObject> window(context);
+    // The rebuild belongs to the window: without it there is no tree to edit.
+    KzGroupTreeHosts::setMaker(GTCustomer, [module, window, rebuildTree]() -> std::unique_ptr<IKzGroupTreeHost> {
+        if (!module || !window)
             return nullptr;
         return std::make_unique<TCustomerGroupTreeHost>(*module, rebuildTree);
     });

@@ -207,10 +207,11 @@ TEST_P(GroupsEditorTest, TheCustomerCommandEditsTheCustomerTreeForTheSystemGroup
         EXPECT_EQ(opened, systemGroup);
         EXPECT_EQ(messages.errors,
                   systemGroup ? QStringList() : QStringList{QStringLiteral("你没有使用该功能的权限！")});
-        // The customer manager is installed for forms opened by type.
+        // The customer manager is installed for forms opened by type, while
+        // its window and data module live.
         EXPECT_NE(KzGroupTreeHosts::make(GTCustomer), nullptr);
     }
-    EXPECT_EQ(KzGroupTreeHosts::make(GTCustomer), nullptr); // its data module is gone
+    EXPECT_EQ(KzGroupTreeHosts::make(GTCustomer), nullptr);
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(storedEntry(QStringLiteral("Customer_GroupInfo"), QStringLiteral("MyQuery")),
               QStringLiteral("CustomerManagerForm_DayContacted=CustomerManagerForm_DayContacted"));
