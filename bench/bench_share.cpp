@@ -39,9 +39,18 @@ namespace {
 constexpr int kRecords = 1000;
 constexpr int kUsers = 10;
 
-QString recordId(int i) { return QStringLiteral("C-%1").arg(i, 4, 10, QLatin1Char('0')); }
-QString userId(int i) { return QStringLiteral("U-%1").arg(i, 2, 10, QLatin1Char('0')); }
-QString userName(int i) { return QStringLiteral("用户%1").arg(i); }
+QString recordId(int i)
+{
+    return QStringLiteral("C-%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+QString userId(int i)
+{
+    return QStringLiteral("U-%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+QString userName(int i)
+{
+    return QStringLiteral("用户%1").arg(i);
+}
 
 QStringList recordIds()
 {
@@ -180,10 +189,7 @@ public:
         PQclear(r);
         return rows;
     }
-    QString listValue(const QStringList &ids) const override
-    {
-        return u'{' + ids.join(u',') + u'}';
-    }
+    QString listValue(const QStringList &ids) const override { return u'{' + ids.join(u',') + u'}'; }
     QString inList(int n) const override { return QStringLiteral("= any(cast($%1 as text[]))").arg(n); }
     QString mark(int n) const override { return QStringLiteral("$%1").arg(n); }
 
@@ -208,8 +214,8 @@ struct Setup
         else
             folder.makeJet();
         access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        if (!access->roadOpen() || !access->VerifyUserPassword(QString(kzSystemUserId),
-                                                               QString::fromLatin1(kTestSystemPassword)))
+        if (!access->roadOpen()
+            || !access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)))
             throw KzError(QStringLiteral("cannot open the client's road"));
         client = std::make_unique<TDM_ClientForm>(access.get());
         client->setUser_Name(QStringLiteral("admin"));
@@ -364,15 +370,28 @@ void assignPlain(Setup &s, int round)
     for (const QStringList &r : records)
         db.run(update, {to, r.at(0)});
     for (const QStringList &r : records)
-        db.run(insert, {r.at(0), QStringLiteral("admin"), r.at(2), QStringLiteral("2026-12-14 10:00:00"),
-                        userName(1 + round % 2), QStringLiteral("交接")});
+        db.run(insert,
+               {r.at(0), QStringLiteral("admin"), r.at(2), QStringLiteral("2026-12-14 10:00:00"),
+                userName(1 + round % 2), QStringLiteral("交接")});
     db.exec("commit");
 }
 
-void BM_Share_Ours(benchmark::State &state) { measure(state, "BM_Share_Ours", shareOurs); }
-void BM_Share_Plain(benchmark::State &state) { measure(state, "BM_Share_Plain", sharePlain); }
-void BM_Assign_Ours(benchmark::State &state) { measure(state, "BM_Assign_Ours", assignOurs); }
-void BM_Assign_Plain(benchmark::State &state) { measure(state, "BM_Assign_Plain", assignPlain); }
+void BM_Share_Ours(benchmark::State &state)
+{
+    measure(state, "BM_Share_Ours", shareOurs);
+}
+void BM_Share_Plain(benchmark::State &state)
+{
+    measure(state, "BM_Share_Plain", sharePlain);
+}
+void BM_Assign_Ours(benchmark::State &state)
+{
+    measure(state, "BM_Assign_Ours", assignOurs);
+}
+void BM_Assign_Plain(benchmark::State &state)
+{
+    measure(state, "BM_Assign_Plain", assignPlain);
+}
 
 // Argument: 0 SQLite, 1 PostgreSQL; each kind's four in a row, so its
 // database is set up once.

@@ -75,8 +75,8 @@ void TCustomerAssignDMForm::AssignData(const QString &Reason, const QString &AUs
     // The move table's fields and no row: its key is numbered by the
     // database, so no key can lie both below and above zero.
     const QString moveKey = FTableName + QStringLiteral("_ID");
-    MoveList.setData(DM_DataAccessForm->GetData(FMoveQueryName, {moveKey + u'<', moveKey + u'>'},
-                                                {qint64(0), qint64(0)}));
+    MoveList.setData(
+        DM_DataAccessForm->GetData(FMoveQueryName, {moveKey + u'<', moveKey + u'>'}, {qint64(0), qint64(0)}));
 
     const QDateTime now = DM_ClientForm->GetDateTime();
     const QString operatorName = DM_ClientForm->User_Name();

@@ -180,8 +180,7 @@ void TSetCustomerGroupForm::DoAction()
         storeRow(MyGroup, MyGroupList, MyGroupName);
         storeRow(MyQuery, MyQueryList, MyQueryName);
         storeRow(SystemQuery, SystemQueryList, SystemQueryName);
-        DM_DataAccessForm->UpdateData(QStringLiteral("lookup"), QStringLiteral("lookup_id"), {GroupDataSet},
-                                      QString());
+        DM_DataAccessForm->UpdateData(QStringLiteral("lookup"), QStringLiteral("lookup_id"), {GroupDataSet}, QString());
     } catch (...) {
         // The rows stay as stored, so no later save of the manager sends
         // these ticks behind the user's back.

@@ -70,12 +70,9 @@ void TShareCustomerDMForm::setShareType(TShareType type)
 QString TShareCustomerDMForm::kindName() const
 {
     switch (FShareType) {
-    case stChannel:
-        return QStringLiteral("Channel");
-    case stProvide:
-        return QStringLiteral("Provide");
-    case stCustomer:
-        break;
+    case stChannel: return QStringLiteral("Channel");
+    case stProvide: return QStringLiteral("Provide");
+    case stCustomer: break;
     }
     return QStringLiteral("Customer");
 }
@@ -160,12 +157,10 @@ void TShareCustomerDMForm::UpdateShareList()
     // Several records: the pairs they already have are left out, so a share
     // done twice writes no second row.
     KzDataSet existing;
-    existing.setData(DM_DataAccessForm->GetData(UserListQuery(), {FShare_Field + kIn},
-                                                {quotedList(FShareList)}));
+    existing.setData(DM_DataAccessForm->GetData(UserListQuery(), {FShare_Field + kIn}, {quotedList(FShareList)}));
     QSet<QString> have;
     for (existing.First(); !existing.Eof(); existing.Next())
-        have.insert(existing.FieldByName(FShare_Field).AsString() + u'\n'
-                    + existing.FieldByName(kUser_ID).AsString());
+        have.insert(existing.FieldByName(FShare_Field).AsString() + u'\n' + existing.FieldByName(kUser_ID).AsString());
 
     const QStringList users = TargetUserIDs();
     KzDataSet rows;

@@ -57,9 +57,8 @@ protected:
             if (userIds.contains(packet.rows.at(r).at(id).toString())) {
                 for (int v = 0; v < grid->model()->rowCount(); ++v)
                     if (grid->model()->dataRowOf(v) == r)
-                        grid->view()->selectionModel()->select(
-                            grid->model()->index(v, 0),
-                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                        grid->view()->selectionModel()->select(grid->model()->index(v, 0),
+                                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
             }
     }
 };
@@ -96,8 +95,8 @@ TEST_P(ShareCustomerTest, OneRecordOpensWithItsUsersAndSavesExactlyTheRightHandL
     delete form;
 
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
-    EXPECT_EQ(customerShares(), (QStringList{QStringLiteral("C1:U-A"), QStringLiteral("C1:U-C"),
-                                             QStringLiteral("C2:U-B")}));
+    EXPECT_EQ(customerShares(),
+              (QStringList{QStringLiteral("C1:U-A"), QStringLiteral("C1:U-C"), QStringLiteral("C2:U-B")}));
 }
 
 TEST_P(ShareCustomerTest, SeveralRecordsAddOnlyMissingPairsAndSharingAgainAddsNothing)
@@ -111,8 +110,9 @@ TEST_P(ShareCustomerTest, SeveralRecordsAddOnlyMissingPairsAndSharingAgainAddsNo
         SCOPED_TRACE(round);
         TShareCustomerForm *form = CreateForm<TShareCustomerForm>();
         // A repeated id and an empty one count once / not at all.
-        form->Prepare(stCustomer, {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C1"), QString(),
-                                   QStringLiteral("C3")});
+        form->Prepare(
+            stCustomer,
+            {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C1"), QString(), QStringLiteral("C3")});
         EXPECT_EQ(form->DM->ShareList(),
                   (QStringList{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
         EXPECT_TRUE(form->DM->TargetDataSet.IsEmpty()); // nobody chosen for several records
@@ -252,7 +252,8 @@ protected:
     bool runShareCommand(TCustomerManagerDMForm &dm, int *afterShare)
     {
         QObject context;
-        kzConnectCustomerShareCommands(dm, &context, [] {}, [afterShare] { ++*afterShare; });
+        kzConnectCustomerShareCommands(
+            dm, &context, [] {}, [afterShare] { ++*afterShare; });
         bool opened = false;
         QTimer::singleShot(0, &context, [&opened] {
             auto *form = qobject_cast<TShareCustomerForm *>(QApplication::activeModalWidget());

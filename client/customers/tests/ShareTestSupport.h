@@ -110,6 +110,6 @@ protected:
     std::unique_ptr<TDM_ClientForm> client;
 };
 
-#define KZ_SHARE_ROADS(Suite)                                                                                         \
-    INSTANTIATE_TEST_SUITE_P(Roads, Suite, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),         \
+#define KZ_SHARE_ROADS(Suite)                                                                                          \
+    INSTANTIATE_TEST_SUITE_P(Roads, Suite, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),          \
                              testRoadName);
