@@ -22,7 +22,11 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/customers/CustomerAssign.h"
+#include "client/customers/SetCustomerGroup.h"
+#include "client/customers/ShareCustomer.h"
 #include "client/faces/KzAdminServices.h"
+#include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzOfficeServices.h"
 #include "client/frame/BulletinRead.h"
 #include "client/frame/KzClientBridge.h"
@@ -186,6 +190,15 @@ int main(int argc, char **argv)
         KzFormOpener::runDialog(QStringLiteral("TBackupForm"));
         return false;
     });
+
+    // Sharing, hand-over and the groups editor, opened by name by the
+    // channel, supplier and search windows (set up through Prepare / Init).
+    kzFormRegistry().registerForm(QStringLiteral("TShareCustomerForm"), KzFormKind::Dialog,
+                                  [](QWidget *owner) { return CreateForm<TShareCustomerForm>(owner); });
+    kzFormRegistry().registerForm(QStringLiteral("TCustomerAssignForm"), KzFormKind::Dialog,
+                                  [](QWidget *owner) { return CreateForm<TCustomerAssignForm>(owner); });
+    kzFormRegistry().registerForm(QStringLiteral("TSetCustomerGroupForm"), KzFormKind::Dialog,
+                                  [](QWidget *owner) { return CreateForm<TSetCustomerGroupForm>(owner); });
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;

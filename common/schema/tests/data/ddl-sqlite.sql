@@ -1623,6 +1623,8 @@ CREATE INDEX IX_Cust_User_List_Cust ON Cust_User_List (Cust_ID);
 
 CREATE INDEX IX_Cust_User_List_User ON Cust_User_List (User_ID);
 
+CREATE UNIQUE INDEX UX_Cust_User_List_Pair ON Cust_User_List (Cust_ID, User_ID);
+
 CREATE INDEX IX_Cust_Move_Cust ON Cust_Move (Cust_ID);
 
 CREATE INDEX IX_Cust_Document_List_Cust ON Cust_Document_List (Cust_ID);
@@ -1729,6 +1731,8 @@ CREATE INDEX IX_Channel_UserList_Channel ON Channel_UserList (Channel_ID);
 
 CREATE INDEX IX_Channel_UserList_User ON Channel_UserList (User_ID);
 
+CREATE UNIQUE INDEX UX_Channel_UserList_Pair ON Channel_UserList (Channel_ID, User_ID);
+
 CREATE INDEX IX_Provide_User ON Provide (User_ID);
 
 CREATE INDEX IX_Provide_Name ON Provide (Provide_Name);
@@ -1736,6 +1740,8 @@ CREATE INDEX IX_Provide_Name ON Provide (Provide_Name);
 CREATE INDEX IX_Provide_UserList_Provide ON Provide_UserList (Provide_ID);
 
 CREATE INDEX IX_Provide_UserList_User ON Provide_UserList (User_ID);
+
+CREATE UNIQUE INDEX UX_Provide_UserList_Pair ON Provide_UserList (Provide_ID, User_ID);
 
 CREATE INDEX IX_Provide_Move_Provide ON Provide_Move (Provide_ID);
 
