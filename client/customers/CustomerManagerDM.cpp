@@ -70,6 +70,7 @@ TCustomerManagerDMForm::TCustomerManagerDMForm(QObject *owner) : TDM_RootForm(ow
     createDataSources();
     createTimers();
     createActions();
+    connectSavingEvents();
     CanGetDetail = false;
     FSyncActive = false;
     InitData();
