@@ -191,6 +191,11 @@ void TCustomerManagerDMForm::CustomerDataSetBeforePost(KzDataSet &DataSet)
 
     if (OnCheckDetailData)
         OnCheckDetailData();
+    // A contact still being typed is saved (or refused) on its own first: a
+    // save inside the customer's unit would be rolled back with it while its
+    // change log was already merged.
+    if (editing(ContactDataSet))
+        ContactDataSet.Post();
 
     auto work = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
     KzField &serialNO = DataSet.FieldByName(QStringLiteral("Cust_SerialNO"));

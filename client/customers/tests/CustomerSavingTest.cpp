@@ -19,6 +19,7 @@
 #include "client/core/KzSerialClaim.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTreeNode.h"
+#include "common/dataset/KzDataSetObserver.h"
 #include "common/dataset/KzField.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -296,6 +297,49 @@ TEST_P(CustomerSavingTest, BadInputIsRefusedWithTheRowKept)
     EXPECT_EQ(errorOf([&] { dm->CustomerDataSet.Post(); }), QStringLiteral("该客户名称已经存在！"));
     EXPECT_EQ(dm->CustomerDataSet.State(), KzDataSetState::Edit);
     dm->CustomerDataSet.Cancel();
+}
+
+// Calls `act` once, when the dataset leaves insert state (the row is posted,
+// before its AfterPost saves it).
+class OnPosted : public KzDataSetObserver
+{
+public:
+    OnPosted(KzDataSet &ds, std::function<void()> act) : m_ds(ds), m_act(std::move(act)) { ds.addObserver(this); }
+    ~OnPosted() override
+    {
+        if (!m_gone)
+            m_ds.removeObserver(this);
+    }
+    void dataSetChanged() override {}
+    void dataSetDestroyed() override { m_gone = true; }
+    void stateChanged() override
+    {
+        if (m_act && m_ds.State() == KzDataSetState::Browse)
+            std::exchange(m_act, nullptr)();
+    }
+
+private:
+    KzDataSet &m_ds;
+    std::function<void()> m_act;
+    bool m_gone = false;
+};
+
+TEST_P(CustomerSavingTest, ANameTakenByAnotherClientDuringTheSaveIsReportedAsTaken)
+{
+    // SQLite's unit holds the write lock, so no other client can slip in.
+    if (!isPg())
+        GTEST_SKIP() << "needs a second writer during the save";
+    loadAll();
+    dm->CustomerDataSet.Append();
+    cust("Cust_Name").setValue(QStringLiteral("抢先"));
+    // Another client takes the name after the checks ran, before the row is
+    // stored: the unique index refuses it, with the check's message.
+    OnPosted rival(dm->CustomerDataSet, [&] { customer(QStringLiteral("RIVAL"), QStringLiteral("抢先")); });
+    EXPECT_EQ(errorOf([&] { dm->CustomerDataSet.Post(); }), QStringLiteral("该客户名称已经存在！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 1);
+    EXPECT_EQ(one(QStringLiteral("select Cust_ID from Customers")), QStringLiteral("RIVAL"));
+    EXPECT_EQ(dm->FCustomerState, csCustomerNull);
+    EXPECT_EQ(dm->CustomerDataSet.ChangeCount(), 1) << "the row waits in the change log";
 }
 
 TEST_P(CustomerSavingTest, NewRowsGetDefaultsAndTheSelectedNodesPreset)
