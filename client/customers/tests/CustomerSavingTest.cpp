@@ -324,18 +324,22 @@ private:
     bool m_gone = false;
 };
 
-TEST_P(CustomerSavingTest, ANameTakenByAnotherClientDuringTheSaveIsReportedAsTaken)
+TEST_P(CustomerSavingTest, ANumberTakenByAnotherClientDuringTheSaveIsReportedAsTaken)
 {
     // SQLite's unit holds the write lock, so no other client can slip in.
     if (!isPg())
         GTEST_SKIP() << "needs a second writer during the save";
+    client->SystemOptions()->CustomerNOPrefix = QStringLiteral("KH");
+    client->SystemOptions()->CustomerNOLength = 4;
     loadAll();
     dm->CustomerDataSet.Append();
-    cust("Cust_Name").setValue(QStringLiteral("抢先"));
-    // Another client takes the name after the checks ran, before the row is
-    // stored: the unique index refuses it, with the check's message.
-    OnPosted rival(dm->CustomerDataSet, [&] { customer(QStringLiteral("RIVAL"), QStringLiteral("抢先")); });
-    EXPECT_EQ(errorOf([&] { dm->CustomerDataSet.Post(); }), QStringLiteral("该客户名称已经存在！"));
+    cust("Cust_Name").setValue(QStringLiteral("新客户"));
+    // A client that bypasses the series' lock stores the same number after
+    // the checks ran, before the row is stored: the unique index refuses
+    // the row, and the check's message says why.
+    OnPosted rival(dm->CustomerDataSet,
+                   [&] { customer(QStringLiteral("RIVAL"), QStringLiteral("别的客户"), QStringLiteral("KH0001")); });
+    EXPECT_EQ(errorOf([&] { dm->CustomerDataSet.Post(); }), QStringLiteral("该客户编号已经存在!"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 1);
     EXPECT_EQ(one(QStringLiteral("select Cust_ID from Customers")), QStringLiteral("RIVAL"));
     EXPECT_EQ(dm->FCustomerState, csCustomerNull);
