@@ -71,6 +71,8 @@ TCustomerManagerDMForm::TCustomerManagerDMForm(QObject *owner) : TDM_RootForm(ow
     createTimers();
     createActions();
     connectDetailLoadingEvents();
+    connectSavingEvents();
+    connectModuleParts();
     CanGetDetail = false;
     FSyncActive = false;
     InitData();

@@ -202,6 +202,57 @@ public:
     static QStringList DefaultMyQueryList();
     static QStringList DefaultSystemQueryList();
 
+    // ---- saving
+    // The contact dialog (TContactEditForm) as the window side installs it:
+    // shown modally on the module's ContactDataSet for a customer's contact,
+    // a new one (appended already) or the current one.
+    using ContactDialog = std::function<void(TCustomerManagerDMForm &dm, const QString &ParentName, bool NewContact)>;
+    static void setContactDialog(ContactDialog dialog);
+    // The check of the detail row of the window's current tab, run first
+    // when a customer row is posted; its failure stops the post.
+    std::function<void()> OnCheckDetailData;
+
+    // The next customer number; inside a unit of work it claims the number.
+    QString GetCust_SerialNO();
+    // Raises the first failed check of the current customer row.
+    void CheckCustomerData();
+    // The current contact's customer has another contact of the same name.
+    bool ContactIsExisted();
+    // Raises the first failed check of the current contact row.
+    void CheckContact();
+    void AddContact();
+    void NewContact();
+    void EditContact();
+    // Asks, then deletes; a deletion that cannot be saved keeps the row.
+    void DeleteCustomer();
+    void DeleteContact();
+    // Today (server date) as the customer's last contact; an unknown ID
+    // changes nothing.
+    void UpdateCust_LastTime(const QString &Cust_ID);
+    // Presets a new customer from the tree node selected in the window.
+    void FillNewCustomerByTreeNode();
+
+    void CustomerDataSetAfterInsert(KzDataSet &DataSet);
+    void CustomerDataSetAfterEdit(KzDataSet &DataSet);
+    void CustomerDataSetBeforePost(KzDataSet &DataSet);
+    void CustomerDataSetAfterPost(KzDataSet &DataSet);
+    void CustomerDataSetAfterDelete(KzDataSet &DataSet);
+    void ContactDataSetAfterInsert(KzDataSet &DataSet);
+    void ContactDataSetAfterEdit(KzDataSet &DataSet);
+    void ContactDataSetBeforePost(KzDataSet &DataSet);
+    void ContactDataSetAfterPost(KzDataSet &DataSet);
+    void ContactDataSetAfterDelete(KzDataSet &DataSet);
+
+private:
+    void connectSavingEvents();
+    void connectModuleParts();
+    void saveCustomerRow();
+    void deleteCustomerRecords(const QString &Cust_ID);
+    // The unit of work a customer post runs in, from its BeforePost (which
+    // claims the number) to its AfterPost (which saves and commits).
+    std::shared_ptr<class KzUnitOfWork> m_customerSaveWork;
+
+public:
 protected:
     // Shows the searching pop-up ("SearchCenterForm_Hint") while a list loads
     // after the first; freed when the returned object is.
@@ -226,3 +277,7 @@ private:
     QList<QAction *> m_actions;
     int m_savingDepth = 0;
 };
+
+// Makes NewContact and EditContact open the contact dialog (the program does
+// this at start; tests install their own).
+void kzInstallCustomerContactDialog();

@@ -1607,6 +1607,8 @@ CREATE INDEX IX_Customers_Name ON Customers (Cust_Name);
 
 CREATE INDEX IX_Customers_SerialNO ON Customers (Cust_SerialNO);
 
+CREATE UNIQUE INDEX UX_Customers_SerialNO ON Customers (Cust_SerialNO);
+
 CREATE INDEX IX_Contact_Cust ON Contact (Cust_ID);
 
 CREATE INDEX IX_Cust_Active_User ON Cust_Active (User_ID);

@@ -1,0 +1,437 @@
+// Saving, numbering and deleting customers and contacts: the dataset events
+// of CustomerDataSet and ContactDataSet and the commands that start them.
+#include <QTreeWidget>
+
+#include <exception>
+#include <utility>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_ClientStock.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/core/KzWhereParams.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerTreeNode.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+const QString kCustomerNO = QStringLiteral("CustomerNO");
+
+TCustomerManagerDMForm::ContactDialog &contactDialog()
+{
+    static TCustomerManagerDMForm::ContactDialog dialog;
+    return dialog;
+}
+
+QString fieldText(const KzDataSet &ds, const char *name)
+{
+    const KzField *f = ds.FindField(QString::fromLatin1(name));
+    return f ? f->AsString() : QString();
+}
+
+void setIfPresent(KzDataSet &ds, const QString &name, const QVariant &value)
+{
+    if (KzField *f = ds.FindField(name))
+        f->setValue(value);
+}
+
+bool hasRows(const KzDataSet &ds)
+{
+    return ds.Active() && !ds.IsEmpty();
+}
+
+bool editing(const KzDataSet &ds)
+{
+    return ds.State() == KzDataSetState::Edit || ds.State() == KzDataSetState::Insert;
+}
+
+// A text the database would cut or refuse is reported before anything is
+// sent, with the column and its length.
+void checkTextLengths(const KzDataSet &ds)
+{
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const KzField &f = ds.Fields(i);
+        if (f.DataType() != KzFieldType::String || f.Size() <= 0 || f.IsNull())
+            continue;
+        const QString text = f.AsString();
+        if (text.size() > f.Size() && text.toUcs4().size() > f.Size())
+            throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_TextTooLong"))
+                              .arg(f.FieldName())
+                              .arg(f.Size()));
+    }
+}
+
+// A query of the catalogue answers at least one row.
+bool anyRow(const QString &QueryName, const KzWhereParams &where)
+{
+    return !DM_DataAccessForm->GetData(QueryName, where.Params, where.ParamValues).rows.isEmpty();
+}
+
+} // namespace
+
+void TCustomerManagerDMForm::setContactDialog(ContactDialog dialog)
+{
+    contactDialog() = std::move(dialog);
+}
+
+void TCustomerManagerDMForm::connectSavingEvents()
+{
+    const auto bind = [this](void (TCustomerManagerDMForm::*handler)(KzDataSet &)) {
+        return [this, handler](KzDataSet &ds) { (this->*handler)(ds); };
+    };
+    CustomerDataSet.AfterInsert = bind(&TCustomerManagerDMForm::CustomerDataSetAfterInsert);
+    CustomerDataSet.AfterEdit = bind(&TCustomerManagerDMForm::CustomerDataSetAfterEdit);
+    CustomerDataSet.BeforePost = bind(&TCustomerManagerDMForm::CustomerDataSetBeforePost);
+    CustomerDataSet.AfterPost = bind(&TCustomerManagerDMForm::CustomerDataSetAfterPost);
+    CustomerDataSet.AfterDelete = bind(&TCustomerManagerDMForm::CustomerDataSetAfterDelete);
+    ContactDataSet.AfterInsert = bind(&TCustomerManagerDMForm::ContactDataSetAfterInsert);
+    ContactDataSet.AfterEdit = bind(&TCustomerManagerDMForm::ContactDataSetAfterEdit);
+    ContactDataSet.BeforePost = bind(&TCustomerManagerDMForm::ContactDataSetBeforePost);
+    ContactDataSet.AfterPost = bind(&TCustomerManagerDMForm::ContactDataSetAfterPost);
+    ContactDataSet.AfterDelete = bind(&TCustomerManagerDMForm::ContactDataSetAfterDelete);
+}
+
+// ---------------------------------------------------------------- customers
+
+void TCustomerManagerDMForm::CustomerDataSetAfterInsert(KzDataSet &DataSet)
+{
+    FCustomerState = csInsertCustomer;
+    if (DataSet.FieldByName(QStringLiteral("Cust_ID")).IsNull()) {
+        DataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(NewGUIDText());
+        setIfPresent(DataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
+        setIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+        setIfPresent(DataSet, QStringLiteral("Department"), DM_ClientForm->Department());
+        setIfPresent(DataSet, QStringLiteral("Cust_Integral"), 0);
+    }
+    setIfPresent(DataSet, QStringLiteral("Cust_Class"), 0);
+    setIfPresent(DataSet, QStringLiteral("Cust_RegTime"), DM_ClientForm->GetDate());
+    for (int i = 1; i <= 24; ++i)
+        setIfPresent(DataSet, QStringLiteral("Cust_Demand%1").arg(i), false);
+    FillNewCustomerByTreeNode();
+}
+
+void TCustomerManagerDMForm::FillNewCustomerByTreeNode()
+{
+    const TCustomerTypeInfo *node = CustomerTree ? kzCustomerNodeData(CustomerTree->currentItem()) : nullptr;
+    if (!node)
+        return;
+    const QString &typeName = node->CustomerType_TypeName;
+    if (node->TreeNodeType == tntEndPoint) {
+        if (!typeName.isEmpty() && !node->CustomerType_Name.isEmpty() && typeName != QLatin1String("Expanded"))
+            setIfPresent(CustomerDataSet, typeName, node->CustomerType_Name);
+        return;
+    }
+    // A customer made under a date query falls into it.
+    static const QList<QPair<QStringList, QString>> datePresets = {
+        {{QStringLiteral("CustomerManagerForm_DayContacted")}, QStringLiteral("Cust_LastTime")},
+        {{QStringLiteral("CustomerManagerForm_DayContact"), QStringLiteral("CustomerManagerForm_WeekContact"),
+          QStringLiteral("CustomerManagerForm_MonthContact")},
+         QStringLiteral("Cust_NextTime")},
+        {{QStringLiteral("CustomerManagerForm_DayReg"), QStringLiteral("CustomerManagerForm_WeekReg"),
+          QStringLiteral("CustomerManagerForm_MonthReg")},
+         QStringLiteral("Cust_RegTime")},
+    };
+    for (const auto &[keys, field] : datePresets) {
+        if (keys.contains(typeName)) {
+            setIfPresent(CustomerDataSet, field, DM_ClientForm->GetDate());
+            return;
+        }
+    }
+}
+
+void TCustomerManagerDMForm::CustomerDataSetAfterEdit(KzDataSet &)
+{
+    FCustomerState = csEditCustomer;
+}
+
+void TCustomerManagerDMForm::CustomerDataSetAfterDelete(KzDataSet &)
+{
+    FCustomerState = csDeleteCustomer;
+}
+
+QString TCustomerManagerDMForm::GetCust_SerialNO()
+{
+    // Inside the save's unit the number is claimed: the series stays locked
+    // until the unit ends, so two clients saving at once never share one.
+    if (DM_DataAccessForm->InWork())
+        return DM_ClientForm->ClaimSerialNO(kCustomerNO);
+    return DM_ClientForm->GetNextSerialNO(kCustomerNO);
+}
+
+void TCustomerManagerDMForm::CheckCustomerData()
+{
+    KzDataSet &ds = CustomerDataSet;
+    checkTextLengths(ds);
+    const QString name = fieldText(ds, "Cust_Name");
+    if (name.isEmpty())
+        throw KzError(kzUiText(QStringLiteral("CustomerEdit_EmptyCustName")));
+    const QString id = fieldText(ds, "Cust_ID");
+    const auto existed = [&id](const QString &field, const QString &value) {
+        KzWhereParams where;
+        where.add(field, value);
+        where.add(QStringLiteral("Cust_ID<>"), id);
+        return anyRow(QStringLiteral("CustomerManagerDM_CustomerExisted"), where);
+    };
+    if (existed(QStringLiteral("Cust_Name"), name))
+        throw KzError(kzUiText(QStringLiteral("CustomerForm_CustomerIsExisted")));
+    const QString serialNO = fieldText(ds, "Cust_SerialNO");
+    if (!serialNO.isEmpty() && existed(QStringLiteral("Cust_SerialNO"), serialNO))
+        throw KzError(kzUiText(QStringLiteral("CustomerForm_Cust_SerialNOIsExisted")));
+}
+
+void TCustomerManagerDMForm::CustomerDataSetBeforePost(KzDataSet &DataSet)
+{
+    SavingScope saving(*this);
+    // A post that failed after its BeforePost left its unit here.
+    m_customerSaveWork.reset();
+
+    if (OnCheckDetailData)
+        OnCheckDetailData();
+    // A contact still being typed is saved (or refused) on its own first: a
+    // save inside the customer's unit would be rolled back with it while its
+    // change log was already merged.
+    if (editing(ContactDataSet))
+        ContactDataSet.Post();
+
+    auto work = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
+    KzField &serialNO = DataSet.FieldByName(QStringLiteral("Cust_SerialNO"));
+    if (DataSet.State() == KzDataSetState::Insert) {
+        const TSystemOptions *options = DM_ClientForm->SystemOptions();
+        if ((options && options->AutoCreateCust_SerialNO) || serialNO.AsString().isEmpty()) {
+            serialNO.setValue(GetCust_SerialNO());
+        } else {
+            // A typed number takes the series' lock too and is refused when
+            // any customer holds it.
+            DM_ClientForm->ClaimSerialNO(kCustomerNO, serialNO.AsString(),
+                                         kzUiText(QStringLiteral("CustomerForm_Cust_SerialNOIsExisted")));
+        }
+    } else if (serialNO.AsString().trimmed().isEmpty()) {
+        serialNO.setValue(GetCust_SerialNO());
+    }
+    CheckCustomerData();
+
+    m_customerSaveWork = std::move(work);
+    TempFilterFieldName = FilterFieldName;
+    FilterFieldName.clear();
+}
+
+void TCustomerManagerDMForm::saveCustomerRow()
+{
+    // Normally BeforePost opened the unit; a row posted without it gets one.
+    std::shared_ptr<KzUnitOfWork> work = std::move(m_customerSaveWork);
+    if (!work)
+        work = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
+    try {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Contact"), QStringLiteral("Cust_ID,Contact_ID"),
+                                      {&CustomerDataSet, &ContactDataSet}, QString());
+        work->commit();
+    } catch (const KzError &) {
+        work.reset();
+        // Another client saved the same name or number meanwhile: the
+        // database refused the row, and the check now tells which.
+        CheckCustomerData();
+        throw;
+    }
+}
+
+void TCustomerManagerDMForm::CustomerDataSetAfterPost(KzDataSet &DataSet)
+{
+    SavingScope saving(*this);
+    const QString id = fieldText(DataSet, "Cust_ID");
+    std::exception_ptr failure;
+    try {
+        const bool named = !fieldText(DataSet, "Cust_Name").isEmpty();
+        if (FCustomerState == csInsertCustomer && named) {
+            saveCustomerRow();
+            NewCustomerItemRecord = false;
+            if (DataSet.AfterScroll)
+                DataSet.AfterScroll(DataSet);
+            DM_ClientForm->StockServices().UpdateCust_Rate(id);
+        } else if (FCustomerState == csEditCustomer && named) {
+            saveCustomerRow();
+            DM_ClientForm->StockServices().UpdateCust_Rate(id);
+        } else if (FCustomerState == csDeleteCustomer && !FDeletedCust_ID.isEmpty()) {
+            const QString deleted = std::exchange(FDeletedCust_ID, QString());
+            deleteCustomerRecords(deleted);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_customerSaveWork.reset();
+
+    // Also after a failed save: the window's filter applies anew and the
+    // customer saved stays current.
+    FilterFieldName = TempFilterFieldName;
+    if (DataSet.Filtered()) {
+        DataSet.setFiltered(false);
+        DataSet.setFiltered(true);
+        if (!id.isEmpty() && hasRows(DataSet))
+            DataSet.Locate(QStringLiteral("Cust_ID"), id);
+    }
+    FCustomerState = csCustomerNull;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TCustomerManagerDMForm::deleteCustomerRecords(const QString &Cust_ID)
+{
+    const QVariantList id{kzQuotedLiteral(Cust_ID)};
+    KzUnitOfWork work(*DM_DataAccessForm);
+    const KzDataPacket reviewed =
+        DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_ReviewedOrderCount"), {}, {},
+                                   QStringLiteral("&Cust_ID"), id);
+    if (!reviewed.rows.isEmpty() && reviewed.rows.first().first().toLongLong() > 0)
+        throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_ReviewedOrdersNoDelete")));
+    DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_DeleteCustomer"), {}, {}, QStringLiteral("&Cust_ID"),
+                               id, QStringLiteral("customers"));
+    work.commit();
+}
+
+void TCustomerManagerDMForm::DeleteCustomer()
+{
+    if (!hasRows(CustomerDataSet))
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteCustomerQuery"))) != KzClientMessages::Yes)
+        return;
+    SavingScope saving(*this);
+    // The records go first, in one unit; only after its commit does the row
+    // leave the list, so a failed deletion leaves the row and nothing pending
+    // that a later save could apply to the customer alone.
+    FDeletedCust_ID = fieldText(CustomerDataSet, "Cust_ID");
+    FCustomerState = csDeleteCustomer;
+    TempFilterFieldName = FilterFieldName;
+    CustomerDataSetAfterPost(CustomerDataSet);
+
+    CustomerDataSet.Delete();
+    CustomerDataSet.MergeChangeLog();
+    FCustomerState = csCustomerNull;
+}
+
+void TCustomerManagerDMForm::UpdateCust_LastTime(const QString &Cust_ID)
+{
+    KzDataSet customer;
+    customer.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Lasttime"),
+                                                {QStringLiteral("Cust_ID")}, {Cust_ID}));
+    if (customer.IsEmpty())
+        return;
+    customer.Edit();
+    customer.FieldByName(QStringLiteral("Cust_LastTime")).setValue(DM_ClientForm->GetDate());
+    customer.Post();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {&customer}, QString());
+}
+
+// ---------------------------------------------------------------- contacts
+
+void TCustomerManagerDMForm::AddContact()
+{
+    if (!ContactDataSet.Active())
+        ContactDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetNewContactList"),
+                                                          {QStringLiteral("Contact.Cust_ID")}, {NewGUIDText()}));
+    if (editing(ContactDataSet))
+        ContactDataSet.Cancel();
+    if (ContactDataSet.ChangeCount() > 0)
+        ContactDataSet.CancelUpdates();
+    ContactDataSet.Append();
+}
+
+void TCustomerManagerDMForm::NewContact()
+{
+    if (!hasRows(CustomerDataSet))
+        return;
+    AddContact();
+    if (contactDialog())
+        contactDialog()(*this, fieldText(CustomerDataSet, "Cust_Name"), true);
+}
+
+void TCustomerManagerDMForm::EditContact()
+{
+    if (!hasRows(CustomerDataSet) || !hasRows(ContactDataSet))
+        return;
+    if (contactDialog())
+        contactDialog()(*this, fieldText(CustomerDataSet, "Cust_Name"), false);
+}
+
+void TCustomerManagerDMForm::ContactDataSetAfterInsert(KzDataSet &DataSet)
+{
+    FContactState = csInsertContact;
+    DataSet.FieldByName(QStringLiteral("Contact_ID")).setValue(NewGUIDText());
+    if (hasRows(CustomerDataSet))
+        DataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).Value());
+}
+
+void TCustomerManagerDMForm::ContactDataSetAfterEdit(KzDataSet &)
+{
+    FContactState = csEditContact;
+}
+
+void TCustomerManagerDMForm::ContactDataSetAfterDelete(KzDataSet &)
+{
+    FContactState = csDeleteContact;
+}
+
+bool TCustomerManagerDMForm::ContactIsExisted()
+{
+    KzWhereParams where;
+    where.add(QStringLiteral("Contact_Name"), fieldText(ContactDataSet, "Contact_Name"));
+    where.add(QStringLiteral("Cust_ID"), fieldText(ContactDataSet, "Cust_ID"));
+    where.add(QStringLiteral("Contact_ID<>"), fieldText(ContactDataSet, "Contact_ID"));
+    return anyRow(QStringLiteral("CustomerManagerDM_ContactExisted"), where);
+}
+
+void TCustomerManagerDMForm::CheckContact()
+{
+    if (!ContactDataSet.Active() || (ContactDataSet.IsEmpty() && !editing(ContactDataSet)))
+        return;
+    checkTextLengths(ContactDataSet);
+    if (fieldText(ContactDataSet, "Contact_Name").isEmpty())
+        throw KzError(kzUiText(QStringLiteral("CustomerEdit_EmptyContactName")));
+    if (ContactIsExisted())
+        throw KzError(kzUiText(QStringLiteral("CustomerForm_ContactIsExisted")));
+}
+
+void TCustomerManagerDMForm::ContactDataSetBeforePost(KzDataSet &)
+{
+    SavingScope saving(*this);
+    CheckContact();
+}
+
+void TCustomerManagerDMForm::ContactDataSetAfterPost(KzDataSet &DataSet)
+{
+    SavingScope saving(*this);
+    const bool save = FContactState == csInsertContact || FContactState == csEditContact
+                      || (FContactState == csDeleteContact && !FDeleteContact_ID.isEmpty());
+    const bool deleting = FContactState == csDeleteContact;
+    FContactState = csContactNull;
+    if (!save)
+        return;
+    if (deleting)
+        FDeleteContact_ID.clear();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"), {&DataSet}, QString());
+}
+
+void TCustomerManagerDMForm::DeleteContact()
+{
+    if (!hasRows(ContactDataSet))
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteContactQuery"))) != KzClientMessages::Yes)
+        return;
+    SavingScope saving(*this);
+    // A deletion the database refused brings the contact back, unless other
+    // changes of the list wait too (they and the deletion are kept to save).
+    const bool onlyThisChange = ContactDataSet.ChangeCount() == 0 && !editing(ContactDataSet);
+    FDeleteContact_ID = fieldText(ContactDataSet, "Contact_ID");
+    ContactDataSet.Delete();
+    try {
+        ContactDataSetAfterPost(ContactDataSet);
+    } catch (...) {
+        FDeleteContact_ID.clear();
+        if (onlyThisChange)
+            ContactDataSet.CancelUpdates();
+        throw;
+    }
+    ContactDataSet.MergeChangeLog();
+}
