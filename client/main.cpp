@@ -22,8 +22,12 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/customers/CustomerManager.h"
 #include "client/faces/KzAdminServices.h"
+#include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzOfficeServices.h"
+#include "client/faces/KzPartnersServices.h"
 #include "client/frame/BulletinRead.h"
 #include "client/frame/KzClientBridge.h"
 #include "client/frame/KzFormOpener.h"
@@ -33,6 +37,7 @@
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzWidgetServices.h"
+#include "client/widgets/KzWindowTabStrip.h"
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
 #include "common/types/KzProcessSetup.h"
@@ -186,6 +191,13 @@ int main(int argc, char **argv)
         KzFormOpener::runDialog(QStringLiteral("TBackupForm"));
         return false;
     });
+    KzPartnersServices::setBatchUpdateDialog([](const KzPartnersServices::BatchUpdateRequest &) {
+        KzFormOpener::runDialog(QStringLiteral("TBatchUpdateFieldValueForm"));
+    });
+
+    // The module windows and dialogs, by class name.
+    kzFormRegistry().registerForm(QStringLiteral("TCustomerManagerForm"), KzFormKind::Window,
+                                  [](QWidget *owner) { return new TCustomerManagerForm(owner); });
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;
@@ -222,6 +234,15 @@ int main(int argc, char **argv)
             // starting the desktop's browser.
             mainForm->openUrl = [runner](const QString &url) { runner->print(QStringLiteral("script: open ") + url); };
         }
+        KzMainWindowServices::setExitedSource([mainForm] { return mainForm->Exited; });
+        KzMainWindowServices::setCommandClick([mainForm](int tag) { mainForm->ItemClick(tag); });
+        KzMainWindowServices::setShowMainWindow([mainForm] {
+            mainForm->showMaximized();
+            mainForm->raise();
+            mainForm->activateWindow();
+            if (mainForm->TabStrip)
+                mainForm->TabStrip->update();
+        });
         mainForm->onFirstWindowsOpened = [runner] {
             if (runner)
                 runner->mainWindowShown();
@@ -232,6 +253,9 @@ int main(int argc, char **argv)
         mainForm->showMaximized();
         exitCode = QCoreApplication::exec();
         KzFormOpener::freeForm(mainForm);
+        KzMainWindowServices::setExitedSource({});
+        KzMainWindowServices::setCommandClick({});
+        KzMainWindowServices::setShowMainWindow({});
     }
     delete DM_ClientForm;
     dataAccess->ConnectionForm()->CloseNet();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class TDM_RootForm;
@@ -18,5 +20,16 @@ using MakeDataModuleFn = std::function<TDM_RootForm *()>;
 void setMakeDataModule(MakeDataModuleFn fn);
 // The installed maker; empty until the calendar module installs one.
 const MakeDataModuleFn &makeDataModule();
+
+// The calendar's event editor on a new entry with the key ID (AddEvent of
+// the calendar's data module): title, message, the customer's name, the
+// contact's name and the location. Without an installed editor the call
+// does nothing.
+using AddEventFn =
+    std::function<void(const QString &ID, const QString &ATitle, const QString &AMSG, const QString &ACust_Name,
+                       const QString &AContact_Name, const QString &ALocation)>;
+void setAddEvent(AddEventFn fn);
+void AddEvent(const QString &ID, const QString &ATitle, const QString &AMSG, const QString &ACust_Name,
+              const QString &AContact_Name, const QString &ALocation);
 
 } // namespace KzSchedulerServices
