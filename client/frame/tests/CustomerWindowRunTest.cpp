@@ -79,27 +79,33 @@ protected:
     }
 
     // The same steps twice: what the first run shows, a restart shows again.
+    // The pictures: the window as it opens, and after a keyword search.
     void runTwice(const QString &folder, const QString &picture)
     {
-        const QString png = runtime.filePath(picture);
+        const QString png = runtime.filePath(picture + QStringLiteral(".png"));
+        const QString filledPng = runtime.filePath(picture + QStringLiteral("-keyword.png"));
         const QStringList steps{QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
                                 QStringLiteral("command 29"),
                                 QStringLiteral("grab ") + png,
                                 QStringLiteral("keyword 回访"),
+                                QStringLiteral("grab ") + filledPng,
                                 QStringLiteral("keyword O'Brien"),
                                 QStringLiteral("keyword 今日 回访"),
                                 QStringLiteral("keyword %"),
                                 QStringLiteral("keyword"),
+                                QStringLiteral("tree 没有这个节点"),
                                 QStringLiteral("quit")};
         const QStringList expected{
             QStringLiteral("script: login ok"),
             QStringLiteral("script: command 29 -> window TCustomerManagerForm"),
             QStringLiteral("script: grab ") + png,
             QStringLiteral("script: keyword -> 2 rows"),
+            QStringLiteral("script: grab ") + filledPng,
             QStringLiteral("script: keyword -> 1 rows"),
             QStringLiteral("script: keyword -> 0 rows"),
             QStringLiteral("script: keyword -> 0 rows"),
             QStringLiteral("script: keyword -> message 查询内容不能为空！"),
+            QStringLiteral("script: tree failed: no node 没有这个节点"),
             QStringLiteral("script: quit"),
         };
         for (int pass = 0; pass < 2; ++pass) {
@@ -121,7 +127,7 @@ TEST_F(CustomerWindowRun, OnTheEmbeddedDefault)
     ClientFolder folder;
     folder.makeJet();
     seed(*folder.db);
-    runTwice(folder.path(), QStringLiteral("customers-embedded.png"));
+    runTwice(folder.path(), QStringLiteral("customers-embedded"));
 }
 
 TEST_F(CustomerWindowRun, AgainstAnApplicationServerOnPostgreSQL)
@@ -132,5 +138,5 @@ TEST_F(CustomerWindowRun, AgainstAnApplicationServerOnPostgreSQL)
     seed(server.db());
     ClientFolder folder;
     folder.makeNetwork(server.port());
-    runTwice(folder.path(), QStringLiteral("customers-tcp.png"));
+    runTwice(folder.path(), QStringLiteral("customers-tcp"));
 }
