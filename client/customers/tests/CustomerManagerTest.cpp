@@ -390,6 +390,11 @@ TEST_P(CustomerManagerTest, TheListMenuInItsOrderWithSeparators)
     EXPECT_GE(dm()->calls.indexOf(QStringLiteral("UpdateDetailData")),
               dm()->calls.indexOf(QStringLiteral("CheckDetailData")));
     EXPECT_TRUE(dm()->calls.contains(QStringLiteral("Finance 3 1")));
+
+    w->PopupCustomerMenu(w->CustomerGrid->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    kzGrabWidget(w->CustomerPopupMenu, QStringLiteral("CustomerManagerForm_SystemMenu"));
+    w->CustomerPopupMenu->hide();
 }
 
 // What a user lacking rights sees of the list's commands, on one of the
@@ -472,7 +477,9 @@ TEST_P(CustomerManagerTest, CommandsFollowTheRightsOfTheGroup)
 // The field groups get their read rights; the finance group without read.
 TEST_P(CustomerManagerTest, FieldGroupsAreHandedTheirReadAndInsertRights)
 {
-    loginLimited(kAllBits, {{"rcCustomersFinance", 0}, {"rcCustomersDemand", 8}});
+    loginLimited(
+        kAllBits,
+        {{"rcCustomersFinance", 0}, {"rcCustomersDemand", 8}, {"rcPrint", 8}, {"rcNoteSend", 8}, {"rcCalendar", 8}});
     TCustomerManagerForm *w = open();
     dm()->calls.clear();
     w->ApplyRight();
@@ -492,6 +499,14 @@ TEST_P(CustomerManagerTest, FieldGroupsAreHandedTheirReadAndInsertRights)
     EXPECT_EQ(dm()->calls, QStringList{QStringLiteral("SetEditCustomerRight")});
     QCoreApplication::processEvents();
     kzGrabWidget(w, QStringLiteral("CustomerManagerForm_Limited"));
+    // The list's menu as this user sees it: print disabled, no short
+    // message, no calendar entry.
+    w->PopupCustomerMenu(w->CustomerGrid->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->Command(QStringLiteral("CustomerPrint"))->isEnabled());
+    EXPECT_FALSE(w->Command(QStringLiteral("SendNote"))->isVisible());
+    kzGrabWidget(w->CustomerPopupMenu, QStringLiteral("CustomerManagerForm_LimitedMenu"));
+    w->CustomerPopupMenu->hide();
 }
 
 TEST_P(CustomerManagerTest, TheListViewFollowsTheInsertRightAndGridEditing)
