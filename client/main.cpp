@@ -23,11 +23,14 @@
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
 #include "client/customers/CustomerAssign.h"
+#include "client/customers/CustomerManager.h"
 #include "client/customers/SetCustomerGroup.h"
 #include "client/customers/ShareCustomer.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzOfficeServices.h"
+#include "client/faces/KzPartnersServices.h"
 #include "client/frame/BulletinRead.h"
 #include "client/frame/KzClientBridge.h"
 #include "client/frame/KzFormOpener.h"
@@ -37,6 +40,7 @@
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzWidgetServices.h"
+#include "client/widgets/KzWindowTabStrip.h"
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
 #include "common/types/KzProcessSetup.h"
@@ -190,6 +194,13 @@ int main(int argc, char **argv)
         KzFormOpener::runDialog(QStringLiteral("TBackupForm"));
         return false;
     });
+    KzPartnersServices::setBatchUpdateDialog([](const KzPartnersServices::BatchUpdateRequest &) {
+        KzFormOpener::runDialog(QStringLiteral("TBatchUpdateFieldValueForm"));
+    });
+
+    // The module windows and dialogs, by class name.
+    kzFormRegistry().registerForm(QStringLiteral("TCustomerManagerForm"), KzFormKind::Window,
+                                  [](QWidget *owner) { return new TCustomerManagerForm(owner); });
 
     // Sharing, hand-over and the groups editor, opened by name by the
     // channel, supplier and search windows (set up through Prepare / Init).
@@ -235,6 +246,15 @@ int main(int argc, char **argv)
             // starting the desktop's browser.
             mainForm->openUrl = [runner](const QString &url) { runner->print(QStringLiteral("script: open ") + url); };
         }
+        KzMainWindowServices::setExitedSource([mainForm] { return mainForm->Exited; });
+        KzMainWindowServices::setCommandClick([mainForm](int tag) { mainForm->ItemClick(tag); });
+        KzMainWindowServices::setShowMainWindow([mainForm] {
+            mainForm->showMaximized();
+            mainForm->raise();
+            mainForm->activateWindow();
+            if (mainForm->TabStrip)
+                mainForm->TabStrip->update();
+        });
         mainForm->onFirstWindowsOpened = [runner] {
             if (runner)
                 runner->mainWindowShown();
@@ -245,6 +265,9 @@ int main(int argc, char **argv)
         mainForm->showMaximized();
         exitCode = QCoreApplication::exec();
         KzFormOpener::freeForm(mainForm);
+        KzMainWindowServices::setExitedSource({});
+        KzMainWindowServices::setCommandClick({});
+        KzMainWindowServices::setShowMainWindow({});
     }
     delete DM_ClientForm;
     dataAccess->ConnectionForm()->CloseNet();

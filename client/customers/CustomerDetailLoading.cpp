@@ -395,6 +395,5 @@ void TCustomerManagerDMForm::LocateContact(const QString &Contact_Name)
 
 void TCustomerManagerDMForm::EditLookup(const QString &LookupKey)
 {
-    // Lookup editing in the grids lands with the field-group rights.
-    Q_UNUSED(LookupKey);
+    EditLookup(nullptr, LookupKey);
 }

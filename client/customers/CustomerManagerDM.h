@@ -10,6 +10,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/ISyncActive.h"
+#include "client/core/KzRights.h"
 #include "client/customers/CustomerLists.h"
 #include "client/customers/CustomerTabSheetType.h"
 #include "common/dataset/KzDataSet.h"
@@ -111,6 +112,30 @@ public:
     // The command of the name ("NewCustomer"); null for an unknown name.
     QAction *Action(const QString &name) const;
     const QList<QAction *> &Actions() const { return m_actions; }
+
+    // ---- customer window
+    // Loads the visible customers among Cust_IDs, quoted IDs separated by
+    // commas ('id1','id2'); the data engine refuses any other text.
+    void GetCustomerListByCust_IDs(const QString &Cust_IDs);
+    // The field-group rights of the window's grids: each applies one answered
+    // right of its group to the group's columns (filled in with the
+    // field-group rules; empty until then).
+    virtual void SetCustomersBaseRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetCustomersDetailRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetCustomersFinanceRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetCustomersDemandRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetCustomersCustomRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetContactBaseRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetContactDetailRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetContractBaseRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetContractDetailRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetContractDescribingRight(TUserRightOper RightType, bool RightValue);
+    virtual void SetContractMemoRight(TUserRightOper RightType, bool RightValue);
+    // The edit rights of the customer groups once the focus left the new-item row.
+    virtual void SetEditCustomerRight();
+    // The lookup buttons' handler: Sender is the grid or editor, LookupKey
+    // its list ("BE_Country"...). Filled in with the lookup editing.
+    virtual void EditLookup(QObject *Sender, const QString &LookupKey);
 
     // A save of this module in progress: the delayed detail loading waits.
     bool Saving() const { return m_savingDepth > 0; }

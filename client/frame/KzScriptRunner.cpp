@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -17,6 +18,9 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSet.h"
 
 namespace {
 
@@ -144,6 +148,10 @@ void KzScriptRunner::runStep()
         handled = stepCommand(args);
     else if (verb == QLatin1String("grab"))
         handled = stepGrab(args);
+    else if (verb == QLatin1String("keyword"))
+        handled = stepKeyword(line.mid(verb.size()).trimmed());
+    else if (verb == QLatin1String("tree") && !args.isEmpty())
+        handled = stepTree(line.mid(verb.size()).trimmed());
     else if (verb == QLatin1String("quit") && args.isEmpty())
         handled = stepQuit();
     else
@@ -288,5 +296,107 @@ bool KzScriptRunner::stepQuit()
     KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::Yes; });
     finishStep(QStringLiteral("script: quit"));
     main->ItemClick(19);
+    return true;
+}
+
+// The customer window is reached by its component names, as a user sees it:
+// the keyword box "KeywordEdit", the button "SearchButton", the list
+// "CustomerGrid" and the tree "CustomerTreeView".
+bool KzScriptRunner::customerWindow(QWidget **window)
+{
+    *window = nullptr;
+    if (!waitForMainWindow())
+        return false;
+    *window = KzFormOpener::findWindow(QStringLiteral("CustomerManagerForm"));
+    if (!*window || !(*window)->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"))) {
+        fail(QStringLiteral("the customer window is not open"));
+        return false;
+    }
+    return true;
+}
+
+int KzScriptRunner::customerRows(QWidget *window)
+{
+    const auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
+    const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
+    return rows && rows->Active() ? rows->RecordCount() : 0;
+}
+
+bool KzScriptRunner::stepKeyword(const QString &text)
+{
+    QWidget *window = nullptr;
+    if (!customerWindow(&window))
+        return false;
+    auto *edit = window->findChild<QLineEdit *>(QStringLiteral("KeywordEdit"));
+    auto *button = window->findChild<QPushButton *>(QStringLiteral("SearchButton"));
+    if (!edit || !button) {
+        fail(QStringLiteral("the customer window has no keyword box"));
+        return false;
+    }
+    m_messages.clear();
+    edit->setText(text);
+    button->click();
+    if (!m_messages.isEmpty())
+        finishStep(QStringLiteral("script: keyword -> message ") + m_messages.join(QLatin1Char(' ')));
+    else
+        finishStep(QStringLiteral("script: keyword -> %1 rows").arg(customerRows(window)));
+    return true;
+}
+
+bool KzScriptRunner::stepTree(const QString &caption)
+{
+    QWidget *window = nullptr;
+    if (!customerWindow(&window))
+        return false;
+    auto *tree = window->findChild<TKzTreeView *>(QStringLiteral("CustomerTreeView"));
+    if (!tree) {
+        fail(QStringLiteral("the customer window has no tree"));
+        return false;
+    }
+    // Breadth first, expanding nodes as a user would to look into them;
+    // branches opened on the way that do not lead to the node close again.
+    m_messages.clear();
+    QList<QTreeWidgetItem *> queue;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        queue << tree->topLevelItem(i);
+    QList<QTreeWidgetItem *> opened;
+    QTreeWidgetItem *found = nullptr;
+    while (!queue.isEmpty() && !found) {
+        QTreeWidgetItem *node = queue.takeFirst();
+        if (node->text(0) == caption) {
+            found = node;
+            break;
+        }
+        if (node->childCount() > 0 || node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator) {
+            if (!node->isExpanded()) {
+                node->setExpanded(true);
+                opened << node;
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                queue << node->child(i);
+        }
+    }
+    for (QTreeWidgetItem *node : opened) {
+        bool ancestor = false;
+        for (QTreeWidgetItem *p = found ? found->parent() : nullptr; p && !ancestor; p = p->parent())
+            ancestor = p == node;
+        if (!ancestor)
+            node->setExpanded(false);
+    }
+    if (!found) {
+        finishStep(QStringLiteral("script: tree failed: no node ") + caption);
+        return true;
+    }
+    for (QTreeWidgetItem *p = found->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    // As a left click on the node does.
+    tree->setCurrentItem(found);
+    tree->scrollToItem(found);
+    Q_EMIT tree->SelectItem(found);
+    Q_EMIT tree->Click();
+    if (!m_messages.isEmpty())
+        finishStep(QStringLiteral("script: tree failed: ") + m_messages.join(QLatin1Char(' ')));
+    else
+        finishStep(QStringLiteral("script: tree -> %1 rows").arg(customerRows(window)));
     return true;
 }

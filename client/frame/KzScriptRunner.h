@@ -15,6 +15,8 @@ class TMainForm;
 //   login DEPARTMENT USER [PASSWORD]   fills the login dialog and presses OK
 //   command TAG                        uses the command as a click would
 //   grab FILE.png                      saves a picture of the top window
+//   keyword TEXT                       searches the customer window for TEXT
+//   tree CAPTION                       selects the customer tree's node of that caption
 //   quit                               exits answering Yes (at the login dialog: Cancel)
 // A dialog a step opened is closed before the next step. A bad step prints
 // "script: error ..." and ends the program with code 3.
@@ -53,6 +55,13 @@ private:
     bool stepCommand(const QStringList &args);
     bool stepGrab(const QStringList &args);
     bool stepQuit();
+    bool stepKeyword(const QString &text);
+    bool stepTree(const QString &caption);
+    // The open customer window, or null after failing the step (waits for
+    // the main window first: false then, the step is tried again).
+    bool customerWindow(QWidget **window);
+    // The rows the customer window's list shows.
+    static int customerRows(QWidget *window);
     TLoginForm *openLoginForm() const;
     bool mainWindowReady() const;
     // True when the main window has shown its first windows; otherwise the

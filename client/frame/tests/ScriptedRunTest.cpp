@@ -111,12 +111,8 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
         {71, "placeholder TWorktableForm"},
     };
     for (const auto &[tag, outcome] : expected) {
-        QString line = QStringLiteral("script: command %1 -> %2").arg(tag).arg(outcome);
-        if (outcome.startsWith(QLatin1String("window")))
-            EXPECT_TRUE(lines.contains(line.replace(QLatin1String("-> window"), QLatin1String("-> placeholder"))))
-                << line.toStdString();
-        else
-            EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+        const QString line = QStringLiteral("script: command %1 -> %2").arg(tag).arg(outcome);
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
     }
     EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("^script: command 22 -> done$"))));
     EXPECT_TRUE(r.log.contains(QRegularExpression(QStringLiteral("script: open file://.*help/index.html"))));

@@ -1,0 +1,809 @@
+#include "client/customers/CustomerManager.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzRights.h"
+#include "client/core/KzUiText.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerTree.h"
+#include "client/customers/ShareCustomer.h"
+#include "client/faces/KzMainWindowServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "client/faces/KzSchedulerServices.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridExport.h"
+#include "client/widgets/KzGridParts.h"
+#include "client/widgets/KzGridPrint.h"
+#include "client/widgets/KzWindowTabStrip.h"
+#include "client/widgets/SetGridForm.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+// One column of the customer list: the field, how it edits, and what sets it
+// apart from a plain text column.
+struct ListColumn
+{
+    QString field;
+    KzGridEditor editor = KzGridEditor::Text;
+    bool readOnly = false;
+    bool visible = true;
+    QString lookupKey; // the lookup list of its button ("BE_…")
+    QString displayFormat;
+};
+
+QList<ListColumn> listColumns()
+{
+    using E = KzGridEditor;
+    const auto text = [](const char *f) { return ListColumn{QString::fromLatin1(f)}; };
+    const auto lookup = [](const char *f, const char *key) {
+        return ListColumn{QString::fromLatin1(f), E::LookupButton, false, true, QString::fromLatin1(key)};
+    };
+    const auto date = [](const char *f) { return ListColumn{QString::fromLatin1(f), E::Date}; };
+    const auto memo = [](const char *f) { return ListColumn{QString::fromLatin1(f), E::Memo}; };
+
+    QList<ListColumn> c;
+    c << ListColumn{QStringLiteral("Cust_ID"), E::Text, true, false} << text("Cust_SerialNO") << text("Cust_Name")
+      << ListColumn{QStringLiteral("Department"), E::Text, true}
+      << ListColumn{QStringLiteral("User_Name"), E::Text, true} << text("Cust_PostCode")
+      << lookup("Cust_Country", "BE_Country") << lookup("Cust_Province", "BE_Province")
+      << lookup("Cust_City", "BE_City") << date("Cust_RegTime") << date("Cust_NextTime") << date("Cust_LastTime")
+      << text("Cust_Address") << text("Cust_HomePage")
+      << ListColumn{QStringLiteral("Cust_Integral"), E::Text, true, true, QString(), QStringLiteral("0.00;-,0.00")}
+      << lookup("Cust_Rate", "BE_Rate") << lookup("Cust_Habit", "BE_Habit") << lookup("Cust_Type", "BE_Type")
+      << lookup("Cust_Source", "BE_Source") << lookup("Cust_Trade", "BE_Trade") << lookup("Cust_Region", "BE_Region")
+      << lookup("Cust_Credit", "BE_Credit") << text("Cust_Back") << text("Cust_Back_Open") << text("Cust_TaxName")
+      << text("Cust_TaxNo") << text("Cust_TaxBack") << text("Cust_TaxOpen") << text("Cust_TaxAddress")
+      << text("Cust_TaxPhone");
+    for (int i = 1; i <= 24; ++i)
+        c << ListColumn{QStringLiteral("Cust_Demand%1").arg(i), E::Check};
+    for (int i = 1; i <= 6; ++i)
+        c << ListColumn{QStringLiteral("Cust_TextCustom%1").arg(i)};
+    for (int i = 1; i <= 6; ++i)
+        c << ListColumn{QStringLiteral("Cust_Select%1").arg(i), E::LookupButton, false, true,
+                        QStringLiteral("BE_Cust_Select%1").arg(i)};
+    for (int i = 1; i <= 3; ++i)
+        c << ListColumn{QStringLiteral("Cust_DateCustom%1").arg(i), E::Date};
+    for (int i = 1; i <= 3; ++i)
+        c << ListColumn{QStringLiteral("Cust_NumberCustom%1").arg(i)};
+    c << memo("Cust_Memo") << memo("Cust_MemoCustom1") << memo("Cust_MemoCustom2")
+      << ListColumn{QStringLiteral("Cust_Class"), E::Text, true};
+    return c;
+}
+
+// The caption key of a list column.
+QString captionKey(const QString &field)
+{
+    if (field == QLatin1String("Cust_Country"))
+        return QStringLiteral("CustomerForm_Country");
+    if (field == QLatin1String("Cust_Province"))
+        return QStringLiteral("CustomerForm_Province");
+    if (field == QLatin1String("Cust_City"))
+        return QStringLiteral("CustomerForm_City");
+    return QStringLiteral("CustomerForm_") + field;
+}
+
+// The window's own commands of the list menu and their caption keys.
+struct OwnCommand
+{
+    const char *name;
+    const char *captionKey;
+};
+
+const QList<OwnCommand> &ownCommands()
+{
+    static const QList<OwnCommand> commands = {
+        {"BatchEdit", "CustomerForm_BatchEdit"},           {"CustomerExport", "CustomerForm_CustomerExport"},
+        {"CustomerPrint", "CustomerForm_CustomerPrint"},   {"AddSchedulerEvent", "CustomerForm_AddSchedulerEvent"},
+        {"SetGridCustomer", "MainForm_ShowColumn"},        {"FullExpandCustomer", "MainForm_FullExpand"},
+        {"FullCollapseCustomer", "MainForm_FullCollapse"},
+    };
+    return commands;
+}
+
+// The list menu in order; a name after "|" has a separator before it.
+const QStringList &customerMenuItems()
+{
+    static const QStringList items = {
+        QStringLiteral("NewCustomer"),
+        QStringLiteral("EditCustomer"),
+        QStringLiteral("DeleteCustomer"),
+        QStringLiteral("|BatchEdit"),
+        QStringLiteral("|ShareCustomer"),
+        QStringLiteral("|CustomerExport"),
+        QStringLiteral("CustomerPrint"),
+        QStringLiteral("|SendNote"),
+        QStringLiteral("SendMail"),
+        QStringLiteral("|SearchMail"),
+        QStringLiteral("|AddSchedulerEvent"),
+        QStringLiteral("|SetGridCustomer"),
+        QStringLiteral("|FullExpandCustomer"),
+        QStringLiteral("FullCollapseCustomer"),
+    };
+    return items;
+}
+
+// Caption keys of the data module's commands in the list menu.
+QString dmCommandCaptionKey(const QString &name)
+{
+    if (name == QLatin1String("SendNote"))
+        return QStringLiteral("CustomerManagerForm_SendNote");
+    return QStringLiteral("CustomerForm_") + name;
+}
+
+// Parks five events of the customer dataset and puts them back when it goes,
+// whatever happened in between.
+class ParkedCustomerEvents
+{
+public:
+    explicit ParkedCustomerEvents(KzDataSet &ds)
+        : m_ds(ds), m_afterEdit(ds.AfterEdit), m_beforePost(ds.BeforePost), m_afterPost(ds.AfterPost),
+          m_beforeScroll(ds.BeforeScroll), m_afterScroll(ds.AfterScroll)
+    {
+        ds.AfterEdit = nullptr;
+        ds.BeforePost = nullptr;
+        ds.AfterPost = nullptr;
+        ds.BeforeScroll = nullptr;
+        ds.AfterScroll = nullptr;
+    }
+    ~ParkedCustomerEvents()
+    {
+        m_ds.AfterEdit = m_afterEdit;
+        m_ds.BeforePost = m_beforePost;
+        m_ds.AfterPost = m_afterPost;
+        m_ds.BeforeScroll = m_beforeScroll;
+        m_ds.AfterScroll = m_afterScroll;
+    }
+    ParkedCustomerEvents(const ParkedCustomerEvents &) = delete;
+    ParkedCustomerEvents &operator=(const ParkedCustomerEvents &) = delete;
+
+private:
+    KzDataSet &m_ds;
+    KzDataSetEvent m_afterEdit, m_beforePost, m_afterPost, m_beforeScroll, m_afterScroll;
+};
+
+const QStringList kCustomerGroups = {
+    QStringLiteral("rcCustomersBase"),   QStringLiteral("rcCustomersDetail"), QStringLiteral("rcCustomersFinance"),
+    QStringLiteral("rcCustomersDemand"), QStringLiteral("rcCustomersCustom"),
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
+{
+    setObjectName(QStringLiteral("CustomerManagerForm"));
+    setWindowTitle(kzUiText(QStringLiteral("CustomerManagerForm_Caption")));
+    m_dm = TCustomerManagerDMForm::Instance();
+    buildLayout();
+    buildCustomerGrid();
+    buildCommands();
+    buildCustomerMenu();
+    m_tree = new TCustomerTree(*m_dm, CustomerTreeView, this);
+    m_dm->CustomerTree = CustomerTreeView;
+    // After a change of tab the tab's own commands follow the rights again.
+    connect(DetailTabs, &TCustomerDetailTabs::TabSheetChanged, this, [this] { ApplyRight(); });
+    kzConnectCustomerShareCommands(
+        *m_dm, this, [this] { m_tree->CreateTree(); },
+        [this] { m_dm->GetDetailData(GetTabSheetType()); });
+    // The tab of a module window; the strip shows it at once.
+    if (Tab) {
+        Tab->addWindowTab(this, windowTitle());
+        Tab->selectTab(Tab->indexOfWindow(this));
+    }
+}
+
+TCustomerManagerForm::~TCustomerManagerForm() = default;
+
+void TCustomerManagerForm::buildLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    MainSplitter = new QSplitter(Qt::Horizontal, this);
+    MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    MainSplitter->setHandleWidth(LeftSplitterWidth);
+    MainSplitter->setChildrenCollapsible(false);
+    layout->addWidget(MainSplitter);
+
+    LeftPanel = new QWidget(MainSplitter);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    auto *left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    auto *strip = new QWidget(LeftPanel);
+    strip->setObjectName(QStringLiteral("KeywordStrip"));
+    strip->setFixedHeight(KeywordStripHeight);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    KeywordEdit = new QLineEdit(strip);
+    KeywordEdit->setObjectName(QStringLiteral("KeywordEdit"));
+    KeywordEdit->setFixedWidth(KeywordEditWidth);
+    KeywordEdit->installEventFilter(this);
+    SearchButton = new QPushButton(strip);
+    SearchButton->setObjectName(QStringLiteral("SearchButton"));
+    row->addWidget(KeywordEdit);
+    row->addWidget(SearchButton, 1);
+    left->addWidget(strip);
+    CustomerTreeView = new TKzTreeView(LeftPanel);
+    CustomerTreeView->setObjectName(QStringLiteral("CustomerTreeView"));
+    left->addWidget(CustomerTreeView, 1);
+    MainSplitter->addWidget(LeftPanel);
+
+    RightSplitter = new QSplitter(Qt::Vertical, MainSplitter);
+    RightSplitter->setObjectName(QStringLiteral("RightSplitter"));
+    RightSplitter->setHandleWidth(BottomSplitterWidth);
+    RightSplitter->setChildrenCollapsible(false);
+    MainSplitter->addWidget(RightSplitter);
+    MainSplitter->setStretchFactor(0, 0);
+    MainSplitter->setStretchFactor(1, 1);
+    MainSplitter->setSizes({LeftPaneWidth, qMax(width() - LeftPaneWidth, LeftPaneWidth)});
+
+    CustomerGrid = new TKzGrid(RightSplitter);
+    CustomerGrid->setObjectName(QStringLiteral("CustomerGrid"));
+    RightSplitter->addWidget(CustomerGrid);
+    BottomPanel = new QWidget(RightSplitter);
+    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    auto *bottom = new QVBoxLayout(BottomPanel);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    DetailTabs = new TCustomerDetailTabs(*m_dm, BottomPanel);
+    DetailTabs->setObjectName(QStringLiteral("DetailTabs"));
+    bottom->addWidget(DetailTabs);
+    RightSplitter->addWidget(BottomPanel);
+    RightSplitter->setStretchFactor(0, 1);
+    RightSplitter->setStretchFactor(1, 0);
+    RightSplitter->setSizes({qMax(height() - BottomPaneHeight, BottomPaneHeight), BottomPaneHeight});
+
+    kzConnectCommand(SearchButton, &QPushButton::clicked, this, [this] { SearchButtonClick(); });
+}
+
+void TCustomerManagerForm::buildCustomerGrid()
+{
+    for (const ListColumn &def : listColumns()) {
+        KzGridColumn &column = CustomerGrid->addColumn(def.field, QString(), def.editor);
+        column.readOnly = def.readOnly;
+        column.visible = def.visible;
+        column.displayFormat = def.displayFormat;
+        if (!def.lookupKey.isEmpty()) {
+            const QString key = def.lookupKey;
+            column.onButtonClick = [this, key](KzGridColumn &) { m_dm->EditLookup(CustomerGrid, key); };
+        }
+        CustomerGrid->columnChanged(column.name);
+    }
+    CustomerGrid->setFooterVisible(true);
+    CustomerGrid->setFooterSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
+    CustomerGrid->setGroupSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
+    CustomerGrid->OnGetDisplayText() = [this](int, const KzGridColumn &column, QString &text) {
+        if (column.fieldName.compare(QLatin1String("Cust_Class"), Qt::CaseInsensitive) == 0)
+            text = Cust_ClassText(text == QLatin1String("0") || text.isEmpty() ? QVariant() : QVariant(text));
+    };
+    CustomerGrid->setDataSource(m_dm->CustomerDataSource);
+
+    CustomerGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(CustomerGrid->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupCustomerMenu(CustomerGrid->view()->viewport()->mapToGlobal(pos)); });
+    connect(CustomerGrid, &TKzGrid::newItemRowFocused, this,
+            [this](bool on) { kzRunCommand([this, on] { onNewItemRowFocused(on); }); });
+    connect(CustomerGrid, &TKzGrid::focusedRecordChanged, this, [this](int) {
+        if (!CustomerGrid->focusedOnNewItemRow())
+            kzRunCommand([this] { onNewItemRowFocused(false); });
+    });
+    kzConnectCommand(CustomerGrid, &TKzGrid::doubleClicked, this, [this] { onListDoubleClicked(); });
+}
+
+void TCustomerManagerForm::buildCommands()
+{
+    for (const OwnCommand &c : ownCommands()) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(c.name));
+        m_commands << action;
+    }
+    kzConnectCommand(Command(QStringLiteral("BatchEdit")), &QAction::triggered, this, [this] { BatchEdit(); });
+    kzConnectCommand(Command(QStringLiteral("CustomerExport")), &QAction::triggered, this,
+                     [this] { ExportGrid(CustomerGrid); });
+    kzConnectCommand(Command(QStringLiteral("CustomerPrint")), &QAction::triggered, this,
+                     [this] { PrintGrid(CustomerGrid, DM_ClientForm ? &DM_ClientForm->GridUI() : nullptr); });
+    kzConnectCommand(Command(QStringLiteral("AddSchedulerEvent")), &QAction::triggered, this,
+                     [this] { AddSchedulerEvent(); });
+    kzConnectCommand(Command(QStringLiteral("SetGridCustomer")), &QAction::triggered, this,
+                     [this] { SetGridUI(CustomerGrid); });
+    kzConnectCommand(Command(QStringLiteral("FullExpandCustomer")), &QAction::triggered, this,
+                     [this] { CustomerGrid->FullExpand(); });
+    kzConnectCommand(Command(QStringLiteral("FullCollapseCustomer")), &QAction::triggered, this,
+                     [this] { CustomerGrid->FullCollapse(); });
+}
+
+void TCustomerManagerForm::buildCustomerMenu()
+{
+    CustomerPopupMenu = new QMenu(this);
+    CustomerPopupMenu->setObjectName(QStringLiteral("CustomerPopupMenu"));
+    for (QString item : customerMenuItems()) {
+        if (item.startsWith(QLatin1Char('|'))) {
+            CustomerPopupMenu->addSeparator();
+            item.remove(0, 1);
+        }
+        if (QAction *action = Command(item))
+            CustomerPopupMenu->addAction(action);
+    }
+}
+
+QAction *TCustomerManagerForm::Command(const QString &name) const
+{
+    for (QAction *action : m_commands)
+        if (action->objectName() == name)
+            return action;
+    return m_dm ? m_dm->Action(name) : nullptr;
+}
+
+TCustomerManagerDMForm *TCustomerManagerForm::DM() const
+{
+    return m_dm;
+}
+
+TCustomerTreeNode *TCustomerManagerForm::FNode() const
+{
+    return m_tree ? m_tree->FNode() : nullptr;
+}
+
+void TCustomerManagerForm::FormCreate(QObject *Sender)
+{
+    TMDIForm::FormCreate(Sender);
+    Beginupdate();
+    m_tree->CreateTree();
+    SetSystemLogByOpen(QString::fromLatin1(LogName));
+}
+
+// ---------------------------------------------------------------- showing
+
+void TCustomerManagerForm::FormShow(QObject *Sender)
+{
+    TMDIForm::FormShow(Sender);
+    InitUI();
+    ApplyRight();
+    DetailTabs->ShowActivityTab();
+    m_dm->CanGetDetail = true;
+    LeftPanel->setVisible(!(DM_DataAccessForm && DM_DataAccessForm->HideCustomerList()));
+    Endupdate();
+}
+
+QString TCustomerManagerForm::Cust_ClassText(const QVariant &value) const
+{
+    const QString stored = value.isNull() ? QString() : value.toString();
+    return stored.isEmpty() || stored == QLatin1String("0") ? Cust_ClassCustomer : Cust_ClassChannel;
+}
+
+void TCustomerManagerForm::InitUI()
+{
+    // Without money types no grid shows one.
+    const TSystemOptions *options = DM_ClientForm ? DM_ClientForm->SystemOptions() : nullptr;
+    if (!options || !options->UseMoneyType) {
+        for (TKzGrid *grid : gridViews()) {
+            for (int i = grid->columnCount() - 1; i >= 0; --i) {
+                const KzGridColumn &column = grid->columnAt(i);
+                if (column.fieldName.compare(QLatin1String("CurrencyFormat"), Qt::CaseInsensitive) == 0)
+                    grid->removeColumn(column.name);
+            }
+        }
+    }
+
+    setWindowTitle(kzUiText(QStringLiteral("CustomerManagerForm_Caption")));
+    SearchButton->setText(kzUiText(QStringLiteral("CustomerManagerForm_Search")));
+    for (const ListColumn &def : listColumns())
+        if (const KzGridColumn *column = CustomerGrid->columnByField(def.field))
+            CustomerGrid->setColumnCaption(column->name, kzUiText(captionKey(def.field)));
+    for (const OwnCommand &c : ownCommands())
+        Command(QString::fromLatin1(c.name))->setText(kzUiText(QString::fromLatin1(c.captionKey)));
+    for (const QString &item : customerMenuItems()) {
+        const QString name = item.startsWith(QLatin1Char('|')) ? item.mid(1) : item;
+        if (m_dm->Action(name))
+            m_dm->Action(name)->setText(kzUiText(dmCommandCaptionKey(name)));
+    }
+    Cust_ClassCustomer = kzUiText(QStringLiteral("CustomerForm_Cust_Class1"));
+    Cust_ClassChannel = kzUiText(QStringLiteral("CustomerForm_Cust_Class2"));
+    DetailTabs->InitUI();
+    CustomerGrid->update();
+}
+
+void TCustomerManagerForm::FormActivate(QObject *Sender)
+{
+    TMDIForm::FormActivate(Sender);
+    if (Tab && Tab->isVisible()) {
+        const int index = Tab->indexOfWindow(this);
+        if (index >= 0 && index != Tab->currentIndex())
+            Tab->selectTab(index);
+    }
+}
+
+void TCustomerManagerForm::hideEvent(QHideEvent *event)
+{
+    TMDIForm::hideEvent(event);
+    // A window hidden on purpose loses its tab; one minimised, or only
+    // rearranged by the document area, keeps it.
+    const QMdiSubWindow *sub = SubWindow();
+    if (!event->spontaneous() && isHidden() && !(sub && sub->isMinimized()))
+        RemoveTab(this);
+}
+
+bool TCustomerManagerForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == KeywordEdit && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            kzRunCommand([this] { SearchButtonClick(); });
+    }
+    return TMDIForm::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- lists
+
+void TCustomerManagerForm::SearchButtonClick()
+{
+    if (KeywordEdit->text().trimmed().isEmpty()) {
+        KzClientMessages::showInformation(kzUiText(QStringLiteral("CustomerManagerForm_SearchEmpty")));
+        return;
+    }
+    m_dm->GetCustomerList(KzCustomerListKind::Keyword, {}, {KeywordEdit->text()});
+}
+
+void TCustomerManagerForm::bringToTop()
+{
+    if (QMdiSubWindow *sub = SubWindow()) {
+        sub->showMaximized();
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        show();
+        return;
+    }
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void TCustomerManagerForm::ShowCustomerByCust_ID(const QString &Cust_ID)
+{
+    m_dm->UpdateDetailData();
+    m_dm->GetCustomerListByCust_IDs(Cust_ID);
+    bringToTop();
+}
+
+void TCustomerManagerForm::ShowCustomerByCustName(const QString &CustName)
+{
+    m_dm->UpdateDetailData();
+    m_dm->GetCustomerList(KzCustomerListKind::SearchTemplate, {QStringLiteral("Cust_Name")}, {CustName});
+    DetailTabs->ShowContactTab();
+    KzMainWindowServices::ShowMainWindow();
+    bringToTop();
+}
+
+void TCustomerManagerForm::ShowCustomerByFieldName(const QString &FieldName, const QString &Value)
+{
+    m_dm->UpdateDetailData();
+    m_dm->GetCustomerList(KzCustomerListKind::Keyword, {FieldName}, {Value});
+    DetailTabs->ShowContactTab();
+    KzMainWindowServices::ShowMainWindow();
+    bringToTop();
+}
+
+void TCustomerManagerForm::GetNewCustomer_My()
+{
+    m_dm->GetNewCustomer_My();
+}
+void TCustomerManagerForm::GetNewCustomer_System()
+{
+    m_dm->GetNewCustomer_System();
+}
+void TCustomerManagerForm::GetContactCustomer_My()
+{
+    m_dm->GetContactCustomer_My();
+}
+void TCustomerManagerForm::GetContactCustomer_System()
+{
+    m_dm->GetContactCustomer_System();
+}
+void TCustomerManagerForm::GetContactedCustomer_My()
+{
+    m_dm->GetContactedCustomer_My();
+}
+void TCustomerManagerForm::GetContactedCustomer_System()
+{
+    m_dm->GetContactedCustomer_System();
+}
+
+TCustomerTabSheetType TCustomerManagerForm::GetTabSheetType() const
+{
+    return DetailTabs->GetTabSheetType();
+}
+
+// ---------------------------------------------------------------- list events
+
+void TCustomerManagerForm::onNewItemRowFocused(bool onNewItemRow)
+{
+    if (!m_dm)
+        return;
+    if (!onNewItemRow) {
+        m_dm->NewCustomerItemRecord = false;
+        m_dm->SetEditCustomerRight();
+        return;
+    }
+    m_dm->NewCustomerItemRecord = true;
+    m_rightErrors.clear();
+    m_dm->SetCustomersBaseRight(roInsert, right(kCustomerGroups[0], rtEdit, roInsert));
+    m_dm->SetCustomersDetailRight(roInsert, right(kCustomerGroups[1], rtEdit, roInsert));
+    m_dm->SetCustomersFinanceRight(roInsert, right(kCustomerGroups[2], rtEdit, roInsert));
+    m_dm->SetCustomersDemandRight(roInsert, right(kCustomerGroups[3], rtEdit, roInsert));
+    m_dm->SetCustomersCustomRight(roInsert, right(kCustomerGroups[4], rtEdit, roInsert));
+    if (!m_rightErrors.isEmpty())
+        KzClientMessages::showError(m_rightErrors.join(QLatin1Char('\n')));
+}
+
+void TCustomerManagerForm::onListDoubleClicked()
+{
+    ApplyRight();
+    QAction *edit = Command(QStringLiteral("EditCustomer"));
+    if (edit && edit->isEnabled())
+        edit->trigger();
+}
+
+void TCustomerManagerForm::PrepareCustomerMenu()
+{
+    ApplyRight();
+    m_dm->CheckDetailData();
+    m_dm->UpdateDetailData();
+}
+
+void TCustomerManagerForm::PopupCustomerMenu(const QPoint &globalPos)
+{
+    if (!kzRunCommand([this] { PrepareCustomerMenu(); }))
+        return;
+    CustomerPopupMenu->popup(globalPos);
+}
+
+void TCustomerManagerForm::BatchEdit()
+{
+    const ParkedCustomerEvents parked(m_dm->CustomerDataSet);
+    KzPartnersServices::BatchUpdateRequest request;
+    request.GridView = CustomerGrid;
+    request.DeleteFieldList = {QStringLiteral("Department"), QStringLiteral("User_Name"), QStringLiteral("Cust_Class"),
+                               QStringLiteral("Cust_Name"), QStringLiteral("Cust_SerialNO")};
+    request.UpdateTableName = QStringLiteral("Customers");
+    request.PrimaryKey = QStringLiteral("Cust_ID");
+    KzPartnersServices::ShowBatchUpdate(request);
+}
+
+void TCustomerManagerForm::AddSchedulerEvent()
+{
+    const QString custName =
+        customerListHasRows() ? m_dm->CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).AsString() : QString();
+    KzSchedulerServices::AddEvent(KzSchedulerServices::PartyKind::Customer, NewGUIDText(), QString(), QString(), custName,
+                                  QString(), QString());
+}
+
+// ---------------------------------------------------------------- rights
+
+bool TCustomerManagerForm::right(const QString &name, int type, int oper)
+{
+    if (!DM_ClientForm)
+        return false;
+    try {
+        return DM_ClientForm->CheckRight(name, TRightSetType(type), TUserRightOper(oper));
+    } catch (const KzError &e) {
+        if (!m_rightErrors.contains(e.message()))
+            m_rightErrors << e.message();
+        return false;
+    }
+}
+
+bool TCustomerManagerForm::customerListHasRows() const
+{
+    return m_dm && m_dm->CustomerDataSet.Active() && !m_dm->CustomerDataSet.IsEmpty();
+}
+
+bool TCustomerManagerForm::currentCustomerIsOwn() const
+{
+    if (!customerListHasRows() || !DM_ClientForm)
+        return false;
+    KzDataSet &ds = m_dm->CustomerDataSet;
+    if (ds.State() == KzDataSetState::Insert)
+        return true; // the row being added is the user's
+    return ds.FieldByName(QStringLiteral("User_ID")).AsString() == DM_ClientForm->User_ID();
+}
+
+void TCustomerManagerForm::ApplyRight()
+{
+    TMDIForm::ApplyRight();
+    if (!m_dm || !DM_ClientForm)
+        return;
+    m_rightErrors.clear();
+
+    // 1. Field groups: what may not be read goes.
+    m_dm->SetCustomersBaseRight(roReadOnly, right(QStringLiteral("rcCustomersBase"), rtEdit, roReadOnly));
+    m_dm->SetCustomersDetailRight(roReadOnly, right(QStringLiteral("rcCustomersDetail"), rtEdit, roReadOnly));
+    m_dm->SetCustomersFinanceRight(roReadOnly, right(QStringLiteral("rcCustomersFinance"), rtEdit, roReadOnly));
+    m_dm->SetCustomersDemandRight(roReadOnly, right(QStringLiteral("rcCustomersDemand"), rtEdit, roReadOnly));
+    m_dm->SetCustomersCustomRight(roReadOnly, right(QStringLiteral("rcCustomersCustom"), rtEdit, roReadOnly));
+    m_dm->SetContactBaseRight(roReadOnly, right(QStringLiteral("rcContactBase"), rtEdit, roReadOnly));
+    m_dm->SetContactDetailRight(roReadOnly, right(QStringLiteral("rcContactDetail"), rtEdit, roReadOnly));
+    m_dm->SetContractBaseRight(roReadOnly, right(QStringLiteral("rcContractBase"), rtEdit, roReadOnly));
+    m_dm->SetContractDetailRight(roReadOnly, right(QStringLiteral("rcContractDetail"), rtEdit, roReadOnly));
+    m_dm->SetContractDescribingRight(roReadOnly, right(QStringLiteral("rcContractDescribing"), rtEdit, roReadOnly));
+    m_dm->SetContractMemoRight(roReadOnly, right(QStringLiteral("rcContractMemo"), rtEdit, roReadOnly));
+
+    // 2. The customer list.
+    applyListRights();
+
+    // 3, 5, 6: the tabs; none left takes the bottom pane with it.
+    BottomPanel->setVisible(DetailTabs->ApplyRight());
+
+    // 4. Short messages.
+    const bool noteSend = right(QStringLiteral("rcNoteSend"), rtSystem, roReadOnly);
+    for (const QString &name : {QStringLiteral("SendNote"), QStringLiteral("SendNote_1")}) {
+        if (QAction *action = Command(name); action && !noteSend) {
+            action->setEnabled(false);
+            action->setVisible(false);
+        }
+    }
+
+    // 7. The tree's menu is the system group's.
+    m_tree->SetPopupMenuAllowed(DM_ClientForm->IsSystemAccount());
+
+    // 8. Sharing, mail and sale returns.
+    const bool own = currentCustomerIsOwn();
+    Command(QStringLiteral("ShareCustomer"))
+        ->setEnabled(right(QStringLiteral("rcShareCustomers"), rtSystem, roReadOnly) && own);
+    const bool mail = right(QStringLiteral("rcMail"), rtSystem, roReadOnly);
+    for (const QString &name : {QStringLiteral("SendMail"), QStringLiteral("SendMail_1"), QStringLiteral("SearchMail"),
+                                QStringLiteral("SearchMail_1")})
+        if (QAction *action = Command(name))
+            action->setEnabled(mail);
+    if (QAction *toSaleback = Command(QStringLiteral("ToSaleback")))
+        toSaleback->setEnabled(right(QStringLiteral("rcSaleback"), rtEdit, roReadOnly));
+
+    // 9. Print and export of every grid of the window.
+    const bool print = right(QStringLiteral("rcPrint"), rtSystem, roReadOnly);
+    const bool dataOut = right(QStringLiteral("rcDataOut"), rtSystem, roReadOnly);
+    Command(QStringLiteral("CustomerPrint"))->setEnabled(print);
+    Command(QStringLiteral("CustomerExport"))->setEnabled(dataOut);
+    for (QAction *action : DetailTabs->findChildren<QAction *>()) {
+        if (action->objectName().endsWith(QLatin1String("Print")) && !print)
+            action->setEnabled(false);
+        if (action->objectName().endsWith(QLatin1String("Export")) && !dataOut)
+            action->setEnabled(false);
+    }
+
+    // 10. The calendar commands.
+    const bool calendar = right(QStringLiteral("rcCalendar"), rtSystem, roReadOnly);
+    for (const QString &name : {QStringLiteral("AddSchedulerEvent"), QStringLiteral("AddSchedulerEvent_1"),
+                                QStringLiteral("AddSchedulerEvent_2")})
+        if (QAction *action = Command(name))
+            action->setVisible(calendar);
+
+    if (!m_rightErrors.isEmpty())
+        KzClientMessages::showError(m_rightErrors.join(QLatin1Char('\n')));
+}
+
+void TCustomerManagerForm::applyListRights()
+{
+    bool insert = false;
+    bool edit = false;
+    for (const QString &group : kCustomerGroups) {
+        insert = right(group, rtEdit, roInsert) || insert;
+        edit = right(group, rtEdit, roEdit) || edit;
+    }
+    const bool rows = customerListHasRows();
+    Command(QStringLiteral("NewCustomer"))->setEnabled(insert);
+    Command(QStringLiteral("EditCustomer"))->setEnabled(edit && rows);
+    Command(QStringLiteral("DeleteCustomer"))
+        ->setEnabled(right(QStringLiteral("rcCustomers"), rtEdit, roDelete) && rows && currentCustomerIsOwn());
+    Command(QStringLiteral("BatchEdit"))->setEnabled(edit && rows);
+
+    const TSystemOptions *options = DM_ClientForm->SystemOptions();
+    const bool canGridEdit = options && options->CanGridEdit;
+    CustomerGrid->setNewItemRowVisible(canGridEdit && insert);
+    CustomerGrid->setNavigatorVisible(canGridEdit);
+    CustomerGrid->setCellSelect(canGridEdit);
+    CustomerGrid->navigator()->setButtonVisible(KzNavButton::Insert, insert);
+    CustomerGrid->navigator()->setButtonVisible(KzNavButton::Edit,
+                                                Command(QStringLiteral("EditCustomer"))->isEnabled());
+}
+
+// ---------------------------------------------------------------- layouts
+
+QList<TKzGrid *> TCustomerManagerForm::gridViews() const
+{
+    QList<TKzGrid *> views{CustomerGrid};
+    views << DetailTabs->Views();
+    return views;
+}
+
+void TCustomerManagerForm::SaveGridUI()
+{
+    if (!DM_ClientForm)
+        return;
+    QList<IKzGridLayoutView *> views;
+    for (TKzGrid *grid : gridViews())
+        views << grid;
+    DM_ClientForm->SaveGridUI(views);
+}
+
+void TCustomerManagerForm::RestoreUI()
+{
+    TMDIForm::RestoreUI();
+    if (!DM_ClientForm)
+        return;
+    QList<IKzGridLayoutView *> views;
+    for (TKzGrid *grid : gridViews())
+        views << grid;
+    DM_ClientForm->LoadGridUI(views);
+}
+
+// ---------------------------------------------------------------- other hooks
+
+void TCustomerManagerForm::FindData()
+{
+    TMDIForm::FindData();
+    KzMainWindowServices::ClickCommand(KzMainWindowServices::SearchCenterCommand);
+}
+
+void TCustomerManagerForm::RefreshData()
+{
+    TMDIForm::RefreshData();
+    m_tree->CreateTree();
+    m_dm->InitData();
+}
+
+// ---------------------------------------------------------------- closing
+
+void TCustomerManagerForm::postPendingEdits()
+{
+    for (KzDataSet *ds : {&m_dm->CustomerDataSet, &m_dm->Cust_ActiveDataSet})
+        if (ds->State() == KzDataSetState::Edit || ds->State() == KzDataSetState::Insert)
+            ds->Post();
+    m_dm->UpdateDetailData();
+}
+
+void TCustomerManagerForm::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    TMDIForm::FormClose(Sender, Action);
+    if (KzMainWindowServices::Exited() && m_dm) {
+        SaveGridUI();
+        postPendingEdits();
+    }
+    // The window stays for the whole run; its close button minimises it.
+    Action = caMinimize;
+}
+
+void TCustomerManagerForm::FormDestroy(QObject *Sender)
+{
+    // The entry is written before anything else can fail.
+    kzRunCommand([this] { SetSystemLogByClose(QString::fromLatin1(LogName)); });
+    TMDIForm::FormDestroy(Sender);
+    if (m_dm && m_dm->CustomerDataSet.Active() && m_dm->ContactDataSet.Active() && !KzMainWindowServices::Restored()
+        && DM_DataAccessForm) {
+        kzRunCommand([this] {
+            DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Contact"), QStringLiteral("cust_id,contact_id"),
+                                          {&m_dm->CustomerDataSet, &m_dm->ContactDataSet}, QString());
+        });
+    }
+    if (m_dm && m_dm->CustomerTree == CustomerTreeView)
+        m_dm->CustomerTree = nullptr;
+    m_dm = nullptr;
+}

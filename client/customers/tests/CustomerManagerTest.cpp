@@ -1,0 +1,689 @@
+// The customer window over its data module on a local SQLite file and on the
+// throwaway PostgreSQL: layout and list, keyword search and the entry points
+// of other modules, the list's menu and its rights as users lacking them,
+// batch update, the calendar entry, closing and destruction.
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
+#include "client/customers/CustomerManager.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/faces/KzMainWindowServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "client/faces/KzSchedulerServices.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormHost.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridParts.h"
+#include "client/widgets/KzWindowTabStrip.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/dataset/KzField.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+// Records what the window hands to the hooks that later rules fill in.
+class RecordingCustomerDM : public TCustomerManagerDMForm
+{
+public:
+    QStringList calls;
+
+    void SetCustomersBaseRight(TUserRightOper o, bool v) override { note("Base", o, v); }
+    void SetCustomersDetailRight(TUserRightOper o, bool v) override { note("Detail", o, v); }
+    void SetCustomersFinanceRight(TUserRightOper o, bool v) override { note("Finance", o, v); }
+    void SetCustomersDemandRight(TUserRightOper o, bool v) override { note("Demand", o, v); }
+    void SetCustomersCustomRight(TUserRightOper o, bool v) override { note("Custom", o, v); }
+    void SetEditCustomerRight() override { calls << QStringLiteral("SetEditCustomerRight"); }
+    void EditLookup(QObject *, const QString &key) override { calls << QStringLiteral("EditLookup ") + key; }
+    void UpdateDetailData() override { calls << QStringLiteral("UpdateDetailData"); }
+    void CheckDetailData() override { calls << QStringLiteral("CheckDetailData"); }
+
+protected:
+    std::unique_ptr<QObject> ShowSearchHint() override { return std::make_unique<QObject>(); }
+
+private:
+    void note(const char *group, TUserRightOper o, bool v)
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(QLatin1String(group)).arg(int(o)).arg(v ? 1 : 0);
+    }
+};
+
+constexpr char kLimitedGroup[] = "GRP-LIMITED";
+constexpr int kAllBits = 1 | 2 | 4 | 8 | 16;
+
+class CustomerManagerTest : public ::testing::TestWithParam<TestRoad>
+{
+protected:
+    void SetUp() override
+    {
+        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        folder = std::make_unique<ClientFolder>();
+        if (GetParam() == TestRoad::LocalSqlite)
+            folder->makeJet();
+        else
+            folder->makePostgres();
+        // The system log on, so the window's entries are written.
+        exec(QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue='SystemLog'"));
+        exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
+                            "('L-SYSTEMLOG', 'SystemOptions', 'SystemLog', 'yes')"));
+        access = std::make_unique<TDM_DataAccessForm>(folder->path());
+        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
+        client = std::make_unique<TDM_ClientForm>(access.get());
+        client->setDateTimeSource([] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); });
+        client->setUser_Name(QStringLiteral("admin"));
+        client->setRight_Module_ID(QString(kzSystemGroupId));
+        client->setUser_ID(QString(kzSystemUserId));
+
+        exec(QStringLiteral("insert into Users (User_ID, User_Name) values ('U-STRANGER', '赵六')"));
+        customer(QStringLiteral("C-DUE"), QString(kzSystemUserId), QStringLiteral("今天联系"),
+                 QDateTime(QDate(2024, 3, 31), QTime(15, 0)), QStringLiteral("1"));
+        customer(QStringLiteral("C-LATER"), QString(kzSystemUserId), QStringLiteral("明天联系"),
+                 QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
+        customer(QStringLiteral("C-QUOTE"), QString(kzSystemUserId), QStringLiteral("O'Hara 贸易"),
+                 QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+        customer(QStringLiteral("C-STRANGER"), QStringLiteral("U-STRANGER"), QStringLiteral("别人的联系"),
+                 QDateTime(QDate(2024, 3, 31), QTime(9, 0)));
+    }
+    void TearDown() override
+    {
+        if (window)
+            KzFormOpenerFree();
+        KzPartnersServices::setBatchUpdateDialog({});
+        KzSchedulerServices::setAddEvent({});
+        KzMainWindowServices::setExitedSource({});
+        KzMainWindowServices::setRestored(false);
+        kzFormHost().mdiArea = nullptr;
+        kzFormHost().tabStrip = nullptr;
+        area.reset();
+        strip.reset();
+        client.reset();
+        access.reset();
+        folder.reset();
+    }
+    // A fresh database and login for the next case of a table.
+    void restart()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    void KzFormOpenerFree()
+    {
+        window->deleteLater();
+        QCoreApplication::sendPostedEvents(window, QEvent::DeferredDelete);
+        window = nullptr;
+    }
+
+    TestMainDb &db() { return *folder->db; }
+    QString p(int n) { return db().p(n); }
+    void exec(const QString &sql, const QVariantList &binds = {}) { db().exec(sql, binds); }
+    void customer(const QString &id, const QString &owner, const QString &name, const QDateTime &next,
+                  const QString &custClass = QStringLiteral("0"))
+    {
+        exec(QStringLiteral("insert into Customers (Cust_ID, User_ID, Cust_Name, Cust_NextTime, Cust_Class) "
+                            "values (%1, %2, %3, %4, %5)")
+                 .arg(p(1), p(2), p(3), p(4), p(5)),
+             {id, owner, name, next, custClass});
+    }
+
+    // A right group that holds `bits` on every class but those named, whose
+    // bits are given; the user then logs in with it. The stranger's
+    // customers are in its data scope.
+    void loginLimited(int bits, const QList<QPair<QString, int>> &classBits)
+    {
+        exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
+                            "values ('%1', '业务员', 0)")
+                 .arg(QLatin1String(kLimitedGroup)));
+        exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
+                            "Right_Group_RightType) select 'G-' || Right_Class_ID, '%1', Right_Class_ID, %2 "
+                            "from Right_Class")
+                 .arg(QLatin1String(kLimitedGroup))
+                 .arg(bits));
+        for (const auto &[name, b] : classBits)
+            exec(QStringLiteral("update Right_Group set Right_Group_RightType = %1 where Right_Module_ID = '%2' and "
+                                "Right_Class_ID = (select Right_Class_ID from Right_Class where Right_Class_Name = %3)")
+                     .arg(b)
+                     .arg(QLatin1String(kLimitedGroup), p(1)),
+                 {name});
+        exec(QStringLiteral("insert into Right_QueryRight (Right_QueryRight_ID, User_ID, Right_Module_ID) values "
+                            "('Q-1', 'U-STRANGER', '%1')")
+                 .arg(QLatin1String(kLimitedGroup)));
+        client->setRight_Module_ID(QString::fromLatin1(kLimitedGroup));
+    }
+
+    RecordingCustomerDM *dm()
+    {
+        TDM_RootForm *module = client->GetDataModule(QString::fromLatin1(TCustomerManagerDMForm::RegistryName),
+                                                     [] { return new RecordingCustomerDM; });
+        return static_cast<RecordingCustomerDM *>(module);
+    }
+
+    TCustomerManagerForm *open()
+    {
+        dm();
+        window = CreateForm<TCustomerManagerForm>();
+        return window;
+    }
+
+    QStringList listIds()
+    {
+        KzDataSet &ds = dm()->CustomerDataSet;
+        QStringList out;
+        const int keep = ds.RecNo();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out << ds.FieldByName(QStringLiteral("Cust_ID")).AsString();
+        if (keep > 0)
+            ds.setRecNo(keep);
+        out.sort();
+        return out;
+    }
+
+    // The operations of the window's system-log entries, sorted.
+    QStringList windowLog()
+    {
+        QStringList out;
+        for (const char *op : {"close", "open"})
+            for (qint64 n = db().count(QStringLiteral("select count(*) from SystemLog where SystemLog_Module = %1 and "
+                                                      "SystemLog_Operation = %2")
+                                           .arg(p(1), p(2)),
+                                       {QStringLiteral("客户管理"), QString::fromLatin1(op)});
+                 n > 0; --n)
+                out << QString::fromLatin1(op);
+        return out;
+    }
+
+    // Moves the list to the customer.
+    void focus(const QString &id) { ASSERT_TRUE(dm()->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), id)); }
+
+    MessageRecorder messages;
+    std::unique_ptr<ClientFolder> folder;
+    std::unique_ptr<TDM_DataAccessForm> access;
+    std::unique_ptr<TDM_ClientForm> client;
+    TCustomerManagerForm *window = nullptr;
+    std::unique_ptr<QMdiArea> area;
+    std::unique_ptr<KzWindowTabStrip> strip;
+};
+
+} // namespace
+
+TEST_P(CustomerManagerTest, OpensWithTodaysContactsInItsThreePanes)
+{
+    TCustomerManagerForm *w = open();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("客户管理"));
+    EXPECT_EQ(w->SearchButton->text(), QStringLiteral("查询"));
+    EXPECT_EQ(w->MainSplitter->sizes().value(0), TCustomerManagerForm::LeftPaneWidth);
+    EXPECT_EQ(w->MainSplitter->handleWidth(), 3);
+    EXPECT_EQ(w->RightSplitter->handleWidth(), 8);
+    EXPECT_EQ(w->KeywordEdit->width(), 105);
+    EXPECT_EQ(w->KeywordEdit->parentWidget()->height(), 28);
+    EXPECT_TRUE(w->LeftPanel->isVisible());
+    EXPECT_TRUE(dm()->CanGetDetail);
+    EXPECT_EQ(w->CustomerGrid->DataSource(), dm()->CustomerDataSource);
+    EXPECT_EQ(windowLog(), QStringList{QStringLiteral("open")});
+
+    // Today's contacts: due at 15:00 today, the user's own.
+    EXPECT_EQ(listIds(), QStringList{QStringLiteral("C-DUE")});
+    EXPECT_EQ(w->CustomerGrid->footerText(QStringLiteral("Column_Cust_Name")), QStringLiteral("1"));
+
+    // Columns: order, captions, read-only, the lookup lists of their buttons,
+    // dates without time and the class text.
+    const QStringList order = w->CustomerGrid->columnOrder();
+    EXPECT_EQ(order.first(), QStringLiteral("Column_Cust_ID"));
+    EXPECT_EQ(order.last(), QStringLiteral("Column_Cust_Class"));
+    EXPECT_EQ(w->CustomerGrid->columnCount(), 30 + 24 + 6 + 6 + 3 + 3 + 4);
+    EXPECT_FALSE(w->CustomerGrid->columnVisible(QStringLiteral("Column_Cust_ID")));
+    const struct
+    {
+        const char *field;
+        const char *caption;
+        bool readOnly;
+        const char *lookupKey;
+    } columns[] = {
+        {"Cust_Name", "客户名称", false, nullptr},       {"Department", "所属部门", true, nullptr},
+        {"User_Name", "所属人员", true, nullptr},        {"Cust_Country", "国家", false, "BE_Country"},
+        {"Cust_Province", "省份", false, "BE_Province"}, {"Cust_City", "城市", false, "BE_City"},
+        {"Cust_Rate", "客户等级", false, "BE_Rate"},     {"Cust_Credit", "信用等级", false, "BE_Credit"},
+        {"Cust_Integral", "积分", true, nullptr},        {"Cust_Select6", "选择项6", false, "BE_Cust_Select6"},
+        {"Cust_Class", "客户类别", true, nullptr},
+    };
+    for (const auto &c : columns) {
+        SCOPED_TRACE(c.field);
+        KzGridColumn *column = w->CustomerGrid->columnByField(QString::fromLatin1(c.field));
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(column->readOnly, c.readOnly);
+        EXPECT_EQ(column->editor == KzGridEditor::LookupButton, c.lookupKey != nullptr);
+        if (c.lookupKey) {
+            dm()->calls.clear();
+            column->onButtonClick(*column);
+            EXPECT_EQ(dm()->calls, QStringList{QStringLiteral("EditLookup ") + QLatin1String(c.lookupKey)});
+        }
+    }
+    EXPECT_EQ(w->CustomerGrid->columnByField(QStringLiteral("Cust_Integral"))->displayFormat,
+              QStringLiteral("0.00;-,0.00"));
+    EXPECT_EQ(w->CustomerGrid->columnByField(QStringLiteral("Cust_Memo"))->editor, KzGridEditor::Memo);
+    EXPECT_EQ(w->CustomerGrid->columnByField(QStringLiteral("Cust_Demand24"))->editor, KzGridEditor::Check);
+
+    KzGridModel *model = w->CustomerGrid->model();
+    const int next = w->CustomerGrid->columnOrder().indexOf(QStringLiteral("Column_Cust_NextTime"));
+    const int cls = w->CustomerGrid->columnOrder().indexOf(QStringLiteral("Column_Cust_Class"));
+    EXPECT_EQ(model->data(model->index(0, next)).toString(), QStringLiteral("2024-03-31"));
+    EXPECT_EQ(model->data(model->index(0, cls)).toString(), QStringLiteral("渠道客户"));
+    const struct
+    {
+        QVariant stored;
+        const char *text;
+    } classes[] = {{QVariant(), "一般客户"},
+                   {QStringLiteral("0"), "一般客户"},
+                   {QStringLiteral(""), "一般客户"},
+                   {QStringLiteral("1"), "渠道客户"},
+                   {QStringLiteral("2"), "渠道客户"}};
+    for (const auto &c : classes)
+        EXPECT_EQ(w->Cust_ClassText(c.stored), QString::fromUtf8(c.text)) << c.stored.toString().toStdString();
+
+    QCoreApplication::processEvents();
+    kzGrabWidget(w, QStringLiteral("CustomerManagerForm_System"));
+}
+
+TEST_P(CustomerManagerTest, KeywordSearchFindsWhatItShouldAndRefusesAnEmptyBox)
+{
+    TCustomerManagerForm *w = open();
+    const struct
+    {
+        const char *text;
+        QStringList ids;
+        bool refused;
+    } cases[] = {
+        {"联系", {"C-DUE", "C-LATER"}, false},
+        {"O'Hara", {"C-QUOTE"}, false},
+        {"o'hara 贸", {"C-QUOTE"}, false},
+        {"%", {}, false},
+        {"明天", {"C-LATER"}, false},
+        {"", {"C-LATER"}, true},
+        {"   ", {"C-LATER"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.errors.clear();
+        w->KeywordEdit->setText(QString::fromUtf8(c.text));
+        w->SearchButton->click();
+        if (c.refused)
+            EXPECT_EQ(messages.errors, QStringList{QStringLiteral("查询内容不能为空！")});
+        else
+            EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u' ').toStdString();
+        EXPECT_EQ(listIds(), c.ids);
+    }
+}
+
+TEST_P(CustomerManagerTest, OtherModulesShowTheCustomersTheyName)
+{
+    TCustomerManagerForm *w = open();
+    const struct
+    {
+        const char *name;
+        std::function<void()> show;
+        QStringList ids;
+    } cases[] = {
+        {"one quoted ID", [w] { w->ShowCustomerByCust_ID(QStringLiteral("'C-LATER'")); }, {"C-LATER"}},
+        {"two quoted IDs",
+         [w] { w->ShowCustomerByCust_ID(QStringLiteral("'C-DUE','C-QUOTE'")); },
+         {"C-DUE", "C-QUOTE"}},
+        {"a stranger's ID", [w] { w->ShowCustomerByCust_ID(QStringLiteral("'C-STRANGER'")); }, {}},
+        {"by name", [w] { w->ShowCustomerByCustName(QStringLiteral("明天联系")); }, {"C-LATER"}},
+        {"by field",
+         [w] { w->ShowCustomerByFieldName(QStringLiteral("Cust_SerialNO"), QStringLiteral("O'H")); },
+         {"C-QUOTE"}},
+        {"today's contacts", [w] { w->GetContactCustomer_My(); }, {"C-DUE"}},
+        {"today's contacts of all visible", [w] { w->GetContactCustomer_System(); }, {"C-DUE"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm()->calls.clear();
+        c.show();
+        EXPECT_EQ(listIds(), c.ids);
+        if (QString::fromLatin1(c.name).startsWith(QLatin1String("today")))
+            continue;
+        EXPECT_TRUE(dm()->calls.contains(QStringLiteral("UpdateDetailData")));
+    }
+
+    // A text that is not a list of quoted IDs is refused and the list keeps its rows.
+    w->ShowCustomerByCust_ID(QStringLiteral("'C-LATER'"));
+    EXPECT_THROW(w->ShowCustomerByCust_ID(QStringLiteral("'C-DUE') or (1=1")), KzError);
+    EXPECT_EQ(listIds(), QStringList{QStringLiteral("C-LATER")});
+    EXPECT_EQ(w->CustomerGrid->DataSource()->DataSet(), &dm()->CustomerDataSet);
+}
+
+TEST_P(CustomerManagerTest, TheListMenuInItsOrderWithSeparators)
+{
+    TCustomerManagerForm *w = open();
+    QStringList items;
+    for (QAction *a : w->CustomerPopupMenu->actions())
+        items << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(items.join(u' '),
+              QStringLiteral("NewCustomer EditCustomer DeleteCustomer | BatchEdit | ShareCustomer | CustomerExport "
+                             "CustomerPrint | SendNote SendMail | SearchMail | AddSchedulerEvent | SetGridCustomer | "
+                             "FullExpandCustomer FullCollapseCustomer"));
+    EXPECT_EQ(w->Command(QStringLiteral("NewCustomer"))->text(), QStringLiteral("新增客户"));
+    EXPECT_EQ(w->Command(QStringLiteral("SendNote"))->text(), QStringLiteral("发送短信"));
+    EXPECT_EQ(w->Command(QStringLiteral("SetGridCustomer"))->text(), QStringLiteral("显示/隐藏列"));
+
+    // Opening the menu applies the rights and posts the detail edits.
+    dm()->calls.clear();
+    w->PrepareCustomerMenu();
+    EXPECT_GE(dm()->calls.indexOf(QStringLiteral("UpdateDetailData")),
+              dm()->calls.indexOf(QStringLiteral("CheckDetailData")));
+    EXPECT_TRUE(dm()->calls.contains(QStringLiteral("Finance 3 1")));
+
+    w->PopupCustomerMenu(w->CustomerGrid->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    kzGrabWidget(w->CustomerPopupMenu, QStringLiteral("CustomerManagerForm_SystemMenu"));
+    w->CustomerPopupMenu->hide();
+}
+
+// What a user lacking rights sees of the list's commands, on one of the
+// user's own customers and on a customer of the data scope.
+TEST_P(CustomerManagerTest, CommandsFollowTheRightsOfTheGroup)
+{
+    constexpr int sys = 16, ins = 1, edit = 2, read = 8;
+    const struct
+    {
+        const char *name;
+        QList<QPair<QString, int>> rights;
+        const char *command;
+        bool onOwn;    // enabled on the user's own customer
+        bool onOthers; // enabled on a customer of the data scope
+        bool visible;
+    } cases[] = {
+        {"share with the right", {}, "ShareCustomer", true, false, true},
+        {"share without", {{"rcShareCustomers", read}}, "ShareCustomer", false, false, true},
+        {"delete with the right", {}, "DeleteCustomer", true, false, true},
+        {"delete without", {{"rcCustomers", read | ins | edit}}, "DeleteCustomer", false, false, true},
+        {"print without", {{"rcPrint", read}}, "CustomerPrint", false, false, true},
+        {"export without", {{"rcDataOut", read}}, "CustomerExport", false, false, true},
+        {"print with", {{"rcPrint", sys}}, "CustomerPrint", true, true, true},
+        {"note without", {{"rcNoteSend", read}}, "SendNote", false, false, false},
+        {"calendar with", {}, "AddSchedulerEvent", true, true, true},
+        // A hidden command cannot run either.
+        {"calendar without", {{"rcCalendar", read}}, "AddSchedulerEvent", false, false, false},
+        {"mail without", {{"rcMail", read}}, "SearchMail", false, false, true},
+        {"new with one group's insert",
+         {{"rcCustomersBase", read},
+          {"rcCustomersDetail", read},
+          {"rcCustomersFinance", read},
+          {"rcCustomersDemand", read},
+          {"rcCustomersCustom", read | ins}},
+         "NewCustomer",
+         true,
+         true,
+         true},
+        {"new without any insert",
+         {{"rcCustomersBase", read | edit},
+          {"rcCustomersDetail", read},
+          {"rcCustomersFinance", read},
+          {"rcCustomersDemand", read},
+          {"rcCustomersCustom", read}},
+         "NewCustomer",
+         false,
+         false,
+         true},
+        {"edit without any edit",
+         {{"rcCustomersBase", read | ins},
+          {"rcCustomersDetail", read},
+          {"rcCustomersFinance", read},
+          {"rcCustomersDemand", read},
+          {"rcCustomersCustom", read}},
+         "BatchEdit",
+         false,
+         false,
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        loginLimited(kAllBits, c.rights);
+        TCustomerManagerForm *w = open();
+        w->ShowCustomerByFieldName(QStringLiteral("Cust_Name"), QStringLiteral("联系"));
+        ASSERT_EQ(listIds(),
+                  (QStringList{QStringLiteral("C-DUE"), QStringLiteral("C-LATER"), QStringLiteral("C-STRANGER")}));
+        QAction *action = w->Command(QString::fromLatin1(c.command));
+        ASSERT_NE(action, nullptr);
+        focus(QStringLiteral("C-LATER"));
+        w->ApplyRight();
+        EXPECT_EQ(action->isEnabled(), c.onOwn) << "own";
+        EXPECT_EQ(action->isVisible(), c.visible);
+        focus(QStringLiteral("C-STRANGER"));
+        w->ApplyRight();
+        EXPECT_EQ(action->isEnabled(), c.onOthers) << "others";
+    }
+}
+
+// The field groups get their read rights; the finance group without read.
+TEST_P(CustomerManagerTest, FieldGroupsAreHandedTheirReadAndInsertRights)
+{
+    loginLimited(
+        kAllBits,
+        {{"rcCustomersFinance", 0}, {"rcCustomersDemand", 8}, {"rcPrint", 8}, {"rcNoteSend", 8}, {"rcCalendar", 8}});
+    TCustomerManagerForm *w = open();
+    dm()->calls.clear();
+    w->ApplyRight();
+    for (const char *call : {"Base 3 1", "Finance 3 0", "Demand 3 1", "Custom 3 1"})
+        EXPECT_TRUE(dm()->calls.contains(QLatin1String(call))) << call;
+
+    // Onto the new-item row: the insert right of each group; off it: the edit rights.
+    dm()->calls.clear();
+    Q_EMIT w->CustomerGrid->newItemRowFocused(true);
+    EXPECT_TRUE(dm()->NewCustomerItemRecord);
+    EXPECT_EQ(dm()->calls,
+              (QStringList{QStringLiteral("Base 0 1"), QStringLiteral("Detail 0 1"), QStringLiteral("Finance 0 0"),
+                           QStringLiteral("Demand 0 0"), QStringLiteral("Custom 0 1")}));
+    dm()->calls.clear();
+    Q_EMIT w->CustomerGrid->newItemRowFocused(false);
+    EXPECT_FALSE(dm()->NewCustomerItemRecord);
+    EXPECT_EQ(dm()->calls, QStringList{QStringLiteral("SetEditCustomerRight")});
+    QCoreApplication::processEvents();
+    kzGrabWidget(w, QStringLiteral("CustomerManagerForm_Limited"));
+    // The list's menu as this user sees it: print disabled, no short
+    // message, no calendar entry.
+    w->PopupCustomerMenu(w->CustomerGrid->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->Command(QStringLiteral("CustomerPrint"))->isEnabled());
+    EXPECT_FALSE(w->Command(QStringLiteral("SendNote"))->isVisible());
+    kzGrabWidget(w->CustomerPopupMenu, QStringLiteral("CustomerManagerForm_LimitedMenu"));
+    w->CustomerPopupMenu->hide();
+}
+
+TEST_P(CustomerManagerTest, TheListViewFollowsTheInsertRightAndGridEditing)
+{
+    const struct
+    {
+        bool canGridEdit;
+        int baseBits;
+        bool newItemRow, navigator, insertButton;
+    } cases[] = {
+        {true, kAllBits, true, true, true},
+        {true, 8 | 2, false, true, false},
+        {false, kAllBits, false, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.canGridEdit << " " << c.baseBits);
+        restart();
+        loginLimited(kAllBits,
+                     {{"rcCustomersBase", c.baseBits},
+                      {"rcCustomersDetail", 8},
+                      {"rcCustomersFinance", 8},
+                      {"rcCustomersDemand", 8},
+                      {"rcCustomersCustom", 8}});
+        client->SystemOptions()->CanGridEdit = c.canGridEdit;
+        TCustomerManagerForm *w = open();
+        EXPECT_EQ(w->CustomerGrid->newItemRowVisible(), c.newItemRow);
+        EXPECT_EQ(w->CustomerGrid->navigatorVisible(), c.navigator);
+        EXPECT_EQ(w->CustomerGrid->cellSelect(), c.canGridEdit);
+        EXPECT_EQ(w->CustomerGrid->navigator()->buttonVisible(KzNavButton::Insert), c.insertButton);
+        EXPECT_EQ(w->CustomerGrid->navigator()->buttonVisible(KzNavButton::Edit),
+                  w->Command(QStringLiteral("EditCustomer"))->isEnabled());
+    }
+}
+
+TEST_P(CustomerManagerTest, DoubleClickEditsOnlyWhenEditingIsAllowed)
+{
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed);
+        restart();
+        if (!allowed)
+            loginLimited(8, {});
+        TCustomerManagerForm *w = open();
+        int edits = 0;
+        QObject::connect(w->Command(QStringLiteral("EditCustomer")), &QAction::triggered, [&edits] { ++edits; });
+        Q_EMIT w->CustomerGrid->doubleClicked();
+        EXPECT_EQ(edits, allowed ? 1 : 0);
+    }
+}
+
+TEST_P(CustomerManagerTest, BatchEditDetachesFiveEventsAndPutsThemBack)
+{
+    TCustomerManagerForm *w = open();
+    KzDataSet &ds = dm()->CustomerDataSet;
+    int fired = 0;
+    ds.AfterEdit = [&fired](KzDataSet &) { ++fired; };
+    ds.BeforePost = [&fired](KzDataSet &) { ++fired; };
+    ds.AfterPost = [&fired](KzDataSet &) { ++fired; };
+    ds.BeforeScroll = [&fired](KzDataSet &) { ++fired; };
+    ds.AfterScroll = [&fired](KzDataSet &) { ++fired; };
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        KzPartnersServices::BatchUpdateRequest seen;
+        bool detached = false;
+        KzPartnersServices::setBatchUpdateDialog([&](const KzPartnersServices::BatchUpdateRequest &r) {
+            seen = r;
+            detached = !ds.AfterEdit && !ds.BeforePost && !ds.AfterPost && !ds.BeforeScroll && !ds.AfterScroll;
+            if (fails)
+                throw KzError(QStringLiteral("保存失败"));
+        });
+        if (fails)
+            EXPECT_THROW(w->BatchEdit(), KzError);
+        else
+            w->BatchEdit();
+        EXPECT_TRUE(detached);
+        EXPECT_EQ(seen.GridView, w->CustomerGrid);
+        EXPECT_EQ(seen.DeleteFieldList,
+                  (QStringList{QStringLiteral("Department"), QStringLiteral("User_Name"), QStringLiteral("Cust_Class"),
+                               QStringLiteral("Cust_Name"), QStringLiteral("Cust_SerialNO")}));
+        EXPECT_EQ(seen.UpdateTableName, QStringLiteral("Customers"));
+        EXPECT_EQ(seen.PrimaryKey, QStringLiteral("Cust_ID"));
+        fired = 0;
+        ds.AfterEdit(ds);
+        ds.BeforePost(ds);
+        ds.AfterPost(ds);
+        ds.BeforeScroll(ds);
+        ds.AfterScroll(ds);
+        EXPECT_EQ(fired, 5);
+    }
+}
+
+TEST_P(CustomerManagerTest, ACalendarEntryNamesTheCurrentCustomer)
+{
+    TCustomerManagerForm *w = open();
+    QStringList seen;
+    KzSchedulerServices::setAddEvent([&seen](KzSchedulerServices::PartyKind, const QString &id, const QString &, const QString &, const QString &cust,
+                                             const QString &,
+                                             const QString &) { seen << QString::number(id.size()) << cust; });
+    w->Command(QStringLiteral("AddSchedulerEvent"))->trigger();
+    w->ShowCustomerByCust_ID(QStringLiteral("'NOBODY'"));
+    w->Command(QStringLiteral("AddSchedulerEvent"))->trigger();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("36"), QStringLiteral("今天联系"), QStringLiteral("36"), QString()}));
+}
+
+TEST_P(CustomerManagerTest, WithoutMoneyTypesNoMoneyTypeColumnIsLeft)
+{
+    for (const bool useMoneyType : {false, true}) {
+        SCOPED_TRACE(useMoneyType);
+        client->SystemOptions()->UseMoneyType = useMoneyType;
+        TCustomerManagerForm *w = window ? window : open();
+        w->CustomerGrid->addColumn(QStringLiteral("CurrencyFormat"));
+        w->InitUI();
+        EXPECT_EQ(w->CustomerGrid->columnByField(QStringLiteral("CurrencyFormat")) != nullptr, useMoneyType);
+    }
+}
+
+TEST_P(CustomerManagerTest, HideCustomerListHidesTheLeftPane)
+{
+    access->setHideCustomerList(true);
+    TCustomerManagerForm *w = open();
+    EXPECT_FALSE(w->LeftPanel->isVisible());
+    EXPECT_TRUE(w->CustomerGrid->isVisible());
+    access->setHideCustomerList(false);
+}
+
+// Closing minimises the window with its tab; the data stays loaded.
+TEST_P(CustomerManagerTest, ClosingMinimisesAndKeepsTheTab)
+{
+    area = std::make_unique<QMdiArea>();
+    strip = std::make_unique<KzWindowTabStrip>();
+    area->resize(1000, 700);
+    area->show();
+    kzFormHost().mdiArea = area.get();
+    kzFormHost().tabStrip = strip.get();
+    TCustomerManagerForm *w = open();
+    ASSERT_NE(w->SubWindow(), nullptr);
+    ASSERT_EQ(strip->count(), 1);
+    EXPECT_EQ(strip->tabText(0), QStringLiteral("客户管理"));
+
+    // At exit, a pending edit of the list is posted first.
+    KzMainWindowServices::setExitedSource([] { return true; });
+    dm()->CustomerDataSet.Edit();
+    dm()->CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).setValue(QStringLiteral("改名"));
+    w->SubWindow()->close();
+    EXPECT_EQ(dm()->CustomerDataSet.State(), KzDataSetState::Browse);
+    EXPECT_TRUE(w->SubWindow()->isMinimized());
+    EXPECT_EQ(strip->count(), 1);
+    EXPECT_EQ(strip->windowAt(0), w);
+    EXPECT_EQ(listIds(), QStringList{QStringLiteral("C-DUE")});
+    kzFormHost().mdiArea = nullptr;
+    kzFormHost().tabStrip = nullptr;
+    KzFormOpenerFree();
+    EXPECT_EQ(strip->count(), 0);
+}
+
+// Destruction saves pending customer edits, unless a restore ran.
+TEST_P(CustomerManagerTest, DestructionSavesPendingEditsUnlessRestored)
+{
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored);
+        restart();
+        KzMainWindowServices::setRestored(restored);
+        open();
+        RecordingCustomerDM *m = dm();
+        // The contact list is not loaded by this window: any open dataset
+        // without changes stands in for it.
+        m->ContactDataSet.setData(access->GetData(QStringLiteral("DM_DataAccess_GetCustomField"),
+                                                  {QStringLiteral("FieldName")}, {QStringLiteral("none")}));
+        m->CustomerDataSet.Edit();
+        m->CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).setValue(QStringLiteral("今天联系 改"));
+        m->CustomerDataSet.Post();
+        KzFormOpenerFree();
+        EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_Name = %1").arg(p(1)),
+                             {QStringLiteral("今天联系 改")}),
+                  restored ? 0 : 1);
+        EXPECT_EQ(windowLog(), (QStringList{QStringLiteral("close"), QStringLiteral("open")}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CustomerManagerTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+// What module windows need of the main window without linking it: whether
+// the program is exiting, whether a database restore ran since the start,
+// the click of one of its commands, and bringing it to the front. The main
+// window installs the answers; until then the program is not exiting, no
+// restore ran, and clicks and fronting do nothing.
+namespace KzMainWindowServices {
+
+using FlagFn = std::function<bool()>;
+using ClickFn = std::function<void(int tag)>;
+using ShowFn = std::function<void()>;
+
+// The main window's Exited flag: the program is ending.
+void setExitedSource(FlagFn fn);
+bool Exited();
+
+// The main window's Restored flag, set by the restore command: pending edits
+// must not be saved into the restored database.
+void setRestored(bool restored);
+bool Restored();
+
+// Runs the main window's command of the tag as a click on its item would.
+void setCommandClick(ClickFn fn);
+void ClickCommand(int tag);
+
+// Maximises the main window, brings the program back from the tray or the
+// task bar and repaints the strip of open windows.
+void setShowMainWindow(ShowFn fn);
+void ShowMainWindow();
+
+// The command of the search centre.
+inline constexpr int SearchCenterCommand = 1;
+
+} // namespace KzMainWindowServices

@@ -1,0 +1,142 @@
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+
+#include "ClientTestSupport.h"
+#include "common/schema/KzSchema.h"
+
+// KzClient as a user runs it with the customer window: log in, the customer
+// window is the first window, customers found by keyword (one with a quote in
+// its name), and a second start shows the same. On the embedded default and
+// against an application server on PostgreSQL over TCP.
+namespace {
+
+class CustomerWindowRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    ProgramRun run(const QString &folder, const QStringList &steps)
+    {
+        const QString script = runtime.filePath(QStringLiteral("steps.txt"));
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(steps.join(QLatin1Char('\n')).toUtf8());
+        file.close();
+        const QString runtimeDir = runtime.path();
+        auto result = std::async(std::launch::async, [=] {
+            return runTestProgram(QStringLiteral(KZ_CLIENT_PATH),
+                                  {QStringLiteral("--data-dir"), folder, QStringLiteral("--script"), script},
+                                  runtimeDir);
+        });
+        while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return result.get();
+    }
+
+    static QStringList scriptLines(const ProgramRun &r)
+    {
+        QStringList lines;
+        for (const QString &line : r.log.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("script: ")) && !line.startsWith(QLatin1String("script: main window")))
+                lines.append(line);
+        return lines;
+    }
+
+    // Customers of the system user: one due today, one with a quote in its
+    // name, and a stranger's that nobody here may see.
+    static void seed(TestMainDb &db)
+    {
+        db.exec(QStringLiteral("insert into Users (User_ID, User_Name) values ('U-STRANGER', '赵六')"));
+        const QDateTime today(QDate::currentDate(), QTime(11, 0));
+        const struct
+        {
+            const char *id;
+            QString owner;
+            const char *name;
+            QDateTime next;
+        } rows[] = {
+            {"C-TODAY", QString(kzSystemUserId), "今日回访贸易", today},
+            {"C-QUOTE", QString(kzSystemUserId), "O'Brien 进出口", today.addDays(9)},
+            {"C-OTHER", QString(kzSystemUserId), "普通回访公司", today.addDays(30)},
+            {"C-STRANGER", QStringLiteral("U-STRANGER"), "别人的回访公司", today},
+        };
+        for (const auto &r : rows)
+            db.exec(QStringLiteral("insert into Customers (Cust_ID, User_ID, Cust_Name, Cust_NextTime) values "
+                                   "(%1, %2, %3, %4)")
+                        .arg(db.p(1), db.p(2), db.p(3), db.p(4)),
+                    {QString::fromLatin1(r.id), r.owner, QString::fromUtf8(r.name), r.next});
+    }
+
+    // The same steps twice: what the first run shows, a restart shows again.
+    // The pictures: the window as it opens, and after a keyword search.
+    void runTwice(const QString &folder, const QString &picture)
+    {
+        const QString png = runtime.filePath(picture + QStringLiteral(".png"));
+        const QString filledPng = runtime.filePath(picture + QStringLiteral("-keyword.png"));
+        const QStringList steps{QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
+                                QStringLiteral("command 29"),
+                                QStringLiteral("grab ") + png,
+                                QStringLiteral("keyword 回访"),
+                                QStringLiteral("grab ") + filledPng,
+                                QStringLiteral("keyword O'Brien"),
+                                QStringLiteral("keyword 今日 回访"),
+                                QStringLiteral("keyword %"),
+                                QStringLiteral("keyword"),
+                                QStringLiteral("tree 没有这个节点"),
+                                QStringLiteral("quit")};
+        const QStringList expected{
+            QStringLiteral("script: login ok"),
+            QStringLiteral("script: command 29 -> window TCustomerManagerForm"),
+            QStringLiteral("script: grab ") + png,
+            QStringLiteral("script: keyword -> 2 rows"),
+            QStringLiteral("script: grab ") + filledPng,
+            QStringLiteral("script: keyword -> 1 rows"),
+            QStringLiteral("script: keyword -> 0 rows"),
+            QStringLiteral("script: keyword -> 0 rows"),
+            QStringLiteral("script: keyword -> message 查询内容不能为空！"),
+            QStringLiteral("script: tree failed: no node 没有这个节点"),
+            QStringLiteral("script: quit"),
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            const ProgramRun r = run(folder, steps);
+            ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+            EXPECT_EQ(scriptLines(r), expected) << r.log.toStdString();
+            EXPECT_GE(QImage(png).width(), 400);
+        }
+    }
+
+    QTemporaryDir runtime;
+};
+
+} // namespace
+
+TEST_F(CustomerWindowRun, OnTheEmbeddedDefault)
+{
+    ClientFolder folder;
+    folder.makeJet();
+    seed(*folder.db);
+    runTwice(folder.path(), QStringLiteral("customers-embedded"));
+}
+
+TEST_F(CustomerWindowRun, AgainstAnApplicationServerOnPostgreSQL)
+{
+    if (!TestPgServer::available())
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    TestAppServer server(TKzDBType::ADO);
+    seed(server.db());
+    ClientFolder folder;
+    folder.makeNetwork(server.port());
+    runTwice(folder.path(), QStringLiteral("customers-tcp"));
+}
