@@ -22,7 +22,10 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/customers/Address_List.h"
 #include "client/faces/KzAdminServices.h"
+#include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzOfficeServices.h"
 #include "client/frame/BulletinRead.h"
 #include "client/frame/KzClientBridge.h"
@@ -186,6 +189,16 @@ int main(int argc, char **argv)
         KzFormOpener::runDialog(QStringLiteral("TBackupForm"));
         return false;
     });
+    // Until the communication module lands, a mail or short message shows
+    // whom it would have gone to.
+    kzMessagingServicesStandIn().presenter = [](KzMessagingServicesStandIn::Kind kind, const QStringList &recipients) {
+        const bool mail = kind == KzMessagingServicesStandIn::Kind::Mail;
+        KzClientMessages::showInformation(
+            kzUiText(mail ? QStringLiteral("KzMessaging_MailPlaceholder") : QStringLiteral("KzMessaging_NotePlaceholder"))
+                .arg(recipients.join(QLatin1Char('\n'))));
+    };
+    kzFormRegistry().registerForm(QStringLiteral("TAddress_ListForm"), KzFormKind::Window,
+                                  [](QWidget *owner) { return new TAddress_ListForm(owner); });
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;
