@@ -135,10 +135,12 @@ struct Book
     }
 };
 
+// Dropped before the application object goes.
+std::map<TKzDBType, std::unique_ptr<Book>> g_books;
+
 Book &book(TKzDBType type)
 {
-    static std::map<TKzDBType, std::unique_ptr<Book>> books;
-    std::unique_ptr<Book> &b = books[type];
+    std::unique_ptr<Book> &b = g_books[type];
     if (!b)
         b = std::make_unique<Book>(type);
     return *b;
@@ -306,6 +308,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatio("SQLite, ours / sqlite3", "BM_Ours_SQLite", "BM_Plain_sqlite3");
     printRatio("PostgreSQL, ours / libpq", "BM_Ours_PostgreSQL", "BM_Plain_libpq");
+    std::fflush(stdout);
+    g_books.clear();
     benchmark::Shutdown();
     return 0;
 }

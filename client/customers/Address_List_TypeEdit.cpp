@@ -34,6 +34,7 @@ TAddress_List_TypeEditForm::TAddress_List_TypeEditForm(QWidget *AOwner) : TSetFo
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { DoAction(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
 

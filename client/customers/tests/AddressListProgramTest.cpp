@@ -125,7 +125,7 @@ TEST(AddressListProgram, CommandEightOpensTheWindowOnlyWithTheRight)
     const QString picture = runtime.filePath(QStringLiteral("address-book.png"));
     QFile script(runtime.filePath(QStringLiteral("steps.txt")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("login 管理部 admin %1\ncommand 8\ngrab %2\nquit\n")
+    script.write(QStringLiteral("login 管理部 admin %1\ncommand 8\ncommand 8\ngrab %2\nquit\n")
                      .arg(QLatin1String(kTestSystemPassword), picture)
                      .toUtf8());
     script.close();
