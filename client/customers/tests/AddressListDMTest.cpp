@@ -2,7 +2,9 @@
 // PostgreSQL, driven through its real dialogs: category names, the entry
 // check, deleting a category, the root keeping the filter, privacy between
 // users, and the recipients of mail and short messages.
+#include <QAction>
 #include <QLineEdit>
+#include <QUrl>
 
 #include "AddressListTest.h"
 #include "client/core/KzCommand.h"
@@ -302,6 +304,44 @@ TEST_P(AddressListDMTest, MailGoesToEveryValidLineOfTheSelectedRowsAndNotesNeedA
     ASSERT_EQ(standIn.calls.size(), 1);
     EXPECT_EQ(standIn.calls[0].kind, KzMessagingServicesStandIn::Kind::Note);
     EXPECT_EQ(standIn.calls[0].recipients, QStringList{QStringLiteral("E-2")});
+}
+
+TEST_P(AddressListDMTest, DeletingAnEntryAsksAndSavesAtOnce)
+{
+    category(QStringLiteral("T-A"), admin(), QStringLiteral("同学"));
+    entry(QStringLiteral("E-1"), admin(), QStringLiteral("T-A"), QStringLiteral("甲"));
+    entry(QStringLiteral("E-2"), admin(), QStringLiteral("T-A"), QStringLiteral("乙"));
+    TAddress_ListDMForm *dm = TAddress_ListDMForm::Instance();
+    ASSERT_TRUE(dm->Address_List.Locate(QStringLiteral("Address_List_ID"), QStringLiteral("E-2")));
+    for (const auto answer : {KzClientMessages::No, KzClientMessages::Yes}) {
+        messages.answer = answer;
+        dm->Address_List_Delete();
+    }
+    EXPECT_EQ(messages.questions, QStringList(2, QStringLiteral("确实要删除该记录吗？")));
+    EXPECT_EQ(storedEntryNames(), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(dm->Address_List.ChangeCount(), 0);
+}
+
+TEST_P(AddressListDMTest, ChatsOpenTheNumberAndAddressOfTheCurrentEntry)
+{
+    category(QStringLiteral("T-A"), admin(), QStringLiteral("同学"));
+    exec(QStringLiteral("insert into Address_List (Address_List_ID, User_ID, Address_List_Type_ID, Address_List_Name, "
+                        "Address_List_OICQ, Address_List_MSN) values ('E-1', %1, 'T-A', '甲', '10001', 'jia@live.cn')")
+             .arg(p(1)),
+         {admin()});
+    QList<QUrl> opened;
+    TDM_ClientForm::setUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    TAddress_ListDMForm *dm = TAddress_ListDMForm::Instance();
+    dm->Action(QStringLiteral("OpenQQ"))->trigger();
+    dm->Action(QStringLiteral("OpenMSN"))->trigger();
+    TDM_ClientForm::setUrlOpener({});
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].toString().contains(QStringLiteral("10001"))) << opened[0].toString().toStdString();
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("msnim"));
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
 }
 
 KZ_ADDRESS_LIST_ROADS(AddressListDMTest);

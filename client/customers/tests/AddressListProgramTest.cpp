@@ -33,7 +33,11 @@ protected:
         } else {
             folder.makeJet();
         }
+        // With the system log on.
+        db().exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
+                                 "('O-LOG', 'SystemOptions', 'SystemLog', 'yes')"));
     }
+    TestMainDb &db() { return server ? server->db() : *folder.db; }
     void TearDown() override
     {
         TAddress_ListDMForm::setDialogRunner({});
@@ -93,6 +97,14 @@ TEST_P(AddressListRestartTest, ACategoryAndAnEntryOutliveARestart)
     window->DM->Action(QStringLiteral("Address_List_Add"))->trigger();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     stop();
+    // The window's opening and closing are in the system log.
+    for (const char *operation : {"open", "close"})
+        EXPECT_EQ(db().count(QStringLiteral("select count(*) from SystemLog where SystemLog_Module = %1 and "
+                                            "SystemLog_Operation = %2")
+                                 .arg(db().p(1), db().p(2)),
+                             {QStringLiteral("通讯录"), QString::fromLatin1(operation)}),
+                  1)
+            << operation;
 
     start();
     ASSERT_FALSE(HasFatalFailure());
