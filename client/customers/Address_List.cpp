@@ -82,11 +82,9 @@ TAddress_ListForm::TAddress_ListForm(QWidget *AOwner) : TMDIForm(AOwner)
     InitUI();
 }
 
-TAddress_ListForm::~TAddress_ListForm()
-{
-    if (DM && DM->ListForm == this)
-        DM->ListForm = nullptr;
-}
+// The data module's ListForm lets go of the window by itself (a QPointer);
+// the data module may already be gone after a new login.
+TAddress_ListForm::~TAddress_ListForm() = default;
 
 void TAddress_ListForm::createGrid()
 {
