@@ -76,7 +76,7 @@ QStringList fillStatements()
                                   "Address_List_Name, Address_List_Sex, Address_List_Phone, Address_List_Mobile, "
                                   "Address_List_Mail, Address_List_OICQ, Address_List_Address, Address_List_Birthday, "
                                   "Address_List_Memo) values ")
-                       + values;
+                    + values;
             values.clear();
         }
     }
@@ -164,10 +164,10 @@ void openAndFilter(benchmark::State &state, TKzDBType type)
         KzDataSource source(&list);
         KzDataSetModel model(&source);
         try {
-            types.setData(b.engine->GetData(QStringLiteral("Address_ListDM_GetType"), params, values, QString(),
-                                            QVariant()));
-            list.setData(b.engine->GetData(QStringLiteral("Address_ListDM_GetList"), params, values, QString(),
-                                           QVariant()));
+            types.setData(
+                b.engine->GetData(QStringLiteral("Address_ListDM_GetType"), params, values, QString(), QVariant()));
+            list.setData(
+                b.engine->GetData(QStringLiteral("Address_ListDM_GetList"), params, values, QString(), QVariant()));
         } catch (const KzError &e) {
             fail(e.message());
         }
@@ -180,8 +180,14 @@ void openAndFilter(benchmark::State &state, TKzDBType type)
     }
 }
 
-void BM_Ours_SQLite(benchmark::State &state) { openAndFilter(state, TKzDBType::Jet); }
-void BM_Ours_PostgreSQL(benchmark::State &state) { openAndFilter(state, TKzDBType::ADO); }
+void BM_Ours_SQLite(benchmark::State &state)
+{
+    openAndFilter(state, TKzDBType::Jet);
+}
+void BM_Ours_PostgreSQL(benchmark::State &state)
+{
+    openAndFilter(state, TKzDBType::ADO);
+}
 
 // ---------------------------------------------------------------- plain tools
 
@@ -235,7 +241,8 @@ int pqRun(PGconn *c, const Built &sql, int typeColumn, int *picked)
     std::vector<const char *> values;
     for (const QByteArray &bind : sql.binds)
         values.push_back(bind.constData());
-    PGresult *r = PQexecParams(c, sql.text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    PGresult *r =
+        PQexecParams(c, sql.text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(QString::fromUtf8(PQerrorMessage(c)));
     const QByteArray pickedText = kPicked.toUtf8();

@@ -78,7 +78,8 @@ TAddress_ListForm::TAddress_ListForm(QWidget *AOwner) : TMDIForm(AOwner)
     DM->ListForm = this;
     createGrid();
     createMenus();
-    connect(TreeView1, &TKzTreeView::SelectItem, this, [this](QTreeWidgetItem *node) { kzRunCommand([&] { TreeSelect(node); }); });
+    connect(TreeView1, &TKzTreeView::SelectItem, this,
+            [this](QTreeWidgetItem *node) { kzRunCommand([&] { TreeSelect(node); }); });
     InitUI();
 }
 
@@ -148,16 +149,11 @@ void TAddress_ListForm::InitUI()
         KzGrid1->setColumnCaption(QStringLiteral("Column_") + field, kzUiText(field));
     }
     const std::pair<const char *, const char *> texts[] = {
-        {"Type_Add", "Address_List_TypeAdd"},
-        {"Type_Edit", "Address_List_TypeEdit"},
-        {"Type_Delete", "Address_List_TypeDelete"},
-        {"Address_List_Add", "Address_List_Add"},
-        {"Address_List_Edit", "Address_List_Edit"},
-        {"Address_List_Delete", "Address_List_Delete"},
-        {"SendMail", "Address_List_SendMail"},
-        {"SendNote", "Address_List_SendNote"},
-        {"OpenQQ", "Address_List_OpenQQ"},
-        {"OpenMSN", "Address_List_OpenMSN"},
+        {"Type_Add", "Address_List_TypeAdd"},       {"Type_Edit", "Address_List_TypeEdit"},
+        {"Type_Delete", "Address_List_TypeDelete"}, {"Address_List_Add", "Address_List_Add"},
+        {"Address_List_Edit", "Address_List_Edit"}, {"Address_List_Delete", "Address_List_Delete"},
+        {"SendMail", "Address_List_SendMail"},      {"SendNote", "Address_List_SendNote"},
+        {"OpenQQ", "Address_List_OpenQQ"},          {"OpenMSN", "Address_List_OpenMSN"},
     };
     for (const auto &[action, key] : texts)
         DM->Action(QString::fromLatin1(action))->setText(kzUiText(QString::fromLatin1(key)));

@@ -260,8 +260,9 @@ void TAddress_ListDMForm::Type_Delete()
     Address_List.EnableControls();
     Address_List_Type.Delete();
     try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Lookup,Address_List"), QStringLiteral("Lookup_ID,Address_List_ID"),
-                                      {&Address_List_Type, &Address_List}, QString());
+        DM_DataAccessForm->UpdateData(QStringLiteral("Lookup,Address_List"),
+                                      QStringLiteral("Lookup_ID,Address_List_ID"), {&Address_List_Type, &Address_List},
+                                      QString());
     } catch (...) {
         // Nothing was deleted: the rows come back.
         Address_List_Type.CancelUpdates();
@@ -342,10 +343,10 @@ bool TAddress_ListDMForm::CheckAddress_List()
     if (!textsFitTheirColumns())
         return false;
     KzDataSet found;
-    found.setData(DM_DataAccessForm->GetData(
-        QStringLiteral("Address_ListDM_IsExisted"),
-        {kName, QStringLiteral("Address_List_ID<>"), QStringLiteral("User_ID")},
-        {name, Address_List.FieldByName(kListID).AsString(), DM_ClientForm->User_ID()}));
+    found.setData(
+        DM_DataAccessForm->GetData(QStringLiteral("Address_ListDM_IsExisted"),
+                                   {kName, QStringLiteral("Address_List_ID<>"), QStringLiteral("User_ID")},
+                                   {name, Address_List.FieldByName(kListID).AsString(), DM_ClientForm->User_ID()}));
     if (!found.IsEmpty()) {
         inform("Address_List_Existed");
         return false;
@@ -407,7 +408,8 @@ void TAddress_ListDMForm::SendMail()
 
 void TAddress_ListDMForm::SendNote()
 {
-    if (Address_List.IsEmpty() || Address_List.FieldByName(QStringLiteral("Address_List_Mobile")).AsString().isEmpty()) {
+    if (Address_List.IsEmpty()
+        || Address_List.FieldByName(QStringLiteral("Address_List_Mobile")).AsString().isEmpty()) {
         inform("Address_List__MobileNoFound");
         return;
     }

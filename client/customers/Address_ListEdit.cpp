@@ -207,8 +207,8 @@ void TAddress_ListEditFom::showEvent(QShowEvent *event)
         if (list.State() == KzDataSetState::Insert
             && list.FieldByName(QStringLiteral("Address_List_Name")).AsString().isEmpty())
             list.FieldByName(QStringLiteral("Address_List_Sex")).setAsString(Address_List_Sex->itemText(0));
-        auto *sexBinding = new KzFieldBinding(Address_List_Sex, dm->Address_ListDataSource,
-                                              QStringLiteral("Address_List_Sex"));
+        auto *sexBinding =
+            new KzFieldBinding(Address_List_Sex, dm->Address_ListDataSource, QStringLiteral("Address_List_Sex"));
         Q_UNUSED(sexBinding);
         Address_List_Type->Init(&list, &dm->Address_List_Type, QStringLiteral("Address_List_Type_ID"),
                                 QStringLiteral("lookup_id"), QStringLiteral("Entry"));

@@ -9,10 +9,10 @@
 #include "AddressListTest.h"
 #include "client/core/KzCommand.h"
 #include "client/core/KzSilentAbort.h"
-#include "common/types/KzError.h"
 #include "client/customers/Address_ListEdit.h"
 #include "client/customers/Address_List_TypeEdit.h"
 #include "client/widgets/KzControls.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ TEST_P(AddressListDMTest, EntryCheckRefusesEmptyTakenAndOverlongAndKeepsTheDialo
         {QString(), QString(), "联系人姓名不能为空！"},
         {QStringLiteral("  "), QString(), "联系人姓名不能为空！"},
         {QStringLiteral("张三"), QString(), "该联系人已经存在，请检查！"}, // in another category of mine
-        {QStringLiteral("王五"), QStringLiteral("a@b.cn\n") + QString(200, QLatin1Char('m')), "“电子邮件”太长，最多200个字符！"},
+        {QStringLiteral("王五"), QStringLiteral("a@b.cn\n") + QString(200, QLatin1Char('m')),
+         "“电子邮件”太长，最多200个字符！"},
         {QStringLiteral("李四"), QStringLiteral("l@s.cn\nsi@s.cn"), nullptr}, // another user's name
         {QStringLiteral("O'Neil 100%_x"), QString(), nullptr},
         {QString(200, QChar(0x4E2D)), QString(), nullptr},
@@ -184,7 +185,8 @@ TEST_P(AddressListDMTest, ClosingTheEntryDialogByItsWindowButtonDiscardsTheEdits
     });
     EXPECT_EQ(dm->Address_List.RecordCount(), 0);
     // The next entry saves alone.
-    ASSERT_TRUE(addEntry(*dm, [&](TAddress_ListEditFom &form) { type(form.Address_List_Name, QStringLiteral("赵六")); }));
+    ASSERT_TRUE(
+        addEntry(*dm, [&](TAddress_ListEditFom &form) { type(form.Address_List_Name, QStringLiteral("赵六")); }));
     EXPECT_EQ(storedEntryNames(), QStringList{QStringLiteral("赵六")});
 }
 

@@ -120,11 +120,10 @@ TEST_P(AddressListRestartTest, ACategoryAndAnEntryOutliveARestart)
     EXPECT_EQ(list.FieldByName(QStringLiteral("Address_List_Sex")).AsString(), QStringLiteral("男"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, AddressListRestartTest,
-                         ::testing::Values(Place::SingleUserFile, Place::ServerOverTcp),
+INSTANTIATE_TEST_SUITE_P(Places, AddressListRestartTest, ::testing::Values(Place::SingleUserFile, Place::ServerOverTcp),
                          [](const ::testing::TestParamInfo<Place> &info) {
                              return std::string(info.param == Place::SingleUserFile ? "SingleUserFile"
-                                                                                     : "ServerOverTcp");
+                                                                                    : "ServerOverTcp");
                          });
 
 // The built client: command 8 opens the real window for the system group,
@@ -145,7 +144,8 @@ TEST(AddressListProgram, CommandEightOpensTheWindowOnlyWithTheRight)
 
     ProgramRun run = runTestProgram(QStringLiteral(KZ_CLIENT_PATH), args, runtime.path());
     EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
-    EXPECT_TRUE(run.log.contains(QStringLiteral("script: command 8 -> window TAddress_ListForm"))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("script: command 8 -> window TAddress_ListForm")))
+        << run.log.toStdString();
     EXPECT_TRUE(QFile::exists(picture));
 
     folder.db->exec(QStringLiteral("update Right_Group set Right_Group_RightType = 15 where Right_Class_ID = '3'"));

@@ -95,10 +95,11 @@ protected:
     void entry(const QString &id, const QString &owner, const QString &typeId, const QString &name,
                const QVariant &mail = QVariant(), const QVariant &mobile = QVariant())
     {
-        exec(QStringLiteral("insert into Address_List (Address_List_ID, User_ID, Address_List_Type_ID, "
-                            "Address_List_Name, Address_List_Mail, Address_List_Mobile) values (%1, %2, %3, %4, %5, %6)")
-                 .arg(p(1), p(2), p(3), p(4), p(5), p(6)),
-             {id, owner, typeId, name, mail, mobile});
+        exec(
+            QStringLiteral("insert into Address_List (Address_List_ID, User_ID, Address_List_Type_ID, "
+                           "Address_List_Name, Address_List_Mail, Address_List_Mobile) values (%1, %2, %3, %4, %5, %6)")
+                .arg(p(1), p(2), p(3), p(4), p(5), p(6)),
+            {id, owner, typeId, name, mail, mobile});
     }
     qint64 categories(const QString &owner)
     {

@@ -38,7 +38,8 @@ protected:
     }
     QTreeWidgetItem *node(const QString &text) const
     {
-        const QList<QTreeWidgetItem *> found = window->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        const QList<QTreeWidgetItem *> found =
+            window->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.value(0);
     }
     void select(QTreeWidgetItem *item)
@@ -161,8 +162,8 @@ TEST_P(AddressListWindowTest, MailToThreeSelectedRowsGivesThreeRecipients)
     EXPECT_EQ(standIn.calls[0].kind, KzMessagingServicesStandIn::Kind::Mail);
     QStringList recipients = standIn.calls[0].recipients;
     recipients.sort();
-    EXPECT_EQ(recipients, (QStringList{QStringLiteral("bing@c.cn"), QStringLiteral("yi@a.cn"),
-                                       QStringLiteral("yi@b.cn")}));
+    EXPECT_EQ(recipients,
+              (QStringList{QStringLiteral("bing@c.cn"), QStringLiteral("yi@a.cn"), QStringLiteral("yi@b.cn")}));
 }
 
 TEST_P(AddressListWindowTest, PrintAndExportNeedTheirSystemRights)
