@@ -22,6 +22,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/customers/Address_List.h"
 #include "client/customers/CustomerAssign.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/SetCustomerGroup.h"
@@ -29,6 +30,7 @@
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
+#include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzOfficeServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/frame/BulletinRead.h"
@@ -210,6 +212,17 @@ int main(int argc, char **argv)
                                   [](QWidget *owner) { return CreateForm<TCustomerAssignForm>(owner); });
     kzFormRegistry().registerForm(QStringLiteral("TSetCustomerGroupForm"), KzFormKind::Dialog,
                                   [](QWidget *owner) { return CreateForm<TSetCustomerGroupForm>(owner); });
+
+    // Until the communication module lands, a mail or short message shows
+    // whom it would have gone to.
+    kzMessagingServicesStandIn().presenter = [](KzMessagingServicesStandIn::Kind kind, const QStringList &recipients) {
+        const bool mail = kind == KzMessagingServicesStandIn::Kind::Mail;
+        KzClientMessages::showInformation(
+            kzUiText(mail ? QStringLiteral("KzMessaging_MailPlaceholder") : QStringLiteral("KzMessaging_NotePlaceholder"))
+                .arg(recipients.join(QLatin1Char('\n'))));
+    };
+    kzFormRegistry().registerForm(QStringLiteral("TAddress_ListForm"), KzFormKind::Window,
+                                  [](QWidget *owner) { return new TAddress_ListForm(owner); });
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;

@@ -1,6 +1,7 @@
 #include "client/core/KzCommand.h"
 
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzSilentAbort.h"
 #include "client/core/KzUiText.h"
 #include "common/types/KzError.h"
 
@@ -20,6 +21,9 @@ void kzShowFailure(const std::exception_ptr &failure)
     QString text;
     try {
         std::rethrow_exception(failure);
+    } catch (const KzSilentAbort &) {
+        // The command said why itself.
+        return;
     } catch (const KzError &e) {
         text = e.message();
     } catch (const std::exception &e) {

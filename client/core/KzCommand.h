@@ -13,5 +13,5 @@
 bool kzRunCommand(const std::function<void()> &command);
 
 // Shows a caught failure: a KzError's message, another exception's text, or
-// "KzCommand_Failed" when it carries none.
+// "KzCommand_Failed" when it carries none; a KzSilentAbort shows nothing.
 void kzShowFailure(const std::exception_ptr &failure);

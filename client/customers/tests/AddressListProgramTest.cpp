@@ -1,0 +1,158 @@
+// The address book as a user meets it across runs: a category and an entry
+// added in the window survive a restart of the client, on the single-user
+// file and through a real application server on PostgreSQL over TCP; and the
+// built KzClient opens the window with its command 8 only for a group that
+// holds the right.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
+
+#include "AddressListTest.h"
+#include "client/customers/Address_List.h"
+#include "client/customers/Address_ListEdit.h"
+#include "client/customers/Address_List_TypeEdit.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
+
+namespace {
+
+enum class Place { SingleUserFile, ServerOverTcp };
+
+class AddressListRestartTest : public ::testing::TestWithParam<Place>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Place::ServerOverTcp) {
+            if (!TestPgServer::available())
+                GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+            server = std::make_unique<TestAppServer>(TKzDBType::ADO);
+            folder.makeNetwork(server->port());
+        } else {
+            folder.makeJet();
+        }
+        // With the system log on.
+        db().exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
+                                 "('O-LOG', 'SystemOptions', 'SystemLog', 'yes')"));
+    }
+    TestMainDb &db() { return server ? server->db() : *folder.db; }
+    void TearDown() override
+    {
+        TAddress_ListDMForm::setDialogRunner({});
+        stop();
+    }
+
+    // A client start and login as the system user.
+    void start()
+    {
+        access = std::make_unique<TDM_DataAccessForm>(folder.path());
+        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
+        client = std::make_unique<TDM_ClientForm>(access.get());
+        client->setUser_Name(QStringLiteral("admin"));
+        client->setRight_Module_ID(QString(kzSystemGroupId));
+        client->setUser_ID(QString(kzSystemUserId));
+        window = CreateForm<TAddress_ListForm>();
+        window->show();
+    }
+    void stop()
+    {
+        if (window)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        client.reset();
+        access.reset();
+    }
+
+    MessageRecorder messages;
+    std::unique_ptr<TestAppServer> server;
+    ClientFolder folder;
+    std::unique_ptr<TDM_DataAccessForm> access;
+    std::unique_ptr<TDM_ClientForm> client;
+    QPointer<TAddress_ListForm> window;
+};
+
+TEST_P(AddressListRestartTest, ACategoryAndAnEntryOutliveARestart)
+{
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    TAddress_ListDMForm::setDialogRunner([](TSetForm &dialog) {
+        dialog.show();
+        if (auto *type = dynamic_cast<TAddress_List_TypeEditForm *>(&dialog)) {
+            typeInto(type->Edit1, QStringLiteral("老朋友"));
+            clickButton(type->KzButton1);
+        } else if (auto *entry = dynamic_cast<TAddress_ListEditFom *>(&dialog)) {
+            typeInto(entry->Address_List_Name, QStringLiteral("老王"));
+            typeInto(entry->Address_List_Mail, QStringLiteral("wang@example.cn"));
+            clickButton(entry->KzButton1);
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    window->UpdateTypeMenu();
+    window->DM->Action(QStringLiteral("Type_Add"))->trigger();
+    window->UpdateDetailMenu();
+    ASSERT_TRUE(window->DM->Action(QStringLiteral("Address_List_Add"))->isEnabled());
+    window->DM->Action(QStringLiteral("Address_List_Add"))->trigger();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    stop();
+    // The window's opening and closing are in the system log.
+    for (const char *operation : {"open", "close"})
+        EXPECT_EQ(db().count(QStringLiteral("select count(*) from SystemLog where SystemLog_Module = %1 and "
+                                            "SystemLog_Operation = %2")
+                                 .arg(db().p(1), db().p(2)),
+                             {QStringLiteral("通讯录"), QString::fromLatin1(operation)}),
+                  1)
+            << operation;
+
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList tree;
+    for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it)
+        tree << (*it)->text(0);
+    EXPECT_EQ(tree, (QStringList{QStringLiteral("通讯录"), QStringLiteral("老朋友")}));
+    ASSERT_EQ(window->KzGrid1->visibleRowCount(), 1);
+    KzDataSet &list = window->DM->Address_List;
+    list.First();
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Address_List_Name")).AsString(), QStringLiteral("老王"));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Address_List_Mail")).AsString(), QStringLiteral("wang@example.cn"));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Address_List_Sex")).AsString(), QStringLiteral("男"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, AddressListRestartTest, ::testing::Values(Place::SingleUserFile, Place::ServerOverTcp),
+                         [](const ::testing::TestParamInfo<Place> &info) {
+                             return std::string(info.param == Place::SingleUserFile ? "SingleUserFile"
+                                                                                    : "ServerOverTcp");
+                         });
+
+// The built client: command 8 opens the real window for the system group,
+// and nothing once the group loses the System right of rcAddressList.
+TEST(AddressListProgram, CommandEightOpensTheWindowOnlyWithTheRight)
+{
+    ClientFolder folder;
+    folder.makeJet();
+    QTemporaryDir runtime;
+    const QString picture = runtime.filePath(QStringLiteral("address-book.png"));
+    QFile script(runtime.filePath(QStringLiteral("steps.txt")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("login 管理部 admin %1\ncommand 8\ncommand 8\ngrab %2\nquit\n")
+                     .arg(QLatin1String(kTestSystemPassword), picture)
+                     .toUtf8());
+    script.close();
+    const QStringList args{QStringLiteral("--data-dir"), folder.path(), QStringLiteral("--script"), script.fileName()};
+
+    ProgramRun run = runTestProgram(QStringLiteral(KZ_CLIENT_PATH), args, runtime.path());
+    EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("script: command 8 -> window TAddress_ListForm")))
+        << run.log.toStdString();
+    EXPECT_TRUE(QFile::exists(picture));
+
+    folder.db->exec(QStringLiteral("update Right_Group set Right_Group_RightType = 15 where Right_Class_ID = '3'"));
+    run = runTestProgram(QStringLiteral(KZ_CLIENT_PATH), args, runtime.path());
+    EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains(QStringLiteral("TAddress_ListForm"))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("script: command 8 -> hidden"))) << run.log.toStdString();
+}
+
+} // namespace
