@@ -25,6 +25,7 @@
 #include "client/customers/Address_List.h"
 #include "client/customers/CustomerAssign.h"
 #include "client/customers/CustomerManager.h"
+#include "client/customers/CustomerManagerDM.h"
 #include "client/customers/SetCustomerGroup.h"
 #include "client/customers/ShareCustomer.h"
 #include "client/faces/KzAdminServices.h"
@@ -203,6 +204,7 @@ int main(int argc, char **argv)
     // The module windows and dialogs, by class name.
     kzFormRegistry().registerForm(QStringLiteral("TCustomerManagerForm"), KzFormKind::Window,
                                   [](QWidget *owner) { return new TCustomerManagerForm(owner); });
+    kzInstallCustomerContactDialog();
 
     // Sharing, hand-over and the groups editor, opened by name by the
     // channel, supplier and search windows (set up through Prepare / Init).
