@@ -74,11 +74,11 @@ public:
     // leaves the tab's grid attached and passes the error on.
     void GetDetailData(TCustomerTabSheetType TabSheetType);
     // Posts pending edits of contacts, activities, projects and forecasts.
-    void UpdateDetailData();
+    virtual void UpdateDetailData();
     // Posts pending edits of the customer and its contacts.
     void UpdateMainData();
     // Runs the row check of the current tab's detail (raises its message).
-    void CheckDetailData();
+    virtual void CheckDetailData();
     // Moves the contacts to the first one named exactly so.
     void LocateContact(const QString &Contact_Name);
     // The window's current tab (ctsNull without a window); set by the tabs.
