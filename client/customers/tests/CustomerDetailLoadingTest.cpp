@@ -358,6 +358,11 @@ TEST_P(CustomerDetailLoadingTest, GuardsPostDropOrCheckPendingDetailRows)
     moveTo(*dm, QStringLiteral("C-ONE"));
     dm->GetDetailData(ctsContact);
     KzDataSet &contacts = dm->ContactDataSet;
+    // The guards alone: the module's save on posting (tested with the saving)
+    // is detached, so posted rows stay pending here.
+    contacts.BeforePost = nullptr;
+    contacts.AfterPost = nullptr;
+    contacts.AfterInsert = nullptr;
 
     // A second new contact drops the first one, typed and never saved.
     contacts.Append();

@@ -674,12 +674,16 @@ TEST_P(CustomerManagerTest, DestructionSavesPendingEditsUnlessRestored)
         // without changes stands in for it.
         m->ContactDataSet.setData(access->GetData(QStringLiteral("DM_DataAccess_GetCustomField"),
                                                   {QStringLiteral("FieldName")}, {QStringLiteral("none")}));
+        // A row posted but not saved yet: the module's own save on posting is
+        // detached, so only the window's destruction can store it.
+        m->CustomerDataSet.BeforePost = nullptr;
+        m->CustomerDataSet.AfterPost = nullptr;
+        const QString name = restored ? QStringLiteral("今天联系 改后还原") : QStringLiteral("今天联系 改");
         m->CustomerDataSet.Edit();
-        m->CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).setValue(QStringLiteral("今天联系 改"));
+        m->CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).setValue(name);
         m->CustomerDataSet.Post();
         KzFormOpenerFree();
-        EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_Name = %1").arg(p(1)),
-                             {QStringLiteral("今天联系 改")}),
+        EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_Name = %1").arg(p(1)), {name}),
                   restored ? 0 : 1);
         EXPECT_EQ(windowLog(), (QStringList{QStringLiteral("close"), QStringLiteral("open")}));
     }
