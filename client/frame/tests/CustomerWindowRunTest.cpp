@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "client/core/KzSearchTemplate.h"
 #include "common/schema/KzSchema.h"
 
 // KzClient as a user runs it with the customer window: log in, the customer
@@ -76,6 +77,13 @@ protected:
                                    "(%1, %2, %3, %4)")
                         .arg(db.p(1), db.p(2), db.p(3), db.p(4)),
                     {QString::fromLatin1(r.id), r.owner, QString::fromUtf8(r.name), r.next});
+        // A saved search of the system user: names containing "进出口".
+        db.exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry, U_Entry) "
+                               "values (%1, 'SearchTemplate', %2, %3, %4)")
+                    .arg(db.p(1), db.p(2), db.p(3), db.p(4)),
+                {QStringLiteral("TPL-1"), QString(kzSystemUserId), QStringLiteral("名称含进出口"),
+                 kzSearchTemplateText({{QStringLiteral("4"), QStringLiteral("Cust_Name"), QStringLiteral("进出口"),
+                                        QStringLiteral("1")}})});
     }
 
     // The same steps twice: what the first run shows, a restart shows again.
@@ -94,6 +102,8 @@ protected:
                                 QStringLiteral("keyword %"),
                                 QStringLiteral("keyword"),
                                 QStringLiteral("tree 没有这个节点"),
+                                QStringLiteral("tree 本周需联系的客户"),
+                                QStringLiteral("tree 名称含进出口"),
                                 QStringLiteral("quit")};
         const QStringList expected{
             QStringLiteral("script: login ok"),
@@ -106,6 +116,8 @@ protected:
             QStringLiteral("script: keyword -> 0 rows"),
             QStringLiteral("script: keyword -> message 查询内容不能为空！"),
             QStringLiteral("script: tree failed: no node 没有这个节点"),
+            QStringLiteral("script: tree -> 1 rows"), // the preset: only today's of the week is the user's
+            QStringLiteral("script: tree -> 1 rows"), // the saved search
             QStringLiteral("script: quit"),
         };
         for (int pass = 0; pass < 2; ++pass) {
