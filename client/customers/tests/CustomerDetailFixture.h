@@ -13,31 +13,20 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "CustomerClientTest.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
 
-class CustomerDetailTest : public ::testing::TestWithParam<TestRoad>
+class CustomerDetailTest : public CustomerClientTest
 {
 protected:
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setDateTimeSource([] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); });
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser())
+            return;
     }
     void TearDown() override
     {
@@ -88,8 +77,4 @@ protected:
     }
 
     TCustomerTabSheetType tab = ctsContact;
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
 };

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "ClientTestSupport.h"
+#include "CustomerClientTest.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzCommand.h"
@@ -65,24 +66,13 @@ struct CalendarCall
     QDate birthday;
 };
 
-class CustomerDialogsTest : public ::testing::TestWithParam<TestRoad>
+class CustomerDialogsTest : public CustomerClientTest
 {
 protected:
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser(QDateTime())) // the real clock: reminders count from now
+            return;
 
         KzSchedulerServices::setAddEvent([this](KzSchedulerServices::PartyKind kind, const QString &id,
                                                 const QString &title, const QString &msg, const QString &party,
@@ -178,10 +168,6 @@ protected:
     }
     qint64 storedContacts() { return db().count(QStringLiteral("select count(*) from Contact")); }
 
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
     QList<CalendarCall> calls;
     KzDataSet contacts;
 };

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "CustomerClientTest.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
@@ -62,25 +63,13 @@ protected:
     }
 };
 
-class CustomerManagerDMTest : public ::testing::TestWithParam<TestRoad>
+class CustomerManagerDMTest : public CustomerClientTest
 {
 protected:
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setDateTimeSource([] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); });
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser())
+            return;
 
         exec(QStringLiteral("insert into Users (User_ID, User_Name) values ('U-STRANGER', '赵六')"));
         customer(QStringLiteral("C-DUE"), QString(kzSystemUserId), QStringLiteral("今天联系"),
@@ -126,10 +115,6 @@ protected:
         return out;
     }
 
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
 };
 
 TEST_P(CustomerManagerDMTest, OneRegisteredInstanceLoadsTodaysContactsAndTheCalendarModule)

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ClientTestSupport.h"
+#include "CustomerClientTest.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzLocalRoad.h"
@@ -30,25 +31,13 @@ namespace {
 
 const QDate kToday(2024, 3, 31);
 
-class CustomerSavingTest : public ::testing::TestWithParam<TestRoad>
+class CustomerSavingTest : public CustomerClientTest
 {
 protected:
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setDateTimeSource([] { return QDateTime(kToday, QTime(10, 0)); });
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser(QDateTime(kToday, QTime(10, 0))))
+            return;
         client->setDepartment(QStringLiteral("管理部"));
         messages.answer = KzClientMessages::Yes;
         db = std::make_unique<TKzDataBase>(isPg() ? KzDialect::PostgreSQL : KzDialect::SQLite);
@@ -124,10 +113,6 @@ protected:
         return QString();
     }
 
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
     std::unique_ptr<TKzDataBase> db;
     std::unique_ptr<TCustomerManagerDMForm> dm;
 };

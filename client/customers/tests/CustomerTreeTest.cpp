@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "CustomerClientTest.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
@@ -51,26 +52,13 @@ QString templateText(const QList<KzSearchTemplateBlock> &blocks)
     return kzSearchTemplateText(blocks);
 }
 
-class CustomerTreeTest : public ::testing::TestWithParam<TestRoad>
+class CustomerTreeTest : public CustomerClientTest
 {
 protected:
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        // Sunday 31 March 2024: its week runs from Monday the 25th.
-        client->setDateTimeSource([] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); });
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser())
+            return;
 
         const QString me = QString(kzSystemUserId);
         exec(QStringLiteral("insert into Users (User_ID, User_Name) values ('U-SCOPE', '李四')"));
@@ -213,10 +201,6 @@ protected:
         return out;
     }
 
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
     std::unique_ptr<CountingCustomerDM> dm;
     std::unique_ptr<TKzTreeView> view;
     std::unique_ptr<TCustomerTree> tree;

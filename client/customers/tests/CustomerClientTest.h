@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "common/schema/KzSchema.h"
+
+// The customer module's tests run in a client logged in as the built-in
+// system user (system group, department "管理部" left to each test) on the road
+// the test is instantiated for, with the server clock fixed.
+class CustomerClientTest : public ::testing::TestWithParam<TestRoad>
+{
+protected:
+    // Sunday 31 March 2024, 10:00: its week runs from Monday the 25th.
+    static QDateTime defaultNow() { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); }
+
+    // An invalid `now` leaves the server clock real. False when the test was
+    // skipped (no PostgreSQL cluster) or failed to log in; SetUp then returns
+    // at once.
+    bool logInAsSystemUser(const QDateTime &now = defaultNow())
+    {
+        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available()) {
+            [] { GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)"; }();
+            return false;
+        }
+        if (GetParam() == TestRoad::LocalSqlite)
+            folder.makeJet();
+        else
+            folder.makePostgres();
+        access = std::make_unique<TDM_DataAccessForm>(folder.path());
+        EXPECT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+        if (!access->roadOpen())
+            return false;
+        const bool proven =
+            access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword));
+        EXPECT_TRUE(proven);
+        if (!proven)
+            return false;
+        client = std::make_unique<TDM_ClientForm>(access.get());
+        if (now.isValid())
+            client->setDateTimeSource([now] { return now; });
+        client->setUser_Name(QStringLiteral("admin"));
+        client->setRight_Module_ID(QString(kzSystemGroupId));
+        client->setUser_ID(QString(kzSystemUserId));
+        return true;
+    }
+
+    MessageRecorder messages;
+    ClientFolder folder;
+    std::unique_ptr<TDM_DataAccessForm> access;
+    std::unique_ptr<TDM_ClientForm> client;
+};
