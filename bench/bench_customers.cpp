@@ -112,13 +112,15 @@ void fillPostgres(PGconn *c)
         " '021-6888' || (i % 10000), (i % 5000) / 4.0,"
         " case when i % 2 = 0 then '重点跟进的客户，每月回访一次，备注第' || i || '条' end"
         " from generate_series(1, " KZ_BENCH_CUSTOMERS ") as n(i);"
-        "commit;"
-        "vacuum analyze;"
-        "checkpoint;";
-    PGresult *r = PQexec(c, sql);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK)
-        fail(QString::fromUtf8(PQresultErrorMessage(r)));
-    PQclear(r);
+        "commit;";
+    // The load leaves the cluster vacuuming and writing out for a while:
+    // both sides of every pair start from a settled database.
+    for (const char *statement : {sql, "vacuum analyze", "checkpoint"}) {
+        PGresult *r = PQexec(c, statement);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+    }
 }
 
 KzBuiltSql builtSql(KzDialect dialect, const KzCustomerListRequest &request)
