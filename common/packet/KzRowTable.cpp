@@ -221,7 +221,7 @@ KzRawBuffer::~KzRawBuffer() { clear(); }
 // grow by remapping (no copy, and no freed copy left behind in the heap),
 // and whose room not yet written costs no memory.
 namespace {
-constexpr qsizetype kMappedFrom = 64 * 1024;
+constexpr qsizetype kMappedFrom = 256 * 1024;
 const qsizetype kPage = qsizetype(sysconf(_SC_PAGESIZE));
 qsizetype pageRounded(qsizetype bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 #ifdef MADV_POPULATE_WRITE
