@@ -40,6 +40,8 @@
 #include "common/types/KzProcessSetup.h"
 #include "common/types/KzVariant.h"
 
+#include "bench/bench_roads_support.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -79,6 +81,11 @@ extern char **environ;
 
 namespace {
 
+using kzbench::envInt;
+using kzbench::median;
+using kzbench::plainConnection;
+using kzbench::selfPath;
+
 constexpr int kTotalRows = 100000;
 constexpr int kReadRows = 10000;
 constexpr int kInsertRows = 1000;
@@ -94,26 +101,10 @@ const QString kSmallSql =
 const QString kListQuery = QStringLiteral("Bench_Roads_List");
 const QString kListSql = QStringLiteral("select * from Customers");
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 bool figureWanted(char letter)
 {
     const QString only = qEnvironmentVariable("KZ_ROADS_ONLY");
     return only.isEmpty() || only.contains(QLatin1Char(letter));
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void fail(const QString &what)
@@ -412,81 +403,9 @@ ChildRun runChild(const QStringList &args, bool keepOutput)
     return run;
 }
 
-QString selfPath()
-{
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
-
-// ------------------------------------------------------------ the server
-
-quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-struct AppServer
-{
-    QTemporaryDir data;
-    QTemporaryDir runtime;
-    QProcess process;
-    quint16 port = 0;
-
-    void start(const TestPgServer &pg, const QString &dbName)
-    {
-        const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
-        const KzSecretBox box =
-            KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
-        port = freePort();
-        const QList<QPair<QString, QString>> settings{
-            {"Port", QString::number(port)}, {"PoolSize", "32"}, {"Protocol", "TCP"},
-            {"MaxConnections", QString::number(kClients + 16)},
-            {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
-            {"UserName", pg.user}, {"DBPassword", pg.password}};
-        for (const auto &[name, value] : settings)
-            KzServerConfig::store(configFile, name, value, &box);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(qEnvironmentVariable("KZ_ROADS_SERVER", QStringLiteral(KZ_APPSERVER_PATH)), {"--daemon", "--data-dir", data.path()});
-        for (int i = 0; i < 400; ++i) {
-            QTcpSocket probe;
-            probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-            if (probe.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-        fail(QStringLiteral("KzAppServer did not start"));
-    }
-
-    ~AppServer()
-    {
-        process.terminate();
-        process.waitForFinished(20000);
-    }
-};
-
 std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId)
 {
-    auto client = std::make_unique<TSocketConnection>();
-    client->setAddress(QStringLiteral("127.0.0.1"));
-    client->setPort(port);
-    client->setServerName(QStringLiteral("KzAppServer.KzServer"));
-    client->Open();
-    client->Login(clientId);
-    if (!client->VerifyUser(QString(kzSystemUserId), QString::fromLatin1(kPassword)))
-        fail(QStringLiteral("the server refused the password"));
-    return client;
-}
-
-PGconn *plainConnection(const TestPgServer &pg, const QString &dbName)
-{
-    PGconn *c = PQconnectdb(pg.connectionString(dbName).toUtf8().constData());
-    if (PQstatus(c) != CONNECTION_OK)
-        fail(QString::fromUtf8(PQerrorMessage(c)));
-    return c;
+    return kzbench::connectClient(port, clientId, kPassword);
 }
 
 void printFigure(const char *title, const std::vector<double> &ratios, const QString &detail)
@@ -766,21 +685,6 @@ int openList(const QString &sqliteFile)
     return 1;
 }
 
-// Starts the run again beside a throwaway PostgreSQL cluster.
-int underPostgres(int argc, char **argv)
-{
-    const QByteArray script = QByteArray(KZ_SOURCE_DIR) + "/scripts/with-postgres.sh";
-    std::vector<char *> args{const_cast<char *>("bash"), const_cast<char *>(script.constData())};
-    const QByteArray self = selfPath().toLocal8Bit();
-    args.push_back(const_cast<char *>(self.constData()));
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("bash", args.data());
-    std::perror("bench_roads: cannot run scripts/with-postgres.sh");
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -792,7 +696,7 @@ int main(int argc, char **argv)
         return openList(QString::fromLocal8Bit(argv[2]));
     }
     if (!TestPgServer::available())
-        return underPostgres(argc, argv);
+        return kzbench::underPostgres(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int pairs = envInt("KZ_ROADS_PAIRS", 5);
@@ -824,8 +728,8 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     {
-        AppServer server;
-        server.start(pg, dbName);
+        kzbench::AppServer server;
+        server.start(pg, dbName, kClients + 16, qEnvironmentVariable("KZ_ROADS_SERVER"));
         try {
             if (figureWanted('a'))
                 figureRead(pg, dbName, server.port, pairs);

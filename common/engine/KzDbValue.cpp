@@ -113,32 +113,55 @@ bool kzParseMoney(const char *text, int length, KzMoney *out)
     return true;
 }
 
-QDateTime kzParseDbDateTime(const char *p, int length)
+namespace {
+
+// The date and time of a database's date text; false when it is none of the
+// forms kzParseDbDateTime reads.
+bool parseDbDateTime(const char *p, int length, QDate *date, QTime *time)
 {
     while (length > 0 && p[length - 1] == ' ')
         --length;
     if (length >= 10 && allDigits(p, 4) && p[4] == '-' && allDigits(p + 5, 2) && p[7] == '-' && allDigits(p + 8, 2)) {
-        const QDate date(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
-        if (!date.isValid())
-            return {};
-        if (length == 10)
-            return kzWallClock(date);
+        *date = QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+        if (!date->isValid())
+            return false;
+        if (length == 10) {
+            *time = QTime(0, 0);
+            return true;
+        }
         if (p[10] != ' ' && p[10] != 'T')
-            return {};
-        QTime time;
-        const int used = parseTime(p + 11, length - 11, &time);
+            return false;
+        const int used = parseTime(p + 11, length - 11, time);
         if (used == 0)
-            return {};
+            return false;
         // A zone suffix (+08, Z) is not part of our dates; anything else is.
         const int rest = 11 + used;
-        if (rest < length && p[rest] != '+' && p[rest] != '-' && p[rest] != 'Z')
-            return {};
-        return kzWallClock(date, time);
+        return rest >= length || p[rest] == '+' || p[rest] == '-' || p[rest] == 'Z';
     }
+    *date = QDate(1899, 12, 30);
+    return length > 0 && parseTime(p, length, time) == length;
+}
+
+} // namespace
+
+QDateTime kzParseDbDateTime(const char *p, int length)
+{
+    QDate date;
     QTime time;
-    if (length > 0 && parseTime(p, length, &time) == length)
-        return kzWallClock(QDate(1899, 12, 30), time);
-    return {};
+    if (!parseDbDateTime(p, length, &date, &time))
+        return {};
+    return kzWallClock(date, time);
+}
+
+bool kzParseDbDateTimeMs(const char *text, int length, qint64 *ms)
+{
+    QDate date;
+    QTime time;
+    if (!parseDbDateTime(text, length, &date, &time))
+        return false;
+    constexpr qint64 msPerDay = 24LL * 60 * 60 * 1000;
+    *ms = (date.toJulianDay() - QDate(1899, 12, 30).toJulianDay()) * msPerDay + time.msecsSinceStartOfDay();
+    return true;
 }
 
 QString kzFormatDbDateTime(const QDateTime &value)

@@ -22,6 +22,10 @@ bool kzParseMoney(const char *text, int length, KzMoney *out);
 // 'yyyy-MM-dd', 'yyyy-MM-dd HH:mm:ss[.fff][zone]' or 'HH:mm:ss' text; an
 // invalid QDateTime when the text is none of these. A zone suffix is ignored.
 QDateTime kzParseDbDateTime(const char *text, int length);
+// The same as milliseconds since 1899-12-30 00:00 on the wall clock (the form
+// data packets hold dates in); false where kzParseDbDateTime gives an
+// invalid value.
+bool kzParseDbDateTimeMs(const char *text, int length, qint64 *ms);
 // The wall clock of `value` (its date() and time(), whatever its time spec);
 // empty for a value without a date.
 QString kzFormatDbDateTime(const QDateTime &value);

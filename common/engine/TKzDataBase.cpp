@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMetaType>
+#include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "common/engine/KzLiteStatements.h"
 #include "common/engine/KzPgStatements.h"
 #include "common/engine/KzSqlSplit.h"
+#include "common/packet/PacketFormat.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -176,6 +178,55 @@ QVariant pgValue(const KzFieldDef &f, const char *p, int len)
 bool fitsMoney(double d)
 {
     return std::isfinite(d) && std::fabs(d) < 9.2e14;
+}
+
+// A date text straight into its column as the packet holds it; false where
+// the value has to go the long way (another form, an error to report).
+bool appendDateText(KzRowColumn &column, const char *p, int len)
+{
+    qint64 ms = 0;
+    if (!kzParseDbDateTimeMs(p, len, &ms) || ms < KzPacketFormat::MinDateMs || ms > KzPacketFormat::MaxDateMs)
+        return false;
+    column.appendFixed<qint64>(ms);
+    return true;
+}
+
+template <typename T> bool appendDecimalText(KzRowColumn &column, const char *p, int len)
+{
+    T v = 0;
+    const auto [end, ec] = std::from_chars(p, p + len, v);
+    if (ec != std::errc() || end != p + len)
+        return false;
+    column.appendFixed<T>(v);
+    return true;
+}
+
+// The common PostgreSQL values straight into their column, holding what
+// pgValue's value would be held as; false for every other text, which
+// pgValue then reads (or refuses) as before.
+bool appendPgValue(KzRowColumn &column, KzFieldType type, const char *p, int len)
+{
+    switch (type) {
+    case KzFieldType::Smallint:
+    case KzFieldType::Integer: return appendDecimalText<qint32>(column, p, len);
+    case KzFieldType::Largeint: return appendDecimalText<qint64>(column, p, len);
+    case KzFieldType::Boolean:
+        if (len != 1 || (p[0] != 't' && p[0] != 'f'))
+            return false;
+        column.appendFixed<quint8>(p[0] == 't' ? 1 : 0);
+        return true;
+    case KzFieldType::Currency: {
+        KzMoney m;
+        if (!kzParseMoney(p, len, &m))
+            return false;
+        column.appendFixed<qint64>(m.units());
+        return true;
+    }
+    case KzFieldType::Date:
+    case KzFieldType::Time:
+    case KzFieldType::DateTime: return appendDateText(column, p, len);
+    default: return false;
+    }
 }
 
 QVariant liteValue(const KzFieldDef &f, sqlite3_stmt *st, int col)
@@ -626,10 +677,13 @@ struct TKzDataBase::Pg
                 }
                 const char *value = PQgetvalue(r, i, c);
                 const int length = PQgetlength(r, i, c);
-                if (column.kind == KzCellKind::Text && kzIsValidUtf8(value, length))
-                    column.appendUtf8(value, length);
-                else
-                    column.appendVariant(pgValue(p.fields.at(c), value, length));
+                if (column.kind == KzCellKind::Text ? kzIsValidUtf8(value, length)
+                                                      : appendPgValue(column, p.fields.at(c).type, value, length)) {
+                    if (column.kind == KzCellKind::Text)
+                        column.appendUtf8(value, length);
+                    continue;
+                }
+                column.appendVariant(pgValue(p.fields.at(c), value, length));
             }
             p.rows.endRow();
         }
@@ -799,6 +853,19 @@ struct TKzDataBase::Lite
                     } else if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && type == KzFieldType::Float) {
                         column.appendFixed<double>(sqlite3_column_double(stmt, c));
                         continue;
+                    } else if (stored == SQLITE_INTEGER && type == KzFieldType::Boolean) {
+                        column.appendFixed<quint8>(sqlite3_column_int64(stmt, c) != 0 ? 1 : 0);
+                        continue;
+                    } else if (stored == SQLITE_FLOAT && type == KzFieldType::Currency) {
+                        const double d = sqlite3_column_double(stmt, c);
+                        if (fitsMoney(d)) {
+                            column.appendFixed<qint64>(KzMoney::fromDouble(d).units());
+                            continue;
+                        }
+                    } else if (stored == SQLITE_TEXT && column.kind == KzCellKind::WallClock) {
+                        if (appendDateText(column, reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                           sqlite3_column_bytes(stmt, c)))
+                            continue;
                     }
                     column.appendVariant(liteValue(p.fields.at(c), stmt, c));
                 }

@@ -112,15 +112,28 @@ KzCellKind kzCellKindOf(KzFieldType type)
     return KzCellKind::None;
 }
 
+// Texts are mostly ASCII runs and three-byte characters (Chinese): both have
+// a path of their own, the rarer forms go through the general checks.
 bool kzIsValidUtf8(const char *data, qsizetype n)
 {
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
     const uchar *p = reinterpret_cast<const uchar *>(data);
     const uchar *const end = p + n;
     while (p < end) {
+        while (end - p >= 16) {
+            quint64 a, b;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + 8, 8);
+            if ((a | b) & kHigh)
+                break;
+            p += 16;
+        }
+        if (p == end)
+            break;
         if (end - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, 8);
-            if (!(word & 0x8080808080808080ULL)) {
+            if (!(word & kHigh)) {
                 p += 8;
                 continue;
             }
@@ -130,32 +143,39 @@ bool kzIsValidUtf8(const char *data, qsizetype n)
             ++p;
             continue;
         }
-        int length;
-        quint32 cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            cp = c & 0x07;
-        } else {
-            return false; // a continuation byte, an overlong lead (C0, C1) or beyond U+10FFFF
-        }
-        if (end - p < length)
-            return false;
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
+        if (c >= 0xE0 && c <= 0xEF) {
+            // Three bytes: not overlong (E0 needs A0..BF), no surrogates (ED
+            // needs 80..9F).
+            if (end - p < 3)
                 return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
+            const uchar b1 = p[1];
+            if ((b1 & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return false;
+            if ((c == 0xE0 && b1 < 0xA0) || (c == 0xED && b1 > 0x9F))
+                return false;
+            p += 3;
+            continue;
         }
-        if (length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
-            return false;
-        if (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-            return false;
-        p += length;
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80)
+                return false;
+            p += 2;
+            continue;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            // Four bytes: not overlong (F0 needs 90..BF), nothing beyond
+            // U+10FFFF (F4 needs 80..8F).
+            if (end - p < 4)
+                return false;
+            const uchar b1 = p[1];
+            if ((b1 & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                return false;
+            if ((c == 0xF0 && b1 < 0x90) || (c == 0xF4 && b1 > 0x8F))
+                return false;
+            p += 4;
+            continue;
+        }
+        return false; // a continuation byte, an overlong lead (C0, C1) or beyond U+10FFFF
     }
     return true;
 }

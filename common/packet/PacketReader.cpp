@@ -395,9 +395,19 @@ KzDataPacket kzDecodeDataPacket(const QByteArray &bytes)
     types.reserve(packet.fields.size());
     for (const KzFieldDef &field : std::as_const(packet.fields))
         types.append(field.type);
-    // No room is set aside from the row count: the columns grow with the
-    // rows actually read, so a damaged count costs nothing.
-    packet.rows.beginColumns(types);
+    // Room for the rows' fixed-width values is set aside from the row count
+    // (every column growing a value at a time would copy most of itself on
+    // the way), but only as far as the packet's own size vouches for it, so
+    // a damaged count costs no more than the packet does; beyond that the
+    // columns grow with the rows actually read.
+    qsizetype rowWidth = 0;
+    for (const KzFieldType type : std::as_const(types)) {
+        KzRowColumn column;
+        column.kind = kzCellKindOf(type);
+        rowWidth += column.width();
+    }
+    const qsizetype vouched = rowWidth > 0 ? 2 * bytes.size() / rowWidth : 0;
+    packet.rows.beginColumns(types, std::min<qsizetype>(rows, vouched));
     for (quint32 r = 0; r < rows; ++r)
         reader.readDataRow(packet.rows, r);
     reader.readEnd();

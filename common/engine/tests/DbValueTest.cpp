@@ -23,13 +23,23 @@ TEST(DbValueTest, DateTextsParseOnlyWhenWhole)
         {"2010-08-25 13:45", QDateTime()},
         {"2010-08-25 13:45:07 x", QDateTime()},
         {"25/08/2010", QDateTime()},
+        {"0001-01-01 00:00:00", kzWallClock(QDate(1, 1, 1), QTime(0, 0))},
+        {"1899-12-29 23:59:59.999", kzWallClock(QDate(1899, 12, 29), QTime(23, 59, 59, 999))},
+        {"9999-12-31 23:59:59.999", kzWallClock(QDate(9999, 12, 31), QTime(23, 59, 59, 999))},
+        {"0000-01-01", QDateTime()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         const QDateTime parsed = kzParseDbDateTime(c.text, int(qstrlen(c.text)));
         EXPECT_EQ(parsed.isValid(), c.expected.isValid());
+        // The form the engine puts in a packet's columns: the same wall clock
+        // as milliseconds since 1899-12-30 00:00.
+        qint64 ms = 0;
+        EXPECT_EQ(kzParseDbDateTimeMs(c.text, int(qstrlen(c.text)), &ms), c.expected.isValid());
         if (c.expected.isValid()) {
             EXPECT_EQ(parsed, c.expected);
+            const QDate epoch(1899, 12, 30);
+            EXPECT_EQ(ms, epoch.daysTo(c.expected.date()) * 86400000 + c.expected.time().msecsSinceStartOfDay());
         }
     }
 }

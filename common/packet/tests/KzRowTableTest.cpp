@@ -130,6 +130,42 @@ TEST(KzRowTable, Utf8CheckAgreesWithQt)
     }
 }
 
+// The same over every lead byte with every second byte and the edges of the
+// third, after an ASCII run long enough for the check's word-wide steps and
+// cut short at each length, so each path of the check meets each boundary.
+TEST(KzRowTable, Utf8CheckAgreesWithQtOnEveryLeadAndSecondByte)
+{
+    const QByteArray run = "sixteen+ ascii: ";
+    int disagreements = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int second = 0; second <= 0xFF; ++second) {
+            for (const uchar third : {uchar(0x41), uchar(0x80), uchar(0xBF), uchar(0xC0)}) {
+                QByteArray c = run;
+                c.append(char(lead)).append(char(second)).append(char(third)).append(char(0x80)).append("tail");
+                for (const qsizetype cut : {run.size() + 1, run.size() + 2, run.size() + 3, c.size()}) {
+                    const QByteArray bytes = c.left(cut);
+                    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                    const QString decoded = decoder.decode(bytes);
+                    if (kzIsValidUtf8(bytes.constData(), bytes.size()) != !decoder.hasError() && ++disagreements < 10)
+                        ADD_FAILURE() << bytes.toHex().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+}
+
+// The check reads only the bytes it is given, also when they end right after
+// a whole number of word-wide steps.
+TEST(KzRowTable, Utf8CheckStopsAtTheEndOfItsBytes)
+{
+    for (const qsizetype n : {1, 7, 8, 9, 15, 16, 17, 24, 32, 128}) {
+        const QByteArray bytes = QByteArray(n, 'm') + "\xff";
+        EXPECT_TRUE(kzIsValidUtf8(bytes.constData(), n)) << n;
+        EXPECT_FALSE(kzIsValidUtf8(bytes.constData(), n + 1)) << n;
+    }
+}
+
 // A packet read into columns and written again gives the same bytes, also
 // through a table made anew from the rows read (as a dataset's data() does).
 TEST(KzRowTable, DecodedTablesWriteTheSameBytes)

@@ -1,0 +1,150 @@
+#pragma once
+
+// What the road benchmarks share: a KzAppServer of their own on loopback in
+// front of a database of the throwaway PostgreSQL cluster, a client logged in
+// to it, a plain libpq connection beside it, the median of the pairs, and the
+// start of the run again under scripts/with-postgres.sh. Include it in one
+// file of a program only. The program defines KZ_APPSERVER_PATH and
+// KZ_SOURCE_DIR (see bench/CMakeLists.txt).
+
+#include "common/protocol/SocketConnection.h"
+#include "common/schema/KzSchema.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
+#include "common/testsupport/TestDatabases.h"
+#include "common/types/KzVariant.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace kzbench {
+
+[[noreturn]] inline void fail(const char *program, const QString &what)
+{
+    std::fprintf(stderr, "%s: %s\n", program, what.toUtf8().constData());
+    std::exit(1);
+}
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+inline int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+inline QString selfPath() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
+
+inline quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// A KzAppServer on a free loopback port, serving `dbName` over TCP, stopped
+// when this goes. `program` overrides the server built beside the benchmark.
+struct AppServer
+{
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    QProcess process;
+    quint16 port = 0;
+
+    void start(const TestPgServer &pg, const QString &dbName, int maxConnections, const QString &program = QString())
+    {
+        const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
+        const KzSecretBox box =
+            KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
+        port = freePort();
+        const QList<QPair<QString, QString>> settings{
+            {"Port", QString::number(port)}, {"PoolSize", "32"}, {"Protocol", "TCP"},
+            {"MaxConnections", QString::number(maxConnections)},
+            {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
+            {"UserName", pg.user}, {"DBPassword", pg.password}};
+        for (const auto &[name, value] : settings)
+            KzServerConfig::store(configFile, name, value, &box);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program.isEmpty() ? QStringLiteral(KZ_APPSERVER_PATH) : program,
+                      {"--daemon", "--data-dir", data.path()});
+        for (int i = 0; i < 400; ++i) {
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+            if (probe.waitForConnected(100))
+                return;
+            QThread::msleep(50);
+        }
+        fail("bench", QStringLiteral("KzAppServer did not start"));
+    }
+
+    ~AppServer()
+    {
+        process.terminate();
+        process.waitForFinished(20000);
+    }
+};
+
+// A client of the server, logged in as the system user.
+inline std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId, const char *password)
+{
+    auto client = std::make_unique<TSocketConnection>();
+    client->setAddress(QStringLiteral("127.0.0.1"));
+    client->setPort(port);
+    client->setServerName(QStringLiteral("KzAppServer.KzServer"));
+    client->Open();
+    client->Login(clientId);
+    if (!client->VerifyUser(QString(kzSystemUserId), QString::fromLatin1(password)))
+        fail("bench", QStringLiteral("the server refused the password"));
+    return client;
+}
+
+inline PGconn *plainConnection(const TestPgServer &pg, const QString &dbName)
+{
+    PGconn *c = PQconnectdb(pg.connectionString(dbName).toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK)
+        fail("bench", QString::fromUtf8(PQerrorMessage(c)));
+    return c;
+}
+
+// Starts the run again beside a throwaway PostgreSQL cluster.
+inline int underPostgres(int argc, char **argv)
+{
+    const QByteArray script = QByteArray(KZ_SOURCE_DIR) + "/scripts/with-postgres.sh";
+    std::vector<char *> args{const_cast<char *>("bash"), const_cast<char *>(script.constData())};
+    const QByteArray self = selfPath().toLocal8Bit();
+    args.push_back(const_cast<char *>(self.constData()));
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("bash", args.data());
+    std::perror("cannot run scripts/with-postgres.sh");
+    return 1;
+}
+
+} // namespace kzbench
