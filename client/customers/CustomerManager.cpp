@@ -200,6 +200,9 @@ TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     buildCustomerMenu();
     m_tree = new TCustomerTree(*m_dm, CustomerTreeView, this);
     m_dm->CustomerTree = CustomerTreeView;
+    m_dm->CustomerGridView = CustomerGrid;
+    m_dm->ContactGridView = DetailTabs->View(QStringLiteral("TabDetailContact"));
+    m_dm->ContractGridView = DetailTabs->View(QStringLiteral("TabContract"));
     // After a change of tab the tab's own commands follow the rights again.
     connect(DetailTabs, &TCustomerDetailTabs::TabSheetChanged, this, [this] { ApplyRight(); });
     kzConnectCustomerShareCommands(

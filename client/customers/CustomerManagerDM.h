@@ -20,6 +20,7 @@ class QAction;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TKzGrid;
 
 // What the last change of a dataset was; the save of that dataset reads it.
 enum TCustomerState { csDeleteCustomer, csInsertCustomer, csEditCustomer, csCustomerNull };
@@ -133,6 +134,10 @@ public:
     virtual void SetContractMemoRight(TUserRightOper RightType, bool RightValue);
     // The edit rights of the customer groups once the focus left the new-item row.
     virtual void SetEditCustomerRight();
+    // The grids the field-group rights act on, set by the window and its tabs.
+    QPointer<TKzGrid> CustomerGridView;
+    QPointer<TKzGrid> ContactGridView;
+    QPointer<TKzGrid> ContractGridView;
     // The lookup buttons' handler: Sender is the grid or editor, LookupKey
     // its list ("BE_Country"...). Filled in with the lookup editing.
     virtual void EditLookup(QObject *Sender, const QString &LookupKey);

@@ -27,6 +27,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzGridParts.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -41,13 +42,45 @@ class RecordingCustomerDM : public TCustomerManagerDMForm
 {
 public:
     QStringList calls;
+    // The field groups also act on the grids, as the module itself does.
+    bool applyRights = false;
 
-    void SetCustomersBaseRight(TUserRightOper o, bool v) override { note("Base", o, v); }
-    void SetCustomersDetailRight(TUserRightOper o, bool v) override { note("Detail", o, v); }
-    void SetCustomersFinanceRight(TUserRightOper o, bool v) override { note("Finance", o, v); }
-    void SetCustomersDemandRight(TUserRightOper o, bool v) override { note("Demand", o, v); }
-    void SetCustomersCustomRight(TUserRightOper o, bool v) override { note("Custom", o, v); }
-    void SetEditCustomerRight() override { calls << QStringLiteral("SetEditCustomerRight"); }
+    void SetCustomersBaseRight(TUserRightOper o, bool v) override
+    {
+        note("Base", o, v);
+        if (applyRights)
+            TCustomerManagerDMForm::SetCustomersBaseRight(o, v);
+    }
+    void SetCustomersDetailRight(TUserRightOper o, bool v) override
+    {
+        note("Detail", o, v);
+        if (applyRights)
+            TCustomerManagerDMForm::SetCustomersDetailRight(o, v);
+    }
+    void SetCustomersFinanceRight(TUserRightOper o, bool v) override
+    {
+        note("Finance", o, v);
+        if (applyRights)
+            TCustomerManagerDMForm::SetCustomersFinanceRight(o, v);
+    }
+    void SetCustomersDemandRight(TUserRightOper o, bool v) override
+    {
+        note("Demand", o, v);
+        if (applyRights)
+            TCustomerManagerDMForm::SetCustomersDemandRight(o, v);
+    }
+    void SetCustomersCustomRight(TUserRightOper o, bool v) override
+    {
+        note("Custom", o, v);
+        if (applyRights)
+            TCustomerManagerDMForm::SetCustomersCustomRight(o, v);
+    }
+    void SetEditCustomerRight() override
+    {
+        calls << QStringLiteral("SetEditCustomerRight");
+        if (applyRights)
+            TCustomerManagerDMForm::SetEditCustomerRight();
+    }
     void EditLookup(QObject *, const QString &key) override { calls << QStringLiteral("EditLookup ") + key; }
     void UpdateDetailData() override { calls << QStringLiteral("UpdateDetailData"); }
     void CheckDetailData() override { calls << QStringLiteral("CheckDetailData"); }
@@ -471,6 +504,41 @@ TEST_P(CustomerManagerTest, CommandsFollowTheRightsOfTheGroup)
         focus(QStringLiteral("C-STRANGER"));
         w->ApplyRight();
         EXPECT_EQ(action->isEnabled(), c.onOthers) << "others";
+    }
+}
+
+// What a group may do with the finance columns: without read they are not
+// shown, with read and no edit they show but cannot be changed, and the
+// points stay the system group's.
+TEST_P(CustomerManagerTest, FinanceColumnsFollowTheFinanceRights)
+{
+    const struct
+    {
+        const char *name;
+        int financeBits;
+        bool visible;
+        bool readOnlyAfterAMove;
+    } cases[] = {
+        {"no read", 0, false, true},
+        {"read only", 8, true, true},
+        {"read and edit", 8 | 2, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        loginLimited(kAllBits, {{"rcCustomersFinance", c.financeBits}});
+        dm()->applyRights = true;
+        TCustomerManagerForm *w = open();
+        w->ApplyRight();
+        for (const char *field : {"Cust_Back", "Cust_TaxNo", "Cust_TaxPhone"}) {
+            const KzGridColumn *column = w->CustomerGrid->columnByField(QString::fromLatin1(field));
+            ASSERT_NE(column, nullptr) << field;
+            EXPECT_EQ(column->visible, c.visible) << field;
+        }
+        Q_EMIT w->CustomerGrid->newItemRowFocused(false); // a move onto a stored row
+        EXPECT_EQ(w->CustomerGrid->columnByField(QStringLiteral("Cust_TaxNo"))->readOnly, c.readOnlyAfterAMove);
+        EXPECT_FALSE(w->CustomerGrid->columnByField(QStringLiteral("Cust_Name"))->readOnly);
+        EXPECT_TRUE(w->CustomerGrid->columnByField(QStringLiteral("Cust_Integral"))->readOnly);
     }
 }
 
