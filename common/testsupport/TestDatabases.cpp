@@ -2,8 +2,15 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QThread>
 #include <libpq-fe.h>
 #include <stdexcept>
 
@@ -33,6 +40,50 @@ void runAdminCommand(const TestPgServer &s, const QString &sql)
     PQfinish(c);
     if (!ok)
         throw std::runtime_error("test cluster refused '" + sql.toStdString() + "': " + err);
+}
+
+bool tryAdminCommand(const TestPgServer &s, const QString &sql, QString *error)
+{
+    PGconn *c = PQconnectdb(s.connectionString(QStringLiteral("postgres")).toUtf8().constData());
+    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok && error)
+            *error = QString::fromUtf8(PQerrorMessage(c));
+        PQclear(r);
+    } else if (error) {
+        *error = QString::fromUtf8(PQerrorMessage(c));
+    }
+    PQfinish(c);
+    return ok;
+}
+
+// Fingerprint of everything that shapes a fresh database, so that a template
+// is reused only while the compiled resources are unchanged.
+QString resourceFingerprint()
+{
+    static const QString fingerprint = [] {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (const char *folder : {":/kz/schema", ":/kz/schema/seeds", ":/kz/catalogue", ":/kz/uitexts"}) {
+            QDir dir(QString::fromLatin1(folder));
+            for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+                QFile f(dir.filePath(name));
+                if (f.open(QIODevice::ReadOnly)) {
+                    h.addData(name.toUtf8());
+                    h.addData(f.readAll());
+                }
+            }
+        }
+        return QString::fromLatin1(h.result().toHex().left(12));
+    }();
+    return fingerprint;
+}
+
+QString keyHash(const QString &key)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
 }
 
 } // namespace
@@ -76,4 +127,65 @@ QString TestPgServer::createDatabase(const QString &prefix) const
 void TestPgServer::dropDatabase(const QString &name) const
 {
     runAdminCommand(*this, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+QString TestPgServer::createDatabaseFromTemplate(const QString &prefix, const QString &key,
+                                                 const std::function<void(const QString &connStr)> &build) const
+{
+    const QString templ = QStringLiteral("kz_tmpl_%1_%2_%3").arg(resourceFingerprint(), keyHash(key)).arg(port);
+    {
+        // One builder per template across the test processes of the run.
+        QLockFile lock(QDir::temp().filePath(templ + QStringLiteral(".lock")));
+        lock.setStaleLockTime(0);
+        lock.lock();
+        PGconn *c = PQconnectdb(connectionString(templ).toUtf8().constData());
+        const bool exists = PQstatus(c) == CONNECTION_OK;
+        PQfinish(c);
+        if (!exists) {
+            // Built under another name and renamed when whole, so that a build
+            // that failed half-way is never copied.
+            const QString work = templ + QStringLiteral("_wip");
+            runAdminCommand(*this, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work));
+            runAdminCommand(*this, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(work));
+            build(connectionString(work));
+            runAdminCommand(*this, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(work, templ));
+        }
+    }
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("%1_%2_%3_%4")
+                             .arg(prefix)
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(counter.fetchAndAddRelaxed(1))
+                             .arg(QRandomGenerator::global()->bounded(1000000));
+    // Two copies of one template at the same moment collide ("being accessed
+    // by other users"); the next try a moment later succeeds.
+    QString error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (tryAdminCommand(*this, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, templ), &error))
+            return name;
+        QThread::msleep(50 + QRandomGenerator::global()->bounded(50));
+    }
+    throw std::runtime_error("cannot copy the test template: " + error.toStdString());
+}
+
+void kzCopyTestSqliteTemplate(const QString &path, const QString &key,
+                              const std::function<void(const QString &path)> &build)
+{
+    static QMutex mutex;
+    static QTemporaryDir dir;
+    static QHash<QString, QString> made;
+    QString source;
+    {
+        QMutexLocker locker(&mutex);
+        source = made.value(key);
+        if (source.isEmpty()) {
+            source = dir.filePath(QStringLiteral("template_%1.kz").arg(made.size()));
+            build(source);
+            made.insert(key, source);
+        }
+    }
+    QFile::remove(path);
+    if (!QFile::copy(source, path))
+        throw std::runtime_error("cannot copy the SQLite test template to " + path.toStdString());
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }

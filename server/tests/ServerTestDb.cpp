@@ -61,14 +61,21 @@ ServerTestDb::ServerTestDb(TKzDBType type, int poolSize, const TestPgServer &clu
     QHash<QString, QString> values{{"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"}};
     if (type == TKzDBType::ADO) {
         const TestPgServer &pg = m_pg;
-        m_pgName = pg.createDatabase(QStringLiteral("kz_server"));
+        m_pgName = pg.createDatabaseFromTemplate(QStringLiteral("kz_server"), QString::fromLatin1(kSystemPassword),
+                                                 [](const QString &where) {
+                                                     kzCreateDatabase(TKzDBType::ADO, where,
+                                                                      QString::fromLatin1(kSystemPassword));
+                                                 });
         values.insert("ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
         values.insert("DBName", m_pgName);
         values.insert("UserName", pg.user);
         values.insert("DBPassword", pg.password);
     }
     m_config = KzServerConfig::fromValues(values);
-    kzCreateDatabase(type, connStr(), QString::fromLatin1(kSystemPassword));
+    if (type != TKzDBType::ADO)
+        kzCopyTestSqliteTemplate(connStr(), QString::fromLatin1(kSystemPassword), [](const QString &where) {
+            kzCreateDatabase(TKzDBType::Jet, where, QString::fromLatin1(kSystemPassword));
+        });
 
     const QString insertUser = QStringLiteral("insert into Users (User_ID, User_Name, Department) values (%1, %2, %3)")
                                    .arg(p(1), p(2), p(3));

@@ -40,11 +40,14 @@ MessageRecorder::~MessageRecorder()
 
 TestMainDb::TestMainDb(TKzDBType type, const QString &folder) : m_type(type)
 {
-    if (type == TKzDBType::ADO)
-        m_name = TestPgServer::fromEnvironment().createDatabase(QStringLiteral("kz_client"));
-    else
+    const QString password = QString::fromLatin1(kTestSystemPassword);
+    const auto build = [type, password](const QString &where) { kzCreateDatabase(type, where, password); };
+    if (type == TKzDBType::ADO) {
+        m_name = TestPgServer::fromEnvironment().createDatabaseFromTemplate(QStringLiteral("kz_client"), password, build);
+    } else {
         m_name = QDir(folder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
-    kzCreateDatabase(type, connStr(), QString::fromLatin1(kTestSystemPassword));
+        kzCopyTestSqliteTemplate(m_name, password, build);
+    }
     exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)").arg(p(1), p(2)),
          {QStringLiteral("ClientTest_DeleteLookup"), QStringLiteral("delete from lookup @where\r\ngo")});
 }

@@ -10,12 +10,13 @@ CustomerTestDb::CustomerTestDb(TKzDBType type) : m_type(type)
     QString connStr;
     if (type == TKzDBType::ADO) {
         const TestPgServer server = TestPgServer::fromEnvironment();
-        m_pgName = server.createDatabase(QStringLiteral("kz_customers"));
+        const QString password = QStringLiteral("Kz-test-Passw0rd");
+        m_pgName = server.createDatabaseFromTemplate(QStringLiteral("kz_customers"), password,
+                                                     [&](const QString &where) { kzCreateDatabase(type, where, password); });
         connStr = server.connectionString(m_pgName);
-        kzCreateDatabase(type, connStr, QStringLiteral("Kz-test-Passw0rd"));
     } else {
         connStr = m_dir.filePath(QStringLiteral("KzData.kz"));
-        kzCreateDatabase(type, connStr, QString());
+        kzCopyTestSqliteTemplate(connStr, QString(), [&](const QString &where) { kzCreateDatabase(type, where, QString()); });
     }
     m_engine = std::make_unique<TKzRemoteObject>();
     m_engine->setDataBaseType(type);

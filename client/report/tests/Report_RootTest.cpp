@@ -67,7 +67,10 @@ struct Workstation
             connStr = dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName));
         } else {
             const TestPgServer pg = TestPgServer::fromEnvironment();
-            pgName = pg.createDatabase(QStringLiteral("kz_report"));
+            pgName = pg.createDatabaseFromTemplate(QStringLiteral("kz_report"), QStringLiteral("sys-Pass1"),
+                                                   [](const QString &where) {
+                                                       kzCreateDatabase(TKzDBType::ADO, where, QStringLiteral("sys-Pass1"));
+                                                   });
             connStr = pg.connectionString(pgName);
             const QString config = dir.filePath(QString::fromLatin1(kzServerConfigFileName));
             const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(dir.path()));
@@ -77,7 +80,10 @@ struct Workstation
             KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
             KzServerConfig::store(config, QStringLiteral("DBPassword"), pg.password, &box);
         }
-        kzCreateDatabase(type, connStr, QStringLiteral("sys-Pass1"));
+        if (type == TKzDBType::Jet)
+            kzCopyTestSqliteTemplate(connStr, QStringLiteral("sys-Pass1"), [](const QString &where) {
+                kzCreateDatabase(TKzDBType::Jet, where, QStringLiteral("sys-Pass1"));
+            });
         kzCreateUserConfig(dir.filePath(QString::fromLatin1(kzUserConfigFileName)));
         access = std::make_unique<TDM_DataAccessForm>(dir.path());
     }
