@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "CustomerClientTest.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "common/schema/KzSchema.h"
@@ -19,7 +20,7 @@
 
 // Users: the built-in admin (system group) and 张三 (U-A), 李四 (U-B) of
 // 销售部, 王五 (U-C) of 服务部. Customers C1, C2 of U-A, C3 of U-B.
-class ShareTestBase : public ::testing::TestWithParam<TestRoad>
+class ShareTestBase : public CustomerClientTest
 {
 protected:
     static inline const QString kA = QStringLiteral("U-A");
@@ -29,20 +30,8 @@ protected:
 
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(admin(), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setDateTimeSource([] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); });
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(admin());
+        if (!logInAsSystemUser())
+            return;
 
         lookup(QStringLiteral("D-SALES"), QStringLiteral("Department"), QStringLiteral("销售部"));
         lookup(QStringLiteral("D-SERVICE"), QStringLiteral("Department"), QStringLiteral("服务部"));
@@ -104,10 +93,6 @@ protected:
                  {NewGUIDText(), groupId, classId, bits});
     }
 
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
 };
 
 #define KZ_SHARE_ROADS(Suite)                                                                                          \
