@@ -73,6 +73,7 @@ TCustomerManagerDMForm::TCustomerManagerDMForm(QObject *owner) : TDM_RootForm(ow
     connectDetailLoadingEvents();
     connectSavingEvents();
     connectModuleParts();
+    connectCommands();
     CanGetDetail = false;
     FSyncActive = false;
     InitData();

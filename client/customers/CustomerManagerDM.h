@@ -273,9 +273,107 @@ public:
     void ContactDataSetAfterPost(KzDataSet &DataSet);
     void ContactDataSetAfterDelete(KzDataSet &DataSet);
 
+    // ---- mirroring of changed records into the other open modules
+    // Each copies the changed row (found by key in Source) into the open
+    // partner modules' lists of that kind; nothing is saved.
+    void SyncActive(const QString &Active_ID, KzDataSet &Source, TUpdateStatus SyncType);
+    void SyncProject(const QString &Project_ID, KzDataSet &Source, TUpdateStatus SyncType);
+    void SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source, TUpdateStatus SyncType);
+    void SyncDocument(const QString &DocumentField, const QString &Document_ID, KzDataSet &Source,
+                      TUpdateStatus SyncType);
+    void SyncExpense(const QString &ExpenseField, const QString &Expense_ID, KzDataSet &Source,
+                     TUpdateStatus SyncType);
+    void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
+                      TUpdateStatus SyncType);
+    void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source, TUpdateStatus SyncType);
+    // ---- end of mirroring
+
+    // ---- activities, projects and forecasts
+    void NewCust_Active();
+    void EditCust_Active();
+    void DeleteCust_Active();
+    void Active_Done();
+    void RecordPlay();
+    void RecordStop();
+    void RecordSave();
+    void RecordPlayEx(const QString &Shorthand_Record_ID);
+    void RecordSaveEx(const QString &Shorthand_Record_ID);
+    void RecordStopEx();
+    void AddCallActive(const QString &Subject, const QString &Content, const QString &Shorthand_Record_ID);
+    void CheckCust_Active(KzDataSet &DataSet);
+    void NewProject();
+    void EditProject();
+    void DeleteProject();
+    void CheckProject(KzDataSet &DataSet);
+    void NewSalesForecast();
+    void EditSalesForecast();
+    void DeleteSalesForecast();
+    void CheckSalesForecast(KzDataSet &DataSet);
+    // ---- end of activities, projects and forecasts
+
+    // ---- documents, mail, short messages, telephone
+    void NewDocument();
+    void ViewDocument();
+    void DeleteDocument();
+    // The current customer's contacts' mail addresses, one per line (empty
+    // after showing its message when there is none).
+    QString GetContactMailList();
+    void SendMail();
+    void SearchMail();
+    void SendNote();
+    void SendMail_1();
+    void SearchMail_1();
+    void SendNote_1();
+    void ToPhone();
+    // ---- end of documents, mail, short messages, telephone
+
+    // ---- sale orders, quotes, contracts, expenses, consignments, returns
+    void NewSale();
+    void EditSale();
+    void DeleteSale();
+    void ToSale();
+    void ConvertContract();
+    void NewConsignment();
+    void NewQuote();
+    void EditQuote();
+    void DeleteQuote();
+    void ToQuote();
+    void ConvertSale();
+    void DeleteQuoteByID(KzDataSet &QuoteDataSet, const QString &LogName);
+    void ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType);
+    void ConvertContractByQuoteID(const QString &Quote_ID);
+    void NewContract();
+    void EditContract();
+    void DeleteContract();
+    void ToContract();
+    void NewExpense();
+    void EditExpense();
+    void DeleteExpense();
+    void NewConsignment_1();
+    void EditConsignment();
+    void DeleteConsignment();
+    void NewSaleback();
+    void EditSaleback();
+    void DeleteSaleback();
+    void ToSaleback();
+    // ---- end of sale orders, quotes, contracts, expenses, consignments, returns
+
+    // ---- customer dialog and lookup editing
+    void NewCustomer();
+    void EditCustomer();
+    // The edit right of the detail grid of the window's current tab.
+    virtual void SetEditDetailRight();
+    // Opens the picker or the lookup list of a field of the dataset, then
+    // refreshes the field's group in the tree (shared by the window's lookup
+    // buttons and the customer dialog's).
+    void EditLookupField(KzDataSet &DataSet, const QString &FieldName);
+    // ---- end of customer dialog and lookup editing
+
 private:
     void connectSavingEvents();
     void connectModuleParts();
+    // Joins each command to the operation of its name.
+    void connectCommands();
     void saveCustomerRow();
     void deleteCustomerRecords(const QString &Cust_ID);
     // The unit of work a customer post runs in, from its BeforePost (which
