@@ -29,6 +29,7 @@
 #include "client/customers/SetCustomerGroup.h"
 #include "client/customers/ShareCustomer.h"
 #include "client/faces/KzAdminServices.h"
+#include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzMessagingServices.h"
@@ -218,11 +219,12 @@ int main(int argc, char **argv)
     // Until the communication module lands, a mail or short message shows
     // whom it would have gone to.
     kzMessagingServicesStandIn().presenter = [](KzMessagingServicesStandIn::Kind kind, const QStringList &recipients) {
-        const bool mail = kind == KzMessagingServicesStandIn::Kind::Mail;
         KzClientMessages::showInformation(
-            kzUiText(mail ? QStringLiteral("KzMessaging_MailPlaceholder") : QStringLiteral("KzMessaging_NotePlaceholder"))
-                .arg(recipients.join(QLatin1Char('\n'))));
+            kzUiText(KzMessagingServicesStandIn::PlaceholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
     };
+    // Until the document store lands, its picker shows its placeholder and
+    // chooses nothing.
+    kzDocumentServicesStandIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
     kzFormRegistry().registerForm(QStringLiteral("TAddress_ListForm"), KzFormKind::Window,
                                   [](QWidget *owner) { return new TAddress_ListForm(owner); });
 

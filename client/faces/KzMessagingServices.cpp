@@ -1,5 +1,8 @@
 #include "client/faces/KzMessagingServices.h"
 
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzField.h"
+
 void KzMessagingServicesStandIn::CreateByMailAddress(const QStringList &MailAddress)
 {
     calls.append({Kind::Mail, MailAddress});
@@ -13,6 +16,73 @@ void KzMessagingServicesStandIn::CreateByAddress_List_ID(const QString &List_ID)
     if (presenter)
         presenter(Kind::Note, {List_ID});
 }
+
+// ---- customer commands
+
+void KzMessagingServicesStandIn::SearchMail(const QList<MailSearchCondition> &Conditions)
+{
+    lastSearch = Conditions;
+    QStringList values;
+    for (const MailSearchCondition &c : Conditions)
+        values << c.value;
+    calls.append({Kind::MailSearch, values});
+    if (presenter)
+        presenter(Kind::MailSearch, values);
+}
+
+void KzMessagingServicesStandIn::CreateByCust_ID(const QString &Cust_ID)
+{
+    calls.append({Kind::NoteByCustomer, {Cust_ID}});
+    if (presenter)
+        presenter(Kind::NoteByCustomer, {Cust_ID});
+}
+
+void KzMessagingServicesStandIn::CreateByContact_ID(const QString &Contact_ID)
+{
+    calls.append({Kind::NoteByContact, {Contact_ID}});
+    if (presenter)
+        presenter(Kind::NoteByContact, {Contact_ID});
+}
+
+void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
+{
+    lastPhone = Request;
+    QStringList lines{Request.Cust_Type, Request.Cust_Name, Request.Contact_Name};
+    // The numbers the dialog offers, in its order.
+    const KzDataSet *contact = Request.ContactDataSet;
+    if (contact && contact->Active() && !contact->IsEmpty()) {
+        for (const char *name : {"Contact_PhoneWork", "Contact_Fax", "Contact_Mobile", "Contact_PhoneHome"}) {
+            const KzField *field = contact->FindField(QString::fromLatin1(name));
+            const QString number = field ? field->AsString().trimmed() : QString();
+            if (!number.isEmpty())
+                lines << number;
+        }
+    }
+    calls.append({Kind::Phone, lines});
+    if (presenter)
+        presenter(Kind::Phone, lines);
+}
+
+QString KzMessagingServicesStandIn::PlaceholderKey(Kind kind)
+{
+    switch (kind) {
+    case Kind::Mail:
+        return QStringLiteral("KzMessaging_MailPlaceholder");
+    case Kind::Note:
+        return QStringLiteral("KzMessaging_NotePlaceholder");
+    case Kind::MailSearch:
+        return QStringLiteral("KzMessaging_MailSearchPlaceholder");
+    case Kind::NoteByCustomer:
+        return QStringLiteral("KzMessaging_NoteByCustomerPlaceholder");
+    case Kind::NoteByContact:
+        return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
+    case Kind::Phone:
+        return QStringLiteral("KzMessaging_PhonePlaceholder");
+    }
+    return QString();
+}
+
+// ---- end of customer commands
 
 namespace {
 IKzMessagingServices *g_installed = nullptr;

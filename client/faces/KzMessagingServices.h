@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+class KzDataSet;
 
 // What other modules call of the communication module to write to people:
 // the mail composer on a new mail to given addresses and the short-message
@@ -20,12 +23,44 @@ public:
     // Opens the short-message window with the address-book entry as its only
     // recipient.
     virtual void CreateByAddress_List_ID(const QString &List_ID) = 0;
+
+    // ---- customer commands
+    // One condition of a mail search: the field contains the value. The
+    // conditions of one search are joined with "or"; the mail module binds
+    // the values, nothing of them becomes query text.
+    struct MailSearchCondition
+    {
+        QString field;
+        QString value;
+        friend bool operator==(const MailSearchCondition &, const MailSearchCondition &) = default;
+    };
+    // Shows the mail window's list of the mails that meet any condition.
+    virtual void SearchMail(const QList<MailSearchCondition> &Conditions) = 0;
+    // Opens the short-message window with the customer's, or the contact's,
+    // recipients.
+    virtual void CreateByCust_ID(const QString &Cust_ID) = 0;
+    virtual void CreateByContact_ID(const QString &Contact_ID) = 0;
+    // The dial dialog (TToPhoneForm), shown modally: it offers the numbers of
+    // the current row of the contact dataset and calls AddActiveEvent with a
+    // subject, a content and the call record's ID to log a finished call.
+    using AddActiveEvent = std::function<void(const QString &Subject, const QString &Content,
+                                              const QString &Shorthand_Record_ID)>;
+    struct PhoneRequest
+    {
+        QString Cust_Type;
+        QString Contact_Name;
+        QString Cust_Name;
+        const KzDataSet *ContactDataSet = nullptr;
+        AddActiveEvent AddActive;
+    };
+    virtual void ToPhone(const PhoneRequest &Request) = 0;
+    // ---- end of customer commands
 };
 
 class KzMessagingServicesStandIn : public IKzMessagingServices
 {
 public:
-    enum class Kind { Mail, Note };
+    enum class Kind { Mail, Note, MailSearch, NoteByCustomer, NoteByContact, Phone };
     struct Call
     {
         Kind kind;
@@ -36,6 +71,20 @@ public:
 
     void CreateByMailAddress(const QStringList &MailAddress) override;
     void CreateByAddress_List_ID(const QString &List_ID) override;
+    // ---- customer commands
+    // A search keeps the condition values, a short message the ID, a dial
+    // the party kind, customer and contact, then the numbers offered.
+    void SearchMail(const QList<MailSearchCondition> &Conditions) override;
+    void CreateByCust_ID(const QString &Cust_ID) override;
+    void CreateByContact_ID(const QString &Contact_ID) override;
+    void ToPhone(const PhoneRequest &Request) override;
+    // The last search and dial as given (a test finishes the call through
+    // the dial's callback).
+    QList<MailSearchCondition> lastSearch;
+    PhoneRequest lastPhone;
+    // The UI text that shows a call of the kind.
+    static QString PlaceholderKey(Kind kind);
+    // ---- end of customer commands
 
     QList<Call> calls;
     Presenter presenter;

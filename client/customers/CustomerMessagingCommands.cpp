@@ -1,0 +1,138 @@
+// Mail, short messages and the telephone for the current customer or contact,
+// through the communication module's services.
+#include <QRegularExpression>
+
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzUiText.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/faces/KzMessagingServices.h"
+#include "common/dataset/KzField.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+bool hasRows(const KzDataSet &ds)
+{
+    return ds.Active() && !ds.IsEmpty();
+}
+
+QString fieldText(const KzDataSet &ds, const char *name)
+{
+    if (!hasRows(ds))
+        return QString();
+    const KzField *f = ds.FindField(QString::fromLatin1(name));
+    return f ? f->AsString() : QString();
+}
+
+void showMailNotFound()
+{
+    KzClientMessages::showInformation(kzUiText(QStringLiteral("CustomerForm_MailNotFound")));
+}
+
+// The lines of an address text, trimmed, empty ones dropped.
+QStringList addressLines(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
+            lines << trimmed;
+    return lines;
+}
+
+// A search of the mails whose sender contains any of the addresses; lines
+// that are no mail address add nothing.
+QList<IKzMessagingServices::MailSearchCondition> senderConditions(const QString &addresses)
+{
+    QList<IKzMessagingServices::MailSearchCondition> conditions;
+    for (const QString &address : addressLines(addresses))
+        if (IsEmailAddress(address))
+            conditions.append({QStringLiteral("Mail_Info_Form"), address});
+    return conditions;
+}
+
+void searchMail(const QString &addresses)
+{
+    const auto conditions = senderConditions(addresses);
+    if (!conditions.isEmpty())
+        kzMessagingServices().SearchMail(conditions);
+}
+
+} // namespace
+
+QString TCustomerManagerDMForm::GetContactMailList()
+{
+    if (!hasRows(CustomerDataSet))
+        return QString();
+    GetDetailData(ctsContact);
+    if (!hasRows(ContactDataSet)) {
+        showMailNotFound();
+        return QString();
+    }
+    QStringList mails;
+    const int recNo = ContactDataSet.RecNo();
+    ContactDataSet.DisableControls();
+    for (ContactDataSet.First(); !ContactDataSet.Eof(); ContactDataSet.Next())
+        if (const QString mail = fieldText(ContactDataSet, "Contact_Mail"); !mail.isEmpty())
+            mails << mail;
+    ContactDataSet.setRecNo(recNo);
+    ContactDataSet.EnableControls();
+    if (mails.isEmpty())
+        showMailNotFound();
+    return mails.join(QLatin1Char('\r'));
+}
+
+void TCustomerManagerDMForm::SendMail()
+{
+    const QString mails = GetContactMailList();
+    if (!mails.isEmpty())
+        kzMessagingServices().CreateByMailAddress(addressLines(mails));
+}
+
+void TCustomerManagerDMForm::SearchMail()
+{
+    const QString mails = GetContactMailList();
+    if (!mails.isEmpty())
+        searchMail(mails);
+}
+
+void TCustomerManagerDMForm::SendNote()
+{
+    if (hasRows(CustomerDataSet))
+        kzMessagingServices().CreateByCust_ID(fieldText(CustomerDataSet, "Cust_ID"));
+}
+
+void TCustomerManagerDMForm::SendMail_1()
+{
+    const QString mail = fieldText(ContactDataSet, "Contact_Mail");
+    if (mail.trimmed().isEmpty()) {
+        showMailNotFound();
+        return;
+    }
+    kzMessagingServices().CreateByMailAddress(addressLines(mail));
+}
+
+void TCustomerManagerDMForm::SearchMail_1()
+{
+    const QString mail = fieldText(ContactDataSet, "Contact_Mail");
+    if (!mail.trimmed().isEmpty())
+        searchMail(mail);
+}
+
+void TCustomerManagerDMForm::SendNote_1()
+{
+    if (hasRows(ContactDataSet))
+        kzMessagingServices().CreateByContact_ID(fieldText(ContactDataSet, "Contact_ID"));
+}
+
+void TCustomerManagerDMForm::ToPhone()
+{
+    IKzMessagingServices::PhoneRequest request;
+    request.Cust_Type = kzUiText(QStringLiteral("IncomingForm_Customer"));
+    request.Contact_Name = fieldText(ContactDataSet, "Contact_Name");
+    request.Cust_Name = fieldText(CustomerDataSet, "Cust_Name");
+    request.ContactDataSet = &ContactDataSet;
+    request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Shorthand_Record_ID) {
+        AddCallActive(Subject, Content, Shorthand_Record_ID);
+    };
+    kzMessagingServices().ToPhone(request);
+}
