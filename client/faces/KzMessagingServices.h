@@ -8,9 +8,10 @@
 
 class KzDataSet;
 
-// What other modules call of the communication module to write to people:
-// the mail composer on a new mail to given addresses and the short-message
-// window on one address-book entry. The module installs its implementation
+// What other modules call of the communication module to reach people: the
+// mail composer on a new mail to given addresses, the mail search, the
+// short-message window on an address-book entry, a customer or a contact,
+// and the dial dialog. The module installs its implementation
 // when it lands; until then the stand-in answers: it keeps the recipients it
 // was given and shows them through its presenter.
 

@@ -50,6 +50,7 @@ const QList<KzModuleForm> &kzModuleForms()
         {"TWorkPlanForm", W, kOffice},
         {"TServiceManagerForm", W, kOffice},
         {"TWorktableForm", W, kOffice},
+        {"TDocumentManagerSearchForm", D, kOffice},
         // Communication
         {"TMailManagerForm", W, kCommunication},
         {"TNoteManagerForm", W, kCommunication},

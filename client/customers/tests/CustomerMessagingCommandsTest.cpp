@@ -2,6 +2,7 @@
 // on a local SQLite file and on the throwaway PostgreSQL: the recipients the
 // communication module's stand-in is given.
 #include "CustomerDetailFixture.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzMessagingServices.h"
 
 namespace {
@@ -151,6 +152,17 @@ TEST_P(CustomerMessagingCommandsTest, TheContactCommandsActOnTheCurrentContact)
     dm->SendNote();
     dm->SendMail();
     EXPECT_TRUE(standIn().calls.isEmpty());
+}
+
+// The program shows every request of the stand-in with a text of its kind.
+TEST(CustomerMessagingPlaceholders, EveryKindHasATextForItsRecipients)
+{
+    for (const Kind kind : {Kind::Mail, Kind::Note, Kind::MailSearch, Kind::NoteByCustomer, Kind::NoteByContact,
+                            Kind::Phone}) {
+        const QString key = KzMessagingServicesStandIn::PlaceholderKey(kind);
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_TRUE(kzUiText(key).contains(QStringLiteral("%1")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CustomerMessagingCommandsTest,
