@@ -64,18 +64,22 @@ QString TCustomerManagerDMForm::GetContactMailList()
     if (!hasRows(CustomerDataSet))
         return QString();
     GetDetailData(ctsContact);
-    if (!hasRows(ContactDataSet)) {
-        showMailNotFound();
-        return QString();
-    }
+    // Only this customer's contacts: while the detail may not load (a save
+    // in progress) the list can still hold the previous customer's.
+    const QString Cust_ID = fieldText(CustomerDataSet, "Cust_ID");
     QStringList mails;
-    const int recNo = ContactDataSet.RecNo();
-    ContactDataSet.DisableControls();
-    for (ContactDataSet.First(); !ContactDataSet.Eof(); ContactDataSet.Next())
-        if (const QString mail = fieldText(ContactDataSet, "Contact_Mail"); !mail.isEmpty())
-            mails << mail;
-    ContactDataSet.setRecNo(recNo);
-    ContactDataSet.EnableControls();
+    if (hasRows(ContactDataSet)) {
+        const int recNo = ContactDataSet.RecNo();
+        ContactDataSet.DisableControls();
+        for (ContactDataSet.First(); !ContactDataSet.Eof(); ContactDataSet.Next()) {
+            if (fieldText(ContactDataSet, "Cust_ID") != Cust_ID)
+                continue;
+            if (const QString mail = fieldText(ContactDataSet, "Contact_Mail"); !mail.isEmpty())
+                mails << mail;
+        }
+        ContactDataSet.setRecNo(recNo);
+        ContactDataSet.EnableControls();
+    }
     if (mails.isEmpty())
         showMailNotFound();
     return mails.join(QLatin1Char('\r'));

@@ -77,6 +77,15 @@ TEST_P(CustomerMessagingCommandsTest, MailGoesToTheContactsThatHaveAnAddress)
     EXPECT_EQ(search, (QList<Condition>{{QStringLiteral("Mail_Info_Form"), QStringLiteral("wang@b.cn")},
                                         {QStringLiteral("Mail_Info_Form"), QStringLiteral("zhang@a.cn")}}));
     EXPECT_TRUE(messages.errors.isEmpty());
+
+    // While the detail may not load, another customer's contacts still shown
+    // get no mail.
+    standIn().calls.clear();
+    dm->CanGetDetail = false;
+    ASSERT_TRUE(dm->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), QStringLiteral("C-TWO")));
+    dm->SendMail();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("没有找到有效的邮件地址！")});
+    EXPECT_TRUE(standIn().calls.isEmpty());
 }
 
 TEST_P(CustomerMessagingCommandsTest, WithoutAnAddressTheUserIsToldAndNothingOpens)
