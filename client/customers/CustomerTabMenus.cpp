@@ -479,10 +479,11 @@ void TCustomerTabMenus::buildCommands()
             std::function<void()> operation;
             switch (c.run) {
             case Run::Twin:
-                // The data module's own command runs, as if chosen itself.
+                // The data module's command runs as if chosen itself; the
+                // twin's own state, set by the menu's rules, decided.
                 operation = [this, target = c.target] {
                     if (QAction *a = dm() ? dm()->Action(target) : nullptr)
-                        a->trigger();
+                        Q_EMIT a->triggered(a->isChecked());
                 };
                 break;
             case Run::Window:

@@ -604,7 +604,8 @@ TEST_P(CustomerTabMenusSqliteTest, ChoosingACommandRunsTheDataModulesAction)
             ASSERT_NE(item, nullptr);
             const QString target = c.run == KzTabCommandRun::Twin ? c.target : c.name;
             item->setEnabled(true);
-            module()->Action(target)->setEnabled(true);
+            // A twin runs its target whatever state the module left that in.
+            module()->Action(target)->setEnabled(c.run == KzTabCommandRun::DataModule);
             clearTriggers();
             item->trigger();
             EXPECT_EQ(spies.at(target)->count(), 1);
