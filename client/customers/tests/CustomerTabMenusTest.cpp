@@ -450,6 +450,20 @@ TEST_P(CustomerTabMenusSqliteTest, TheHistoryOffersNeitherNewNorDoneAndNeverAdds
     EXPECT_TRUE(menu->actions().contains(command("NewCust_Active")));
 }
 
+TEST_P(CustomerTabMenusSqliteTest, AnActivityBeingAddedCannotBeDeleted)
+{
+    show(Customer::One, ctsActive);
+    KzDataSet &activities = module()->Cust_ActiveDataSet;
+    activities.Append();
+    ASSERT_EQ(activities.State(), KzDataSetState::Insert);
+    menus()->PrepareMenu(ctsActive);
+    EXPECT_FALSE(command("DeleteCust_Active")->isEnabled());
+    EXPECT_TRUE(command("EditCust_Active")->isEnabled());
+    activities.Cancel();
+    menus()->PrepareMenu(ctsActive);
+    EXPECT_TRUE(command("DeleteCust_Active")->isEnabled());
+}
+
 // A user lacking one right: the commands it limits go disabled (or hidden)
 // on opening the menu; with the right they are enabled.
 TEST_P(CustomerTabMenusTest, CommandsFollowTheRightsOfTheTabsClasses)
