@@ -618,6 +618,13 @@ void TCustomerDetailTabs::buildTab(const KzDetailTabSpec &spec)
         });
     }
     connect(grid, &TKzGrid::errorOccurred, this, [](const QString &message) { KzClientMessages::showError(message); });
+    // ---- tab menus: the grid's right and double clicks go to the menus
+    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid->view(), &QWidget::customContextMenuRequested, this, [this, grid, type = spec.type](const QPoint &pos) {
+        Q_EMIT GridContextMenuRequested(type, grid->view()->viewport()->mapToGlobal(pos));
+    });
+    connect(grid, &TKzGrid::doubleClicked, this, [this, type = spec.type] { Q_EMIT GridDoubleClicked(type); });
+    // ---- end of tab menus
 
     addTab(page, detailTabIcon(spec.image), kzUiText(spec.captionKey));
     m_grids << grid;

@@ -103,6 +103,10 @@ Q_SIGNALS:
     // The active tab changed and its detail was loaded; the window applies
     // its rights then.
     void TabSheetChanged(TCustomerTabSheetType type);
+    // ---- tab menus: a right click and a double click on a tab's grid
+    void GridContextMenuRequested(TCustomerTabSheetType type, const QPoint &globalPos);
+    void GridDoubleClicked(TCustomerTabSheetType type);
+    // ---- end of tab menus
 
 private:
     void buildTab(const KzDetailTabSpec &spec);

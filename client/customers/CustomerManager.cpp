@@ -19,6 +19,7 @@
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerTabMenus.h"
 #include "client/customers/CustomerTree.h"
 #include "client/customers/ShareCustomer.h"
 #include "client/faces/KzMainWindowServices.h"
@@ -203,6 +204,8 @@ TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     m_dm->CustomerGridView = CustomerGrid;
     m_dm->ContactGridView = DetailTabs->View(QStringLiteral("TabDetailContact"));
     m_dm->ContractGridView = DetailTabs->View(QStringLiteral("TabContract"));
+    // ---- tab menus: the detail tabs' menus, right and double clicks
+    TabMenus = new TCustomerTabMenus(*this);
     // After a change of tab the tab's own commands follow the rights again.
     connect(DetailTabs, &TCustomerDetailTabs::TabSheetChanged, this, [this] { ApplyRight(); });
     kzConnectCustomerShareCommands(
@@ -354,6 +357,8 @@ QAction *TCustomerManagerForm::Command(const QString &name) const
     for (QAction *action : m_commands)
         if (action->objectName() == name)
             return action;
+    if (QAction *tabCommand = TabMenus ? TabMenus->OwnCommand(name) : nullptr) // ---- tab menus
+        return tabCommand;
     return m_dm ? m_dm->Action(name) : nullptr;
 }
 
@@ -423,6 +428,8 @@ void TCustomerManagerForm::InitUI()
     Cust_ClassCustomer = kzUiText(QStringLiteral("CustomerForm_Cust_Class1"));
     Cust_ClassChannel = kzUiText(QStringLiteral("CustomerForm_Cust_Class2"));
     DetailTabs->InitUI();
+    if (TabMenus) // ---- tab menus
+        TabMenus->InitUI();
     CustomerGrid->update();
 }
 
@@ -685,12 +692,10 @@ void TCustomerManagerForm::ApplyRight()
     const bool dataOut = right(QStringLiteral("rcDataOut"), rtSystem, roReadOnly);
     Command(QStringLiteral("CustomerPrint"))->setEnabled(print);
     Command(QStringLiteral("CustomerExport"))->setEnabled(dataOut);
-    for (QAction *action : DetailTabs->findChildren<QAction *>()) {
-        if (action->objectName().endsWith(QLatin1String("Print")) && !print)
-            action->setEnabled(false);
-        if (action->objectName().endsWith(QLatin1String("Export")) && !dataOut)
-            action->setEnabled(false);
-    }
+    // ---- tab menus: the contact commands (3), the active tab's class (6)
+    // and the tabs' print and export (9)
+    if (TabMenus)
+        TabMenus->ApplyRight();
 
     // 10. The calendar commands.
     const bool calendar = right(QStringLiteral("rcCalendar"), rtSystem, roReadOnly);

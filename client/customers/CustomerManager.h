@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class TCustomerManagerDMForm;
+class TCustomerTabMenus;
 class TCustomerTree;
 class TCustomerTreeNode;
 class TKzGrid;
@@ -106,6 +107,8 @@ public:
     QWidget *BottomPanel = nullptr;
     TCustomerDetailTabs *DetailTabs = nullptr;
     QMenu *CustomerPopupMenu = nullptr;
+    // ---- tab menus: the popup menus of the detail tabs and their commands
+    TCustomerTabMenus *TabMenus = nullptr;
 
 protected:
     void hideEvent(QHideEvent *event) override;

@@ -34,4 +34,10 @@ void ShowMainWindow();
 // The command of the search centre.
 inline constexpr int SearchCenterCommand = 1;
 
+// ---- customer window tab menus
+// The commands of the three project windows: this plus the manager type
+// (opportunities, projects, after-sale).
+inline constexpr int ProjectWindowCommand = 30;
+// ---- end of customer window tab menus
+
 } // namespace KzMainWindowServices
