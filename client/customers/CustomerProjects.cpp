@@ -61,6 +61,7 @@ void showPipelinePlaceholder(const QString &className, KzDataSet &DataSet, TMana
     dialog.setObjectName(className.mid(1));
     dialog.setProperty("kzClassName", className);
     dialog.setWindowTitle(kzUiText(QStringLiteral("KzModule_Pipeline")));
+    dialog.setMinimumWidth(360);
     auto *layout = new QVBoxLayout(&dialog);
     auto *notice = new QLabel(kzUiText(QStringLiteral("KzPlaceholder_Text"))
                                   .arg(className, kzUiText(QStringLiteral("KzModule_Pipeline"))),

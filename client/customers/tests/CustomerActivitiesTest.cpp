@@ -90,7 +90,7 @@ protected:
 
 TEST_P(CustomerActivitiesTest, ANewActivityIsSavedWithItsLinkAndTheCustomersLastContact)
 {
-    answerEditorWith(QStringLiteral("电话回访"));
+    answerEditorWith(QStringLiteral("电话'回访 100%"));
     dm->NewCust_Active();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
     EXPECT_EQ(shownFor, QStringLiteral("C-ONE"));
@@ -103,7 +103,7 @@ TEST_P(CustomerActivitiesTest, ANewActivityIsSavedWithItsLinkAndTheCustomersLast
                                    "Cust_Active_Name = %3 and User_Name = %4 and User_ID = %5 and "
                                    "Cust_Active_Done = 0 and Cust_Active_Edit = 1 and IsScheduler = 0")
                         .arg(p(1), p(2), p(3), p(4), p(5)),
-                    {id, QStringLiteral("C-ONE"), QStringLiteral("电话回访"), QStringLiteral("admin"),
+                    {id, QStringLiteral("C-ONE"), QStringLiteral("电话'回访 100%"), QStringLiteral("admin"),
                      QString(kzSystemUserId)}),
               1);
     EXPECT_EQ(active("Cust_Active_Start").AsDateTime(), now);

@@ -3,6 +3,7 @@
 // the throwaway PostgreSQL: the kind by tab, the checks, the project
 // deletion batch on a fixture of every linked table, forecasts with their
 // currency, the stand-in dialogs, and failed deletions that keep the row.
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,9 +35,19 @@ protected:
             if (!name)
                 return int(QDialog::Rejected);
             name->setText(text);
+            keepPicture(dialog);
             dialog->findChild<QPushButton *>(ok ? QStringLiteral("KzButton1") : QStringLiteral("KzButton2"))->click();
             return dialog->result();
         });
+    }
+    // A picture of the stand-in dialog in $KZ_TEST_ARTIFACTS when that is set.
+    static void keepPicture(QDialog *dialog)
+    {
+        const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
+        if (folder.isEmpty())
+            return;
+        dialog->show();
+        dialog->grab().save(QDir(folder).filePath(QStringLiteral("customers-%1.png").arg(dialog->objectName())));
     }
     // A project of 甲公司 with a row in every table that belongs to it.
     void projectWithEverything(const QString &id, int type = 1)
@@ -94,7 +105,7 @@ TEST_P(CustomerProjectsTest, ANewProjectTakesItsKindFromTheTab)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.tab));
         showTab(c.tab);
-        const QString name = QStringLiteral("项目%1").arg(c.type);
+        const QString name = QStringLiteral("项目'%1%").arg(c.type);
         answerDialogWith(name);
         dm->NewProject();
         EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
