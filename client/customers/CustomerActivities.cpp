@@ -119,11 +119,20 @@ void TCustomerManagerDMForm::Cust_ActiveDataSetAfterPost(KzDataSet &DataSet)
     if (FSyncActive)
         return;
     SavingScope saving(*this);
-    // A new row whose first save failed is still new when it is posted again
-    // (the editor's OK once more): it is saved with its link like any new one.
-    if (FCust_ActiveState == csEditCust_Active && DataSet.UpdateStatus() == KzUpdateStatus::Inserted) {
+    // The row itself tells whether it is new. A new row whose first save
+    // failed is posted again as an edit (the editor's OK once more): it is
+    // saved with its link like any new one. A new row given up in the editor
+    // leaves the insert state behind: the next edit of a saved row must not
+    // add a link for the row that was never saved.
+    const bool rowIsNew = DataSet.UpdateStatus() == KzUpdateStatus::Inserted;
+    if (rowIsNew && FCust_ActiveState == csEditCust_Active) {
         FCust_ActiveState = csInsertCust_Active;
         FInsertCust_Active_ID = text(DataSet, kCust_Active_ID);
+    } else if (rowIsNew && FCust_ActiveState == csInsertCust_Active && !FInsertCust_Active_ID.isEmpty()) {
+        FInsertCust_Active_ID = text(DataSet, kCust_Active_ID);
+    } else if (!rowIsNew && FCust_ActiveState == csInsertCust_Active) {
+        FCust_ActiveState = csEditCust_Active;
+        FInsertCust_Active_ID.clear();
     }
     std::exception_ptr failure;
     try {

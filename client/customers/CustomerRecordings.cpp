@@ -57,7 +57,9 @@ QString chooseRecordFile()
 {
     if (fileChooser())
         return fileChooser()();
-    return QFileDialog::getSaveFileName(nullptr, QString(), QString(), QStringLiteral("*.wav"));
+    // The filter's pattern part ("*.wav").
+    const QString pattern = QString::fromLatin1(TCustomerManagerDMForm::RecordFileFilter).section(u'|', 1);
+    return QFileDialog::getSaveFileName(nullptr, QString(), QString(), pattern);
 }
 
 KzError notFound()

@@ -191,6 +191,26 @@ TEST_P(CustomerActivitiesTest, AnEditSavesTheActivityAlone)
     EXPECT_EQ(dm->FCust_ActiveState, csCust_ActiveNull);
 }
 
+TEST_P(CustomerActivitiesTest, AnEditAfterANewActivityWasGivenUpAddsNoLink)
+{
+    kzSetCustomerDialogRunner([](QDialog *dialog) {
+        dialog->show();
+        dialog->findChild<QPushButton *>(QStringLiteral("KzButton2"))->click();
+        return dialog->result();
+    });
+    dm->NewCust_Active();
+    EXPECT_EQ(actives().RecordCount(), 2);
+    ASSERT_TRUE(actives().Locate(QStringLiteral("Cust_Active_ID"), kA2));
+    answerEditorWith(QStringLiteral("，改期"));
+    dm->EditCust_Active();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_Name"), QStringLiteral("拜访A-2，改期")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_Active_List")), 3);
+    EXPECT_EQ(links().RecordCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_LastTime is not null")), 0);
+    EXPECT_TRUE(dm->FInsertCust_Active_ID.isEmpty());
+}
+
 TEST_P(CustomerActivitiesTest, DeletingRemovesTheLinksContractLinksAndCallRecordOfThatActivityOnly)
 {
     messages.answer = KzClientMessages::No;
