@@ -278,22 +278,32 @@ void TCustomerManagerDMForm::DeleteQuoteByID(KzDataSet &Quotes, const QString &L
     if (!hasRows(Quotes))
         return;
     const QString id = fieldText(Quotes, QStringLiteral("Quote_ID"));
-    TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_GetMainBySerialNO"),
-                                                   {QStringLiteral("Quote_ID")}, {id}));
-    if (TempDataSet.IsEmpty())
-        return;
-    if (flagOf(TempDataSet, QStringLiteral("Quote_Review"))) {
-        KzClientMessages::showInformation(kzUiText(QStringLiteral("QuoteManagerForm_Reviewed")));
-        return;
-    }
-    if (!yes(*this, "QuoteManagerForm_DeleteQuery"))
+    // Nothing to delete once the quote is gone; a reviewed one stays.
+    const auto deletable = [this, &id] {
+        loadStoredRow(TempDataSet, QStringLiteral("Quote"), QStringLiteral("QuoteManager_GetMainBySerialNO"),
+                      QStringLiteral("Quote_ID"), QStringLiteral("Quote_ID"), id);
+        if (TempDataSet.IsEmpty())
+            return false;
+        if (flagOf(TempDataSet, QStringLiteral("Quote_Review"))) {
+            KzClientMessages::showInformation(kzUiText(QStringLiteral("QuoteManagerForm_Reviewed")));
+            return false;
+        }
+        return true;
+    };
+    if (!deletable() || !yes(*this, "QuoteManagerForm_DeleteQuery"))
         return;
     {
         SavingScope saving(*this);
+        // Read again with the row held: it may have been reviewed while the
+        // question was open.
+        KzUnitOfWork work(*DM_DataAccessForm);
+        if (!deletable())
+            return;
         // The quote's lines are keyed by the quote's ID too: one deleted row
         // removes the quote and all its lines.
         saveStoredDeletion(TempDataSet, QStringLiteral("Quote,Quote_Detail"), QStringLiteral("Quote_ID,Quote_ID"),
                            LogName);
+        work.commit();
     }
     const QString key = QStringLiteral("Quote_ID");
     dropListedRow(Quotes, key, id);

@@ -361,6 +361,52 @@ TEST_P(CustomerOrderCommandsTest, ReviewedRecordsAreRefusedByWhatTheDatabaseHold
     }
 }
 
+// Reviewed by another user while the question was open: the answer Yes
+// deletes nothing.
+TEST_P(CustomerOrderCommandsTest, ARecordReviewedWhileTheQuestionIsOpenStays)
+{
+    const struct
+    {
+        const char *kind;
+        const char *table;
+        const char *reviewField;
+        const char *error;
+        const char *information;
+    } cases[] = {
+        {"sale order", "Sale_Order", "Sale_Order_Review", "该单据已经被审核，不能重复审核！", nullptr},
+        {"sale return", "Saleback_Order", "Saleback_Order_Review", "该单据已经处于审核状态,不能重复审核!", nullptr},
+        {"contract", "Contract", "Contract_Reviewed", "该合同已经审核，不能删除！", nullptr},
+        {"quote", "Quote", "Quote_Review", nullptr, "该单据已审核，不能删除！"},
+        {"expense", "Expense", "Expense_Reviewed", nullptr, nullptr},
+    };
+    for (const Kind &k : kinds())
+        k.add(*this, QStringLiteral("R"), false);
+    TCustomerManagerDMForm *dm = module();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Kind *k = nullptr;
+        for (const Kind &each : kinds())
+            if (QLatin1String(each.name) == QLatin1String(c.kind))
+                k = &each;
+        ASSERT_TRUE(k);
+        dm->GetDetailData(k->tab);
+        KzDataSet &ds = *dm->DetailDataSet(k->tab);
+        const qint64 before = k->rows(*this, QStringLiteral("R"));
+        KzClientMessages::setQuestionHook([&](const QString &, const QString &) {
+            exec(QStringLiteral("update %1 set %2 = 1").arg(QLatin1String(c.table), QLatin1String(c.reviewField)));
+            return KzClientMessages::Yes;
+        });
+        messages.errors.clear();
+
+        const QString error = errorOf([&] { (dm->*k->remove)(); });
+        EXPECT_EQ(error, c.error ? QString::fromUtf8(c.error) : QString());
+        EXPECT_EQ(messages.errors, c.information ? QStringList{QString::fromUtf8(c.information)} : QStringList());
+        EXPECT_EQ(k->rows(*this, QStringLiteral("R")), before);
+        EXPECT_TRUE(listed(ds, QString::fromLatin1(k->key), QStringLiteral("R")));
+        EXPECT_EQ(ds.ChangeCount(), 0);
+    }
+}
+
 TEST_P(CustomerOrderCommandsTest, AnOrderOrReturnDeletedMeanwhileIsReported)
 {
     saleOrder(QStringLiteral("GONE"), false);
