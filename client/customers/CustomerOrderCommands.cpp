@@ -96,16 +96,23 @@ void loadStoredRow(KzDataSet &into, const QString &table, const QString &queryNa
     into.setData(DM_DataAccessForm->GetData(queryName, {keyParam}, {key}));
 }
 
+// Saves the deletions of one dataset to each of the tables (a record's lines
+// are keyed by the record's ID too).
+void saveToEachTable(KzDataSet &ds, const QString &tables, const QString &keys, const QString &logName)
+{
+    QList<KzDataSet *> sets;
+    for (qsizetype i = 0; i <= tables.count(QLatin1Char(',')); ++i)
+        sets.append(&ds);
+    DM_DataAccessForm->UpdateData(tables, keys, sets, logName);
+}
+
 // The stored row, deleted, saved to the tables. The list keeps its row until
 // this returned.
 void saveStoredDeletion(KzDataSet &stored, const QString &tables, const QString &keys, const QString &logName)
 {
     stored.First();
     stored.Delete();
-    QList<KzDataSet *> sets;
-    for (qsizetype i = 0; i < tables.count(QLatin1Char(',')) + 1; ++i)
-        sets.append(&stored);
-    DM_DataAccessForm->UpdateData(tables, keys, sets, logName);
+    saveToEachTable(stored, tables, keys, logName);
 }
 
 // The orders module's checks of stored orders and its deletion of returns,
@@ -125,10 +132,7 @@ void installOrderDataGate()
     }
     if (!gate.save) {
         gate.save = [](const QString &tables, const QString &keys, KzDataSet &dataSet) {
-            QList<KzDataSet *> sets;
-            for (qsizetype i = 0; i < tables.count(QLatin1Char(',')) + 1; ++i)
-                sets.append(&dataSet);
-            DM_DataAccessForm->UpdateData(tables, keys, sets, QString());
+            saveToEachTable(dataSet, tables, keys, QString());
         };
     }
 }

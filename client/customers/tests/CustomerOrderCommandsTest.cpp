@@ -16,6 +16,7 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzSalesServices.h"
+#include "common/engine/TKzDataBase.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 
@@ -44,6 +45,10 @@ protected:
         if (!client)
             return;
         messages.answer = KzClientMessages::Yes;
+        // One connection for the fixture rows and the checks.
+        db = std::make_unique<TKzDataBase>(folder.db->type() == TKzDBType::ADO ? KzDialect::PostgreSQL
+                                                                                : KzDialect::SQLite);
+        db->ConnectDB(folder.db->connStr());
         customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));
         kzSalesServicesStandIn().calls.clear();
         kzQuoteContractServicesStandIn().calls.clear();
@@ -57,6 +62,18 @@ protected:
         KzMainWindowServices::setCommandClick({});
         KzMainWindowServices::setCommandShown({});
         CustomerDetailTest::TearDown();
+        db.reset();
+    }
+
+    void exec(const QString &sql, const QVariantList &binds = {}) { db->exec(sql, binds); }
+    void insert(const QString &table, const QVariantMap &row)
+    {
+        QStringList marks;
+        for (int i = 1; i <= row.size(); ++i)
+            marks << p(i);
+        exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                 .arg(table, row.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+             row.values());
     }
 
     TCustomerManagerDMForm *module()
@@ -67,8 +84,9 @@ protected:
     }
     qint64 count(const QString &table, const QString &where = QString())
     {
-        return folder.db->count(QStringLiteral("select count(*) from ") + table
-                                + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
+        const KzDataPacket rows = db->query(QStringLiteral("select count(*) from ") + table
+                                            + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
+        return rows.rows.first().value(0).toLongLong();
     }
     static KzMoney amount(const char *text)
     {
@@ -245,6 +263,7 @@ protected:
         };
     }
 
+    std::unique_ptr<TKzDataBase> db;
     QList<int> clicked;
     QList<int> shownCommands;
 };
