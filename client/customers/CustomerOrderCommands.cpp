@@ -231,7 +231,7 @@ void TCustomerManagerDMForm::ConvertContract()
         fieldText(SaleDataSet, QStringLiteral("Sale_Order_User")),
         fieldText(SaleDataSet, QStringLiteral("Sale_Order_ID")), kContractLog,
         fieldText(SaleDataSet, QStringLiteral("Quote_Order_ID")),
-        fieldValue(SaleDataSet, QStringLiteral("Sale_Order_Money")));
+        SaleDataSet.FieldByName(QStringLiteral("Sale_Order_Money")).AsCurrency());
 }
 
 void TCustomerManagerDMForm::NewConsignment()

@@ -70,7 +70,7 @@ void KzQuoteContractServicesStandIn::ShowContractEditor(KzDataSet &DataSet, TCon
 void KzQuoteContractServicesStandIn::NewContractbyCustomer(const QString &CustID, const QString &CustName,
                                                            const QString &ContactName, const QString &ASale_Order_ID,
                                                            const QString &ALogname, const QString &Quote_Order_ID,
-                                                           const QVariant &Total)
+                                                           const KzMoney &Total)
 {
     calls.append(callLine(QStringLiteral("NewContractbyCustomer"),
                           {CustID, CustName, ContactName, ASale_Order_ID, ALogname, Quote_Order_ID, Total.toString()}));

@@ -40,9 +40,9 @@ bool kzPipelineServicesInstalled();
 // What the customer module calls of the quote and contract side of the
 // pipeline module: the quote editor, the contract dialog, a contract made
 // from a sale order, and the searches of the quote and contract windows.
-#include <QVariant>
-
 #include <functional>
+
+#include "common/types/KzMoney.h"
 
 class KzDataSet;
 
@@ -66,7 +66,7 @@ public:
     // customer's contract tied to a sale order and opens its dialog.
     virtual void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
                                        const QString &ASale_Order_ID, const QString &ALogname,
-                                       const QString &Quote_Order_ID, const QVariant &Total) = 0;
+                                       const QString &Quote_Order_ID, const KzMoney &Total) = 0;
     // TContractManagerForm.Search on the open contract window.
     virtual void SearchContracts(const QString &Text) = 0;
     // TQuoteManagerForm.Search on the open quote window (source 0 customer).
@@ -93,7 +93,7 @@ public:
                             const QString &Logname) override;
     void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
                                const QString &ASale_Order_ID, const QString &ALogname, const QString &Quote_Order_ID,
-                               const QVariant &Total) override;
+                               const KzMoney &Total) override;
     void SearchContracts(const QString &Text) override;
     void SearchQuotes(int SourceKind, const QString &Text) override;
 

@@ -618,12 +618,12 @@ TEST_P(CustomerOrderCommandsTest, ConsignmentsGoThroughTheCarrierModule)
                            QStringLiteral("EditConsignment_1 E-1 N1 customer_consignment")}));
 
     // ConvertContract hands the order to the contract module.
-    exec(QStringLiteral("update Sale_Order set Sale_Order_User = '王五', Quote_Order_ID = 'BJ-9'"));
+    exec(QStringLiteral("update Sale_Order set Sale_Order_User = '王五', Quote_Order_ID = 'BJ-9', "
+                        "Sale_Order_Money = 880.25"));
     dm->GetDetailData(ctsSale);
     dm->ConvertContract();
-    ASSERT_EQ(kzQuoteContractServicesStandIn().calls.size(), 1);
-    EXPECT_TRUE(kzQuoteContractServicesStandIn().calls.first().startsWith(
-        QStringLiteral("NewContractbyCustomer C-ONE 甲公司 王五 S1 customers_contract BJ-9")));
+    EXPECT_EQ(kzQuoteContractServicesStandIn().calls,
+              QStringList{QStringLiteral("NewContractbyCustomer C-ONE 甲公司 王五 S1 customers_contract BJ-9 880.25")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CustomerOrderCommandsTest,
