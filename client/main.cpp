@@ -35,6 +35,8 @@
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzOfficeServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/faces/KzPipelineServices.h"
+#include "client/faces/KzSalesServices.h"
 #include "client/frame/BulletinRead.h"
 #include "client/frame/KzClientBridge.h"
 #include "client/frame/KzFormOpener.h"
@@ -225,6 +227,13 @@ int main(int argc, char **argv)
     // Until the document store lands, its picker shows its placeholder and
     // chooses nothing.
     kzDocumentServicesStandIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
+
+    // ---- sale orders, quotes, contracts, expenses, consignments, returns
+    // Until the orders and pipeline modules land, their editors open as
+    // placeholders (the row they were opened on is dropped).
+    kzSalesServicesStandIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
+    kzQuoteContractServicesStandIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
+    // ---- end of sale orders, quotes, contracts, expenses, consignments, returns
     kzFormRegistry().registerForm(QStringLiteral("TAddress_ListForm"), KzFormKind::Window,
                                   [](QWidget *owner) { return new TAddress_ListForm(owner); });
 
@@ -265,6 +274,7 @@ int main(int argc, char **argv)
         }
         KzMainWindowServices::setExitedSource([mainForm] { return mainForm->Exited; });
         KzMainWindowServices::setCommandClick([mainForm](int tag) { mainForm->ItemClick(tag); });
+        KzMainWindowServices::setCommandShown([mainForm](int tag) { return mainForm->commandVisible(tag); });
         KzMainWindowServices::setShowMainWindow([mainForm] {
             mainForm->showMaximized();
             mainForm->raise();
@@ -284,6 +294,7 @@ int main(int argc, char **argv)
         KzFormOpener::freeForm(mainForm);
         KzMainWindowServices::setExitedSource({});
         KzMainWindowServices::setCommandClick({});
+        KzMainWindowServices::setCommandShown({});
         KzMainWindowServices::setShowMainWindow({});
     }
     delete DM_ClientForm;

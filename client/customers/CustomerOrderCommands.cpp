@@ -1,31 +1,609 @@
-// Sale orders, quotes, contracts, expenses, consignments and returns of the current customer (filled in next).
-#include "client/customers/CustomerManagerDM.h"
+// Sale orders, quotes, contracts, expenses, consignments and sale returns of
+// the current customer. The editors belong to the orders and pipeline
+// modules (client/faces); this module appends or positions the row they edit,
+// and deletes records itself.
+//
+// A deletion is saved first and leaves the list only once the save
+// succeeded, so a refused or failed deletion keeps the row and leaves nothing
+// pending that a later save of the list could send on its own.
+#include <QTimer>
 
-void TCustomerManagerDMForm::NewSale() {}
-void TCustomerManagerDMForm::EditSale() {}
-void TCustomerManagerDMForm::DeleteSale() {}
-void TCustomerManagerDMForm::ToSale() {}
-void TCustomerManagerDMForm::ConvertContract() {}
-void TCustomerManagerDMForm::NewConsignment() {}
-void TCustomerManagerDMForm::NewQuote() {}
-void TCustomerManagerDMForm::EditQuote() {}
-void TCustomerManagerDMForm::DeleteQuote() {}
-void TCustomerManagerDMForm::ToQuote() {}
-void TCustomerManagerDMForm::ConvertSale() {}
-void TCustomerManagerDMForm::NewContract() {}
-void TCustomerManagerDMForm::EditContract() {}
-void TCustomerManagerDMForm::DeleteContract() {}
-void TCustomerManagerDMForm::ToContract() {}
-void TCustomerManagerDMForm::NewExpense() {}
-void TCustomerManagerDMForm::EditExpense() {}
-void TCustomerManagerDMForm::DeleteExpense() {}
-void TCustomerManagerDMForm::NewConsignment_1() {}
-void TCustomerManagerDMForm::EditConsignment() {}
-void TCustomerManagerDMForm::DeleteConsignment() {}
-void TCustomerManagerDMForm::NewSaleback() {}
-void TCustomerManagerDMForm::EditSaleback() {}
-void TCustomerManagerDMForm::DeleteSaleback() {}
-void TCustomerManagerDMForm::ToSaleback() {}
-void TCustomerManagerDMForm::DeleteQuoteByID(KzDataSet &, const QString &) {}
-void TCustomerManagerDMForm::ConvertSaleByQuoteID(const QString &, const QString &, int) {}
+#include <functional>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/core/KzWhereParams.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/faces/KzMainWindowServices.h"
+#include "client/faces/KzPipelineServices.h"
+#include "client/faces/KzSalesServices.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+// The main window's commands of the windows the To... commands open.
+constexpr int kSalesWindowCommand = 36;
+constexpr int kContractWindowCommand = 38;
+constexpr int kQuoteWindowCommand = 51;
+
+const QString kSaleLog = QStringLiteral("customers_sale");
+const QString kQuoteLog = QStringLiteral("customers_quote");
+const QString kContractLog = QStringLiteral("customers_contract");
+const QString kExpenseLog = QStringLiteral("customers_expense");
+const QString kSaleConsignmentLog = QStringLiteral("customers_consignment");
+const QString kConsignmentLog = QStringLiteral("customer_consignment");
+
+bool hasRows(const KzDataSet &ds)
+{
+    return ds.Active() && !ds.IsEmpty();
+}
+
+QString fieldText(const KzDataSet &ds, const QString &name)
+{
+    const KzField *f = ds.FindField(name);
+    return f ? f->AsString() : QString();
+}
+
+QVariant fieldValue(const KzDataSet &ds, const QString &name)
+{
+    const KzField *f = ds.FindField(name);
+    return f ? f->Value() : QVariant();
+}
+
+void setIfPresent(KzDataSet &ds, const QString &name, const QVariant &value)
+{
+    if (KzField *f = ds.FindField(name))
+        f->setValue(value);
+}
+
+bool flagOf(const KzDataSet &ds, const QString &name)
+{
+    const KzField *f = ds.FindField(name);
+    return f && !f->IsNull() && f->AsBoolean();
+}
+
+bool yes(const TCustomerManagerDMForm &dm, const char *questionKey)
+{
+    return dm.QueryMessage(kzUiText(QString::fromLatin1(questionKey))) == KzClientMessages::Yes;
+}
+
+// Removes the record of the key from a list without leaving a change behind
+// (the database no longer has it); a list that does not hold it is left alone.
+void dropListedRow(KzDataSet &ds, const QString &keyField, const QString &key)
+{
+    if (!ds.Active() || !ds.FindField(keyField))
+        return;
+    if (ds.State() == KzDataSetState::Insert || ds.State() == KzDataSetState::Edit)
+        ds.Cancel();
+    if (ds.Locate(keyField, key))
+        ds.DeleteUnlogged();
+}
+
+// The stored row of a record, read anew: the list may show an older state.
+// Inside a unit of work the row is locked first, so that no one reviews it
+// until the unit ends.
+void loadStoredRow(KzDataSet &into, const QString &table, const QString &queryName, const QString &keyParam,
+                   const QString &keyField, const QString &key)
+{
+    if (DM_DataAccessForm->InWork())
+        DM_DataAccessForm->GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
+                                   QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
+                                   {table, keyField, kzQuotedLiteral(key)});
+    into.setData(DM_DataAccessForm->GetData(queryName, {keyParam}, {key}));
+}
+
+// Saves the deletions of one dataset to each of the tables (a record's lines
+// are keyed by the record's ID too).
+void saveToEachTable(KzDataSet &ds, const QString &tables, const QString &keys, const QString &logName)
+{
+    QList<KzDataSet *> sets;
+    for (qsizetype i = 0; i <= tables.count(QLatin1Char(',')); ++i)
+        sets.append(&ds);
+    DM_DataAccessForm->UpdateData(tables, keys, sets, logName);
+}
+
+// The stored row, deleted, saved to the tables. The list keeps its row until
+// this returned.
+void saveStoredDeletion(KzDataSet &stored, const QString &tables, const QString &keys, const QString &logName)
+{
+    stored.First();
+    stored.Delete();
+    saveToEachTable(stored, tables, keys, logName);
+}
+
+// The orders module's checks of stored orders and its deletion of returns,
+// until that module brings its own.
+void installOrderDataGate()
+{
+    KzSalesServicesStandIn::DataGate &gate = kzSalesServicesStandIn().dataGate;
+    if (!gate.checkReview) {
+        gate.checkReview = [](const KzSalesServicesStandIn::StoredReviewCheck &check) {
+            KzDataSet stored;
+            loadStoredRow(stored, check.Table, check.QueryName, check.KeyField, check.KeyField, check.Key);
+            if (stored.IsEmpty())
+                throw KzError(kzUiText(check.NotExistedKey));
+            if (flagOf(stored, check.ReviewField))
+                throw KzError(kzUiText(check.ReviewedKey));
+        };
+    }
+    if (!gate.save) {
+        gate.save = [](const QString &tables, const QString &keys, KzDataSet &dataSet) {
+            saveToEachTable(dataSet, tables, keys, QString());
+        };
+    }
+}
+
+template <typename Interface> Interface *registeredModule()
+{
+    if (!DM_ClientForm)
+        return nullptr;
+    return dynamic_cast<Interface *>(DM_ClientForm->GetDataModule(QString::fromLatin1(Interface::RegistryName)));
+}
+
+// Opens the window of the main window's command, when the user has it, and
+// runs its search.
+void openWindowAndSearch(int command, const std::function<void()> &search)
+{
+    if (!KzMainWindowServices::CommandShown(command))
+        return;
+    KzMainWindowServices::ClickCommand(command);
+    search();
+}
+
+} // namespace
+
+void TCustomerManagerDMForm::InstallOrderModuleStandIns()
+{
+    installOrderDataGate();
+}
+
+// ---------------------------------------------------------------- sale orders
+
+void TCustomerManagerDMForm::NewSale()
+{
+    if (!hasRows(CustomerDataSet) || !SaleDataSet.Active())
+        return;
+    SaleDataSet.Append();
+    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_ID"), NewGUIDText());
+    setIfPresent(SaleDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    setIfPresent(SaleDataSet, QStringLiteral("Cust_Name"), fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    setIfPresent(SaleDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Review"), false);
+    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_PayMoney"), 0);
+    KzSale_OrderEditorRequest request;
+    request.DataSet = &SaleDataSet;
+    request.EditType = SOETNew;
+    request.Logname = kSaleLog;
+    kzSalesServices().ShowSale_OrderEditor(request);
+}
+
+void TCustomerManagerDMForm::EditSale()
+{
+    if (!hasRows(SaleDataSet))
+        return;
+    KzSale_OrderEditorRequest request;
+    request.DataSet = &SaleDataSet;
+    request.EditType = SOETEdit;
+    request.Logname = kSaleLog;
+    kzSalesServices().ShowSale_OrderEditor(request);
+}
+
+void TCustomerManagerDMForm::DeleteSale()
+{
+    if (!hasRows(SaleDataSet) || !yes(*this, "SetSale_OrderForm_DeleteQuery"))
+        return;
+    installOrderDataGate();
+    const QString id = fieldText(SaleDataSet, QStringLiteral("Sale_Order_ID"));
+    {
+        SavingScope saving(*this);
+        // The check and the batch in one unit: the order cannot be reviewed
+        // between them, and a failing statement deletes nothing.
+        KzUnitOfWork work(*DM_DataAccessForm);
+        kzSalesServices().CheckSale_OrderReviewState(id);
+        DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_DeleteSale_OrderByID"), {}, {},
+                                   QStringLiteral("&Sale_Order_ID"), {kzQuotedLiteral(id)}, kSaleLog);
+        work.commit();
+    }
+    dropListedRow(SaleDataSet, QStringLiteral("Sale_Order_ID"), id);
+    if (ISalesManagerDM *sales = registeredModule<ISalesManagerDM>())
+        sales->DeleteBySale_Order_ID(id);
+    SyncSale(QStringLiteral("Sale_Order_ID"), id, SaleDataSet, usDeleted);
+}
+
+void TCustomerManagerDMForm::ToSale()
+{
+    if (!hasRows(SaleDataSet))
+        return;
+    const QString serialNO = fieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO"));
+    openWindowAndSearch(kSalesWindowCommand, [&serialNO] { kzSalesServices().SearchSales(0, serialNO); });
+}
+
+void TCustomerManagerDMForm::ConvertContract()
+{
+    if (!hasRows(CustomerDataSet) || !hasRows(SaleDataSet))
+        return;
+    kzQuoteContractServices().NewContractbyCustomer(
+        fieldText(CustomerDataSet, QStringLiteral("Cust_ID")), fieldText(CustomerDataSet, QStringLiteral("Cust_Name")),
+        fieldText(SaleDataSet, QStringLiteral("Sale_Order_User")),
+        fieldText(SaleDataSet, QStringLiteral("Sale_Order_ID")), kContractLog,
+        fieldText(SaleDataSet, QStringLiteral("Quote_Order_ID")),
+        SaleDataSet.FieldByName(QStringLiteral("Sale_Order_Money")).AsCurrency());
+}
+
+void TCustomerManagerDMForm::NewConsignment()
+{
+    if (!hasRows(CustomerDataSet) || !hasRows(SaleDataSet))
+        return;
+    kzSalesServices().NewConsignment_1(fieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO")),
+                                       fieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kSaleConsignmentLog,
+                                       fieldText(CustomerDataSet, QStringLiteral("Cust_ID")), TSelectType::stSale);
+}
+
+// --------------------------------------------------------------------- quotes
+
+void TCustomerManagerDMForm::NewQuote()
+{
+    if (!hasRows(CustomerDataSet) || !QuoteDataSet.Active())
+        return;
+    const QDate today = DM_ClientForm->GetDate();
+    QuoteDataSet.Append();
+    setIfPresent(QuoteDataSet, QStringLiteral("Quote_ID"), NewGUIDText());
+    setIfPresent(QuoteDataSet, QStringLiteral("Quote_UserName"), DM_ClientForm->User_Name());
+    setIfPresent(QuoteDataSet, QStringLiteral("Quote_CustID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    setIfPresent(QuoteDataSet, QStringLiteral("Quote_Customer"),
+                 fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    setIfPresent(QuoteDataSet, QStringLiteral("Quote_CreateDate"), today);
+    setIfPresent(QuoteDataSet, QStringLiteral("Quote_Date"), today);
+    setIfPresent(QuoteDataSet, QStringLiteral("Quote_Review"), false);
+    setIfPresent(QuoteDataSet, QStringLiteral("Quote_Type"), 0);
+    kzQuoteContractServices().ShowQuoteEditor(QuoteDataSet, QTNew, kQuoteLog);
+}
+
+void TCustomerManagerDMForm::EditQuote()
+{
+    if (!hasRows(QuoteDataSet))
+        return;
+    kzQuoteContractServices().ShowQuoteEditor(QuoteDataSet, QTEdit, kQuoteLog);
+}
+
+void TCustomerManagerDMForm::DeleteQuote()
+{
+    if (!hasRows(QuoteDataSet))
+        return;
+    DeleteQuoteByID(QuoteDataSet, kQuoteLog);
+}
+
+void TCustomerManagerDMForm::DeleteQuoteByID(KzDataSet &Quotes, const QString &LogName)
+{
+    if (!hasRows(Quotes))
+        return;
+    const QString id = fieldText(Quotes, QStringLiteral("Quote_ID"));
+    // Nothing to delete once the quote is gone; a reviewed one stays.
+    const auto deletable = [this, &id] {
+        loadStoredRow(TempDataSet, QStringLiteral("Quote"), QStringLiteral("QuoteManager_GetMainBySerialNO"),
+                      QStringLiteral("Quote_ID"), QStringLiteral("Quote_ID"), id);
+        if (TempDataSet.IsEmpty())
+            return false;
+        if (flagOf(TempDataSet, QStringLiteral("Quote_Review"))) {
+            KzClientMessages::showInformation(kzUiText(QStringLiteral("QuoteManagerForm_Reviewed")));
+            return false;
+        }
+        return true;
+    };
+    if (!deletable() || !yes(*this, "QuoteManagerForm_DeleteQuery"))
+        return;
+    {
+        SavingScope saving(*this);
+        // Read again with the row held: it may have been reviewed while the
+        // question was open.
+        KzUnitOfWork work(*DM_DataAccessForm);
+        if (!deletable())
+            return;
+        // The quote's lines are keyed by the quote's ID too: one deleted row
+        // removes the quote and all its lines.
+        saveStoredDeletion(TempDataSet, QStringLiteral("Quote,Quote_Detail"), QStringLiteral("Quote_ID,Quote_ID"),
+                           LogName);
+        work.commit();
+    }
+    const QString key = QStringLiteral("Quote_ID");
+    dropListedRow(Quotes, key, id);
+    if (&Quotes != &QuoteDataSet)
+        dropListedRow(QuoteDataSet, key, id);
+    if (IQuoteManagerDM *quotes = registeredModule<IQuoteManagerDM>(); quotes && &quotes->QuoteDataSet() != &Quotes)
+        dropListedRow(quotes->QuoteDataSet(), key, id);
+}
+
+void TCustomerManagerDMForm::ToQuote()
+{
+    if (!hasRows(QuoteDataSet))
+        return;
+    const QString serialNO = fieldText(QuoteDataSet, QStringLiteral("Quote_SerialNO"));
+    openWindowAndSearch(kQuoteWindowCommand, [&serialNO] { kzQuoteContractServices().SearchQuotes(0, serialNO); });
+}
+
+void TCustomerManagerDMForm::ConvertSale()
+{
+    if (!hasRows(QuoteDataSet))
+        return;
+    ConvertSaleByQuoteID(fieldText(QuoteDataSet, QStringLiteral("Quote_ID")), kSaleLog, 0);
+}
+
+void TCustomerManagerDMForm::ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType)
+{
+    KzDataSet quote;
+    quote.setData(DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_GetMainBySerialNO"),
+                                             {QStringLiteral("Quote_ID")}, {Quote_ID}));
+    // A quote deleted meanwhile gives no order.
+    if (quote.IsEmpty())
+        return;
+    if (!SaleDataSet.Active()) {
+        GetDetailData(ctsSale);
+        if (!SaleDataSet.Active()) {
+            // Called from another window: the list of the current customer
+            // (none: an empty list) is opened all the same.
+            const QString custId =
+                hasRows(CustomerDataSet) ? fieldText(CustomerDataSet, QStringLiteral("Cust_ID")) : QString();
+            SaleDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetSaleList"),
+                                                           {QStringLiteral("Customers.Cust_ID")},
+                                                           {custId.isNull() ? QStringLiteral("") : custId}));
+        }
+    }
+    SaleDataSet.Append();
+    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_ID"), NewGUIDText());
+    setIfPresent(SaleDataSet, QStringLiteral("Cust_ID"), fieldValue(quote, QStringLiteral("Quote_CustID")));
+    setIfPresent(SaleDataSet, QStringLiteral("Cust_Name"), fieldValue(quote, QStringLiteral("Quote_Customer")));
+    setIfPresent(SaleDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Review"), false);
+    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Money"), fieldValue(quote, QStringLiteral("Quote_Money")));
+    setIfPresent(SaleDataSet, QStringLiteral("CurrencyFormat"), fieldValue(quote, QStringLiteral("CurrencyFormat")));
+    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Memo"), fieldValue(quote, QStringLiteral("Quote_Memo")));
+    setIfPresent(SaleDataSet, QStringLiteral("Quote_Order_ID"), fieldValue(quote, QStringLiteral("Quote_SerialNO")));
+    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_PayMoney"), 0);
+
+    KzSale_OrderEditorRequest request;
+    request.DataSet = &SaleDataSet;
+    request.EditType = SOETNew;
+    request.Logname = LogName;
+    request.Sale_OrderType = SaleType;
+    request.FQuote_ID = Quote_ID;
+    request.SetStorage = true;
+    request.Product_Storage_ID = fieldText(quote, QStringLiteral("Product_Storage_ID"));
+    kzSalesServices().ShowSale_OrderEditor(request);
+}
+
 void TCustomerManagerDMForm::ConvertContractByQuoteID(const QString &) {}
+
+// ------------------------------------------------------------------ contracts
+
+void TCustomerManagerDMForm::NewContract()
+{
+    if (!hasRows(CustomerDataSet) || !ContractDataSet.Active())
+        return;
+    ContractDataSet.Append();
+    setIfPresent(ContractDataSet, QStringLiteral("Contract_ID"), NewGUIDText());
+    setIfPresent(ContractDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    setIfPresent(ContractDataSet, QStringLiteral("Contract_Reviewed"), false);
+    setIfPresent(ContractDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    setIfPresent(ContractDataSet, QStringLiteral("Contract_Cust_Name"),
+                 fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    setIfPresent(ContractDataSet, QStringLiteral("Contract_SType"), 0);
+    kzQuoteContractServices().ShowContractEditor(ContractDataSet, crtCustomer, cetNew, kContractLog);
+}
+
+void TCustomerManagerDMForm::EditContract()
+{
+    if (!hasRows(ContractDataSet))
+        return;
+    ContractDataSet.Edit();
+    kzQuoteContractServices().ShowContractEditor(ContractDataSet, crtCustomer, cetEdit, kContractLog);
+}
+
+namespace {
+
+// Raises the contract module's refusal when the stored contract is reviewed.
+void checkStoredContract(const QString &Contract_ID)
+{
+    KzDataSet stored;
+    loadStoredRow(stored, QStringLiteral("Contract"), QStringLiteral("CustomerManager_GetContractList"),
+                  QStringLiteral("Contract_ID"), QStringLiteral("Contract_ID"), Contract_ID);
+    if (flagOf(stored, QStringLiteral("Contract_Reviewed")))
+        throw KzError(kzUiText(QStringLiteral("ContractManagerForm_ContractReviewed")));
+}
+
+} // namespace
+
+void TCustomerManagerDMForm::DeleteContract()
+{
+    if (!hasRows(ContractDataSet))
+        return;
+    const QString id = fieldText(ContractDataSet, QStringLiteral("Contract_ID"));
+    checkStoredContract(id);
+    if (!yes(*this, "ContractManagerForm_DeleteContractQuestion"))
+        return;
+    {
+        SavingScope saving(*this);
+        // Checked again with the row held: it may have been reviewed while
+        // the question was open.
+        KzUnitOfWork work(*DM_DataAccessForm);
+        checkStoredContract(id);
+        DM_DataAccessForm->ExecSQL(QStringLiteral("ContractManager_DeleteContract"), {}, {},
+                                   QStringLiteral("&Contract_ID"), {kzQuotedLiteral(id)}, kContractLog);
+        work.commit();
+    }
+    dropListedRow(ContractDataSet, QStringLiteral("Contract_ID"), id);
+    SyncContract(QStringLiteral("Contract_ID"), id, ContractDataSet, usDeleted);
+}
+
+void TCustomerManagerDMForm::ToContract()
+{
+    if (!hasRows(ContractDataSet))
+        return;
+    const QString serialNO = fieldText(ContractDataSet, QStringLiteral("Contract_SerialNO"));
+    openWindowAndSearch(kContractWindowCommand, [&serialNO] { kzQuoteContractServices().SearchContracts(serialNO); });
+}
+
+// ------------------------------------------------------------------- expenses
+
+void TCustomerManagerDMForm::NewExpense()
+{
+    if (!hasRows(CustomerDataSet) || !ExpenseDataSet.Active())
+        return;
+    ExpenseDataSet.Append();
+    setIfPresent(ExpenseDataSet, QStringLiteral("Expense_ID"), NewGUIDText());
+    setIfPresent(ExpenseDataSet, QStringLiteral("Expense_Date"), DM_ClientForm->GetDate());
+    setIfPresent(ExpenseDataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
+    setIfPresent(ExpenseDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    setIfPresent(ExpenseDataSet, QStringLiteral("Expense_Reviewed"), false);
+    setIfPresent(ExpenseDataSet, QStringLiteral("Expense_Money"), 0);
+    setIfPresent(ExpenseDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    setIfPresent(ExpenseDataSet, QStringLiteral("Cust_Name"), fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    kzSalesServices().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
+}
+
+void TCustomerManagerDMForm::EditExpense()
+{
+    if (!hasRows(ExpenseDataSet))
+        return;
+    ExpenseDataSet.Edit();
+    kzSalesServices().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
+}
+
+namespace {
+
+void loadStoredExpense(KzDataSet &stored, const QString &Expense_ID)
+{
+    loadStoredRow(stored, QStringLiteral("Expense"), QStringLiteral("CustomerManagerDM_GetExpense"),
+                  QStringLiteral("Expense.Expense_ID"), QStringLiteral("Expense_ID"), Expense_ID);
+}
+
+} // namespace
+
+void TCustomerManagerDMForm::DeleteExpense()
+{
+    if (!hasRows(ExpenseDataSet))
+        return;
+    const QString id = fieldText(ExpenseDataSet, QStringLiteral("Expense_ID"));
+    const QString reviewed = QStringLiteral("Expense_Reviewed");
+    // A reviewed expense stays, without a word.
+    KzDataSet stored;
+    loadStoredExpense(stored, id);
+    if (flagOf(stored, reviewed) || !yes(*this, "CustomerForm_DeleteQuestion"))
+        return;
+    {
+        SavingScope saving(*this);
+        KzUnitOfWork work(*DM_DataAccessForm);
+        loadStoredExpense(stored, id);
+        if (flagOf(stored, reviewed))
+            return;
+        if (!stored.IsEmpty())
+            saveStoredDeletion(stored, QStringLiteral("Expense"), QStringLiteral("Expense_ID"), kExpenseLog);
+        work.commit();
+    }
+    dropListedRow(ExpenseDataSet, QStringLiteral("Expense_ID"), id);
+    SyncExpense(QStringLiteral("Expense_ID"), id, ExpenseDataSet, usDeleted);
+}
+
+// --------------------------------------------------------------- consignments
+
+void TCustomerManagerDMForm::NewConsignment_1()
+{
+    if (!hasRows(CustomerDataSet))
+        return;
+    kzSalesServices().NewConsignment_2(fieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
+                                       fieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kConsignmentLog, TSelectType::stSale);
+    CustomerTimer->start();
+}
+
+void TCustomerManagerDMForm::EditConsignment()
+{
+    if (!hasRows(ConsignmentDataSet))
+        return;
+    kzSalesServices().EditConsignment_1(fieldText(ConsignmentDataSet, QStringLiteral("Expressage_ID")),
+                                        fieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID")),
+                                        kConsignmentLog);
+    CustomerTimer->start();
+}
+
+void TCustomerManagerDMForm::DeleteConsignment()
+{
+    if (!hasRows(ConsignmentDataSet))
+        return;
+    const QString id = fieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID"));
+    if (kzSalesServices().DeleteConsignment_1(id)) {
+        CustomerTimer->start();
+        return;
+    }
+    if (!yes(*this, "ExpressageManagerForm_DeleteConsignmentQuestion"))
+        return;
+    {
+        SavingScope saving(*this);
+        // The deletion goes from a copy of the row; the list keeps it until
+        // the save succeeded.
+        KzDataSet copy;
+        copy.CopyFrom(ConsignmentDataSet, false);
+        if (copy.Locate(QStringLiteral("Consignment_ID"), id)) {
+            copy.Delete();
+            DM_DataAccessForm->UpdateData(QStringLiteral("Consignment"), QStringLiteral("Consignment_ID"), {&copy},
+                                          kConsignmentLog);
+        }
+    }
+    dropListedRow(ConsignmentDataSet, QStringLiteral("Consignment_ID"), id);
+}
+
+// --------------------------------------------------------------- sale returns
+
+void TCustomerManagerDMForm::NewSaleback()
+{
+    if (!hasRows(CustomerDataSet) || !SalebackDataSet.Active())
+        return;
+    SalebackDataSet.Append();
+    setIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_ID"), NewGUIDText());
+    setIfPresent(SalebackDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    setIfPresent(SalebackDataSet, QStringLiteral("Cust_Name"), fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    setIfPresent(SalebackDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    setIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_Review"), false);
+    setIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_PayMoney"), 0);
+    kzSalesServices().ShowSaleback_OrderEditor(SalebackDataSet, SOETNew);
+}
+
+void TCustomerManagerDMForm::EditSaleback()
+{
+    if (!hasRows(SalebackDataSet))
+        return;
+    kzSalesServices().ShowSaleback_OrderEditor(SalebackDataSet, SOETEdit);
+}
+
+void TCustomerManagerDMForm::DeleteSaleback()
+{
+    if (!hasRows(SalebackDataSet) || !yes(*this, "SalebackManagerForm_DeleteQuery"))
+        return;
+    installOrderDataGate();
+    const QString id = fieldText(SalebackDataSet, QStringLiteral("Saleback_Order_ID"));
+    {
+        SavingScope saving(*this);
+        KzUnitOfWork work(*DM_DataAccessForm);
+        kzSalesServices().CheckSalebackReviewState(id);
+        KzDataSet stored;
+        stored.setData(DM_DataAccessForm->GetData(QStringLiteral("SalebackManager_GetSaleback_OrderByID"),
+                                                  {QStringLiteral("Saleback_Order_ID")}, {id}));
+        if (!stored.IsEmpty()) {
+            stored.Delete();
+            kzSalesServices().DeleteSaleback(stored);
+        }
+        work.commit();
+    }
+    dropListedRow(SalebackDataSet, QStringLiteral("Saleback_Order_ID"), id);
+    if (ISalebackManagerDM *returns = registeredModule<ISalebackManagerDM>())
+        returns->DeleteSaleback(id);
+}
+
+void TCustomerManagerDMForm::ToSaleback()
+{
+    if (!hasRows(SalebackDataSet))
+        return;
+    kzSalesServices().GetSalebackDataBySerialNO(fieldText(SalebackDataSet, QStringLiteral("Saleback_Order_SerialNO")));
+}

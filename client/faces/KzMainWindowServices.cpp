@@ -59,3 +59,25 @@ void KzMainWindowServices::ShowMainWindow()
     if (state().show)
         state().show();
 }
+
+// ---- whether a command's item is there to click
+namespace {
+
+KzMainWindowServices::TagFlagFn &commandShownFn()
+{
+    static KzMainWindowServices::TagFlagFn fn;
+    return fn;
+}
+
+} // namespace
+
+void KzMainWindowServices::setCommandShown(TagFlagFn fn)
+{
+    commandShownFn() = std::move(fn);
+}
+
+bool KzMainWindowServices::CommandShown(int tag)
+{
+    return commandShownFn() && commandShownFn()(tag);
+}
+// ---- end of whether a command's item is there to click

@@ -31,6 +31,14 @@ void ClickCommand(int tag);
 void setShowMainWindow(ShowFn fn);
 void ShowMainWindow();
 
+// ---- whether a command's item is there to click
+// True when the main window shows an item of the command to the user (its
+// rights allow it); false without a main window.
+using TagFlagFn = std::function<bool(int tag)>;
+void setCommandShown(TagFlagFn fn);
+bool CommandShown(int tag);
+// ---- end of whether a command's item is there to click
+
 // The command of the search centre.
 inline constexpr int SearchCenterCommand = 1;
 

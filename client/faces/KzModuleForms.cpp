@@ -39,6 +39,13 @@ const QList<KzModuleForm> &kzModuleForms()
         {"TSalebackManagerForm", W, kOrders},
         {"TExpressageManagerForm", W, kOrders},
         {"TPriorGatheringManagerForm", W, kOrders},
+        // ---- editors the customer window's order commands open
+        {"TSetSale_OrderForm", D, kOrders},
+        {"TSetSaleback_OrderForm", D, kOrders},
+        {"TExpenseEditForm", D, kOrders},
+        {"TSetQuoteForm", D, kPipeline},
+        {"TContractEditForm", D, kPipeline},
+        // ---- end of editors the customer window's order commands open
         // Suppliers and channels
         {"TProvideManagerForm", W, kPartners},
         {"TChannelManagerForm", W, kPartners},

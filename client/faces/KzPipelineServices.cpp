@@ -27,3 +27,80 @@ bool kzPipelineServicesInstalled()
 {
     return g_installed != nullptr;
 }
+
+// ---- quotes and contracts
+#include "common/dataset/KzDataSet.h"
+
+namespace {
+
+IKzQuoteContractServices *g_quoteContract = nullptr;
+
+QString callLine(const QString &name, const QStringList &args)
+{
+    return name + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+}
+
+// Closed without saving: the row the dialog was opened on is dropped.
+void cancelRow(KzDataSet &DataSet)
+{
+    if (DataSet.State() == KzDataSetState::Insert || DataSet.State() == KzDataSetState::Edit)
+        DataSet.Cancel();
+}
+
+} // namespace
+
+void KzQuoteContractServicesStandIn::ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname)
+{
+    calls.append(callLine(QStringLiteral("ShowQuoteEditor"), {QString::number(int(QuoteType)), Logname}));
+    if (presenter)
+        presenter(QStringLiteral("TSetQuoteForm"));
+    cancelRow(DataSet);
+}
+
+void KzQuoteContractServicesStandIn::ShowContractEditor(KzDataSet &DataSet, TContractType ContractType,
+                                                        TContractEditType EditType, const QString &Logname)
+{
+    calls.append(callLine(QStringLiteral("ShowContractEditor"),
+                          {QString::number(int(ContractType)), QString::number(int(EditType)), Logname}));
+    if (presenter)
+        presenter(QStringLiteral("TContractEditForm"));
+    cancelRow(DataSet);
+}
+
+void KzQuoteContractServicesStandIn::NewContractbyCustomer(const QString &CustID, const QString &CustName,
+                                                           const QString &ContactName, const QString &ASale_Order_ID,
+                                                           const QString &ALogname, const QString &Quote_Order_ID,
+                                                           const KzMoney &Total)
+{
+    calls.append(callLine(QStringLiteral("NewContractbyCustomer"),
+                          {CustID, CustName, ContactName, ASale_Order_ID, ALogname, Quote_Order_ID, Total.toString()}));
+    if (presenter)
+        presenter(QStringLiteral("TContractEditForm"));
+}
+
+void KzQuoteContractServicesStandIn::SearchContracts(const QString &Text)
+{
+    calls.append(callLine(QStringLiteral("SearchContracts"), {Text}));
+}
+
+void KzQuoteContractServicesStandIn::SearchQuotes(int SourceKind, const QString &Text)
+{
+    calls.append(callLine(QStringLiteral("SearchQuotes"), {QString::number(SourceKind), Text}));
+}
+
+IKzQuoteContractServices &kzQuoteContractServices()
+{
+    return g_quoteContract ? *g_quoteContract : kzQuoteContractServicesStandIn();
+}
+
+KzQuoteContractServicesStandIn &kzQuoteContractServicesStandIn()
+{
+    static KzQuoteContractServicesStandIn standIn;
+    return standIn;
+}
+
+void kzSetQuoteContractServices(IKzQuoteContractServices *services)
+{
+    g_quoteContract = services;
+}
+// ---- end of quotes and contracts

@@ -78,3 +78,74 @@ KzProjectDialogsStandIn &kzProjectDialogsStandIn();
 // Installs the module's dialogs (null: the stand-in again). Not owned.
 void kzSetProjectDialogs(IKzProjectDialogs *dialogs);
 // ---- end of project and forecast dialogs
+
+// ---- quotes and contracts
+// What the customer module calls of the quote and contract side of the
+// pipeline module: the quote editor, the contract dialog, a contract made
+// from a sale order, and the searches of the quote and contract windows.
+#include <functional>
+
+#include "common/types/KzMoney.h"
+
+class KzDataSet;
+
+enum TQuoteType { QTNew, QTEdit };
+// Whose contract the contract dialog edits.
+enum TContractType { crtCustomer };
+enum TContractEditType { cetNew, cetEdit };
+
+class IKzQuoteContractServices
+{
+public:
+    virtual ~IKzQuoteContractServices() = default;
+    // TSetQuoteForm modally on the current row of DataSet; the editor saves
+    // the quote and its lines.
+    virtual void ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname) = 0;
+    // TContractEditForm modally on the current row of DataSet; the dialog
+    // posts and saves it.
+    virtual void ShowContractEditor(KzDataSet &DataSet, TContractType ContractType, TContractEditType EditType,
+                                    const QString &Logname) = 0;
+    // The contract module ("ContractManagerDMForm", made when needed) makes a
+    // customer's contract tied to a sale order and opens its dialog.
+    virtual void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
+                                       const QString &ASale_Order_ID, const QString &ALogname,
+                                       const QString &Quote_Order_ID, const KzMoney &Total) = 0;
+    // TContractManagerForm.Search on the open contract window.
+    virtual void SearchContracts(const QString &Text) = 0;
+    // TQuoteManagerForm.Search on the open quote window (source 0 customer).
+    virtual void SearchQuotes(int SourceKind, const QString &Text) = 0;
+};
+
+// The quote data module as registered under "QuoteManagerDMForm".
+class IQuoteManagerDM
+{
+public:
+    static constexpr const char *RegistryName = "QuoteManagerDMForm";
+    virtual ~IQuoteManagerDM() = default;
+    virtual KzDataSet &QuoteDataSet() = 0;
+};
+
+// Answers until the module lands and keeps a line per call; the dialogs are
+// shown by `presenter` (the program opens the class's placeholder) and leave
+// the row they were opened on as a closed dialog would: cancelled.
+class KzQuoteContractServicesStandIn : public IKzQuoteContractServices
+{
+public:
+    void ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname) override;
+    void ShowContractEditor(KzDataSet &DataSet, TContractType ContractType, TContractEditType EditType,
+                            const QString &Logname) override;
+    void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
+                               const QString &ASale_Order_ID, const QString &ALogname, const QString &Quote_Order_ID,
+                               const KzMoney &Total) override;
+    void SearchContracts(const QString &Text) override;
+    void SearchQuotes(int SourceKind, const QString &Text) override;
+
+    QStringList calls;
+    std::function<void(const QString &className)> presenter;
+};
+
+IKzQuoteContractServices &kzQuoteContractServices();
+KzQuoteContractServicesStandIn &kzQuoteContractServicesStandIn();
+// Installs an implementation (null: the stand-in again). Not owned.
+void kzSetQuoteContractServices(IKzQuoteContractServices *services);
+// ---- end of quotes and contracts
