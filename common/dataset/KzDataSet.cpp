@@ -1230,7 +1230,7 @@ void KzDataSet::ModifyUnlogged(const QVariantMap &values)
     KzRecord *rec = currentRecord();
     if (!rec)
         throw KzError(QStringLiteral("数据集“%1”没有当前记录").arg(m_name));
-    modifyRecordUnlogged(rec, values);
+    modifyRecordUnlogged(rec, values, false);
     const int row = m_cur;
     notifyRecord(row);
     if (!visibleByFilter(*rec)) {
@@ -1242,8 +1242,25 @@ void KzDataSet::ModifyUnlogged(const QVariantMap &values)
     placeInIndex(row);
 }
 
-void KzDataSet::modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values)
+void KzDataSet::modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, bool keepPending)
 {
+    if (keepPending && rec->status == KzUpdateStatus::Inserted)
+        return; // the module's own new row
+    if (keepPending && rec->status == KzUpdateStatus::Modified) {
+        // Fields changed here keep their value; the others take the mirrored
+        // one. Either way the mirrored value becomes the original.
+        const KzRow oldOriginal = originalRowOf(rec);
+        KzRow next = rowOf(rec);
+        const KzRow original = rowFromMap(values, oldOriginal);
+        for (int i = 0; i < int(m_defs.size()); ++i)
+            if (kzSameFieldValue(m_defs[i].type, next[i], oldOriginal[i]))
+                next[i] = original[i];
+        rec->original = original;
+        rec->ownOriginal = true;
+        rec->setValues(next);
+        settleModified(rec);
+        return;
+    }
     const KzRow next = rowFromMap(values, rowOf(rec));
     switch (rec->status) {
     case KzUpdateStatus::Unmodified:
@@ -1369,7 +1386,7 @@ bool KzDataSet::ModifyUnloggedByKey(const QString &keyField, const QVariant &key
     requireBrowseForMirror();
     const KzRecord *current = currentRecord();
     const int oldCur = m_cur;
-    modifyRecordUnlogged(rec, values);
+    modifyRecordUnlogged(rec, values, true);
     const int row = viewRowOf(rec);
     const bool visible = visibleByFilter(*rec);
     if (row >= 0 && visible) {

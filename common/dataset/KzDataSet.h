@@ -144,7 +144,11 @@ public:
     // do not count). The current row stays current, unless it is the row
     // deleted or it leaves the view by the filter (then the next row is
     // current, as after a post). False, with nothing changed, when no row
-    // holds the key or the dataset lacks the field.
+    // holds the key or the dataset lacks the field. Unlike ModifyUnlogged,
+    // ModifyUnloggedByKey keeps the dataset's own pending changes whole: a
+    // field changed here and not yet saved keeps its value (the mirrored
+    // value becomes its original), and a row added here and not yet saved
+    // is left as it is.
     bool ContainsKey(const QString &keyField, const QVariant &key) const;
     QVariantMap ValuesByKey(const QString &keyField, const QVariant &key) const; // empty on a miss
     bool ModifyUnloggedByKey(const QString &keyField, const QVariant &key, const QVariantMap &values);
@@ -245,7 +249,7 @@ private:
     KzRecord *currentRecord() const;
     KzRow rowFromMap(const QVariantMap &values, const KzRow &base) const;
     KzRecord *findLiveRecordByKey(const QString &keyField, const QVariant &key) const;
-    void modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values);
+    void modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, bool keepPending);
     int viewRowOf(const KzRecord *rec) const;
     void followCurrent(const KzRecord *current, int oldRow);
 

@@ -294,13 +294,31 @@ TEST_P(CustomerSyncRulesTest, TheSavedChangeIsNeverSentByATarget)
     if (!client)
         return;
     buildWorld();
+    // The contract window has also changed the quantity of K1, not saved yet.
+    KzDataSet &contract = *world.targets[QStringLiteral("ContractManagerDMForm")];
+    ASSERT_TRUE(contract.Locate(QStringLiteral("Cust_Active_ID"), QStringLiteral("K1")));
+    contract.Edit();
+    contract.FieldByName(QStringLiteral("Qty")).setValue(9);
+    contract.Post();
+
     dm->SyncActive(QStringLiteral("K1"), world.calendar, usModified);
-    // The contract list saves only its own pending edit of K2.
-    const KzDeltaPacket delta = world.targets[QStringLiteral("ContractManagerDMForm")]->Delta();
-    ASSERT_EQ(delta.rows.size(), 2);
-    EXPECT_EQ(delta.rows[0].values[0].toString(), "K2");
-    EXPECT_TRUE(delta.rows[1].isAssigned(3));
-    EXPECT_FALSE(delta.rows[1].isAssigned(2));
+
+    // It shows the saved subject and keeps its own quantity; it would save
+    // only its own changes (K1's quantity, K2's), against the saved values.
+    EXPECT_EQ(picture(contract, QStringLiteral("Cust_Active_ID")), "K1=new/9 K2=keep/5");
+    const KzDeltaPacket delta = contract.Delta();
+    ASSERT_EQ(delta.rows.size(), 4);
+    for (int i : {0, 2}) {
+        const QString key = delta.rows[i].values[0].toString();
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(delta.rows[i + 1].status, KzUpdateStatus::Modified);
+        EXPECT_TRUE(delta.rows[i + 1].isAssigned(3));
+        EXPECT_FALSE(delta.rows[i + 1].isAssigned(2));
+        if (key == QLatin1String("K1")) {
+            EXPECT_EQ(delta.rows[i].values[2].toString(), "new");
+            EXPECT_EQ(delta.rows[i].values[3].toInt(), 2);
+        }
+    }
 }
 
 TEST_P(CustomerSyncRulesTest, NothingIsMirroredWhileTheProgramExits)

@@ -91,23 +91,36 @@ TEST_F(KzDataSetMirrorByKey, PendingChangesOfTheModuleStayPending)
     ds.Post();
     ASSERT_TRUE(ds.Locate(QStringLiteral("Cust_ID"), QStringLiteral("D")));
     ds.Delete(); // and its own deletion of D
-    const int before = events->count;
 
+    // The mirrored row carries every field: Qty, changed here, keeps the
+    // value typed here, the saved one becoming its original.
     EXPECT_TRUE(ds.ModifyUnloggedByKey(QStringLiteral("Cust_ID"), QStringLiteral("B"),
-                                       {{QStringLiteral("Cust_Name"), QStringLiteral("saved elsewhere")}}));
+                                       {{QStringLiteral("Cust_Name"), QStringLiteral("saved elsewhere")},
+                                        {QStringLiteral("Qty"), 7}}));
+    EXPECT_EQ(ds.ValuesByKey(QStringLiteral("Cust_ID"), QStringLiteral("B")).value(QStringLiteral("Qty")).toInt(), 99);
+    // A row added here and not yet saved is left as it is.
+    ds.Append();
+    ds.FieldByName(QStringLiteral("Cust_ID")).setValue(QStringLiteral("NEW"));
+    ds.FieldByName(QStringLiteral("Qty")).setValue(1);
+    ds.Post();
+    EXPECT_TRUE(ds.ModifyUnloggedByKey(QStringLiteral("Cust_ID"), QStringLiteral("NEW"), {{QStringLiteral("Qty"), 2}}));
+    EXPECT_EQ(ds.ValuesByKey(QStringLiteral("Cust_ID"), QStringLiteral("NEW")).value(QStringLiteral("Qty")).toInt(), 1);
     // A row deleted here and not yet saved is not found again.
     EXPECT_FALSE(ds.ContainsKey(QStringLiteral("Cust_ID"), QStringLiteral("D")));
     EXPECT_FALSE(ds.ModifyUnloggedByKey(QStringLiteral("Cust_ID"), QStringLiteral("D"), {}));
 
     const KzDeltaPacket delta = ds.Delta();
-    ASSERT_EQ(delta.rows.size(), 3);
+    ASSERT_EQ(delta.rows.size(), 4);
     EXPECT_EQ(delta.rows[0].status, KzUpdateStatus::Unmodified);
     EXPECT_EQ(delta.rows[0].values[1].toString(), "saved elsewhere"); // counts as loaded
+    EXPECT_EQ(delta.rows[0].values[3].toInt(), 7);
     EXPECT_EQ(delta.rows[1].status, KzUpdateStatus::Modified);
     EXPECT_TRUE(delta.rows[1].isAssigned(3));
+    EXPECT_EQ(delta.rows[1].values[3].toInt(), 99);
     EXPECT_FALSE(delta.rows[1].isAssigned(1));
     EXPECT_EQ(delta.rows[2].status, KzUpdateStatus::Deleted);
-    EXPECT_EQ(events->count, before);
+    EXPECT_EQ(delta.rows[3].status, KzUpdateStatus::Inserted);
+    EXPECT_EQ(delta.rows[3].values[3].toInt(), 1);
 }
 
 TEST_F(KzDataSetMirrorByKey, RowsHiddenByTheFilterAreReached)
