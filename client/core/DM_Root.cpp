@@ -35,6 +35,11 @@ void TDM_RootForm::InitData()
 {
 }
 
+KzDataSet *TDM_RootForm::FindDataSet(const QString &)
+{
+    return nullptr;
+}
+
 KzClientMessages::Answer TDM_RootForm::QueryMessage(const QString &Msg) const
 {
     return KzClientMessages::ask(Msg, kzUiText(QStringLiteral("RootForm_QueryMessageCaption")));

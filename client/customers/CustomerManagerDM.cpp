@@ -151,14 +151,26 @@ QAction *TCustomerManagerDMForm::Action(const QString &name) const
     return nullptr;
 }
 
+// During a mirror run the detail grids are let go of their datasets, so that
+// the change neither repaints them row by row nor reloads details; the
+// activity and project events stay quiet while FSyncActive is set.
 void TCustomerManagerDMForm::BeginSyncActive()
 {
     FSyncActive = true;
+    for (KzDataSource *source : {Cust_ActiveDataSource, ProjectDataSource, DocumentDataSource,
+                                 SalesForecastDataSource, ContractDataSource, SaleDataSource})
+        source->setDataSet(nullptr);
 }
 
 void TCustomerManagerDMForm::EndSyncActive()
 {
     FSyncActive = false;
+    Cust_ActiveDataSource->setDataSet(&Cust_ActiveDataSet);
+    ProjectDataSource->setDataSet(&ProjectDataSet);
+    DocumentDataSource->setDataSet(&DocumentDataSet);
+    SalesForecastDataSource->setDataSet(&SalesForecastDataSet);
+    ContractDataSource->setDataSet(&ContractDataSet);
+    SaleDataSource->setDataSet(&SaleDataSet);
 }
 
 // ---------------------------------------------------------------- start-up

@@ -286,6 +286,46 @@ public:
     void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
                       TUpdateStatus SyncType);
     void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source, TUpdateStatus SyncType);
+    // The datasets the mirroring changes here, by component name
+    // ("Cust_ActiveDataSet"...); also "CustomerDataSet".
+    KzDataSet *FindDataSet(const QString &Name) override;
+    // One list of a partner module a Sync operation changes.
+    struct SyncTarget
+    {
+        QString Module;  // registry name; empty for this module
+        QString DataSet; // component name
+    };
+    // The lists of each operation, in the order they are changed.
+    static QList<SyncTarget> SyncActiveTargets();
+    static QList<SyncTarget> SyncProjectTargets();
+    static QList<SyncTarget> SyncSalesForecastTargets();
+    static QList<SyncTarget> SyncDocumentTargets();
+    static QList<SyncTarget> SyncExpenseTargets();
+    static QList<SyncTarget> SyncContractTargets();
+    static QList<SyncTarget> SyncSaleTargets();
+    // Mirrors one row into one list of one partner, between the partner's
+    // BeginSyncActive and EndSyncActive (ended also when the change fails).
+    // Nothing without a partner, or when the list is the source itself.
+    // SourceRow holds the source's row of the key (empty when it has none).
+    void SyncDataSet(const QString &KeyField, const QString &KeyValue, TUpdateStatus SyncType, KzDataSet *Target,
+                     const QString &TargetName, KzDataSet &Source, const QVariantMap &SourceRow,
+                     ISyncActive *Partner);
+    // Applies the kind of change to the target's row of the key, unlogged
+    // and without the target's events: its own pending changes stay pending
+    // and nothing is saved. A target that is being edited keeps its typing
+    // and is left as it is.
+    void SyncRow(KzDataSet *Target, const QString &TargetName, const QString &KeyField, const QString &KeyValue,
+                 TUpdateStatus SyncType, KzDataSet &Source, const QVariantMap &SourceRow);
+    // Today (server date) as the last contact of the customer: shown in the
+    // customer list when it lists the customer (the module that created the
+    // activity saves it), otherwise saved here.
+    void TouchCustomerLastTime(const QString &Cust_ID);
+
+private:
+    void syncToTargets(const QString &KeyField, const QString &KeyValue, KzDataSet &Source, TUpdateStatus SyncType,
+                       const QList<SyncTarget> &Targets);
+
+public:
     // ---- end of mirroring
 
     // ---- activities, projects and forecasts

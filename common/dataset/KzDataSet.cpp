@@ -1230,6 +1230,37 @@ void KzDataSet::ModifyUnlogged(const QVariantMap &values)
     KzRecord *rec = currentRecord();
     if (!rec)
         throw KzError(QStringLiteral("数据集“%1”没有当前记录").arg(m_name));
+    modifyRecordUnlogged(rec, values, false);
+    const int row = m_cur;
+    notifyRecord(row);
+    if (!visibleByFilter(*rec)) {
+        dropFromView(row);
+        notifyRemoved(row);
+        notifyCurrent();
+        return;
+    }
+    placeInIndex(row);
+}
+
+void KzDataSet::modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, bool keepPending)
+{
+    if (keepPending && rec->status == KzUpdateStatus::Inserted)
+        return; // the module's own new row
+    if (keepPending && rec->status == KzUpdateStatus::Modified) {
+        // Fields changed here keep their value; the others take the mirrored
+        // one. Either way the mirrored value becomes the original.
+        const KzRow oldOriginal = originalRowOf(rec);
+        KzRow next = rowOf(rec);
+        const KzRow original = rowFromMap(values, oldOriginal);
+        for (int i = 0; i < int(m_defs.size()); ++i)
+            if (kzSameFieldValue(m_defs[i].type, next[i], oldOriginal[i]))
+                next[i] = original[i];
+        rec->original = original;
+        rec->ownOriginal = true;
+        rec->setValues(next);
+        settleModified(rec);
+        return;
+    }
     const KzRow next = rowFromMap(values, rowOf(rec));
     switch (rec->status) {
     case KzUpdateStatus::Unmodified:
@@ -1247,15 +1278,6 @@ void KzDataSet::ModifyUnlogged(const QVariantMap &values)
         settleModified(rec);
         break;
     }
-    const int row = m_cur;
-    notifyRecord(row);
-    if (!visibleByFilter(*rec)) {
-        dropFromView(row);
-        notifyRemoved(row);
-        notifyCurrent();
-        return;
-    }
-    placeInIndex(row);
 }
 
 void KzDataSet::AppendUnlogged(const QVariantMap &values)
@@ -1290,6 +1312,150 @@ void KzDataSet::DeleteUnlogged()
     eraseRecord(rec);
     notifyRemoved(row);
     notifyCurrent();
+}
+
+KzRecord *KzDataSet::findLiveRecordByKey(const QString &keyField, const QVariant &key) const
+{
+    if (!Active())
+        return nullptr;
+    const int field = fieldIndex(keyField);
+    if (field < 0)
+        return nullptr;
+    bool ok = false;
+    const QVariant value = kzTryCoerceFieldValue(m_defs[field].type, key, &ok);
+    if (!ok)
+        return nullptr; // a value no row of that type can hold
+    const QList<int> fields{field};
+    const QVariantList values{value};
+    for (KzRecord *rec : m_records)
+        if (rec->status != KzUpdateStatus::Deleted && !rec->pending && matchesKey(*rec, fields, values, 0))
+            return rec;
+    return nullptr;
+}
+
+int KzDataSet::viewRowOf(const KzRecord *rec) const
+{
+    if (m_cur >= 0 && m_cur < int(m_view.size()) && m_view[size_t(m_cur)] == rec)
+        return m_cur;
+    const auto at = std::find(m_view.begin(), m_view.end(), rec);
+    return at == m_view.end() ? -1 : int(at - m_view.begin());
+}
+
+// After rows moved in or out of the view: the row that was current stays
+// current wherever it now is.
+void KzDataSet::followCurrent(const KzRecord *current, int oldRow)
+{
+    if (current) {
+        const int row = viewRowOf(current);
+        if (row >= 0)
+            m_cur = row;
+    }
+    if (m_cur >= int(m_view.size()))
+        m_cur = int(m_view.size()) - 1;
+    if (m_cur < 0 && !m_view.empty())
+        m_cur = 0;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+    if (m_cur != oldRow)
+        notifyCurrent();
+}
+
+bool KzDataSet::ContainsKey(const QString &keyField, const QVariant &key) const
+{
+    return findLiveRecordByKey(keyField, key) != nullptr;
+}
+
+QVariantMap KzDataSet::ValuesByKey(const QString &keyField, const QVariant &key) const
+{
+    QVariantMap map;
+    const KzRecord *rec = findLiveRecordByKey(keyField, key);
+    if (!rec)
+        return map;
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        const QVariant v = valueOf(rec, i);
+        map.insert(m_defs[i].name, kzIsNull(v) ? QVariant() : v);
+    }
+    return map;
+}
+
+bool KzDataSet::ModifyUnloggedByKey(const QString &keyField, const QVariant &key, const QVariantMap &values)
+{
+    KzRecord *rec = findLiveRecordByKey(keyField, key);
+    if (!rec)
+        return false;
+    requireBrowseForMirror();
+    const KzRecord *current = currentRecord();
+    const int oldCur = m_cur;
+    modifyRecordUnlogged(rec, values, true);
+    const int row = viewRowOf(rec);
+    const bool visible = visibleByFilter(*rec);
+    if (row >= 0 && visible) {
+        notifyRecord(row);
+        placeInIndex(row);
+        followCurrent(current, oldCur);
+    } else if (row >= 0) {
+        // No longer matches the filter: it leaves the view; when it was the
+        // current row the next one becomes current, as after a post.
+        notifyRecord(row);
+        m_view.erase(m_view.begin() + row);
+        notifyRemoved(row);
+        if (rec == current) {
+            m_cur = std::min(row, int(m_view.size()) - 1);
+            current = nullptr;
+        }
+        followCurrent(current, oldCur);
+    } else if (visible) {
+        // Hidden by the filter until now: it comes into the view.
+        rebuildView(current ? current->id : 0);
+        notifyAll();
+        if (m_cur != oldCur)
+            notifyCurrent();
+    }
+    return true;
+}
+
+bool KzDataSet::DeleteUnloggedByKey(const QString &keyField, const QVariant &key)
+{
+    KzRecord *rec = findLiveRecordByKey(keyField, key);
+    if (!rec)
+        return false;
+    requireBrowseForMirror();
+    const KzRecord *current = currentRecord();
+    const int oldCur = m_cur;
+    const int row = viewRowOf(rec);
+    if (row >= 0) {
+        m_view.erase(m_view.begin() + row);
+        if (rec == current) {
+            m_cur = std::min(row, int(m_view.size()) - 1);
+            current = nullptr;
+        }
+    }
+    setStatus(rec, KzUpdateStatus::Unmodified);
+    eraseRecord(rec);
+    if (row >= 0) {
+        notifyRemoved(row);
+        followCurrent(current, oldCur);
+    }
+    return true;
+}
+
+void KzDataSet::AppendUnloggedKeepingCurrent(const QVariantMap &values)
+{
+    requireBrowseForMirror();
+    const KzRecord *current = currentRecord();
+    const int oldCur = m_cur;
+    KzRecord *rec = newRecord();
+    rec->loadOrder = m_nextLoadOrder++;
+    rec->setValues(rowFromMap(values, KzRow(m_defs.size())));
+    rec->originalFromValues();
+    m_records.push_back(rec);
+    if (!visibleByFilter(*rec))
+        return;
+    m_view.push_back(rec);
+    const int row = int(m_view.size()) - 1;
+    notifyInserted(row);
+    placeInIndex(row);
+    followCurrent(current, oldCur);
 }
 
 // ------------------------------------------------------------------ whole data

@@ -138,6 +138,24 @@ public:
     void ModifyUnlogged(const QVariantMap &values); // the current row
     void AppendUnlogged(const QVariantMap &values); // a new last row, made current
     void DeleteUnlogged();                          // the current row
+    // The same by key, for mirroring into a module whose cursor must not
+    // move: the row is the first whose field `keyField` holds `key` among
+    // all rows, those the filter hides included (rows deleted pending a save
+    // do not count). The current row stays current, unless it is the row
+    // deleted or it leaves the view by the filter (then the next row is
+    // current, as after a post). False, with nothing changed, when no row
+    // holds the key or the dataset lacks the field. Unlike ModifyUnlogged,
+    // ModifyUnloggedByKey keeps the dataset's own pending changes whole: a
+    // field changed here and not yet saved keeps its value (the mirrored
+    // value becomes its original), and a row added here and not yet saved
+    // is left as it is.
+    bool ContainsKey(const QString &keyField, const QVariant &key) const;
+    QVariantMap ValuesByKey(const QString &keyField, const QVariant &key) const; // empty on a miss
+    bool ModifyUnloggedByKey(const QString &keyField, const QVariant &key, const QVariantMap &values);
+    bool DeleteUnloggedByKey(const QString &keyField, const QVariant &key);
+    // A new last row that leaves the cursor where it is (it becomes current
+    // only in a dataset that showed no row).
+    void AppendUnloggedKeepingCurrent(const QVariantMap &values);
     // The current row's values by field name.
     QVariantMap CurrentValues() const;
 
@@ -230,6 +248,10 @@ private:
     int findRowById(quint64 id) const;
     KzRecord *currentRecord() const;
     KzRow rowFromMap(const QVariantMap &values, const KzRow &base) const;
+    KzRecord *findLiveRecordByKey(const QString &keyField, const QVariant &key) const;
+    void modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, bool keepPending);
+    int viewRowOf(const KzRecord *rec) const;
+    void followCurrent(const KzRecord *current, int oldRow);
 
     // observer notifications
     enum class Pending { None, Current, All };
