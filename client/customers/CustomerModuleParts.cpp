@@ -12,6 +12,7 @@ void TCustomerManagerDMForm::connectModuleParts()
     OnCheckDetailData = [this] { CheckDetailData(); };
     CheckContactRow = [this] { CheckContact(); };
     ApplyEditCustomerRight = [this] { SetEditCustomerRight(); };
+    ApplyEditDetailRight = [this] { SetEditDetailRight(); };
     // The activity editor tells whose activities it edits by the owner's name.
     Cust_ActiveDataSet.setOwnerName(QString::fromLatin1(RegistryName));
 }
