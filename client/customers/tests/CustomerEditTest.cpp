@@ -25,6 +25,7 @@
 #include "client/customers/CustomerEdit.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/LookupForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -416,6 +417,57 @@ TEST_P(CustomerEditTest, HomePageOpensOnlyAsAWebAddress)
             EXPECT_TRUE(messages.errors.isEmpty());
         }
     }
+}
+
+// ------------------------------------------------------------------ lookup buttons
+
+TEST_P(CustomerEditTest, LookupButtonsOpenTheirFieldsListUnlessReadOnly)
+{
+    customer(NewGUIDText(), QString(kzSystemUserId), QStringLiteral("甲"));
+    dm->GetCustomerList(KzCustomerListKind::Standard, {}, {});
+    QStringList opened;
+    kzSetCustomerDialogRunner([&](QDialog *d) {
+        if (auto *lookup = qobject_cast<TLookupForm *>(d))
+            opened << lookup->LookupFieldName() + (lookup->LookupField()->DataSet() == &dm->CustomerDataSet
+                                                       ? QStringLiteral(" of the list")
+                                                       : QStringLiteral(" elsewhere"));
+        return int(QDialog::Rejected);
+    });
+    TDM_ClientForm::setCityPicker([&](KzField *country, KzField *province, KzField *city, QObject *) {
+        opened << QStringLiteral("picker %1 %2 %3")
+                      .arg(country->FieldName(), province->FieldName(), city ? city->FieldName() : QStringLiteral("-"));
+    });
+    const struct
+    {
+        const char *what;
+        const char *box;
+        bool touch;
+        bool viewer;
+        const char *expected; // null: nothing
+    } cases[] = {
+        {"detail list", "BE_Type", false, false, "Cust_Type of the list"},
+        {"custom list", "BE_Cust_Select6", false, false, "Cust_Select6 of the list"},
+        {"city list", "BE_City", false, false, "Cust_City of the list"},
+        {"province picker", "BE_Province", true, false, "picker Cust_Country Cust_Province -"},
+        {"city picker", "BE_City", true, false, "picker Cust_Country Cust_Province Cust_City"},
+        {"read-only for a viewer", "BE_Type", false, true, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        kzLoginLimitedCustomerGroup(db(), *client,
+                                    c.viewer ? QList<QPair<QString, int>>{{QStringLiteral("rcCustomersDetail"), 8}}
+                                             : QList<QPair<QString, int>>{});
+        client->SystemOptions()->Country_City_Touch = c.touch;
+        auto form = dialog(cetEditCustomer);
+        auto *box = form->findChild<TKzDBButtonEdit *>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        opened.clear();
+        Q_EMIT box->ButtonClick();
+        EXPECT_EQ(opened, c.expected ? QStringList{QString::fromUtf8(c.expected)} : QStringList());
+        form->close();
+    }
+    TDM_ClientForm::setCityPicker({});
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
 }
 
 // ------------------------------------------------------------------ pictures

@@ -322,6 +322,97 @@ TEST_P(CustomerLookupEditingTest, DetailGridsFollowTheEditRightOfTheirTab)
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
 }
 
+// Each group operation over a fresh window grid: "h" hidden, "r" read-only,
+// "e" shown and editable.
+TEST_P(CustomerLookupEditingTest, FieldGroupsHideOrLockTheirColumns)
+{
+    using Dm = TCustomerManagerDMForm;
+    const struct
+    {
+        const char *what;
+        void (Dm::*operation)(TUserRightOper, bool);
+        TUserRightOper oper;
+        bool value;
+        bool autoNumber, modifyRegDate, systemGroup;
+        QList<QPair<const char *, char>> expected;
+    } cases[] = {
+        {"base not readable hides its extra columns too", &Dm::SetCustomersBaseRight, roReadOnly, false, false, true,
+         true,
+         {{"Cust_Name", 'h'}, {"Cust_HomePage", 'h'}, {"Cust_SerialNO", 'h'}, {"Cust_Integral", 'h'},
+          {"Department", 'h'}, {"User_Name", 'h'}, {"Cust_Rate", 'e'}}},
+        {"base readable changes nothing but the option columns", &Dm::SetCustomersBaseRight, roReadOnly, true, false,
+         true, true, {{"Cust_Name", 'e'}, {"Cust_SerialNO", 'e'}, {"Cust_RegTime", 'e'}, {"Cust_Integral", 'e'}}},
+        {"base not editable", &Dm::SetCustomersBaseRight, roEdit, false, false, true, true,
+         {{"Cust_Name", 'r'}, {"Cust_NextTime", 'r'}, {"Cust_SerialNO", 'r'}, {"Cust_RegTime", 'r'},
+          {"Cust_LastTime", 'r'}, {"Cust_Integral", 'e'}, {"Cust_Rate", 'e'}}},
+        {"automatic number and fixed dates", &Dm::SetCustomersBaseRight, roEdit, true, true, false, true,
+         {{"Cust_Name", 'e'}, {"Cust_SerialNO", 'r'}, {"Cust_RegTime", 'r'}, {"Cust_LastTime", 'r'},
+          {"Cust_NextTime", 'e'}}},
+        {"points are the system group's", &Dm::SetCustomersBaseRight, roInsert, true, false, true, false,
+         {{"Cust_Name", 'e'}, {"Cust_Integral", 'r'}}},
+        {"delete changes nothing", &Dm::SetCustomersDetailRight, roDelete, false, false, true, true,
+         {{"Cust_Rate", 'e'}, {"Cust_Memo", 'e'}}},
+        {"detail not insertable", &Dm::SetCustomersDetailRight, roInsert, false, false, true, true,
+         {{"Cust_Rate", 'r'}, {"Cust_Memo", 'r'}, {"Cust_Name", 'e'}}},
+        {"finance not readable", &Dm::SetCustomersFinanceRight, roReadOnly, false, false, true, true,
+         {{"Cust_Back", 'h'}, {"Cust_TaxPhone", 'h'}, {"Cust_Name", 'e'}}},
+        {"demands not editable", &Dm::SetCustomersDemandRight, roEdit, false, false, true, true,
+         {{"Cust_Demand1", 'r'}, {"Cust_Demand24", 'r'}}},
+        {"custom not readable", &Dm::SetCustomersCustomRight, roReadOnly, false, false, true, true,
+         {{"Cust_NumberCustom3", 'h'}, {"Cust_MemoCustom2", 'h'}, {"Cust_Select6", 'h'}}},
+        {"contact base not editable", &Dm::SetContactBaseRight, roEdit, false, false, true, true,
+         {{"Contact_Name", 'r'}, {"Contact_Memo", 'r'}, {"Contact_Select1", 'e'}}},
+        {"contact detail not readable", &Dm::SetContactDetailRight, roReadOnly, false, false, true, true,
+         {{"Contact_Select1", 'h'}, {"Contact_Name", 'e'}}},
+        {"contract memo not granted whatever the kind", &Dm::SetContractMemoRight, roEdit, false, false, true, true,
+         {{"Contract_Memo", 'h'}, {"Contract_Describing", 'e'}}},
+        {"contract memo granted", &Dm::SetContractMemoRight, roReadOnly, true, false, true, true,
+         {{"Contract_Memo", 'e'}}},
+        {"contract base not granted", &Dm::SetContractBaseRight, roInsert, false, false, true, true,
+         {{"Contract_Name", 'h'}, {"User_Name", 'h'}, {"Contract_Memo", 'e'}}},
+    };
+    const QStringList customerColumns = {
+        QStringLiteral("Cust_Name"),      QStringLiteral("Cust_HomePage"),   QStringLiteral("Cust_SerialNO"),
+        QStringLiteral("Cust_Integral"),  QStringLiteral("Department"),      QStringLiteral("User_Name"),
+        QStringLiteral("Cust_RegTime"),   QStringLiteral("Cust_NextTime"),   QStringLiteral("Cust_LastTime"),
+        QStringLiteral("Cust_Rate"),      QStringLiteral("Cust_Memo"),       QStringLiteral("Cust_Back"),
+        QStringLiteral("Cust_TaxPhone"),  QStringLiteral("Cust_Demand1"),    QStringLiteral("Cust_Demand24"),
+        QStringLiteral("Cust_NumberCustom3"), QStringLiteral("Cust_MemoCustom2"), QStringLiteral("Cust_Select6")};
+    const QStringList contactColumns = {QStringLiteral("Contact_Name"), QStringLiteral("Contact_Memo"),
+                                        QStringLiteral("Contact_Select1")};
+    const QStringList contractColumns = {QStringLiteral("Contract_Name"), QStringLiteral("User_Name"),
+                                         QStringLiteral("Contract_Memo"), QStringLiteral("Contract_Describing")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        kzLoginLimitedCustomerGroup(db(), *client, {});
+        if (c.systemGroup)
+            client->setRight_Module_ID(QString(kzSystemGroupId));
+        client->SystemOptions()->AutoCreateCust_SerialNO = c.autoNumber;
+        client->SystemOptions()->CanModifyRegDate = c.modifyRegDate;
+        TKzGrid customers, contacts, contracts;
+        for (const auto &[grid, fields] : {std::pair{&customers, customerColumns}, std::pair{&contacts, contactColumns},
+                                          std::pair{&contracts, contractColumns}})
+            for (const QString &field : fields)
+                grid->addColumn(field);
+        dm->CustomerGridView = &customers;
+        dm->ContactGridView = &contacts;
+        dm->ContractGridView = &contracts;
+        ((*dm).*c.operation)(c.oper, c.value);
+        const bool onContracts = c.operation == &Dm::SetContractMemoRight || c.operation == &Dm::SetContractBaseRight;
+        const bool onContacts = c.operation == &Dm::SetContactBaseRight || c.operation == &Dm::SetContactDetailRight;
+        TKzGrid &grid = onContracts ? contracts : onContacts ? contacts : customers;
+        for (const auto &[field, state] : c.expected) {
+            const KzGridColumn *column = grid.columnByField(QString::fromLatin1(field));
+            ASSERT_NE(column, nullptr) << field;
+            const char actual = !column->visible ? 'h' : column->readOnly ? 'r' : 'e';
+            EXPECT_EQ(actual, state) << field;
+        }
+    }
+    dm->CustomerGridView = nullptr;
+    dm->ContactGridView = nullptr;
+    dm->ContractGridView = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, CustomerLookupEditingTest,
                          ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
 
