@@ -237,6 +237,8 @@ void TCustomerEditForm::buildBaseTab()
     LikeCustomerGrid->setNewItemRowVisible(false);
     grid->addWidget(LikeCustomerGrid, row, 0, 1, 5);
     grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 
     LikeCustomerMenu = new QMenu(this);
     LikeCustomerMenu->setObjectName(QStringLiteral("LikeCustomerMenu"));

@@ -321,6 +321,8 @@ TEST_P(CustomerEditTest, WithoutTheOptionThereIsNoSearch)
     dm->GetCustomerList(KzCustomerListKind::Standard, {}, {});
     auto form = dialog(cetEditCustomer);
     EXPECT_EQ(form->height(), 310);
+    if (GetParam() == TestRoad::LocalSqlite)
+        kzGrabWidget(form.get(), QStringLiteral("CustomerEditForm_WithoutSearch"));
     EXPECT_FALSE(form->LikeCustomerGrid->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Button_FindLikeCustomer->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Label_LikeCustomer->isVisibleTo(form.get()));
