@@ -206,6 +206,10 @@ TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     m_dm->ContractGridView = DetailTabs->View(QStringLiteral("TabContract"));
     // ---- tab menus: the detail tabs' menus, right and double clicks
     TabMenus = new TCustomerTabMenus(*this);
+
+    m_dm->DetailGridView = [tabs = QPointer<TCustomerDetailTabs>(DetailTabs)](const QString &name) {
+        return tabs ? tabs->View(name) : nullptr;
+    };
     // After a change of tab the tab's own commands follow the rights again.
     connect(DetailTabs, &TCustomerDetailTabs::TabSheetChanged, this, [this] { ApplyRight(); });
     kzConnectCustomerShareCommands(
