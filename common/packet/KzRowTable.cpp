@@ -230,7 +230,7 @@ KzRawBuffer::~KzRawBuffer() { clear(); }
 // which takes them ready to write; a growing buffer moves into kept pages
 // that fit rather than remapping onto fresh ones.
 namespace {
-constexpr qsizetype kMappedFrom = 64 * 1024;
+constexpr qsizetype kMappedFrom = 256 * 1024;
 const qsizetype kPage = qsizetype(sysconf(_SC_PAGESIZE));
 qsizetype pageRounded(qsizetype bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 #ifdef MADV_POPULATE_WRITE
