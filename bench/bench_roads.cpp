@@ -690,8 +690,10 @@ int openList(const QString &sqliteFile)
 int main(int argc, char **argv)
 {
     kzPinLocalTimeZone();
+    // Both the list's process and this one, which is the client of the TCP
+    // figures, set the heap up as KzClient does.
+    kzTuneHeap();
     if (argc == 3 && std::strcmp(argv[1], "--open-list") == 0) {
-        kzTuneHeap(); // as KzClient does
         QCoreApplication app(argc, argv);
         return openList(QString::fromLocal8Bit(argv[2]));
     }

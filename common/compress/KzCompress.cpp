@@ -77,6 +77,10 @@ qint32 checkedCompressLength(qint64 size)
 // straight into the result. Each thread keeps its compressor and
 // decompressor for its next call.
 constexpr int BlockLevel = 9;
+// Block payloads are made with a little unused room in front, where the
+// transport puts the block's header without moving the payload (dropping
+// bytes at the front of a QByteArray only moves its start).
+constexpr qsizetype BlockHeadRoom = 16;
 
 class DeflateTools
 {
@@ -372,13 +376,14 @@ void CompressDataBlock(QByteArray &payload)
     const qint32 length = checkedCompressLength(payload.size());
     libdeflate_compressor *compressor = DeflateTools::compressor();
     const size_t bound = libdeflate_zlib_compress_bound(compressor, size_t(length));
-    QByteArray result(4 + qsizetype(bound), Qt::Uninitialized);
-    writeLength(result.data(), length);
-    const size_t written =
-        libdeflate_zlib_compress(compressor, payload.constData(), size_t(length), result.data() + 4, bound);
+    QByteArray result(BlockHeadRoom + 4 + qsizetype(bound), Qt::Uninitialized);
+    writeLength(result.data() + BlockHeadRoom, length);
+    const size_t written = libdeflate_zlib_compress(compressor, payload.constData(), size_t(length),
+                                                    result.data() + BlockHeadRoom + 4, bound);
     if (written == 0) // cannot happen within the bound
         throw KzError(CompressFailure + QStringLiteral("输出缓冲区不足"));
-    result.resize(4 + qsizetype(written));
+    result.resize(BlockHeadRoom + 4 + qsizetype(written));
+    result.remove(0, BlockHeadRoom); // the room stays in front of the bytes
     payload = std::move(result);
 }
 
@@ -396,8 +401,9 @@ void DecompressDataBlock(QByteArray &payload)
         throw KzError(BlockFailure + QStringLiteral("声明的长度 %1 与压缩数据不符").arg(length));
 
     // The declared length is bounded above, so the result is inflated in place.
-    QByteArray result(length, Qt::Uninitialized);
-    inflateExactly(payload.constData() + 4, compressedSize, result.data(), length, BlockFailure);
+    QByteArray result(BlockHeadRoom + qsizetype(length), Qt::Uninitialized);
+    inflateExactly(payload.constData() + 4, compressedSize, result.data() + BlockHeadRoom, length, BlockFailure);
+    result.remove(0, BlockHeadRoom); // the room stays in front of the bytes
     payload = std::move(result);
 }
 

@@ -27,17 +27,18 @@ struct KzSortKey
 // place from the dataset's loaded table (row `base`) until it is changed: then
 // `values` holds the row (copy on write). `original`, the row as loaded or last
 // merged, is likewise the loaded row unless `ownOriginal` says otherwise.
+// Rows of their own are kept apart, made for the few records that change:
+// a load of many rows writes only the small part of every record.
+struct KzRecordRows
+{
+    KzRow values;
+    KzRow original;
+};
+
 struct KzRecord
 {
     quint64 id = 0;
     qsizetype base = -1; // row of the loaded table; -1 for none
-    bool ownValues = false;
-    bool ownOriginal = false;
-    bool alone = false; // allocated by itself, not in the block of a load
-    KzRow values;
-    KzRow original;
-    KzUpdateStatus status = KzUpdateStatus::Unmodified;
-    bool pending = false; // appended or inserted, not yet posted
     quint64 seq = 0;      // order in the change log
     quint64 loadOrder = 0; // grows along the dataset's load order; ties of an index keep it
     // Sort keys of the fields indexes have ordered by, made once per row and
@@ -45,30 +46,56 @@ struct KzRecord
     // reuses them).
     std::vector<KzSortKey> sortKeys;
     quint64 sortKeysFor = 0; // the index generation whose fields all have keys; 0: none
+    std::unique_ptr<KzRecordRows> rows;
+    KzUpdateStatus status = KzUpdateStatus::Unmodified;
+    bool ownValues = false;
+    bool ownOriginal = false;
+    bool alone = false;   // allocated by itself, not in the block of a load
+    bool pending = false; // appended or inserted, not yet posted
+
+    const KzRow &values() const { return rows ? rows->values : noRow(); }
+    const KzRow &original() const { return rows ? rows->original : noRow(); }
+    KzRow &values() { return ownRows().values; }
+    KzRow &original() { return ownRows().original; }
 
     void setValues(const KzRow &row)
     {
-        values = row;
+        values() = row;
         ownValues = true;
         forgetKeys();
     }
     // The values become the original again (as loaded, or as last merged).
     void backToOriginal()
     {
-        values = ownOriginal ? original : KzRow();
+        if (rows)
+            rows->values = ownOriginal ? rows->original : KzRow();
         ownValues = ownOriginal;
         forgetKeys();
     }
     // The original becomes the values (a merge, or a change that counts as loaded).
     void originalFromValues()
     {
-        original = ownValues ? values : KzRow();
+        if (rows)
+            rows->original = ownValues ? rows->values : KzRow();
         ownOriginal = ownValues;
     }
     void forgetKeys()
     {
         sortKeys.clear();
         sortKeysFor = 0;
+    }
+
+private:
+    KzRecordRows &ownRows()
+    {
+        if (!rows)
+            rows = std::make_unique<KzRecordRows>();
+        return *rows;
+    }
+    static const KzRow &noRow()
+    {
+        static const KzRow none;
+        return none;
     }
 };
 
@@ -283,7 +310,7 @@ KzDataPacket KzDataSet::data() const
         if (rec->status == KzUpdateStatus::Deleted || rec->pending)
             continue;
         if (rec->ownValues)
-            packet.rows.append(rec->values);
+            packet.rows.append(std::as_const(*rec).values());
         else
             packet.rows.appendFrom(m_loaded, rec->base);
     }
@@ -362,22 +389,22 @@ QVariant KzDataSet::currentOldValue(int field) const
 
 QVariant KzDataSet::valueOf(const KzRecord *rec, int field) const
 {
-    return rec->ownValues ? rec->values.value(field) : m_loaded.cell(rec->base, field);
+    return rec->ownValues ? rec->values().value(field) : m_loaded.cell(rec->base, field);
 }
 
 QVariant KzDataSet::originalOf(const KzRecord *rec, int field) const
 {
-    return rec->ownOriginal ? rec->original.value(field) : m_loaded.cell(rec->base, field);
+    return rec->ownOriginal ? rec->original().value(field) : m_loaded.cell(rec->base, field);
 }
 
 KzRow KzDataSet::rowOf(const KzRecord *rec) const
 {
-    return rec->ownValues ? rec->values : normalizedRow(m_loaded.row(rec->base), int(m_defs.size()));
+    return rec->ownValues ? rec->values() : normalizedRow(m_loaded.row(rec->base), int(m_defs.size()));
 }
 
 KzRow KzDataSet::originalRowOf(const KzRecord *rec) const
 {
-    return rec->ownOriginal ? rec->original : normalizedRow(m_loaded.row(rec->base), int(m_defs.size()));
+    return rec->ownOriginal ? rec->original() : normalizedRow(m_loaded.row(rec->base), int(m_defs.size()));
 }
 
 void KzDataSet::setCurrentValue(int field, const QVariant &value)
@@ -904,7 +931,7 @@ void KzDataSet::beginInsertAppend(bool append)
     m_cur = row;
     m_bof = m_eof = false;
     m_editRecord = rec;
-    m_buffer = rec->values;
+    m_buffer = std::as_const(*rec).values();
     m_modified = false;
     notifyInserted(row);
     setState(KzDataSetState::Insert);
@@ -1272,7 +1299,7 @@ void KzDataSet::modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, b
         break;
     default:
         // Mirrored fields count as loaded; pending changes of other fields stay.
-        rec->original = rowFromMap(values, originalRowOf(rec));
+        rec->original() = rowFromMap(values, originalRowOf(rec));
         rec->ownOriginal = true;
         rec->setValues(next);
         settleModified(rec);
@@ -1487,10 +1514,12 @@ void KzDataSet::CopyFrom(const KzDataSet &source, bool withChangeLog)
         rec->id = m_nextId++;
         rec->loadOrder = m_nextLoadOrder++;
         rec->base = src->base;
-        rec->values = src->values;
+        if (src->ownValues)
+            rec->values() = src->values();
         rec->ownValues = src->ownValues;
         if (withChangeLog) {
-            rec->original = src->original;
+            if (src->ownOriginal)
+                rec->original() = src->original();
             rec->ownOriginal = src->ownOriginal;
             rec->status = src->status;
             rec->seq = src->seq;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -220,6 +221,14 @@ KzRawBuffer::~KzRawBuffer() { clear(); }
 // Small buffers live on the heap. A large one has pages of its own, which
 // grow by remapping (no copy, and no freed copy left behind in the heap),
 // and whose room not yet written costs no memory.
+//
+// Pages given back to the system cost a fault each when taken again, and on
+// a virtual machine a fault costs far more than copying the page: a table
+// read again and again (a list refreshed, a server answering the same query)
+// would pay for all its pages on every read. So a large buffer's pages, once
+// it lets go of them, are kept (up to a bound) for the next large buffer,
+// which takes them ready to write; a growing buffer moves into kept pages
+// that fit rather than remapping onto fresh ones.
 namespace {
 constexpr qsizetype kMappedFrom = 256 * 1024;
 const qsizetype kPage = qsizetype(sysconf(_SC_PAGESIZE));
@@ -229,6 +238,84 @@ constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
 constexpr int kPopulateWrite = 23; // Linux 5.14; older kernels refuse it, which changes nothing
 #endif
+
+struct KzPages
+{
+    char *data = nullptr;
+    qsizetype capacity = 0;
+    qsizetype populated = 0; // bytes from the start already made ready
+};
+
+class KzPagePool
+{
+public:
+    // Never destroyed: buffers of static objects may let go of their pages
+    // after the end of main().
+    static KzPagePool &instance()
+    {
+        static KzPagePool *pool = new KzPagePool;
+        return *pool;
+    }
+
+    // Kept pages of at least `bytes`, the smallest that fit; none when no
+    // kept mapping is large enough.
+    KzPages takeFitting(qsizetype bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        auto best = m_kept.end();
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+            if (it->capacity >= bytes && (best == m_kept.end() || it->capacity < best->capacity))
+                best = it;
+        }
+        if (best == m_kept.end())
+            return {};
+        const KzPages pages = *best;
+        *best = m_kept.back();
+        m_kept.pop_back();
+        m_bytes -= pages.capacity;
+        return pages;
+    }
+
+    // The largest kept pages (all smaller than a request that found none to
+    // fit), to grow rather than start from fresh ones; none when empty.
+    KzPages takeLargest()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_kept.empty())
+            return {};
+        auto largest = std::max_element(m_kept.begin(), m_kept.end(),
+                                        [](const KzPages &a, const KzPages &b) { return a.capacity < b.capacity; });
+        const KzPages pages = *largest;
+        *largest = m_kept.back();
+        m_kept.pop_back();
+        m_bytes -= pages.capacity;
+        return pages;
+    }
+
+    void give(const KzPages &pages)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (pages.populated >= kPage && m_bytes + pages.capacity <= kKeptBytes
+                && m_kept.size() < kKeptMappings) {
+                m_kept.push_back(pages);
+                m_bytes += pages.capacity;
+                return;
+            }
+        }
+        munmap(pages.data, size_t(pages.capacity));
+    }
+
+private:
+    // As much as a few large lists; mappings also count against the
+    // process's limit of them.
+    static constexpr qsizetype kKeptBytes = qsizetype(128) * 1024 * 1024;
+    static constexpr size_t kKeptMappings = 1024;
+
+    std::mutex m_mutex;
+    std::vector<KzPages> m_kept;
+    qsizetype m_bytes = 0;
+};
 } // namespace
 
 void KzRawBuffer::reserve(qsizetype bytes)
@@ -244,20 +331,44 @@ void KzRawBuffer::reserve(qsizetype bytes)
         return;
     }
     const qsizetype capacity = pageRounded(bytes);
-    void *p;
-    if (m_capacity >= kMappedFrom) {
-        p = mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE);
-    } else {
-        p = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED && m_size > 0)
-            std::memcpy(p, m_data, size_t(m_size));
-        if (p != MAP_FAILED)
-            std::free(m_data);
+    KzPagePool &pool = KzPagePool::instance();
+    KzPages pages = pool.takeFitting(capacity);
+    const bool mapped = m_capacity >= kMappedFrom;
+    if (!pages.data && mapped) {
+        // Nothing kept fits: the buffer's own pages grow in place.
+        void *p = mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        m_data = static_cast<char *>(p);
+        m_capacity = capacity;
+        return;
     }
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    m_data = static_cast<char *>(p);
-    m_capacity = capacity;
+    if (!pages.data) {
+        pages = pool.takeLargest();
+        if (pages.data) {
+            void *p = mremap(pages.data, size_t(pages.capacity), size_t(capacity), MREMAP_MAYMOVE);
+            if (p == MAP_FAILED) {
+                pool.give(pages);
+                throw std::bad_alloc();
+            }
+            pages.data = static_cast<char *>(p);
+            pages.capacity = capacity;
+        } else {
+            void *p = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            pages = KzPages{static_cast<char *>(p), capacity, 0};
+        }
+    }
+    if (m_size > 0)
+        std::memcpy(pages.data, m_data, size_t(m_size));
+    if (mapped)
+        pool.give(KzPages{m_data, m_capacity, std::min(m_populated, m_capacity)});
+    else
+        std::free(m_data);
+    m_data = pages.data;
+    m_capacity = pages.capacity;
+    m_populated = std::max(pages.populated, m_size);
 }
 
 char *KzRawBuffer::grow(qsizetype n)
@@ -273,12 +384,14 @@ char *KzRawBuffer::grow(qsizetype n)
 
 // Fresh pages are made ready a stretch at a time, in one call, rather than
 // by a fault on each page as it is first written (a fault costs much more on
-// a virtual machine). The stretch is short, so little is made ready unused.
+// a virtual machine). The stretch grows with the buffer, a sixteenth of it,
+// so that what is made ready and left unused at the end (a list has a
+// hundred and more buffers) stays small beside what is written.
 void KzRawBuffer::populate()
 {
-    constexpr qsizetype kStretch = 64 * 1024;
+    const qsizetype stretch = std::clamp<qsizetype>(m_size / 16, 16 * 1024, 1024 * 1024);
     const qsizetype from = std::max(m_populated, qsizetype(0)) / kPage * kPage;
-    const qsizetype to = std::min(pageRounded(m_size + kStretch), m_capacity);
+    const qsizetype to = std::min(pageRounded(m_size + stretch), m_capacity);
     if (to > from)
         madvise(m_data + from, size_t(to - from), kPopulateWrite); // only a hint: faults do the same
     m_populated = to;
@@ -321,7 +434,7 @@ void KzRawBuffer::shrink()
 void KzRawBuffer::clear()
 {
     if (m_capacity >= kMappedFrom)
-        munmap(m_data, size_t(m_capacity));
+        KzPagePool::instance().give(KzPages{m_data, m_capacity, std::min(m_populated, m_capacity)});
     else
         std::free(m_data);
     m_data = nullptr;

@@ -210,6 +210,14 @@ void TDataBlock::setPayload(const QByteArray &payload)
     m_readPos = KzBlock::HeaderSize;
 }
 
+void TDataBlock::setPayload(QByteArray &&payload)
+{
+    static const char header[KzBlock::HeaderSize] = {};
+    m_buffer = std::move(payload);
+    m_buffer.prepend(header, KzBlock::HeaderSize);
+    m_readPos = KzBlock::HeaderSize;
+}
+
 void TDataBlock::clear()
 {
     m_buffer.resize(KzBlock::HeaderSize);
@@ -359,6 +367,25 @@ QVariant TDataBlock::readVariant(bool *byRef, bool *variantRef)
     if (byRef)
         *byRef = ref;
     return value;
+}
+
+QVariant TDataBlock::takeLastVariant()
+{
+    // Type word, one dimension, its bounds, the byte count.
+    constexpr int arrayHeader = 4 + 4 + 8 + 4;
+    if (bytesLeft() > arrayHeader && m_buffer.isDetached()) {
+        const char *p = m_buffer.constData() + m_readPos;
+        const qint32 count = fromLE<qint32>(p + 16);
+        if ((fromLE<quint32>(p) & 0xFFFF) == quint32(OleType::Array | OleType::UI1) && fromLE<qint32>(p + 4) == 1
+            && fromLE<qint32>(p + 8) == 0 && qint64(fromLE<qint32>(p + 12)) + 1 == count
+            && qint64(count) == bytesLeft() - arrayHeader) {
+            QByteArray bytes = std::move(m_buffer);
+            bytes.remove(0, m_readPos + arrayHeader);
+            clear();
+            return bytes;
+        }
+    }
+    return readVariant();
 }
 
 QVariant TDataBlock::readValue(bool *byRef, int depth)

@@ -79,6 +79,10 @@ public:
     int size() const { return int(m_buffer.size()) - KzBlock::HeaderSize; }
     QByteArray payload() const { return m_buffer.mid(KzBlock::HeaderSize); }
     void setPayload(const QByteArray &payload);
+    // The same, taking the bytes: a payload with free room in front (as the
+    // block compression makes them) is not copied.
+    void setPayload(QByteArray &&payload);
+    const char *payloadData() const { return m_buffer.constData() + KzBlock::HeaderSize; }
     // Empties the payload, keeps the signature.
     void clear();
     // The bytes to send: header (with Size = payload length) and payload.
@@ -95,6 +99,10 @@ public:
     // Reads one encoded value; *byRef tells whether it came by reference,
     // *variantRef whether in the by-reference variant form.
     QVariant readVariant(bool *byRef = nullptr, bool *variantRef = nullptr);
+    // Reads the block's last value. A byte array that ends the block (a data
+    // packet) takes the block's buffer instead of a copy of its bytes, and
+    // the block is left empty.
+    QVariant takeLastVariant();
 
     void writeInteger(qint32 value) { writeVariant(QVariant(int(value))); }
     // An encoded integer value (any integer type word is accepted).

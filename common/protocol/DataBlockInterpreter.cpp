@@ -324,7 +324,7 @@ QVariant TDataBlockInterpreter::CallInvoke(int objectIndex, int dispId, int flag
         if (args[i].byRef)
             args[i].value = result->readVariant();
     }
-    return resultWanted ? result->readVariant() : QVariant();
+    return resultWanted ? result->takeLastVariant() : QVariant();
 }
 
 void TDataBlockInterpreter::CallFreeObject(int objectIndex)

@@ -353,7 +353,7 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, const K
         kzThrowInvalidDataPacket();
     }
     auto block = std::make_unique<TDataBlock>(signature & 0xFFFF);
-    block->setPayload(payload);
+    block->setPayload(std::move(payload));
     leaseGuard.dismiss();
     return block;
 }
@@ -362,9 +362,13 @@ void TSocketTransport::Send(TDataBlock &data)
 {
     if (!connected())
         throw KzError(QStringLiteral("Error reading from socket"));
-    QByteArray payload = data.payload();
-    CompressDataBlock(payload);
-    data.setPayload(payload);
+    if (data.size() > 0) {
+        // Compressed from where the block holds it (an empty payload, the
+        // only one compression leaves as it is, is not sent through here).
+        QByteArray payload = QByteArray::fromRawData(data.payloadData(), data.size());
+        CompressDataBlock(payload);
+        data.setPayload(std::move(payload));
+    }
     const QByteArray &frame = data.frame();
     qint64 done = 0;
     while (done < frame.size()) {

@@ -212,4 +212,50 @@ TEST(KzRowTable, DecodedTablesWriteTheSameBytes)
     EXPECT_EQ(copied.rows, p.rows);
 }
 
+// Large buffers take pages other buffers let go of, with whatever those
+// held: what a buffer counts as zero (resize, a column's earlier null cells)
+// must be zero, and values must not show through from an earlier table.
+TEST(KzRowTable, BuffersOnKeptPagesStartClean)
+{
+    constexpr qsizetype kBig = 3 * 1024 * 1024;
+    for (int round = 0; round < 3; ++round) {
+        {
+            KzRawBuffer dirty;
+            std::memset(dirty.grow(kBig), 0xA5, size_t(kBig));
+            KzRawBuffer grown;
+            for (qsizetype i = 0; i < kBig / 4096; ++i)
+                std::memset(grown.grow(4096), 0x5A, 4096);
+        }
+        KzRawBuffer zeros;
+        zeros.resize(kBig / (round + 1));
+        const QByteArray expected(zeros.size(), '\0');
+        ASSERT_EQ(QByteArrayView(zeros.data(), zeros.size()), QByteArrayView(expected)) << "round " << round;
+    }
+
+    // A table read again after a larger one was freed reads its own values.
+    const auto makeTable = [](int rows, const QString &text) {
+        KzRowTable table;
+        table.beginColumns({KzFieldType::String, KzFieldType::Integer, KzFieldType::Memo});
+        for (int r = 0; r < rows; ++r) {
+            table.fill(0).appendUtf8(text.toUtf8().constData(), text.toUtf8().size());
+            if (r % 3 == 0)
+                table.fill(1).appendNull();
+            else
+                table.fill(1).appendFixed<qint32>(r);
+            table.fill(2).appendNull();
+            table.endRow();
+        }
+        return table;
+    };
+    { const KzRowTable big = makeTable(200000, QStringLiteral("旧的客户名称")); }
+    const KzRowTable small = makeTable(50000, QStringLiteral("新"));
+    for (int r : {0, 1, 2, 49999}) {
+        EXPECT_EQ(small.cell(r, 0), QVariant(QStringLiteral("新")));
+        EXPECT_EQ(kzIsNull(small.cell(r, 1)), r % 3 == 0);
+        if (r % 3 != 0)
+            EXPECT_EQ(small.cell(r, 1), QVariant(r));
+        EXPECT_TRUE(kzIsNull(small.cell(r, 2)));
+    }
+}
+
 } // namespace

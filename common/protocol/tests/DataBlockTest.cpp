@@ -279,3 +279,49 @@ TEST(DataBlock, ClearKeepsSignatureAndEmptiesPayload)
     EXPECT_EQ(block.size(), 0);
     EXPECT_EQ(block.frame(), le32(0xDA02) + le32(0));
 }
+
+// The last value of an answer: a byte array that ends the block comes out
+// as readVariant gives it; anything else is read as readVariant reads it.
+TEST(DataBlock, TakingTheLastValueGivesWhatReadingGives)
+{
+    QByteArray packet(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < packet.size(); ++i)
+        packet[i] = char(i * 7);
+    const QList<QList<QVariant>> cases = {
+        {7, packet},                         // an answer: status, then the packet
+        {QByteArray("x")},                   // one byte
+        {QByteArray()},                      // empty bytes: read, not taken
+        {packet, 7},                         // not the last value: read
+        {QVariantList{1, QStringLiteral("a")}},
+        {QStringLiteral("文本")},
+    };
+    for (const QList<QVariant> &values : cases) {
+        TDataBlock sent(0xDB02);
+        for (const QVariant &v : values)
+            sent.writeVariant(v);
+        TDataBlock read(0xDB02);
+        read.setPayload(sent.payload());
+        TDataBlock taken(0xDB02);
+        QByteArray payload = sent.payload();
+        taken.setPayload(std::move(payload));
+        for (qsizetype i = 0; i + 1 < values.size(); ++i) {
+            read.readVariant();
+            taken.readVariant();
+        }
+        const QVariant expected = read.readVariant();
+        const QVariant got = taken.takeLastVariant();
+        EXPECT_EQ(got.typeId(), expected.typeId());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(got.toByteArray().isNull(), expected.toByteArray().isNull());
+        EXPECT_EQ(taken.bytesLeft(), 0);
+    }
+    // A shared block's bytes are copied, not taken: the other holder keeps them.
+    TDataBlock sent(0xDB02);
+    sent.writeVariant(packet);
+    const QByteArray payload = sent.payload();
+    TDataBlock shared(0xDB02);
+    shared.setPayload(payload);
+    TDataBlock alias = shared;
+    EXPECT_EQ(shared.takeLastVariant().toByteArray(), packet);
+    EXPECT_EQ(alias.readVariant().toByteArray(), packet);
+}
