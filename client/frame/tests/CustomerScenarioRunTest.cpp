@@ -10,8 +10,10 @@
 // A customer's life as users meet it in the built KzClient: the system user
 // gives a customer a contact and shares it with 李四, who finds it by keyword
 // while 王五 does not; after a restart the customer is found again with its
-// contact and deleted, and the database holds none of its rows. On the
-// embedded default and against an application server on PostgreSQL over TCP.
+// contact and deleted, and the database holds none of its rows, while a
+// customer with a reviewed sale order is refused and keeps all of its own.
+// On the embedded default and against an application server on PostgreSQL
+// over TCP.
 namespace {
 
 const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"); // 管理部 of the seeds
@@ -37,11 +39,16 @@ protected:
         user(QStringLiteral("U-LI"), QStringLiteral("李四"), QStringLiteral("li-Pass1"));
         user(QStringLiteral("U-WANG"), QStringLiteral("王五"), QStringLiteral("wang-Pass1"));
         customer(kCustomer, QStringLiteral("华星贸易"));
-        // Another customer of the same owner with a contact: it keeps its rows.
+        // Another customer of the same owner with a contact and a reviewed
+        // sale order: its deletion is refused, and it keeps its rows.
         customer(kBystander, QStringLiteral("远东机械"));
         db().exec(QStringLiteral("insert into Contact (Contact_ID, Cust_ID, Contact_Name) values ('K-OTHER', %1, %2)")
                       .arg(db().p(1), db().p(2)),
                   {kBystander, QStringLiteral("赵六")});
+        db().exec(QStringLiteral("insert into Sale_Order (Sale_Order_ID, Cust_ID, Sale_Order_Review) values "
+                                 "('S-OTHER', %1, 1)")
+                      .arg(db().p(1)),
+                  {kBystander});
     }
 
     TestMainDb &db() { return place.db(); }
@@ -141,6 +148,8 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
         QStringLiteral("customer-delete"),
         QStringLiteral("keyword 华星"),
         QStringLiteral("customer-delete"),
+        QStringLiteral("keyword 远东"),
+        QStringLiteral("customer-delete"),
         QStringLiteral("quit"),
     };
     const QStringList secondExpected{
@@ -152,6 +161,8 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
         QStringLiteral("script: customer-delete ok"),
         QStringLiteral("script: keyword -> 0 rows"),
         QStringLiteral("script: customer-delete failed: no current customer"),
+        QStringLiteral("script: keyword -> 1 rows"),
+        QStringLiteral("script: customer-delete failed: 该客户有已审核的销售单或退货单，不能删除！"),
         QStringLiteral("script: quit"),
     };
     r = client.run(place.path(), secondSteps);
