@@ -1,23 +1,331 @@
-// Activities, projects and forecasts of the current customer (filled in next).
-#include "client/customers/CustomerManagerDM.h"
+// Activities of the current customer: the defaults of a new one, the row
+// check, saving each posted change at once (a new activity with its link to
+// the customer and the customer's date of last contact, a deletion with its
+// links, contract links and call record), and the commands.
+#include <QTimer>
 
-void TCustomerManagerDMForm::NewCust_Active() {}
-void TCustomerManagerDMForm::EditCust_Active() {}
-void TCustomerManagerDMForm::DeleteCust_Active() {}
-void TCustomerManagerDMForm::Active_Done() {}
-void TCustomerManagerDMForm::RecordPlay() {}
-void TCustomerManagerDMForm::RecordStop() {}
-void TCustomerManagerDMForm::RecordSave() {}
-void TCustomerManagerDMForm::RecordStopEx() {}
-void TCustomerManagerDMForm::NewProject() {}
-void TCustomerManagerDMForm::EditProject() {}
-void TCustomerManagerDMForm::DeleteProject() {}
-void TCustomerManagerDMForm::NewSalesForecast() {}
-void TCustomerManagerDMForm::EditSalesForecast() {}
-void TCustomerManagerDMForm::DeleteSalesForecast() {}
-void TCustomerManagerDMForm::RecordPlayEx(const QString &) {}
-void TCustomerManagerDMForm::RecordSaveEx(const QString &) {}
-void TCustomerManagerDMForm::AddCallActive(const QString &, const QString &, const QString &) {}
-void TCustomerManagerDMForm::CheckCust_Active(KzDataSet &) {}
-void TCustomerManagerDMForm::CheckProject(KzDataSet &) {}
-void TCustomerManagerDMForm::CheckSalesForecast(KzDataSet &) {}
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/customers/CustomerDetailRows.h"
+#include "client/customers/CustomerDialogParts.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/customers/Cust_ActiveEdit.h"
+#include "client/widgets/TRootForm.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+using namespace KzDetailRows;
+
+namespace {
+
+const QString kCust_Active_ID = QStringLiteral("Cust_Active_ID");
+
+QString custText(const TCustomerManagerDMForm &dm, const char *name)
+{
+    return hasRows(dm.CustomerDataSet) ? text(dm.CustomerDataSet, QString::fromLatin1(name)) : QString();
+}
+
+} // namespace
+
+void TCustomerManagerDMForm::connectActivityEvents()
+{
+    const auto bind = [this](void (TCustomerManagerDMForm::*handler)(KzDataSet &)) {
+        return [this, handler](KzDataSet &ds) { (this->*handler)(ds); };
+    };
+    Cust_ActiveDataSet.AfterInsert = bind(&TCustomerManagerDMForm::Cust_ActiveDataSetAfterInsert);
+    Cust_ActiveDataSet.BeforeEdit = bind(&TCustomerManagerDMForm::Cust_ActiveDataSetBeforeEdit);
+    Cust_ActiveDataSet.AfterEdit = bind(&TCustomerManagerDMForm::Cust_ActiveDataSetAfterEdit);
+    Cust_ActiveDataSet.BeforePost = bind(&TCustomerManagerDMForm::Cust_ActiveDataSetBeforePost);
+    Cust_ActiveDataSet.AfterPost = bind(&TCustomerManagerDMForm::Cust_ActiveDataSetAfterPost);
+    Cust_ActiveDataSet.AfterDelete = bind(&TCustomerManagerDMForm::Cust_ActiveDataSetAfterDelete);
+    ProjectDataSet.AfterInsert = bind(&TCustomerManagerDMForm::ProjectDataSetAfterInsert);
+    ProjectDataSet.AfterEdit = bind(&TCustomerManagerDMForm::ProjectDataSetAfterEdit);
+    ProjectDataSet.BeforePost = bind(&TCustomerManagerDMForm::ProjectDataSetBeforePost);
+    ProjectDataSet.AfterPost = bind(&TCustomerManagerDMForm::ProjectDataSetAfterPost);
+    ProjectDataSet.AfterDelete = bind(&TCustomerManagerDMForm::ProjectDataSetAfterDelete);
+    SalesForecastDataSet.AfterInsert = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterInsert);
+    SalesForecastDataSet.AfterEdit = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterEdit);
+    SalesForecastDataSet.AfterPost = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterPost);
+    SalesForecastDataSet.AfterDelete = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterDelete);
+
+    CheckCust_ActiveRow = [this] { CheckCust_Active(Cust_ActiveDataSet); };
+    CheckProjectRow = [this] { CheckProject(ProjectDataSet); };
+    CheckSalesForecastRow = [this] { CheckSalesForecast(SalesForecastDataSet); };
+    kzInstallPipelinePlaceholders();
+}
+
+// ---------------------------------------------------------------- events
+
+void TCustomerManagerDMForm::Cust_ActiveDataSetAfterInsert(KzDataSet &DataSet)
+{
+    FCust_ActiveState = csInsertCust_Active;
+    setIfPresent(DataSet, QStringLiteral("Cust_ID"), custText(*this, "Cust_ID"));
+    setIfPresent(DataSet, QStringLiteral("Cust_Name"), custText(*this, "Cust_Name"));
+    FInsertCust_Active_ID = NewGUIDText();
+    DataSet.FieldByName(kCust_Active_ID).setValue(FInsertCust_Active_ID);
+    setIfPresent(DataSet, QStringLiteral("Cust_Active_Edit"), true);
+    setIfPresent(DataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
+    setIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    const QDateTime now = DM_ClientForm->GetDateTime();
+    setIfPresent(DataSet, QStringLiteral("Cust_Active_Start"), now);
+    setIfPresent(DataSet, QStringLiteral("Cust_Active_End"), now.addSecs(1800));
+    setIfPresent(DataSet, QStringLiteral("Cust_Active_Done"), false);
+    setIfPresent(DataSet, QStringLiteral("IsScheduler"), false);
+}
+
+void TCustomerManagerDMForm::Cust_ActiveDataSetBeforeEdit(KzDataSet &DataSet)
+{
+    FEditCust_Active_ID = text(DataSet, kCust_Active_ID);
+}
+
+void TCustomerManagerDMForm::Cust_ActiveDataSetAfterEdit(KzDataSet &)
+{
+    if (FCust_ActiveState != csInsertCust_Active)
+        FCust_ActiveState = csEditCust_Active;
+}
+
+void TCustomerManagerDMForm::Cust_ActiveDataSetAfterDelete(KzDataSet &)
+{
+    FCust_ActiveState = csDeleteCust_Active;
+}
+
+void TCustomerManagerDMForm::CheckCust_Active(KzDataSet &DataSet)
+{
+    if (!DataSet.Active() || DataSet.IsEmpty())
+        return;
+    if (text(DataSet, QStringLiteral("Cust_Active_Name")).isEmpty())
+        throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_EmptyTitle")));
+    const KzField *start = DataSet.FindField(QStringLiteral("Cust_Active_Start"));
+    const KzField *end = DataSet.FindField(QStringLiteral("Cust_Active_End"));
+    if (start && end && !start->IsNull() && !end->IsNull() && start->AsDateTime() > end->AsDateTime())
+        throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_DateTimeError")));
+}
+
+void TCustomerManagerDMForm::Cust_ActiveDataSetBeforePost(KzDataSet &DataSet)
+{
+    if (!FSyncActive)
+        CheckCust_Active(DataSet);
+}
+
+void TCustomerManagerDMForm::Cust_ActiveDataSetAfterPost(KzDataSet &DataSet)
+{
+    if (FSyncActive)
+        return;
+    SavingScope saving(*this);
+    // A new row whose first save failed is still new when it is posted again
+    // (the editor's OK once more): it is saved with its link like any new one.
+    if (FCust_ActiveState == csEditCust_Active && DataSet.UpdateStatus() == KzUpdateStatus::Inserted) {
+        FCust_ActiveState = csInsertCust_Active;
+        FInsertCust_Active_ID = text(DataSet, kCust_Active_ID);
+    }
+    std::exception_ptr failure;
+    try {
+        switch (FCust_ActiveState) {
+        case csInsertCust_Active:
+            saveNewCust_Active(DataSet);
+            break;
+        case csEditCust_Active:
+            DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active"), kCust_Active_ID, {&DataSet}, QString());
+            SyncActive(FEditCust_Active_ID, DataSet, usModified);
+            break;
+        case csDeleteCust_Active:
+            if (!FDeleteCust_Active_ID.isEmpty())
+                deleteCust_ActiveRecords(DataSet);
+            break;
+        case csCust_ActiveNull:
+            break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FCust_ActiveState = csCust_ActiveNull;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TCustomerManagerDMForm::saveNewCust_Active(KzDataSet &DataSet)
+{
+    if (FInsertCust_Active_ID.isEmpty())
+        throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_EmptyTitle")));
+    const QString activeId = std::exchange(FInsertCust_Active_ID, QString());
+    FDeleteCust_Active_ID.clear();
+    const QString custId = custText(*this, "Cust_ID");
+
+    // The customer's last contact is today; its post (inside the save) runs
+    // the customer's own checks and saving.
+    bool customerEditedHere = false;
+    if (hasRows(CustomerDataSet)) {
+        if (!editing(CustomerDataSet)) {
+            CustomerDataSet.Edit();
+            customerEditedHere = true;
+        }
+        CustomerDataSet.FieldByName(QStringLiteral("Cust_LastTime")).setValue(DM_ClientForm->GetDate());
+    }
+    Snapshot links(Cust_Active_ListDataSet);
+    if (Cust_Active_ListDataSet.Active()) {
+        Cust_Active_ListDataSet.Append();
+        Cust_Active_ListDataSet.FieldByName(QStringLiteral("Cust_Active_List_ID")).setValue(NewGUIDText());
+        Cust_Active_ListDataSet.FieldByName(kCust_Active_ID).setValue(activeId);
+        Cust_Active_ListDataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(custId);
+        Cust_Active_ListDataSet.FieldByName(QStringLiteral("Active_Type")).setValue(0);
+        Cust_Active_ListDataSet.Post();
+    }
+
+    CanGetDetail = false;
+    std::exception_ptr failure;
+    try {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Cust_Active,Cust_Active_List"),
+                                      QStringLiteral("Cust_ID,Cust_Active_ID,Cust_Active_List_ID"),
+                                      {&CustomerDataSet, &DataSet, &Cust_Active_ListDataSet}, QString());
+    } catch (...) {
+        failure = std::current_exception();
+        // The link goes with the unsaved activity (a retry adds it anew), and
+        // a customer row this save put into edit mode is let go.
+        links.restore();
+        if (customerEditedHere && editing(CustomerDataSet))
+            CustomerDataSet.Cancel();
+    }
+    // The customer row's post must not start a reload of the details.
+    CustomerTimer->stop();
+    CanGetDetail = true;
+    if (failure)
+        std::rethrow_exception(failure);
+    SyncActive(activeId, DataSet, usInserted);
+}
+
+void TCustomerManagerDMForm::deleteCust_ActiveRecords(KzDataSet &DataSet)
+{
+    const QString activeId = FDeleteCust_Active_ID;
+    // The customer links of the activity go with it (compared as values: the
+    // key never becomes filter text).
+    if (Cust_Active_ListDataSet.Active()) {
+        Cust_Active_ListDataSet.First();
+        while (!Cust_Active_ListDataSet.Eof()) {
+            if (text(Cust_Active_ListDataSet, kCust_Active_ID) == activeId)
+                Cust_Active_ListDataSet.Delete();
+            else
+                Cust_Active_ListDataSet.Next();
+        }
+    }
+    DM_DataAccessForm->UpdateData(
+        QStringLiteral("Cust_Active,Cust_Active_List,Contract_ActiveList,Shorthand_Record"),
+        QStringLiteral("Cust_Active_ID,Cust_Active_List_ID,Cust_Active_ID,Shorthand_Record_ID"),
+        {&DataSet, &Cust_Active_ListDataSet, &DataSet, &DataSet}, QString());
+    FDeleteCust_Active_ID.clear();
+    SyncActive(activeId, DataSet, usDeleted);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TCustomerManagerDMForm::showCust_ActiveEdit()
+{
+    std::unique_ptr<TCust_ActiveEditForm> form(CreateForm<TCust_ActiveEditForm>());
+    form->DataSource1->setDataSet(&Cust_ActiveDataSet);
+    form->Cust_ID = custText(*this, "Cust_ID");
+    kzRunCustomerDialog(form.get());
+}
+
+void TCustomerManagerDMForm::NewCust_Active()
+{
+    if (!hasRows(CustomerDataSet) || !Cust_ActiveDataSet.Active())
+        return;
+    Cust_ActiveDataSet.Append();
+    showCust_ActiveEdit();
+}
+
+void TCustomerManagerDMForm::EditCust_Active()
+{
+    if (!hasRows(Cust_ActiveDataSet))
+        return;
+    showCust_ActiveEdit();
+}
+
+void TCustomerManagerDMForm::DeleteCust_Active()
+{
+    if (!hasRows(Cust_ActiveDataSet))
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteCust_ActiveQuery"))) != KzClientMessages::Yes)
+        return;
+    SavingScope saving(*this);
+    if (editing(Cust_ActiveDataSet))
+        Cust_ActiveDataSet.Cancel();
+    const QString activeId = text(Cust_ActiveDataSet, kCust_Active_ID);
+    Snapshot actives(Cust_ActiveDataSet);
+    Snapshot links(Cust_Active_ListDataSet);
+    FDeleteCust_Active_ID = activeId;
+    try {
+        Cust_ActiveDataSet.Delete();
+        Cust_ActiveDataSetAfterPost(Cust_ActiveDataSet);
+    } catch (...) {
+        FDeleteCust_Active_ID.clear();
+        FCust_ActiveState = csCust_ActiveNull;
+        // Only a deletion the database did not take comes back.
+        if (Cust_ActiveDataSet.ChangeCount() > 0) {
+            actives.restore(kCust_Active_ID, activeId);
+            links.restore();
+        }
+        throw;
+    }
+    Cust_ActiveDataSet.MergeChangeLog();
+}
+
+void TCustomerManagerDMForm::Active_Done()
+{
+    if (!hasRows(Cust_ActiveDataSet))
+        return;
+    const QString activeId = text(Cust_ActiveDataSet, kCust_Active_ID);
+    Snapshot actives(Cust_ActiveDataSet);
+    try {
+        if (!editing(Cust_ActiveDataSet))
+            Cust_ActiveDataSet.Edit();
+        Cust_ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Done")).setValue(true);
+        Cust_ActiveDataSet.Post();
+    } catch (...) {
+        // Not saved: the activity stays open as it was.
+        if (editing(Cust_ActiveDataSet) || Cust_ActiveDataSet.ChangeCount() > 0)
+            actives.restore(kCust_Active_ID, activeId);
+        throw;
+    }
+    // Done: it leaves the list of open activities, which deletes nothing.
+    if (hasRows(Cust_ActiveDataSet) && text(Cust_ActiveDataSet, kCust_Active_ID) == activeId)
+        Cust_ActiveDataSet.DeleteUnlogged();
+    Cust_ActiveDataSet.MergeChangeLog();
+}
+
+void TCustomerManagerDMForm::AddCallActive(const QString &Subject, const QString &Content,
+                                           const QString &Shorthand_Record_ID)
+{
+    if (!hasRows(CustomerDataSet))
+        return;
+    if (!Cust_ActiveDataSet.Active() || !Cust_Active_ListDataSet.Active()) {
+        // The activity tab was never shown: empty lists of its columns.
+        const QVariantList none = {QStringLiteral(""), false};
+        const QVariantList names = {QStringLiteral("Cust_ID"), QStringLiteral("Cust_Active_Done")};
+        Cust_ActiveDataSet.setData(
+            DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active"), names, none));
+        Cust_Active_ListDataSet.setData(DM_DataAccessForm->GetData(
+            QStringLiteral("CustomerManagerDM_GetCust_Active_List"), {QStringLiteral("Cust_ID")}, {QStringLiteral("")}));
+    }
+    Cust_ActiveDataSet.Append();
+    Cust_ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Name")).setValue(Subject);
+    Cust_ActiveDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID"))
+        .setValue(Shorthand_Record_ID.isEmpty() ? QVariant() : QVariant(Shorthand_Record_ID));
+    Cust_ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Msg")).setValue(Content);
+    try {
+        Cust_ActiveDataSet.Post();
+    } catch (...) {
+        // A call that cannot be logged leaves no half-made row behind.
+        if (editing(Cust_ActiveDataSet))
+            Cust_ActiveDataSet.Cancel();
+        else if (Cust_ActiveDataSet.UpdateStatus() == KzUpdateStatus::Inserted)
+            Cust_ActiveDataSet.CancelUpdates();
+        throw;
+    }
+}

@@ -309,6 +309,46 @@ public:
     void EditSalesForecast();
     void DeleteSalesForecast();
     void CheckSalesForecast(KzDataSet &DataSet);
+
+    // The dataset events of activities, projects and forecasts.
+    void Cust_ActiveDataSetAfterInsert(KzDataSet &DataSet);
+    void Cust_ActiveDataSetBeforeEdit(KzDataSet &DataSet);
+    void Cust_ActiveDataSetAfterEdit(KzDataSet &DataSet);
+    void Cust_ActiveDataSetBeforePost(KzDataSet &DataSet);
+    void Cust_ActiveDataSetAfterPost(KzDataSet &DataSet);
+    void Cust_ActiveDataSetAfterDelete(KzDataSet &DataSet);
+    void ProjectDataSetAfterInsert(KzDataSet &DataSet);
+    void ProjectDataSetAfterEdit(KzDataSet &DataSet);
+    void ProjectDataSetBeforePost(KzDataSet &DataSet);
+    void ProjectDataSetAfterPost(KzDataSet &DataSet);
+    void ProjectDataSetAfterDelete(KzDataSet &DataSet);
+    void SalesForecastDataSetAfterInsert(KzDataSet &DataSet);
+    void SalesForecastDataSetAfterEdit(KzDataSet &DataSet);
+    void SalesForecastDataSetAfterPost(KzDataSet &DataSet);
+    void SalesForecastDataSetAfterDelete(KzDataSet &DataSet);
+
+    // The window's player of call recordings, made on first use by the
+    // installed maker (Qt Multimedia unless a test installs its own).
+    class KzRecordPlayer *RecordPlayer();
+    using RecordPlayerMaker = std::function<std::unique_ptr<class KzRecordPlayer>()>;
+    static void setRecordPlayerMaker(RecordPlayerMaker maker);
+    // Asks where to save a recording; an empty answer means cancelled.
+    using RecordFileChooser = std::function<QString()>;
+    static void setRecordFileChooser(RecordFileChooser chooser);
+
+private:
+    void connectActivityEvents();
+    // The name the project saves log under, by the window's current tab.
+    QString projectLogName() const;
+    void saveNewCust_Active(KzDataSet &DataSet);
+    void deleteCust_ActiveRecords(KzDataSet &DataSet);
+    // The activity editor, modal over Cust_ActiveDataSet on its row.
+    void showCust_ActiveEdit();
+    // The call record of the ID into TempDataSet; false when there is none.
+    bool loadRecord(const QString &Shorthand_Record_ID);
+    std::shared_ptr<class KzRecordPlayer> m_recordPlayer;
+
+public:
     // ---- end of activities, projects and forecasts
 
     // ---- documents, mail, short messages, telephone

@@ -11,6 +11,7 @@ void TCustomerManagerDMForm::connectModuleParts()
 {
     OnCheckDetailData = [this] { CheckDetailData(); };
     CheckContactRow = [this] { CheckContact(); };
+    connectActivityEvents();
     ApplyEditCustomerRight = [this] { SetEditCustomerRight(); };
     // The activity editor tells whose activities it edits by the owner's name.
     Cust_ActiveDataSet.setOwnerName(QString::fromLatin1(RegistryName));

@@ -1,0 +1,356 @@
+// Opportunities, projects and after-sale cases (one table, told apart by the
+// window's tab) and sales forecasts of the current customer: defaults, row
+// checks, saving each posted change at once, the commands, and the stand-in
+// dialogs shown until the pipeline module brings its own.
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzSystemOptions.h"
+#include "client/core/KzUiText.h"
+#include "client/customers/CustomerDetailRows.h"
+#include "client/customers/CustomerDialogParts.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/faces/KzPipelineServices.h"
+#include "client/widgets/KzCommand.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+using namespace KzDetailRows;
+
+namespace {
+
+const QString kProject_ID = QStringLiteral("Project_ID");
+const QString kSalesForecast_ID = QStringLiteral("SalesForecast_ID");
+
+TManagerType managerTypeOf(TCustomerTabSheetType tab)
+{
+    return tab == ctsChange ? mtChance : tab == ctsProject ? mtProject : mtSaleAfter;
+}
+
+bool beforeBegin(const KzField *date, const KzField *begin)
+{
+    return date && !date->IsNull() && date->AsDateTime() < begin->AsDateTime();
+}
+
+// The stand-in for the pipeline module's dialogs: it edits the one text a
+// row cannot be saved without, over the caller's dataset, and says that the
+// full dialog comes with its module. OK posts (the dataset's events check and
+// save); every other way out drops the unposted change.
+void showPipelinePlaceholder(const QString &className, KzDataSet &DataSet, TManagerType ManagerType)
+{
+    const bool forecast = className == QLatin1String("TSalesForecastEditForm");
+    const QString fieldName = forecast ? QStringLiteral("SalesForecast_Product") : QStringLiteral("Project_Name");
+    static const char *const projectCaptions[] = {"CustomerForm_Grid_Project_Name_Chance",
+                                                  "CustomerForm_Grid_Project_Name_Project",
+                                                  "CustomerForm_Grid_Project_Name_SaleAfter"};
+    const QString captionKey = forecast ? QStringLiteral("CustomerForm_Grid_SalesForecast_Product")
+                                        : QString::fromLatin1(projectCaptions[int(ManagerType) % 3]);
+
+    QDialog dialog;
+    dialog.setObjectName(className.mid(1));
+    dialog.setProperty("kzClassName", className);
+    dialog.setWindowTitle(kzUiText(QStringLiteral("KzModule_Pipeline")));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *notice = new QLabel(kzUiText(QStringLiteral("KzPlaceholder_Text"))
+                                  .arg(className, kzUiText(QStringLiteral("KzModule_Pipeline"))),
+                              &dialog);
+    notice->setObjectName(QStringLiteral("PlaceholderText"));
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(kzUiText(captionKey), &dialog));
+    auto *name = new QLineEdit(&dialog);
+    name->setObjectName(QStringLiteral("PlaceholderName"));
+    if (DataSet.Active())
+        name->setText(text(DataSet, fieldName));
+    row->addWidget(name, 1);
+    layout->addLayout(row);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *ok = new QPushButton(kzUiText(QStringLiteral("ContactForm_Button1")), &dialog);
+    ok->setObjectName(QStringLiteral("KzButton1"));
+    auto *cancel = new QPushButton(kzUiText(QStringLiteral("ContactForm_Button2")), &dialog);
+    cancel->setObjectName(QStringLiteral("KzButton2"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    kzConnectCommand(ok, &QPushButton::clicked, &dialog, [&] {
+        if (!DataSet.Active())
+            return dialog.reject();
+        if (forecast && name->text().isEmpty())
+            throw KzError(kzUiText(QStringLiteral("SalesForecastEdit_EmptyProduct")));
+        if (!editing(DataSet))
+            DataSet.Edit();
+        DataSet.FieldByName(fieldName).setValue(name->text());
+        DataSet.Post();
+        dialog.accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    kzRunCustomerDialog(&dialog);
+    if (DataSet.Active() && editing(DataSet))
+        DataSet.Cancel();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- projects
+
+QString TCustomerManagerDMForm::projectLogName() const
+{
+    switch (GetTabSheetType()) {
+    case ctsChange: return QStringLiteral("customers_chance");
+    case ctsProject: return QStringLiteral("customers_project");
+    default: return QStringLiteral("customers_saleafter");
+    }
+}
+
+void TCustomerManagerDMForm::ProjectDataSetAfterInsert(KzDataSet &DataSet)
+{
+    FProjectState = csInsertProject;
+    DataSet.FieldByName(kProject_ID).setValue(NewGUIDText());
+    if (hasRows(CustomerDataSet)) {
+        setIfPresent(DataSet, QStringLiteral("Cust_ID"), text(CustomerDataSet, QStringLiteral("Cust_ID")));
+        setIfPresent(DataSet, QStringLiteral("Cust_Name"), text(CustomerDataSet, QStringLiteral("Cust_Name")));
+    }
+    setIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    const TCustomerTabSheetType tab = GetTabSheetType();
+    if (tab == ctsChange || tab == ctsProject || tab == ctsAfterSale)
+        setIfPresent(DataSet, QStringLiteral("Project_Type"), int(managerTypeOf(tab)));
+    setIfPresent(DataSet, QStringLiteral("Project_BeginDate"), DM_ClientForm->GetDate());
+}
+
+void TCustomerManagerDMForm::ProjectDataSetAfterEdit(KzDataSet &)
+{
+    FProjectState = csEditProject;
+}
+
+void TCustomerManagerDMForm::ProjectDataSetAfterDelete(KzDataSet &)
+{
+    FProjectState = csDeleteProject;
+}
+
+void TCustomerManagerDMForm::CheckProject(KzDataSet &DataSet)
+{
+    if (!DataSet.Active() || (DataSet.IsEmpty() && DataSet.State() == KzDataSetState::Browse))
+        return;
+    if (text(DataSet, QStringLiteral("Project_Name")).isEmpty())
+        throw KzError(kzUiText(QStringLiteral("ProjectEdit_EmptyProject_Name")));
+    if (text(DataSet, QStringLiteral("Cust_ID")).isEmpty())
+        throw KzError(kzUiText(QStringLiteral("ProjectEdit_CustomerIsEmpty")));
+    const KzField *begin = DataSet.FindField(QStringLiteral("Project_BeginDate"));
+    if (!begin || begin->IsNull())
+        return;
+    if (beforeBegin(DataSet.FindField(QStringLiteral("Project_EndDate")), begin))
+        throw KzError(kzUiText(QStringLiteral("ProjectEdit_EndDateError")));
+    if (beforeBegin(DataSet.FindField(QStringLiteral("Project_FactEndDate")), begin))
+        throw KzError(kzUiText(QStringLiteral("ProjectEdit_FactEndDateError")));
+}
+
+void TCustomerManagerDMForm::ProjectDataSetBeforePost(KzDataSet &DataSet)
+{
+    if (!FSyncActive)
+        CheckProject(DataSet);
+}
+
+void TCustomerManagerDMForm::ProjectDataSetAfterPost(KzDataSet &DataSet)
+{
+    if (FSyncActive)
+        return;
+    SavingScope saving(*this);
+    const QString logName = projectLogName();
+    std::exception_ptr failure;
+    try {
+        if (FProjectState == csInsertProject || FProjectState == csEditProject) {
+            // A new row whose first save failed is still new when posted again.
+            const TUpdateStatus kind = FProjectState == csInsertProject || DataSet.UpdateStatus() == KzUpdateStatus::Inserted
+                                           ? usInserted
+                                           : usModified;
+            const QString id = text(DataSet, kProject_ID);
+            DM_DataAccessForm->UpdateData(QStringLiteral("Project"), kProject_ID, {&DataSet}, logName);
+            SyncProject(id, DataSet, kind);
+        } else if (FProjectState == csDeleteProject && !FDeleteProject_ID.isEmpty()) {
+            const QString id = FDeleteProject_ID;
+            DM_DataAccessForm->ExecSQL(QStringLiteral("ProjectManagerDM_DeleteProject"), {}, {},
+                                       QStringLiteral("&Project_ID"), {TDM_ClientForm::QuotedLiteral(id)}, logName);
+            FDeleteProject_ID.clear();
+            SyncProject(id, DataSet, usDeleted);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FProjectState = csProjectNull;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TCustomerManagerDMForm::NewProject()
+{
+    if (!hasRows(CustomerDataSet) || !ProjectDataSet.Active())
+        return;
+    ProjectDataSet.Append();
+    kzProjectDialogs().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
+                                       [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
+}
+
+void TCustomerManagerDMForm::EditProject()
+{
+    if (!hasRows(ProjectDataSet))
+        return;
+    kzProjectDialogs().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
+                                       [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
+}
+
+void TCustomerManagerDMForm::DeleteProject()
+{
+    if (!hasRows(ProjectDataSet))
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeletePrjoectQuery"))) != KzClientMessages::Yes)
+        return;
+    SavingScope saving(*this);
+    if (editing(ProjectDataSet))
+        ProjectDataSet.Cancel();
+    const QString id = text(ProjectDataSet, kProject_ID);
+    Snapshot projects(ProjectDataSet);
+    FDeleteProject_ID = id;
+    try {
+        ProjectDataSet.Delete();
+        ProjectDataSetAfterPost(ProjectDataSet);
+    } catch (...) {
+        // The batch runs in one transaction: when it fails nothing was
+        // deleted, and the row comes back with nothing pending.
+        if (!FDeleteProject_ID.isEmpty()) {
+            FDeleteProject_ID.clear();
+            projects.restore(kProject_ID, id);
+        }
+        FProjectState = csProjectNull;
+        throw;
+    }
+    ProjectDataSet.MergeChangeLog();
+}
+
+// ---------------------------------------------------------------- forecasts
+
+void TCustomerManagerDMForm::SalesForecastDataSetAfterInsert(KzDataSet &DataSet)
+{
+    const TSystemOptions *options = DM_ClientForm->SystemOptions();
+    const QString moneyTypes = options ? options->MoneyTypeList : QString();
+    const QString firstMoneyType = moneyTypes.isEmpty()
+                                       ? QString()
+                                       : moneyTypes.split(QRegularExpression(QStringLiteral("\r?\n"))).first();
+    FSalesForecastState = csInsertSalesForecast;
+    DataSet.FieldByName(kSalesForecast_ID).setValue(NewGUIDText());
+    if (hasRows(CustomerDataSet))
+        setIfPresent(DataSet, QStringLiteral("Cust_ID"), text(CustomerDataSet, QStringLiteral("Cust_ID")));
+    setIfPresent(DataSet, QStringLiteral("SalesForecast_Completed"), false);
+    setIfPresent(DataSet, QStringLiteral("CurrencyFormat"), firstMoneyType);
+    setIfPresent(DataSet, QStringLiteral("SalesForecast_User"), DM_ClientForm->User_Name());
+}
+
+void TCustomerManagerDMForm::SalesForecastDataSetAfterEdit(KzDataSet &)
+{
+    FSalesForecastState = csEditSalesForecast;
+}
+
+void TCustomerManagerDMForm::SalesForecastDataSetAfterDelete(KzDataSet &)
+{
+    FSalesForecastState = csDeleteSalesForecast;
+}
+
+void TCustomerManagerDMForm::CheckSalesForecast(KzDataSet &DataSet)
+{
+    if (!DataSet.Active() || DataSet.IsEmpty())
+        return;
+    if (text(DataSet, QStringLiteral("SalesForecast_Product")).isEmpty())
+        throw KzError(kzUiText(QStringLiteral("SalesForecastEdit_EmptyProduct")));
+}
+
+void TCustomerManagerDMForm::SalesForecastDataSetAfterPost(KzDataSet &DataSet)
+{
+    SavingScope saving(*this);
+    const QString logName = QStringLiteral("customers_salesforecast");
+    std::exception_ptr failure;
+    try {
+        if (FSalesForecastState == csInsertSalesForecast || FSalesForecastState == csEditSalesForecast) {
+            const TUpdateStatus kind =
+                FSalesForecastState == csInsertSalesForecast || DataSet.UpdateStatus() == KzUpdateStatus::Inserted
+                    ? usInserted
+                    : usModified;
+            const QString id = text(DataSet, kSalesForecast_ID);
+            DM_DataAccessForm->UpdateData(QStringLiteral("SalesForecast"), kSalesForecast_ID, {&DataSet}, logName);
+            SyncSalesForecast(id, DataSet, kind);
+        } else if (FSalesForecastState == csDeleteSalesForecast && !FDeleteSalesForecast_ID.isEmpty()) {
+            const QString id = FDeleteSalesForecast_ID;
+            DM_DataAccessForm->UpdateData(QStringLiteral("SalesForecast"), kSalesForecast_ID, {&DataSet}, logName);
+            FDeleteSalesForecast_ID.clear();
+            SyncSalesForecast(id, DataSet, usDeleted);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FSalesForecastState = csSalesForecastNull;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TCustomerManagerDMForm::NewSalesForecast()
+{
+    if (!hasRows(CustomerDataSet) || !SalesForecastDataSet.Active())
+        return;
+    SalesForecastDataSet.Append();
+    kzProjectDialogs().ShowSalesForecastEdit(
+        SalesForecastDataSet, [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
+}
+
+void TCustomerManagerDMForm::EditSalesForecast()
+{
+    if (!hasRows(SalesForecastDataSet))
+        return;
+    if (!editing(SalesForecastDataSet))
+        SalesForecastDataSet.Edit();
+    kzProjectDialogs().ShowSalesForecastEdit(
+        SalesForecastDataSet, [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
+}
+
+void TCustomerManagerDMForm::DeleteSalesForecast()
+{
+    if (!hasRows(SalesForecastDataSet))
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteSalesForecastQuery"))) != KzClientMessages::Yes)
+        return;
+    SavingScope saving(*this);
+    if (editing(SalesForecastDataSet))
+        SalesForecastDataSet.Cancel();
+    const QString id = text(SalesForecastDataSet, kSalesForecast_ID);
+    Snapshot forecasts(SalesForecastDataSet);
+    FDeleteSalesForecast_ID = id;
+    try {
+        SalesForecastDataSet.Delete();
+        SalesForecastDataSetAfterPost(SalesForecastDataSet);
+    } catch (...) {
+        FDeleteSalesForecast_ID.clear();
+        FSalesForecastState = csSalesForecastNull;
+        if (SalesForecastDataSet.ChangeCount() > 0)
+            forecasts.restore(kSalesForecast_ID, id);
+        throw;
+    }
+    SalesForecastDataSet.MergeChangeLog();
+}
+
+void kzInstallPipelinePlaceholders()
+{
+    KzProjectDialogsStandIn &standIn = kzProjectDialogsStandIn();
+    if (!standIn.placeholder)
+        standIn.placeholder = showPipelinePlaceholder;
+}

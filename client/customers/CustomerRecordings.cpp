@@ -1,0 +1,237 @@
+// Call recordings of activities: played from the stored body (written to a
+// new file in the client's private temporary folder) or from the stored
+// path, and saved to a file the user chooses.
+#include "client/customers/CustomerRecordings.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <exception>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+class KzMediaRecordPlayer : public KzRecordPlayer
+{
+public:
+    KzMediaRecordPlayer() { m_player.setAudioOutput(&m_output); }
+    void Close() override
+    {
+        m_player.stop();
+        m_player.setSource(QUrl());
+    }
+    void Open(const QString &FileName) override { m_player.setSource(QUrl::fromLocalFile(FileName)); }
+    void Play() override { m_player.play(); }
+    void Stop() override { m_player.stop(); }
+
+private:
+    QAudioOutput m_output;
+    QMediaPlayer m_player;
+};
+
+TCustomerManagerDMForm::RecordPlayerMaker &playerMaker()
+{
+    static TCustomerManagerDMForm::RecordPlayerMaker maker;
+    return maker;
+}
+
+TCustomerManagerDMForm::RecordFileChooser &fileChooser()
+{
+    static TCustomerManagerDMForm::RecordFileChooser chooser;
+    return chooser;
+}
+
+QString chooseRecordFile()
+{
+    if (fileChooser())
+        return fileChooser()();
+    return QFileDialog::getSaveFileName(nullptr, QString(), QString(), QStringLiteral("*.wav"));
+}
+
+KzError notFound()
+{
+    return KzError(kzUiText(QStringLiteral("IncomingManager_NotFind")));
+}
+
+// A stored path counts only as a file on this machine: a link or a device
+// name is not a recording.
+bool isLocalRecording(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+void writeFile(const QString &fileName, const QByteArray &body)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+        throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_RecordWriteError")).arg(fileName));
+}
+
+QByteArray readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KzError(kzUiText(QStringLiteral("IncomingManager_NotFind")));
+    return file.readAll();
+}
+
+// The player's own failures are not the user's concern: the recording
+// simply does not sound.
+template <typename F>
+void ignoringErrors(F &&work)
+{
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer()
+{
+    return std::make_unique<KzMediaRecordPlayer>();
+}
+
+QString kzRecordFileName(const QString &chosen)
+{
+    if (chosen.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QStringLiteral(".wav");
+}
+
+void TCustomerManagerDMForm::setRecordPlayerMaker(RecordPlayerMaker maker)
+{
+    playerMaker() = std::move(maker);
+}
+
+void TCustomerManagerDMForm::setRecordFileChooser(RecordFileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+KzRecordPlayer *TCustomerManagerDMForm::RecordPlayer()
+{
+    if (!m_recordPlayer) {
+        std::unique_ptr<KzRecordPlayer> made = playerMaker() ? playerMaker()() : kzMakeMediaRecordPlayer();
+        m_recordPlayer = std::shared_ptr<KzRecordPlayer>(std::move(made));
+    }
+    return m_recordPlayer.get();
+}
+
+bool TCustomerManagerDMForm::loadRecord(const QString &Shorthand_Record_ID)
+{
+    if (Shorthand_Record_ID.isEmpty())
+        return false;
+    TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Incoming_GetRecord"),
+                                                   {QStringLiteral("Shorthand_Record.Shorthand_Record_ID")},
+                                                   {Shorthand_Record_ID}));
+    return !TempDataSet.IsEmpty();
+}
+
+void TCustomerManagerDMForm::RecordPlayEx(const QString &Shorthand_Record_ID)
+{
+    std::exception_ptr failure;
+    try {
+        if (loadRecord(Shorthand_Record_ID)) {
+            const QString path = TempDataSet.FieldByName(QStringLiteral("Shorthand_Record_Path")).AsString();
+            QString fileName;
+            if (path.isEmpty()) {
+                const QString folder = DM_ClientForm->GetTempDir();
+                if (folder.isEmpty())
+                    throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_RecordWriteError")).arg(QStringLiteral("temp")));
+                fileName = folder + NewGUIDText() + QStringLiteral(".wav");
+                writeFile(fileName, TempDataSet.FieldByName(QStringLiteral("Shorthand_Record_Body")).Value().toByteArray());
+            } else if (!isLocalRecording(path)) {
+                throw notFound();
+            } else {
+                fileName = path;
+            }
+            ignoringErrors([this, &fileName] {
+                KzRecordPlayer *player = RecordPlayer();
+                player->Close();
+                player->Open(fileName);
+                player->Play();
+            });
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    TempDataSet.Close();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TCustomerManagerDMForm::RecordSaveEx(const QString &Shorthand_Record_ID)
+{
+    // An activity without a call record has nothing to save.
+    if (Shorthand_Record_ID.isEmpty())
+        return;
+    const QString chosen = chooseRecordFile();
+    if (chosen.isEmpty())
+        return;
+    std::exception_ptr failure;
+    try {
+        if (loadRecord(Shorthand_Record_ID)) {
+            QByteArray body = TempDataSet.FieldByName(QStringLiteral("Shorthand_Record_Body")).Value().toByteArray();
+            const QString path = TempDataSet.FieldByName(QStringLiteral("Shorthand_Record_Path")).AsString();
+            // A recording kept as a file has no body: the copy is of the file.
+            if (body.isEmpty()) {
+                if (path.isEmpty() || !isLocalRecording(path))
+                    throw notFound();
+                body = readFile(path);
+            }
+            writeFile(kzRecordFileName(chosen), body);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    TempDataSet.Close();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TCustomerManagerDMForm::RecordStopEx()
+{
+    ignoringErrors([this] { RecordPlayer()->Stop(); });
+}
+
+namespace {
+
+QString currentRecordID(const KzDataSet &ds)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return QString();
+    const KzField *field = ds.FindField(QStringLiteral("Shorthand_Record_ID"));
+    return field ? field->AsString() : QString();
+}
+
+} // namespace
+
+void TCustomerManagerDMForm::RecordPlay()
+{
+    RecordPlayEx(currentRecordID(Cust_ActiveDataSet));
+}
+
+void TCustomerManagerDMForm::RecordSave()
+{
+    RecordSaveEx(currentRecordID(Cust_ActiveDataSet));
+}
+
+void TCustomerManagerDMForm::RecordStop()
+{
+    RecordStopEx();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// The player of call recordings behind the customer window (and the modules
+// that reuse its playback): one file at a time, local files only. Errors of
+// the player are not reported; a recording that cannot be played is silent.
+class KzRecordPlayer
+{
+public:
+    virtual ~KzRecordPlayer() = default;
+    // Lets go of the file played before.
+    virtual void Close() = 0;
+    // Takes a local file to play.
+    virtual void Open(const QString &FileName) = 0;
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+};
+
+// The player of the program: Qt Multimedia's media player on the default
+// audio output.
+std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer();
+
+// The name a saved recording gets: ".wav" appended unless the chosen name
+// already ends so (in any case).
+QString kzRecordFileName(const QString &chosen);

@@ -1,0 +1,38 @@
+// The stand-in of the pipeline module's project and forecast dialogs.
+#include "client/faces/KzPipelineServices.h"
+
+void KzProjectDialogsStandIn::ShowProjectEdit(KzDataSet &DataSet, TManagerType ManagerType, KzEditLookupHandler EditLookup)
+{
+    calls.append(QStringLiteral("TProjectEditForm %1%2")
+                     .arg(int(ManagerType))
+                     .arg(EditLookup ? QStringLiteral(" lookup") : QString()));
+    if (placeholder)
+        placeholder(QStringLiteral("TProjectEditForm"), DataSet, ManagerType);
+}
+
+void KzProjectDialogsStandIn::ShowSalesForecastEdit(KzDataSet &DataSet, KzEditLookupHandler EditLookup)
+{
+    calls.append(QStringLiteral("TSalesForecastEditForm%1").arg(EditLookup ? QStringLiteral(" lookup") : QString()));
+    if (placeholder)
+        placeholder(QStringLiteral("TSalesForecastEditForm"), DataSet, mtChance);
+}
+
+namespace {
+IKzProjectDialogs *g_projectDialogs = nullptr;
+} // namespace
+
+KzProjectDialogsStandIn &kzProjectDialogsStandIn()
+{
+    static KzProjectDialogsStandIn standIn;
+    return standIn;
+}
+
+IKzProjectDialogs &kzProjectDialogs()
+{
+    return g_projectDialogs ? *g_projectDialogs : kzProjectDialogsStandIn();
+}
+
+void kzSetProjectDialogs(IKzProjectDialogs *dialogs)
+{
+    g_projectDialogs = dialogs;
+}
