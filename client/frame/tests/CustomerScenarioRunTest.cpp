@@ -93,6 +93,7 @@ const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1St
 TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
 {
     const QString picture = client.file(QStringLiteral("customer-contact.png"));
+    const QString activityPicture = client.file(QStringLiteral("customer-activity.png"));
     const QStringList firstSteps{
         kAdminLogin,
         QStringLiteral("command 29"),
@@ -100,6 +101,8 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
         QStringLiteral("contact-add 张'三"),
         QStringLiteral("contact-add 张'三"),
         QStringLiteral("grab ") + picture,
+        QStringLiteral("activity-add 首次拜访"),
+        QStringLiteral("grab ") + activityPicture,
         QStringLiteral("customer-share 没有这人"),
         QStringLiteral("customer-share 李四"),
         QStringLiteral("command 16"),
@@ -120,6 +123,8 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
         // The dialog's check refuses the same name twice; the dialog closes.
         QStringLiteral("script: contact-add failed: 该联系人已经存在！"),
         QStringLiteral("script: grab ") + picture,
+        QStringLiteral("script: activity-add ok"),
+        QStringLiteral("script: grab ") + activityPicture,
         QStringLiteral("script: customer-share failed: no user 没有这人"),
         QStringLiteral("script: customer-share ok"),
         QStringLiteral("script: command 16 -> dialog TLoginForm"),
@@ -135,15 +140,17 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
     ProgramRun r = client.run(place.path(), firstSteps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     EXPECT_EQ(ScriptedClientRun::scriptLines(r), firstExpected) << r.log.toStdString();
-    EXPECT_EQ(rowsOf(kCustomer),
-              (QStringList{QStringLiteral("Customers: 1"), QStringLiteral("Contact: 1"),
-                           QStringLiteral("Cust_User_List: 1")}));
+    EXPECT_EQ(
+        rowsOf(kCustomer),
+        (QStringList{QStringLiteral("Customers: 1"), QStringLiteral("Contact: 1"), QStringLiteral("Cust_User_List: 1"),
+                     QStringLiteral("Cust_Active: 1"), QStringLiteral("Cust_Active_List: 1")}));
 
     const QStringList secondSteps{
         kAdminLogin,
         QStringLiteral("command 29"),
         QStringLiteral("keyword 华星"),
         QStringLiteral("tab 联系人"),
+        QStringLiteral("tab 活动信息"),
         QStringLiteral("tab 没有这页"),
         QStringLiteral("customer-delete"),
         QStringLiteral("keyword 华星"),
@@ -156,6 +163,7 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
         QStringLiteral("script: login ok"),
         QStringLiteral("script: command 29 -> window TCustomerManagerForm"),
         QStringLiteral("script: keyword -> 1 rows"),
+        QStringLiteral("script: tab -> 1 rows"),
         QStringLiteral("script: tab -> 1 rows"),
         QStringLiteral("script: tab failed: no tab 没有这页"),
         QStringLiteral("script: customer-delete ok"),
