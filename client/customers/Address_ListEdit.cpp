@@ -19,6 +19,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFieldBinding.h"
+#include "client/widgets/KzWebAddress.h"
 #include "common/dataset/KzField.h"
 
 namespace {
@@ -230,12 +231,10 @@ void TAddress_ListEditFom::OpenHomePage()
     const QString text = Address_List_HomePage->text().trimmed();
     if (text.isEmpty())
         return;
-    QUrl url = QUrl::fromUserInput(text);
     // Only a web address is handed to the desktop: a typed file path or
     // program link never runs from here.
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty()) {
+    const QUrl url = kzWebAddress(text);
+    if (!url.isValid()) {
         KzClientMessages::showInformation(kzUiText(QStringLiteral("Address_ListEditFom_HomePageNotWeb")));
         return;
     }

@@ -637,7 +637,7 @@ void TCustomerDetailTabs::setUpColumn(TKzGrid *grid, const KzDetailTabSpec &tab,
     TCustomerManagerDMForm *dm = &m_dm;
     if (spec.editor == KzGridEditor::LookupButton) {
         const QString key = spec.lookupKey;
-        c.onButtonClick = [dm, key](KzGridColumn &) { dm->EditLookup(key); };
+        c.onButtonClick = [dm, grid, key](KzGridColumn &) { dm->EditLookup(grid, key); };
     }
     switch (spec.kind) {
     case Kind::ActivityState:

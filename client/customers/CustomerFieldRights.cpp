@@ -179,7 +179,5 @@ void TCustomerManagerDMForm::SetEditCustomerRight()
         SetCustomersDemandRight(roEdit, canEdit("rcCustomersDemand"));
         SetCustomersCustomRight(roEdit, canEdit("rcCustomersCustom"));
     }
-    TKzGrid *grid = CustomerGridView;
-    if (grid && grid->navigator() && grid->navigator()->buttonVisible(KzNavButton::Edit) && CustomerDataSet.Active())
-        grid->navigator()->setButtonEnabled(KzNavButton::Edit, CustomerDataSet.RecordCount() > 0);
+    EnableEditButton(CustomerGridView, CustomerDataSet);
 }

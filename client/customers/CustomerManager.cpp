@@ -203,6 +203,9 @@ TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     m_dm->CustomerGridView = CustomerGrid;
     m_dm->ContactGridView = DetailTabs->View(QStringLiteral("TabDetailContact"));
     m_dm->ContractGridView = DetailTabs->View(QStringLiteral("TabContract"));
+    m_dm->DetailGridView = [tabs = QPointer<TCustomerDetailTabs>(DetailTabs)](const QString &name) {
+        return tabs ? tabs->View(name) : nullptr;
+    };
     // After a change of tab the tab's own commands follow the rights again.
     connect(DetailTabs, &TCustomerDetailTabs::TabSheetChanged, this, [this] { ApplyRight(); });
     kzConnectCustomerShareCommands(

@@ -407,6 +407,19 @@ public:
     // refreshes the field's group in the tree (shared by the window's lookup
     // buttons and the customer dialog's).
     void EditLookupField(KzDataSet &DataSet, const QString &FieldName);
+    // The field of the dataset that a lookup key names ("BE_Country"
+    // Cust_Country ...; the 43 keys of the window's and the dialogs' lookup
+    // boxes); empty for any other key.
+    static QString LookupKeyField(const QString &LookupKey);
+    // The picker (country, province, city with Country_City_Touch) or the
+    // lookup list of the field, without touching the tree.
+    static void OpenLookupEditor(KzDataSet &DataSet, const QString &FieldName, QObject *Owner = nullptr);
+    // The detail grid of a tab of the window by its name ("TabDetailActive"),
+    // set by the window; empty without one.
+    std::function<TKzGrid *(const QString &TabName)> DetailGridView;
+    // Enables the Edit button of the grid's navigator when it is shown and
+    // the dataset is open: exactly when the dataset has rows.
+    static void EnableEditButton(TKzGrid *Grid, KzDataSet &DataSet);
     // ---- end of customer dialog and lookup editing
 
 private:

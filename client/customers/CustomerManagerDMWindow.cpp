@@ -7,7 +7,3 @@ void TCustomerManagerDMForm::GetCustomerListByCust_IDs(const QString &Cust_IDs)
 {
     loadCustomerList(kzCustomerListByCust_IDRequest(Cust_IDs, listScope()));
 }
-
-void TCustomerManagerDMForm::EditLookup(QObject *, const QString &)
-{
-}

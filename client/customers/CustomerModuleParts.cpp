@@ -13,6 +13,7 @@ void TCustomerManagerDMForm::connectModuleParts()
     CheckContactRow = [this] { CheckContact(); };
     connectActivityEvents();
     ApplyEditCustomerRight = [this] { SetEditCustomerRight(); };
+    ApplyEditDetailRight = [this] { SetEditDetailRight(); };
     // The activity editor tells whose activities it edits by the owner's name.
     Cust_ActiveDataSet.setOwnerName(QString::fromLatin1(RegistryName));
 }

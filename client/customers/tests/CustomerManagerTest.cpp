@@ -19,6 +19,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzMainWindowServices.h"
@@ -619,7 +620,10 @@ TEST_P(CustomerManagerTest, DoubleClickEditsOnlyWhenEditingIsAllowed)
         TCustomerManagerForm *w = open();
         int edits = 0;
         QObject::connect(w->Command(QStringLiteral("EditCustomer")), &QAction::triggered, [&edits] { ++edits; });
+        // The customer dialog opens and is left at once.
+        kzSetCustomerDialogRunner([](QDialog *) { return int(QDialog::Rejected); });
         Q_EMIT w->CustomerGrid->doubleClicked();
+        kzSetCustomerDialogRunner({});
         EXPECT_EQ(edits, allowed ? 1 : 0);
     }
 }

@@ -1,0 +1,666 @@
+#include "client/customers/CustomerEdit.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzWhereParams.h"
+#include "client/customers/CustomerManagerDM.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridColumn.h"
+#include "client/widgets/KzProgressPopup.h"
+#include "client/widgets/KzWebAddress.h"
+#include "common/dataset/KzField.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+// The height of the dialog without the similar-name search.
+constexpr int kHeightWithoutSearch = 310;
+
+TCustomerEditForm::UrlOpener &urlOpener()
+{
+    static TCustomerEditForm::UrlOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << prefix + QString::number(i);
+    return names;
+}
+
+// The right classes of the tabs, in tab order (both custom tabs share one).
+const char *const kTabRights[] = {"rcCustomersBase",   "rcCustomersDetail", "rcCustomersFinance",
+                                  "rcCustomersDemand", "rcCustomersCustom", "rcCustomersCustom"};
+
+// A right class the group holds no row of counts as not granted.
+bool granted(const QString &rightName, TUserRightOper oper)
+{
+    try {
+        return DM_ClientForm->CheckRight(rightName, rtEdit, oper);
+    } catch (const KzError &) {
+        return false;
+    }
+}
+
+QString labelKey(const QString &field)
+{
+    if (field == QLatin1String("Cust_Country"))
+        return QStringLiteral("CustomerForm_Country");
+    if (field == QLatin1String("Cust_Province"))
+        return QStringLiteral("CustomerForm_Province");
+    if (field == QLatin1String("Cust_City"))
+        return QStringLiteral("CustomerForm_City");
+    return QLatin1String("CustomerForm_") + field;
+}
+
+} // namespace
+
+void TCustomerEditForm::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : TSetForm(AOwner)
+{
+    setObjectName(QStringLiteral("CustomerEditForm"));
+    DataSource1 = new KzDataSource(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    LikeCustomerDataSource = new KzDataSource(&LikeCustomerDataSet, this);
+    LikeCustomerDataSource->setObjectName(QStringLiteral("LikeCustomerDataSource"));
+
+    PageControl1 = new TKzPageControl(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    const auto page = [this](QWidget *&tab, const char *name) {
+        tab = new QWidget;
+        tab->setObjectName(QString::fromLatin1(name));
+        PageControl1->addTab(tab, QString());
+    };
+    page(TabBase, "TabBase");
+    page(TabDetail, "TabDetail");
+    page(TabFinance, "TabFinance");
+    page(TabDemand, "TabDemand");
+    page(TabCustom, "TabCustom");
+    page(TabMemoCustom, "TabMemoCustom");
+
+    buildBaseTab();
+    buildDetailTab();
+    buildFinanceTab();
+    buildDemandTab();
+    buildCustomTab();
+    buildMemoCustomTab();
+
+    for (const FieldControl &c : std::as_const(m_controls)) {
+        if (auto *aware = dynamic_cast<KzDataAware *>(c.editor))
+            aware->setDataBinding(DataSource1, c.field);
+        if (auto *binding = c.editor->findChild<KzFieldBinding *>())
+            connect(binding, &KzFieldBinding::errorOccurred, this,
+                    [](const QString &message) { KzClientMessages::showError(message); });
+        if (auto *box = qobject_cast<TKzDBButtonEdit *>(c.editor))
+            kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
+    }
+    // Every box starts read-only; the rights open what the user may change.
+    for (const FieldControl &c : std::as_const(m_controls))
+        setEditorReadOnly(c.editor, true);
+
+    KzButton1 = new QPushButton(this);
+    KzButton1->setObjectName(QStringLiteral("KzButton1"));
+    KzButton2 = new QPushButton(this);
+    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    KzButton1->setAutoDefault(false);
+    KzButton2->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(KzButton1);
+    buttons->addWidget(KzButton2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
+
+    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
+    kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { CancelClick(); });
+    kzConnectCommand(Button_FindLikeCustomer, &QToolButton::clicked, this, [this] { FindLikeCustomer(); });
+    kzConnectCommand(ToAdmin, &QAction::triggered, this, [this] { ToAdminClick(); });
+    DBEdit_Cust_Name->installEventFilter(this);
+    DBEdit_Cust_HomePage->installEventFilter(this);
+    resize(640, 480);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TCustomerEditForm::addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
+                                   Tab tab, int columnSpan)
+{
+    auto *caption = new TKzLabel;
+    caption->setObjectName(QStringLiteral("Label_") + field);
+    caption->setBuddy(editor);
+    grid->addWidget(caption, row, column);
+    grid->addWidget(editor, row, column + 1, 1, columnSpan);
+    m_controls.append({field, editor, caption, tab});
+}
+
+namespace {
+
+template <class T>
+T *named(const QString &name)
+{
+    auto *w = new T;
+    w->setObjectName(name);
+    return w;
+}
+
+TKzDBEdit *textBox(const QString &field)
+{
+    return named<TKzDBEdit>(QStringLiteral("DBEdit_") + field);
+}
+
+TKzDBButtonEdit *lookupBox(const QString &key)
+{
+    return named<TKzDBButtonEdit>(key);
+}
+
+TKzDBDateEdit *dateBox(const QString &field)
+{
+    auto *box = named<TKzDBDateEdit>(QStringLiteral("DBDate_") + field);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return box;
+}
+
+TKzDBMemo *memoBox(const QString &field)
+{
+    return named<TKzDBMemo>(QStringLiteral("DBMemo_") + field);
+}
+
+} // namespace
+
+void TCustomerEditForm::buildBaseTab()
+{
+    auto *grid = new QGridLayout(TabBase);
+    DBEdit_Cust_SerialNO = textBox(QStringLiteral("Cust_SerialNO"));
+    DBEdit_Cust_Name = textBox(QStringLiteral("Cust_Name"));
+    DBEdit_Cust_HomePage = textBox(QStringLiteral("Cust_HomePage"));
+    QFont underlined = DBEdit_Cust_HomePage->font();
+    underlined.setUnderline(true);
+    DBEdit_Cust_HomePage->setFont(underlined);
+    DBEdit_Cust_Integral = textBox(QStringLiteral("Cust_Integral"));
+    DBDate_Cust_RegTime = dateBox(QStringLiteral("Cust_RegTime"));
+    DBDate_Cust_NextTime = dateBox(QStringLiteral("Cust_NextTime"));
+    DBDate_Cust_LastTime = dateBox(QStringLiteral("Cust_LastTime"));
+    Button_FindLikeCustomer = named<QToolButton>(QStringLiteral("Button_FindLikeCustomer"));
+    Button_FindLikeCustomer->setText(QStringLiteral("..."));
+
+    int row = 0;
+    addControl(grid, row, 0, QStringLiteral("Cust_SerialNO"), DBEdit_Cust_SerialNO, TabBaseIndex);
+    addControl(grid, row, 2, QStringLiteral("Cust_Name"), DBEdit_Cust_Name, TabBaseIndex);
+    grid->addWidget(Button_FindLikeCustomer, row++, 4);
+    addControl(grid, row, 0, QStringLiteral("Cust_PostCode"), textBox(QStringLiteral("Cust_PostCode")), TabBaseIndex);
+    addControl(grid, row++, 2, QStringLiteral("Cust_Country"), lookupBox(QStringLiteral("BE_Country")), TabBaseIndex,
+               2);
+    addControl(grid, row, 0, QStringLiteral("Cust_Province"), lookupBox(QStringLiteral("BE_Province")), TabBaseIndex);
+    addControl(grid, row++, 2, QStringLiteral("Cust_City"), lookupBox(QStringLiteral("BE_City")), TabBaseIndex, 2);
+    addControl(grid, row, 0, QStringLiteral("Cust_RegTime"), DBDate_Cust_RegTime, TabBaseIndex);
+    addControl(grid, row++, 2, QStringLiteral("Cust_NextTime"), DBDate_Cust_NextTime, TabBaseIndex, 2);
+    addControl(grid, row, 0, QStringLiteral("Cust_LastTime"), DBDate_Cust_LastTime, TabBaseIndex);
+    addControl(grid, row++, 2, QStringLiteral("Cust_Integral"), DBEdit_Cust_Integral, TabBaseIndex, 2);
+    addControl(grid, row++, 0, QStringLiteral("Cust_Address"), textBox(QStringLiteral("Cust_Address")), TabBaseIndex,
+               4);
+    addControl(grid, row++, 0, QStringLiteral("Cust_HomePage"), DBEdit_Cust_HomePage, TabBaseIndex, 4);
+
+    Label_LikeCustomer = named<TKzLabel>(QStringLiteral("Label_LikeCustomer"));
+    Label_LikeCustomer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(Label_LikeCustomer, row++, 0, 1, 5);
+    LikeCustomerGrid = named<TKzGrid>(QStringLiteral("LikeCustomerGrid"));
+    LikeCustomerGrid->setDataSource(LikeCustomerDataSource);
+    for (const char *field : {"Cust_Name", "User_Name", "Cust_Address"})
+        LikeCustomerGrid->addColumn(QString::fromLatin1(field)).width = 180;
+    LikeCustomerGrid->setAllReadOnly(true);
+    LikeCustomerGrid->setCellSelect(false);
+    LikeCustomerGrid->setNavigatorVisible(false);
+    LikeCustomerGrid->setNewItemRowVisible(false);
+    grid->addWidget(LikeCustomerGrid, row, 0, 1, 5);
+    grid->setRowStretch(row, 1);
+
+    LikeCustomerMenu = new QMenu(this);
+    LikeCustomerMenu->setObjectName(QStringLiteral("LikeCustomerMenu"));
+    ToAdmin = LikeCustomerMenu->addAction(QString());
+    ToAdmin->setObjectName(QStringLiteral("ToAdmin"));
+    LikeCustomerGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LikeCustomerGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (CanHandToAdmin())
+            LikeCustomerMenu->popup(LikeCustomerGrid->view()->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TCustomerEditForm::buildDetailTab()
+{
+    auto *grid = new QGridLayout(TabDetail);
+    const char *const fields[][2] = {{"Cust_Rate", "BE_Rate"},     {"Cust_Habit", "BE_Habit"},
+                                     {"Cust_Type", "BE_Type"},     {"Cust_Source", "BE_Source"},
+                                     {"Cust_Trade", "BE_Trade"},   {"Cust_Region", "BE_Region"},
+                                     {"Cust_Credit", "BE_Credit"}};
+    int i = 0;
+    for (const auto &f : fields) {
+        addControl(grid, i / 2, (i % 2) * 2, QString::fromLatin1(f[0]), lookupBox(QString::fromLatin1(f[1])),
+                   TabDetailIndex);
+        ++i;
+    }
+    const int row = (i + 1) / 2;
+    addControl(grid, row, 0, QStringLiteral("Cust_Memo"), memoBox(QStringLiteral("Cust_Memo")), TabDetailIndex, 3);
+    grid->setRowStretch(row, 1);
+}
+
+void TCustomerEditForm::buildFinanceTab()
+{
+    auto *grid = new QGridLayout(TabFinance);
+    const QStringList fields = {QStringLiteral("Cust_Back"),    QStringLiteral("Cust_Back_Open"),
+                                QStringLiteral("Cust_TaxName"), QStringLiteral("Cust_TaxNo"),
+                                QStringLiteral("Cust_TaxBack"), QStringLiteral("Cust_TaxOpen"),
+                                QStringLiteral("Cust_TaxAddress"), QStringLiteral("Cust_TaxPhone")};
+    for (int i = 0; i < fields.size(); ++i)
+        addControl(grid, i / 2, (i % 2) * 2, fields[i], textBox(fields[i]), TabFinanceIndex);
+    grid->setRowStretch(fields.size() / 2, 1);
+}
+
+void TCustomerEditForm::buildDemandTab()
+{
+    auto *grid = new QGridLayout(TabDemand);
+    const QStringList fields = numbered(QStringLiteral("Cust_Demand"), 24);
+    for (int i = 0; i < fields.size(); ++i) {
+        // The tick box carries its own caption; the label stays empty.
+        auto *box = named<TKzDBCheckBox>(QStringLiteral("DBCheck_") + fields[i]);
+        auto *caption = new TKzLabel;
+        caption->setObjectName(QStringLiteral("Label_") + fields[i]);
+        caption->hide();
+        grid->addWidget(box, i / 4, i % 4);
+        m_controls.append({fields[i], box, caption, TabDemandIndex});
+    }
+    grid->setRowStretch(6, 1);
+}
+
+void TCustomerEditForm::buildCustomTab()
+{
+    auto *grid = new QGridLayout(TabCustom);
+    // Texts, lists, then the three numbers above the three dates.
+    for (int i = 1; i <= 6; ++i) {
+        const QString text = QStringLiteral("Cust_TextCustom%1").arg(i);
+        const QString select = QStringLiteral("Cust_Select%1").arg(i);
+        addControl(grid, i - 1, 0, text, textBox(text), TabCustomIndex);
+        addControl(grid, i - 1, 2, select, lookupBox(QStringLiteral("BE_") + select), TabCustomIndex);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const QString number = QStringLiteral("Cust_NumberCustom%1").arg(i);
+        const QString date = QStringLiteral("Cust_DateCustom%1").arg(i);
+        addControl(grid, i - 1, 4, number, textBox(number), TabCustomIndex);
+        addControl(grid, i + 2, 4, date, dateBox(date), TabCustomIndex);
+    }
+    grid->setRowStretch(6, 1);
+}
+
+void TCustomerEditForm::buildMemoCustomTab()
+{
+    auto *grid = new QGridLayout(TabMemoCustom);
+    addControl(grid, 0, 0, QStringLiteral("Cust_MemoCustom1"), memoBox(QStringLiteral("Cust_MemoCustom1")),
+               TabMemoCustomIndex);
+    addControl(grid, 1, 0, QStringLiteral("Cust_MemoCustom2"), memoBox(QStringLiteral("Cust_MemoCustom2")),
+               TabMemoCustomIndex);
+}
+
+QStringList TCustomerEditForm::CustomerFieldNames()
+{
+    QStringList names = {QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_Name"),
+                         QStringLiteral("Cust_PostCode"), QStringLiteral("Cust_Country"),
+                         QStringLiteral("Cust_Province"), QStringLiteral("Cust_City"),
+                         QStringLiteral("Cust_RegTime"),  QStringLiteral("Cust_NextTime"),
+                         QStringLiteral("Cust_LastTime"), QStringLiteral("Cust_Integral"),
+                         QStringLiteral("Cust_Address"),  QStringLiteral("Cust_HomePage"),
+                         QStringLiteral("Cust_Rate"),     QStringLiteral("Cust_Habit"),
+                         QStringLiteral("Cust_Type"),     QStringLiteral("Cust_Source"),
+                         QStringLiteral("Cust_Trade"),    QStringLiteral("Cust_Region"),
+                         QStringLiteral("Cust_Credit"),   QStringLiteral("Cust_Memo"),
+                         QStringLiteral("Cust_Back"),     QStringLiteral("Cust_Back_Open"),
+                         QStringLiteral("Cust_TaxName"),  QStringLiteral("Cust_TaxNo"),
+                         QStringLiteral("Cust_TaxBack"),  QStringLiteral("Cust_TaxOpen"),
+                         QStringLiteral("Cust_TaxAddress"), QStringLiteral("Cust_TaxPhone")};
+    names << numbered(QStringLiteral("Cust_Demand"), 24);
+    for (int i = 1; i <= 6; ++i)
+        names << QStringLiteral("Cust_TextCustom%1").arg(i) << QStringLiteral("Cust_Select%1").arg(i);
+    for (int i = 1; i <= 3; ++i)
+        names << QStringLiteral("Cust_NumberCustom%1").arg(i) << QStringLiteral("Cust_DateCustom%1").arg(i);
+    names << QStringLiteral("Cust_MemoCustom1") << QStringLiteral("Cust_MemoCustom2");
+    return names;
+}
+
+TCustomerEditForm::Tab TCustomerEditForm::TabOf(const QString &fieldName)
+{
+    static const QHash<QString, Tab> tabs = [] {
+        QHash<QString, Tab> t;
+        const QStringList names = CustomerFieldNames();
+        for (const QString &name : names) {
+            Tab tab = TabBaseIndex;
+            if (QStringList{QStringLiteral("Cust_Rate"), QStringLiteral("Cust_Habit"), QStringLiteral("Cust_Type"),
+                            QStringLiteral("Cust_Source"), QStringLiteral("Cust_Trade"), QStringLiteral("Cust_Region"),
+                            QStringLiteral("Cust_Credit"), QStringLiteral("Cust_Memo")}
+                    .contains(name))
+                tab = TabDetailIndex;
+            else if (name.startsWith(QLatin1String("Cust_Back")) || name.startsWith(QLatin1String("Cust_Tax")))
+                tab = TabFinanceIndex;
+            else if (name.startsWith(QLatin1String("Cust_Demand")))
+                tab = TabDemandIndex;
+            else if (name.startsWith(QLatin1String("Cust_MemoCustom")))
+                tab = TabMemoCustomIndex;
+            else if (name.contains(QLatin1String("Custom")) || name.startsWith(QLatin1String("Cust_Select")))
+                tab = TabCustomIndex;
+            t.insert(name.toLower(), tab);
+        }
+        return t;
+    }();
+    return tabs.value(fieldName.toLower(), TabBaseIndex);
+}
+
+QWidget *TCustomerEditForm::EditorOf(const QString &fieldName) const
+{
+    for (const FieldControl &c : m_controls) {
+        if (c.field.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c.editor;
+    }
+    return nullptr;
+}
+
+QLabel *TCustomerEditForm::LabelOf(const QString &fieldName) const
+{
+    for (const FieldControl &c : m_controls) {
+        if (c.field.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c.label;
+    }
+    return nullptr;
+}
+
+bool TCustomerEditForm::EditorReadOnly(const QWidget *editor)
+{
+    if (!editor->isEnabled())
+        return true;
+    if (auto *line = qobject_cast<const QLineEdit *>(editor))
+        return line->isReadOnly();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
+        return memo->isReadOnly();
+    if (auto *date = qobject_cast<const QAbstractSpinBox *>(editor))
+        return date->isReadOnly();
+    return false;
+}
+
+void TCustomerEditForm::setEditorReadOnly(QWidget *editor, bool readOnly)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setReadOnly(readOnly);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+        memo->setReadOnly(readOnly);
+    else if (auto *date = qobject_cast<QAbstractSpinBox *>(editor))
+        date->setReadOnly(readOnly);
+    else
+        editor->setEnabled(!readOnly);
+}
+
+KzDataSet *TCustomerEditForm::DataSet() const
+{
+    return DataSource1->DataSet();
+}
+
+TCustomerManagerDMForm *TCustomerEditForm::customerModule() const
+{
+    if (CustomerManagerDM)
+        return CustomerManagerDM;
+    return DM_ClientForm ? qobject_cast<TCustomerManagerDMForm *>(DM_ClientForm->GetDataModule(
+                               QString::fromLatin1(TCustomerManagerDMForm::RegistryName)))
+                         : nullptr;
+}
+
+void TCustomerEditForm::FormCreate(QObject *Sender)
+{
+    TSetForm::FormCreate(Sender);
+    kzRunCommand([this] {
+        InitUI();
+        InitData();
+    });
+}
+
+void TCustomerEditForm::InitUI()
+{
+    TSetForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("CustomerEdit_Caption")));
+    const char *const tabKeys[] = {"CustomerManagerForm_TabMainBase",   "CustomerManagerForm_TabMainDetail",
+                                   "CustomerManagerForm_TabMainFinance", "CustomerManagerForm_TabMainDemand",
+                                   "CustomerManagerForm_TabMainCustom", "CustomerManagerForm_TabMainMemoCustom"};
+    for (int i = 0; i < 6; ++i)
+        PageControl1->setTabText(i, kzUiText(QString::fromLatin1(tabKeys[i])));
+    KzButton1->setText(kzUiText(QStringLiteral("CustomerEdit_Button1")));
+    KzButton2->setText(kzUiText(QStringLiteral("CustomerEdit_Button2")));
+    Label_LikeCustomer->setText(kzUiText(QStringLiteral("CustomerEdit_LikeCustomer")));
+    Button_FindLikeCustomer->setToolTip(kzUiText(QStringLiteral("CustomerEdit_FindLikeCustomer")));
+    ToAdmin->setText(kzUiText(QStringLiteral("CustomerEdit_ToAdmin")));
+    for (const char *field : {"Cust_Name", "User_Name", "Cust_Address"}) {
+        if (KzGridColumn *column = LikeCustomerGrid->columnByField(QString::fromLatin1(field)))
+            LikeCustomerGrid->setColumnCaption(column->name, kzUiText(QLatin1String("CustomerForm_") + field));
+    }
+    // The custom fields carry the names the administrator gave them.
+    for (const FieldControl &c : std::as_const(m_controls)) {
+        const QString text = kzUiText(labelKey(c.field));
+        if (auto *check = qobject_cast<QCheckBox *>(c.editor))
+            check->setText(text);
+        else
+            c.label->setText(text);
+    }
+    PageControl1->setCurrentIndex(0);
+
+    const TSystemOptions *options = DM_ClientForm ? DM_ClientForm->SystemOptions() : nullptr;
+    if (!options || !options->FindLikeCustomer) {
+        Label_LikeCustomer->hide();
+        LikeCustomerGrid->hide();
+        Button_FindLikeCustomer->hide();
+        // The name box takes the button's place.
+        auto *grid = static_cast<QGridLayout *>(TabBase->layout());
+        grid->removeWidget(DBEdit_Cust_Name);
+        grid->addWidget(DBEdit_Cust_Name, 0, 3, 1, 2);
+    }
+}
+
+void TCustomerEditForm::showEvent(QShowEvent *event)
+{
+    TSetForm::showEvent(event);
+    const TSystemOptions *options = DM_ClientForm ? DM_ClientForm->SystemOptions() : nullptr;
+    if (!event->spontaneous() && (!options || !options->FindLikeCustomer)) {
+        // Without the search the dialog keeps its fixed low height.
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        setFixedSize(width(), kHeightWithoutSearch);
+    }
+}
+
+void TCustomerEditForm::setEditOperate(TCustomerEditType Value)
+{
+    FEditOperate = Value;
+    kzRunCommand([this] { ApplyRight(); });
+}
+
+void TCustomerEditForm::ApplyRight()
+{
+    TSetForm::ApplyRight();
+    if (!DM_ClientForm)
+        return;
+    bool editable[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        const QString right = QString::fromLatin1(kTabRights[i]);
+        PageControl1->setTabVisible(i, granted(right, roReadOnly));
+        if (FEditOperate == cetNewCustomer || FEditOperate == cetEditCustomer)
+            editable[i] = granted(right, FEditOperate == cetNewCustomer ? roInsert : roEdit);
+    }
+    for (const FieldControl &c : std::as_const(m_controls))
+        setEditorReadOnly(c.editor, !editable[c.tab]);
+
+    const TSystemOptions *options = DM_ClientForm->SystemOptions();
+    const bool autoNumber = options && options->AutoCreateCust_SerialNO;
+    const bool regDateFixed = !options || !options->CanModifyRegDate;
+    const bool nameEditable = editable[TabBaseIndex];
+    setEditorReadOnly(DBEdit_Cust_SerialNO, autoNumber || !nameEditable);
+    setEditorReadOnly(DBDate_Cust_RegTime, regDateFixed || !nameEditable);
+    setEditorReadOnly(DBDate_Cust_LastTime, regDateFixed || !nameEditable);
+    // Points follow the base tab like the grid's column: only the system
+    // group changes them.
+    setEditorReadOnly(DBEdit_Cust_Integral, !nameEditable || !DM_ClientForm->IsSystemAccount());
+
+    // A new customer's number and dates that are filled on save are greyed
+    // out while the user can type elsewhere on the tab.
+    DBEdit_Cust_SerialNO->setEnabled(true);
+    DBDate_Cust_RegTime->setEnabled(true);
+    DBDate_Cust_LastTime->setEnabled(true);
+    if (FEditOperate == cetNewCustomer) {
+        if (autoNumber)
+            DBEdit_Cust_SerialNO->setEnabled(!nameEditable);
+        if (regDateFixed) {
+            DBDate_Cust_RegTime->setEnabled(!nameEditable);
+            DBDate_Cust_LastTime->setEnabled(!nameEditable);
+        }
+    }
+}
+
+bool TCustomerEditForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBEdit_Cust_Name && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            kzRunCommand([this] { FindLikeCustomer(); });
+            return true;
+        }
+    }
+    if (watched == DBEdit_Cust_HomePage && event->type() == QEvent::MouseButtonDblClick) {
+        kzRunCommand([this] { OpenHomePage(); });
+        return true;
+    }
+    return TSetForm::eventFilter(watched, event);
+}
+
+void TCustomerEditForm::FindLikeCustomer()
+{
+    const TSystemOptions *options = DM_ClientForm ? DM_ClientForm->SystemOptions() : nullptr;
+    if (!options || !options->FindLikeCustomer)
+        return;
+    const QString name = DBEdit_Cust_Name->text().trimmed();
+    if (name.isEmpty())
+        return;
+    KzDataPacket packet;
+    {
+        KzProgressPopup progress(kzUiText(QStringLiteral("CustomerEdit_FindLikeCustomerProgress")), this);
+        progress.popup();
+        // A failed query keeps the former rows and reaches the user as its
+        // message; the progress window goes in every case.
+        packet = DM_DataAccessForm->GetData(QStringLiteral("DM_Client_GetLikeCustomer"),
+                                            {QStringLiteral("%Cust_Name%")}, {name});
+    }
+    LikeCustomerDataSet.setData(packet);
+    LikeCustomerDataSet.First();
+}
+
+bool TCustomerEditForm::CanHandToAdmin() const
+{
+    const KzDataSet &ds = LikeCustomerDataSet;
+    return ds.Active() && !ds.IsEmpty() && ds.FieldByName(QStringLiteral("User_Name")).AsString().isEmpty();
+}
+
+void TCustomerEditForm::ToAdminClick()
+{
+    if (!CanHandToAdmin())
+        return;
+    const QString custId = LikeCustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).AsString();
+    const QString adminId = QString(kzSystemUserId);
+    // The statement goes first: a refused hand-over changes no row here.
+    DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_ToAdmin"), {}, {}, QStringLiteral("&Cust_ID"),
+                               {TDM_ClientForm::QuotedLiteral(custId)}, QString());
+    const QString adminName = DM_ClientForm->GetUser_NameByID(adminId);
+    LikeCustomerDataSet.Edit();
+    LikeCustomerDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(adminId);
+    LikeCustomerDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(adminName);
+    LikeCustomerDataSet.Post();
+    LikeCustomerDataSet.MergeChangeLog();
+}
+
+void TCustomerEditForm::LookupButtonClick(QWidget *Sender)
+{
+    KzDataSet *ds = DataSet();
+    auto *box = qobject_cast<QLineEdit *>(Sender);
+    if (!ds || !ds->Active() || !box || box->isReadOnly() || !box->isEnabled())
+        return;
+    const QString key = Sender->objectName().startsWith(QLatin1String("BE_"))
+                            ? Sender->objectName()
+                            : Sender->property("LookupItems").toString().trimmed();
+    const QString fieldName = TCustomerManagerDMForm::LookupKeyField(key);
+    // Only the customer's own lists open from here.
+    if (fieldName.isEmpty() || !fieldName.startsWith(QLatin1String("Cust_")) || !ds->FindField(fieldName))
+        return;
+    if (TCustomerManagerDMForm *dm = customerModule())
+        dm->EditLookupField(*ds, fieldName);
+    else
+        TCustomerManagerDMForm::OpenLookupEditor(*ds, fieldName, this);
+}
+
+void TCustomerEditForm::OpenHomePage()
+{
+    const QString text = DBEdit_Cust_HomePage->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const QUrl url = kzWebAddress(text);
+    if (!url.isValid()) {
+        KzClientMessages::showInformation(kzUiText(QStringLiteral("CustomerEdit_HomePageNotWeb")));
+        return;
+    }
+    urlOpener()(url);
+}
+
+void TCustomerEditForm::OKClick()
+{
+    KzDataSet *ds = DataSet();
+    // A failed check or save throws: the dialog stays open with the row.
+    if (ds && ds->Active() && (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit))
+        ds->Post();
+    accept();
+}
+
+void TCustomerEditForm::CancelClick()
+{
+    discardChanges();
+    reject();
+}
+
+void TCustomerEditForm::discardChanges()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    if (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit)
+        ds->Cancel();
+    if (ds->ChangeCount() > 0)
+        ds->CancelUpdates();
+}
+
+void TCustomerEditForm::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    TSetForm::FormClose(Sender, Action);
+    // Whatever way the dialog closes, nothing unsaved stays behind; after a
+    // successful OK nothing is left to discard.
+    discardChanges();
+}
