@@ -8,16 +8,16 @@
 #include "common/schema/KzSchema.h"
 
 // A customer's life as users meet it in the built KzClient: the system user
-// gives a customer a contact and shares it with 李四, who finds it by keyword
-// while 王五 does not; after a restart the customer is found again with its
-// contact and deleted, and the database holds none of its rows, while a
+// adds a customer through the customer dialog, gives it a contact and an
+// activity and shares it with 李四, who finds it by keyword while 王五 does
+// not; after a restart the customer is found again with its contact and
+// activity and deleted, and the database holds none of its rows, while a
 // customer with a reviewed sale order is refused and keeps all of its own.
 // On the embedded default and against an application server on PostgreSQL
 // over TCP.
 namespace {
 
 const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"); // 管理部 of the seeds
-const QString kCustomer = QStringLiteral("C-HUAXING");
 const QString kBystander = QStringLiteral("C-OTHER");
 
 class CustomerScenarioRun : public ::testing::TestWithParam<ProgramPlace>
@@ -38,7 +38,6 @@ protected:
                   {QString(kzSystemGroupId)});
         user(QStringLiteral("U-LI"), QStringLiteral("李四"), QStringLiteral("li-Pass1"));
         user(QStringLiteral("U-WANG"), QStringLiteral("王五"), QStringLiteral("wang-Pass1"));
-        customer(kCustomer, QStringLiteral("华星贸易"));
         // Another customer of the same owner with a contact and a reviewed
         // sale order: its deletion is refused, and it keeps its rows.
         customer(kBystander, QStringLiteral("远东机械"));
@@ -70,18 +69,29 @@ protected:
                       .arg(db().p(1), db().p(2), db().p(3)),
                   {id, QString(kzSystemUserId), name});
     }
-    // Rows of the customer in each table that holds its records.
-    QStringList rowsOf(const QString &id)
+    // Rows in each table that holds a customer's records, of the customers
+    // the condition on Cust_ID picks.
+    QStringList rowsWhere(const QString &custCondition, const QVariantList &binds = {})
     {
         QStringList found;
         for (const char *table : {"Customers", "Contact", "Cust_User_List", "Cust_Active", "Cust_Active_List"}) {
             const qint64 n = db().count(
-                QStringLiteral("select count(*) from %1 where Cust_ID = %2").arg(QLatin1String(table), db().p(1)),
-                {id});
+                QStringLiteral("select count(*) from %1 where Cust_ID %2").arg(QLatin1String(table), custCondition),
+                binds);
             if (n > 0)
                 found << QStringLiteral("%1: %2").arg(QLatin1String(table)).arg(n);
         }
         return found;
+    }
+    // The steps' lines, the new customer's number replaced by "N".
+    static QStringList linesOf(const ProgramRun &r)
+    {
+        QStringList lines = ScriptedClientRun::scriptLines(r);
+        static const QRegularExpression added(QStringLiteral("^script: customer-add ok \\S+$"));
+        for (QString &line : lines)
+            if (added.match(line).hasMatch())
+                line = QStringLiteral("script: customer-add ok N");
+        return lines;
     }
 
     ProgramPlaceFolder place;
@@ -90,14 +100,15 @@ protected:
 
 const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
 
-TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
+TEST_P(CustomerScenarioRun, AddShareRestartFindAndDeleteLeaveNoRow)
 {
     const QString picture = client.file(QStringLiteral("customer-contact.png"));
     const QString activityPicture = client.file(QStringLiteral("customer-activity.png"));
     const QStringList firstSteps{
         kAdminLogin,
         QStringLiteral("command 29"),
-        QStringLiteral("keyword 华星"),
+        QStringLiteral("customer-add 远东机械"),
+        QStringLiteral("customer-add 华星贸易"),
         QStringLiteral("contact-add 张'三"),
         QStringLiteral("contact-add 张'三"),
         QStringLiteral("grab ") + picture,
@@ -118,7 +129,9 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
     const QStringList firstExpected{
         QStringLiteral("script: login ok"),
         QStringLiteral("script: command 29 -> window TCustomerManagerForm"),
-        QStringLiteral("script: keyword -> 1 rows"),
+        // The dialog's check refuses a name in use; the dialog closes.
+        QStringLiteral("script: customer-add failed: 该客户名称已经存在！"),
+        QStringLiteral("script: customer-add ok N"),
         QStringLiteral("script: contact-add ok"),
         // The dialog's check refuses the same name twice; the dialog closes.
         QStringLiteral("script: contact-add failed: 该联系人已经存在！"),
@@ -139,9 +152,10 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
     };
     ProgramRun r = client.run(place.path(), firstSteps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_EQ(ScriptedClientRun::scriptLines(r), firstExpected) << r.log.toStdString();
+    EXPECT_EQ(linesOf(r), firstExpected) << r.log.toStdString();
+    const QString added = QStringLiteral("in (select Cust_ID from Customers where Cust_Name = %1)").arg(db().p(1));
     EXPECT_EQ(
-        rowsOf(kCustomer),
+        rowsWhere(added, {QStringLiteral("华星贸易")}),
         (QStringList{QStringLiteral("Customers: 1"), QStringLiteral("Contact: 1"), QStringLiteral("Cust_User_List: 1"),
                      QStringLiteral("Cust_Active: 1"), QStringLiteral("Cust_Active_List: 1")}));
 
@@ -175,9 +189,11 @@ TEST_P(CustomerScenarioRun, ContactShareRestartFindAndDeleteLeaveNoRow)
     };
     r = client.run(place.path(), secondSteps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_EQ(ScriptedClientRun::scriptLines(r), secondExpected) << r.log.toStdString();
-    EXPECT_EQ(rowsOf(kCustomer), QStringList());
-    EXPECT_EQ(rowsOf(kBystander), (QStringList{QStringLiteral("Customers: 1"), QStringLiteral("Contact: 1")}));
+    EXPECT_EQ(linesOf(r), secondExpected) << r.log.toStdString();
+    // Nothing is left but the other customer's rows, all of them.
+    EXPECT_EQ(rowsWhere(QStringLiteral("<> %1").arg(db().p(1)), {kBystander}), QStringList());
+    EXPECT_EQ(rowsWhere(QStringLiteral("= %1").arg(db().p(1)), {kBystander}),
+              (QStringList{QStringLiteral("Customers: 1"), QStringLiteral("Contact: 1")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, CustomerScenarioRun,
