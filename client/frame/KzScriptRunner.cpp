@@ -22,15 +22,6 @@
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSet.h"
 
-namespace {
-
-// How long a step waits for the window it needs (the login dialog, the main
-// window with its first windows).
-constexpr int kWaitStepMs = 20;
-constexpr int kWaitRetries = 30000 / kWaitStepMs;
-
-} // namespace
-
 KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, QObject *parent)
     : QObject(parent), m_lines(std::move(lines)), m_started(started)
 {
@@ -47,7 +38,7 @@ KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, 
             m_outcome = QStringLiteral("placeholder ") + className;
         else
             m_outcome = (dialog ? QStringLiteral("dialog ") : QStringLiteral("window ")) + className;
-        if (dialog) {
+        if (dialog && !m_inDialogStep) {
             // A dialog a step opened closes before the next step.
             const QPointer<QWidget> form = opened.form;
             QTimer::singleShot(0, this, [form] {
@@ -154,6 +145,18 @@ void KzScriptRunner::runStep()
         handled = stepTree(line.mid(verb.size()).trimmed());
     else if (verb == QLatin1String("quit") && args.isEmpty())
         handled = stepQuit();
+    else if (verb == QLatin1String("tab") && !args.isEmpty())
+        handled = stepTab(line.mid(verb.size()).trimmed());
+    else if (verb == QLatin1String("customer-add") && !args.isEmpty())
+        handled = stepCustomerAdd(line.mid(verb.size()).trimmed());
+    else if (verb == QLatin1String("contact-add") && !args.isEmpty())
+        handled = stepContactAdd(line.mid(verb.size()).trimmed());
+    else if (verb == QLatin1String("activity-add") && !args.isEmpty())
+        handled = stepActivityAdd(line.mid(verb.size()).trimmed());
+    else if (verb == QLatin1String("customer-share") && !args.isEmpty())
+        handled = stepCustomerShare(line.mid(verb.size()).trimmed());
+    else if (verb == QLatin1String("customer-delete") && args.isEmpty())
+        handled = stepCustomerDelete();
     else
         fail(QStringLiteral("unknown step: ") + line);
     Q_UNUSED(handled);

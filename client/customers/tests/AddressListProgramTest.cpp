@@ -10,6 +10,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "AddressListTest.h"
+#include "ScriptedClientRun.h"
 #include "client/customers/Address_List.h"
 #include "client/customers/Address_ListEdit.h"
 #include "client/customers/Address_List_TypeEdit.h"
@@ -18,26 +19,18 @@
 
 namespace {
 
-enum class Place { SingleUserFile, ServerOverTcp };
-
-class AddressListRestartTest : public ::testing::TestWithParam<Place>
+class AddressListRestartTest : public ::testing::TestWithParam<ProgramPlace>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Place::ServerOverTcp) {
-            if (!TestPgServer::available())
-                GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-            server = std::make_unique<TestAppServer>(TKzDBType::ADO);
-            folder.makeNetwork(server->port());
-        } else {
-            folder.makeJet();
-        }
+        if (!folder.open(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // With the system log on.
         db().exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
                                  "('O-LOG', 'SystemOptions', 'SystemLog', 'yes')"));
     }
-    TestMainDb &db() { return server ? server->db() : *folder.db; }
+    TestMainDb &db() { return folder.db(); }
     void TearDown() override
     {
         TAddress_ListDMForm::setDialogRunner({});
@@ -67,8 +60,7 @@ protected:
     }
 
     MessageRecorder messages;
-    std::unique_ptr<TestAppServer> server;
-    ClientFolder folder;
+    ProgramPlaceFolder folder;
     std::unique_ptr<TDM_DataAccessForm> access;
     std::unique_ptr<TDM_ClientForm> client;
     QPointer<TAddress_ListForm> window;
@@ -120,11 +112,9 @@ TEST_P(AddressListRestartTest, ACategoryAndAnEntryOutliveARestart)
     EXPECT_EQ(list.FieldByName(QStringLiteral("Address_List_Sex")).AsString(), QStringLiteral("男"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, AddressListRestartTest, ::testing::Values(Place::SingleUserFile, Place::ServerOverTcp),
-                         [](const ::testing::TestParamInfo<Place> &info) {
-                             return std::string(info.param == Place::SingleUserFile ? "SingleUserFile"
-                                                                                    : "ServerOverTcp");
-                         });
+INSTANTIATE_TEST_SUITE_P(Places, AddressListRestartTest,
+                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
+                         programPlaceName);
 
 // The built client: command 8 opens the real window for the system group,
 // and nothing once the group loses the System right of rcAddressList.
@@ -132,24 +122,21 @@ TEST(AddressListProgram, CommandEightOpensTheWindowOnlyWithTheRight)
 {
     ClientFolder folder;
     folder.makeJet();
-    QTemporaryDir runtime;
-    const QString picture = runtime.filePath(QStringLiteral("address-book.png"));
-    QFile script(runtime.filePath(QStringLiteral("steps.txt")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("login 管理部 admin %1\ncommand 8\ncommand 8\ngrab %2\nquit\n")
-                     .arg(QLatin1String(kTestSystemPassword), picture)
-                     .toUtf8());
-    script.close();
-    const QStringList args{QStringLiteral("--data-dir"), folder.path(), QStringLiteral("--script"), script.fileName()};
+    ScriptedClientRun client;
+    const QString picture = client.file(QStringLiteral("address-book.png"));
+    const QStringList steps{QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
+                            QStringLiteral("command 8"), QStringLiteral("command 8"), QStringLiteral("grab ") + picture,
+                            QStringLiteral("quit")};
 
-    ProgramRun run = runTestProgram(QStringLiteral(KZ_CLIENT_PATH), args, runtime.path());
+    ProgramRun run = client.run(folder.path(), steps);
     EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
-    EXPECT_TRUE(run.log.contains(QStringLiteral("script: command 8 -> window TAddress_ListForm")))
+    EXPECT_TRUE(
+        ScriptedClientRun::scriptLines(run).contains(QStringLiteral("script: command 8 -> window TAddress_ListForm")))
         << run.log.toStdString();
     EXPECT_TRUE(QFile::exists(picture));
 
     folder.db->exec(QStringLiteral("update Right_Group set Right_Group_RightType = 15 where Right_Class_ID = '3'"));
-    run = runTestProgram(QStringLiteral(KZ_CLIENT_PATH), args, runtime.path());
+    run = client.run(folder.path(), steps);
     EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
     EXPECT_FALSE(run.log.contains(QStringLiteral("TAddress_ListForm"))) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral("script: command 8 -> hidden"))) << run.log.toStdString();

@@ -1,15 +1,10 @@
-#include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
-#include <chrono>
-#include <future>
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "ScriptedClientRun.h"
 #include "client/core/KzSearchTemplate.h"
 #include "common/schema/KzSchema.h"
 
@@ -19,41 +14,9 @@
 // against an application server on PostgreSQL over TCP.
 namespace {
 
-class CustomerWindowRun : public ::testing::Test
+class CustomerWindowRun : public ::testing::TestWithParam<ProgramPlace>
 {
 protected:
-    void SetUp() override
-    {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    ProgramRun run(const QString &folder, const QStringList &steps)
-    {
-        const QString script = runtime.filePath(QStringLiteral("steps.txt"));
-        QFile file(script);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(steps.join(QLatin1Char('\n')).toUtf8());
-        file.close();
-        const QString runtimeDir = runtime.path();
-        auto result = std::async(std::launch::async, [=] {
-            return runTestProgram(QStringLiteral(KZ_CLIENT_PATH),
-                                  {QStringLiteral("--data-dir"), folder, QStringLiteral("--script"), script},
-                                  runtimeDir);
-        });
-        while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            QCoreApplication::processEvents();
-        return result.get();
-    }
-
-    static QStringList scriptLines(const ProgramRun &r)
-    {
-        QStringList lines;
-        for (const QString &line : r.log.split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("script: ")) && !line.startsWith(QLatin1String("script: main window")))
-                lines.append(line);
-        return lines;
-    }
-
     // Customers of the system user: one due today, one with a quote in its
     // name, and a stranger's that nobody here may see.
     static void seed(TestMainDb &db)
@@ -90,8 +53,8 @@ protected:
     // The pictures: the window as it opens, and after a keyword search.
     void runTwice(const QString &folder, const QString &picture)
     {
-        const QString png = runtime.filePath(picture + QStringLiteral(".png"));
-        const QString filledPng = runtime.filePath(picture + QStringLiteral("-keyword.png"));
+        const QString png = client.file(picture + QStringLiteral(".png"));
+        const QString filledPng = client.file(picture + QStringLiteral("-keyword.png"));
         const QStringList steps{QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
                                 QStringLiteral("command 29"),
                                 QStringLiteral("grab ") + png,
@@ -122,33 +85,29 @@ protected:
         };
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass);
-            const ProgramRun r = run(folder, steps);
+            const ProgramRun r = client.run(folder, steps);
             ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-            EXPECT_EQ(scriptLines(r), expected) << r.log.toStdString();
+            EXPECT_EQ(ScriptedClientRun::scriptLines(r), expected) << r.log.toStdString();
             EXPECT_GE(QImage(png).width(), 400);
         }
     }
 
-    QTemporaryDir runtime;
+    ScriptedClientRun client;
 };
 
 } // namespace
 
-TEST_F(CustomerWindowRun, OnTheEmbeddedDefault)
+TEST_P(CustomerWindowRun, FindsCustomersByKeywordTreeAndSavedSearchAcrossARestart)
 {
-    ClientFolder folder;
-    folder.makeJet();
-    seed(*folder.db);
-    runTwice(folder.path(), QStringLiteral("customers-embedded"));
+    ProgramPlaceFolder place;
+    if (!place.open(GetParam()))
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    seed(place.db());
+    runTwice(place.path(),
+             GetParam() == ProgramPlace::EmbeddedDefault ? QStringLiteral("customers-embedded")
+                                                         : QStringLiteral("customers-tcp"));
 }
 
-TEST_F(CustomerWindowRun, AgainstAnApplicationServerOnPostgreSQL)
-{
-    if (!TestPgServer::available())
-        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    TestAppServer server(TKzDBType::ADO);
-    seed(server.db());
-    ClientFolder folder;
-    folder.makeNetwork(server.port());
-    runTwice(folder.path(), QStringLiteral("customers-tcp"));
-}
+INSTANTIATE_TEST_SUITE_P(Places, CustomerWindowRun,
+                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
+                         programPlaceName);

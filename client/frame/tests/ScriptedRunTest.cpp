@@ -1,15 +1,11 @@
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <future>
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "ScriptedClientRun.h"
 #include "client/frame/KzCommandTable.h"
 
 // KzClient as a user runs it, driven by --script: on a fresh folder (the
@@ -19,43 +15,10 @@ namespace {
 class ScriptedRun : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    ProgramRun run(const QString &folder, const QStringList &steps) { return client.run(folder, steps); }
+    static QStringList scriptLines(const ProgramRun &r) { return ScriptedClientRun::scriptLines(r); }
 
-    // Runs the client on the folder with the steps; the test's event loop
-    // keeps turning meanwhile (an application server of the test answers).
-    ProgramRun run(const QString &folder, const QStringList &steps)
-    {
-        const QString script = runtime.filePath(QStringLiteral("steps.txt"));
-        QFile file(script);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(steps.join(QLatin1Char('\n')).toUtf8());
-        file.close();
-        const QString runtimeDir = runtime.path();
-        auto result = std::async(std::launch::async, [=] {
-            return runTestProgram(QStringLiteral(KZ_CLIENT_PATH),
-                                  {QStringLiteral("--data-dir"), folder, QStringLiteral("--script"), script},
-                                  runtimeDir);
-        });
-        while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            QCoreApplication::processEvents();
-        return result.get();
-    }
-
-    // The script's lines of the output.
-    static QStringList scriptLines(const ProgramRun &r)
-    {
-        QStringList lines;
-        for (const QString &line : r.log.split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("script: ")) && !line.startsWith(QLatin1String("script: main window"))
-                && !line.startsWith(QLatin1String("script: open ")))
-                lines.append(line);
-        return lines;
-    }
-
-    QTemporaryDir runtime;
+    ScriptedClientRun client;
     QTemporaryDir data;
 };
 
@@ -74,8 +37,8 @@ QList<int> everyCommand()
 TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
 {
     const QString folder = data.filePath(QStringLiteral("kz"));
-    const QString loginPng = runtime.filePath(QStringLiteral("login.png"));
-    const QString mainPng = runtime.filePath(QStringLiteral("main.png"));
+    const QString loginPng = client.file(QStringLiteral("login.png"));
+    const QString mainPng = client.file(QStringLiteral("main.png"));
     QStringList steps{QStringLiteral("grab ") + loginPng, QStringLiteral("login 管理部 admin wrong"),
                       QStringLiteral("login 管理部 admin"), QStringLiteral("grab ") + mainPng};
     for (int tag : everyCommand())
@@ -141,9 +104,9 @@ TEST_F(ScriptedRun, ABadStepEndsWithCodeThree)
 TEST_F(ScriptedRun, OverTcp)
 {
     TestAppServer server(TKzDBType::Jet);
-    ClientFolder client;
-    client.makeNetwork(server.port());
-    const ProgramRun r = run(client.path(),
+    ClientFolder folder;
+    folder.makeNetwork(server.port());
+    const ProgramRun r = run(folder.path(),
                              {QStringLiteral("login 管理部 admin nope"),
                               QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
                               QStringLiteral("command 18"), QStringLiteral("command 23"), QStringLiteral("quit")});
