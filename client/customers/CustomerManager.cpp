@@ -206,7 +206,6 @@ TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     m_dm->ContractGridView = DetailTabs->View(QStringLiteral("TabContract"));
     // ---- tab menus: the detail tabs' menus, right and double clicks
     TabMenus = new TCustomerTabMenus(*this);
-
     m_dm->DetailGridView = [tabs = QPointer<TCustomerDetailTabs>(DetailTabs)](const QString &name) {
         return tabs ? tabs->View(name) : nullptr;
     };

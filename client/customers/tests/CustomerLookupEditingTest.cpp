@@ -314,9 +314,8 @@ TEST_P(CustomerLookupEditingTest, DetailGridsFollowTheEditRightOfTheirTab)
     dm->ProjectDataSet.CreateDataSet({{QStringLiteral("Project_ID"), KzFieldType::String, 36}});
     dm->SetEditDetailRight();
     EXPECT_FALSE(grid.navigator()->buttonEnabled(KzNavButton::Edit));
-    dm->ProjectDataSet.Append();
-    dm->ProjectDataSet.FieldByName(QStringLiteral("Project_ID")).setAsString(QStringLiteral("P-1"));
-    dm->ProjectDataSet.Post();
+    // A row as a load brings it: the project checks and saving stay out of it.
+    dm->ProjectDataSet.AppendUnlogged({{QStringLiteral("Project_ID"), QStringLiteral("P-1")}});
     dm->SetEditDetailRight();
     EXPECT_TRUE(grid.navigator()->buttonEnabled(KzNavButton::Edit));
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
