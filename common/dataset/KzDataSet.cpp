@@ -1282,7 +1282,7 @@ void KzDataSet::modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, b
         for (int i = 0; i < int(m_defs.size()); ++i)
             if (kzSameFieldValue(m_defs[i].type, next[i], oldOriginal[i]))
                 next[i] = original[i];
-        rec->original = original;
+        rec->original() = original;
         rec->ownOriginal = true;
         rec->setValues(next);
         settleModified(rec);
