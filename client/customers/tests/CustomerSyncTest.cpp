@@ -339,6 +339,9 @@ TEST_P(CustomerSyncRulesTest, SkippedPartnersAndTargets)
     if (!client)
         return;
     fillCalendar();
+    // The module's own pending edit, made without its checks and saving.
+    int customerEvents = 0;
+    countEvents(dm->Cust_ActiveDataSet, customerEvents);
     world.fill(dm->Cust_ActiveDataSet);
     // Chance: a closed list; project: a list without the key field; after-sale:
     // a row being typed; campaigns: a module without ISyncActive; contracts:
