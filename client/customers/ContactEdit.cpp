@@ -11,6 +11,7 @@
 #include "client/customers/CustomerDialogParts.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -189,13 +190,7 @@ QWidget *TContactEditForm::EditorOf(const QString &fieldName) const
 
 bool TContactEditForm::EditorReadOnly(const QWidget *editor)
 {
-    if (auto *line = qobject_cast<const QLineEdit *>(editor))
-        return line->isReadOnly();
-    if (auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
-        return memo->isReadOnly();
-    if (auto *date = qobject_cast<const QAbstractSpinBox *>(editor))
-        return date->isReadOnly();
-    return !editor->isEnabled();
+    return kzEditorReadOnly(editor);
 }
 
 KzDataSet *TContactEditForm::DataSet() const

@@ -21,6 +21,7 @@
 #include "client/core/KzWhereParams.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzProgressPopup.h"
@@ -62,16 +63,6 @@ bool granted(const QString &rightName, TUserRightOper oper)
     }
 }
 
-QString labelKey(const QString &field)
-{
-    if (field == QLatin1String("Cust_Country"))
-        return QStringLiteral("CustomerForm_Country");
-    if (field == QLatin1String("Cust_Province"))
-        return QStringLiteral("CustomerForm_Province");
-    if (field == QLatin1String("Cust_City"))
-        return QStringLiteral("CustomerForm_City");
-    return QLatin1String("CustomerForm_") + field;
-}
 
 } // namespace
 
@@ -397,27 +388,12 @@ QLabel *TCustomerEditForm::LabelOf(const QString &fieldName) const
 
 bool TCustomerEditForm::EditorReadOnly(const QWidget *editor)
 {
-    if (!editor->isEnabled())
-        return true;
-    if (auto *line = qobject_cast<const QLineEdit *>(editor))
-        return line->isReadOnly();
-    if (auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
-        return memo->isReadOnly();
-    if (auto *date = qobject_cast<const QAbstractSpinBox *>(editor))
-        return date->isReadOnly();
-    return false;
+    return kzEditorReadOnly(editor);
 }
 
 void TCustomerEditForm::setEditorReadOnly(QWidget *editor, bool readOnly)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->setReadOnly(readOnly);
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
-        memo->setReadOnly(readOnly);
-    else if (auto *date = qobject_cast<QAbstractSpinBox *>(editor))
-        date->setReadOnly(readOnly);
-    else
-        editor->setEnabled(!readOnly);
+    kzSetEditorReadOnly(editor, readOnly);
 }
 
 KzDataSet *TCustomerEditForm::DataSet() const
@@ -463,7 +439,7 @@ void TCustomerEditForm::InitUI()
     }
     // The custom fields carry the names the administrator gave them.
     for (const FieldControl &c : std::as_const(m_controls)) {
-        const QString text = kzUiText(labelKey(c.field));
+        const QString text = kzUiText(kzCustomerFieldCaptionKey(c.field));
         if (auto *check = qobject_cast<QCheckBox *>(c.editor))
             check->setText(text);
         else

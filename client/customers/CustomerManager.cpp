@@ -90,17 +90,6 @@ QList<ListColumn> listColumns()
     return c;
 }
 
-// The caption key of a list column.
-QString captionKey(const QString &field)
-{
-    if (field == QLatin1String("Cust_Country"))
-        return QStringLiteral("CustomerForm_Country");
-    if (field == QLatin1String("Cust_Province"))
-        return QStringLiteral("CustomerForm_Province");
-    if (field == QLatin1String("Cust_City"))
-        return QStringLiteral("CustomerForm_City");
-    return QStringLiteral("CustomerForm_") + field;
-}
 
 // The window's own commands of the list menu and their caption keys.
 struct OwnCommand
@@ -420,7 +409,7 @@ void TCustomerManagerForm::InitUI()
     SearchButton->setText(kzUiText(QStringLiteral("CustomerManagerForm_Search")));
     for (const ListColumn &def : listColumns())
         if (const KzGridColumn *column = CustomerGrid->columnByField(def.field))
-            CustomerGrid->setColumnCaption(column->name, kzUiText(captionKey(def.field)));
+            CustomerGrid->setColumnCaption(column->name, kzUiText(kzCustomerFieldCaptionKey(def.field)));
     for (const OwnCommand &c : ownCommands())
         Command(QString::fromLatin1(c.name))->setText(kzUiText(QString::fromLatin1(c.captionKey)));
     for (const QString &item : customerMenuItems()) {
