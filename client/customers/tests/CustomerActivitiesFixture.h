@@ -45,15 +45,6 @@ protected:
     {
         exec(QStringLiteral("alter table %1 rename to %2").arg(from, to));
     }
-    static QString errorOf(const std::function<void()> &action)
-    {
-        try {
-            action();
-        } catch (const KzError &e) {
-            return e.message();
-        }
-        return QString();
-    }
     // Shows the tab's detail of the current customer.
     void showTab(TCustomerTabSheetType t)
     {

@@ -2,12 +2,16 @@
 
 #include <QDateTime>
 
+#include <functional>
 #include <memory>
+
+#include <sqlite3.h>
 
 #include "ClientTestSupport.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
 
 // The customer module's tests run in a client logged in as the built-in
 // system user (system group, department "管理部" left to each test) on the road
@@ -47,6 +51,39 @@ protected:
         client->setRight_Module_ID(QString(kzSystemGroupId));
         client->setUser_ID(QString(kzSystemUserId));
         return true;
+    }
+
+    // Makes every `operation` (insert, update or delete) on `table` fail in
+    // the database itself, so that a save's failure path can be shown.
+    void failOn(const QString &table, const QString &operation)
+    {
+        const QString trigger = QStringLiteral("kz_fail_%1_%2").arg(table, operation).toLower();
+        if (folder.db->type() == TKzDBType::ADO) {
+            folder.db->exec(QStringLiteral("create or replace function kz_fail() returns trigger language plpgsql as "
+                                           "'begin raise exception ''forced failure''; end'"));
+            folder.db->exec(QStringLiteral("create trigger %1 before %2 on %3 for each row execute function kz_fail()")
+                                .arg(trigger, operation, table));
+            return;
+        }
+        // Straight through SQLite: the trigger's body holds a ";" of its own.
+        sqlite3 *file = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.db->name().toUtf8().constData(), &file), SQLITE_OK);
+        const QByteArray sql = QStringLiteral("create trigger %1 before %2 on %3 begin "
+                                              "select raise(abort, 'forced failure'); end")
+                                   .arg(trigger, operation, table)
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_exec(file, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(file);
+    }
+    // The message of the error the action raises; empty when it raises none.
+    static QString errorOf(const std::function<void()> &action)
+    {
+        try {
+            action();
+        } catch (const KzError &e) {
+            return e.message();
+        }
+        return QString();
     }
 
     MessageRecorder messages;

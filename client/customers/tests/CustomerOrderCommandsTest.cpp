@@ -95,37 +95,7 @@ protected:
         return m;
     }
     static QVariant money(const char *text) { return QVariant::fromValue(amount(text)); }
-    static QString errorOf(const std::function<void()> &action)
-    {
-        try {
-            action();
-        } catch (const KzError &e) {
-            return e.message();
-        }
-        return QString();
-    }
     static bool listed(KzDataSet &ds, const QString &key, const QString &id) { return ds.Locate(key, id); }
-
-    // Every statement of the kind on the table fails from now on.
-    void failOn(const QString &table, const QString &operation)
-    {
-        const QString trigger = QStringLiteral("kz_fail_%1").arg(table).toLower();
-        if (folder.db->type() == TKzDBType::ADO) {
-            exec(QStringLiteral("create or replace function kz_fail() returns trigger language plpgsql as "
-                                "'begin raise exception ''forced failure''; end'"));
-            exec(QStringLiteral("create trigger %1 before %2 on %3 for each row execute function kz_fail()")
-                     .arg(trigger, operation, table));
-            return;
-        }
-        sqlite3 *file = nullptr;
-        ASSERT_EQ(sqlite3_open(folder.db->name().toUtf8().constData(), &file), SQLITE_OK);
-        const QByteArray sql = QStringLiteral("create trigger %1 before %2 on %3 begin "
-                                              "select raise(abort, 'forced failure'); end")
-                                   .arg(trigger, operation, table)
-                                   .toUtf8();
-        EXPECT_EQ(sqlite3_exec(file, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(file);
-    }
 
     // ---- fixtures: the records of C-ONE (and one of another customer)
     void saleOrder(const QString &id, bool reviewed)

@@ -70,27 +70,6 @@ protected:
                      .arg(p(1), p(2), p(3), p(4)),
                  {id, QString(kzSystemUserId), name, serialNO.isNull() ? QVariant() : QVariant(serialNO)});
     }
-    // Every statement of the kind on the table fails from now on.
-    void failOn(const QString &table, const QString &operation)
-    {
-        const QString trigger = QStringLiteral("kz_fail_%1_%2").arg(table, operation).toLower();
-        if (isPg()) {
-            db->exec(QStringLiteral("create or replace function kz_fail() returns trigger language plpgsql as "
-                                    "'begin raise exception ''forced failure''; end'"));
-            db->exec(QStringLiteral("create trigger %1 before %2 on %3 for each row execute function kz_fail()")
-                         .arg(trigger, operation, table));
-            return;
-        }
-        // Straight through SQLite: the trigger's body holds a ";" of its own.
-        sqlite3 *file = nullptr;
-        ASSERT_EQ(sqlite3_open(folder.db->name().toUtf8().constData(), &file), SQLITE_OK);
-        const QByteArray sql = QStringLiteral("create trigger %1 before %2 on %3 begin "
-                                              "select raise(abort, 'forced failure'); end")
-                                   .arg(trigger, operation, table)
-                                   .toUtf8();
-        EXPECT_EQ(sqlite3_exec(file, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(file);
-    }
     void loadAll() { dm->GetCustomerList(KzCustomerListKind::Standard, {}, {}); }
     KzField &cust(const char *name) { return dm->CustomerDataSet.FieldByName(QString::fromLatin1(name)); }
     KzField &contact(const char *name) { return dm->ContactDataSet.FieldByName(QString::fromLatin1(name)); }
@@ -102,15 +81,6 @@ protected:
         if (!serialNO.isNull())
             cust("Cust_SerialNO").setValue(serialNO);
         dm->CustomerDataSet.Post();
-    }
-    QString errorOf(const std::function<void()> &action)
-    {
-        try {
-            action();
-        } catch (const KzError &e) {
-            return e.message();
-        }
-        return QString();
     }
 
     std::unique_ptr<TKzDataBase> db;
