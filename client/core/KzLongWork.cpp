@@ -39,10 +39,12 @@ void kzRunLongWork(const QString &label, const std::function<void()> &work)
 
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
+    // The indicator shows before the work starts, so it never races the
+    // work's first steps and always frames them.
     std::function<void()> endShowing;
     if (const KzLongWorkIndicator &indicator = installedIndicator())
         endShowing = indicator(label);
+    worker->start();
     if (!worker->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();

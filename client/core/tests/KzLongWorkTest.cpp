@@ -24,9 +24,8 @@ TEST(LongWorkCore, WorksOnAWorkerBetweenTheIndicatorsBeginningAndEnd)
         events << QStringLiteral("work");
     });
     EXPECT_NE(workThread, QThread::currentThread());
-    ASSERT_EQ(events.size(), 3);
-    EXPECT_EQ(events.first(), QStringLiteral("show 备份"));
-    EXPECT_EQ(events.last(), QStringLiteral("hide"));
+    // The indicator frames the work: shown before it starts, hidden after.
+    EXPECT_EQ(events, QStringList({QStringLiteral("show 备份"), QStringLiteral("work"), QStringLiteral("hide")}));
 
     events.clear();
     try {

@@ -101,6 +101,16 @@ KzUdpTiming fastTiming()
     return t;
 }
 
+// For tests that read the exact datagrams sent: resends wait a second, so a
+// loaded machine's scheduling delays cannot add one.
+KzUdpTiming calmTiming()
+{
+    KzUdpTiming t = fastTiming();
+    t.initialRtoMs = 1000;
+    t.minRtoMs = 1000;
+    return t;
+}
+
 struct Pair
 {
     RecordingSocket *aLog;
@@ -133,7 +143,7 @@ struct Pair
 TEST(UdpExchange, RecordOf1439PackedBytesIsOneChunkAnsweredBySix)
 {
     const TDBService record = recordOfPackedSize(1439);
-    Pair p;
+    Pair p(calmTiming());
     auto sending = std::async(std::launch::async, [&] { return p.ea->SendService(record); });
     TDBService received;
     ASSERT_TRUE(p.eb->ReceiveService(received));
@@ -146,7 +156,7 @@ TEST(UdpExchange, RecordOf1439PackedBytesIsOneChunkAnsweredBySix)
 TEST(UdpExchange, RecordOf1440PackedBytesIsTwoChunks)
 {
     const TDBService record = recordOfPackedSize(1440);
-    Pair p;
+    Pair p(calmTiming());
     auto sending = std::async(std::launch::async, [&] { return p.ea->SendService(record); });
     TDBService received;
     ASSERT_TRUE(p.eb->ReceiveService(received));
