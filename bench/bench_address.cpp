@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio_reporter.h"
 #include "client/core/KzDataSetModel.h"
 #include "client/core/KzDataSource.h"
 #include "common/dataset/KzDataSet.h"
@@ -146,7 +147,6 @@ Book &book(TKzDBType type)
     return *b;
 }
 
-std::map<std::string, double> g_ms;
 
 // ---------------------------------------------------------------- ours
 
@@ -281,23 +281,12 @@ void BM_Plain_libpq(benchmark::State &state)
     PQfinish(c);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred)
-                g_ms[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-    }
-};
 
-void printRatio(const char *what, const char *ours, const char *plain)
+void printRatio(const KzRatioReporter &reporter, const char *what, const char *ours, const char *plain)
 {
-    if (g_ms.count(ours) && g_ms.count(plain) && g_ms[plain] > 0)
+    if (const double ratio = reporter.ratio(ours, plain))
         std::printf("address book of %d entries opened and filtered, %s: ours %.2f ms / plain %.2f ms = %.2f\n",
-                    kEntries, what, g_ms[ours], g_ms[plain], g_ms[ours] / g_ms[plain]);
+                    kEntries, what, reporter.time(ours), reporter.time(plain), ratio);
 }
 
 } // namespace
@@ -311,10 +300,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    KzRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio("SQLite, ours / sqlite3", "BM_Ours_SQLite", "BM_Plain_sqlite3");
-    printRatio("PostgreSQL, ours / libpq", "BM_Ours_PostgreSQL", "BM_Plain_libpq");
+    printRatio(reporter, "SQLite, ours / sqlite3", "BM_Ours_SQLite", "BM_Plain_sqlite3");
+    printRatio(reporter, "PostgreSQL, ours / libpq", "BM_Ours_PostgreSQL", "BM_Plain_libpq");
     std::fflush(stdout);
     g_books.clear();
     benchmark::Shutdown();

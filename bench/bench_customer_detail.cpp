@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/bench_ratio_reporter.h"
 #include "client/core/KzDataSetModel.h"
 #include "client/core/KzDataSource.h"
 #include "common/dataset/KzDataSet.h"
@@ -249,19 +250,7 @@ void BM_LibpqSameSql(benchmark::State &state)
     PQfinish(conn);
 }
 
-std::map<std::string, double> g_ms;
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred)
-                g_ms[run.benchmark_name().substr(0, run.benchmark_name().find("/iterations"))] = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 
@@ -277,12 +266,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_dir = &dir;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    KzRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [](const char *ours, const char *plain, const char *what) {
-        if (g_ms.count(ours) && g_ms.count(plain) && g_ms[plain] > 0)
-            std::printf("activity tab of %d activities, %s: ours / plain tool %.2f\n", kActivities, what,
-                        g_ms[ours] / g_ms[plain]);
+    const auto ratio = [&reporter](const char *ours, const char *plain, const char *what) {
+        if (const double r = reporter.ratio(ours, plain))
+            std::printf("activity tab of %d activities, %s: ours / plain tool %.2f\n", kActivities, what, r);
     };
     ratio("BM_ActivityTab/SQLite", "BM_Sqlite3SameSql", "SQLite (sqlite3 C API)");
     ratio("BM_ActivityTab/PostgreSQL", "BM_LibpqSameSql", "PostgreSQL (libpq)");

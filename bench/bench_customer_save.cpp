@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/bench_ratio_reporter.h"
 #include "ClientTestSupport.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -374,35 +375,6 @@ KZ_SAVE_BENCHMARKS(0);
 KZ_SAVE_BENCHMARKS(1);
 
 // Keeps each run's real time per iteration and prints the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const
-    {
-        for (const char *what : {"BM_SaveCustomerFiveContacts", "BM_DeleteCustomer1000"}) {
-            for (const char *arg : {"0", "1"}) {
-                const auto ours = m_seconds.find(std::string(what) + "_Ours/" + arg + "/iterations:5/real_time");
-                const auto ours2 = m_seconds.find(std::string(what) + "_Ours/" + arg + "/real_time");
-                const auto plain = m_seconds.find(std::string(what) + "_Plain/" + arg + "/iterations:5/real_time");
-                const auto plain2 = m_seconds.find(std::string(what) + "_Plain/" + arg + "/real_time");
-                const double o = ours != m_seconds.end() ? ours->second : ours2 != m_seconds.end() ? ours2->second : 0;
-                const double p = plain != m_seconds.end() ? plain->second : plain2 != m_seconds.end() ? plain2->second : 0;
-                if (o > 0 && p > 0)
-                    std::printf("%s on %s: ours / plain = %.2f\n", what, *arg == '0' ? "SQLite" : "PostgreSQL", o / p);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 
 } // namespace
 
@@ -411,9 +383,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    KzRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    for (const char *what : {"BM_SaveCustomerFiveContacts", "BM_DeleteCustomer1000"}) {
+        for (const char *arg : {"0", "1"}) {
+            const std::string suffix = std::string("/") + arg;
+            if (const double r = reporter.ratio(what + std::string("_Ours") + suffix, what + std::string("_Plain") + suffix))
+                std::printf("%s on %s: ours / plain = %.2f\n", what, *arg == '0' ? "SQLite" : "PostgreSQL", r);
+        }
+    }
     benchmark::Shutdown();
     g_clients.clear();
     return 0;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/bench_ratio_reporter.h"
 #include "ClientTestSupport.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -157,28 +158,6 @@ BENCHMARK(BM_MirrorOneActivityIntoThreeModules)->Unit(benchmark::kMicrosecond)->
 BENCHMARK(BM_LocateAndChangeInOneDataSet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Keeps each run's real time per iteration and prints the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                m_seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio() const
-    {
-        const auto mirror = m_seconds.find("BM_MirrorOneActivityIntoThreeModules");
-        const auto single = m_seconds.find("BM_LocateAndChangeInOneDataSet");
-        if (mirror != m_seconds.end() && single != m_seconds.end() && single->second > 0)
-            std::printf("mirroring into three modules / locating and changing in one dataset = %.2f\n",
-                        mirror->second / single->second);
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 
 } // namespace
 
@@ -187,9 +166,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    KzRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    if (const double r = reporter.ratio("BM_MirrorOneActivityIntoThreeModules", "BM_LocateAndChangeInOneDataSet"))
+        std::printf("mirroring into three modules / locating and changing in one dataset = %.2f\n", r);
     benchmark::Shutdown();
     g_client.reset();
     return 0;
