@@ -80,8 +80,10 @@ struct AppServer
         const KzSecretBox box =
             KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
         port = freePort();
+        // As many pooled engines as the busiest figure has clients, as pgbench
+        // there has connections: a call never queues for an engine.
         const QList<QPair<QString, QString>> settings{
-            {"Port", QString::number(port)}, {"PoolSize", "32"}, {"Protocol", "TCP"},
+            {"Port", QString::number(port)}, {"PoolSize", "64"}, {"Protocol", "TCP"},
             {"MaxConnections", QString::number(maxConnections)},
             {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
             {"UserName", pg.user}, {"DBPassword", pg.password}};

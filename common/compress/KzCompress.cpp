@@ -1,5 +1,7 @@
 #include "common/compress/KzCompress.h"
 
+#include "common/compress/KzSmallDeflate.h"
+
 #include "common/types/KzError.h"
 
 #include <QBuffer>
@@ -374,6 +376,17 @@ void CompressDataBlock(QByteArray &payload)
     if (payload.isEmpty())
         return;
     const qint32 length = checkedCompressLength(payload.size());
+    if (size_t(length) <= kzSmallDeflateLimit) {
+        QByteArray result(BlockHeadRoom + 4 + qsizetype(kzSmallDeflateBound(size_t(length))), Qt::Uninitialized);
+        writeLength(result.data() + BlockHeadRoom, length);
+        const size_t written =
+            kzSmallDeflate(reinterpret_cast<const unsigned char *>(payload.constData()), size_t(length),
+                           reinterpret_cast<unsigned char *>(result.data() + BlockHeadRoom + 4));
+        result.resize(BlockHeadRoom + 4 + qsizetype(written));
+        result.remove(0, BlockHeadRoom);
+        payload = std::move(result);
+        return;
+    }
     libdeflate_compressor *compressor = DeflateTools::compressor();
     const size_t bound = libdeflate_zlib_compress_bound(compressor, size_t(length));
     QByteArray result(BlockHeadRoom + 4 + qsizetype(bound), Qt::Uninitialized);

@@ -9,7 +9,8 @@ class QIODevice;
 // uncompressed length first (4 bytes, little-endian, signed) and a zlib
 // stream (RFC 1950) after it:
 //  - data blocks (TCP): level 9 (header 78 DA), written and read whole by
-//    libdeflate; an empty payload travels as is;
+//    libdeflate, small ones (up to kzSmallDeflateLimit bytes) written by
+//    kzSmallDeflate; an empty payload travels as is;
 //  - streams (UDP): zlib's default level (header 78 9C), through zlib.
 // Any zlib reader inflates our blocks, and we read any zlib writer's.
 // Reading never trusts the length: a negative length, one above the limit, or

@@ -210,9 +210,11 @@ class KzConnectionThread : public QThread
 {
 public:
     KzConnectionThread(TSocketDispatcher::Private *d, int fd, KzConnectionInfo info)
-        : m_d(d), m_fd(fd), m_controlFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_info(std::move(info)) {}
+        : m_d(d), m_fd(fd), m_controlFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_info(std::move(info)),
+          m_lastActivityMs(m_info.lastActivity.toMSecsSinceEpoch()) {}
     ~KzConnectionThread() override;
     void requestStop();   // under the dispatcher's mutex
+    qint64 lastActivityMs() const { return m_lastActivityMs.load(std::memory_order_relaxed); }
 
 protected:
     void run() override;
@@ -229,7 +231,10 @@ private:
     // only once the thread left the dispatcher's list (under its mutex).
     int m_controlFd;
     KzConnectionInfo m_info;
-    QDateTime m_lastSignalled;
+    // Written twice a call by this thread alone and read by connections():
+    // no lock and no local-time conversion on the call's path.
+    std::atomic<qint64> m_lastActivityMs;
+    qint64 m_lastSignalledMs = 0;
 };
 
 class TSocketDispatcher::Private
@@ -424,23 +429,18 @@ void KzConnectionThread::requestStop()
 
 void KzConnectionThread::touch()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    {
-        std::lock_guard lock(m_d->mutex);
-        auto it = m_d->rows.find(m_info.id);
-        if (it != m_d->rows.end())
-            it->second.lastActivity = now;
-    }
-    m_info.lastActivity = now;
-    if (!m_lastSignalled.isValid() || m_lastSignalled.msecsTo(now) >= 1000) {
-        m_lastSignalled = now;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_lastActivityMs.store(now, std::memory_order_relaxed);
+    if (now - m_lastSignalledMs >= 1000) {
+        m_lastSignalledMs = now;
+        m_info.lastActivity = QDateTime::fromMSecsSinceEpoch(now);
         Q_EMIT m_d->q->connectionChanged(m_info);
     }
 }
 
 bool KzConnectionThread::idleCheck()
 {
-    const qint64 silentMs = m_info.lastActivity.msecsTo(QDateTime::currentDateTime());
+    const qint64 silentMs = QDateTime::currentMSecsSinceEpoch() - lastActivityMs();
     if (silentMs <= m_d->idleLimitMs())
         return true;
     if (m_info.peerAddress.isEmpty())
@@ -662,8 +662,12 @@ QList<KzConnectionInfo> TSocketDispatcher::connections() const
 {
     std::lock_guard lock(d->mutex);
     QList<KzConnectionInfo> list;
-    for (const auto &[id, info] : d->rows)
+    for (const auto &[id, info] : d->rows) {
         list.append(info);
+        const auto thread = d->active.find(id);
+        if (thread != d->active.end())
+            list.last().lastActivity = QDateTime::fromMSecsSinceEpoch(thread->second->lastActivityMs());
+    }
     return list;
 }
 

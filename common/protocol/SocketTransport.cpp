@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "common/compress/KzCompress.h"
@@ -114,6 +115,7 @@ void TSocketTransport::connectTo(const QString &addressOrHost, quint16 port, int
             const int one = 1;
             ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             m_socket = s;
+            m_readTimeoutMs = 0;
             m_connected = true;
             break;
         }
@@ -176,6 +178,10 @@ void TSocketTransport::failLimit(const QString &message)
 
 int TSocketTransport::releaseSocket()
 {
+    if (m_socket >= 0 && m_readTimeoutMs != 0) {
+        const timeval none{}; // the new owner's blocking reads wait as it says
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+    }
     const int socket = m_socket;
     m_socket = -1;
     m_connected = false;
@@ -199,17 +205,44 @@ bool TSocketTransport::waitForInput(int timeoutMs)
 {
     if (!connected())
         throw KzError(QStringLiteral("Error reading from socket"));
-    return inboxBytes() > 0 || pollReadable(timeoutMs);
+    return inboxBytes() > 0 || fillInbox(timeoutMs);
+}
+
+void TSocketTransport::setReadTimeout(int timeoutMs)
+{
+    if (timeoutMs == m_readTimeoutMs)
+        return;
+    timeval limit{};
+    if (timeoutMs > 0) {
+        limit.tv_sec = timeoutMs / 1000;
+        limit.tv_usec = (timeoutMs % 1000) * 1000;
+    }
+    if (::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
+        failSocket(errno);
+    m_readTimeoutMs = timeoutMs;
 }
 
 bool TSocketTransport::fillInbox(int timeoutMs)
 {
     if (m_inbox.size() < InboxSize)
         m_inbox.resize(InboxSize);
-    bool waited = false;
+    // Waiting is a blocking read: one call where a poll and a read took two.
+    // A time limit is kept in slices of at most a second, so that the socket's
+    // read time-out is set again only in the last second of a wait.
+    const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                : QDeadlineTimer(qint64(timeoutMs)));
     for (;;) {
-        // Try first: a peer's block has usually arrived by the time we read.
-        const ssize_t n = ::recv(m_socket, m_inbox.data(), size_t(InboxSize), MSG_DONTWAIT);
+        int flags = 0;
+        if (deadline.isForever()) {
+            setReadTimeout(0);
+        } else {
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0)
+                flags = MSG_DONTWAIT; // one look at what has come
+            else
+                setReadTimeout(int(qMin<qint64>(left, 1000)));
+        }
+        const ssize_t n = ::recv(m_socket, m_inbox.data(), size_t(InboxSize), flags);
         if (n > 0) {
             m_inAt = 0;
             m_inEnd = n;
@@ -221,11 +254,8 @@ bool TSocketTransport::fillInbox(int timeoutMs)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             failSocket(errno);
-        if (waited && timeoutMs >= 0)
+        if (flags == MSG_DONTWAIT)
             return false;
-        if (!pollReadable(timeoutMs) && timeoutMs >= 0)
-            return false;
-        waited = true;
     }
 }
 

@@ -48,9 +48,9 @@ public:
     QString peerAddress() const;
     quint16 localPort() const;
 
-    // Waits up to timeoutMs (negative: without limit) until input is there
-    // (in the inbox or on the socket), or the socket ends or fails; false
-    // when the time ran out first.
+    // Waits up to timeoutMs (negative: without limit) until input is there,
+    // reading what came into the inbox; false when the time ran out first.
+    // A socket that ends or fails while waiting raises KzError.
     bool waitForInput(int timeoutMs);
 
     // Waits for readable data (waitForInput without limit, else looks once)
@@ -77,6 +77,9 @@ private:
     bool fillInbox(int timeoutMs);
     // Waits until the socket is readable; false on time-out.
     bool pollReadable(qint64 timeoutMs);
+    // The socket's read time-out for blocking reads (0: none), set only
+    // when it changes.
+    void setReadTimeout(int timeoutMs);
     qsizetype inboxBytes() const { return m_inEnd - m_inAt; }
     void readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline,
                    bool toleranceForZero);
@@ -89,6 +92,7 @@ private:
     QByteArray m_inbox;         // bytes read ahead: m_inAt..m_inEnd
     qsizetype m_inAt = 0;
     qsizetype m_inEnd = 0;
+    int m_readTimeoutMs = 0;    // what SO_RCVTIMEO holds
     KzBudgetLease m_lease;
 };
 

@@ -179,6 +179,54 @@ TEST_F(KzCompressTest, PlainZlibAndOurBlocksReadEachOther)
     }
 }
 
+// Small blocks have a writer of their own; plain zlib must read every one of
+// them, whatever repeats they hold, and they stay about as small as zlib's.
+TEST_F(KzCompressTest, SmallBlocksAreZlibStreamsThatZlibReads)
+{
+    const QByteArray text = QByteArray("客户资料 Lookup_ID FieldName 销售部 ");
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"one byte", QByteArray(1, 'x')},
+        {"two bytes", QByteArray("ab")},
+        {"three equal bytes", QByteArray(3, 'q')},
+        {"a run one longer than the longest match", QByteArray(259, 'z')},
+        {"a run of the largest small size", QByteArray(512, 'z')},
+        {"repeats far back", randomBytes(200, 11) + randomBytes(100, 12) + randomBytes(200, 11)},
+        {"text", text.repeated(12).left(512)},
+        {"incompressible: stored", randomBytes(512, 5)},
+        {"just above the small size", text.repeated(20).left(513)},
+        {"zero bytes", QByteArray(300, '\0')},
+    };
+    for (const Case &c : cases) {
+        QByteArray block = c.data;
+        CompressDataBlock(block);
+        EXPECT_EQ(block.left(4), lengthField(qint32(c.data.size()))) << c.what;
+        EXPECT_EQ(block.mid(4, 2), QByteArray("\x78\xDA")) << c.what;
+        EXPECT_EQ(zlibInflate(block.mid(4), c.data.size()), c.data) << c.what;
+        EXPECT_LE(block.size() - 4, c.data.size() + 11) << c.what;
+        EXPECT_LE(block.size() - 4, zlibOf(c.data, 9).size() * 115 / 100 + 8) << c.what;
+        DecompressDataBlock(block);
+        EXPECT_EQ(block, c.data) << c.what;
+    }
+    // Every small size, over inputs with short and long repeats.
+    QRandomGenerator random(42);
+    for (int size = 1; size <= 520; ++size) {
+        QByteArray data(size, Qt::Uninitialized);
+        const int alphabet = 2 + int(random.bounded(30));
+        for (char &ch : data)
+            ch = char('a' + random.bounded(alphabet));
+        if (size > 40)
+            data.replace(int(random.bounded(size / 2)), 20, data.mid(size / 2, 20));
+        QByteArray block = data;
+        CompressDataBlock(block);
+        ASSERT_EQ(zlibInflate(block.mid(4), size), data) << "size " << size;
+    }
+}
+
 TEST_F(KzCompressTest, EmptyAndZeroLengthBlocksPassUnchanged)
 {
     const QByteArray unchanged[] = {QByteArray(), QByteArray("\x01\x02", 2), QByteArray("abc"),
