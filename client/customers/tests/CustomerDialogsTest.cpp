@@ -819,8 +819,9 @@ TEST_P(ActivityEditorTest, AddToCalendarGoesByTheOwningModule)
             EXPECT_EQ(calls[0].msg, QStringLiteral("第一行\n第二行"));
             EXPECT_EQ(calls[0].contact, QStringLiteral("张三"));
             EXPECT_EQ(calls[0].location, QStringLiteral("上海"));
-            if (*c.kind == KzSchedulerServices::PartyKind::Customer)
+            if (*c.kind == KzSchedulerServices::PartyKind::Customer) {
                 EXPECT_EQ(calls[0].party, QStringLiteral("甲公司"));
+            }
         }
         EXPECT_EQ(actives.State(), KzDataSetState::Insert); // the activity itself is untouched
         form->close();
