@@ -1,5 +1,7 @@
 #include "common/engine/KzDeltaWriter.h"
 
+#include <QScopeGuard>
+
 #include <QHash>
 #include <QList>
 
@@ -108,6 +110,17 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
         }
     }
 
+    // Statements are queued (sent without waiting for each answer) unless a
+    // log entry must follow each one; a statement that fails stops the rest.
+    auto cleanup = qScopeGuard([this] { m_db.dropQueued(); });
+    const auto run = [&](const QString &sql, const QVariantList &binds, const std::function<void(qint64)> &checked,
+                         const QString &errorSuffix, const QString &operation) {
+        m_db.execQueued(sql, binds, checked ? checked : [](qint64) {}, errorSuffix);
+        if (log && !operation.isEmpty()) {
+            m_db.flushQueued();
+            log(operation);
+        }
+    };
     const QList<KzDeltaRow> &rows = packet.rows;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const KzDeltaRow &row = rows.at(r);
@@ -153,10 +166,11 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
                 + QStringLiteral(" where ") + keyColumn + u'=' + m_db.placeholder(int(binds.size()));
             for (const QString &g : std::as_const(guards))
                 sql += QStringLiteral(" and ") + g;
-            const qint64 affected = m_db.execPrepared(sql, binds);
-            if (m_guarded && affected == 0)
-                throw KzError(kzConcurrentChangeMessage());
-            log(QStringLiteral("update"));
+            const bool guarded = m_guarded;
+            run(sql, binds, [guarded](qint64 affected) {
+                if (guarded && affected == 0)
+                    throw KzError(kzConcurrentChangeMessage());
+            }, QString(), QStringLiteral("update"));
             break;
         }
         case KzUpdateStatus::Inserted: {
@@ -178,24 +192,21 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
                 break;
             const QString sql = QStringLiteral("insert into ") + m_table + QStringLiteral(" (") + names.join(u',')
                 + QStringLiteral(")  values(") + marks.join(u',') + u')';
-            try {
-                m_db.execPrepared(sql, binds);
-            } catch (const KzError &e) {
-                throw KzError(e.message() + u'\r' + sql);
-            }
-            if (m_table.compare(QLatin1String("SystemLog"), Qt::CaseInsensitive) != 0)
-                log(QStringLiteral("insert"));
+            run(sql, binds, {}, u'\r' + sql,
+                m_table.compare(QLatin1String("SystemLog"), Qt::CaseInsensitive) != 0 ? QStringLiteral("insert")
+                                                                                       : QString());
             break;
         }
         case KzUpdateStatus::Deleted: {
             const QString sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" where ") + keyColumn
                 + u'=' + m_db.placeholder(1);
-            m_db.execPrepared(sql, {keyValue(row.values)});
-            log(QStringLiteral("delete"));
+            run(sql, {keyValue(row.values)}, {}, QString(), QStringLiteral("delete"));
             break;
         }
         case KzUpdateStatus::Modified:
             break; // a modified row without its old row carries no key
         }
     }
+    m_db.flushQueued();
+    cleanup.dismiss();
 }

@@ -20,11 +20,27 @@ bool runQuietly(PGconn *conn, const QByteArray &sql)
 
 } // namespace
 
-QByteArray KzPgStatements::nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types)
+namespace {
+
+QByteArray entryKey(const QByteArray &sql, const std::vector<Oid> &types)
 {
     QByteArray key = sql;
     key.append('\0');
     key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    return key;
+}
+
+} // namespace
+
+QByteArray KzPgStatements::preparedName(const QByteArray &sql, const std::vector<Oid> &types) const
+{
+    const auto it = m_entries.constFind(entryKey(sql, types));
+    return it == m_entries.constEnd() ? QByteArray() : it->name;
+}
+
+QByteArray KzPgStatements::nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types)
+{
+    const QByteArray key = entryKey(sql, types);
     auto it = m_entries.find(key);
     if (it == m_entries.end()) {
         if (m_entries.size() >= kMaxEntries || m_prepared >= kMaxPrepared)

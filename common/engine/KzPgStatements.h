@@ -18,6 +18,9 @@ public:
     // use; empty when it runs unprepared this time. KzError when the server
     // refuses the text (the message it would give for running it).
     QByteArray nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types);
+    // The name `sql` already runs under; empty when it is not prepared. Asks
+    // nothing of the server and changes nothing.
+    QByteArray preparedName(const QByteArray &sql, const std::vector<Oid> &types) const;
     // Forgets one statement (its plan no longer fits the tables).
     void forget(PGconn *conn, const QByteArray &name);
     // Forgets every statement.

@@ -1,5 +1,7 @@
 #include "common/engine/TKzDataBase.h"
 
+#include <functional>
+
 #include "common/util/KzDatabaseAdmin.h"
 
 #include <QElapsedTimer>
@@ -522,36 +524,55 @@ struct TKzDataBase::Pg
         return QString::fromUtf8(m).trimmed();
     }
 
+    // A statement's parameters as libpq takes them.
+    struct Params
+    {
+        std::vector<BindValue> values;
+        std::vector<const char *> ptrs;
+        std::vector<int> lengths, formats;
+        std::vector<Oid> types;
+
+        Params(const QVariantList &binds, KzDialect dialect)
+        {
+            const int n = int(binds.size());
+            values.reserve(n);
+            ptrs.resize(n);
+            lengths.resize(n);
+            formats.resize(n);
+            types.resize(n);
+            for (int i = 0; i < n; ++i) {
+                values.push_back(toBind(binds.at(i), dialect));
+                BindValue &b = values.back();
+                switch (b.kind) {
+                case BindValue::Null: ptrs[i] = nullptr; break;
+                case BindValue::Int: b.bytes = QByteArray::number(b.i); break;
+                // The shortest text that reads back as the same double: 100.1,
+                // not 100.09999999999999, which a numeric column compares as less.
+                case BindValue::Double: b.bytes = QByteArray::number(b.d, 'g', QLocale::FloatingPointShortest); break;
+                default: break;
+                }
+                if (b.kind != BindValue::Null)
+                    ptrs[i] = b.bytes.constData() ? b.bytes.constData() : "";
+                lengths[i] = int(b.bytes.size());
+                formats[i] = b.kind == BindValue::Blob ? 1 : 0;
+                types[i] = b.kind == BindValue::Blob ? Oid(OidBytea) : Oid(0);
+            }
+        }
+        int count() const { return int(values.size()); }
+    };
+
     PGresult *run(const KzSqlStatement &st, KzDialect dialect)
     {
-        const int n = int(st.binds.size());
-        std::vector<BindValue> values;
-        values.reserve(n);
-        std::vector<const char *> ptrs(n);
-        std::vector<int> lengths(n), formats(n);
-        std::vector<Oid> types(n);
-        for (int i = 0; i < n; ++i) {
-            values.push_back(toBind(st.binds.at(i), dialect));
-            BindValue &b = values.back();
-            switch (b.kind) {
-            case BindValue::Null: ptrs[i] = nullptr; break;
-            case BindValue::Int: b.bytes = QByteArray::number(b.i); break;
-            // The shortest text that reads back as the same double: 100.1,
-            // not 100.09999999999999, which a numeric column compares as less.
-            case BindValue::Double: b.bytes = QByteArray::number(b.d, 'g', QLocale::FloatingPointShortest); break;
-            default: break;
-            }
-            if (b.kind != BindValue::Null)
-                ptrs[i] = b.bytes.constData() ? b.bytes.constData() : "";
-            lengths[i] = int(b.bytes.size());
-            formats[i] = b.kind == BindValue::Blob ? 1 : 0;
-            types[i] = b.kind == BindValue::Blob ? Oid(OidBytea) : Oid(0);
-        }
+        finishQueued(); // answers still owed come first, in order
+        const Params params(st.binds, dialect);
+        const int n = params.count();
         const QByteArray sql = st.text.toUtf8();
-        const QByteArray name = prepared ? statements.nameFor(conn, sql, types) : QByteArray();
+        const QByteArray name = prepared ? statements.nameFor(conn, sql, params.types) : QByteArray();
         PGresult *r = name.isEmpty()
-            ? PQexecParams(conn, sql.constData(), n, types.data(), ptrs.data(), lengths.data(), formats.data(), 0)
-            : PQexecPrepared(conn, name.constData(), n, ptrs.data(), lengths.data(), formats.data(), 0);
+            ? PQexecParams(conn, sql.constData(), n, params.types.data(), params.ptrs.data(), params.lengths.data(),
+                           params.formats.data(), 0)
+            : PQexecPrepared(conn, name.constData(), n, params.ptrs.data(), params.lengths.data(),
+                             params.formats.data(), 0);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const QString message = lastError(r);
@@ -594,6 +615,116 @@ struct TKzDataBase::Pg
     {
         const QByteArray head = sql.trimmed().left(6).toLower();
         return head.startsWith("alter") || head.startsWith("drop") || head.startsWith("create");
+    }
+
+    // Statements sent ahead in pipeline mode, answered in order by
+    // finishQueued(). A statement whose text is not prepared yet ends the
+    // pipeline first: preparing it takes a round trip of its own.
+    struct Queued
+    {
+        std::function<void(qint64)> checked;
+        QString errorSuffix;
+    };
+    std::vector<Queued> queued;
+    bool piping = false;
+    static constexpr std::size_t kMaxQueued = 256; // answers waiting stay small
+
+    void queue(const KzSqlStatement &st, KzDialect dialect, Queued entry)
+    {
+        const Params params(st.binds, dialect);
+        const QByteArray sql = st.text.toUtf8();
+        QByteArray name = statements.preparedName(sql, params.types);
+        if (name.isEmpty()) {
+            finishQueued();
+            const bool was = std::exchange(prepared, false);
+            PGresult *r = nullptr;
+            try {
+                name = statements.nameFor(conn, sql, params.types);
+                if (name.isEmpty())
+                    r = run(st, dialect); // its first use runs unprepared
+            } catch (const KzError &e) {
+                prepared = was;
+                throw KzError(e.message() + entry.errorSuffix);
+            }
+            prepared = was;
+            if (r) {
+                const qint64 affected = QByteArray(PQcmdTuples(r)).toLongLong();
+                PQclear(r);
+                entry.checked(affected);
+                return;
+            }
+        }
+        if (!piping) {
+            if (PQenterPipelineMode(conn) != 1)
+                throw KzError(lastError());
+            piping = true;
+        }
+        if (PQsendQueryPrepared(conn, name.constData(), params.count(), params.ptrs.data(), params.lengths.data(),
+                                params.formats.data(), 0)
+            != 1) {
+            const QString message = lastError();
+            finishQuietly();
+            throw KzError(message + entry.errorSuffix);
+        }
+        queued.push_back(std::move(entry));
+        if (queued.size() >= kMaxQueued)
+            finishQueued();
+    }
+
+    // Takes every answer of the pipeline and leaves pipeline mode; raises the
+    // first failure (a statement's error, or what its check raised), after
+    // which the server skipped the rest.
+    void finishQueued()
+    {
+        if (!piping)
+            return;
+        QString failure;
+        bool lost = PQpipelineSync(conn) != 1;
+        for (Queued &entry : queued) {
+            if (lost)
+                break;
+            PGresult *r = PQgetResult(conn);
+            if (!r) {
+                lost = true;
+                break;
+            }
+            const ExecStatusType status = PQresultStatus(r);
+            if (failure.isEmpty()) {
+                if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                    try {
+                        entry.checked(QByteArray(PQcmdTuples(r)).toLongLong());
+                    } catch (const KzError &e) {
+                        failure = e.message();
+                    }
+                } else {
+                    failure = lastError(r) + entry.errorSuffix;
+                }
+            }
+            PQclear(r);
+            while ((r = PQgetResult(conn)) != nullptr) // the end of this statement's answer
+                PQclear(r);
+        }
+        if (!lost) {
+            PGresult *sync = PQgetResult(conn); // the pipeline's end
+            lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+            PQclear(sync);
+        }
+        if (lost && failure.isEmpty())
+            failure = lastError();
+        PQexitPipelineMode(conn);
+        queued.clear();
+        piping = false;
+        if (!failure.isEmpty())
+            throw KzError(failure);
+    }
+
+    // Ends a pipeline that is being given up; its errors no longer matter.
+    void finishQuietly() noexcept
+    {
+        try {
+            finishQueued();
+        } catch (...) {
+        }
     }
 
     void loadOrigin(Oid table)
@@ -1156,6 +1287,41 @@ qint64 TKzDataBase::execPrepared(const QString &sql, const QVariantList &binds)
         throw KzError(QStringLiteral("数据库未连接！"));
     PreparedUse use(m_pg ? m_pg->prepared : m_lite->prepared);
     return exec(sql, binds);
+}
+
+void TKzDataBase::execQueued(const QString &sql, const QVariantList &binds,
+                             const std::function<void(qint64 affected)> &checked, const QString &errorSuffix)
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+    refuseNulCharacter(sql);
+    const QList<KzSqlStatement> statements = kzSplitStatements(m_dialect, sql, binds);
+    if (!m_pg || statements.size() != 1) {
+        flushQueued();
+        qint64 affected = 0;
+        try {
+            affected = execPrepared(sql, binds);
+        } catch (const KzError &e) {
+            throw KzError(e.message() + errorSuffix);
+        }
+        checked(affected);
+        return;
+    }
+    traceSql(statements.first().text);
+    m_pg->queue(statements.first(), m_dialect, Pg::Queued{checked, errorSuffix});
+    ++m_statementsCompleted;
+}
+
+void TKzDataBase::flushQueued()
+{
+    if (m_pg)
+        m_pg->finishQueued();
+}
+
+void TKzDataBase::dropQueued() noexcept
+{
+    if (m_pg)
+        m_pg->finishQuietly();
 }
 
 KzDataPacket TKzDataBase::queryPrepared(const QString &sql, const QVariantList &binds)

@@ -59,6 +59,18 @@ public:
     // rows. Results and errors are those of exec / query.
     qint64 execPrepared(const QString &sql, const QVariantList &binds = {});
     KzDataPacket queryPrepared(const QString &sql, const QVariantList &binds = {});
+    // A prepared statement whose answer the caller need not wait for. On
+    // PostgreSQL it is sent at once and answered in a pipeline together with
+    // the ones queued after it; flushQueued() waits for them all. Elsewhere it
+    // runs now. `checked` sees the rows each statement changed. The first
+    // failure (the statement's error with `errorSuffix` appended, or the
+    // KzError its check raised) comes out of flushQueued(), or of this call
+    // where the statement runs at once; the server skips what follows it.
+    void execQueued(const QString &sql, const QVariantList &binds,
+                    const std::function<void(qint64 affected)> &checked, const QString &errorSuffix = {});
+    void flushQueued();
+    // Ends queued work that is being given up, without its errors.
+    void dropQueued() noexcept;
     // Drops every kept statement (the catalogue was reseeded or reloaded).
     void forgetPrepared();
     // Statements kept now.

@@ -475,9 +475,14 @@ void TKzRemoteObject::applyDeltas(const QString &tableNames, const QString &prim
         const QStringList columns = m_db->columnNames(table);
         const QString logName = table == u"Cust_Active_List" ? logTableName : QString();
         KzDeltaWriter writer(*m_db, table, columns, KzSchemaNames::instance().isGuarded(table));
-        writer.apply(keys.at(i), packet, [&](const QString &operation) {
-            writeLog(QString(), logName.isEmpty() ? table : logName, operation);
-        });
+        // Without a log to write after each statement, the statements go out
+        // without waiting for one another.
+        KzDeltaWriter::LogFn log;
+        if (m_systemLog && m_systemLog->Actived())
+            log = [&](const QString &operation) {
+                writeLog(QString(), logName.isEmpty() ? table : logName, operation);
+            };
+        writer.apply(keys.at(i), packet, log);
     }
     work.commit();
 }

@@ -146,6 +146,44 @@ TEST_P(UpdateDataTest, AFailingCallLeavesNothing)
     }
 }
 
+// Long deltas go out without waiting for each statement (in batches on
+// PostgreSQL): a failure anywhere, in any batch, still undoes the whole call,
+// names its statement, and leaves the engine ready for the next call.
+TEST_P(UpdateDataTest, ALongDeltaFailingAnywhereLeavesNothingAndTheEngineGoesOn)
+{
+    const QStringList before = customers();
+    const int rows = 600;
+    for (const int failAt : {-1, 1, 255, 256, 300, rows - 1}) {
+        SCOPED_TRACE(failAt);
+        DeltaBuilder d({"Cust_ID", "Cust_Name"});
+        for (int i = 0; i < rows; ++i)
+            d.insert({i == failAt ? QStringLiteral("B") : QStringLiteral("L%1").arg(i), QStringLiteral("n")});
+        try {
+            ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {d.packet()}, QString());
+            EXPECT_EQ(failAt, -1) << "a duplicate key was accepted";
+        } catch (const KzError &e) {
+            EXPECT_NE(failAt, -1) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("\rinsert into Customers"))) << e.message().toStdString();
+        }
+        const int expected = failAt == -1 ? rows : 0;
+        EXPECT_EQ(db->count(QStringLiteral("select count(*) from Customers where Cust_ID like 'L%'")), expected);
+        // The engine answers the next call as usual.
+        ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                       {DeltaBuilder({"Cust_ID"}).remove({QStringLiteral("L0")}).packet()}, QString());
+        if (failAt == -1) {
+            ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                           {[&] {
+                                DeltaBuilder gone({"Cust_ID"});
+                                for (int i = 1; i < rows; ++i)
+                                    gone.remove({QStringLiteral("L%1").arg(i)});
+                                return gone.packet();
+                            }()},
+                           QString());
+        }
+        EXPECT_EQ(customers(), before);
+    }
+}
+
 TEST_P(UpdateDataTest, KeyValuesAreBoundNotPasted)
 {
     ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
