@@ -16,7 +16,9 @@ struct KzDeltaPacket;
 class KzDeltaWriter
 {
 public:
-    // Called after each statement with "insert", "update" or "delete".
+    // Called after each statement with "insert", "update" or "delete", once
+    // the statement is answered. Without one, statements are queued: sent
+    // without waiting for one another, and all answered before apply returns.
     using LogFn = std::function<void(const QString &operation)>;
 
     KzDeltaWriter(TKzDataBase &db, const QString &table, const QStringList &columns, bool guarded);
