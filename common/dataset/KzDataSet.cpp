@@ -1307,18 +1307,25 @@ void KzDataSet::modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, b
     }
 }
 
-void KzDataSet::AppendUnlogged(const QVariantMap &values)
+int KzDataSet::appendSettledRecord(const QVariantMap &values)
 {
-    requireBrowseForMirror();
     KzRecord *rec = newRecord();
     rec->loadOrder = m_nextLoadOrder++;
     rec->setValues(rowFromMap(values, KzRow(m_defs.size())));
     rec->originalFromValues();
     m_records.push_back(rec);
     if (!visibleByFilter(*rec))
-        return;
+        return -1;
     m_view.push_back(rec);
-    const int row = int(m_view.size()) - 1;
+    return int(m_view.size()) - 1;
+}
+
+void KzDataSet::AppendUnlogged(const QVariantMap &values)
+{
+    requireBrowseForMirror();
+    const int row = appendSettledRecord(values);
+    if (row < 0)
+        return;
     m_cur = row;
     m_bof = row == 0;
     m_eof = false;
@@ -1471,15 +1478,9 @@ void KzDataSet::AppendUnloggedKeepingCurrent(const QVariantMap &values)
     requireBrowseForMirror();
     const KzRecord *current = currentRecord();
     const int oldCur = m_cur;
-    KzRecord *rec = newRecord();
-    rec->loadOrder = m_nextLoadOrder++;
-    rec->setValues(rowFromMap(values, KzRow(m_defs.size())));
-    rec->originalFromValues();
-    m_records.push_back(rec);
-    if (!visibleByFilter(*rec))
+    const int row = appendSettledRecord(values);
+    if (row < 0)
         return;
-    m_view.push_back(rec);
-    const int row = int(m_view.size()) - 1;
     notifyInserted(row);
     placeInIndex(row);
     followCurrent(current, oldCur);

@@ -235,6 +235,9 @@ private:
     void sortView();
     void renumberLoadOrder();
     void placeInIndex(int row);
+    // Adds a row that counts as saved (no change logged); its row in the
+    // view, or -1 when the filter hides it.
+    int appendSettledRecord(const QVariantMap &values);
     void dropFromView(int row);
     std::shared_ptr<KzFilter> compileFilter(const QString &text) const;
     void scrollTo(int row, bool bof, bool eof);
