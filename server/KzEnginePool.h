@@ -131,21 +131,23 @@ public:
         return replace(lent);
     }
 
-    // An engine this pool did not lend is ignored.
+    // An engine this pool did not lend is ignored. The permit goes back after
+    // the lock is let go: a waiter woken by it takes the lock next, and would
+    // only sleep again on a lock still held by the giver.
     void UnLockRDM(Engine *engine)
     {
         if (!engine)
             return;
-        std::lock_guard lock(m_mutex);
-        for (Entry &e : m_entries) {
-            if (e.engine.get() == engine) {
-                if (e.busy) {
-                    e.busy = false;
-                    m_semaphore.release();
-                }
-                return;
+        bool givenBack = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (Entry *e = entryOf(engine); e && e->busy) {
+                e->busy = false;
+                givenBack = true;
             }
         }
+        if (givenBack)
+            m_semaphore.release();
     }
 
     // Admission of a client: with `wait`, a permit must come within the time-out

@@ -243,3 +243,55 @@ TEST(EnginePool, ASlowCreationDoesNotHoldUpIdleEngines)
     pool.UnLockRDM(first);
     pool.UnLockRDM(second);
 }
+
+// Engines handed on between many more threads than the pool holds: every
+// engine serves one call at a time, every waiter is served (no permit is lost
+// or made up on a hand-over), and all engines are back at the end.
+TEST(EnginePool, EnginesHandedBetweenManyThreadsServeOneCallEach)
+{
+    struct Case
+    {
+        int size;
+        int threads;
+    };
+    for (const Case &k : {Case{1, 32}, Case{4, 64}, Case{32, 128}}) {
+        SCOPED_TRACE(testing::Message() << "size " << k.size << ", threads " << k.threads);
+        struct Counted : Engine
+        {
+            std::atomic<int> users{0};
+        };
+        std::atomic<int> made{0};
+        KzEnginePool<Counted> pool(
+            k.size, [&] { ++made; return std::make_unique<Counted>(); }, 20000);
+        std::atomic<int> overlaps{0};
+        std::atomic<int> served{0};
+        constexpr int kCalls = 200;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < k.threads; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < kCalls; ++i) {
+                    KzLentEngine<KzEnginePool<Counted>, Counted> lent(pool);
+                    if (lent->users.fetch_add(1) != 0)
+                        ++overlaps;
+                    if (i % 8 == 0)
+                        std::this_thread::yield();
+                    lent->users.fetch_sub(1);
+                    ++served;
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        EXPECT_EQ(overlaps.load(), 0);
+        EXPECT_EQ(served.load(), k.threads * kCalls);
+        EXPECT_LE(made.load(), k.size);
+        EXPECT_EQ(pool.lentOut(), 0);
+        // No permit was lost on the way: the whole size can be lent at once.
+        std::vector<Counted *> all;
+        for (int i = 0; i < k.size; ++i)
+            all.push_back(pool.LockRDM());
+        EXPECT_EQ(pool.lentOut(), k.size);
+        for (Counted *e : all)
+            pool.UnLockRDM(e);
+    }
+}
