@@ -179,7 +179,7 @@ void printRoad(const char *title, const std::vector<double> &ours, const std::ve
     std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    ours %.0f ms, plain %.0f ms (medians)\n", title,
                 kzbench::median(ratios), each.join(QStringLiteral(" ")).toUtf8().constData(),
                 kzbench::median(ours), kzbench::median(theirs));
-    std::fflush(stdout);
+    kzPrintLoadAverage();
 }
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }

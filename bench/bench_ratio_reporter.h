@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/bench_machine.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -8,10 +10,17 @@
 
 // Prints the runs as the console does and remembers each run's adjusted real
 // time, so that a benchmark can print ours / plain ratios of runs made in the
-// same process.
+// same process. The machine's load average is printed after the runs, just
+// above the ratios.
 class KzRatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        kzPrintLoadAverage();
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);

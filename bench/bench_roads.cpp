@@ -4,23 +4,29 @@
 // memos filled):
 //   a) 10,000 rows GetData over TCP into a dataset, against a libpq fetch of
 //      the same rows plus zlib level 9 and inflate of the same packet;
-//   b) 64 clients doing small GetData calls (calls/s), against
-//      `pgbench -S -c 64 -j 8` (tps);
+//   b) clients doing small GetData calls (calls/s), against
+//      `pgbench -S -c N -j 8` (tps) with as many connections, at the
+//      product's default PoolSize (32) and at one engine per client, with
+//      the server's processor time per call;
 //   c) UpdateData of 1,000 new rows over TCP, against libpq inserts of the
 //      same rows in one transaction;
 //   d) opening the 100,000-row list on the embedded SQLite default (GetData
-//      and dataset load, in a process of its own), against the `sqlite3`
-//      shell printing the same query to /dev/null; with the peak memory of
-//      both processes.
+//      and dataset load), against the `sqlite3` shell printing the same
+//      query to /dev/null: both timed as whole processes from the same small
+//      launcher (bench_launch), each with its own peak memory.
 // Ours and the plain tool alternate; each figure prints the median of the
 // pairs' ratios (ours / plain for times, plain / ours for rates, so below 1
-// is slower than the plain tool for b and faster for the others).
+// is slower than the plain tool for b and faster for the others), with the
+// machine's load average beside it.
 //
 // Run: build/bench/bench_roads (starts a throwaway PostgreSQL cluster through
 // scripts/with-postgres.sh and a KzAppServer on loopback by itself).
 // Settings (environment): KZ_ROADS_PAIRS (5), KZ_ROADS_SECONDS (5, per half
-// of a pair of figure b), KZ_ROADS_ONLY (letters of the figures to run),
+// of a pair of figure b), KZ_ROADS_CLIENTS (client counts of figure b,
+// "64"; e.g. "8,64,256"), KZ_ROADS_ONLY (letters of the figures to run),
 // KZ_ROADS_SERVER (another KzAppServer program, to compare two builds),
+// KZ_ROADS_COMPARE_SERVER (a second program for figure b: each of its
+// configurations then runs on both programs, in turn),
 // KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at).
 
 #include "common/dataset/KzDataSet.h"
@@ -89,7 +95,8 @@ using kzbench::selfPath;
 constexpr int kTotalRows = 100000;
 constexpr int kReadRows = 10000;
 constexpr int kInsertRows = 1000;
-constexpr int kClients = 64;
+// The product's default PoolSize.
+constexpr int kDefaultPoolSize = 32;
 const char *const kPassword = "roads-Pass1";
 
 // The catalogue entries the benchmark adds to table SQLText.
@@ -408,14 +415,14 @@ std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &cl
     return kzbench::connectClient(port, clientId, kPassword);
 }
 
-void printFigure(const char *title, const std::vector<double> &ratios, const QString &detail)
+void printFigure(const QString &title, const std::vector<double> &ratios, const QString &detail)
 {
     QStringList each;
     for (double r : ratios)
         each << QString::number(r, 'f', 2);
-    std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    %s\n", title, median(ratios),
+    std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    %s\n", title.toUtf8().constData(), median(ratios),
                 each.join(QStringLiteral(" ")).toUtf8().constData(), detail.toUtf8().constData());
-    std::fflush(stdout);
+    kzPrintLoadAverage();
 }
 
 // ------------------------------------------------------------ figures
@@ -468,8 +475,15 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
                     .arg(median(ours), 0, 'f', 1).arg(median(theirs), 0, 'f', 1).arg(packet.size()));
 }
 
-void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs, int seconds)
+// One configuration of figure b: `clients` clients on a server of its own
+// with `poolSize` engines. The halves of a pair run one after the other, ours
+// first; the server's processor time is read around our half.
+void figureClients(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, int pairs, int seconds,
+                   const QString &program)
 {
+    kzbench::AppServer server;
+    server.start(pg, dbName, clients + 16, program, poolSize);
+    const quint16 port = server.port;
     // Idle clients wait on the condition, so that they take no time from
     // pgbench while it runs.
     std::mutex gate;
@@ -488,7 +502,7 @@ void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, 
     std::atomic<qint64> errors{0};
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
-    for (int c = 0; c < kClients; ++c) {
+    for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             std::unique_ptr<TSocketConnection> client;
             try {
@@ -514,50 +528,93 @@ void figureClients(const TestPgServer &pg, const QString &dbName, quint16 port, 
             }
         });
     }
-    while (ready < kClients)
+    while (ready < clients)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
     QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
     pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
     const QStringList conn{"-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user};
-    QProcess init;
-    init.setProcessEnvironment(pgEnv);
-    init.start(pgbench, QStringList{"-i", "-q", "-s", "1"} + conn + QStringList{dbName});
-    init.waitForFinished(120000);
 
-    std::vector<double> ratios, ours, theirs;
+    std::vector<double> ratios, ours, theirs, cpuPerCall;
     for (int i = 0; i < pairs; ++i) {
         calls = 0;
+        const double cpuBefore = kzProcessCpuSeconds(pid_t(server.process.processId()));
         QElapsedTimer t;
         t.start();
         setState(true, false);
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         setState(false, false);
-        const double rate = double(calls.load()) / (double(t.nsecsElapsed()) / 1e9);
+        const double elapsed = double(t.nsecsElapsed()) / 1e9;
+        const qint64 done = calls.load();
+        const double rate = double(done) / elapsed;
+        const double cpu = kzProcessCpuSeconds(pid_t(server.process.processId())) - cpuBefore;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
         QProcess run;
         run.setProcessEnvironment(pgEnv);
-        run.start(pgbench, QStringList{"-S", "-c", QString::number(kClients), "-j", "8", "-T",
+        run.start(pgbench, QStringList{"-S", "-c", QString::number(clients), "-j", "8", "-T",
                                        QString::number(seconds)}
                                + conn + QStringList{dbName});
         run.waitForFinished((seconds + 60) * 1000);
-        const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)"))
-                           .match(QString::fromUtf8(run.readAllStandardOutput()));
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
         const double tps = m.hasMatch() ? m.captured(1).toDouble() : 0;
         if (tps <= 0)
-            fail(QStringLiteral("pgbench gave no figure: %1").arg(QString::fromUtf8(run.readAllStandardError())));
+            fail(QStringLiteral("pgbench gave no figure: %1 %2")
+                     .arg(out, QString::fromUtf8(run.readAllStandardError()).right(2000)));
         ours.push_back(rate);
         theirs.push_back(tps);
         ratios.push_back(rate / tps);
+        if (done > 0)
+            cpuPerCall.push_back(cpu / double(done) * 1e6);
     }
     setState(false, true);
     for (auto &t : threads)
         t.join();
-    printFigure("b) 64 clients, small GetData calls/s / pgbench -S -c 64 -j 8 tps (goal >= 0.5)", ratios,
-                QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), errors %3")
-                    .arg(median(ours), 0, 'f', 0).arg(median(theirs), 0, 'f', 0).arg(errors.load()));
+    printFigure(QStringLiteral("b) %1 clients, PoolSize %2, small GetData calls/s / pgbench -S -c %1 -j 8 tps "
+                               "(goal >= 0.5)%3")
+                    .arg(clients)
+                    .arg(poolSize)
+                    .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
+                ratios,
+                QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call, errors %4")
+                    .arg(median(ours), 0, 'f', 0)
+                    .arg(median(theirs), 0, 'f', 0)
+                    .arg(median(cpuPerCall), 0, 'f', 0)
+                    .arg(errors.load()));
+}
+
+// Figure b at every client count asked for, at the default PoolSize and at
+// one engine per client.
+void figureClientCounts(const TestPgServer &pg, const QString &dbName, int pairs, int seconds)
+{
+    const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
+    QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
+    pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
+    QProcess init;
+    init.setProcessEnvironment(pgEnv);
+    init.start(pgbench, QStringList{"-i", "-q", "-s", "1", "-h", pg.host, "-p", QString::number(pg.port), "-U",
+                                    pg.user, dbName});
+    init.waitForFinished(120000);
+
+    const QString counts = qEnvironmentVariable("KZ_ROADS_CLIENTS", QStringLiteral("64"));
+    for (const QString &text : counts.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int clients = text.trimmed().toInt();
+        if (clients < 1)
+            fail(QStringLiteral("KZ_ROADS_CLIENTS: %1 is not a client count").arg(text));
+        QStringList programs{qEnvironmentVariable("KZ_ROADS_SERVER")};
+        if (const QString other = qEnvironmentVariable("KZ_ROADS_COMPARE_SERVER"); !other.isEmpty())
+            programs.append(other);
+        for (const int poolSize : {kDefaultPoolSize, clients}) {
+            // Which program goes first changes from one configuration to the next.
+            std::reverse(programs.begin(), programs.end());
+            for (const QString &program : std::as_const(programs))
+                figureClients(pg, dbName, clients, poolSize, pairs, seconds, program);
+            if (clients == kDefaultPoolSize)
+                break;
+        }
+    }
 }
 
 void figureUpdate(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs)
@@ -638,23 +695,33 @@ void figureList(const QString &sqliteFile, int pairs)
     // bench_roads --open-list FILE.
     if (const QString keep = qEnvironmentVariable("KZ_ROADS_KEEP_SQLITE"); !keep.isEmpty())
         QFile::copy(sqliteFile, keep);
+    // Both sides through the same launcher, in an order that changes at
+    // random from pair to pair.
+    const auto launch = [](const QStringList &args) {
+        const ChildRun run = runChild(QStringList{QStringLiteral(KZ_LAUNCH_PATH)} + args, true);
+        const QList<QByteArray> parts = run.output.trimmed().split(' ');
+        if (run.status != 0 || parts.size() != 3 || parts[2].toInt() != 0)
+            fail(QStringLiteral("%1 failed: %2").arg(args.first(), QString::fromUtf8(run.output)));
+        return std::pair{parts[0].toDouble() * 1000, parts[1].toLong()};
+    };
     std::vector<double> ratios, ours, theirs;
     long ourPeak = 0, theirPeak = 0;
     for (int i = 0; i < pairs; ++i) {
-        const ChildRun a = runChild({selfPath(), QStringLiteral("--open-list"), sqliteFile}, true);
-        if (a.status != 0)
-            fail(QStringLiteral("the list process failed: %1").arg(QString::fromUtf8(a.output)));
-        const double ms = a.output.trimmed().toDouble();
-        const ChildRun b = runChild({sqlite3, sqliteFile, kListSql}, false);
-        if (b.status != 0)
-            fail(QStringLiteral("the sqlite3 shell failed"));
-        ours.push_back(ms);
-        theirs.push_back(b.seconds * 1000);
-        ratios.push_back(ms / (b.seconds * 1000));
-        ourPeak = std::max(ourPeak, a.peakKb);
-        theirPeak = std::max(theirPeak, b.peakKb);
+        const bool oursFirst = QRandomGenerator::global()->bounded(2) == 0;
+        std::pair<double, long> a, b;
+        if (!oursFirst)
+            b = launch({sqlite3, sqliteFile, kListSql});
+        a = launch({selfPath(), QStringLiteral("--open-list"), sqliteFile});
+        if (oursFirst)
+            b = launch({sqlite3, sqliteFile, kListSql});
+        ours.push_back(a.first);
+        theirs.push_back(b.first);
+        ratios.push_back(a.first / b.first);
+        ourPeak = std::max(ourPeak, a.second);
+        theirPeak = std::max(theirPeak, b.second);
     }
-    printFigure("d) open the 100,000-row list on the embedded default / sqlite3 shell to /dev/null (goal <= 1.5)",
+    printFigure("d) open the 100,000-row list on the embedded default / sqlite3 shell to /dev/null, whole processes "
+                "(goal <= 1.5)",
                 ratios,
                 QStringLiteral("ours %1 ms, sqlite3 %2 ms (medians); peak memory ours %3 MB (goal <= 150), "
                                "sqlite3 %4 MB")
@@ -664,7 +731,7 @@ void figureList(const QString &sqliteFile, int pairs)
 
 // The child of figure d: what a client in its embedded mode does to open the
 // list, timed from the call to the loaded dataset. Prints milliseconds.
-int openList(const QString &sqliteFile)
+int openList(const QString &sqliteFile, int rows)
 {
     try {
         TKzRemoteObject engine;
@@ -675,7 +742,7 @@ int openList(const QString &sqliteFile)
         KzDataSet ds;
         ds.setData(engine.GetData(kListQuery, {}, {}, QString(), QVariant()));
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (ds.RecordCount() != kTotalRows)
+        if (ds.RecordCount() != rows)
             fail(QStringLiteral("the list holds %1 rows").arg(ds.RecordCount()));
         std::printf("%.3f\n", ms);
         return 0;
@@ -693,12 +760,22 @@ int main(int argc, char **argv)
     // Both the list's process and this one, which is the client of the TCP
     // figures, set the heap up as KzClient does.
     kzTuneHeap();
-    if (argc == 3 && std::strcmp(argv[1], "--open-list") == 0) {
+    // bench_roads --open-list FILE [ROWS]: the child of figure d, and the
+    // list's memory at other sizes (a file with ROWS customers).
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--open-list") == 0) {
         QCoreApplication app(argc, argv);
-        return openList(QString::fromLocal8Bit(argv[2]));
+        return openList(QString::fromLocal8Bit(argv[2]), argc == 4 ? std::atoi(argv[3]) : kTotalRows);
     }
-    if (!TestPgServer::available())
+    if (!TestPgServer::available()) {
+        // Figure b holds one engine per client while pgbench opens as many
+        // connections of its own.
+        int most = 0;
+        for (const QString &n : qEnvironmentVariable("KZ_ROADS_CLIENTS").split(QLatin1Char(',')))
+            most = std::max(most, n.trimmed().toInt());
+        if (2 * most + 40 > 300)
+            qputenv("KZ_TEST_PG_MAX_CONNECTIONS", QByteArray::number(2 * most + 40));
         return kzbench::underPostgres(argc, argv);
+    }
 
     QCoreApplication app(argc, argv);
     const int pairs = envInt("KZ_ROADS_PAIRS", 5);
@@ -731,14 +808,15 @@ int main(int argc, char **argv)
 
     {
         kzbench::AppServer server;
-        server.start(pg, dbName, kClients + 16, qEnvironmentVariable("KZ_ROADS_SERVER"));
+        if (figureWanted('a') || figureWanted('c'))
+            server.start(pg, dbName, 16, qEnvironmentVariable("KZ_ROADS_SERVER"));
         try {
             if (figureWanted('a'))
                 figureRead(pg, dbName, server.port, pairs);
-            if (figureWanted('b'))
-                figureClients(pg, dbName, server.port, pairs, seconds);
             if (figureWanted('c'))
                 figureUpdate(pg, dbName, server.port, pairs);
+            if (figureWanted('b'))
+                figureClientCounts(pg, dbName, pairs, seconds);
         } catch (const KzError &e) {
             fail(e.message());
         }

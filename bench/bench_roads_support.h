@@ -7,6 +7,8 @@
 // file of a program only. The program defines KZ_APPSERVER_PATH and
 // KZ_SOURCE_DIR (see bench/CMakeLists.txt).
 
+#include "bench/bench_machine.h"
+
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
 #include "common/settings/KzSecretBox.h"
@@ -65,6 +67,9 @@ inline quint16 freePort()
     return s.serverPort();
 }
 
+// The server's default number of connections from one address.
+constexpr int kServerPerAddressCap = 64;
+
 // A KzAppServer on a free loopback port, serving `dbName` over TCP, stopped
 // when this goes. `program` overrides the server built beside the benchmark.
 struct AppServer
@@ -74,19 +79,25 @@ struct AppServer
     QProcess process;
     quint16 port = 0;
 
-    void start(const TestPgServer &pg, const QString &dbName, int maxConnections, const QString &program = QString())
+    // `poolSize` 64 by default: as many pooled engines as the busiest figure
+    // has clients, as pgbench there has connections, so a call never queues
+    // for an engine. All clients come from loopback: beyond the server's
+    // per-address cap (64) the cap is raised to `maxConnections`, in these
+    // settings only.
+    void start(const TestPgServer &pg, const QString &dbName, int maxConnections, const QString &program = QString(),
+               int poolSize = 64)
     {
         const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
         const KzSecretBox box =
             KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
         port = freePort();
-        // As many pooled engines as the busiest figure has clients, as pgbench
-        // there has connections: a call never queues for an engine.
-        const QList<QPair<QString, QString>> settings{
-            {"Port", QString::number(port)}, {"PoolSize", "64"}, {"Protocol", "TCP"},
+        QList<QPair<QString, QString>> settings{
+            {"Port", QString::number(port)}, {"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"},
             {"MaxConnections", QString::number(maxConnections)},
             {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
             {"UserName", pg.user}, {"DBPassword", pg.password}};
+        if (maxConnections > kServerPerAddressCap)
+            settings.append({"MaxConnectionsPerAddress", QString::number(maxConnections)});
         for (const auto &[name, value] : settings)
             KzServerConfig::store(configFile, name, value, &box);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -3,8 +3,10 @@
 // Run beside a PostgreSQL cluster:
 //   scripts/with-postgres.sh build/bench/bench_server_load
 // Settings (environment): KZ_LOAD_CLIENTS (64), KZ_LOAD_SECONDS (30),
-// KZ_LOAD_POOLSIZE (32). Prints calls per second, errors, the pgbench figure
-// and the server's resident memory after the run. No figure is asserted.
+// KZ_LOAD_POOLSIZE (32). Prints calls per second, the server's processor
+// time per call, errors, the pgbench figure, the machine's load average and
+// the server's resident memory after the run. No figure is asserted. Beyond
+// 64 clients the server's per-address cap is raised in its settings.
 
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
@@ -14,6 +16,8 @@
 #include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
+
+#include "bench/bench_machine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,11 +93,13 @@ int main(int argc, char **argv)
     const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
     const KzSecretBox box = KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
     const quint16 port = freePort();
-    const QList<QPair<QString, QString>> settings{
+    QList<QPair<QString, QString>> settings{
         {"Port", QString::number(port)}, {"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"},
         {"MaxConnections", QString::number(clients + 16)},
         {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
         {"UserName", pg.user}, {"DBPassword", pg.password}};
+    if (clients > 64)
+        settings.append({"MaxConnectionsPerAddress", QString::number(clients + 16)});
     for (const auto &[name, value] : settings)
         KzServerConfig::store(configFile, name, value, &box);
 
@@ -150,7 +156,9 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = kzProcessCpuSeconds(pid_t(server.processId()));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpu = kzProcessCpuSeconds(pid_t(server.processId())) - cpuBefore;
     stop = true;
     for (auto &t : threads)
         t.join();
@@ -184,7 +192,9 @@ int main(int argc, char **argv)
     std::printf("KzAppServer load: %d clients, %.1f s, PoolSize %d\n", clients, elapsed, poolSize);
     std::printf("  GetData calls: %lld (%.0f per second), errors: %lld\n", static_cast<long long>(calls.load()),
                 double(calls.load()) / elapsed, static_cast<long long>(errors.load()));
+    std::printf("  server CPU per call: %.0f us\n", calls.load() > 0 ? cpu / double(calls.load()) * 1e6 : 0.0);
     std::printf("  pgbench -S -c %d: %s tps\n", clients, pgbenchTps.toUtf8().constData());
+    std::printf("  %s\n", kzLoadAverageText().c_str());
     std::printf("  server resident memory after the run: %s\n", rss.toUtf8().constData());
     return errors.load() == 0 ? 0 : 1;
 }

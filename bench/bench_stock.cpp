@@ -3,7 +3,11 @@
 //      journal and average costs, stock amounts saved) through the services:
 //      in process (the local PostgreSQL mode) and over TCP to an application
 //      server in this process; against the same statements sent by libpq in
-//      one transaction;
+//      one transaction. Every repetition gives each side 200 products of its
+//      own that no run touched before (repeated runs on the same rows would
+//      pile dead row versions on them and slow whichever side comes later),
+//      and runs the three sides in a random order. Prints the median ratios
+//      ours / libpq with the machine's load average;
 //   b) 8 clients over TCP, each running one-line stock-in units: all on one
 //      product (they queue for its lock) versus each on a product of its own
 //      (units/s).
@@ -11,17 +15,23 @@
 // Run under the throwaway cluster: scripts/with-postgres.sh build/bench/bench_stock
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <barrier>
+#include <cstdio>
+#include <random>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "client/core/tests/StockTestSupport.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
@@ -38,13 +48,34 @@ QString productKey(int i)
     return QStringLiteral("BENCH-%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
+// Product keys of a fresh set for one side of one repetition.
+QString freshProductKey(int set, int i)
+{
+    return QStringLiteral("BF%1-%2").arg(set).arg(i, 3, 10, QLatin1Char('0'));
+}
+
 struct Setup
 {
     std::unique_ptr<TestAppServer> server;
     std::unique_ptr<StockSession> local;
     std::unique_ptr<StockSession> tcp;
-    KzDataSet lines;
     QString error;
+    int sets = 0; // fresh product sets made so far
+
+    // 200 products no run touched yet, with a stock row each, as the lines
+    // of one unit.
+    void freshLines(KzDataSet &lines)
+    {
+        const int set = ++sets;
+        QList<TestLine> rows;
+        for (int i = 0; i < kLines; ++i) {
+            const QString key = freshProductKey(set, i);
+            addProduct(server->db(), key, QStringLiteral("商品%1-%2").arg(set).arg(i), money("5"));
+            addStock(server->db(), NewGUIDText(), key, QStringLiteral("1"), money("100"));
+            rows.append({key, money("2"), KzMoney::fromInteger(3 + i % 7)});
+        }
+        makeLines(lines, rows);
+    }
 
     Setup()
     {
@@ -54,14 +85,10 @@ struct Setup
         }
         try {
             server = std::make_unique<TestAppServer>(TKzDBType::ADO, TestAppServer::Transport::Tcp, kClients + 2);
-            QList<TestLine> rows;
-            for (int i = 0; i < kLines + kClients; ++i) {
+            for (int i = kLines; i < kLines + kClients; ++i) {
                 addProduct(server->db(), productKey(i), QStringLiteral("商品%1").arg(i), money("5"));
                 addStock(server->db(), NewGUIDText(), productKey(i), QStringLiteral("1"), money("100"));
-                if (i < kLines)
-                    rows.append({productKey(i), money("2"), KzMoney::fromInteger(3 + i % 7)});
             }
-            makeLines(lines, rows);
             local = StockSession::local(server->db());
             tcp = StockSession::tcp(server->port());
         } catch (const KzError &e) {
@@ -111,34 +138,6 @@ void stockInUnit(StockSession &s, const KzDataSet &lines)
         s.data->UpdateData(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_ID"), {&stock}, QString());
     });
 }
-
-void runOrSkip(benchmark::State &state, const std::function<void()> &work)
-{
-    Setup &s = setup();
-    if (!s.error.isEmpty()) {
-        state.SkipWithError(s.error.toStdString().c_str());
-        return;
-    }
-    try {
-        for (auto _ : state)
-            work();
-    } catch (const KzError &e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    }
-    state.counters["lines"] = kLines;
-}
-
-void BM_StockIn200_InProcess(benchmark::State &state)
-{
-    runOrSkip(state, [] { stockInUnit(*setup().local, setup().lines); });
-}
-BENCHMARK(BM_StockIn200_InProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_StockIn200_Tcp(benchmark::State &state)
-{
-    runOrSkip(state, [] { stockInUnit(*setup().tcp, setup().lines); });
-}
-BENCHMARK(BM_StockIn200_Tcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same statements by libpq, prepared, in one transaction.
 class PlainStockIn
@@ -246,23 +245,79 @@ private:
     PGconn *m_conn = nullptr;
 };
 
-void BM_StockIn200_Libpq(benchmark::State &state)
+// The milliseconds of each side's repetitions.
+struct StockInTimes
+{
+    std::vector<double> inProcess, tcp, libpq;
+};
+StockInTimes g_stockIn;
+
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One repetition: the three sides, each on fresh products, in a random order;
+// the iteration's time is the three together.
+void BM_StockIn200_Interleaved(benchmark::State &state)
 {
     Setup &s = setup();
     if (!s.error.isEmpty()) {
         state.SkipWithError(s.error.toStdString().c_str());
         return;
     }
-    std::unique_ptr<PlainStockIn> plain;
     try {
-        plain = std::make_unique<PlainStockIn>(s.server->db().connStr());
+        PlainStockIn plain(s.server->db().connStr());
+        std::mt19937 order(std::random_device{}());
+        for (auto _ : state) {
+            KzDataSet lines[3];
+            for (KzDataSet &l : lines)
+                s.freshLines(l);
+            std::array<int, 3> sides{0, 1, 2};
+            std::shuffle(sides.begin(), sides.end(), order);
+            double total = 0;
+            for (int side : sides) {
+                QElapsedTimer t;
+                t.start();
+                switch (side) {
+                case 0: stockInUnit(*s.local, lines[0]); break;
+                case 1: stockInUnit(*s.tcp, lines[1]); break;
+                default: plain.run(lines[2]); break;
+                }
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                total += ms;
+                (side == 0 ? g_stockIn.inProcess : side == 1 ? g_stockIn.tcp : g_stockIn.libpq).push_back(ms);
+            }
+            state.SetIterationTime(total / 1000);
+        }
     } catch (const KzError &e) {
         state.SkipWithError(e.message().toStdString().c_str());
-        return;
     }
-    runOrSkip(state, [&] { plain->run(s.lines); });
+    state.counters["lines"] = kLines;
 }
-BENCHMARK(BM_StockIn200_Libpq)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StockIn200_Interleaved)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void printStockInRatios()
+{
+    const StockInTimes &t = g_stockIn;
+    if (t.libpq.empty())
+        return;
+    std::vector<double> local, tcp;
+    for (size_t i = 0; i < t.libpq.size(); ++i) {
+        local.push_back(t.inProcess[i] / t.libpq[i]);
+        tcp.push_back(t.tcp[i] / t.libpq[i]);
+    }
+    std::printf("200-line stock-in unit, %zu repetitions in random order on fresh products:\n"
+                "    in process / libpq: median ratio %.2f (%.0f ms / %.0f ms)\n"
+                "    over TCP / libpq:   median ratio %.2f (%.0f ms / %.0f ms)\n",
+                t.libpq.size(), medianOf(local), medianOf(t.inProcess), medianOf(t.libpq), medianOf(tcp),
+                medianOf(t.tcp), medianOf(t.libpq));
+    kzPrintLoadAverage();
+}
 
 // 8 clients over TCP, each running kUnitsPerClient one-line units per
 // iteration: on one product (state.range(0) == 1) or on eight.
@@ -327,6 +382,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printStockInRatios();
     benchmark::Shutdown();
     g_setup.reset();
     return 0;

@@ -3,6 +3,7 @@
 # The cluster lives in a temporary folder, listens on a free port, and is stopped
 # and removed when the command ends, whether it passed or not.
 #   scripts/with-postgres.sh ctest --output-on-failure
+# KZ_TEST_PG_MAX_CONNECTIONS raises the cluster's connection limit (300).
 # The command sees KZ_TEST_PG_HOST, KZ_TEST_PG_PORT, KZ_TEST_PG_USER and KZ_TEST_PG_PASSWORD.
 set -euo pipefail
 
@@ -47,7 +48,7 @@ as_postgres "$PG_BIN/initdb" -D "$PGDATA" -U "$SUPERUSER" --pwfile="$PGDATA_ROOT
 started=0
 for attempt in 1 2 3 4 5; do
   if as_postgres "$PG_BIN/pg_ctl" -D "$PGDATA" -l "$PGDATA_ROOT/server.log" -w \
-      -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=$PGDATA_ROOT -c fsync=off -c max_connections=300" \
+      -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=$PGDATA_ROOT -c fsync=off -c max_connections=${KZ_TEST_PG_MAX_CONNECTIONS:-300}" \
       start >/dev/null; then
     started=1
     break

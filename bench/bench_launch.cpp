@@ -1,0 +1,48 @@
+// Runs one program as a whole process and prints its wall time in seconds,
+// its peak resident memory in kB (from its own wait4 usage) and its exit
+// status: "<seconds> <peak kB> <status>". The program's output goes to
+// /dev/null.
+//
+// A benchmark starts both sides of a figure through this small launcher, so
+// both are timed alike, and so the peak memory is the program's own: a child
+// spawned straight from a large process reports that process's peak (the
+// kernel carries the peak of the address space a child starts from across
+// its exec). Kept free of Qt and of the C++ library's allocations, so the
+// launcher itself stays a few hundred kB.
+#include <fcntl.h>
+#include <spawn.h>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <ctime>
+
+extern char **environ;
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: bench_launch PROGRAM [ARGUMENTS...]\n", stderr);
+        return 2;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[1], &actions, nullptr, argv + 1, environ) != 0) {
+        std::perror("bench_launch");
+        return 2;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0) {
+        std::perror("bench_launch");
+        return 2;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const double seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+    std::printf("%.6f %ld %d\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+    return 0;
+}
