@@ -51,17 +51,6 @@ QVariantList paramNames(const QVariant &params)
     return list;
 }
 
-// No stored password ever leaves the server.
-void stripPasswords(KzDataPacket &packet)
-{
-    for (int f = int(packet.fields.size()) - 1; f >= 0; --f) {
-        if (!KzWriteGuard::isPasswordColumn(packet.fields[f].name))
-            continue;
-        packet.fields.removeAt(f);
-        packet.rows.removeColumn(f);
-    }
-}
-
 QList<KzDeltaPacket> decodeDeltas(const QVariant &dataTables)
 {
     QList<KzDeltaPacket> deltas;
@@ -327,9 +316,9 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     requireUnitIntact();
     m_loopCount = 0;
     return withEngine([&](TKzRemoteObject &ro) {
-        KzDataPacket packet = ro.GetData(QueryName, names, values, CustomParams, CustomParamValues);
-        stripPasswords(packet);
-        return QVariant(kzEncodePacket(packet));
+        // No stored password ever leaves the server.
+        return QVariant(ro.GetDataPacket(QueryName, names, values, CustomParams, CustomParamValues,
+                                         KzWriteGuard::isPasswordColumn));
     }, Repeat::Read);
 }
 

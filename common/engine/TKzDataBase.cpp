@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMetaType>
+#include <QScopeGuard>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
@@ -20,6 +21,8 @@
 #include "common/engine/KzLiteStatements.h"
 #include "common/engine/KzPgStatements.h"
 #include "common/engine/KzSqlSplit.h"
+#include "common/packet/KzPacketStream.h"
+#include "common/packet/PacketCodec.h"
 #include "common/packet/PacketFormat.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
@@ -182,31 +185,51 @@ bool fitsMoney(double d)
     return std::isfinite(d) && std::fabs(d) < 9.2e14;
 }
 
+// Where the common values of a row go: a compact column (KzRowColumn) or a
+// packet being written (PacketSink), both taking what the column holds.
+struct PacketSink
+{
+    KzPacketStream &stream;
+    template <typename T> void appendFixed(T v)
+    {
+        if constexpr (std::is_same_v<T, qint32>)
+            stream.appendInt32(v);
+        else if constexpr (std::is_same_v<T, qint64>)
+            stream.appendInt64(v);
+        else if constexpr (std::is_same_v<T, quint8>)
+            stream.appendBool(v);
+        else {
+            static_assert(std::is_same_v<T, double>);
+            stream.appendDouble(v);
+        }
+    }
+};
+
 // A date text straight into its column as the packet holds it; false where
 // the value has to go the long way (another form, an error to report).
-bool appendDateText(KzRowColumn &column, const char *p, int len)
+template <typename Sink> bool appendDateText(Sink &column, const char *p, int len)
 {
     qint64 ms = 0;
     if (!kzParseDbDateTimeMs(p, len, &ms) || ms < KzPacketFormat::MinDateMs || ms > KzPacketFormat::MaxDateMs)
         return false;
-    column.appendFixed<qint64>(ms);
+    column.template appendFixed<qint64>(ms);
     return true;
 }
 
-template <typename T> bool appendDecimalText(KzRowColumn &column, const char *p, int len)
+template <typename T, typename Sink> bool appendDecimalText(Sink &column, const char *p, int len)
 {
     T v = 0;
     const auto [end, ec] = std::from_chars(p, p + len, v);
     if (ec != std::errc() || end != p + len)
         return false;
-    column.appendFixed<T>(v);
+    column.template appendFixed<T>(v);
     return true;
 }
 
 // The common PostgreSQL values straight into their column, holding what
 // pgValue's value would be held as; false for every other text, which
 // pgValue then reads (or refuses) as before.
-bool appendPgValue(KzRowColumn &column, KzFieldType type, const char *p, int len)
+template <typename Sink> bool appendPgValue(Sink &column, KzFieldType type, const char *p, int len)
 {
     switch (type) {
     case KzFieldType::Smallint:
@@ -215,13 +238,13 @@ bool appendPgValue(KzRowColumn &column, KzFieldType type, const char *p, int len
     case KzFieldType::Boolean:
         if (len != 1 || (p[0] != 't' && p[0] != 'f'))
             return false;
-        column.appendFixed<quint8>(p[0] == 't' ? 1 : 0);
+        column.template appendFixed<quint8>(p[0] == 't' ? 1 : 0);
         return true;
     case KzFieldType::Currency: {
         KzMoney m;
         if (!kzParseMoney(p, len, &m))
             return false;
-        column.appendFixed<qint64>(m.units());
+        column.template appendFixed<qint64>(m.units());
         return true;
     }
     case KzFieldType::Date:
@@ -746,11 +769,12 @@ struct TKzDataBase::Pg
         origins.insert(table, entry);
     }
 
-    KzDataPacket packet(PGresult *r)
+    // The fields of a result, as its packet describes them.
+    QList<KzFieldDef> fieldsOf(PGresult *r)
     {
-        KzDataPacket p;
+        QList<KzFieldDef> fields;
         const int cols = PQnfields(r);
-        p.fields.reserve(cols);
+        fields.reserve(cols);
         for (int c = 0; c < cols; ++c) {
             ColumnSource src;
             src.name = QString::fromUtf8(PQfname(r, c));
@@ -789,8 +813,16 @@ struct TKzDataBase::Pg
                 break;
             default: src.nativeType = KzFieldType::Memo; break;
             }
-            p.fields.append(resolveField(src));
+            fields.append(resolveField(src));
         }
+        return fields;
+    }
+
+    KzDataPacket packet(PGresult *r)
+    {
+        KzDataPacket p;
+        p.fields = fieldsOf(r);
+        const int cols = PQnfields(r);
         // Straight into the columns: texts as the UTF-8 the server sent,
         // other values through their QVariant on the stack.
         const int rows = PQntuples(r);
@@ -820,6 +852,48 @@ struct TKzDataBase::Pg
         }
         p.rows.squeeze();
         return p;
+    }
+
+    // The packet's bytes written straight from the result, cell by cell as
+    // packet() holds them (so the bytes are those of kzEncodePacket(packet(r))
+    // without the fields `dropped` names), with no columns in between.
+    QByteArray packetBytes(PGresult *r, const std::function<bool(const QString &)> &dropped)
+    {
+        const QList<KzFieldDef> all = fieldsOf(r);
+        QList<KzFieldDef> fields;
+        std::vector<int> kept;
+        for (int c = 0; c < all.size(); ++c) {
+            if (dropped && dropped(all[c].name))
+                continue;
+            fields.append(all[c]);
+            kept.push_back(c);
+        }
+        const int rows = fields.isEmpty() ? 0 : PQntuples(r);
+        KzPacketStream stream(fields, rows);
+        PacketSink sink{stream};
+        for (int i = 0; i < rows; ++i) {
+            for (size_t k = 0; k < kept.size(); ++k) {
+                const int c = kept[k];
+                if (PQgetisnull(r, i, c)) {
+                    stream.appendNull();
+                    continue;
+                }
+                const char *value = PQgetvalue(r, i, c);
+                const int length = PQgetlength(r, i, c);
+                const KzFieldType type = fields[qsizetype(k)].type;
+                if (kzCellKindOf(type) == KzCellKind::Text) {
+                    if (kzIsValidUtf8(value, length)) {
+                        stream.appendUtf8(value, length);
+                        continue;
+                    }
+                } else if (appendPgValue(sink, type, value, length)) {
+                    continue;
+                }
+                stream.appendVariant(pgValue(fields[qsizetype(k)], value, length));
+            }
+            stream.endRow();
+        }
+        return stream.take();
     }
 };
 
@@ -1261,6 +1335,42 @@ KzDataPacket TKzDataBase::query(const QString &sql, const QVariantList &binds)
         ++m_statementsCompleted;
     }
     return result;
+}
+
+QByteArray TKzDataBase::queryPacket(const QString &sql, const QVariantList &binds, bool prepared,
+                                    const std::function<bool(const QString &)> &dropped)
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+    if (!m_pg) {
+        KzDataPacket p = prepared ? queryPrepared(sql, binds) : query(sql, binds);
+        for (qsizetype f = p.fields.size() - 1; f >= 0 && dropped; --f) {
+            if (dropped(p.fields[f].name)) {
+                p.fields.removeAt(f);
+                p.rows.removeColumn(f);
+            }
+        }
+        return kzEncodePacket(p);
+    }
+    const bool was = std::exchange(m_pg->prepared, prepared || m_pg->prepared);
+    const auto restore = qScopeGuard([&] { m_pg->prepared = was; });
+    refuseNulCharacter(sql);
+    const QList<KzSqlStatement> statements = kzSplitStatements(m_dialect, sql, binds);
+    QByteArray result;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const KzSqlStatement &st = statements[i];
+        traceSql(st.text);
+        PGresult *r = m_pg->run(st, m_dialect);
+        const auto clear = qScopeGuard([r] { PQclear(r); });
+        // Only the last statement's rows are answered; the others are read
+        // as query() reads them.
+        if (i + 1 < statements.size())
+            m_pg->packet(r);
+        else
+            result = m_pg->packetBytes(r, dropped);
+        ++m_statementsCompleted;
+    }
+    return statements.isEmpty() ? kzEncodePacket(KzDataPacket()) : result;
 }
 
 namespace {

@@ -59,6 +59,12 @@ public:
     // rows. Results and errors are those of exec / query.
     qint64 execPrepared(const QString &sql, const QVariantList &binds = {});
     KzDataPacket queryPrepared(const QString &sql, const QVariantList &binds = {});
+    // The rows of query / queryPrepared as a data packet's bytes, without the
+    // fields `dropped` names. On PostgreSQL the bytes are written straight
+    // from the result (no columns in between); the bytes are always those
+    // kzEncodePacket writes for the packet query returns, less those fields.
+    QByteArray queryPacket(const QString &sql, const QVariantList &binds, bool prepared,
+                           const std::function<bool(const QString &)> &dropped = {});
     // A prepared statement whose answer the caller need not wait for. On
     // PostgreSQL it is sent at once and answered in a pipeline together with
     // the ones queued after it; flushQueued() waits for them all. Elsewhere it

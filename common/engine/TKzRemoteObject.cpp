@@ -176,11 +176,12 @@ void TKzRemoteObject::guard(const std::function<void()> &work)
 
 // ------------------------------------------------------------- reads
 
-KzDataPacket TKzRemoteObject::GetData(const QString &queryName, const QVariantList &params,
-                                      const QVariantList &paramValues, const QString &customParams,
-                                      const QVariant &customParamValues)
+template <typename Read>
+auto TKzRemoteObject::readCatalogued(const QString &queryName, const QVariantList &params,
+                                     const QVariantList &paramValues, const QString &customParams,
+                                     const QVariant &customParamValues, Read &&read)
 {
-    KzDataPacket result;
+    decltype(read(QString(), QVariantList(), true)) result;
     guard([&] {
         const QString templ = GetSQLText(queryName);
         if (templ.isEmpty())
@@ -191,16 +192,43 @@ KzDataPacket TKzRemoteObject::GetData(const QString &queryName, const QVariantLi
             const KzBuiltSql built = BuildSQL(dialect(), templ, known ? known->placeholders : KzPlaceholderSpecs(),
                                               params, paramValues, customParams, customParamValues);
             sqlForLog = built.text;
-            if (queryName == kLikeCustomerQuery)
-                result = readWithRetry(built.text, built.binds);
-            else
-                result = m_db->queryPrepared(built.text, built.binds);
+            result = read(built.text, built.binds, queryName != kLikeCustomerQuery);
         } catch (const KzError &e) {
             qCWarning(kzEngineLog).noquote() << "query" << queryName << "failed:" << e.message() << "\n" << sqlForLog;
             throw;
         }
     });
     return result;
+}
+
+KzDataPacket TKzRemoteObject::GetData(const QString &queryName, const QVariantList &params,
+                                      const QVariantList &paramValues, const QString &customParams,
+                                      const QVariant &customParamValues)
+{
+    return readCatalogued(queryName, params, paramValues, customParams, customParamValues,
+                          [&](const QString &sql, const QVariantList &binds, bool prepared) {
+                              return prepared ? m_db->queryPrepared(sql, binds) : readWithRetry(sql, binds);
+                          });
+}
+
+QByteArray TKzRemoteObject::GetDataPacket(const QString &queryName, const QVariantList &params,
+                                          const QVariantList &paramValues, const QString &customParams,
+                                          const QVariant &customParamValues,
+                                          const std::function<bool(const QString &)> &dropped)
+{
+    return readCatalogued(queryName, params, paramValues, customParams, customParamValues,
+                          [&](const QString &sql, const QVariantList &binds, bool prepared) {
+                              if (prepared)
+                                  return m_db->queryPacket(sql, binds, true, dropped);
+                              try {
+                                  return m_db->queryPacket(sql, binds, false, dropped);
+                              } catch (const KzError &) {
+                                  // As readWithRetry: once more after the catalogue was reseeded.
+                                  if (m_inWork || !reseedIfNeeded())
+                                      throw;
+                              }
+                              return m_db->queryPacket(sql, binds, false, dropped);
+                          });
 }
 
 KzDataPacket TKzRemoteObject::GetData(const QString &sqlText, const QVariantList &binds)

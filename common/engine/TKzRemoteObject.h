@@ -53,6 +53,11 @@ public:
     // placeholder names, `customParamValues` a QVariantList of their values.
     KzDataPacket GetData(const QString &queryName, const QVariantList &params, const QVariantList &paramValues,
                          const QString &customParams, const QVariant &customParamValues);
+    // The same read as a data packet's bytes, without the fields `dropped`
+    // names: on PostgreSQL written straight from the result.
+    QByteArray GetDataPacket(const QString &queryName, const QVariantList &params, const QVariantList &paramValues,
+                             const QString &customParams, const QVariant &customParamValues,
+                             const std::function<bool(const QString &)> &dropped);
     // A ready SELECT text (the engine's own reads; binds positional).
     KzDataPacket GetData(const QString &sqlText, const QVariantList &binds = {});
 
@@ -140,6 +145,11 @@ private:
     void underReseedLock(const std::function<void()> &work);
     void loadCache();
     KzDataPacket readWithRetry(const QString &sql, const QVariantList &binds);
+    // A catalogued read: the query's text built with the parameters, run by
+    // `read(text, binds, prepared)`, logged when it fails.
+    template <typename Read>
+    auto readCatalogued(const QString &queryName, const QVariantList &params, const QVariantList &paramValues,
+                        const QString &customParams, const QVariant &customParamValues, Read &&read);
     void execWithRetry(const QString &sqlText, const QVariantList &binds, const std::function<void()> &after);
     void runBatches(const QString &sqlText, const QVariantList &binds);
     void applyDeltas(const QString &tableNames, const QString &primaryKeys, const QList<KzDeltaPacket> &packets,

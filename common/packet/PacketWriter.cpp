@@ -1,4 +1,5 @@
 #include "common/packet/DataPacket.h"
+#include "common/packet/KzPacketStream.h"
 #include "common/packet/PacketCodec.h"
 #include "common/packet/PacketFormat.h"
 #include "common/types/KzError.h"
@@ -220,6 +221,86 @@ public:
         m_bytes.resize(m_size);
         return std::move(m_bytes);
     }
+
+    // ---- a row written value by value (KzPacketStream)
+    void beginStreamRow()
+    {
+        m_rowMapAt = m_size;
+        std::memset(grow(m_bitmapBytes), 0, size_t(m_bitmapBytes));
+    }
+    void streamNull(qsizetype f)
+    {
+        reinterpret_cast<uchar *>(m_bytes.data())[m_rowMapAt + f / 8] |= uchar(1u << (f % 8));
+    }
+    void streamLengthAndBytes(const char *data, qsizetype n)
+    {
+        writeLength(n);
+        writeBytes(data, n);
+    }
+    // A value as a compact column of the field's type holds it; the same
+    // bytes as writeCell writes from that column.
+    template<typename T> void streamFixed(qsizetype f, T v, qsizetype rowNo)
+    {
+        const KzFieldDef &field = m_fields[f];
+        switch (field.type) {
+        case KzFieldType::Smallint:
+            if constexpr (std::is_same_v<T, qint32>) {
+                if (v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max()) {
+                    writeInt<qint16>(qint16(v));
+                    return;
+                }
+            }
+            break;
+        case KzFieldType::Integer:
+            if constexpr (std::is_same_v<T, qint32>) {
+                writeInt<qint32>(v);
+                return;
+            }
+            break;
+        case KzFieldType::Largeint:
+        case KzFieldType::Currency:
+            if constexpr (std::is_same_v<T, qint64>) {
+                writeInt<qint64>(v);
+                return;
+            }
+            break;
+        case KzFieldType::Date:
+        case KzFieldType::Time:
+        case KzFieldType::DateTime:
+            if constexpr (std::is_same_v<T, qint64>) {
+                if (v >= MinDateMs && v <= MaxDateMs) {
+                    writeInt<qint64>(v);
+                    return;
+                }
+            }
+            break;
+        case KzFieldType::Boolean:
+            if constexpr (std::is_same_v<T, quint8>) {
+                writeInt<quint8>(v ? 1 : 0);
+                return;
+            }
+            break;
+        case KzFieldType::Float:
+            if constexpr (std::is_same_v<T, double>) {
+                quint64 bits = 0;
+                std::memcpy(&bits, &v, sizeof bits);
+                writeInt<quint64>(bits);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        writeValue(field, QVariant::fromValue(v), rowNo);
+    }
+    void streamValue(qsizetype f, const QVariant &value, qsizetype rowNo)
+    {
+        if (kzIsNull(value))
+            streamNull(f);
+        else
+            writeValue(m_fields[f], value, rowNo);
+    }
+    qsizetype fieldCount() const { return m_fields.size(); }
 
 private:
     void reserve(qsizetype bytes)
@@ -500,6 +581,7 @@ private:
     const bool m_varLengths; // version 2
     QByteArray m_bytes;
     qsizetype m_size = 0;
+    qsizetype m_rowMapAt = 0; // the null map of the row being streamed
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
@@ -527,4 +609,111 @@ QByteArray kzEncodeDelta(const KzDeltaPacket &delta, quint16 version)
     for (qsizetype r = 0; r < delta.rows.size(); ++r)
         writer.writeDeltaRow(delta.rows[r], r);
     return writer.take();
+}
+
+// ------------------------------------------------------------------ stream
+
+class KzPacketStream::Writer
+{
+public:
+    Writer(const QList<KzFieldDef> &fields, qsizetype rowCount)
+        : fields(fields), rowCount(rowCount), writer(KzPacketKind::Data, this->fields, rowCount, kzPacketVersion)
+    {
+        if (fields.isEmpty() && rowCount > 0)
+            refuse(QStringLiteral("没有字段的数据包不能带有记录"));
+    }
+
+    // The field the next value goes to; opens the row with its first value.
+    qsizetype next()
+    {
+        if (field == 0) {
+            if (row >= rowCount)
+                refuse(QStringLiteral("记录数超过了预定的%1").arg(rowCount));
+            writer.beginStreamRow();
+        }
+        if (field >= writer.fieldCount())
+            refuse(QStringLiteral("第%1行的值多于字段数%2").arg(row + 1).arg(writer.fieldCount()));
+        return field++;
+    }
+
+    const QList<KzFieldDef> fields; // the writer refers to these
+    const qsizetype rowCount;
+    KzPacketWriter writer;
+    qsizetype row = 0;
+    qsizetype field = 0;
+};
+
+KzPacketStream::KzPacketStream(const QList<KzFieldDef> &fields, qsizetype rowCount)
+    : m_writer(std::make_unique<Writer>(fields, rowCount))
+{
+}
+
+KzPacketStream::~KzPacketStream() = default;
+
+void KzPacketStream::appendNull() { m_writer->writer.streamNull(m_writer->next()); }
+
+void KzPacketStream::appendUtf8(const char *utf8, qsizetype n)
+{
+    const qsizetype f = m_writer->next();
+    const KzFieldType type = m_writer->fields[f].type;
+    if (type == KzFieldType::String || type == KzFieldType::Memo)
+        m_writer->writer.streamLengthAndBytes(utf8, n);
+    else
+        m_writer->writer.streamValue(f, QString::fromUtf8(utf8, n), m_writer->row);
+}
+
+void KzPacketStream::appendBytes(const char *data, qsizetype n)
+{
+    const qsizetype f = m_writer->next();
+    if (m_writer->fields[f].type == KzFieldType::Blob)
+        m_writer->writer.streamLengthAndBytes(data, n);
+    else
+        m_writer->writer.streamValue(f, QByteArray(data, n), m_writer->row);
+}
+
+void KzPacketStream::appendInt32(qint32 v)
+{
+    const qsizetype f = m_writer->next();
+    m_writer->writer.streamFixed(f, v, m_writer->row);
+}
+
+void KzPacketStream::appendInt64(qint64 v)
+{
+    const qsizetype f = m_writer->next();
+    m_writer->writer.streamFixed(f, v, m_writer->row);
+}
+
+void KzPacketStream::appendBool(quint8 v)
+{
+    const qsizetype f = m_writer->next();
+    m_writer->writer.streamFixed(f, v, m_writer->row);
+}
+
+void KzPacketStream::appendDouble(double v)
+{
+    const qsizetype f = m_writer->next();
+    m_writer->writer.streamFixed(f, v, m_writer->row);
+}
+
+void KzPacketStream::appendVariant(const QVariant &value)
+{
+    const qsizetype f = m_writer->next();
+    m_writer->writer.streamValue(f, value, m_writer->row);
+}
+
+void KzPacketStream::endRow()
+{
+    Writer &w = *m_writer;
+    if (w.field != w.writer.fieldCount())
+        refuse(QStringLiteral("第%1行有%2个值，而字段有%3个").arg(w.row + 1).arg(w.field).arg(w.writer.fieldCount()));
+    w.field = 0;
+    ++w.row;
+}
+
+QByteArray KzPacketStream::take()
+{
+    Writer &w = *m_writer;
+    if (w.row != w.rowCount)
+        refuse(QStringLiteral("只写了%1行，而预定有%2行").arg(w.row).arg(w.rowCount));
+    return w.writer.take();
 }
