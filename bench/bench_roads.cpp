@@ -25,8 +25,8 @@
 // of a pair of figure b), KZ_ROADS_CLIENTS (client counts of figure b,
 // "64"; e.g. "8,64,256"), KZ_ROADS_ONLY (letters of the figures to run),
 // KZ_ROADS_SERVER (another KzAppServer program, to compare two builds),
-// KZ_ROADS_COMPARE_SERVER (a second program for figure b: each of its
-// configurations then runs on both programs, in turn),
+// KZ_ROADS_COMPARE_SERVER (a second program for figures a and b: they then
+// run on both programs, in turn),
 // KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at).
 
 #include "common/dataset/KzDataSet.h"
@@ -427,7 +427,7 @@ void printFigure(const QString &title, const std::vector<double> &ratios, const 
 
 // ------------------------------------------------------------ figures
 
-void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs)
+void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs, const QString &program)
 {
     auto client = connectClient(port, QStringLiteral("ROADS-READ"));
     PGconn *plain = plainConnection(pg, dbName);
@@ -469,7 +469,9 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
     }
     PQfinish(plain);
     client->Close();
-    printFigure("a) 10,000 rows GetData over TCP into a dataset / libpq fetch + zlib 9 + inflate (goal <= 0.9)",
+    printFigure(QStringLiteral("a) 10,000 rows GetData over TCP into a dataset / libpq fetch + zlib 9 + inflate "
+                               "(goal <= 0.8)%1")
+                    .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
                 ratios,
                 QStringLiteral("ours %1 ms, plain %2 ms (medians), packet %3 bytes")
                     .arg(median(ours), 0, 'f', 1).arg(median(theirs), 0, 'f', 1).arg(packet.size()));
@@ -811,8 +813,17 @@ int main(int argc, char **argv)
         if (figureWanted('a') || figureWanted('c'))
             server.start(pg, dbName, 16, qEnvironmentVariable("KZ_ROADS_SERVER"));
         try {
-            if (figureWanted('a'))
-                figureRead(pg, dbName, server.port, pairs);
+            if (figureWanted('a')) {
+                figureRead(pg, dbName, server.port, pairs, QString());
+                // The other program in turn with this one, two rounds each.
+                if (const QString other = qEnvironmentVariable("KZ_ROADS_COMPARE_SERVER"); !other.isEmpty()) {
+                    kzbench::AppServer second;
+                    second.start(pg, dbName, 16, other);
+                    figureRead(pg, dbName, second.port, pairs, other);
+                    figureRead(pg, dbName, server.port, pairs, QString());
+                    figureRead(pg, dbName, second.port, pairs, other);
+                }
+            }
             if (figureWanted('c'))
                 figureUpdate(pg, dbName, server.port, pairs);
             if (figureWanted('b'))
