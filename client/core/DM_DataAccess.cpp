@@ -252,6 +252,12 @@ bool TDM_DataAccessForm::InWork() const
     return r && r->inWork();
 }
 
+quint64 TDM_DataAccessForm::WorkNumber() const
+{
+    const KzRoad *r = road();
+    return r && r->inWork() ? r->workNumber() : 0;
+}
+
 void TDM_DataAccessForm::RunInWork(const std::function<void()> &work)
 {
     KzUnitOfWork unit(*this);

@@ -72,6 +72,8 @@ public:
     void CommitWork();
     void RollbackWork();
     bool InWork() const;
+    // Which unit of work is open (KzRoad::workNumber); 0 outside a unit.
+    quint64 WorkNumber() const;
     // Runs `work` in the open unit of work, or in a unit of its own that is
     // committed when `work` returns and rolled back when it throws.
     void RunInWork(const std::function<void()> &work);

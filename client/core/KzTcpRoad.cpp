@@ -98,6 +98,7 @@ void KzTcpRoad::BeginWork()
 {
     m_connection.BeginWork();
     m_inWork = true;
+    noteWorkBegun();
 }
 
 void KzTcpRoad::CommitWork()

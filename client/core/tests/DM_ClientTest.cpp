@@ -175,6 +175,9 @@ TEST_P(ClientTest, TheNumberingQueriesFindTheHighestNumberOfTheSeries)
         // All nines is never the basis; other lengths are typed by hand.
         {{"P00000005", "P99999999", "P000000123", "P0000123"}, "P00000006"},
         {{"p00000011", "Q00000050", "P0000001X", "P00000003"}, "P00000012"},
+        // The prefix in other letters ranks by its tail, not by its letters.
+        {{"P00000010", "p00000005"}, "P00000011"},
+        {{"p00000010", "P00000020", "p00000030X"}, "P00000021"},
     };
     for (const Case &c : cases) {
         db().exec(QStringLiteral("delete from Product"));
