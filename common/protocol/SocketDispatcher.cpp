@@ -416,6 +416,10 @@ bool TSocketDispatcher::Private::makeRoom(const QString &peerAddress)
         quint64 oldestId = 0;
         KzConnectionThread *oldest = nullptr;
     };
+    // Closed connections leave as soon as their threads notice; a crowd that
+    // reconnects faster than that is refused rather than piling threads up.
+    if (int(active.size()) >= 2 * maxConnections)
+        return false;
     std::map<QString, Strangers> strangersByAddress;
     int live = 0, strangers = 0, fromPeer = 0;
     for (const auto &[id, thread] : active) { // in the order of connecting
