@@ -105,14 +105,17 @@ qint64 KzLoginThrottle::waitAfter(int failures)
 
 bool KzLoginThrottle::isWellFormedUserId(const QString &userId)
 {
-    return userId.size() == 36 && !QUuid::fromString(userId).isNull();
+    return !userId.isEmpty() && userId.size() <= kMaxUserIdLength;
 }
 
 bool KzLoginThrottle::pairKeyOf(const QString &userId, const QString &peer, PairKey *key)
 {
     if (!isWellFormedUserId(userId))
         return false;
-    const QByteArray user = QUuid::fromString(userId).toRfc4122();
+    // A GUID by its bytes; an ID of another form (older data) by its digest.
+    const QUuid uuid = QUuid::fromString(userId);
+    const QByteArray user = uuid.isNull() ? QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Md5)
+                                          : uuid.toRfc4122();
     std::memcpy(key->user.data(), user.constData(), key->user.size());
     key->address = addressKeyOf(peer);
     return true;

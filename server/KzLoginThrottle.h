@@ -22,8 +22,8 @@
 // guess at a time, so guessing many users' passwords from one address costs
 // as much as guessing one. Another address is never held up.
 //
-// Only well-formed user IDs are counted (the caller further counts only users
-// that exist), both tables have a hard cap and drop their oldest entry when
+// Only IDs that fit the user ID column are counted, by 16 bytes (the caller
+// further counts only users that exist), both tables have a hard cap and drop their oldest entry when
 // full, and entries an hour without a try are forgotten, oldest first: every
 // call costs the same whatever the tables hold, and nothing under the lock
 // walks a table.
@@ -45,8 +45,9 @@ public:
     // The wait that follows the given number of failures.
     static qint64 waitAfter(int failures);
 
-    // A user ID as the database keeps them: a GUID of 36 characters. Nothing
-    // else is ever counted.
+    // Whether the text can be a user ID at all: the column User_ID holds 36
+    // characters (a GUID). Nothing longer is ever looked up or counted.
+    static constexpr int kMaxUserIdLength = 36;
     static bool isWellFormedUserId(const QString &userId);
 
     // Whether a proof may be checked now for the user from the address; when

@@ -444,8 +444,8 @@ void TKzServer::Logout(const QString &ClientID)
 bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
 {
     Call call(*this);
-    // An ID that cannot be a user's fails at once: it is never looked up and
-    // never counted, so guessed IDs cost neither the database nor memory.
+    // An ID that cannot be a user's (longer than the column) fails at once:
+    // it is never looked up and never counted.
     if (!KzLoginThrottle::isWellFormedUserId(UserID))
         return false;
     // Inside the wait after a wrong password, or while another proof for the

@@ -73,12 +73,11 @@ TEST(LoginThrottle, ClosesThePairForTheWaitOnly)
     EXPECT_TRUE(t.throttle.mayTry(kUser, kPeer));
 }
 
-TEST(LoginThrottle, CountsOnlyWellFormedUserIds)
+TEST(LoginThrottle, CountsOnlyIdsThatFitTheUserIdColumn)
 {
     SteppedThrottle t;
-    const QStringList malformed{QString(), QStringLiteral("U1"), QString(4096, QLatin1Char('x')),
-                                QLatin1Char('{') + kUser + QLatin1Char('}'),
-                                QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C33ZZ")};
+    const QStringList malformed{QString(), QString(37, QLatin1Char('x')), QString(4096, QLatin1Char('x')),
+                                QLatin1Char('{') + kUser + QLatin1Char('}')};
     for (const QString &id : malformed) {
         EXPECT_FALSE(KzLoginThrottle::isWellFormedUserId(id)) << id.left(40).toStdString();
         EXPECT_FALSE(t.throttle.mayTry(id, kPeer));
@@ -86,8 +85,13 @@ TEST(LoginThrottle, CountsOnlyWellFormedUserIds)
     }
     EXPECT_EQ(t.throttle.pairCount(), 0u);
     EXPECT_EQ(t.throttle.addressCount(), 0u);
-    EXPECT_TRUE(KzLoginThrottle::isWellFormedUserId(kUser));
-    EXPECT_TRUE(KzLoginThrottle::isWellFormedUserId(kUser.toLower()));
+    // A GUID, and the IDs of other forms that older data may hold, are counted.
+    for (const QString &id : {kUser, QStringLiteral("U-LI")}) {
+        ASSERT_TRUE(t.throttle.mayTry(id, kPeer));
+        t.throttle.failed(id, kPeer);
+        EXPECT_EQ(t.throttle.failures(id, kPeer), 1);
+    }
+    EXPECT_EQ(t.throttle.pairCount(), 2u);
 }
 
 TEST(LoginThrottle, AReservedTryClosesThePairUntilItEnds)
