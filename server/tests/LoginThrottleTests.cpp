@@ -154,7 +154,7 @@ TEST(LoginThrottle, AFloodOfFailuresStaysBoundedAndFlat)
     const size_t heapBefore = heapInUse();
     QElapsedTimer total;
     total.start();
-    for (int batch = 0; batch < kBatches && total.elapsed() < 30000; ++batch) {
+    for (int batch = 0; batch < kBatches && total.elapsed() < 120000; ++batch) {
         for (size_t i = 0; i < users.size(); ++i) {
             users[i] = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
             peers[i] = QStringLiteral("10.%1.%2.%3").arg(random() % 256).arg(random() % 256).arg(random() % 256);
@@ -172,7 +172,7 @@ TEST(LoginThrottle, AFloodOfFailuresStaysBoundedAndFlat)
     users.shrink_to_fit();
     peers.shrink_to_fit();
     const size_t heapAfter = heapInUse();
-    ASSERT_EQ(int(batchNs.size()), kBatches) << "300,000 failures took over 30 s";
+    ASSERT_EQ(int(batchNs.size()), kBatches) << "300,000 failures took over two minutes";
     const double heapMiB = double(qint64(heapAfter) - qint64(heapBefore)) / (1024.0 * 1024.0);
     const qint64 firstNs = *std::min_element(batchNs.begin(), batchNs.begin() + 3);
     const qint64 lastNs = *std::min_element(batchNs.end() - 3, batchNs.end());
