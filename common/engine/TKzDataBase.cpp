@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "common/engine/KzDbValue.h"
+#include "common/engine/KzDeltaWriter.h"
+#include "common/engine/KzEngineLog.h"
 #include "common/engine/KzLiteStatements.h"
 #include "common/engine/KzPgStatements.h"
 #include "common/engine/KzSqlSplit.h"
@@ -28,6 +30,13 @@
 #include "common/types/KzWallClock.h"
 
 namespace {
+
+// A failed statement's message with the statement after it; the message of a
+// concurrent change stays as the user reads it.
+QString withStatement(const QString &message, const QString &suffix)
+{
+    return message == kzConcurrentChangeMessage() ? message : message + suffix;
+}
 
 // Every statement may run at most this long (the engine's command time-out).
 constexpr int kStatementTimeoutMs = 180 * 1000;
@@ -524,6 +533,20 @@ struct TKzDataBase::Pg
         return QString::fromUtf8(m).trimmed();
     }
 
+    // The message of a failed statement. A deadlock or a serialization
+    // failure means that another user's unit changed the same rows at the
+    // same moment: the user is told to refresh and try again, and the
+    // database's own text goes to the log.
+    QString failureOf(PGresult *r) const
+    {
+        const QString raw = lastError(r);
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        if (!state || (qstrcmp(state, "40P01") != 0 && qstrcmp(state, "40001") != 0))
+            return raw;
+        qCWarning(kzEngineLog).noquote() << "concurrent change:" << raw;
+        return kzConcurrentChangeMessage();
+    }
+
     // A statement's parameters as libpq takes them.
     struct Params
     {
@@ -575,7 +598,7 @@ struct TKzDataBase::Pg
                              params.formats.data(), 0);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const QString message = lastError(r);
+            const QString message = failureOf(r);
             const bool stalePlan = !name.isEmpty() && outdatedPlan(r);
             PQclear(r);
             if (stalePlan) {
@@ -644,7 +667,7 @@ struct TKzDataBase::Pg
                     r = run(st, dialect); // its first use runs unprepared
             } catch (const KzError &e) {
                 prepared = was;
-                throw KzError(e.message() + entry.errorSuffix);
+                throw KzError(withStatement(e.message(), entry.errorSuffix));
             }
             prepared = was;
             if (r) {
@@ -697,7 +720,7 @@ struct TKzDataBase::Pg
                         failure = e.message();
                     }
                 } else {
-                    failure = lastError(r) + entry.errorSuffix;
+                    failure = withStatement(failureOf(r), entry.errorSuffix);
                 }
             }
             PQclear(r);
@@ -1302,7 +1325,7 @@ void TKzDataBase::execQueued(const QString &sql, const QVariantList &binds,
         try {
             affected = execPrepared(sql, binds);
         } catch (const KzError &e) {
-            throw KzError(e.message() + errorSuffix);
+            throw KzError(withStatement(e.message(), errorSuffix));
         }
         checked(affected);
         return;

@@ -289,13 +289,16 @@ TEST_P(ClientTest, TheLoginPurgesLogEntriesOlderThanThreeMonths)
             QStringLiteral("insert into SystemLog (SystemLog_ID, SystemLog_Time) values (%1, %2)").arg(p(1), p(2)),
             {NewGUIDText(), stamp(t)});
     };
-    log(now.addMonths(-4));
-    log(now.addMonths(-3).addSecs(-60));
-    log(now.addMonths(-3).addSecs(3600));
-    log(now.addDays(-1));
+    // The purge goes by the database's clock, not by the date the client
+    // sends (here the test's own `now`, a day in March 2026).
+    const QDateTime today = QDateTime::currentDateTime();
+    log(today.addMonths(-4));
+    log(today.addMonths(-3).addDays(-1));
+    log(today.addMonths(-3).addDays(1));
+    log(today.addDays(-1));
     logIn();
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from SystemLog where SystemLog_Time < %1").arg(p(1)),
-                         {stamp(now.addMonths(-3))}),
+                         {stamp(today.addMonths(-3))}),
               0);
     EXPECT_GE(db().count(QStringLiteral("select count(*) from SystemLog")), 2);
 }
