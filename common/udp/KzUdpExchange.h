@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <array>
+#include <atomic>
 #include <optional>
 
 class TDBService;
@@ -47,6 +49,17 @@ public:
     const KzUdpTiming &timing() const { return m_timing; }
     KzDatagramSocket &socket() { return m_socket; }
 
+    // Once *stop is set (and the socket interrupted), every wait of the
+    // exchange ends at once and sending or receiving fails.
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+    bool stopped() const { return m_stop && *m_stop; }
+    // Whether the peer proved a user: before that its records have the
+    // pre-proof caps (KzUdpReassembly).
+    void setPeerProven(bool proven) { m_assembly.setProven(proven); }
+    // The peer numbers its records, so no two of them have the same bytes:
+    // any copy of an earlier record's start is a late copy.
+    void notePeerNumbersRecords() { m_peerNumbersRecords = true; }
+
     // Waits up to timeoutMs for a datagram of the peer; true when one arrived
     // and was read into `head`. Datagrams of others go to `foreign` when given.
     bool ReceiveDataHead(TDataHead &head, int timeoutMs, KzDatagram *foreign = nullptr);
@@ -82,6 +95,8 @@ public:
 
 private:
     bool fromPeer(const KzDatagram &d) const;
+    void rememberStart(const QByteArray &firstChunk);
+    bool isEarlierStart(const QByteArray &firstChunk) const;
     Step handleChunk(const TDataHead &head, QByteArray &record);
     void noteRoundTrip(qint64 ms);
 
@@ -99,6 +114,12 @@ private:
     QByteArray m_currentFirst;
     TDataHead m_prevLast;
     QElapsedTimer m_sinceSendEnded; // the peer's repeats of its last record come soon after
+    // Fingerprints of the first chunks of the last records received: a late
+    // copy of any of them must never pass for the peer's next record.
+    std::array<size_t, 64> m_starts{};
+    size_t m_startCount = 0;
+    bool m_peerNumbersRecords = false;
+    const std::atomic<bool> *m_stop = nullptr;
 
     double m_srttMs = -1;
     int m_rtoMs;
