@@ -82,12 +82,19 @@ bool kzIsSqliteMainDatabase(const QString &file)
     }
 }
 
-void kzReplaceFile(const QString &source, const QString &target)
+void kzReplaceSqliteFile(const QString &source, const QString &target)
 {
     const QString temp = tempNameBeside(target);
-    if (!kzCopyToOwnerOnlyFile(source, temp))
+    try {
+        // Through SQLite rather than as bytes: a source in the write-ahead
+        // mode may hold committed rows in its log beside it.
+        kzCreateOwnerOnlyFile(temp);
+        kzSqliteOnlineBackup(source, temp);
+    } catch (const KzError &) {
+        QFile::remove(temp);
         throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotCopyFile"))
                           .replace(QLatin1String("%s"), QDir::toNativeSeparators(source)));
+    }
     // A write-ahead log left beside the old file would be replayed into the
     // new one; the connections are closed, so it holds nothing to keep.
     QFile::remove(target + QStringLiteral("-wal"));

@@ -233,8 +233,9 @@ TEST(KzReportDesigner, ObjectsAndBandsAreAddedMovedResizedAndDeleted)
 
 TEST(KzReportDesigner, APictureBeyondTheTemplatesPixelBudgetIsRefused)
 {
-    QImage picture(KzReportLimits::MaxImagePixels, KzReportLimits::MaxImagePixels, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
+    // One bit a pixel: quick to decode, yet the largest a picture may be.
+    QImage picture(KzReportLimits::MaxImagePixels, KzReportLimits::MaxImagePixels, QImage::Format_Mono);
+    picture.fill(1);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

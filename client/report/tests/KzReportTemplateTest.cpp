@@ -28,6 +28,18 @@ QByteArray png(int width, int height)
     return bytes;
 }
 
+// One bit a pixel: small and quick to decode, however many pixels it has.
+QByteArray monoPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 QString repeat(const QString &piece, int times)
 {
     QString out;
@@ -209,8 +221,8 @@ TEST(KzReportTemplate, AReportThatRefusesATemplateShowsNothing)
 TEST(KzReportTemplate, PicturesShareOneBudgetOfDecodedPixels)
 {
     const QString largest =
-        QString::fromLatin1(png(KzReportLimits::MaxImagePixels, KzReportLimits::MaxImagePixels).toBase64());
-    const QString quarter = QString::fromLatin1(png(1024, 1024).toBase64());
+        QString::fromLatin1(monoPng(KzReportLimits::MaxImagePixels, KzReportLimits::MaxImagePixels).toBase64());
+    const QString quarter = QString::fromLatin1(monoPng(1024, 1024).toBase64());
     const auto images = [](const QString &base64, int count) {
         QString band = QStringLiteral("<Band kind=\"Title\">");
         for (int i = 0; i < count; ++i)
