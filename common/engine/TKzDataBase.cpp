@@ -1075,9 +1075,17 @@ namespace {
 // whose commit returned survives a crash of the program or of the machine
 // (NORMAL would lose the last commits on a power cut). The mode stays in the
 // file; a file that cannot take it (no room for the side files, a read-only
-// folder) keeps its journal and works as before.
+// folder) keeps its journal and works as before. An empty file is left empty
+// (switching writes its first page): the start-up checks must still see it
+// as empty, and a database being created switches on its next connection.
 void useWriteAheadLog(sqlite3 *db)
 {
+    sqlite3_stmt *st = nullptr;
+    const bool empty = sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == 0;
+    sqlite3_finalize(st);
+    if (empty)
+        return;
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
         char *err = nullptr;
         if (sqlite3_exec(db, pragma, nullptr, nullptr, &err) != SQLITE_OK)

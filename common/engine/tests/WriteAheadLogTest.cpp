@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -74,9 +75,15 @@ TEST(WriteAheadLog, EmbeddedFilesUseTheLogWithFullSyncs)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("KzData.kz"));
     {
+        // A new, empty file is left as it is by the first connection.
+        TKzDataBase made(KzDialect::SQLite);
+        made.ConnectDB(file, nullptr, true);
+        EXPECT_EQ(QFileInfo(file).size(), 0);
+        made.exec(QStringLiteral("create table T (A integer)"));
+    }
+    {
         TKzDataBase db(KzDialect::SQLite);
-        db.ConnectDB(file, nullptr, true);
-        db.exec(QStringLiteral("create table T (A integer)"));
+        db.ConnectDB(file);
         EXPECT_EQ(pragma(db, "journal_mode"), QStringLiteral("wal"));
         EXPECT_EQ(pragma(db, "synchronous"), QStringLiteral("2"));
         // A second connection of the same process sees committed rows.
