@@ -150,6 +150,8 @@ int main(int argc, char **argv)
         KzClientMessages::showError(e.message(), kErrorCaption);
         return 1;
     }
+    // What a crashed run left in the temporary folder (documents it showed).
+    kzEmptyClientTempFolder(dataFolder);
     QString problem;
     if (!TDM_DataAccessForm::CheckFile(dataFolder, &problem)) {
         KzClientMessages::showError(problem, kErrorCaption);

@@ -510,7 +510,7 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
         const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_RestoreProgress"));
         const QString target = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
         LocalServer->DisConnect();
-        kzRunLongWork(label, [&] { kzReplaceFile(RestoreFile, target); });
+        kzRunLongWork(label, [&] { kzReplaceSqliteFile(RestoreFile, target); });
         return true;
     }
     if (Version == SQLSingle && LocalServer) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QtDebug>
 
 #include <memory>
 
@@ -129,6 +130,27 @@ QLockFile *kzAcquireClientInstanceLock()
     if (!lock->tryLock(0))
         return nullptr;
     return lock.release();
+}
+
+QString kzClientTempFolder(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("temp"));
+}
+
+void kzEmptyClientTempFolder(const QString &dataFolder)
+{
+    QDir folder(kzClientTempFolder(dataFolder));
+    if (!folder.exists())
+        return;
+    for (const QFileInfo &entry :
+         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        // A link is removed as a link: what it points to is not ours.
+        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                                 : QFile::remove(entry.filePath());
+        if (!removed)
+            qWarning().noquote()
+                << QStringLiteral("KzClient: cannot remove the temporary file %1").arg(entry.filePath());
+    }
 }
 
 void kzMakeDatabaseFileWritable(const QString &path)

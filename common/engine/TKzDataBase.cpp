@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMetaType>
+#include <QtDebug>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
@@ -423,7 +424,8 @@ void refuseNulCharacter(const QString &text)
 // decimal would come back with other cents, so it is refused.
 void refuseInexactMoney(const KzMoney &m)
 {
-    if (KzMoney::fromDouble(m.toDouble()) != m)
+    KzMoney back;
+    if (!KzMoney::fromDouble(m.toDouble(), &back) || back != m)
         throw KzError(QStringLiteral("金额%1超出本地数据库能精确保存的范围！").arg(m.toString()));
 }
 
@@ -1087,6 +1089,36 @@ struct TKzDataBase::Lite
 
 // ------------------------------------------------------------------ wrapper
 
+namespace {
+
+// A save on the embedded files commits each posted row on its own. With a
+// rollback journal every commit creates, syncs and deletes the journal and
+// syncs the file; with the write-ahead log a commit appends to the log and
+// syncs it once. synchronous=FULL keeps that sync at every commit, so a row
+// whose commit returned survives a crash of the program or of the machine
+// (NORMAL would lose the last commits on a power cut). The mode stays in the
+// file; a file that cannot take it (no room for the side files, a read-only
+// folder) keeps its journal and works as before. An empty file is left empty
+// (switching writes its first page): the start-up checks must still see it
+// as empty, and a database being created switches on its next connection.
+void useWriteAheadLog(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    const bool empty = sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == 0;
+    sqlite3_finalize(st);
+    if (empty)
+        return;
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        char *err = nullptr;
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, &err) != SQLITE_OK)
+            qWarning("SQLite: %s failed on %s: %s", pragma, sqlite3_db_filename(db, "main"), err ? err : "");
+        sqlite3_free(err);
+    }
+}
+
+} // namespace
+
 TKzDataBase::TKzDataBase(KzDialect dialect) : m_dialect(dialect) {}
 
 TKzDataBase::~TKzDataBase() = default;
@@ -1136,6 +1168,7 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
             sqlite3_free(err);
             throw KzError(message);
         }
+        useWriteAheadLog(lite->db);
         m_lite = std::move(lite);
     }
     m_depth = 0;
