@@ -8,6 +8,7 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_CustomField.h"
 #include "client/core/KzClientFiles.h"
+#include "client/core/KzDatabaseFailure.h"
 #include "client/core/KzRoad.h"
 #include "client/core/KzUnitOfWork.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -176,7 +177,12 @@ KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVarian
     KzRoad *r = openRoadOrAsk();
     if (!r)
         return KzDataPacket();
-    return r->GetData(QueryName, Params, ParamValues, CustomParams, CustomParamValues);
+    try {
+        return r->GetData(QueryName, Params, ParamValues, CustomParams, CustomParamValues);
+    } catch (const KzError &e) {
+        kzRaiseIfDatabaseText(e, QStringLiteral("DM_DataAccessForm_DatabaseFailed"));
+        throw;
+    }
 }
 
 KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVariantList &Params,
@@ -191,8 +197,20 @@ void TDM_DataAccessForm::UpdateData(const QString &TableNames, const QString &Pr
     const QList<KzDeltaPacket> deltas = PendingDeltas(DataSets);
     // Without a road nothing is sent: the changes stay in the datasets,
     // unmerged.
-    openRoad().UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
-    MergeChangeLogs(DataSets);
+    try {
+        openRoad().UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
+    } catch (const KzError &e) {
+        kzRaiseIfDatabaseText(e, QStringLiteral("DM_DataAccessForm_SaveFailed"));
+        throw;
+    }
+    if (!InWork()) {
+        MergeChangeLogs(DataSets);
+        return;
+    }
+    for (KzDataSet *ds : DataSets) {
+        if (ds && ds->Active())
+            m_unitSaves.merged(*ds);
+    }
 }
 
 QList<KzDeltaPacket> TDM_DataAccessForm::PendingDeltas(const QList<KzDataSet *> &DataSets)
@@ -222,7 +240,12 @@ void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &P
                                  const QVariantList &ParamValues, const QString &CustomParams,
                                  const QVariantList &CustomParamValues, const QString &LogTableName)
 {
-    openRoad().ExecSQL(QueryName, Params, ParamValues, CustomParams, CustomParamValues, LogTableName);
+    try {
+        openRoad().ExecSQL(QueryName, Params, ParamValues, CustomParams, CustomParamValues, LogTableName);
+    } catch (const KzError &e) {
+        kzRaiseIfDatabaseText(e, QStringLiteral("DM_DataAccessForm_SaveFailed"));
+        throw;
+    }
 }
 
 void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params,
@@ -233,17 +256,49 @@ void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &P
 
 void TDM_DataAccessForm::BeginWork()
 {
-    openRoad().BeginWork();
+    // A unit that ended without a commit (its connection was lost) saved
+    // nothing.
+    m_unitSaves.rolledBack();
+    try {
+        openRoad().BeginWork();
+    } catch (const KzError &e) {
+        kzRaiseIfDatabaseText(e, QStringLiteral("DM_DataAccessForm_DatabaseFailed"));
+        throw;
+    }
 }
 
 void TDM_DataAccessForm::CommitWork()
 {
-    openRoad().CommitWork();
+    try {
+        openRoad().CommitWork();
+    } catch (const KzError &e) {
+        // A failed commit ends the unit, rolled back.
+        m_unitSaves.rolledBack();
+        kzRaiseIfDatabaseText(e, QStringLiteral("DM_DataAccessForm_SaveFailed"));
+        throw;
+    } catch (...) {
+        m_unitSaves.rolledBack();
+        throw;
+    }
+    m_unitSaves.committed();
 }
 
 void TDM_DataAccessForm::RollbackWork()
 {
-    openRoad().RollbackWork();
+    // Whether or not the road still answers, the unit's work is not stored.
+    m_unitSaves.rolledBack();
+    try {
+        openRoad().RollbackWork();
+    } catch (const KzError &e) {
+        kzRaiseIfDatabaseText(e, QStringLiteral("DM_DataAccessForm_DatabaseFailed"));
+        throw;
+    }
+}
+
+void TDM_DataAccessForm::whenRolledBack(std::function<void()> undo)
+{
+    if (InWork())
+        m_unitSaves.whenRolledBack(std::move(undo));
 }
 
 bool TDM_DataAccessForm::InWork() const

@@ -13,6 +13,7 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_Root.h"
 #include "client/core/KzServerClock.h"
+#include "client/core/KzUnitSaves.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
@@ -55,6 +56,11 @@ public:
     KzDataPacket GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues);
     // Saves the changes of the datasets (one per table name). The change logs
     // are merged only after the call returned normally; any failure keeps them.
+    // Inside a unit of work the merge is tentative until the unit ends: a
+    // rollback leaves the changes pending again (KzUnitSaves).
+    // A refusal in the database's own words raises a KzDatabaseFailure with
+    // "DM_DataAccessForm_SaveFailed" (KzDatabaseFailure.h); so do ExecSQL and
+    // CommitWork, and reads with "DM_DataAccessForm_DatabaseFailed".
     void UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDataSet *> &DataSets,
                     const QString &LogTableName);
     void ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
@@ -74,6 +80,11 @@ public:
     bool InWork() const;
     // Which unit of work is open (KzRoad::workNumber); 0 outside a unit.
     quint64 WorkNumber() const;
+    // Runs `undo` if the open unit of work rolls back, once the datasets it
+    // saved have their changes pending again: what a save wrote into a row
+    // that the database no longer holds (a claimed number) is taken back.
+    // Nothing happens outside a unit.
+    void whenRolledBack(std::function<void()> undo);
     // Runs `work` in the open unit of work, or in a unit of its own that is
     // committed when `work` returns and rolled back when it throws.
     void RunInWork(const std::function<void()> &work);
@@ -154,6 +165,7 @@ private:
     TDM_ConnectionForm *m_connection = nullptr;
     TDM_CustomFieldForm *m_customField = nullptr;
     KzServerClock m_clock;
+    KzUnitSaves m_unitSaves;
     QHash<QString, QString> FCustomList; // key (lower case) -> text
 };
 

@@ -612,9 +612,16 @@ void TCustomerEditForm::OpenHomePage()
 void TCustomerEditForm::OKClick()
 {
     KzDataSet *ds = DataSet();
-    // A failed check or save throws: the dialog stays open with the row.
-    if (ds && ds->Active() && (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit))
-        ds->Post();
+    if (ds && ds->Active()) {
+        // A row whose save failed keeps its changes pending: OK saves it
+        // again rather than closing over them.
+        if (ds->State() == KzDataSetState::Browse && !ds->IsEmpty()
+            && ds->UpdateStatus() != KzUpdateStatus::Unmodified)
+            ds->Edit();
+        // A failed check or save throws: the dialog stays open with the row.
+        if (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit)
+            ds->Post();
+    }
     accept();
 }
 
