@@ -19,6 +19,7 @@
 
 #include "CustomerJoinedTemplateList.h"
 #include "bench/bench_ratio_reporter.h"
+#include "client/core/KzWhereParams.h"
 #include "client/customers/CustomerLists.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzRemoteObject.h"
