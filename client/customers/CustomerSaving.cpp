@@ -135,9 +135,11 @@ void TCustomerManagerDMForm::FillNewCustomerByTreeNode()
     if (!node)
         return;
     const QString &typeName = node->CustomerType_TypeName;
-    if (node->TreeNodeType == tntEndPoint) {
-        if (!typeName.isEmpty() && !node->CustomerType_Name.isEmpty() && typeName != QLatin1String("Expanded"))
-            setIfPresent(CustomerDataSet, typeName, node->CustomerType_Name);
+    // A group value: the value of a group field. Query lines are end nodes
+    // too, with an empty name, and fall through to the date presets.
+    if (node->TreeNodeType == tntEndPoint && !typeName.isEmpty() && !node->CustomerType_Name.isEmpty() &&
+        typeName != QLatin1String("Expanded")) {
+        setIfPresent(CustomerDataSet, typeName, node->CustomerType_Name);
         return;
     }
     // A customer made under a date query falls into it.

@@ -18,6 +18,15 @@
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 
+namespace {
+
+// What opens a cell's editor while cells can be selected.
+constexpr QAbstractItemView::EditTriggers kCellEditTriggers =
+    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+    QAbstractItemView::SelectedClicked;
+
+} // namespace
+
 // ------------------------------------------------------------------ table view
 
 KzGridTableView::KzGridTableView(QWidget *parent) : QTableView(parent) {}
@@ -79,8 +88,7 @@ TKzGrid::TKzGrid(QWidget *parent) : QWidget(parent)
     m_view->setWordWrap(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_view->setEditTriggers(kCellEditTriggers);
     m_footer = new KzGridFooter(m_model, m_header, this);
     m_footer->setVisible(false);
     m_navigator = new KzGridNavigator(this);
@@ -499,6 +507,10 @@ void TKzGrid::setCellSelect(bool on)
 {
     m_cellSelect = on;
     m_view->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    // Whole rows chosen means no cell is edited in place (the option
+    // "CanGridEdit" off): a double click or a key press opens no editor and
+    // a click ticks no check box (KzGridDelegate).
+    m_view->setEditTriggers(on ? kCellEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
 void TKzGrid::setMultiSelect(bool on)

@@ -857,6 +857,7 @@ TEST_P(CustomerDialogsTest, DialogsAsTheUserSeesThem)
     contacts.FieldByName(QStringLiteral("Contact_Mobile")).setAsString(QStringLiteral("13900000000"));
     auto contactForm = contactDialog(cetNewContact);
     const QImage picture = kzGrabWidget(contactForm.get(), QStringLiteral("ContactEditForm"));
+    EXPECT_EQ(contactForm->windowTitle(), QStringLiteral("联系人信息"));
     EXPECT_GT(picture.width(), 300);
     contactForm->close();
 

@@ -542,8 +542,8 @@ TEST_P(CustomerEditTest, SixTabsWithSimilarResults)
         EXPECT_EQ(likeNames(*form).size(), 4);
         for (int i = 0; i < 6; ++i) {
             form->PageControl1->setCurrentIndex(i);
-            const QImage image = kzGrabWidget(form, QStringLiteral("CustomerEditForm_Tab%1").arg(i + 1));
-            EXPECT_FALSE(image.isNull());
+            kzGrabWidget(form, QStringLiteral("CustomerEditForm_Tab%1").arg(i + 1));
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("编辑客户信息"));
         }
         form->KzButton2->click();
         return d->result();

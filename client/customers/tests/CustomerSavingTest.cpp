@@ -21,7 +21,9 @@
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerTree.h"
 #include "client/customers/CustomerTreeNode.h"
+#include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSetObserver.h"
 #include "common/dataset/KzField.h"
 #include "common/engine/TKzDataBase.h"
@@ -170,7 +172,9 @@ TEST_P(CustomerSavingTest, TwoClientsSavingAtOnceNeverShareANumber)
     // inserting in units of work of its own.
     std::atomic<bool> otherFailed{false};
     std::string otherError;
-    std::thread other([&] {
+    // Joined also when this side fails and leaves early: a thread left
+    // running would end the whole test program.
+    std::jthread other([&] {
         try {
             TKzRemoteObject engine;
             engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
@@ -454,34 +458,55 @@ TEST_P(CustomerSavingTest, OneNameSavedByTwoClientsAtOnceIsStoredOnce)
     }
 }
 
-TEST_P(CustomerSavingTest, NewRowsGetDefaultsAndTheSelectedNodesPreset)
+TEST_P(CustomerSavingTest, NewRowsGetDefaultsAndThePresetOfTheTreesSelectedNode)
 {
+    db->exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('L-RATE', 'Cust_Rate', "
+                            "%1)")
+                 .arg(p(1)),
+             {QStringLiteral("A级")});
     loadAll();
-    QTreeWidget tree;
-    dm->CustomerTree = &tree;
+    // The tree as the window builds it: it opens on today's contacts.
+    TKzTreeView view;
+    TCustomerTree tree(*dm, &view);
+    tree.CreateTree();
+    const auto node = [&](const char *typeName) -> QTreeWidgetItem * {
+        return tree.FindNodeByTypeName(QString::fromLatin1(typeName));
+    };
+    const auto groupValue = [&](const char *field, const QString &value) -> QTreeWidgetItem * {
+        QTreeWidgetItem *group = node(field);
+        if (!group)
+            return nullptr;
+        group->setExpanded(true);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (group->child(i)->text(0) == value)
+                return group->child(i);
+        return nullptr;
+    };
+    QTreeWidgetItem *opening = view.currentItem();
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->text(0), QStringLiteral("今天需联系的客户"));
+
     const struct
     {
         const char *what;
-        TTreeNodeType type;
-        const char *typeName;
-        const char *name;
-        const char *field;    // null: nothing preset
-        QVariant expected;
+        QTreeWidgetItem *node;
+        const char *field;
+        QVariant expected; // null: nothing preset
     } cases[] = {
-        {"group value", tntEndPoint, "Cust_Rate", "A级", "Cust_Rate", QStringLiteral("A级")},
-        {"group value without a name", tntEndPoint, "Cust_Rate", "", "Cust_Rate", QVariant()},
-        {"contacted today", tntMyQuery, "CustomerManagerForm_DayContacted", "", "Cust_LastTime", kToday},
-        {"to contact this week", tntMyQuery, "CustomerManagerForm_WeekContact", "", "Cust_NextTime", kToday},
-        {"registered this month", tntSystemQuery, "CustomerManagerForm_MonthReg", "", "Cust_RegTime", kToday},
-        {"another query", tntMyQuery, "CustomerManagerForm_YearWithoutContact", "", "Cust_NextTime", QVariant()},
+        {"the node the window opens on", opening, "Cust_NextTime", kToday},
+        {"group value", groupValue("Cust_Rate", QStringLiteral("A级")), "Cust_Rate", QStringLiteral("A级")},
+        {"contacted today", node("CustomerManagerForm_DayContacted"), "Cust_LastTime", kToday},
+        {"to contact this week", node("CustomerManagerForm_WeekContact"), "Cust_NextTime", kToday},
+        {"to contact this month, data scope", node("CustomerManagerForm_SystemMonthContact"), "Cust_NextTime",
+         QVariant()},
+        {"registered this month", node("CustomerManagerForm_MonthReg"), "Cust_RegTime", kToday},
+        {"another query", node("CustomerManagerForm_YearWithoutContact"), "Cust_NextTime", QVariant()},
+        {"all customers", node("CustomerManagerForm_MyQueryAll"), "Cust_LastTime", QVariant()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        tree.clear();
-        auto *node = new TCustomerTreeNode(QStringLiteral("x"), c.type, QString::fromLatin1(c.typeName),
-                                           QString::fromUtf8(c.name), true);
-        tree.addTopLevelItem(node);
-        tree.setCurrentItem(node);
+        ASSERT_NE(c.node, nullptr);
+        view.setCurrentItem(c.node);
         dm->CustomerDataSet.Append();
         EXPECT_EQ(dm->FCustomerState, csInsertCustomer);
         EXPECT_EQ(cust("Cust_ID").AsString().size(), 36);

@@ -90,6 +90,7 @@ TEST_P(ShareCustomerTest, OneRecordOpensWithItsUsersAndSavesExactlyTheRightHandL
     form->show();
     QApplication::processEvents();
     kzGrabWidget(form, QStringLiteral("ShareCustomerForm"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("共享信息"));
     form->Button1->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
     delete form;
