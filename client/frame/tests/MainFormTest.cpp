@@ -180,6 +180,19 @@ TEST(MainForm, ClockStopsAfterThirtyMinutesWithoutInput)
     EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:10:20:30"));
 }
 
+// The clock never waits for the server: with the connection lost it says so
+// instead of asking the server every second.
+TEST(MainForm, ClockSaysNotConnectedWhileTheConnectionIsLost)
+{
+    ShownMain main({});
+    main.session.time = QDateTime();
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:未连接"));
+    main.session.time = QDateTime(QDate(2026, 1, 2), QTime(11, 0, 0));
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:11:00:00"));
+}
+
 TEST(MainForm, NavigationBarHiddenOnNarrowScreens)
 {
     const std::pair<int, bool> cases[] = {{800, false}, {820, false}, {821, true}, {1280, true}};
