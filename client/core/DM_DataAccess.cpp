@@ -200,8 +200,10 @@ KzRoad *TDM_DataAccessForm::openRoadOrAsk()
     // to be asked.
     if (reopenQuietly(*r))
         return r;
+    // Told once already (the clock says 未连接): the read gives nothing, as
+    // after No, and no second message.
     if (m_lossTold)
-        raiseNoRoad();
+        return nullptr;
     if (!askReconnect())
         return nullptr;
     r->reopen();
@@ -225,8 +227,9 @@ Result TDM_DataAccessForm::readOnRoad(Result none, Call call)
     // The connection went under the call. Reopened by the UDP client's
     // question, or reopened here; the read is made once more.
     if (!r->isOpen()) {
+        // No to the UDP client's question: the empty result, as after No.
         if (m_lossTold)
-            raiseNoRoad();
+            return none;
         r = openRoadOrAsk();
         if (!r)
             return none;
@@ -362,7 +365,13 @@ QDateTime TDM_DataAccessForm::GetDateTime()
 {
     if (const KzRoad *r = road(); r && r->isLocal())
         return kzWallClockNow();
-    return m_clock.read([this] { return openRoad().GetDateTime(); });
+    return m_clock.read([this] {
+        // A read like any other: it reconnects when the server is back.
+        const QDateTime now = readOnRoad(QDateTime(), [](KzRoad &r) { return r.GetDateTime(); });
+        if (!now.isValid())
+            raiseNoRoad();
+        return now;
+    });
 }
 
 int TDM_DataAccessForm::serverClockIntervalMs() const

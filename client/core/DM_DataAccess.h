@@ -142,9 +142,9 @@ public:
 private:
     // The road of the run; null when the set-up found none.
     KzRoad *road() const;
-    // The road, open, for a read. A closed road whose loss the user was told
-    // of is reopened without asking (the server may be back); otherwise the
-    // reconnect question decides. Null on No.
+    // The road, open, for a read. A closed road is reopened without asking
+    // (the server may be back); when that fails the reconnect question
+    // decides, asked once per loss. Null on No and once the loss was told.
     KzRoad *openRoadOrAsk();
     // The road, open; KzError when it is closed (a save never reconnects: it
     // fails visibly and keeps its changes).

@@ -266,7 +266,10 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     const int idleMs = outageMs + (realTiming() ? 5000 : 2000);
     QFile script(runtime.filePath(QStringLiteral("steps.txt")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("login 管理部 admin sys-Pass1\nidle %1\ncustomer-add 断线后的客户\nkeyword 断线后\nquit\n")
+    // The first idle lets the start's own reads settle (the customer window's
+    // delayed loads): the outage comes under a client nobody touches.
+    script.write(QStringLiteral("login 管理部 admin sys-Pass1\nidle 1500\nidle %1\ncustomer-add 断线后的客户\n"
+                                "keyword 断线后\nquit\n")
                      .arg(idleMs)
                      .toUtf8());
     script.close();
@@ -282,15 +285,15 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     client.start(QStringLiteral(KZ_CLIENT_PATH), {"--data-dir", clientData.path(), "--script", script.fileName()});
     ASSERT_TRUE(client.waitForStarted());
 
-    // The outage begins once the main window is up (the idle step follows).
+    // The outage begins once the client settled (the second idle step runs).
     QByteArray log;
     QElapsedTimer clock;
     clock.start();
-    while (!log.contains("script: main window shown") && clock.elapsed() < 30000 && client.state() == QProcess::Running) {
+    while (!log.contains("script: idle") && clock.elapsed() < 30000 && client.state() == QProcess::Running) {
         client.waitForReadyRead(100);
         log += client.readAll();
     }
-    ASSERT_TRUE(log.contains("script: main window shown")) << log.toStdString();
+    ASSERT_TRUE(log.contains("script: idle")) << log.toStdString();
     stopServer();
     QElapsedTimer outage;
     outage.start();
@@ -307,10 +310,12 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     EXPECT_EQ(client.exitCode(), 0) << out.toStdString();
 
     const QRegularExpression idle(QStringLiteral("script: idle -> (\\d+) messages, longest pause (\\d+) ms(.*)"));
-    const QRegularExpressionMatch m = idle.match(out);
+    QRegularExpressionMatch m;
+    for (auto it = idle.globalMatch(out); it.hasNext();)
+        m = it.next(); // the outage's idle step is the last
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-    // At most one message: TCP finds the loss quietly (the clock says
-    // 未连接), UDP asks its reconnect question once.
+    // At most one message: the reconnect question, once (the clock says
+    // 未连接 meanwhile).
     EXPECT_LE(m.captured(1).toInt(), 1) << out.toStdString();
     if (m.captured(1).toInt() == 1)
         EXPECT_EQ(m.captured(3), QStringLiteral(": 已经与服务器断开连接，是否重新连接？"));
@@ -320,7 +325,10 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     EXPECT_LT(m.captured(2).toInt(), boundMs + 1500) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("script: customer-add ok"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("script: keyword -> 1 rows"))) << out.toStdString();
-    EXPECT_FALSE(out.contains(QLatin1String("Error reading from socket"))) << out.toStdString();
+    // What the user saw speaks the UI's words; the socket's go to the log.
+    for (const QString &line : out.split(u'\n'))
+        if (line.startsWith(QLatin1String("script: ")))
+            EXPECT_FALSE(line.contains(QLatin1String("socket"), Qt::CaseInsensitive)) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LostServerPrograms, ::testing::Values(false, true),

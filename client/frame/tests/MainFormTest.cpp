@@ -223,7 +223,8 @@ TEST(MainForm, HelpMenuLinks)
     ShownMain main({});
     main.form->ItemClick(20);
     ASSERT_EQ(main.messages.size(), 1);
-    EXPECT_TRUE(main.messages.first().contains(QStringLiteral("MakerHomePage")));
+    // What is missing, in words; never the setting's own name.
+    EXPECT_EQ(main.messages.first(), QStringLiteral("没有设置公司主页的网址，请联系系统管理员。"));
     main.messages.clear();
     main.form->ItemClick(22);
     ASSERT_EQ(main.messages.size(), 1);
