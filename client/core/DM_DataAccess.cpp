@@ -143,7 +143,9 @@ void TDM_DataAccessForm::raiseNoRoad() const
 bool TDM_DataAccessForm::askReconnect()
 {
     m_lossTold = true;
-    return QueryMessage(kzUiText(QStringLiteral("DM_DataAccessForm_ReconnectQuestion"))) == KzClientMessages::Yes;
+    m_reconnectRefused =
+        QueryMessage(kzUiText(QStringLiteral("DM_DataAccessForm_ReconnectQuestion"))) != KzClientMessages::Yes;
+    return !m_reconnectRefused;
 }
 
 bool TDM_DataAccessForm::askReconnectOnce(const QString &question)
@@ -153,7 +155,8 @@ bool TDM_DataAccessForm::askReconnectOnce(const QString &question)
     if (m_lossTold)
         return false;
     m_lossTold = true;
-    return KzClientMessages::ask(question, QString()) == KzClientMessages::Yes;
+    m_reconnectRefused = KzClientMessages::ask(question, QString()) != KzClientMessages::Yes;
+    return !m_reconnectRefused;
 }
 
 bool TDM_DataAccessForm::reopenQuietly(KzRoad &r)
@@ -223,13 +226,17 @@ Result TDM_DataAccessForm::readOnRoad(Result none, Call call)
         // A server's refusal leaves the road open and untold of any loss.
         if (r->isOpen() && !m_lossTold)
             throw;
+        // The UDP client asked in this call: No gives the empty result, a
+        // Yes that could not reconnect its message.
+        if (!r->isOpen() && m_lossTold) {
+            if (m_reconnectRefused)
+                return none;
+            throw;
+        }
     }
     // The connection went under the call. Reopened by the UDP client's
     // question, or reopened here; the read is made once more.
     if (!r->isOpen()) {
-        // No to the UDP client's question: the empty result, as after No.
-        if (m_lossTold)
-            return none;
         r = openRoadOrAsk();
         if (!r)
             return none;

@@ -179,6 +179,8 @@ private:
     // or a failed save's message) and it has not been opened since: nothing
     // asks again, and the next read reopens it when the server is back.
     bool m_lossTold = false;
+    // The last reconnect question was answered No.
+    bool m_reconnectRefused = false;
     QHash<QString, QString> FCustomList; // key (lower case) -> text
 };
 

@@ -320,8 +320,9 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     if (m.captured(1).toInt() == 1)
         EXPECT_EQ(m.captured(3), QStringLiteral(": 已经与服务器断开连接，是否重新连接？"));
     // The window answered throughout: no wait longer than the road's bound
-    // (the connection's deadline), with room for a slow machine.
-    const int boundMs = realTiming() ? 10000 : 1000;
+    // (the connection's deadline, which UDP notices at its next resend, at
+    // most 2 s later), with room for a slow machine.
+    const int boundMs = realTiming() ? 10000 + 2000 : 1000 + 1000;
     EXPECT_LT(m.captured(2).toInt(), boundMs + 1500) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("script: customer-add ok"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("script: keyword -> 1 rows"))) << out.toStdString();
