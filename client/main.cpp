@@ -5,10 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLibraryInfo>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QProcess>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
+#include "client/core/DM_CustomField.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
@@ -55,8 +55,6 @@
 
 namespace {
 
-const QString kErrorCaption = QStringLiteral("Error");
-
 // Shows the login dialog modally and frees it. False when it could not be
 // made (the error was shown).
 bool runLoginDialog()
@@ -91,19 +89,17 @@ int main(int argc, char **argv)
     else
         app = std::make_unique<KzApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KzClient"));
-    // Qt's own texts (standard buttons, file and print dialogs, context
-    // menus) in Chinese, as the rest of the client.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    // Message boxes are titled with the product's caption, from the first one.
+    QGuiApplication::setApplicationDisplayName(TDM_CustomFieldForm::productCaption());
+    // Chinese whatever the system's locale says.
+    kzInstallChineseLocale();
 
     if (!settingOnly)
         kzInstallWidgetServices();
     KzFormatSettings::applyProgramDefaults();
 
     if (!KzDataFolder::setFromArguments(QCoreApplication::arguments())) {
-        KzClientMessages::showError(kzUiText(QStringLiteral("KzClient_DataDirMissingFolder")), kErrorCaption);
+        KzClientMessages::showError(kzUiText(QStringLiteral("KzClient_DataDirMissingFolder")));
         return 2;
     }
     const QString dataFolder = KzDataFolder::path();
@@ -147,14 +143,14 @@ int main(int argc, char **argv)
         if (kzPrepareClientDataFolder(dataFolder))
             qInfo("KzClient: first run, created the files of %s", qUtf8Printable(dataFolder));
     } catch (const KzError &e) {
-        KzClientMessages::showError(e.message(), kErrorCaption);
+        KzClientMessages::showError(e.message());
         return 1;
     }
     // What a crashed run left in the temporary folder (documents it showed).
     kzEmptyClientTempFolder(dataFolder);
     QString problem;
     if (!TDM_DataAccessForm::CheckFile(dataFolder, &problem)) {
-        KzClientMessages::showError(problem, kErrorCaption);
+        KzClientMessages::showError(problem);
         return 1;
     }
 

@@ -711,8 +711,10 @@ void TDM_ClientForm::AgentTimerTimer()
     AgentTimer->stop();
     // Whatever happens below, the next tick comes.
     const auto restart = qScopeGuard([this] { AgentTimer->start(); });
-    // Never into a save in progress: the next tick tries again.
-    if (m_access->InWork())
+    // Never into a save in progress: the next tick tries again. A lost
+    // connection is reopened by the user's next read, never by a timer (the
+    // user was told once).
+    if (m_access->InWork() || !m_access->roadOpen())
         return;
     KzDataSet unread;
     unread.setData(m_access->GetData(QStringLiteral("Bulletin_ReadBulletin"),

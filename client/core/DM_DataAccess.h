@@ -102,6 +102,10 @@ public:
 
     // The server's current time (the machine's in a local mode).
     QDateTime GetDateTime() override;
+    // The server's time for a display that must never wait: the machine's in
+    // a local mode, else the offset taken at the last fetch carried on; an
+    // invalid date-time while the road is closed or the time was never fetched.
+    QDateTime knownServerTime() const;
     // True when no system option ShowUser exists or its Entry is "yes".
     bool GetShowUserbySystemOption();
 
@@ -135,8 +139,10 @@ public:
     KzDataSet UserConfig;
     // The UI-text rows as fetched.
     KzDataSet FCustomField;
-    // Refreshes the server clock every 30 seconds.
+    // Refreshes the server clock every 30 seconds (userconfig row
+    // ServerClockInterval, milliseconds, when set).
     QTimer *LoopTimer = nullptr;
+    static constexpr int DefaultServerClockIntervalMs = 30000;
     // Format of the UI-text miss message.
     QString ECustomFieldNotFound;
     // The in-process engine of a local mode (owned by the connection module).
@@ -149,14 +155,32 @@ public:
 private:
     // The road of the run; null when the set-up found none.
     KzRoad *road() const;
-    // The road, open; asks whether to reconnect when it is closed. Null on No.
+    // The road, open, for a read. A closed road is reopened without asking
+    // (the server may be back); when that fails the reconnect question
+    // decides, asked once per loss. Null on No and once the loss was told.
     KzRoad *openRoadOrAsk();
-    // The road, open; KzError when it is closed.
-    KzRoad &openRoad() const;
+    // The road, open; KzError when it is closed (a save never reconnects: it
+    // fails visibly and keeps its changes).
+    KzRoad &openRoad();
+    // A read on the open road. A read that lost its connection under it is
+    // made once more on the reopened road: a read can be repeated safely.
+    template <typename Result, typename Call>
+    Result readOnRoad(Result none, Call call);
+    // Runs a call that writes; a connection lost under it is reported as the
+    // UI text (the transport's own words go to the log), a refusal in the
+    // database's own words as the text of `failureKey`.
+    template <typename Call>
+    void writeOnRoad(const QString &failureKey, Call call);
     IKzServer *socketServer() const;
     bool askReconnect();
+    // The question of the UDP client after a failed exchange: asked once per
+    // lost connection.
+    bool askReconnectOnce(const QString &question);
+    // Reopens the closed road; false (logged) when it cannot.
+    bool reopenQuietly(KzRoad &r);
     [[noreturn]] void raiseNoRoad() const;
     void LoopTimerTimer();
+    int serverClockIntervalMs() const;
     bool readFlag(const QString &name) const;
     void writeConfig(const QString &name, const QString &value);
     void writeFlag(const QString &name, bool on) { writeConfig(name, on ? QStringLiteral("yes") : QStringLiteral("")); }
@@ -166,6 +190,12 @@ private:
     TDM_CustomFieldForm *m_customField = nullptr;
     KzServerClock m_clock;
     KzUnitSaves m_unitSaves;
+    // The user was told that the connection was lost (the reconnect question
+    // or a failed save's message) and it has not been opened since: nothing
+    // asks again, and the next read reopens it when the server is back.
+    bool m_lossTold = false;
+    // The last reconnect question was answered No.
+    bool m_reconnectRefused = false;
     QHash<QString, QString> FCustomList; // key (lower case) -> text
 };
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -32,7 +34,7 @@ KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, 
     // Messages are recorded, never shown; questions are answered No unless a
     // step says otherwise.
     KzClientMessages::setErrorHook([this](const QString &text, const QString &) { m_messages.append(text); });
-    KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::No; });
+    answerNo();
     KzFormOpener::setListener([this](const QString &className, const KzFormOpener::Opened &opened, bool dialog) {
         if (opened.placeholder)
             m_outcome = QStringLiteral("placeholder ") + className;
@@ -62,6 +64,14 @@ KzScriptRunner::~KzScriptRunner()
     KzClientMessages::setQuestionHook({});
     KzFormOpener::setListener({});
     TLoginForm::setShownListener({});
+}
+
+void KzScriptRunner::answerNo()
+{
+    KzClientMessages::setQuestionHook([this](const QString &text, const QString &) {
+        m_questions.append(text);
+        return KzClientMessages::No;
+    });
 }
 
 bool KzScriptRunner::readFile(const QString &path, QStringList *lines, QString *error)
@@ -157,9 +167,47 @@ void KzScriptRunner::runStep()
         handled = stepCustomerShare(line.mid(verb.size()).trimmed());
     else if (verb == QLatin1String("customer-delete") && args.isEmpty())
         handled = stepCustomerDelete();
+    else if (verb == QLatin1String("idle") && args.size() == 1)
+        handled = stepIdle(args);
     else
         fail(QStringLiteral("unknown step: ") + line);
     Q_UNUSED(handled);
+}
+
+bool KzScriptRunner::stepIdle(const QStringList &args)
+{
+    bool ok = false;
+    const int ms = args.first().toInt(&ok);
+    if (!ok || ms < 0) {
+        fail(QStringLiteral("idle needs milliseconds: ") + args.first());
+        return false;
+    }
+    if (!waitForMainWindow())
+        return false;
+    // What a user sitting in front of the idle program meets: the messages
+    // and questions shown, and how long the window stopped answering (the
+    // longest pause between ticks of a short timer).
+    m_messages.clear();
+    m_questions.clear();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestPause = 0;
+    QTimer ticks;
+    ticks.setInterval(20);
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        longestPause = qMax(longestPause, sinceTick.restart());
+    });
+    ticks.start();
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+    longestPause = qMax(longestPause, sinceTick.elapsed());
+    const QStringList shown = m_messages + m_questions;
+    finishStep(QStringLiteral("script: idle -> %1 messages, longest pause %2 ms%3")
+                   .arg(shown.size())
+                   .arg(longestPause)
+                   .arg(shown.isEmpty() ? QString() : QStringLiteral(": ") + shown.join(QStringLiteral(" | "))));
+    return true;
 }
 
 TLoginForm *KzScriptRunner::openLoginForm() const

@@ -26,6 +26,7 @@ class TMainForm;
 //   activity-add SUBJECT               adds an activity to the current customer
 //   customer-share USER                shares the current customer with the user
 //   customer-delete                    deletes the current customer, answering Yes
+//   idle MS                            leaves the program alone for MS milliseconds
 //   quit                               exits answering Yes (at the login dialog: Cancel)
 // A dialog a step opened is closed before the next step. A bad step prints
 // "script: error ..." and ends the program with code 3.
@@ -61,6 +62,8 @@ private:
     static constexpr int kWaitStepMs = 20;
     static constexpr int kWaitRetries = 30000 / kWaitStepMs;
 
+    // Questions are answered No (and recorded) unless a step says otherwise.
+    void answerNo();
     void scheduleNext(int delayMs = 0);
     void runStep();
     void finishStep(const QString &line);
@@ -69,6 +72,7 @@ private:
     bool stepCommand(const QStringList &args);
     bool stepGrab(const QStringList &args);
     bool stepQuit();
+    bool stepIdle(const QStringList &args);
     bool stepKeyword(const QString &text);
     bool stepTree(const QString &caption);
     // The open customer window, or null after failing the step (waits for
@@ -119,4 +123,6 @@ private:
     // What the running command step opened.
     QString m_outcome;
     QStringList m_messages;
+    // The questions the program asked (answered without showing them).
+    QStringList m_questions;
 };

@@ -166,7 +166,6 @@ public:
         lxw_datetime d = excelDate(date, time);
         check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(col), &d, f));
     }
-    void boolean(int row, int col, bool v) { check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(col), v, nullptr)); }
     void width(int col, double chars) { worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), chars, nullptr); }
     lxw_format *bold() const { return m_bold; }
     void check(lxw_error e)
@@ -237,6 +236,8 @@ void writeGrid(Writer &w, const TKzGrid &grid)
             format = w.numberFormat(col.displayFormat);
         plan.append({c, field, type, format, asText});
     }
+    const QString yes = kzUiText(QStringLiteral("KzGrid_ExportTrue"));
+    const QString no = kzUiText(QStringLiteral("KzGrid_ExportFalse"));
     int row = 1;
     const std::vector<KzGridRow> rows = model.expandedRows();
     for (const KzGridRow &r : rows) {
@@ -262,7 +263,8 @@ void writeGrid(Writer &w, const TKzGrid &grid)
                     continue;
                 const KzGridColumn &col = model.column(p.column);
                 if (col.editor == KzGridEditor::Check || p.type == KzFieldType::Boolean) {
-                    w.boolean(row, k, v.toBool());
+                    // In the user's words, as the rest of the sheet.
+                    w.text(row, k, v.toBool() ? yes : no);
                 } else if (isNumeric(p.type)) {
                     w.number(row, k, numberOf(v), p.format);
                 } else if (p.type == KzFieldType::Date || p.type == KzFieldType::DateTime) {

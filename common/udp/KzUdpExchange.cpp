@@ -271,9 +271,10 @@ bool KzUdpExchange::ReceiveService(TDBService &record)
     QElapsedTimer clock;
     clock.start();
     qint64 lastProgressMs = 0;
+    const int answerLimitMs = m_timing.answerLimitMs >= 0 ? m_timing.answerLimitMs : m_timing.firstAckLimitMs;
     for (;;) {
         const qint64 now = clock.elapsed();
-        if (!m_assembly.inProgress() && now >= m_timing.firstAckLimitMs)
+        if (!m_assembly.inProgress() && now >= answerLimitMs)
             return false;
         if (m_assembly.inProgress() && now - lastProgressMs >= m_timing.progressLimitMs) {
             m_assembly.clear();

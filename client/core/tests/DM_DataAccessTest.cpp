@@ -234,24 +234,57 @@ TEST_P(NetworkRoadTest, WithTheSocketLostASaveRaisesAndKeepsItsChanges)
     EXPECT_EQ(testRows(), 0);
 }
 
-TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
+// A connection lost while the server still answers (a dropped line, a server
+// restarted) is opened again by the next read without a question, and the
+// new session is the user's: a save goes through.
+TEST_P(NetworkRoadTest, AReadReconnectsWithoutAskingWhileTheServerAnswers)
 {
     ASSERT_TRUE(logIn());
     loseConnection();
 
+    EXPECT_FALSE(readTestRows().fields.isEmpty());
+    EXPECT_TRUE(messages.questions.isEmpty());
+    EXPECT_TRUE(dm->roadOpen());
+    if (!udp())
+        EXPECT_NE(dm->FAppServer(), nullptr);
+    KzDataSet ds;
+    ds.setData(readTestRows());
+    appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
+    dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+    EXPECT_EQ(testRows(), 1);
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
+// A server that is gone: the reconnect question comes once, whatever keeps
+// reading, and the failures speak the UI's words, never the socket's.
+TEST_P(NetworkRoadTest, AServerThatIsGoneIsAskedAboutOnce)
+{
+    if (udp()) {
+        TUDPConnection &client = *dm->ConnectionForm()->UDPClient;
+        client.Timing.waitMs = 50;
+        client.Timing.initialRtoMs = 50;
+        client.Timing.firstAckLimitMs = 600;
+        client.Timing.progressLimitMs = 600;
+        dm->ConnectionForm()->road()->reopen();
+    }
+    ASSERT_TRUE(logIn());
+    server->stop();
+
     messages.answer = KzClientMessages::No;
-    const KzDataPacket none = readTestRows();
-    EXPECT_TRUE(none.fields.isEmpty());
+    const QString notConnected = dm->GetCustomFieldValue(QStringLiteral("DM_DataAccessForm_NotConnected"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        try {
+            EXPECT_TRUE(readTestRows().fields.isEmpty());
+        } catch (const KzError &e) {
+            EXPECT_EQ(e.message(), notConnected);
+        }
+    }
     ASSERT_EQ(messages.questions.size(), 1);
     EXPECT_EQ(messages.questions.first(), QStringLiteral("已经与服务器断开连接，是否重新连接？"));
-    EXPECT_EQ(messages.questionCaptions.first(), QStringLiteral("询问"));
-    EXPECT_EQ(dm->FAppServer(), nullptr);
-
-    messages.answer = KzClientMessages::Yes;
-    const KzDataPacket rows = readTestRows();
-    EXPECT_FALSE(rows.fields.isEmpty());
-    EXPECT_TRUE(udp() ? dm->ConnectionForm()->udpActive() : dm->ConnectionForm()->socketConnected());
-    EXPECT_EQ(messages.questions.size(), 3);
+    EXPECT_FALSE(dm->roadOpen());
+    // The clock of the status bar says so instead of asking the server.
+    EXPECT_FALSE(dm->knownServerTime().isValid());
 }
 
 // A unit of work whose connection was lost is over: the reconnect says so
@@ -523,6 +556,10 @@ TEST_P(RoadTest, ShowUserOptionIsOnUnlessTheOptionSaysOtherwise)
 
 TEST_P(RoadTest, TheClockFollowsTheServer)
 {
+    // Known from the start, without a call: the status bar reads it.
+    const QDateTime known = dm->knownServerTime();
+    ASSERT_TRUE(known.isValid());
+    EXPECT_LE(qAbs(known.secsTo(kzWallClockNow())), 5);
     // The local wall clock (KzWallClock.h), on every road.
     const QDateTime before = kzWallClockNow().addSecs(-5);
     const QDateTime now = dm->GetDateTime();

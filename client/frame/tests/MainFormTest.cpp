@@ -180,6 +180,19 @@ TEST(MainForm, ClockStopsAfterThirtyMinutesWithoutInput)
     EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:10:20:30"));
 }
 
+// The clock never waits for the server: with the connection lost it says so
+// instead of asking the server every second.
+TEST(MainForm, ClockSaysNotConnectedWhileTheConnectionIsLost)
+{
+    ShownMain main({});
+    main.session.time = QDateTime();
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:未连接"));
+    main.session.time = QDateTime(QDate(2026, 1, 2), QTime(11, 0, 0));
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:11:00:00"));
+}
+
 TEST(MainForm, NavigationBarHiddenOnNarrowScreens)
 {
     const std::pair<int, bool> cases[] = {{800, false}, {820, false}, {821, true}, {1280, true}};
@@ -210,7 +223,8 @@ TEST(MainForm, HelpMenuLinks)
     ShownMain main({});
     main.form->ItemClick(20);
     ASSERT_EQ(main.messages.size(), 1);
-    EXPECT_TRUE(main.messages.first().contains(QStringLiteral("MakerHomePage")));
+    // What is missing, in words; never the setting's own name.
+    EXPECT_EQ(main.messages.first(), QStringLiteral("没有设置公司主页的网址，请联系系统管理员。"));
     main.messages.clear();
     main.form->ItemClick(22);
     ASSERT_EQ(main.messages.size(), 1);

@@ -62,7 +62,7 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
         {2, "placeholder TSchedulerForm"},
         {14, "placeholder TSelfInfoForm"},
         {18, "placeholder TBackupForm"},
-        {20, "message 没有设置该网址（设置项MakerHomePage），请联系系统管理员。"},
+        {20, "message 没有设置公司主页的网址，请联系系统管理员。"},
         {23, "dialog TAboutForm"},
         {24, "done"},
         {29, "window TCustomerManagerForm"},

@@ -139,8 +139,9 @@ TEST(KzGridExport, ReadBackCellByCellAgainstTheView)
                 EXPECT_DOUBLE_EQ(cell.value.toDouble(), excelSerial(v.toDateTime().date()));
                 EXPECT_GT(cell.style, 0);
             } else if (c.editor == KzGridEditor::Check) {
-                EXPECT_EQ(cell.type, "b");
-                EXPECT_EQ(cell.value, v.toBool() ? "1" : "0");
+                // The user's words, never TRUE/FALSE.
+                EXPECT_NE(cell.type, "b");
+                EXPECT_EQ(cell.value, v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
             } else {
                 EXPECT_EQ(cell.value, m.cellText(rows[i].index, columns[k]));
             }
