@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QIcon>
 #include <QTranslator>
 
 #include <cstdio>
@@ -73,6 +74,13 @@ bool runLoginDialog()
     return true;
 }
 
+QString localDatabaseWinsText(const QString &dataFolder, const QStringList &ignored)
+{
+    return kzUiText(QStringLiteral("KzClient_LocalDatabaseWins"))
+        .arg(ignored.join(QStringLiteral(", ")),
+             QDir::toNativeSeparators(QDir(dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName))));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,8 +106,13 @@ int main(int argc, char **argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 
-    if (!settingOnly)
+    if (!settingOnly) {
         kzInstallWidgetServices();
+        // Every window's icon, and the name that ties the windows to the
+        // installed kzcrm.desktop.
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/kz/icons/kzcrm.png")));
+        QGuiApplication::setDesktopFileName(QStringLiteral("kzcrm"));
+    }
     KzFormatSettings::applyProgramDefaults();
 
     if (!KzDataFolder::setFromArguments(QCoreApplication::arguments())) {
@@ -129,6 +142,9 @@ int main(int argc, char **argv)
             if (!QFileInfo::exists(userConfig))
                 kzCreateUserConfig(userConfig);
             kzStoreUserConfig(dataFolder, args.at(setConfig + 1), QString::fromStdString(line));
+            if (const QStringList ignored = kzIgnoredServerSettings(dataFolder); !ignored.isEmpty())
+                std::fputs((localDatabaseWinsText(dataFolder, ignored) + QLatin1Char('\n')).toUtf8().constData(),
+                           stderr);
         } catch (const KzError &e) {
             std::fputs((e.message() + QLatin1Char('\n')).toUtf8().constData(), stderr);
             return 1;
@@ -154,6 +170,13 @@ int main(int argc, char **argv)
     if (!TDM_DataAccessForm::CheckFile(dataFolder, &problem)) {
         KzClientMessages::showError(problem, kErrorCaption);
         return 1;
+    }
+    // Server settings beside the single-user database are not used: say so
+    // rather than start quietly on the local file.
+    if (const QStringList ignored = kzIgnoredServerSettings(dataFolder); !ignored.isEmpty()) {
+        const QString text = localDatabaseWinsText(dataFolder, ignored);
+        qWarning("KzClient: %s", qUtf8Printable(text));
+        KzClientMessages::showInformation(text);
     }
 
     std::unique_ptr<TDM_DataAccessForm> dataAccess;
@@ -189,6 +212,7 @@ int main(int argc, char **argv)
             dataAccess->ConnectionForm()->CloseNet();
             return KzScriptRunner::kErrorExitCode;
         }
+        KzScriptRunner::quietPlatformWarnings();
         script = std::make_unique<KzScriptRunner>(lines, started);
         script->mainForm = [] { return MainForm; };
     }

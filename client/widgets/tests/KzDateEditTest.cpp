@@ -10,6 +10,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/tests/GridTestSupport.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzWallClock.h"
 
@@ -116,6 +117,7 @@ TEST(TKzDateEdit, CalendarOpensOnTheDateOrTodayAndTakesAClickedDay)
         EXPECT_EQ(d.box->calendar()->yearShown(), today.year());
         EXPECT_EQ(d.box->calendar()->monthShown(), today.month());
         EXPECT_TRUE(d.field().isNull()) << "opening chooses nothing";
+        kzGrabWidget(d.box->calendar()->window(), QStringLiteral("date-box-calendar"));
         Q_EMIT d.box->calendar()->clicked(QDate(2027, 3, 9));
         EXPECT_EQ(d.field(), at(2027, 3, 9));
         EXPECT_EQ(d.box->text(), QStringLiteral("2027-03-09"));
