@@ -684,6 +684,7 @@ TEST_P(ActivityEditorTest, OkRewritesTheReminderFields)
         EXPECT_EQ(actives.State(), KzDataSetState::Edit);
         EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_ID")).AsString(), QStringLiteral("C-A"));
         actives.FieldByName(QStringLiteral("Cust_Active_Start")).setAsDateTime(moved);
+        actives.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(moved.addSecs(1800));
         form->KzButton1->click();
         ASSERT_FALSE(form->isVisible()) << messages.errors.join(u'\n').toStdString();
 
@@ -793,12 +794,12 @@ TEST_P(ActivityEditorTest, PartyModeTakesTheCustomerFirstAndDatesWithoutTime)
     ASSERT_EQ(form->Combo_Contact_Name->count(), 1);
     EXPECT_EQ(form->Combo_Contact_Name->itemText(0), QStringLiteral("张三"));
 
-    form->DBDate_Start->setDate(QDate(2024, 6, 1));
+    form->DBDate_Start->setDate(QDate(2024, 5, 1));
     messages.errors.clear();
     form->KzButton1->click();
     EXPECT_FALSE(form->isVisible()) << messages.errors.join(u'\n').toStdString();
     EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_Active_Start")).AsDateTime(),
-              kzWallClock(QDate(2024, 6, 1)));
+              kzWallClock(QDate(2024, 5, 1)));
     EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_Active_End")).AsDateTime(), kzWallClock(start.date()));
 }
 
