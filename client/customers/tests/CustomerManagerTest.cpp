@@ -412,15 +412,14 @@ TEST_P(CustomerManagerTest, PrintingEveryColumnKeepsCaptionsAndNamesWhole)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
-    // pdftotext reads some shared glyphs as radicals: the Kangxi ones fold
-    // back under NFKC, a radical of the supplement block stands for any
-    // ideograph.
-    const QString all = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // pdftotext reads some shared glyphs as radicals (户 as ⼾, 页 as ⻚): a
+    // radical stands for any ideograph.
+    const QString all = QString::fromUtf8(text.readAllStandardOutput());
     const auto shows = [&all](const QString &expected) {
         QString pattern;
         for (const QChar c : expected)
             pattern += c.script() == QChar::Script_Han
-                           ? QStringLiteral("[%1\\x{2E80}-\\x{2EFF}]").arg(c)
+                           ? QStringLiteral("[%1\\x{2E80}-\\x{2FDF}]").arg(c)
                            : QRegularExpression::escape(QString(c));
         return all.contains(QRegularExpression(pattern));
     };
@@ -433,7 +432,7 @@ TEST_P(CustomerManagerTest, PrintingEveryColumnKeepsCaptionsAndNamesWhole)
     // Each page repeats the captions of its columns: the name's caption on
     // the first page only, as the first column.
     const QStringList pageTexts = all.split(u'\f', Qt::SkipEmptyParts);
-    EXPECT_TRUE(pageTexts.value(0).contains(QRegularExpression(QStringLiteral("客[户\\x{2E80}-\\x{2EFF}]名称"))));
+    EXPECT_TRUE(pageTexts.value(0).contains(QRegularExpression(QStringLiteral("客[户\\x{2E80}-\\x{2FDF}]名称"))));
 }
 
 // After a keyword search the tree names no node, so a click on the node that
