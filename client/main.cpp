@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QProcess>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -71,6 +72,13 @@ bool runLoginDialog()
     return true;
 }
 
+QString localDatabaseWinsText(const QString &dataFolder, const QStringList &ignored)
+{
+    return kzUiText(QStringLiteral("KzClient_LocalDatabaseWins"))
+        .arg(ignored.join(QStringLiteral(", ")),
+             QDir::toNativeSeparators(QDir(dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName))));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,8 +102,13 @@ int main(int argc, char **argv)
     // Chinese whatever the system's locale says.
     kzInstallChineseLocale();
 
-    if (!settingOnly)
+    if (!settingOnly) {
         kzInstallWidgetServices();
+        // Every window's icon, and the name that ties the windows to the
+        // installed kzcrm.desktop.
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/kz/icons/kzcrm.png")));
+        QGuiApplication::setDesktopFileName(QStringLiteral("kzcrm"));
+    }
     KzFormatSettings::applyProgramDefaults();
 
     if (!KzDataFolder::setFromArguments(QCoreApplication::arguments())) {
@@ -125,6 +138,9 @@ int main(int argc, char **argv)
             if (!QFileInfo::exists(userConfig))
                 kzCreateUserConfig(userConfig);
             kzStoreUserConfig(dataFolder, args.at(setConfig + 1), QString::fromStdString(line));
+            if (const QStringList ignored = kzIgnoredServerSettings(dataFolder); !ignored.isEmpty())
+                std::fputs((localDatabaseWinsText(dataFolder, ignored) + QLatin1Char('\n')).toUtf8().constData(),
+                           stderr);
         } catch (const KzError &e) {
             std::fputs((e.message() + QLatin1Char('\n')).toUtf8().constData(), stderr);
             return 1;
@@ -152,6 +168,13 @@ int main(int argc, char **argv)
     if (!TDM_DataAccessForm::CheckFile(dataFolder, &problem)) {
         KzClientMessages::showError(problem);
         return 1;
+    }
+    // Server settings beside the single-user database are not used: say so
+    // rather than start quietly on the local file.
+    if (const QStringList ignored = kzIgnoredServerSettings(dataFolder); !ignored.isEmpty()) {
+        const QString text = localDatabaseWinsText(dataFolder, ignored);
+        qWarning("KzClient: %s", qUtf8Printable(text));
+        KzClientMessages::showInformation(text);
     }
 
     std::unique_ptr<TDM_DataAccessForm> dataAccess;
@@ -187,6 +210,7 @@ int main(int argc, char **argv)
             dataAccess->ConnectionForm()->CloseNet();
             return KzScriptRunner::kErrorExitCode;
         }
+        KzScriptRunner::quietPlatformWarnings();
         script = std::make_unique<KzScriptRunner>(lines, started);
         script->mainForm = [] { return MainForm; };
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QtDebug>
@@ -116,6 +117,37 @@ void kzStoreUserConfig(const QString &dataFolder, const QString &name, const QSt
     db.exec(QStringLiteral("delete from userconfig where configname = ?1"), {name});
     db.exec(QStringLiteral("insert into userconfig (configname, configvalue) values (?1, ?2)"), {name, stored});
     db.CommitTrans();
+}
+
+QStringList kzIgnoredServerSettings(const QString &dataFolder)
+{
+    const QDir dir(dataFolder);
+    const QString userConfig = dir.filePath(QString::fromLatin1(kzUserConfigFileName));
+    if (!QFileInfo::exists(dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName))) ||
+        !QFileInfo::exists(userConfig))
+        return {};
+    QHash<QString, QString> fresh;
+    for (const auto &row : defaultConfigRows())
+        fresh.insert(row.first.toLower(), row.second);
+    QStringList changed;
+    try {
+        TKzDataBase db(KzDialect::SQLite);
+        db.ConnectDB(userConfig);
+        const KzDataPacket rows = db.query(QStringLiteral(
+            "select configname, configvalue from userconfig where lower(configname) in "
+            "('protocol', 'servername', 'serverport', 'udpport') order by configname"));
+        for (const KzRow &row : rows.rows) {
+            const QString name = row.value(0).toString();
+            const QString value = row.value(1).toString().trimmed();
+            const auto it = fresh.constFind(name.toLower());
+            if (it == fresh.cend() ? !value.isEmpty() : value.compare(*it, Qt::CaseInsensitive) != 0)
+                changed << name;
+        }
+        db.DisConnectDB();
+    } catch (const KzError &) {
+        return {}; // the start's own checks report a file that cannot be read
+    }
+    return changed;
 }
 
 QLockFile *kzAcquireClientInstanceLock()

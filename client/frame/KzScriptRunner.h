@@ -43,6 +43,10 @@ public:
 
     // Reads the file; false with the reason.
     static bool readFile(const QString &path, QStringList *lines, QString *error);
+    // On a platform without a screen (offscreen, minimal) Qt warns at every
+    // window of what the platform cannot do; a scripted run drops those
+    // lines so that its own stay readable. Other messages pass.
+    static void quietPlatformWarnings();
 
     void start();
     bool failed() const { return m_failed; }

@@ -87,6 +87,21 @@ QIcon toolIcon(int tag)
     }
 }
 
+// The desktop theme's icon of a navigation item; the icons come with
+// Adwaita, which is asked when the desktop names no theme of its own.
+QIcon navIcon(int tag)
+{
+    static const bool themed = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(themed);
+    const QIcon generic = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const QString name = KzCommandTable::navIconName(tag);
+    return name.isEmpty() ? generic : QIcon::fromTheme(name, generic);
+}
+
 bool isHttpLink(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
@@ -239,8 +254,7 @@ void TMainForm::buildNavBar()
         const int index = NavBar->addGroup(QStringLiteral("Nav") + group.name, QString());
         for (int tag : group.tags)
             m_navItems.insert(tag,
-                              NavBar->addItem(index, navName(tag), QString(), tag,
-                                              QApplication::style()->standardIcon(QStyle::SP_FileIcon)));
+                              NavBar->addItem(index, navName(tag), QString(), tag, navIcon(tag)));
     }
     NavBar->expandGroup(0);
     connect(NavBar, &KzNavBar::itemClicked, this, [this](int tag) { ItemClick(tag); });

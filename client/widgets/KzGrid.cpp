@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QAction>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -468,14 +469,18 @@ void TKzGrid::showFilterMenu(int logical)
                    [this, logical] { ShowFilterDialog(m_model->column(logical).name); });
     menu.addSeparator();
     const QStringList values = m_model->distinctValues(logical);
+    menu.setToolTipsVisible(true);
     for (const QString &value : values) {
-        const QString text = value.isEmpty() ? kzUiText(QStringLiteral("KzGrid_FilterBlanks")) : value;
-        menu.addAction(text, this, [this, logical, value] {
+        const QString text = value.isEmpty() ? kzUiText(QStringLiteral("KzGrid_FilterBlanks"))
+                                             : kzFilterItemText(value, menu.fontMetrics());
+        QAction *item = menu.addAction(text, this, [this, logical, value] {
             KzGridColumnFilter f;
             f.op = KzGridColumnFilter::Values;
             f.values.insert(value);
             m_model->setColumnFilter(logical, f);
         });
+        if (!value.isEmpty())
+            item->setToolTip(value);
     }
     const int x = m_header->sectionViewportPosition(logical) + m_header->sectionSize(logical) - KzGridHeader::kButtonWidth;
     menu.exec(m_header->viewport()->mapToGlobal(QPoint(x, m_header->height())));
@@ -752,3 +757,9 @@ void TKzGrid::EndUpdate()
 }
 
 void SortLikeGridView(KzDataSet &dataSet, const TKzGrid &view) { SortLikeGridView(dataSet, view.sortFields()); }
+
+QString kzFilterItemText(const QString &value, const QFontMetrics &metrics, int maxWidth)
+{
+    QString text = metrics.elidedText(value.simplified(), Qt::ElideRight, maxWidth);
+    return text.replace(u'&', QStringLiteral("&&"));
+}

@@ -10,7 +10,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +28,8 @@
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerTree.h"
+#include "client/customers/CustomerTreeNode.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzSchedulerServices.h"
@@ -32,6 +38,8 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzGridParts.h"
+#include "client/widgets/KzGridPrint.h"
+#include "client/widgets/tests/GridTestSupport.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
@@ -367,6 +375,94 @@ TEST_P(CustomerManagerTest, KeywordSearchFindsWhatItShouldAndRefusesAnEmptyBox)
             EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u' ').toStdString();
         EXPECT_EQ(listIds(), c.ids);
     }
+}
+
+// Printed with every column shown, the list continues its columns on
+// further pages: every caption and every name comes out whole, never
+// squeezed into one page width.
+TEST_P(CustomerManagerTest, PrintingEveryColumnKeepsCaptionsAndNamesWhole)
+{
+    const QStringList names = {QStringLiteral("上海浦东新区张江高科技园区国际贸易联系有限公司"),
+                               QStringLiteral("北京联系"), QStringLiteral("广州市天河区珠江新城联系电子科技股份有限公司")};
+    for (int i = 0; i < names.size(); ++i)
+        customer(QStringLiteral("C-LONG%1").arg(i), QString(kzSystemUserId), names[i],
+                 QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+    TCustomerManagerForm *w = open();
+    w->KeywordEdit->setText(QStringLiteral("联系"));
+    w->SearchButton->click();
+    TKzGrid *grid = w->CustomerGrid;
+    QStringList captions;
+    for (const QString &name : grid->columnOrder()) {
+        grid->setColumnVisible(name, true);
+        const QString caption = grid->model()->column(grid->model()->columnByName(name)).caption;
+        if (!caption.isEmpty())
+            captions << caption;
+    }
+    ASSERT_GT(captions.size(), 60);
+
+    QTemporaryDir dir;
+    const QString pdf = artifactPath(dir.path(), QStringLiteral("customer-list-print.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    kzSetupGridPrinter(printer);
+    kzChooseGridOrientation(*grid, printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const int pages = kzRenderGrid(*grid, printer, w->windowTitle());
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // pdftotext reads some shared glyphs as radicals (户 as ⼾, 页 as ⻚): a
+    // radical stands for any ideograph.
+    const QString all = QString::fromUtf8(text.readAllStandardOutput());
+    const auto shows = [&all](const QString &expected) {
+        QString pattern;
+        for (const QChar c : expected)
+            pattern += c.script() == QChar::Script_Han
+                           ? QStringLiteral("[%1\\x{2E80}-\\x{2FDF}]").arg(c)
+                           : QRegularExpression::escape(QString(c));
+        return all.contains(QRegularExpression(pattern));
+    };
+    EXPECT_EQ(all.count(u'\f'), pages);
+    EXPECT_FALSE(all.contains(QChar(0x2026))) << "a text was cut";
+    for (const QString &caption : captions)
+        EXPECT_TRUE(shows(caption)) << caption.toStdString();
+    for (const QString &name : names + QStringList{QStringLiteral("今天联系"), QStringLiteral("明天联系")})
+        EXPECT_TRUE(shows(name)) << name.toStdString();
+    // Each page repeats the captions of its columns: the name's caption on
+    // the first page only, as the first column.
+    const QStringList pageTexts = all.split(u'\f', Qt::SkipEmptyParts);
+    EXPECT_TRUE(pageTexts.value(0).contains(QRegularExpression(QStringLiteral("客[户\\x{2E80}-\\x{2FDF}]名称"))));
+}
+
+// After a keyword search the tree names no node, so a click on the node that
+// was chosen before loads it again instead of leaving the search's rows.
+TEST_P(CustomerManagerTest, ASearchLetsTheTreeLoadAnyNodeAgain)
+{
+    TCustomerManagerForm *w = open();
+    TKzTreeView *view = w->CustomerTreeView;
+    QTreeWidgetItem *mine = w->Tree()->FindNodeByTypeName(QStringLiteral("CustomerManagerForm_MyQueryAll"));
+    ASSERT_NE(mine, nullptr);
+    auto leftClick = [&](QTreeWidgetItem *node) {
+        view->scrollToItem(node);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).center());
+    };
+    const QStringList allMine = {QStringLiteral("C-DUE"), QStringLiteral("C-LATER"), QStringLiteral("C-QUOTE")};
+    leftClick(mine);
+    ASSERT_EQ(listIds(), allMine);
+
+    w->KeywordEdit->setText(QStringLiteral("明天"));
+    w->SearchButton->click();
+    EXPECT_EQ(listIds(), QStringList{QStringLiteral("C-LATER")});
+    EXPECT_EQ(view->currentItem(), nullptr);
+    EXPECT_TRUE(view->selectedItems().isEmpty());
+    EXPECT_EQ(w->FNode(), nullptr);
+
+    leftClick(mine);
+    EXPECT_EQ(listIds(), allMine);
+    EXPECT_EQ(w->FNode(), mine);
 }
 
 TEST_P(CustomerManagerTest, OtherModulesShowTheCustomersTheyName)

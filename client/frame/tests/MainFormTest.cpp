@@ -15,6 +15,8 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzSearchServices.h"
 #include "client/frame/About.h"
+#include "client/faces/KzModuleForms.h"
+#include "client/frame/KzCommandTable.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzPlaceholderForms.h"
 #include "client/frame/Main.h"
@@ -123,6 +125,54 @@ TEST(MainForm, WindowsAreSingleAndRightsAreTested)
     EXPECT_EQ(KzFormOpener::findWindow(QStringLiteral("SearchCenterForm")), nullptr);
     main.form->ItemClick(999); // no such command: nothing
     EXPECT_TRUE(main.messages.isEmpty());
+}
+
+// A placeholder speaks of what the user clicked, by the command's caption,
+// never of a class; the windows of one module are told apart in their tabs.
+TEST(MainForm, PlaceholdersCarryTheirCommandsCaption)
+{
+    const struct
+    {
+        const char *className;
+        const char *caption;
+    } cases[] = {
+        {"TChangePasswordForm", "修改密码"},
+        {"TSchedulerForm", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.className);
+        const QString caption = kzPlaceholderCaption(QLatin1String(c.className));
+        if (c.caption)
+            EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_FALSE(caption.contains(u'&'));
+        EXPECT_EQ(kzPlaceholderText(QLatin1String(c.className)),
+                  QStringLiteral("“%1”将在以后的版本中提供。").arg(caption));
+    }
+    // Every placeholder a command opens: no class name anywhere, and no two
+    // windows of one module under the same caption.
+    QHash<QString, QStringList> byModule;
+    for (const KzModuleForm &form : kzModuleForms()) {
+        const QString className = QLatin1String(form.className);
+        bool opened = false;
+        for (const KzCommandDef &c : KzCommandTable::commands())
+            opened = opened || c.target == className;
+        if (!opened)
+            continue;
+        const QString text = kzPlaceholderText(className);
+        EXPECT_FALSE(text.contains(className)) << form.className;
+        EXPECT_FALSE(text.contains(kzComponentName(className))) << form.className;
+        const QString caption = kzPlaceholderCaption(className);
+        EXPECT_FALSE(byModule[QLatin1String(form.moduleKey)].contains(caption)) << form.className;
+        byModule[QLatin1String(form.moduleKey)] << caption;
+    }
+    EXPECT_GT(byModule.size(), 3);
+    ShownMain main({QStringLiteral("S rcCalendar")});
+    main.form->ItemClick(2);
+    QWidget *scheduler = KzFormOpener::findWindow(QStringLiteral("SchedulerForm"));
+    ASSERT_NE(scheduler, nullptr);
+    EXPECT_EQ(scheduler->windowTitle(), kzPlaceholderCaption(QStringLiteral("TSchedulerForm")));
+    kzGrabWidget(main.form, QStringLiteral("frame-placeholder-window"));
 }
 
 // A registered form opens instead of its placeholder.
