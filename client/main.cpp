@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLibraryInfo>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QProcess>
-#include <QTranslator>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +19,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
+#include "client/core/DM_CustomField.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
@@ -55,8 +56,6 @@
 
 namespace {
 
-const QString kErrorCaption = QStringLiteral("Error");
-
 // Shows the login dialog modally and frees it. False when it could not be
 // made (the error was shown).
 bool runLoginDialog()
@@ -71,6 +70,13 @@ bool runLoginDialog()
     login->exec();
     KzFormOpener::freeForm(login);
     return true;
+}
+
+QString localDatabaseWinsText(const QString &dataFolder, const QStringList &ignored)
+{
+    return kzUiText(QStringLiteral("KzClient_LocalDatabaseWins"))
+        .arg(ignored.join(QStringLiteral(", ")),
+             QDir::toNativeSeparators(QDir(dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName))));
 }
 
 } // namespace
@@ -91,19 +97,22 @@ int main(int argc, char **argv)
     else
         app = std::make_unique<KzApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KzClient"));
-    // Qt's own texts (standard buttons, file and print dialogs, context
-    // menus) in Chinese, as the rest of the client.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    // Message boxes are titled with the product's caption, from the first one.
+    QGuiApplication::setApplicationDisplayName(TDM_CustomFieldForm::productCaption());
+    // Chinese whatever the system's locale says.
+    kzInstallChineseLocale();
 
-    if (!settingOnly)
+    if (!settingOnly) {
         kzInstallWidgetServices();
+        // Every window's icon, and the name that ties the windows to the
+        // installed kzcrm.desktop.
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/kz/icons/kzcrm.png")));
+        QGuiApplication::setDesktopFileName(QStringLiteral("kzcrm"));
+    }
     KzFormatSettings::applyProgramDefaults();
 
     if (!KzDataFolder::setFromArguments(QCoreApplication::arguments())) {
-        KzClientMessages::showError(kzUiText(QStringLiteral("KzClient_DataDirMissingFolder")), kErrorCaption);
+        KzClientMessages::showError(kzUiText(QStringLiteral("KzClient_DataDirMissingFolder")));
         return 2;
     }
     const QString dataFolder = KzDataFolder::path();
@@ -129,6 +138,9 @@ int main(int argc, char **argv)
             if (!QFileInfo::exists(userConfig))
                 kzCreateUserConfig(userConfig);
             kzStoreUserConfig(dataFolder, args.at(setConfig + 1), QString::fromStdString(line));
+            if (const QStringList ignored = kzIgnoredServerSettings(dataFolder); !ignored.isEmpty())
+                std::fputs((localDatabaseWinsText(dataFolder, ignored) + QLatin1Char('\n')).toUtf8().constData(),
+                           stderr);
         } catch (const KzError &e) {
             std::fputs((e.message() + QLatin1Char('\n')).toUtf8().constData(), stderr);
             return 1;
@@ -147,13 +159,22 @@ int main(int argc, char **argv)
         if (kzPrepareClientDataFolder(dataFolder))
             qInfo("KzClient: first run, created the files of %s", qUtf8Printable(dataFolder));
     } catch (const KzError &e) {
-        KzClientMessages::showError(e.message(), kErrorCaption);
+        KzClientMessages::showError(e.message());
         return 1;
     }
+    // What a crashed run left in the temporary folder (documents it showed).
+    kzEmptyClientTempFolder(dataFolder);
     QString problem;
     if (!TDM_DataAccessForm::CheckFile(dataFolder, &problem)) {
-        KzClientMessages::showError(problem, kErrorCaption);
+        KzClientMessages::showError(problem);
         return 1;
+    }
+    // Server settings beside the single-user database are not used: say so
+    // rather than start quietly on the local file.
+    if (const QStringList ignored = kzIgnoredServerSettings(dataFolder); !ignored.isEmpty()) {
+        const QString text = localDatabaseWinsText(dataFolder, ignored);
+        qWarning("KzClient: %s", qUtf8Printable(text));
+        KzClientMessages::showInformation(text);
     }
 
     std::unique_ptr<TDM_DataAccessForm> dataAccess;
@@ -189,6 +210,7 @@ int main(int argc, char **argv)
             dataAccess->ConnectionForm()->CloseNet();
             return KzScriptRunner::kErrorExitCode;
         }
+        KzScriptRunner::quietPlatformWarnings();
         script = std::make_unique<KzScriptRunner>(lines, started);
         script->mainForm = [] { return MainForm; };
     }

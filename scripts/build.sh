@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything into ./build (or $KZ_BUILD_DIR).
+# Configures and builds everything into ./build (or $KZ_BUILD_DIR); with
+# KZ_BUILD_TARGETS only those targets (and what they link).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KZ_BUILD_DIR:-build}"
@@ -9,6 +10,7 @@ JOBS="${KZ_JOBS:-$(nproc)}"
 # build directory with KZ_BUILD_TYPE=RelWithDebInfo (or Debug).
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${KZ_BUILD_TYPE:-Release}" \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" "$@"
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "$@"
 fi
-cmake --build "$BUILD_DIR" -j "$JOBS"
+# shellcheck disable=SC2086 # the targets are a word list
+cmake --build "$BUILD_DIR" -j "$JOBS" ${KZ_BUILD_TARGETS:+--target $KZ_BUILD_TARGETS}

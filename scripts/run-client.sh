@@ -4,10 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+# Only the two programs: the tests and benchmarks are built by scripts/test.sh.
+KZ_BUILD_TARGETS="KzClient KzAppServer" scripts/build.sh
 BUILD_DIR="${KZ_BUILD_DIR:-build}"
-if [ -x "$BUILD_DIR/client/KzClient" ]; then
-  exec "$BUILD_DIR/client/KzClient" "$@"
-fi
-echo "KzClient is not built yet: the foundation libraries and their tests are in place;"
-echo "run 'bash scripts/test.sh' to exercise them."
+exec "$BUILD_DIR/client/KzClient" "$@"

@@ -97,6 +97,18 @@ void KzAddressReporter::start(int intervalMs, int requestTimeoutMs)
 void KzAddressReporter::check()
 {
     const KzAddressReportAccount account = m_source();
+    if (!m_clearTextLogged) {
+        // The report carries the account's password in its query; over plain
+        // http anyone on the way reads it. Said once, not every ten minutes.
+        for (const QString &host : {account.primaryHost, account.secondHost}) {
+            if (kzAddressServiceUrl(host, QString()).scheme() == QLatin1String("http")) {
+                qWarning().noquote() << QStringLiteral("The address service %1 is plain http: the account name and "
+                                                       "password of CommonUserName travel in the clear")
+                                            .arg(kzAddressServiceUrl(host, QString()).toString(QUrl::RemoveUserInfo));
+                m_clearTextLogged = true;
+            }
+        }
+    }
     const QString known = m_ipAddress;
     const int timeoutMs = m_requestTimeoutMs;
     QThread *worker = QThread::create([this, account, known, timeoutMs] {

@@ -78,4 +78,5 @@ private:
     QString m_ipAddress;
     QString m_status;
     QList<QThread *> m_workers;
+    bool m_clearTextLogged = false;
 };

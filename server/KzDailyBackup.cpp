@@ -5,11 +5,14 @@
 #include "common/engine/TKzDataBase.h"
 #include "common/types/KzError.h"
 #include "common/util/KzDatabaseAdmin.h"
+#include "common/util/KzOwnerOnlyFiles.h"
 #include "common/util/KzUtils.h"
 #include "server/TKzPoolerManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 #include <QtDebug>
 
@@ -88,6 +91,7 @@ void KzDailyBackup::start(int pollMs)
 {
     if (m_thread.joinable())
         return;
+    removeLeftovers();
     m_stopping = false;
     m_thread = std::thread([this, pollMs] { loop(pollMs); });
 }
@@ -159,6 +163,13 @@ void KzDailyBackup::writeBackup(const QString &file) const
 {
     const QString temp = tempNameBeside(file);
     try {
+        // The copy holds every password hash: the file is the owner's before
+        // its first byte (pg_dump writes into the file as it finds it).
+        kzCreateOwnerOnlyFile(temp);
+    } catch (const KzError &e) {
+        throw KzError(kFailed + e.message());
+    }
+    try {
         if (embedded()) {
             const QString source = TKzPoolerManager::embeddedDatabasePath(m_dataFolder);
             try {
@@ -171,8 +182,6 @@ void KzDailyBackup::writeBackup(const QString &file) const
             kzRunPgTool(kzPgTargetFromConfig(m_config), QStringLiteral("pg_dump"),
                         {QStringLiteral("--format=custom"), QStringLiteral("--file=") + temp}, kFailed);
         }
-        // The dump holds password hashes: for the owner only.
-        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         syncFile(temp);
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData(), ec);
@@ -180,8 +189,27 @@ void KzDailyBackup::writeBackup(const QString &file) const
             throw KzError(kFailed
                           + QStringLiteral("无法写入备份文件 %1：%2").arg(file, QString::fromLocal8Bit(ec.message().c_str())));
     } catch (...) {
-        QFile::remove(temp);
+        kzRemoveSqliteFileSet(temp);
         throw;
+    }
+}
+
+void KzDailyBackup::removeLeftovers() const
+{
+    // BackupPath is a prefix joined as written: its last part may be the
+    // start of the file names rather than a folder.
+    const QFileInfo pattern(backupFileName(m_backupPath, QDate(2000, 1, 1)));
+    const QString namePrefix =
+        pattern.fileName().left(pattern.fileName().size() - QStringLiteral("2000-01-01.bak").size());
+    const QRegularExpression ours(
+        QLatin1Char('^') + QRegularExpression::escape(namePrefix)
+        + QStringLiteral(R"(\d{4}-\d{2}-\d{2}\.bak\.[0-9a-f]{8}\.tmp(-journal|-wal|-shm)?$)"));
+    const QDir folder = pattern.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        if (QFile::remove(folder.filePath(name)))
+            qInfo().noquote() << QStringLiteral("已删除上次未完成的备份临时文件：%1").arg(folder.filePath(name));
     }
 }
 

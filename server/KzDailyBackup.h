@@ -45,7 +45,8 @@ public:
     KzDailyBackup(const KzDailyBackup &) = delete;
     KzDailyBackup &operator=(const KzDailyBackup &) = delete;
 
-    // Starts the thread that looks at the clock every `pollMs`; stop() (or the
+    // Starts the thread that looks at the clock every `pollMs`, after removing
+    // what an interrupted run left (removeLeftovers); stop() (or the
     // destructor) ends it after a run in progress.
     void start(int pollMs = 1000);
     void stop();
@@ -66,6 +67,10 @@ public:
     void writeBackup(const QString &file) const;
 
     bool embedded() const;
+
+    // Removes the temporary files of earlier runs beside the backups (a run
+    // killed half way leaves its ".tmp" copy and SQLite's side files).
+    void removeLeftovers() const;
 
 private:
     void loop(int pollMs);

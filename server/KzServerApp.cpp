@@ -11,6 +11,7 @@
 #include "server/KzAddressReporter.h"
 #include "server/KzDailyBackup.h"
 #include "server/KzServerCommandLine.h"
+#include "server/KzHeapTrimmer.h"
 #include "server/KzServerRuntime.h"
 #include "server/KzServerTray.h"
 #include "server/KzServiceInstaller.h"
@@ -298,6 +299,8 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
         return 1;
     }
     std::unique_ptr<KzAddressReporter> addressReporter = startAddressReporter(config, dataFolder);
+    // What a burst of clients took goes back to the system when it is over.
+    KzHeapTrimmer heapTrimmer;
 
     if (!gui)
         return app.exec();

@@ -2,6 +2,7 @@
 
 #include "common/protocol/SocketDispatcher.h"
 #include "common/types/KzError.h"
+#include "common/udp/KzUdpReassembly.h"
 #include "server/KzServerLimits.h"
 #include "server/KzSessionTicker.h"
 #include "server/TKzPoolerManager.h"
@@ -93,6 +94,10 @@ void KzServerRuntime::startUdpRoad()
     if (!m_options.udpBroadcast.isEmpty())
         options.broadcast = m_options.udpBroadcast;
     options.timing = m_options.udpTiming;
+    // Before the proof the UDP road has the TCP road's caps.
+    const KzServerLimits limits = KzServerLimits::fromConfig(m_config);
+    options.maxUnprovenPerAddress = limits.maxConnectionsPerAddress;
+    KzUdpReassembly::setPreProofRecordLimit(limits.preLoginBlockBytes);
     m_udp = std::make_unique<TUDPServerConnection>(*m_pooler, options);
     m_udp->Open();
     qInfo().noquote() << QStringLiteral("KzAppServer listens on UDP port %1").arg(m_udp->port());

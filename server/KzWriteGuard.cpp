@@ -5,6 +5,7 @@
 #include "common/engine/TKzRemoteObject.h"
 #include "common/packet/DataPacket.h"
 #include "common/schema/KzSchema.h"
+#include "common/sql/KzCatalogue.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "server/KzSessionIdentity.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int kSystemBit = 16;
+constexpr char kLogTable[] = "SystemLog";
+constexpr char kLogPurge[] = "SystemLogForm_Delete";
 
 struct GuardRule
 {
@@ -135,6 +138,19 @@ void hashPasswords(KzDeltaPacket &delta)
 
 } // namespace
 
+bool KzWriteGuard::isLogTable(const QString &table)
+{
+    return table.trimmed().compare(QLatin1String(kLogTable), Qt::CaseInsensitive) == 0;
+}
+
+bool KzWriteGuard::isLogPurge(TKzRemoteObject &ro, const QString &queryName, const QString &templateText)
+{
+    if (queryName != QLatin1String(kLogPurge))
+        return false;
+    const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(queryName);
+    return entry && entry->text(ro.dialect()) == templateText;
+}
+
 bool KzWriteGuard::isPasswordColumn(const QString &name)
 {
     return name.compare(kzUserRightPasswordColumn, Qt::CaseInsensitive) == 0;
@@ -196,10 +212,13 @@ bool KzWriteGuard::hasSystemRight(TKzRemoteObject &ro, const QString &groupId, c
     return false;
 }
 
-void KzWriteGuard::checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &sqlText)
+void KzWriteGuard::checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &sqlText,
+                                  bool logPurge)
 {
     const QHash<QString, int> tables = writtenTables(sqlText);
     for (auto it = tables.begin(); it != tables.end(); ++it) {
+        if (isLogTable(it.key()) && !(logPurge && it.value() == Delete))
+            throw KzError(refusal(QLatin1String(kLogTable)));
         if (ruleFor(it.key()))
             requireRight(ro, who, it.key(), it.value());
     }
@@ -212,6 +231,8 @@ void KzWriteGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who
     for (qsizetype i = 0; i < n; ++i) {
         KzDeltaPacket &delta = deltas[i];
         const QString table = tables[i].trimmed();
+        if (isLogTable(table) && !delta.isEmpty())
+            throw KzError(refusal(QLatin1String(kLogTable)));
         if (ruleFor(table) && !delta.isEmpty()) {
             const bool ownPassword = table.compare(kzUserRightTable, Qt::CaseInsensitive) == 0
                 && isOwnPasswordChange(who, keys.value(i), delta);

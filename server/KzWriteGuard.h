@@ -14,7 +14,9 @@ struct KzSessionIdentity;
 // class that edits them ("rcRight", "rcUser") in the session's group; the one
 // exception is a user changing only his own password. The query catalogue
 // needs the rights window's right too: whoever writes it decides what ExecSQL
-// runs. Stored passwords are hashed here, so a client never sends or receives
+// runs. The system log is written by no client at all: its entries come from
+// the engine's log writer with the session's proven user and address, and
+// the only delete is the purge of old entries. Stored passwords are hashed here, so a client never sends or receives
 // a stored hash.
 class KzWriteGuard
 {
@@ -28,10 +30,14 @@ public:
     // `table`; empty for a table that is not guarded.
     static QStringList classesFor(const QString &table, WriteKind kind);
 
-    // KzError when the statement writes a guarded table without the right.
-    static void checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &sqlText);
+    // KzError when the statement writes a guarded table without the right,
+    // or writes the system log at all; `logPurge`: the statement is the
+    // catalogue's own log purge, whose delete of old entries is let through.
+    static void checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &sqlText,
+                               bool logPurge = false);
 
-    // KzError when a delta writes a guarded table without the right; `keys`
+    // KzError when a delta writes a guarded table without the right, or the
+    // system log whatever the rights; `keys`
     // are the key fields, one per table. Replaces every password the deltas
     // assign by its salted hash.
     static void checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who, const QStringList &tables,
@@ -42,4 +48,11 @@ public:
     static bool hasSystemRight(TKzRemoteObject &ro, const QString &groupId, const QString &className);
 
     static bool isPasswordColumn(const QString &name);
+
+    // Table SystemLog: written only by the engine's log writer, never by a
+    // client's delta or statement.
+    static bool isLogTable(const QString &table);
+    // Whether the query is the log purge run at login, with the catalogue's
+    // own text (a rewritten catalogue row is no purge).
+    static bool isLogPurge(TKzRemoteObject &ro, const QString &queryName, const QString &templateText);
 };

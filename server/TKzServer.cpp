@@ -360,7 +360,8 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
     const QVariantList values = names.isEmpty() ? QVariantList() : toList(ParamValues);
     withEngine([&](TKzRemoteObject &ro) {
         const QString templateText = ro.GetSQLText(QueryName);
-        KzWriteGuard::checkStatement(ro, m_identity, templateText);
+        const bool logPurge = KzWriteGuard::isLogPurge(ro, QueryName, templateText);
+        KzWriteGuard::checkStatement(ro, m_identity, templateText, logPurge);
         // Placeholders may name tables: check the finished text too.
         if (!templateText.isEmpty()) {
             KzCatalogueEntry entry;
@@ -377,7 +378,7 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
                 builtOk = false; // the engine refuses the same request with its own message
             }
             if (builtOk)
-                KzWriteGuard::checkStatement(ro, m_identity, built.text);
+                KzWriteGuard::checkStatement(ro, m_identity, built.text, logPurge);
         }
         ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
         return 0;
@@ -432,10 +433,21 @@ void TKzServer::Logout(const QString &ClientID)
 bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
 {
     Call call(*this);
-    // Inside the wait after a wrong password the proof fails unchecked.
+    // An ID that cannot be a user's (longer than the column) fails at once:
+    // it is never looked up and never counted.
+    if (!KzLoginThrottle::isWellFormedUserId(UserID))
+        return false;
+    // Inside the wait after a wrong password, or while another proof for the
+    // same user from the same address is being checked, the proof fails
+    // unchecked.
     KzLoginThrottle &throttle = m_pool.loginThrottle();
     if (!throttle.mayTry(UserID, m_remoteAddress))
         return false;
+    bool counted = false;
+    const auto release = qScopeGuard([&] {
+        if (!counted)
+            throttle.released(UserID, m_remoteAddress);
+    });
     const KzDataPacket rows = withEngine([&](TKzRemoteObject &ro) {
         const QString p1 = ro.database().placeholder(1);
         return ro.GetData(QStringLiteral("select r.Right_UserRight_ID, r.Right_Module_ID, r.Right_UserRight_PassWord, "
@@ -444,21 +456,30 @@ bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
                               .arg(p1),
                           {UserID});
     }, Repeat::Read);
+    // No such user (or only forbidden operator rows): nothing to guess, nothing counted.
+    if (rows.rows.isEmpty())
+        return false;
+    KzRow proved;
     for (const KzRow &row : rows.rows) {
-        if (kzIsNull(row.value(2)) || !kzVerifyPassword(Password, row.value(2).toString()))
-            continue;
-        m_identity.verified = true;
-        m_identity.userId = UserID;
-        m_identity.operatorRowId = row.value(0).toString();
-        m_identity.groupId = row.value(1).toString();
-        m_identity.userName = row.value(3).toString();
-        m_systemLog.UserName = m_identity.userName;
-        m_systemLog.SourceIP = m_remoteAddress;
-        throttle.succeeded(UserID, m_remoteAddress);
-        return true;
+        if (!kzIsNull(row.value(2)) && kzVerifyPassword(Password, row.value(2).toString())) {
+            proved = row;
+            break;
+        }
     }
-    throttle.failed(UserID, m_remoteAddress);
-    return false;
+    counted = true;
+    if (proved.isEmpty()) {
+        throttle.failed(UserID, m_remoteAddress);
+        return false;
+    }
+    throttle.succeeded(UserID, m_remoteAddress);
+    m_identity.verified = true;
+    m_identity.userId = UserID;
+    m_identity.operatorRowId = proved.value(0).toString();
+    m_identity.groupId = proved.value(1).toString();
+    m_identity.userName = proved.value(3).toString();
+    m_systemLog.UserName = m_identity.userName;
+    m_systemLog.SourceIP = m_remoteAddress;
+    return true;
 }
 
 void TKzServer::BeginWork()

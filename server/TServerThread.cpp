@@ -31,6 +31,9 @@ bool TServerThread::start()
     m_exchange = std::make_unique<KzUdpExchange>(*m_socket, m_setup.Timing);
     m_exchange->setPeer(m_setup.ServiceIP, m_setup.ServicePort);
     m_exchange->setSession(m_setup.ThreadID);
+    m_exchange->setStopFlag(&m_stop);
+    m_exchange->setPeerProven(false);
+    m_handshakeCredit = m_setup.OpeningBytes;
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -49,6 +52,22 @@ void TServerThread::stop()
         m_thread.join();
 }
 
+void TServerThread::openingRepeated(int bytes)
+{
+    m_handshakeCredit += bytes;
+    ++m_repeatedOpenings;
+    if (m_socket)
+        m_socket->interrupt();
+}
+
+bool TServerThread::spendOnClient(int bytes)
+{
+    if (m_handshakeCredit.fetch_sub(bytes) >= bytes)
+        return true;
+    m_handshakeCredit += bytes;
+    return false;
+}
+
 QString TServerThread::provenUserName() const
 {
     std::lock_guard lock(m_identityMutex);
@@ -58,6 +77,7 @@ QString TServerThread::provenUserName() const
 void TServerThread::noteIdentity()
 {
     const KzSessionIdentity identity = m_session->identity();
+    m_exchange->setPeerProven(identity.verified);
     std::lock_guard lock(m_identityMutex);
     m_provenUserName = identity.verified ? identity.userName : QString();
 }
@@ -88,6 +108,7 @@ void TServerThread::greet()
     if (!m_added) {
         m_listener.FThreadAdd(this);
         m_added = true;
+        m_greeted = true;
     }
     TDataHead answer;
     answer.ThreadID = m_setup.ThreadID;
@@ -113,7 +134,10 @@ bool TServerThread::ConnectClient()
             QElapsedTimer wait;
             wait.start();
             KzDatagram d;
-            while (!m_stop && m_socket->receive(d, timing.waitMs - int(wait.elapsed()))) {
+            while (!m_stop && wait.elapsed() < timing.waitMs) {
+                // (A repeated opening wakes this wait too; the probe's time goes on.)
+                if (!m_socket->receive(d, timing.waitMs - int(wait.elapsed())))
+                    continue;
                 if (d.address != m_setup.Gateway || d.port != m_setup.GatewayPort)
                     continue;
                 TDataHead answer;
@@ -136,27 +160,39 @@ bool TServerThread::ConnectClient()
                              .arg(publicPort)
                              .arg(m_setup.ServiceIP.toString())
                              .arg(m_setup.ServicePort);
-    const QByteArray textBytes = kzUdpEncodeText(text);
-    for (int round = 0; round < 6 && !m_stop; ++round) {
-        TDataHead toClient;
-        toClient.ThreadID = m_setup.ThreadID;
-        toClient.Command = TDataHead::Address;
-        if (round > 0)
-            toClient.setPayload(textBytes);
-        m_exchange->sendToPeer(toClient);
-        TDataHead viaListener = toClient;
-        viaListener.setPayload(textBytes);
-        m_socket->sendTo(viaListener.GetBytes(), QHostAddress::LocalHost, m_setup.ServerPort);
-
-        QElapsedTimer wait;
-        wait.start();
+    TDataHead toClient;
+    toClient.ThreadID = m_setup.ThreadID;
+    toClient.Command = TDataHead::Address;
+    TDataHead viaListener = toClient;
+    viaListener.setPayload(kzUdpEncodeText(text));
+    // The opening may be forged, naming someone else's address: nothing goes
+    // there unless the client paid for it with what it sent, and nothing is
+    // sent again unless it asks again (it repeats its 1 until it hears of us).
+    // The empty 10 opens the path from this socket; the listener passes the
+    // text on when the client asked again (it may not hear this socket).
+    const auto answerOpening = [&](bool again) {
+        if (spendOnClient(int(toClient.GetBytes().size())))
+            m_exchange->sendToPeer(toClient);
+        if (again && spendOnClient(int(viaListener.GetBytes().size())))
+            m_socket->sendTo(viaListener.GetBytes(), QHostAddress::LocalHost, m_setup.ServerPort);
+    };
+    answerOpening(m_repeatedOpenings.exchange(0) > 0);
+    // A client that says no hello within six waits is given up.
+    const qint64 lifeMs = qint64(6) * timing.waitMs;
+    QElapsedTimer life;
+    life.start();
+    while (!m_stop && life.elapsed() < lifeMs) {
         TDataHead head;
-        while (!m_stop && m_exchange->ReceiveDataHead(head, timing.waitMs - int(wait.elapsed()))) {
+        if (m_exchange->ReceiveDataHead(head, int(lifeMs - life.elapsed()))) {
             if (head.Command == TDataHead::Hello) {
+                m_handshakeCredit += TDataHead::HeadSize + head.Data.size();
                 greet();
                 return true;
             }
+            continue;
         }
+        if (m_repeatedOpenings.exchange(0) > 0)
+            answerOpening(true);
     }
     return false;
 }
@@ -220,6 +256,7 @@ bool TServerThread::isReplay(const TDBService &request)
     const quint64 number = QStringView(request.ClientID).mid(prefix.size()).toULongLong(&ok);
     if (!ok)
         return false;
+    m_exchange->notePeerNumbersRecords();
     if (number <= m_lastRequest)
         return true;
     m_lastRequest = number;

@@ -39,6 +39,8 @@ public:
         quint32 ThreadID = 0;      // the session's identifier on the wire
         KzUdpTiming Timing;
         std::function<bool(const QString &)> IsPublic; // empty: IsPublicAddress
+        int OpeningBytes = 0;      // the size of the command 1 that opened the session
+        quint64 Serial = 0;        // the order of the openings (older ones are lower)
     };
 
     TServerThread(TUDPServerConnection &listener, TKzPoolerManager &pool, Setup setup);
@@ -50,6 +52,14 @@ public:
     void stop();
     void requestStop();
     bool finished() const { return m_finished; }
+    bool stopping() const { return m_stop; }
+
+    // The client repeated its command 1 (`bytes` long) while the handshake
+    // runs: it is still waiting, and may be answered once more.
+    void openingRepeated(int bytes);
+    // Whether the client's hello arrived (the handshake is done).
+    bool greeted() const { return m_greeted; }
+    bool proven() const { return !provenUserName().isEmpty(); }
 
     const Setup &setup() const { return m_setup; }
     quint32 threadId() const { return m_setup.ThreadID; }
@@ -66,6 +76,7 @@ private:
     void DispatchService(TDBService &record);
     void greet();
     void noteIdentity();
+    bool spendOnClient(int bytes);
 
     TUDPServerConnection &m_listener;
     TKzPoolerManager &m_pool;
@@ -81,6 +92,12 @@ private:
     quint64 m_lastRequest = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_greeted{false};
+    // Bytes the client's address sent during the handshake less the bytes
+    // sent to it: a forged opening names someone else's address, which must
+    // never get more than the forger sent.
+    std::atomic<qint64> m_handshakeCredit{0};
+    std::atomic<int> m_repeatedOpenings{0};
     mutable std::mutex m_identityMutex;
     QString m_provenUserName;
     std::thread m_thread;

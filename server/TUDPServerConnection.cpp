@@ -217,14 +217,19 @@ void TUDPServerConnection::onConnect(const KzDatagram &d, const TDataHead &head)
     if (!ok || !isClientId(clientId))
         return;
     std::lock_guard lock(m_mutex);
-    if (TempThreadList.contains(clientId))
-        return; // the session is starting
-    for (const auto &entry : m_threads)
-        if (!entry.second->finished() && entry.second->setup().ClientID == clientId)
-            return; // a late copy of the 1 of a running session
-    if (int(m_threads.size()) >= m_options.maxSessions) {
-        qWarning("UDP: %d sessions already; a new one from %s is refused", int(m_threads.size()),
-                 qUtf8Printable(d.address.toString()));
+    for (const auto &entry : m_threads) {
+        TServerThread &thread = *entry.second;
+        if (thread.finished() || thread.stopping() || thread.setup().ClientID != clientId)
+            continue;
+        // The client repeats its 1 while it has not heard of its session
+        // thread: that handshake may answer once more, paid for by this 1.
+        if (!thread.greeted() && thread.setup().ServiceIP == d.address && thread.setup().ServicePort == d.port)
+            thread.openingRepeated(int(d.bytes.size()));
+        return; // a session of this ID is starting or served
+    }
+    if (!makeRoomFor(d.address)) {
+        qWarning("UDP: %d sessions already, each with a proven user; a new one from %s is refused",
+                 int(m_threads.size()), qUtf8Printable(d.address.toString()));
         return;
     }
     quint32 id = 0;
@@ -242,11 +247,54 @@ void TUDPServerConnection::onConnect(const KzDatagram &d, const TDataHead &head)
     setup.ThreadID = id;
     setup.Timing = m_options.timing;
     setup.IsPublic = m_options.isPublicAddress;
+    setup.OpeningBytes = int(d.bytes.size());
+    setup.Serial = ++m_openings;
     auto thread = std::make_unique<TServerThread>(*this, m_pool, setup);
     if (!thread->start())
         return;
+    TempThreadList.removeAll(clientId);
     TempThreadList.append(clientId);
     m_threads.emplace(id, std::move(thread));
+}
+
+bool TUDPServerConnection::makeRoomFor(const QHostAddress &address)
+{
+    // Openings cost a forger one datagram each, with any source address: a
+    // crowd of them must not hold real clients off. Sessions that proved
+    // nothing give way first, handshakes before greeted sessions, the oldest
+    // first; an address at its share gives way among its own sessions.
+    enum { Handshake, Greeted, Tiers };
+    TServerThread *oldest[Tiers] = {};
+    TServerThread *oldestHere[Tiers] = {};
+    int live = 0;
+    int unprovenHere = 0;
+    const auto keepOlder = [](TServerThread *&slot, TServerThread *t) {
+        if (!slot || t->setup().Serial < slot->setup().Serial)
+            slot = t;
+    };
+    for (const auto &entry : m_threads) {
+        TServerThread *t = entry.second.get();
+        if (t->finished() || t->stopping())
+            continue;
+        ++live;
+        if (t->proven())
+            continue;
+        const int tier = t->greeted() ? Greeted : Handshake;
+        keepOlder(oldest[tier], t);
+        if (t->setup().ServiceIP == address) {
+            ++unprovenHere;
+            keepOlder(oldestHere[tier], t);
+        }
+    }
+    TServerThread *evicted = nullptr;
+    if (unprovenHere >= m_options.maxUnprovenPerAddress)
+        evicted = oldestHere[Handshake] ? oldestHere[Handshake] : oldestHere[Greeted];
+    else if (live >= m_options.maxSessions)
+        evicted = oldest[Handshake] ? oldest[Handshake] : oldest[Greeted];
+    if (!evicted)
+        return live < m_options.maxSessions;
+    evicted->requestStop(); // ends at once (its unit of work rolls back); reaped like any other
+    return true;
 }
 
 void TUDPServerConnection::onAddress(const KzDatagram &d, const TDataHead &head)

@@ -57,6 +57,10 @@ public:
         quint16 broadcastPort = BroadcastPort;
         int keepAliveMs = 10000;
         int maxSessions = 256;                  // sessions and handshakes at once
+        // Sessions without a proven user from one address (handshakes
+        // included); a new opening beyond it takes the place of that
+        // address's oldest one.
+        int maxUnprovenPerAddress = 64;
         KzUdpTiming timing;
         // Whether a client's address is public (then the session probes the
         // relay); empty: the usual private-prefix rule. Tests replace it.
@@ -108,6 +112,7 @@ private:
     void onRegisterAnswer(const KzDatagram &d, const TDataHead &head);
     bool fromRelay(const KzDatagram &d) const;
     void reapFinished();
+    bool makeRoomFor(const QHostAddress &address);
     void setCaption(const QString &text);
 
     TKzPoolerManager &m_pool;
@@ -124,6 +129,7 @@ private:
     mutable std::mutex m_mutex; // everything below
     QStringList TempThreadList;
     std::map<quint32, std::unique_ptr<TServerThread>> m_threads;
+    quint64 m_openings = 0;
     QList<TServerObj> ServiceThreadList;
     QString m_publicIP;
     QString m_publicPort;

@@ -5,6 +5,6 @@
 int main(int argc, char **argv)
 {
     kzPinLocalTimeZone();
-    kzTuneHeap();
+    kzTuneServerHeap();
     return KzServerApp::run(argc, argv);
 }

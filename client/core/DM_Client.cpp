@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientFiles.h"
 #include "client/core/KzClientPeriods.h"
 #include "client/core/KzCurrency.h"
 #include "client/core/KzDataSource.h"
@@ -24,6 +25,7 @@
 #include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/util/KzOwnerOnlyFiles.h"
 #include "common/util/KzUtils.h"
 
 TDM_ClientForm *DM_ClientForm = nullptr;
@@ -102,6 +104,9 @@ KzStockServices &TDM_ClientForm::StockServices()
 TDM_ClientForm::~TDM_ClientForm()
 {
     FDataModuleList.clear();
+    // Viewed documents and played recordings live only as long as the session.
+    if (m_access)
+        kzEmptyClientTempFolder(m_access->dataFolder());
     if (DM_ClientForm == this)
         DM_ClientForm = nullptr;
 }
@@ -461,25 +466,24 @@ void TDM_ClientForm::StatwheelChange(QDate &AStart, QDate &AEnd, int AIndex)
 
 QString TDM_ClientForm::GetTempDir()
 {
-    const QString path = QDir(m_access->dataFolder()).filePath(QStringLiteral("temp"));
-    if (!QDir().mkpath(path))
-        return QString();
     // Temporary files may hold exported customer data: the owner's alone.
-    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    const QString path = kzClientTempFolder(m_access->dataFolder());
+    if (!kzMakeOwnerOnlyFolder(path))
         return QString();
     return path + u'/';
 }
 
 QString TDM_ClientForm::GetRecordDir(const QString &AFileName)
 {
+    // Recordings are the customers' calls: the owner's alone, folder and files.
     const QString folder = QDir(m_access->dataFolder()).filePath(QStringLiteral("RecordFile"));
-    if (!QDir().mkpath(folder))
+    if (!kzMakeOwnerOnlyFolder(folder))
         return QString();
     const QString target = QDir(folder).filePath(NewGUIDText() + QStringLiteral(".wav"));
     if (QFile::exists(target) && !QFile::remove(target))
         return QString();
     // A path to a copy that does not exist would lose the recording later.
-    return QFile::copy(AFileName, target) ? target : QString();
+    return kzCopyToOwnerOnlyFile(AFileName, target) ? target : QString();
 }
 
 // ---------------------------------------------------------------- contacts and chats
@@ -707,8 +711,10 @@ void TDM_ClientForm::AgentTimerTimer()
     AgentTimer->stop();
     // Whatever happens below, the next tick comes.
     const auto restart = qScopeGuard([this] { AgentTimer->start(); });
-    // Never into a save in progress: the next tick tries again.
-    if (m_access->InWork())
+    // Never into a save in progress: the next tick tries again. A lost
+    // connection is reopened by the user's next read, never by a timer (the
+    // user was told once).
+    if (m_access->InWork() || !m_access->roadOpen())
         return;
     KzDataSet unread;
     unread.setData(m_access->GetData(QStringLiteral("Bulletin_ReadBulletin"),

@@ -100,6 +100,11 @@ bool KzDataAccessStockData::InWork() const
     return m_dataAccess.InWork();
 }
 
+quint64 KzDataAccessStockData::WorkNumber() const
+{
+    return m_dataAccess.WorkNumber();
+}
+
 void KzDataAccessStockData::RunInWork(const std::function<void()> &work)
 {
     m_dataAccess.RunInWork(work);
@@ -131,6 +136,11 @@ bool KzRoadStockData::InWork() const
     return m_road.inWork();
 }
 
+quint64 KzRoadStockData::WorkNumber() const
+{
+    return m_road.inWork() ? m_road.workNumber() : 0;
+}
+
 void KzRoadStockData::RunInWork(const std::function<void()> &work)
 {
     if (m_road.inWork()) {
@@ -155,6 +165,10 @@ void KzRoadStockData::RunInWork(const std::function<void()> &work)
 
 KzMoney kzAverageCost(KzMoney cost, KzMoney num, KzMoney q, KzMoney price)
 {
+    // Weighing a negative stock would push the cost away from every price
+    // paid (stock -10 at 100 receiving 11 at 10 would cost -890).
+    if (num <= KzMoney())
+        return price;
     return (num * cost + q * price) / (num + q);
 }
 
@@ -256,6 +270,9 @@ void KzStockServices::ReviewProduct_Serial(const KzDataSet &DataSet, KzDataSet &
         UpdateDateSet.Close();
         return;
     }
+    // Under the products' locks two units cannot both find a new serial
+    // missing and append it twice.
+    lockProductsOf(DataSet);
     UpdateDateSet.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetProduct_SerialList"), {}, {},
                                          QStringLiteral("&Product_Serial_Name,&Product_Storage_ID"),
                                          {quotedList(names), quoted(StorageID)}));
@@ -313,6 +330,7 @@ void KzStockServices::SaveChangeStorage(const QString &Storage_ID, const KzDataS
                                         InPrice price)
 {
     m_data.RunInWork([&] {
+        lockProductsOf(AProductDataSet);
         const QString storageName = GetStorageNameByID(Storage_ID);
         KzDataSet journal;
         journal.setData(m_data.GetData(QStringLiteral("Product_GetStorage"),
@@ -400,7 +418,7 @@ void KzStockServices::UpdateCost(const KzDataSet &DataSet, InPrice price)
             // Earlier lines of a product in this call are not stored yet, but
             // they are stock that a later line's average must weigh.
             it->num = num + q;
-            if (num + q == KzMoney() || price == InPrice::CurrentCost)
+            if (price == InPrice::CurrentCost || (num > KzMoney() && num + q == KzMoney()))
                 continue;
             it->cost = kzAverageCost(it->cost, num, q, lineCost);
             it->changed = true;
@@ -485,21 +503,42 @@ void KzStockServices::ProductBatchDelete(KzDataSet &DataSet, QList<int> Selected
     }
 }
 
+void KzStockServices::lockProductsOf(const KzDataSet &lines)
+{
+    QStringList products;
+    for (int row = 0; row < lines.RecordCount(); ++row)
+        products.append(textOf(lines, row, kProductID));
+    LockProducts(products);
+}
+
 void KzStockServices::LockProducts(const QStringList &ProductIDs)
 {
-    if (!m_data.InWork())
+    const quint64 unit = m_data.WorkNumber();
+    if (unit == 0)
         return;
+    if (unit != m_lockedUnit) {
+        m_lockedUnit = unit;
+        m_lockedProducts.clear();
+    }
     QStringList keys;
     for (const QString &id : ProductIDs) {
-        if (!id.isEmpty())
+        if (!id.isEmpty() && !m_lockedProducts.contains(id))
             keys.append(id);
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     if (keys.isEmpty())
         return;
+    // A key below one already held would be waited for while holding a later
+    // one: another unit locking the same products in key order could then
+    // wait for this one, and this one for it.
+    if (!m_lockedProducts.isEmpty() && keys.first() < m_lockedProducts.last()) {
+        throw KzError(kzUiText(QStringLiteral("DM_ClientForm_ProductLockOrder"))
+                          .replace(QStringLiteral("%s"), keys.join(QStringLiteral(", "))));
+    }
     m_data.GetData(QStringLiteral("DM_Client_LockProducts"), {}, {}, QStringLiteral("&Product_ID"),
                    {quotedList(keys)});
+    m_lockedProducts.append(keys);
 }
 
 void KzStockServices::FillMuti_Storage(QStringList &AList)

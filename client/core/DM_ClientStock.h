@@ -46,6 +46,8 @@ public:
                          const QString &CustomParams, const QVariantList &CustomParamValues,
                          const QString &LogTableName) = 0;
     virtual bool InWork() const = 0;
+    // Which unit of work is open (KzRoad::workNumber); 0 outside a unit.
+    virtual quint64 WorkNumber() const = 0;
     // Runs `work` in the open unit of work, or in a unit of its own that is
     // committed when `work` returns and rolled back when it throws.
     virtual void RunInWork(const std::function<void()> &work) = 0;
@@ -64,6 +66,7 @@ public:
                  const QString &CustomParams, const QVariantList &CustomParamValues,
                  const QString &LogTableName) override;
     bool InWork() const override;
+    quint64 WorkNumber() const override;
     void RunInWork(const std::function<void()> &work) override;
 
 private:
@@ -83,6 +86,7 @@ public:
                  const QString &CustomParams, const QVariantList &CustomParamValues,
                  const QString &LogTableName) override;
     bool InWork() const override;
+    quint64 WorkNumber() const override;
     void RunInWork(const std::function<void()> &work) override;
 
 private:
@@ -92,7 +96,9 @@ private:
 // The new average cost of a product when `q` units at `price` come in while
 // `num` units at `cost` are in stock: (cost × num + q × price) / (num + q),
 // computed exactly and rounded once, half away from zero at the fourth decimal
-// (as the money column rounds what it is given). num + q must not be 0.
+// (as the money column rounds what it is given). With no stock (num <= 0)
+// there is nothing to average with, and the cost is the in-price. num + q
+// must not be 0 when num > 0.
 KzMoney kzAverageCost(KzMoney cost, KzMoney num, KzMoney q, KzMoney price);
 
 // The services of the client that touch stock: the refusal to change a
@@ -101,8 +107,9 @@ KzMoney kzAverageCost(KzMoney cost, KzMoney num, KzMoney q, KzMoney price);
 // batch delete of product lines and the warehouse look-ups of the pickers.
 //
 // Every service that writes runs in the caller's unit of work, or in one of
-// its own when none is open; services that change a product's cost or create
-// its stock row first lock the product's row for the rest of that unit.
+// its own when none is open; every service that reads or writes a product's
+// stock, serials or cost inside a unit first locks the product's row for the
+// rest of that unit (LockProducts).
 class KzStockServices
 {
 public:
@@ -149,7 +156,12 @@ public:
     void ProductBatchDelete(KzDataSet &DataSet, QList<int> SelectedRows);
 
     // Locks the product rows for the rest of the open unit of work (key
-    // order, one statement). Outside a unit it does nothing.
+    // order, one statement). Outside a unit it does nothing, and so it does
+    // for products the unit holds already. Locks are taken in key order over
+    // the whole unit, so that two units can never wait for each other: a
+    // product that sorts before one the unit holds already is refused
+    // (DM_ClientForm_ProductLockOrder) — the caller must lock all its products
+    // in one call first.
     void LockProducts(const QStringList &ProductIDs);
 
     // Warehouse names the user may use: all for the system group.
@@ -164,9 +176,13 @@ public:
 
 private:
     void checkSerialCount(const KzDataSet &lines, int row) const;
+    void lockProductsOf(const KzDataSet &lines);
     QString storedStockRowID(const QString &productID, const QString &storageID);
     QString storageColumnBy(const QString &keyField, const QString &value, const QString &otherField);
 
     IKzStockClient &m_client;
     IKzStockData &m_data;
+    // The products the unit m_lockedUnit has locked, in key order.
+    quint64 m_lockedUnit = 0;
+    QStringList m_lockedProducts;
 };

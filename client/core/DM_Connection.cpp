@@ -328,6 +328,11 @@ void TDM_ConnectionForm::openUdpMode()
     // A ConnectTimeout row bounds the handshake too: its 16 rounds share it.
     if (m_connectTimeoutSet)
         UDPClient->Timing.waitMs = qMax(10, m_connectTimeoutMs / TUDPConnection::ConnectRounds);
+    // A server that takes no request within the connection's deadline is
+    // gone: the window that asked waits no longer than that. An answer may
+    // take as long as the server's work, as before.
+    UDPClient->Timing.answerLimitMs = UDPClient->Timing.firstAckLimitMs;
+    UDPClient->Timing.firstAckLimitMs = m_connectTimeoutMs;
     UDPClient->OnIMMsg = [this](const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg) {
         OnIMMsg(SendUserName, ReceiveUserName, IM_Msg);
     };
@@ -337,6 +342,8 @@ void TDM_ConnectionForm::openUdpMode()
         cannotConnect();
         return;
     }
+    // A reconnection waits no longer than the connection's deadline.
+    UDPClient->Timing.waitMs = qMax(10, m_connectTimeoutMs / TUDPConnection::ConnectRounds);
     m_road = std::make_unique<KzUdpRoad>(*UDPClient, [this] { loginUdp(); });
     if (UsedManaged) {
         // Managed accounts log in on the TCP road only.
@@ -510,7 +517,7 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
         const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_RestoreProgress"));
         const QString target = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
         LocalServer->DisConnect();
-        kzRunLongWork(label, [&] { kzReplaceFile(RestoreFile, target); });
+        kzRunLongWork(label, [&] { kzReplaceSqliteFile(RestoreFile, target); });
         return true;
     }
     if (Version == SQLSingle && LocalServer) {

@@ -20,7 +20,7 @@ TDM_CustomFieldForm::CaptionWriter &captionWriter()
 TDM_CustomFieldForm::TDM_CustomFieldForm(Lookup lookup, QObject *owner)
     : TDM_RootForm(owner), m_lookup(std::move(lookup))
 {
-    ApplicationName = QStringLiteral("澄岚启明客户关系管理系统");
+    ApplicationName = productCaption();
     DM_CustomFieldForm = this;
     if (m_lookup)
         kzSetUiTextSource([this](const QString &key) { return GetCustomValue(key); });
@@ -32,6 +32,11 @@ TDM_CustomFieldForm::~TDM_CustomFieldForm()
         DM_CustomFieldForm = nullptr;
         kzSetUiTextSource({});
     }
+}
+
+QString TDM_CustomFieldForm::productCaption()
+{
+    return QStringLiteral("澄岚启明客户关系管理系统");
 }
 
 void TDM_CustomFieldForm::setCaptionWriter(CaptionWriter writer)

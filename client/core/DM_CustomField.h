@@ -37,6 +37,9 @@ public:
 
     // Installed by the widget side at start.
     static void setCaptionWriter(CaptionWriter writer);
+    // The product's caption, the title of every message box (before the UI
+    // texts exist, too).
+    static QString productCaption();
 
 private:
     Lookup m_lookup;

@@ -8,8 +8,11 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_CustomField.h"
 #include "client/core/KzClientFiles.h"
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzDatabaseFailure.h"
 #include "client/core/KzRoad.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/core/UDPConnection.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/types/KzError.h"
@@ -51,7 +54,7 @@ TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner
         }
 
         LoopTimer = new QTimer(this);
-        LoopTimer->setInterval(30000);
+        LoopTimer->setInterval(serverClockIntervalMs());
         connect(LoopTimer, &QTimer::timeout, this, &TDM_DataAccessForm::LoopTimerTimer);
 
         setSystemLogWriter([this](const QString &Logname) { UpdateData(Logname, QString(), {}, QString()); });
@@ -64,13 +67,18 @@ TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner
             return;
         if (opened->isLocal())
             FLocalServer = m_connection->LocalServer.get();
+        if (m_connection->UDPClient)
+            m_connection->UDPClient->askReconnect = [this](const QString &question) {
+                return askReconnectOnce(question);
+            };
 
         FCustomField.setName(QStringLiteral("FCustomField"));
         GetCustomData();
         m_customField = new TDM_CustomFieldForm(
             [this](const QString &CustomFieldName) { return GetCustomFieldValue(CustomFieldName); }, this);
         ECustomFieldNotFound = FCustomList.value(QStringLiteral("exception_ecustomfieldnotfound"));
-        LoopTimer->start();
+        // The status bar's clock shows the server's time from the start on.
+        LoopTimerTimer();
     } catch (...) {
         setSystemLogWriter({});
         DM_DataAccessForm = nullptr;
@@ -135,28 +143,126 @@ void TDM_DataAccessForm::raiseNoRoad() const
 
 bool TDM_DataAccessForm::askReconnect()
 {
-    return QueryMessage(kzUiText(QStringLiteral("DM_DataAccessForm_ReconnectQuestion"))) == KzClientMessages::Yes;
+    m_lossTold = true;
+    m_reconnectRefused =
+        QueryMessage(kzUiText(QStringLiteral("DM_DataAccessForm_ReconnectQuestion"))) != KzClientMessages::Yes;
+    return !m_reconnectRefused;
 }
 
-KzRoad &TDM_DataAccessForm::openRoad() const
+bool TDM_DataAccessForm::askReconnectOnce(const QString &question)
+{
+    // Timers keep running while the question is open and after No: one lost
+    // connection is one question, never a box per tick.
+    if (m_lossTold)
+        return false;
+    m_lossTold = true;
+    m_reconnectRefused = KzClientMessages::ask(question, QString()) != KzClientMessages::Yes;
+    return !m_reconnectRefused;
+}
+
+bool TDM_DataAccessForm::reopenQuietly(KzRoad &r)
+{
+    try {
+        r.reopen();
+    } catch (const KzError &e) {
+        // Open again but with a lost unit of work: that the caller must hear.
+        if (r.isOpen()) {
+            m_lossTold = false;
+            throw;
+        }
+        qWarning("KzClient: reconnecting: %s", qUtf8Printable(e.message()));
+        return false;
+    }
+    m_lossTold = false;
+    return true;
+}
+
+KzRoad &TDM_DataAccessForm::openRoad()
 {
     KzRoad *r = road();
-    if (!r || !r->isOpen())
+    if (!r || !r->isOpen()) {
+        // The caller shows this message: the user has been told.
+        m_lossTold = true;
         raiseNoRoad();
+    }
     return *r;
 }
 
 KzRoad *TDM_DataAccessForm::openRoadOrAsk()
 {
     KzRoad *r = road();
-    if (r && r->isOpen())
+    if (r && r->isOpen()) {
+        m_lossTold = false;
         return r;
+    }
+    if (!r) {
+        if (!askReconnect())
+            return nullptr;
+        raiseNoRoad();
+    }
+    // The server may be back (a restart, a dropped line): then nobody needs
+    // to be asked.
+    if (reopenQuietly(*r))
+        return r;
+    // Told once already (the clock says 未连接): the read gives nothing, as
+    // after No, and no second message.
+    if (m_lossTold)
+        return nullptr;
     if (!askReconnect())
         return nullptr;
-    if (!r)
-        raiseNoRoad();
     r->reopen();
+    m_lossTold = false;
     return r;
+}
+
+template <typename Result, typename Call>
+Result TDM_DataAccessForm::readOnRoad(Result none, Call call)
+{
+    KzRoad *r = openRoadOrAsk();
+    if (!r)
+        return none;
+    try {
+        return call(*r);
+    } catch (const KzError &e) {
+        // A server's refusal leaves the road open and untold of any loss.
+        if (r->isOpen() && !m_lossTold) {
+            kzRaiseIfDatabaseText(e, QStringLiteral("DM_DataAccessForm_DatabaseFailed"));
+            throw;
+        }
+        // The UDP client asked in this call: No gives the empty result, a
+        // Yes that could not reconnect its message.
+        if (!r->isOpen() && m_lossTold) {
+            if (m_reconnectRefused)
+                return none;
+            throw;
+        }
+    }
+    // The connection went under the call. Reopened by the UDP client's
+    // question, or reopened here; the read is made once more.
+    if (!r->isOpen()) {
+        r = openRoadOrAsk();
+        if (!r)
+            return none;
+    }
+    m_lossTold = false;
+    return call(*r);
+}
+
+template <typename Call>
+void TDM_DataAccessForm::writeOnRoad(const QString &failureKey, Call call)
+{
+    KzRoad &r = openRoad();
+    try {
+        call(r);
+    } catch (const KzError &e) {
+        // A save is never repeated (it may have been done): its caller
+        // shows the failure, which tells the user of the loss.
+        if (!r.isOpen())
+            m_lossTold = true;
+        else
+            kzRaiseIfDatabaseText(e, failureKey);
+        throw;
+    }
 }
 
 IKzServer *TDM_DataAccessForm::FAppServer()
@@ -173,10 +279,9 @@ KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVarian
                                          const QVariantList &ParamValues, const QString &CustomParams,
                                          const QVariantList &CustomParamValues)
 {
-    KzRoad *r = openRoadOrAsk();
-    if (!r)
-        return KzDataPacket();
-    return r->GetData(QueryName, Params, ParamValues, CustomParams, CustomParamValues);
+    return readOnRoad(KzDataPacket(), [&](KzRoad &r) {
+        return r.GetData(QueryName, Params, ParamValues, CustomParams, CustomParamValues);
+    });
 }
 
 KzDataPacket TDM_DataAccessForm::GetData(const QString &QueryName, const QVariantList &Params,
@@ -191,8 +296,16 @@ void TDM_DataAccessForm::UpdateData(const QString &TableNames, const QString &Pr
     const QList<KzDeltaPacket> deltas = PendingDeltas(DataSets);
     // Without a road nothing is sent: the changes stay in the datasets,
     // unmerged.
-    openRoad().UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
-    MergeChangeLogs(DataSets);
+    writeOnRoad(QStringLiteral("DM_DataAccessForm_SaveFailed"),
+                [&](KzRoad &r) { r.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName); });
+    if (!InWork()) {
+        MergeChangeLogs(DataSets);
+        return;
+    }
+    for (KzDataSet *ds : DataSets) {
+        if (ds && ds->Active())
+            m_unitSaves.merged(*ds);
+    }
 }
 
 QList<KzDeltaPacket> TDM_DataAccessForm::PendingDeltas(const QList<KzDataSet *> &DataSets)
@@ -222,7 +335,9 @@ void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &P
                                  const QVariantList &ParamValues, const QString &CustomParams,
                                  const QVariantList &CustomParamValues, const QString &LogTableName)
 {
-    openRoad().ExecSQL(QueryName, Params, ParamValues, CustomParams, CustomParamValues, LogTableName);
+    writeOnRoad(QStringLiteral("DM_DataAccessForm_SaveFailed"), [&](KzRoad &r) {
+        r.ExecSQL(QueryName, Params, ParamValues, CustomParams, CustomParamValues, LogTableName);
+    });
 }
 
 void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params,
@@ -233,23 +348,47 @@ void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &P
 
 void TDM_DataAccessForm::BeginWork()
 {
-    openRoad().BeginWork();
+    // A unit that ended without a commit (its connection was lost) saved
+    // nothing.
+    m_unitSaves.rolledBack();
+    writeOnRoad(QStringLiteral("DM_DataAccessForm_DatabaseFailed"), [](KzRoad &r) { r.BeginWork(); });
 }
 
 void TDM_DataAccessForm::CommitWork()
 {
-    openRoad().CommitWork();
+    try {
+        writeOnRoad(QStringLiteral("DM_DataAccessForm_SaveFailed"), [](KzRoad &r) { r.CommitWork(); });
+    } catch (...) {
+        // A failed commit ends the unit, rolled back.
+        m_unitSaves.rolledBack();
+        throw;
+    }
+    m_unitSaves.committed();
 }
 
 void TDM_DataAccessForm::RollbackWork()
 {
-    openRoad().RollbackWork();
+    // Whether or not the road still answers, the unit's work is not stored.
+    m_unitSaves.rolledBack();
+    writeOnRoad(QStringLiteral("DM_DataAccessForm_DatabaseFailed"), [](KzRoad &r) { r.RollbackWork(); });
+}
+
+void TDM_DataAccessForm::whenRolledBack(std::function<void()> undo)
+{
+    if (InWork())
+        m_unitSaves.whenRolledBack(std::move(undo));
 }
 
 bool TDM_DataAccessForm::InWork() const
 {
     const KzRoad *r = road();
     return r && r->inWork();
+}
+
+quint64 TDM_DataAccessForm::WorkNumber() const
+{
+    const KzRoad *r = road();
+    return r && r->inWork() ? r->workNumber() : 0;
 }
 
 void TDM_DataAccessForm::RunInWork(const std::function<void()> &work)
@@ -270,17 +409,45 @@ QDateTime TDM_DataAccessForm::GetDateTime()
 {
     if (const KzRoad *r = road(); r && r->isLocal())
         return kzWallClockNow();
-    return m_clock.read([this] { return openRoad().GetDateTime(); });
+    return m_clock.read([this] {
+        // A read like any other: it reconnects when the server is back.
+        const QDateTime now = readOnRoad(QDateTime(), [](KzRoad &r) { return r.GetDateTime(); });
+        if (!now.isValid())
+            raiseNoRoad();
+        return now;
+    });
+}
+
+int TDM_DataAccessForm::serverClockIntervalMs() const
+{
+    QString text;
+    bool ok = false;
+    const int ms = userConfigValue(QStringLiteral("ServerClockInterval"), &text) ? text.trimmed().toInt(&ok) : 0;
+    return ok && ms > 0 ? ms : DefaultServerClockIntervalMs;
+}
+
+QDateTime TDM_DataAccessForm::knownServerTime() const
+{
+    const KzRoad *r = road();
+    if (r && r->isLocal())
+        return kzWallClockNow();
+    if (!r || !r->isOpen())
+        return QDateTime();
+    return m_clock.estimate();
 }
 
 void TDM_DataAccessForm::LoopTimerTimer()
 {
     LoopTimer->stop();
     m_clock.invalidate();
-    try {
-        GetDateTime();
-    } catch (...) {
-        // The clock is fetched again at the next read or tick.
+    // A closed road is reopened by the user's next read, never by the clock.
+    if (roadOpen()) {
+        try {
+            GetDateTime();
+        } catch (const std::exception &e) {
+            // The clock is fetched again at the next read or tick.
+            qWarning("KzClient: server clock: %s", e.what());
+        }
     }
     LoopTimer->start();
 }

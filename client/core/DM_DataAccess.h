@@ -13,6 +13,7 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_Root.h"
 #include "client/core/KzServerClock.h"
+#include "client/core/KzUnitSaves.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
@@ -55,6 +56,11 @@ public:
     KzDataPacket GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues);
     // Saves the changes of the datasets (one per table name). The change logs
     // are merged only after the call returned normally; any failure keeps them.
+    // Inside a unit of work the merge is tentative until the unit ends: a
+    // rollback leaves the changes pending again (KzUnitSaves).
+    // A refusal in the database's own words raises a KzDatabaseFailure with
+    // "DM_DataAccessForm_SaveFailed" (KzDatabaseFailure.h); so do ExecSQL and
+    // CommitWork, and reads with "DM_DataAccessForm_DatabaseFailed".
     void UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDataSet *> &DataSets,
                     const QString &LogTableName);
     void ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
@@ -72,6 +78,13 @@ public:
     void CommitWork();
     void RollbackWork();
     bool InWork() const;
+    // Which unit of work is open (KzRoad::workNumber); 0 outside a unit.
+    quint64 WorkNumber() const;
+    // Runs `undo` if the open unit of work rolls back, once the datasets it
+    // saved have their changes pending again: what a save wrote into a row
+    // that the database no longer holds (a claimed number) is taken back.
+    // Nothing happens outside a unit.
+    void whenRolledBack(std::function<void()> undo);
     // Runs `work` in the open unit of work, or in a unit of its own that is
     // committed when `work` returns and rolled back when it throws.
     void RunInWork(const std::function<void()> &work);
@@ -89,6 +102,10 @@ public:
 
     // The server's current time (the machine's in a local mode).
     QDateTime GetDateTime() override;
+    // The server's time for a display that must never wait: the machine's in
+    // a local mode, else the offset taken at the last fetch carried on; an
+    // invalid date-time while the road is closed or the time was never fetched.
+    QDateTime knownServerTime() const;
     // True when no system option ShowUser exists or its Entry is "yes".
     bool GetShowUserbySystemOption();
 
@@ -122,8 +139,10 @@ public:
     KzDataSet UserConfig;
     // The UI-text rows as fetched.
     KzDataSet FCustomField;
-    // Refreshes the server clock every 30 seconds.
+    // Refreshes the server clock every 30 seconds (userconfig row
+    // ServerClockInterval, milliseconds, when set).
     QTimer *LoopTimer = nullptr;
+    static constexpr int DefaultServerClockIntervalMs = 30000;
     // Format of the UI-text miss message.
     QString ECustomFieldNotFound;
     // The in-process engine of a local mode (owned by the connection module).
@@ -136,14 +155,32 @@ public:
 private:
     // The road of the run; null when the set-up found none.
     KzRoad *road() const;
-    // The road, open; asks whether to reconnect when it is closed. Null on No.
+    // The road, open, for a read. A closed road is reopened without asking
+    // (the server may be back); when that fails the reconnect question
+    // decides, asked once per loss. Null on No and once the loss was told.
     KzRoad *openRoadOrAsk();
-    // The road, open; KzError when it is closed.
-    KzRoad &openRoad() const;
+    // The road, open; KzError when it is closed (a save never reconnects: it
+    // fails visibly and keeps its changes).
+    KzRoad &openRoad();
+    // A read on the open road. A read that lost its connection under it is
+    // made once more on the reopened road: a read can be repeated safely.
+    template <typename Result, typename Call>
+    Result readOnRoad(Result none, Call call);
+    // Runs a call that writes; a connection lost under it is reported as the
+    // UI text (the transport's own words go to the log), a refusal in the
+    // database's own words as the text of `failureKey`.
+    template <typename Call>
+    void writeOnRoad(const QString &failureKey, Call call);
     IKzServer *socketServer() const;
     bool askReconnect();
+    // The question of the UDP client after a failed exchange: asked once per
+    // lost connection.
+    bool askReconnectOnce(const QString &question);
+    // Reopens the closed road; false (logged) when it cannot.
+    bool reopenQuietly(KzRoad &r);
     [[noreturn]] void raiseNoRoad() const;
     void LoopTimerTimer();
+    int serverClockIntervalMs() const;
     bool readFlag(const QString &name) const;
     void writeConfig(const QString &name, const QString &value);
     void writeFlag(const QString &name, bool on) { writeConfig(name, on ? QStringLiteral("yes") : QStringLiteral("")); }
@@ -152,6 +189,13 @@ private:
     TDM_ConnectionForm *m_connection = nullptr;
     TDM_CustomFieldForm *m_customField = nullptr;
     KzServerClock m_clock;
+    KzUnitSaves m_unitSaves;
+    // The user was told that the connection was lost (the reconnect question
+    // or a failed save's message) and it has not been opened since: nothing
+    // asks again, and the next read reopens it when the server is back.
+    bool m_lossTold = false;
+    // The last reconnect question was answered No.
+    bool m_reconnectRefused = false;
     QHash<QString, QString> FCustomList; // key (lower case) -> text
 };
 

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QtDebug>
 
 #include <memory>
 
@@ -117,6 +119,37 @@ void kzStoreUserConfig(const QString &dataFolder, const QString &name, const QSt
     db.CommitTrans();
 }
 
+QStringList kzIgnoredServerSettings(const QString &dataFolder)
+{
+    const QDir dir(dataFolder);
+    const QString userConfig = dir.filePath(QString::fromLatin1(kzUserConfigFileName));
+    if (!QFileInfo::exists(dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName))) ||
+        !QFileInfo::exists(userConfig))
+        return {};
+    QHash<QString, QString> fresh;
+    for (const auto &row : defaultConfigRows())
+        fresh.insert(row.first.toLower(), row.second);
+    QStringList changed;
+    try {
+        TKzDataBase db(KzDialect::SQLite);
+        db.ConnectDB(userConfig);
+        const KzDataPacket rows = db.query(QStringLiteral(
+            "select configname, configvalue from userconfig where lower(configname) in "
+            "('protocol', 'servername', 'serverport', 'udpport') order by configname"));
+        for (const KzRow &row : rows.rows) {
+            const QString name = row.value(0).toString();
+            const QString value = row.value(1).toString().trimmed();
+            const auto it = fresh.constFind(name.toLower());
+            if (it == fresh.cend() ? !value.isEmpty() : value.compare(*it, Qt::CaseInsensitive) != 0)
+                changed << name;
+        }
+        db.DisConnectDB();
+    } catch (const KzError &) {
+        return {}; // the start's own checks report a file that cannot be read
+    }
+    return changed;
+}
+
 QLockFile *kzAcquireClientInstanceLock()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -129,6 +162,27 @@ QLockFile *kzAcquireClientInstanceLock()
     if (!lock->tryLock(0))
         return nullptr;
     return lock.release();
+}
+
+QString kzClientTempFolder(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("temp"));
+}
+
+void kzEmptyClientTempFolder(const QString &dataFolder)
+{
+    QDir folder(kzClientTempFolder(dataFolder));
+    if (!folder.exists())
+        return;
+    for (const QFileInfo &entry :
+         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        // A link is removed as a link: what it points to is not ours.
+        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                                 : QFile::remove(entry.filePath());
+        if (!removed)
+            qWarning().noquote()
+                << QStringLiteral("KzClient: cannot remove the temporary file %1").arg(entry.filePath());
+    }
 }
 
 void kzMakeDatabaseFileWritable(const QString &path)

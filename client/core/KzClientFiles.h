@@ -33,6 +33,18 @@ bool kzIsUserConfigSecret(const QString &name);
 // sealing an account password. KzError on failure.
 void kzStoreUserConfig(const QString &dataFolder, const QString &name, const QString &value);
 
+// The client's temporary folder, "temp" in the data folder (documents being
+// viewed, recordings being played, report files).
+QString kzClientTempFolder(const QString &dataFolder);
+// Empties it: at shutdown, and at start-up for what a crashed run left. The
+// folder itself stays.
+void kzEmptyClientTempFolder(const QString &dataFolder);
+// The rows of UserConfig.kz that pick a server (Protocol, ServerName,
+// ServerPort, UDPPort) and were changed from a fresh file's values, when
+// KzData.kz lies in the same folder: that file wins and they have no effect.
+// Empty otherwise, also when UserConfig.kz cannot be read.
+QStringList kzIgnoredServerSettings(const QString &dataFolder);
+
 // Makes a database file of the data folder writable for its owner, as a
 // start needs it; KzError "数据库文件处于只读状态！…" when that is impossible.
 void kzMakeDatabaseFileWritable(const QString &path);

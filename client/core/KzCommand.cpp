@@ -1,6 +1,9 @@
 #include "client/core/KzCommand.h"
 
+#include <QtGlobal>
+
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzDatabaseFailure.h"
 #include "client/core/KzSilentAbort.h"
 #include "client/core/KzUiText.h"
 #include "common/types/KzError.h"
@@ -29,6 +32,18 @@ void kzShowFailure(const std::exception_ptr &failure)
     } catch (const std::exception &e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {
+    }
+    if (kzIsDatabaseText(text)) {
+        // Words of a database that came another way than a data call (the
+        // settings file's engine): logged, never shown.
+        qWarning("KzClient: database: %s", qUtf8Printable(text));
+        text.clear();
+        try {
+            text = kzUiText(QStringLiteral("DM_DataAccessForm_DatabaseFailed"));
+        } catch (...) {
+        }
+        if (text.isEmpty())
+            text = kzDefaultUiText(QStringLiteral("DM_DataAccessForm_DatabaseFailed"));
     }
     if (text.isEmpty()) {
         // The failure's own text is gone; the UI text may be out of reach too

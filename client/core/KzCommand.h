@@ -13,5 +13,7 @@
 bool kzRunCommand(const std::function<void()> &command);
 
 // Shows a caught failure: a KzError's message, another exception's text, or
-// "KzCommand_Failed" when it carries none; a KzSilentAbort shows nothing.
+// "KzCommand_Failed" when it carries none; a KzSilentAbort shows nothing. A
+// text in a database's own words is logged and "DM_DataAccessForm_DatabaseFailed"
+// shown instead.
 void kzShowFailure(const std::exception_ptr &failure);

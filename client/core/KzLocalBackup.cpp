@@ -16,6 +16,7 @@
 #include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/util/KzDatabaseAdmin.h"
+#include "common/util/KzOwnerOnlyFiles.h"
 
 namespace {
 
@@ -43,11 +44,16 @@ void kzSqliteBackup(const QString &source, const QString &target)
         throw KzError(backupFileExists(target));
     const QString temp = tempNameBeside(target);
     try {
+        // The copy holds the password hashes: the owner's from its first byte.
+        kzCreateOwnerOnlyFile(temp);
+    } catch (const KzError &) {
+        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + cannotWrite(target));
+    }
+    try {
         kzSqliteOnlineBackup(source, temp);
     } catch (const KzError &e) {
         throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + e.message());
     }
-    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename() would replace a file that appeared meanwhile; link() refuses.
     std::error_code ec;
     std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData(), ec);
@@ -76,15 +82,23 @@ bool kzIsSqliteMainDatabase(const QString &file)
     }
 }
 
-void kzReplaceFile(const QString &source, const QString &target)
+void kzReplaceSqliteFile(const QString &source, const QString &target)
 {
     const QString temp = tempNameBeside(target);
-    if (!QFile::copy(source, temp)) {
+    try {
+        // Through SQLite rather than as bytes: a source in the write-ahead
+        // mode may hold committed rows in its log beside it.
+        kzCreateOwnerOnlyFile(temp);
+        kzSqliteOnlineBackup(source, temp);
+    } catch (const KzError &) {
         QFile::remove(temp);
         throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotCopyFile"))
                           .replace(QLatin1String("%s"), QDir::toNativeSeparators(source)));
     }
-    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A write-ahead log left beside the old file would be replayed into the
+    // new one; the connections are closed, so it holds nothing to keep.
+    QFile::remove(target + QStringLiteral("-wal"));
+    QFile::remove(target + QStringLiteral("-shm"));
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData(), ec);
     if (ec) {
@@ -107,13 +121,18 @@ void kzPgDump(const KzPgRestoreTarget &target, const QString &file)
         throw KzError(prefix + backupFileExists(file));
     const QString temp = tempNameBeside(file);
     try {
+        // pg_dump writes into the file as it finds it: owner-only first.
+        kzCreateOwnerOnlyFile(temp);
+    } catch (const KzError &) {
+        throw KzError(prefix + cannotWrite(file));
+    }
+    try {
         kzRunPgTool(target, QStringLiteral("pg_dump"),
                     {QStringLiteral("--format=custom"), QStringLiteral("--file=") + temp}, prefix);
     } catch (...) {
         QFile::remove(temp);
         throw;
     }
-    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::error_code ec;
     std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData(), ec);
     QFile::remove(temp);

@@ -14,9 +14,12 @@ void kzSqliteBackup(const QString &source, const QString &target);
 // True when the file opens as an SQLite database that holds the tables of a
 // main database.
 bool kzIsSqliteMainDatabase(const QString &file);
-// Replaces `target` by a copy of `source` in one rename, so a failed copy
-// leaves the target as it was.
-void kzReplaceFile(const QString &source, const QString &target);
+// Replaces the SQLite file `target` by a copy of the database `source` (made
+// with the online backup, owner-only) in one rename, so a failed copy leaves
+// the target as it was. The target's write-ahead log and its index go first:
+// every connection to it must be closed, or they would be replayed into the
+// new file.
+void kzReplaceSqliteFile(const QString &source, const QString &target);
 
 // True when the file starts like a "pg_dump -Fc" archive.
 bool kzIsPgCustomDump(const QString &file);

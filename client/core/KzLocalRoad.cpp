@@ -68,6 +68,7 @@ bool KzLocalRoad::VerifyUser(const QString &UserID, const QString &Password)
 void KzLocalRoad::BeginWork()
 {
     m_engine.BeginWork();
+    noteWorkBegun();
 }
 
 void KzLocalRoad::CommitWork()

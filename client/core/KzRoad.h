@@ -53,4 +53,15 @@ public:
     virtual void CommitWork() = 0;
     virtual void RollbackWork() = 0;
     virtual bool inWork() const = 0;
+
+    // Counts the units of work begun on this road. State kept for one unit
+    // (the product rows it has locked) is told from the next unit's by it.
+    quint64 workNumber() const { return m_workNumber; }
+
+protected:
+    // Each road calls this once its BeginWork succeeded.
+    void noteWorkBegun() { ++m_workNumber; }
+
+private:
+    quint64 m_workNumber = 0;
 };

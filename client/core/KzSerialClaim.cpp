@@ -1,5 +1,7 @@
 #include "client/core/KzSerialClaim.h"
 
+#include <QCryptographicHash>
+
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzRoad.h"
 #include "client/core/KzSerialNumbers.h"
@@ -95,4 +97,15 @@ QString KzSerialClaim::claim(const QString &typed, const QString &takenMessage)
     if (exists(number))
         throw KzError(kzUiText(QStringLiteral("DM_ClientForm_GetSerialNOError")));
     return number;
+}
+
+void kzLockValue(const KzSerialCalls &calls, const QString &kind, const QString &value)
+{
+    if (!calls.inWork())
+        throw KzError(kzUiText(QStringLiteral("KzSerialClaim_NoUnitOfWork")));
+    // A digest keeps every value within the lock name's length.
+    const QByteArray digest =
+        QCryptographicHash::hash(value.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
+    calls.execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
+                  {quoted(kind + u':' + QString::fromLatin1(digest))});
 }

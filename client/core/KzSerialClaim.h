@@ -60,3 +60,11 @@ private:
     QString m_prefix;
     int m_length;
 };
+
+// Inside a unit of work: takes the lock row of one value of a kind (a
+// customer's name), the series' lock mechanism, so that units checking that
+// no record holds the value and storing it run one after another: two users
+// saving one new name at once, or a rename racing an insert, never both
+// store it. Values compare ignoring case and surrounding blanks. KzError
+// outside a unit.
+void kzLockValue(const KzSerialCalls &calls, const QString &kind, const QString &value);

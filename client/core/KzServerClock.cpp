@@ -11,5 +11,13 @@ QDateTime KzServerClock::read(const Fetch &fetch)
     m_serverTime = fetched;
     m_since.start();
     m_valid = true;
+    m_known = fetched.isValid();
     return fetched;
+}
+
+QDateTime KzServerClock::estimate() const
+{
+    if (!m_known)
+        return QDateTime();
+    return m_serverTime.addMSecs(m_since.elapsed());
 }

@@ -20,9 +20,15 @@ public:
     // The next read fetches.
     void invalidate() { m_valid = false; }
     bool valid() const { return m_valid; }
+    // The server's time as last known, carried on by the time elapsed since,
+    // without fetching (an invalidated cache still knows its offset); invalid
+    // when the server's time was never fetched. For displays that must never
+    // wait for the server.
+    QDateTime estimate() const;
 
 private:
     QDateTime m_serverTime;
     QElapsedTimer m_since;
     bool m_valid = false;
+    bool m_known = false;
 };

@@ -6,6 +6,26 @@
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 
+namespace {
+
+// Runs a call on the connection. A failure that closed it is the transport's
+// (a lost server, a broken line): the user reads the UI text, the log keeps
+// the socket's own words. A failure that left it open is the server's answer.
+template <typename Call>
+auto onConnection(const TSocketConnection &connection, Call call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (const KzError &e) {
+        if (connection.Connected())
+            throw;
+        qWarning("KzClient: the connection to the server was lost: %s", qUtf8Printable(e.message()));
+        throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
+    }
+}
+
+} // namespace
+
 KzTcpRoad::KzTcpRoad(TSocketConnection &connection, Reconnect reconnect)
     : m_connection(connection), m_reconnect(std::move(reconnect))
 {
@@ -24,10 +44,17 @@ void KzTcpRoad::reopen()
     m_inWork = false;
     if (!m_reconnect)
         throw KzError(kzUiText(QStringLiteral("DM_DataAccessForm_NotConnected")));
-    m_reconnect();
-    // A new session knows nobody: prove the user's password again.
-    if (!m_provedUser.isEmpty())
-        m_connection.VerifyUser(m_provedUser, m_provedPassword);
+    try {
+        m_reconnect();
+        // A new session knows nobody: prove the user's password again.
+        if (!m_provedUser.isEmpty())
+            m_connection.VerifyUser(m_provedUser, m_provedPassword);
+    } catch (const KzError &e) {
+        if (m_connection.Connected())
+            throw;
+        qWarning("KzClient: cannot reconnect to the server: %s", qUtf8Printable(e.message()));
+        throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_CannotConnect")));
+    }
     // The work that ran in the lost unit is gone: its caller must not go on
     // as if it were still inside it, or the rest would be saved alone.
     if (unitLost)
@@ -59,15 +86,18 @@ KzDataPacket KzTcpRoad::GetData(const QString &QueryName, const QVariantList &Pa
 {
     // Names and values travel as one Null together, or both as given.
     const bool noParams = Params.isEmpty();
-    return packetFromWire(m_connection.GetData(QueryName, wireNames(Params), noParams ? wireNames(Params) : ParamValues,
-                                               CustomParams, QVariant(CustomParamValues)));
+    return packetFromWire(onConnection(m_connection, [&] {
+        return m_connection.GetData(QueryName, wireNames(Params), noParams ? wireNames(Params) : ParamValues,
+                                    CustomParams, QVariant(CustomParamValues));
+    }));
 }
 
 void KzTcpRoad::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDeltaPacket> &Deltas,
                            const QString &LogTableName)
 {
     QString logName = LogTableName;
-    m_connection.UpdateData(TableNames, PrimaryKeys, QVariant(wireDeltas(Deltas)), logName);
+    onConnection(m_connection,
+                 [&] { m_connection.UpdateData(TableNames, PrimaryKeys, QVariant(wireDeltas(Deltas)), logName); });
 }
 
 void KzTcpRoad::ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
@@ -75,18 +105,20 @@ void KzTcpRoad::ExecSQL(const QString &QueryName, const QVariantList &Params, co
 {
     QString logName = LogTableName;
     const bool noParams = Params.isEmpty();
-    m_connection.ExecSQL(QueryName, wireNames(Params), noParams ? wireNames(Params) : ParamValues, CustomParams,
-                         QVariant(CustomParamValues), logName);
+    onConnection(m_connection, [&] {
+        m_connection.ExecSQL(QueryName, wireNames(Params), noParams ? wireNames(Params) : ParamValues, CustomParams,
+                             QVariant(CustomParamValues), logName);
+    });
 }
 
 QDateTime KzTcpRoad::GetDateTime()
 {
-    return m_connection.GetDateTime();
+    return onConnection(m_connection, [&] { return m_connection.GetDateTime(); });
 }
 
 bool KzTcpRoad::VerifyUser(const QString &UserID, const QString &Password)
 {
-    const bool ok = m_connection.VerifyUser(UserID, Password);
+    const bool ok = onConnection(m_connection, [&] { return m_connection.VerifyUser(UserID, Password); });
     if (ok) {
         m_provedUser = UserID;
         m_provedPassword = Password;
@@ -96,8 +128,9 @@ bool KzTcpRoad::VerifyUser(const QString &UserID, const QString &Password)
 
 void KzTcpRoad::BeginWork()
 {
-    m_connection.BeginWork();
+    onConnection(m_connection, [&] { m_connection.BeginWork(); });
     m_inWork = true;
+    noteWorkBegun();
 }
 
 void KzTcpRoad::CommitWork()
@@ -105,13 +138,13 @@ void KzTcpRoad::CommitWork()
     // Whatever the answer, the unit is over: committed, or rolled back by the
     // server when the commit failed.
     m_inWork = false;
-    m_connection.CommitWork();
+    onConnection(m_connection, [&] { m_connection.CommitWork(); });
 }
 
 void KzTcpRoad::RollbackWork()
 {
     m_inWork = false;
-    m_connection.RollbackWork();
+    onConnection(m_connection, [&] { m_connection.RollbackWork(); });
 }
 
 bool KzTcpRoad::inWork() const

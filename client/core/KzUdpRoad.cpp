@@ -88,6 +88,7 @@ void KzUdpRoad::BeginWork()
 {
     m_client.BeginWork();
     m_inWork = true;
+    noteWorkBegun();
 }
 
 void KzUdpRoad::CommitWork()

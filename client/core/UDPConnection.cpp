@@ -155,7 +155,9 @@ bool TUDPConnection::connectServer()
     connect.setPayload(kzUdpEncodeText(ClientID));
 
     const bool autoSearch = AutoConnect && TransferName.isEmpty();
-    QHostAddress server = resolve(ServerIP);
+    // The automatic search learns the server from the first answer (the
+    // broadcast has nothing else to go by); otherwise it is where the 1 goes.
+    QHostAddress server = autoSearch ? QHostAddress() : resolve(ServerIP);
     QHostAddress service;
     quint16 servicePort = 0;
     const auto hello = [&] {
@@ -192,31 +194,35 @@ bool TUDPConnection::connectServer()
             }
             if (head.Command != TDataHead::Address)
                 continue;
-            const bool fromListener = autoSearch ? d.port == ServerPort : (d.address == server && d.port == ServerPort);
-            if (head.PackSize == 0) {
-                // From the session thread itself (behind a relay: its public address).
-                service = d.address;
-                servicePort = d.port;
-                if (autoSearch)
-                    server = d.address;
-            } else {
+            // The session thread runs on the server's own machine: a 10 from
+            // any other address would make us send the password there. With a
+            // relay the server is where the relay said.
+            if (autoSearch && server.isNull())
+                server = d.address;
+            if (server.isNull() || d.address != server)
+                continue;
+            const bool fromListener = d.port == ServerPort;
+            quint16 port = d.port;
+            if (head.PackSize > 0) {
                 const QStringList parts = kzUdpDecodeText(head.payload()).split(QLatin1Char(','));
                 if (parts.size() < 2)
                     continue;
-                QString address = parts[0];
-                if (autoSearch)
-                    server = d.address;
-                if (address == QLatin1String("127.0.0.1"))
-                    address = server.toString();
+                // Only the server's own address, however the text writes it.
+                const QHostAddress named(parts[0]);
+                if (parts[0] != QLatin1String("127.0.0.1") && named != server)
+                    continue;
                 bool ok = false;
                 const uint textPort = parts[1].toUInt(&ok);
                 // The listener passes the thread's port in its text; a thread speaks from its own port.
-                const quint16 port = fromListener ? quint16(ok ? textPort : 0) : d.port;
-                if (port == 0 || QHostAddress(address).isNull())
-                    continue;
-                service = QHostAddress(address);
-                servicePort = port;
+                if (fromListener)
+                    port = quint16(ok && textPort <= 0xFFFF ? textPort : 0);
+            } else if (fromListener) {
+                continue; // the listener itself is no session
             }
+            if (port == 0)
+                continue;
+            service = server;
+            servicePort = port;
             if (autoSearch)
                 ServerIP = server.toString();
             hello();
@@ -276,6 +282,8 @@ bool TUDPConnection::isStaleAnswer(const TDBService &answer)
     const quint64 number = answer.ClientID.toULongLong(&ok);
     if (!ok)
         return false;
+    if (m_exchange)
+        m_exchange->notePeerNumbersRecords();
     if (number <= m_lastAnswer)
         return true;
     m_lastAnswer = number;

@@ -144,6 +144,7 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : TSetForm(AOwner)
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
     kzConnectCommand(Button_AddRemind, &QPushButton::clicked, this, [this] { AddRemindClick(); });
+    kzArrangePageKeys(PageControl1, KzButton1);
     resize(640, 360);
     PageControl1->setCurrentIndex(0);
 }
@@ -239,6 +240,7 @@ void TContactEditForm::FormShow(QObject *Sender)
 {
     TSetForm::FormShow(Sender);
     kzRunCommand([this] { applyContactRights(); });
+    kzFocusFirstEditable(PageControl1);
 }
 
 void TContactEditForm::applyContactRights()

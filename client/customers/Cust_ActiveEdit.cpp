@@ -514,6 +514,10 @@ void TCust_ActiveEditForm::OKClick()
                     field->setAsDateTime(kzWallClock(field->AsDateTime().date()));
             }
         }
+        const KzField *start = ds->FindField(QStringLiteral("Cust_Active_Start"));
+        const KzField *end = ds->FindField(QStringLiteral("Cust_Active_End"));
+        if (start && end && !start->IsNull() && !end->IsNull() && end->AsDateTime() < start->AsDateTime())
+            throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_EndBeforeStart")));
         applyReminder(*ds);
         ds->Post();
     }

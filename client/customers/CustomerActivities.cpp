@@ -12,6 +12,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
 #include "client/customers/CustomerDetailRows.h"
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -167,24 +168,38 @@ void TCustomerManagerDMForm::saveNewCust_Active(KzDataSet &DataSet)
     FDeleteCust_Active_ID.clear();
     const QString custId = custText(*this, "Cust_ID");
 
-    // The customer's last contact is today; its post (inside the save) runs
-    // the customer's own checks and saving.
+    // One unit for the whole save: the customer's date of last contact (and
+    // a number its save may claim), the activity and its link are stored
+    // together or not at all. A rollback takes back what the save wrote into
+    // the lists, so that a retry starts from the rows as they were.
+    KzUnitOfWork work(*DM_DataAccessForm);
     bool customerEditedHere = false;
     if (hasRows(CustomerDataSet)) {
+        const QString lastTime = QStringLiteral("Cust_LastTime");
+        const QVariant before = CustomerDataSet.FieldByName(lastTime).Value();
+        DM_DataAccessForm->whenRolledBack([this, custId, lastTime, before] {
+            if (CustomerDataSet.State() == KzDataSetState::Browse)
+                CustomerDataSet.RewriteByKey(QStringLiteral("Cust_ID"), custId, {{lastTime, before}});
+        });
         if (!editing(CustomerDataSet)) {
             CustomerDataSet.Edit();
             customerEditedHere = true;
         }
-        CustomerDataSet.FieldByName(QStringLiteral("Cust_LastTime")).setValue(DM_ClientForm->GetDate());
+        // Its post (inside the save) runs the customer's own checks and saving.
+        CustomerDataSet.FieldByName(lastTime).setValue(DM_ClientForm->GetDate());
     }
-    Snapshot links(Cust_Active_ListDataSet);
     if (Cust_Active_ListDataSet.Active()) {
+        const QString linkId = NewGUIDText();
         Cust_Active_ListDataSet.Append();
-        Cust_Active_ListDataSet.FieldByName(QStringLiteral("Cust_Active_List_ID")).setValue(NewGUIDText());
+        Cust_Active_ListDataSet.FieldByName(QStringLiteral("Cust_Active_List_ID")).setValue(linkId);
         Cust_Active_ListDataSet.FieldByName(kCust_Active_ID).setValue(activeId);
         Cust_Active_ListDataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(custId);
         Cust_Active_ListDataSet.FieldByName(QStringLiteral("Active_Type")).setValue(0);
         Cust_Active_ListDataSet.Post();
+        DM_DataAccessForm->whenRolledBack([this, linkId] {
+            if (Cust_Active_ListDataSet.State() == KzDataSetState::Browse)
+                Cust_Active_ListDataSet.DeleteUnloggedByKey(QStringLiteral("Cust_Active_List_ID"), linkId);
+        });
     }
 
     CanGetDetail = false;
@@ -193,11 +208,11 @@ void TCustomerManagerDMForm::saveNewCust_Active(KzDataSet &DataSet)
         DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Cust_Active,Cust_Active_List"),
                                       QStringLiteral("Cust_ID,Cust_Active_ID,Cust_Active_List_ID"),
                                       {&CustomerDataSet, &DataSet, &Cust_Active_ListDataSet}, QString());
+        work.commit();
     } catch (...) {
         failure = std::current_exception();
-        // The link goes with the unsaved activity (a retry adds it anew), and
-        // a customer row this save put into edit mode is let go.
-        links.restore();
+        // A customer row this save put into edit mode is let go; the unit
+        // rolls back below.
         if (customerEditedHere && editing(CustomerDataSet))
             CustomerDataSet.Cancel();
     }

@@ -61,8 +61,8 @@ void showingErrors(F &&work)
     }
 }
 
-// The where-parameters of a detail query: the customer's key, never null, so
-// that an empty list matches no row (a null would match rows without one).
+// The where-parameters of a detail query: the customer's key, never null (a
+// null would become "is null" and match the rows without a customer).
 QVariant customerKey(const QString &Cust_ID)
 {
     return Cust_ID.isNull() ? QVariant(QStringLiteral("")) : QVariant(Cust_ID);
@@ -342,6 +342,14 @@ void TCustomerManagerDMForm::GetDetailData(TCustomerTabSheetType TabSheetType)
                                      DM_DataAccessForm->GetData(text(query), {}, {}, custParam, custValue));
             }
             DocumentDataSet.First();
+        }
+        // Without a current customer nothing belongs to it, also not the
+        // rows stored with an empty key (records without a party): the
+        // query only gave the columns.
+        if (!hasRow) {
+            ds->EmptyDataSet();
+            if (ds == &Cust_ActiveDataSet)
+                Cust_Active_ListDataSet.EmptyDataSet();
         }
     } catch (...) {
         failure = std::current_exception();

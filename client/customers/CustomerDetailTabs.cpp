@@ -727,6 +727,22 @@ void TCustomerDetailTabs::InitUI()
     }
 }
 
+void kzKeepDetailColumnsReadOnly(TKzGrid *grid, TCustomerTabSheetType type)
+{
+    if (!grid)
+        return;
+    for (const KzDetailTabSpec &tab : kzCustomerDetailTabSpecs()) {
+        if (tab.type != type)
+            continue;
+        const bool activities = type == ctsActive || type == ctsActived;
+        for (const KzDetailColumnSpec &c : tab.columns)
+            if (c.readOnly || (activities && c.field == QLatin1String("User_Name")))
+                if (KzGridColumn *column = grid->columnByField(c.field))
+                    grid->setColumnReadOnly(column->name, true);
+        return;
+    }
+}
+
 bool TCustomerDetailTabs::readAllowed(const KzDetailTabSpec &tab) const
 {
     if (!DM_ClientForm)
@@ -740,37 +756,74 @@ bool TCustomerDetailTabs::readAllowed(const KzDetailTabSpec &tab) const
     }
 }
 
-bool TCustomerDetailTabs::insertAllowed(const KzDetailTabSpec &tab) const
+bool TCustomerDetailTabs::rightHeld(const QString &right, TUserRightOper oper) const
 {
     if (!DM_ClientForm)
         return false;
-    for (const QString &right : tab.insertRights) {
-        try {
-            if (DM_ClientForm->CheckRight(right, rtEdit, roInsert))
-                return true;
-        } catch (const KzError &) {
-        }
+    try {
+        return DM_ClientForm->CheckRight(right, rtEdit, oper);
+    } catch (const KzError &) {
+        // A class the rights tables lack grants nothing.
+        return false;
     }
+}
+
+bool TCustomerDetailTabs::insertAllowed(const KzDetailTabSpec &tab) const
+{
+    for (const QString &right : tab.insertRights)
+        if (rightHeld(right, roInsert))
+            return true;
     return false;
 }
 
-void TCustomerDetailTabs::applyFixedReadOnly(const KzDetailTabSpec &tab, bool ownerToo)
-{
-    TKzGrid *grid = View(tab.name);
-    for (const KzDetailColumnSpec &c : tab.columns)
-        if (c.readOnly || (ownerToo && c.field == QLatin1String("User_Name")))
-            if (KzGridColumn *column = grid->columnByField(c.field))
-                grid->setColumnReadOnly(column->name, true);
-}
-
-void TCustomerDetailTabs::applyInsertRight(const KzDetailTabSpec &tab)
+void TCustomerDetailTabs::applyInsertRightToRows(const KzDetailTabSpec &tab)
 {
     TKzGrid *grid = View(tab.name);
     if (!grid || tab.insertRights.isEmpty())
         return;
-    DisEnabledTableView(grid, roInsert, insertAllowed(tab));
-    // The right opens the columns; those that are never typed into stay shut.
-    applyFixedReadOnly(tab, tab.type == ctsActive);
+    // As DisEnabledTableView with the insert right, but the columns stay as
+    // the edit and field-group rights left them: the insert right must not
+    // open the existing rows.
+    const bool insert = insertAllowed(tab);
+    const bool canGridEdit =
+        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->CanGridEdit;
+    if (grid->navigatorVisible())
+        grid->setNavigatorVisible(canGridEdit);
+    if (grid->cellSelect())
+        grid->setCellSelect(canGridEdit);
+    grid->setNewItemRowVisible(canGridEdit && insert);
+    grid->navigator()->setButtonVisible(KzNavButton::Insert, insert);
+}
+
+void TCustomerDetailTabs::applyInsertRightToColumns(const KzDetailTabSpec &tab)
+{
+    TKzGrid *grid = View(tab.name);
+    if (!grid || tab.insertRights.isEmpty())
+        return;
+    if (tab.type == ctsContact) {
+        // The contact columns follow their two field groups.
+        m_dm.SetContactBaseRight(roInsert, rightHeld(QStringLiteral("rcContactBase"), roInsert));
+        m_dm.SetContactDetailRight(roInsert, rightHeld(QStringLiteral("rcContactDetail"), roInsert));
+    } else {
+        DisEnabledTableView(grid, roInsert, insertAllowed(tab));
+    }
+    kzKeepDetailColumnsReadOnly(grid, tab.type);
+}
+
+void TCustomerDetailTabs::applyCurrentColumnRights()
+{
+    const KzDetailTabSpec *spec = specOf(currentWidget());
+    TKzGrid *grid = spec ? View(spec->name) : nullptr;
+    // The insert right opens the columns only while the new-item row has
+    // the focus; every other row keeps the edit and field-group rights.
+    const bool onNewItemRow = grid && !spec->insertRights.isEmpty() && grid->newItemRowVisible() &&
+                              grid->focusedOnNewItemRow();
+    m_dm.NewContactItemRecord = onNewItemRow && spec->type == ctsContact;
+    m_dm.NewDetailItemRecord = onNewItemRow && spec->type != ctsContact;
+    if (onNewItemRow)
+        applyInsertRightToColumns(*spec);
+    else if (m_dm.ApplyEditDetailRight)
+        m_dm.ApplyEditDetailRight();
 }
 
 bool TCustomerDetailTabs::ApplyRight()
@@ -789,7 +842,7 @@ bool TCustomerDetailTabs::ApplyRight()
         }
         if (isTabVisible(index)) {
             any = true;
-            applyInsertRight(spec);
+            applyInsertRightToRows(spec);
         }
     }
     if (any && !isTabVisible(currentIndex())) {
@@ -799,6 +852,8 @@ bool TCustomerDetailTabs::ApplyRight()
                 break;
             }
     }
+    if (any)
+        applyCurrentColumnRights();
     return any;
 }
 
@@ -852,7 +907,7 @@ void TCustomerDetailTabs::onNewItemRowFocused(const KzDetailTabSpec &tab, bool o
     bool &mark = tab.type == ctsContact ? m_dm.NewContactItemRecord : m_dm.NewDetailItemRecord;
     if (onNewItemRow) {
         mark = true;
-        applyInsertRight(tab);
+        applyInsertRightToColumns(tab);
     } else {
         mark = false;
         if (m_dm.ApplyEditDetailRight)

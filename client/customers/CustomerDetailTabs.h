@@ -61,6 +61,9 @@ struct KzDetailTabSpec
 
 // The sixteen tabs in display order.
 const QList<KzDetailTabSpec> &kzCustomerDetailTabSpecs();
+// Marks read-only what no right opens on a tab's grid: the columns the tab
+// marks read-only (all of a read-only tab) and the activities' owner.
+void kzKeepDetailColumnsReadOnly(TKzGrid *grid, TCustomerTabSheetType type);
 
 // A document size in bytes as the grid shows it: 1024 to 1048575 in KB,
 // 1048576 to 1073741823 in MB (two decimals), others as stored.
@@ -82,7 +85,10 @@ public:
     // Captions from UI texts; without money types the money-type columns go.
     void InitUI();
     // The tab steps of the window's rights: tabs whose class lacks read go
-    // (the contact tab comes back with its right); false when none is left.
+    // (the contact tab comes back with its right), new-item rows and insert
+    // buttons follow the insert rights, and the current tab's columns the
+    // edit rights (the insert right only on its new-item row); false when
+    // no tab is left.
     bool ApplyRight();
     // The type of the active tab (ctsNull without one, ctsShare for an unknown name).
     TCustomerTabSheetType GetTabSheetType() const;
@@ -114,9 +120,15 @@ private:
     void onCurrentChanged(int index);
     void onNewItemRowFocused(const KzDetailTabSpec &tab, bool onNewItemRow);
     bool readAllowed(const KzDetailTabSpec &tab) const;
+    bool rightHeld(const QString &right, TUserRightOper oper) const;
     bool insertAllowed(const KzDetailTabSpec &tab) const;
-    void applyInsertRight(const KzDetailTabSpec &tab);
-    void applyFixedReadOnly(const KzDetailTabSpec &tab, bool ownerToo);
+    // The new-item row and the insert button of a tab by its insert right.
+    void applyInsertRightToRows(const KzDetailTabSpec &tab);
+    // The columns by the insert right, for the new-item row.
+    void applyInsertRightToColumns(const KzDetailTabSpec &tab);
+    // The current tab's columns: the insert right while its new-item row
+    // has the focus, else the module's edit rights.
+    void applyCurrentColumnRights();
     const KzDetailTabSpec *specOf(const QWidget *page) const;
 
     TCustomerManagerDMForm &m_dm;

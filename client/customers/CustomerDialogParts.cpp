@@ -134,10 +134,9 @@ void TKzDBPopupMemoEdit::OpenPopup()
 
 // ---- TKzDBDateTimeEdit
 
-TKzDBDateTimeEdit::TKzDBDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent), KzDataAware(this)
+TKzDBDateTimeEdit::TKzDBDateTimeEdit(QWidget *parent) : TKzDateEdit(parent), KzDataAware(this)
 {
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-    setCalendarPopup(true);
+    setShowsTime(true);
 }
 
 // ---- TKzDBImageComboBox

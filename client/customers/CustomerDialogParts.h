@@ -61,7 +61,7 @@ private:
 };
 
 // A date-and-time box bound to a field.
-class TKzDBDateTimeEdit : public QDateTimeEdit, public KzDataAware
+class TKzDBDateTimeEdit : public TKzDateEdit, public KzDataAware
 {
     Q_OBJECT
 public:

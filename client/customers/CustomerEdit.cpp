@@ -133,6 +133,7 @@ TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : TSetForm(AOwner)
     kzConnectCommand(ToAdmin, &QAction::triggered, this, [this] { ToAdminClick(); });
     DBEdit_Cust_Name->installEventFilter(this);
     DBEdit_Cust_HomePage->installEventFilter(this);
+    kzArrangePageKeys(PageControl1, KzButton1);
     resize(640, 480);
     PageControl1->setCurrentIndex(0);
 }
@@ -170,9 +171,7 @@ TKzDBButtonEdit *lookupBox(const QString &key)
 
 TKzDBDateEdit *dateBox(const QString &field)
 {
-    auto *box = named<TKzDBDateEdit>(QStringLiteral("DBDate_") + field);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return box;
+    return named<TKzDBDateEdit>(QStringLiteral("DBDate_") + field);
 }
 
 TKzDBMemo *memoBox(const QString &field)
@@ -462,6 +461,8 @@ void TCustomerEditForm::InitUI()
 void TCustomerEditForm::showEvent(QShowEvent *event)
 {
     TSetForm::showEvent(event);
+    if (!event->spontaneous())
+        kzFocusFirstEditable(PageControl1);
     const TSystemOptions *options = DM_ClientForm ? DM_ClientForm->SystemOptions() : nullptr;
     if (!event->spontaneous() && (!options || !options->FindLikeCustomer)) {
         // Without the search the dialog keeps its fixed low height.
@@ -612,9 +613,16 @@ void TCustomerEditForm::OpenHomePage()
 void TCustomerEditForm::OKClick()
 {
     KzDataSet *ds = DataSet();
-    // A failed check or save throws: the dialog stays open with the row.
-    if (ds && ds->Active() && (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit))
-        ds->Post();
+    if (ds && ds->Active()) {
+        // A row whose save failed keeps its changes pending: OK saves it
+        // again rather than closing over them.
+        if (ds->State() == KzDataSetState::Browse && !ds->IsEmpty()
+            && ds->UpdateStatus() != KzUpdateStatus::Unmodified)
+            ds->Edit();
+        // A failed check or save throws: the dialog stays open with the row.
+        if (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit)
+            ds->Post();
+    }
     accept();
 }
 

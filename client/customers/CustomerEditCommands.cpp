@@ -6,6 +6,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataSource.h"
+#include "client/customers/CustomerDetailTabs.h"
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerEdit.h"
 #include "client/widgets/KzClientServicesUI.h"
@@ -36,26 +37,24 @@ bool granted(const QString &rightName)
     }
 }
 
-// The detail tabs with an edit rule: the tab's grid, its right, the dataset
-// whose rows enable the Edit button, and whether the grid's owner column
-// stays read-only.
+// The detail tabs with an edit rule: the tab's grid, its right and the
+// dataset whose rows enable the Edit button.
 struct DetailEditRule
 {
     TCustomerTabSheetType tab;
     const char *tabName;
     const char *right;
     KzDataSet TCustomerManagerDMForm::*dataSet;
-    bool ownerReadOnly;
 };
 
 const DetailEditRule kDetailEditRules[] = {
-    {ctsActive, "TabDetailActive", "rcActive", &TCustomerManagerDMForm::Cust_ActiveDataSet, true},
-    {ctsActived, "TabDetailActived", "rcActived", &TCustomerManagerDMForm::Cust_ActiveDataSet, true},
-    {ctsChange, "TabDetailChange", "rcChange", &TCustomerManagerDMForm::ProjectDataSet, false},
-    {ctsProject, "TabDetailProject", "rcProject", &TCustomerManagerDMForm::ProjectDataSet, false},
-    {ctsAfterSale, "TabDetailAfterSale", "rcAfterSale", &TCustomerManagerDMForm::ProjectDataSet, false},
-    {ctsProduct, "TabDetailProduct", "rcProduct", &TCustomerManagerDMForm::SalesForecastDataSet, false},
-    {ctsDocument, "TabDetailDocument", "rcCustomerDocument", &TCustomerManagerDMForm::DocumentDataSet, false},
+    {ctsActive, "TabDetailActive", "rcActive", &TCustomerManagerDMForm::Cust_ActiveDataSet},
+    {ctsActived, "TabDetailActived", "rcActived", &TCustomerManagerDMForm::Cust_ActiveDataSet},
+    {ctsChange, "TabDetailChange", "rcChange", &TCustomerManagerDMForm::ProjectDataSet},
+    {ctsProject, "TabDetailProject", "rcProject", &TCustomerManagerDMForm::ProjectDataSet},
+    {ctsAfterSale, "TabDetailAfterSale", "rcAfterSale", &TCustomerManagerDMForm::ProjectDataSet},
+    {ctsProduct, "TabDetailProduct", "rcProduct", &TCustomerManagerDMForm::SalesForecastDataSet},
+    {ctsDocument, "TabDetailDocument", "rcCustomerDocument", &TCustomerManagerDMForm::DocumentDataSet},
 };
 
 } // namespace
@@ -107,10 +106,8 @@ void TCustomerManagerDMForm::SetEditDetailRight()
         if (grid && !NewDetailItemRecord) {
             KzGridRightView view(*grid);
             DM_ClientForm->DisEnabledTableView(view, roEdit, granted(QString::fromLatin1(rule.right)));
-            if (rule.ownerReadOnly) {
-                if (KzGridColumn *owner = grid->columnByField(QStringLiteral("User_Name")))
-                    grid->setColumnReadOnly(owner->name, true);
-            }
+            // The edit right opens no column the tab keeps shut.
+            kzKeepDetailColumnsReadOnly(grid, rule.tab);
         }
         EnableEditButton(grid, this->*rule.dataSet);
         return;

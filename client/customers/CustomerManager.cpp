@@ -464,6 +464,7 @@ void TCustomerManagerForm::SearchButtonClick()
         return;
     }
     m_dm->GetCustomerList(KzCustomerListKind::Keyword, {}, {KeywordEdit->text()});
+    m_tree->ForgetNode();
 }
 
 void TCustomerManagerForm::bringToTop()
@@ -484,6 +485,7 @@ void TCustomerManagerForm::ShowCustomerByCust_ID(const QString &Cust_ID)
 {
     m_dm->UpdateDetailData();
     m_dm->GetCustomerListByCust_IDs(Cust_ID);
+    m_tree->ForgetNode();
     bringToTop();
 }
 
@@ -491,6 +493,7 @@ void TCustomerManagerForm::ShowCustomerByCustName(const QString &CustName)
 {
     m_dm->UpdateDetailData();
     m_dm->GetCustomerList(KzCustomerListKind::SearchTemplate, {QStringLiteral("Cust_Name")}, {CustName});
+    m_tree->ForgetNode();
     DetailTabs->ShowContactTab();
     KzMainWindowServices::ShowMainWindow();
     bringToTop();
@@ -500,6 +503,7 @@ void TCustomerManagerForm::ShowCustomerByFieldName(const QString &FieldName, con
 {
     m_dm->UpdateDetailData();
     m_dm->GetCustomerList(KzCustomerListKind::Keyword, {FieldName}, {Value});
+    m_tree->ForgetNode();
     DetailTabs->ShowContactTab();
     KzMainWindowServices::ShowMainWindow();
     bringToTop();

@@ -472,6 +472,11 @@ private:
     // Joins each command to the operation of its name.
     void connectCommands();
     void saveCustomerRow();
+    // The checks of the current customer row with the number given.
+    void checkCustomerRow(const QString &serialNO);
+    // Registers with the open unit that a rollback takes the claimed number
+    // out of the row again (back to `numberBefore`).
+    void giveBackNumberOnRollback(const QString &Cust_ID, const QVariant &numberBefore);
     void deleteCustomerRecords(const QString &Cust_ID);
     // The unit of work a customer post runs in, from its BeforePost (which
     // claims the number) to its AfterPost (which saves and commits).

@@ -8,6 +8,8 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzDatabaseFailure.h"
+#include "client/core/KzSerialClaim.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
@@ -65,6 +67,19 @@ void checkTextLengths(const KzDataSet &ds)
     }
 }
 
+// A name is stored without surrounding blanks, so that "甲公司 " and "甲公司"
+// are one name to the checks as to the user.
+void trimText(KzDataSet &ds, const QString &name)
+{
+    KzField *f = ds.FindField(name);
+    if (!f || f->IsNull())
+        return;
+    const QString text = f->AsString();
+    const QString trimmed = text.trimmed();
+    if (trimmed != text)
+        f->setValue(trimmed);
+}
+
 // A query of the catalogue answers at least one row.
 bool anyRow(const QString &QueryName, const KzWhereParams &where)
 {
@@ -120,9 +135,11 @@ void TCustomerManagerDMForm::FillNewCustomerByTreeNode()
     if (!node)
         return;
     const QString &typeName = node->CustomerType_TypeName;
-    if (node->TreeNodeType == tntEndPoint) {
-        if (!typeName.isEmpty() && !node->CustomerType_Name.isEmpty() && typeName != QLatin1String("Expanded"))
-            setIfPresent(CustomerDataSet, typeName, node->CustomerType_Name);
+    // A group value: the value of a group field. Query lines are end nodes
+    // too, with an empty name, and fall through to the date presets.
+    if (node->TreeNodeType == tntEndPoint && !typeName.isEmpty() && !node->CustomerType_Name.isEmpty() &&
+        typeName != QLatin1String("Expanded")) {
+        setIfPresent(CustomerDataSet, typeName, node->CustomerType_Name);
         return;
     }
     // A customer made under a date query falls into it.
@@ -143,9 +160,11 @@ void TCustomerManagerDMForm::FillNewCustomerByTreeNode()
     }
 }
 
-void TCustomerManagerDMForm::CustomerDataSetAfterEdit(KzDataSet &)
+void TCustomerManagerDMForm::CustomerDataSetAfterEdit(KzDataSet &DataSet)
 {
-    FCustomerState = csEditCustomer;
+    // A new row whose save failed is saved again as the new row it still is.
+    FCustomerState =
+        DataSet.UpdateStatus() == KzUpdateStatus::Inserted ? csInsertCustomer : csEditCustomer;
 }
 
 void TCustomerManagerDMForm::CustomerDataSetAfterDelete(KzDataSet &)
@@ -164,12 +183,22 @@ QString TCustomerManagerDMForm::GetCust_SerialNO()
 
 void TCustomerManagerDMForm::CheckCustomerData()
 {
+    checkCustomerRow(fieldText(CustomerDataSet, "Cust_SerialNO"));
+}
+
+void TCustomerManagerDMForm::checkCustomerRow(const QString &serialNO)
+{
     KzDataSet &ds = CustomerDataSet;
     checkTextLengths(ds);
     const QString name = fieldText(ds, "Cust_Name");
     if (name.isEmpty())
         throw KzError(kzUiText(QStringLiteral("CustomerEdit_EmptyCustName")));
     const QString id = fieldText(ds, "Cust_ID");
+    // Inside the save's unit the name is checked under its lock row, held
+    // until the unit ends: another client saving the same name waits and
+    // then finds it.
+    if (DM_DataAccessForm->InWork())
+        kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("Cust_Name"), name);
     const auto existed = [&id](const QString &field, const QString &value) {
         KzWhereParams where;
         where.add(field, value);
@@ -178,7 +207,6 @@ void TCustomerManagerDMForm::CheckCustomerData()
     };
     if (existed(QStringLiteral("Cust_Name"), name))
         throw KzError(kzUiText(QStringLiteral("CustomerForm_CustomerIsExisted")));
-    const QString serialNO = fieldText(ds, "Cust_SerialNO");
     if (!serialNO.isEmpty() && existed(QStringLiteral("Cust_SerialNO"), serialNO))
         throw KzError(kzUiText(QStringLiteral("CustomerForm_Cust_SerialNOIsExisted")));
 }
@@ -189,17 +217,17 @@ void TCustomerManagerDMForm::CustomerDataSetBeforePost(KzDataSet &DataSet)
     // A post that failed after its BeforePost left its unit here.
     m_customerSaveWork.reset();
 
+    trimText(DataSet, QStringLiteral("Cust_Name"));
     if (OnCheckDetailData)
         OnCheckDetailData();
-    // A contact still being typed is saved (or refused) on its own first: a
-    // save inside the customer's unit would be rolled back with it while its
-    // change log was already merged.
+    auto work = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
+    // A contact still being typed is saved (or refused) with the customer.
     if (editing(ContactDataSet))
         ContactDataSet.Post();
 
-    auto work = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
     KzField &serialNO = DataSet.FieldByName(QStringLiteral("Cust_SerialNO"));
-    if (DataSet.State() == KzDataSetState::Insert) {
+    const QVariant numberBefore = serialNO.Value();
+    if (DataSet.State() == KzDataSetState::Insert || DataSet.UpdateStatus() == KzUpdateStatus::Inserted) {
         const TSystemOptions *options = DM_ClientForm->SystemOptions();
         if ((options && options->AutoCreateCust_SerialNO) || serialNO.AsString().isEmpty()) {
             serialNO.setValue(GetCust_SerialNO());
@@ -212,11 +240,26 @@ void TCustomerManagerDMForm::CustomerDataSetBeforePost(KzDataSet &DataSet)
     } else if (serialNO.AsString().trimmed().isEmpty()) {
         serialNO.setValue(GetCust_SerialNO());
     }
+    if (serialNO.AsString() != numberBefore.toString())
+        giveBackNumberOnRollback(fieldText(DataSet, "Cust_ID"), numberBefore);
     CheckCustomerData();
 
     m_customerSaveWork = std::move(work);
     TempFilterFieldName = FilterFieldName;
     FilterFieldName.clear();
+}
+
+void TCustomerManagerDMForm::giveBackNumberOnRollback(const QString &Cust_ID, const QVariant &numberBefore)
+{
+    // The number claimed in a unit that rolls back is free again: the row
+    // must not keep it, or the next save would claim it a second time.
+    DM_DataAccessForm->whenRolledBack([this, Cust_ID, numberBefore] {
+        KzDataSet &ds = CustomerDataSet;
+        if (editing(ds) && fieldText(ds, "Cust_ID") == Cust_ID)
+            ds.FieldByName(QStringLiteral("Cust_SerialNO")).setValue(numberBefore);
+        else if (ds.Active())
+            ds.RewriteByKey(QStringLiteral("Cust_ID"), Cust_ID, {{QStringLiteral("Cust_SerialNO"), numberBefore}});
+    });
 }
 
 void TCustomerManagerDMForm::saveCustomerRow()
@@ -226,14 +269,22 @@ void TCustomerManagerDMForm::saveCustomerRow()
     if (!work)
         work = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
     try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Contact"), QStringLiteral("Cust_ID,Contact_ID"),
-                                      {&CustomerDataSet, &ContactDataSet}, QString());
+        // The number is the one unique value of a customer besides its key.
+        kzSaveWithExistsText(
+            [this] {
+                DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Contact"),
+                                              QStringLiteral("Cust_ID,Contact_ID"),
+                                              {&CustomerDataSet, &ContactDataSet}, QString());
+            },
+            QStringLiteral("CustomerForm_Cust_SerialNOIsExisted"));
         work->commit();
     } catch (const KzError &) {
+        // The number the save tried, before the rollback gives it back.
+        const QString serialNO = fieldText(CustomerDataSet, "Cust_SerialNO");
         work.reset();
         // Another client saved the same name or number meanwhile: the
         // database refused the row, and the check now tells which.
-        CheckCustomerData();
+        checkCustomerRow(serialNO);
         throw;
     }
 }
@@ -393,9 +444,10 @@ void TCustomerManagerDMForm::CheckContact()
         throw KzError(kzUiText(QStringLiteral("CustomerForm_ContactIsExisted")));
 }
 
-void TCustomerManagerDMForm::ContactDataSetBeforePost(KzDataSet &)
+void TCustomerManagerDMForm::ContactDataSetBeforePost(KzDataSet &DataSet)
 {
     SavingScope saving(*this);
+    trimText(DataSet, QStringLiteral("Contact_Name"));
     CheckContact();
 }
 

@@ -106,6 +106,15 @@ TCustomerTreeNode *TCustomerTree::FNode() const
     return data ? data->TreeNode : nullptr;
 }
 
+void TCustomerTree::ForgetNode()
+{
+    m_node.reset();
+    if (m_view) {
+        m_view->clearSelection();
+        m_view->setCurrentItem(nullptr);
+    }
+}
+
 // ---------------------------------------------------------------- popup
 
 void TCustomerTree::createPopupMenu()

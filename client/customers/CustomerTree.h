@@ -33,8 +33,12 @@ public:
     // Reloads the template nodes under the custom-queries branch.
     void InitSelectTemplate();
 
-    // The node last acted on; null before the first selection and after a rebuild.
+    // The node last acted on; null before the first selection, after a rebuild
+    // and after ForgetNode.
     TCustomerTreeNode *FNode() const;
+    // The list no longer shows a node's customers (a search filled it): no
+    // node stays current or highlighted, so a click on any node loads it.
+    void ForgetNode();
 
     // The tree's popup menu (set my groups); the window removes it outside the
     // system group. Until the window says so the tree has none.

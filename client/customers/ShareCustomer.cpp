@@ -126,9 +126,10 @@ void TShareCustomerForm::Prepare(int AShareType, const QStringList &AList)
     DM->setShareList(AList);
 }
 
-void TShareCustomerForm::ShowFor(TShareType kind, const QStringList &ids, QWidget *AOwner)
+void TShareCustomerForm::ShowFor(TShareType kind, const QStringList &ids, QWidget *AOwner, const QString &ownerId)
 {
     TShareCustomerForm *form = CreateForm<TShareCustomerForm>(AOwner);
+    form->setOwner(ownerId);
     try {
         form->Prepare(kind, ids);
     } catch (...) {
@@ -139,9 +140,9 @@ void TShareCustomerForm::ShowFor(TShareType kind, const QStringList &ids, QWidge
     delete form;
 }
 
-void TShareCustomerForm::CreateByCust_ID(const QStringList &Cust_List, QWidget *AOwner)
+void TShareCustomerForm::CreateByCust_ID(const QStringList &Cust_List, QWidget *AOwner, const QString &ownerId)
 {
-    ShowFor(stCustomer, Cust_List, AOwner);
+    ShowFor(stCustomer, Cust_List, AOwner, ownerId);
 }
 
 void TShareCustomerForm::CreateByChannel_ID(const QStringList &Channel_List, QWidget *AOwner)
@@ -217,6 +218,14 @@ void TShareCustomerForm::RemoveAll()
 
 void TShareCustomerForm::OKClick()
 {
+    if (!FOwner_ID.isEmpty() && DM->TargetUserIDs().contains(FOwner_ID)) {
+        QString name = FOwner_ID;
+        KzDataSet &targets = DM->TargetDataSet;
+        for (targets.First(); !targets.Eof(); targets.Next())
+            if (targets.FieldByName(kUser_ID).AsString() == FOwner_ID)
+                name = targets.FieldByName(kUser_Name).AsString();
+        throw KzError(kzUiText(QStringLiteral("ShareCustomerForm_OwnerInList")).arg(name));
+    }
     DM->UpdateShareList();
     accept();
 }
@@ -246,7 +255,8 @@ void kzConnectCustomerShareCommands(TCustomerManagerDMForm &dm, QObject *context
             if (!DM_ClientForm->CheckRight(QStringLiteral("rcShareCustomers"), rtSystem, roInsert)
                 || customers.FieldByName(QStringLiteral("User_ID")).AsString() != DM_ClientForm->User_ID())
                 throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
-            TShareCustomerForm::CreateByCust_ID({customers.FieldByName(QStringLiteral("Cust_ID")).AsString()});
+            TShareCustomerForm::CreateByCust_ID({customers.FieldByName(QStringLiteral("Cust_ID")).AsString()}, nullptr,
+                                                customers.FieldByName(QStringLiteral("User_ID")).AsString());
             if (afterShare)
                 afterShare();
         });

@@ -22,10 +22,12 @@ public:
 
     // Each shows the dialog modally for the records (at least one id) and
     // frees it.
-    static void CreateByCust_ID(const QStringList &Cust_List, QWidget *AOwner = nullptr);
+    static void CreateByCust_ID(const QStringList &Cust_List, QWidget *AOwner = nullptr,
+                                const QString &ownerId = QString());
     static void CreateByChannel_ID(const QStringList &Channel_List, QWidget *AOwner = nullptr);
     static void CreateByProvide_ID(const QStringList &Provide_List, QWidget *AOwner = nullptr);
-    static void ShowFor(TShareType kind, const QStringList &ids, QWidget *AOwner = nullptr);
+    static void ShowFor(TShareType kind, const QStringList &ids, QWidget *AOwner = nullptr,
+                        const QString &ownerId = QString());
 
     // Sets up the data module for the kind (a TShareType) and the records;
     // what a form opened by class name is given before it shows.
@@ -41,6 +43,9 @@ public:
     void AddAll();
     void RemoveSelected();
     void RemoveAll();
+    // The owner of the records being shared (the customer command's one
+    // customer): OK refuses while the owner is on the right-hand list.
+    void setOwner(const QString &userId) { FOwner_ID = userId; }
     // OK: saves, then closes; a failed save keeps the dialog open.
     void OKClick();
 
@@ -57,6 +62,9 @@ public:
 private:
     void addUsers(const QVariantList &ids, const QVariantList &names);
     void removeUsers(const QStringList &userIds);
+
+private:
+    QString FOwner_ID;
 };
 
 class TCustomerManagerDMForm;

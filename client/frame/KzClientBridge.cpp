@@ -71,7 +71,7 @@ int KzClientFrameSession::screenWidth() const
 
 QDateTime KzClientFrameSession::serverTime() const
 {
-    return DM_ClientForm ? DM_ClientForm->GetDateTime() : QDateTime::currentDateTime();
+    return DM_DataAccessForm ? DM_DataAccessForm->knownServerTime() : QDateTime::currentDateTime();
 }
 
 void KzClientFrameSession::checkBackup()

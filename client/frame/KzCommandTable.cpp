@@ -1,5 +1,7 @@
 #include "client/frame/KzCommandTable.h"
 
+#include <QHash>
+
 namespace {
 
 using A = KzCommandAction;
@@ -227,6 +229,55 @@ const QList<KzCommandTable::Group> &KzCommandTable::navGroups()
         {QStringLiteral("SysConfig"), mf("NavigationSysConfig"), {63, 40, 64, 12, 10, 11, 15, 65, 13, 14}},
     };
     return groups;
+}
+
+QString KzCommandTable::navIconName(int tag)
+{
+    static const QHash<int, QString> names{
+        {1, QStringLiteral("system-search")},
+        {2, QStringLiteral("x-office-calendar")},
+        {3, QStringLiteral("mail-unread")},
+        {4, QStringLiteral("applications-office")},
+        {5, QStringLiteral("dialog-information")},
+        {6, QStringLiteral("x-office-spreadsheet")},
+        {7, QStringLiteral("folder-documents")},
+        {8, QStringLiteral("x-office-address-book")},
+        {9, QStringLiteral("accessories-dictionary")},
+        {10, QStringLiteral("system-users")},
+        {11, QStringLiteral("dialog-password")},
+        {12, QStringLiteral("preferences-other")},
+        {13, QStringLiteral("preferences-desktop")},
+        {14, QStringLiteral("user-info")},
+        {15, QStringLiteral("document-open")},
+        {27, QStringLiteral("mail-send")},
+        {28, QStringLiteral("mail-send-receive")},
+        {29, QStringLiteral("avatar-default")},
+        {30, QStringLiteral("starred")},
+        {31, QStringLiteral("task-due")},
+        {32, QStringLiteral("help-faq")},
+        {35, QStringLiteral("package-x-generic")},
+        {36, QStringLiteral("x-office-document")},
+        {38, QStringLiteral("emblem-documents")},
+        {39, QStringLiteral("preferences-desktop-personal")},
+        {40, QStringLiteral("preferences-system")},
+        {41, QStringLiteral("accessories-text-editor")},
+        {42, QStringLiteral("accessories-calculator")},
+        {51, QStringLiteral("x-office-presentation")},
+        {52, QStringLiteral("emblem-package")},
+        {53, QStringLiteral("x-package-repository")},
+        {54, QStringLiteral("network-workgroup")},
+        {56, QStringLiteral("call-start")},
+        {57, QStringLiteral("edit-undo")},
+        {58, QStringLiteral("document-revert")},
+        {59, QStringLiteral("appointment-new")},
+        {60, QStringLiteral("emblem-mail")},
+        {61, QStringLiteral("help-browser")},
+        {63, QStringLiteral("document-print")},
+        {64, QStringLiteral("preferences-desktop-theme")},
+        {65, QStringLiteral("document-open-recent")},
+        {66, QStringLiteral("user-available")},
+    };
+    return names.value(tag);
 }
 
 const QList<int> &KzCommandTable::toolBar()

@@ -89,6 +89,9 @@ public:
     };
     static const QList<Group> &mainMenus(); // without the window menu
     static const QList<Group> &navGroups();
+    // The freedesktop icon name of a navigation item where one fits (empty
+    // otherwise); each names a different icon.
+    static QString navIconName(int tag);
     static const QList<int> &toolBar();
     // The window menu's standard actions: caption keys in order.
     static const QStringList &windowMenuKeys();

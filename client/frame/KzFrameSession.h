@@ -26,7 +26,9 @@ public:
     virtual bool sharedLayouts() const = 0;
     // The screen width the services module holds (CXSCREEN).
     virtual int screenWidth() const = 0;
-    // The server's time.
+    // The server's time as last known, never asked of the server (a clock
+    // that waited on a lost server would freeze the window); invalid while the
+    // connection is lost.
     virtual QDateTime serverTime() const = 0;
     // The automatic backup check at the close of the program.
     virtual void checkBackup() = 0;

@@ -3,10 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzModuleForms.h"
+#include "client/frame/KzCommandTable.h"
 #include "client/frame/KzFrameSupport.h"
 
 namespace {
@@ -15,6 +17,19 @@ QString moduleName(const QString &className)
 {
     const KzModuleForm *form = kzFindModuleForm(className);
     return form ? kzFrameText(form->moduleKey) : QString();
+}
+
+// "修改密码(&P)..." -> "修改密码"
+QString withoutMnemonic(QString text)
+{
+    static const QRegularExpression accel(QStringLiteral("\\(&.\\)"));
+    text.remove(accel);
+    text.remove(QStringLiteral("..."));
+    text.remove(QChar(0x2026));
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    text.replace(QChar(1), u'&');
+    return text.trimmed();
 }
 
 QLabel *placeholderLabel(const QString &className, QWidget *parent)
@@ -28,9 +43,25 @@ QLabel *placeholderLabel(const QString &className, QWidget *parent)
 
 } // namespace
 
+QString kzPlaceholderCaption(const QString &className)
+{
+    for (const KzCommandDef &c : KzCommandTable::commands()) {
+        if (c.target != className)
+            continue;
+        for (const QString &key : {c.menuKey, c.navKey, c.toolKey}) {
+            if (key.isEmpty())
+                continue;
+            const QString caption = withoutMnemonic(kzFrameText(key.toLatin1().constData()));
+            if (!caption.isEmpty())
+                return caption;
+        }
+    }
+    return moduleName(className);
+}
+
 QString kzPlaceholderText(const QString &className)
 {
-    return kzFrameText("KzPlaceholder_Text").arg(className, moduleName(className));
+    return kzFrameText("KzPlaceholder_Text").arg(kzPlaceholderCaption(className));
 }
 
 KzPlaceholderWindow::KzPlaceholderWindow(const QString &className, QWidget *AOwner)
@@ -38,7 +69,7 @@ KzPlaceholderWindow::KzPlaceholderWindow(const QString &className, QWidget *AOwn
 {
     setObjectName(kzComponentName(className));
     setProperty("kzClassName", className);
-    setWindowTitle(moduleName(className));
+    setWindowTitle(kzPlaceholderCaption(className));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(placeholderLabel(className, this));
 }
@@ -48,7 +79,7 @@ KzPlaceholderDialog::KzPlaceholderDialog(const QString &className, QWidget *AOwn
 {
     setObjectName(kzComponentName(className));
     setProperty("kzClassName", className);
-    setWindowTitle(moduleName(className));
+    setWindowTitle(kzPlaceholderCaption(className));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(placeholderLabel(className, this));
     auto *row = new QHBoxLayout;

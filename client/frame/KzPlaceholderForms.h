@@ -4,8 +4,8 @@
 #include "client/widgets/TSetForm.h"
 
 // Stand-ins for the windows and dialogs of modules still to come: the same
-// class name (as a property), component name and kind as the real form, and
-// a line saying which module brings it.
+// class name (as a property), component name and kind as the real form, the
+// caption of the command that opens it and a line saying it comes later.
 class KzPlaceholderWindow : public TMDIForm
 {
     Q_OBJECT
@@ -30,5 +30,9 @@ private:
     QString m_className;
 };
 
+// The caption a user knows the form by: that of the main window's command
+// that opens it (menu item, else navigation item, without its mnemonic),
+// else the name of its module.
+QString kzPlaceholderCaption(const QString &className);
 // The text a placeholder shows.
 QString kzPlaceholderText(const QString &className);

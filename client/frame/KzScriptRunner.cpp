@@ -1,8 +1,13 @@
 #include "client/frame/KzScriptRunner.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -32,7 +37,7 @@ KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, 
     // Messages are recorded, never shown; questions are answered No unless a
     // step says otherwise.
     KzClientMessages::setErrorHook([this](const QString &text, const QString &) { m_messages.append(text); });
-    KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::No; });
+    answerNo();
     KzFormOpener::setListener([this](const QString &className, const KzFormOpener::Opened &opened, bool dialog) {
         if (opened.placeholder)
             m_outcome = QStringLiteral("placeholder ") + className;
@@ -62,6 +67,14 @@ KzScriptRunner::~KzScriptRunner()
     KzClientMessages::setQuestionHook({});
     KzFormOpener::setListener({});
     TLoginForm::setShownListener({});
+}
+
+void KzScriptRunner::answerNo()
+{
+    KzClientMessages::setQuestionHook([this](const QString &text, const QString &) {
+        m_questions.append(text);
+        return KzClientMessages::No;
+    });
 }
 
 bool KzScriptRunner::readFile(const QString &path, QStringList *lines, QString *error)
@@ -98,6 +111,26 @@ void KzScriptRunner::mainWindowShown()
     print(QStringLiteral("script: main window shown %1 ms after start").arg(m_started.elapsed()));
 }
 
+namespace {
+QtMessageHandler g_platformMessages = nullptr;
+
+void dropPlatformWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    g_platformMessages(type, context, message);
+}
+} // namespace
+
+void KzScriptRunner::quietPlatformWarnings()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        return;
+    if (!g_platformMessages)
+        g_platformMessages = qInstallMessageHandler(dropPlatformWarnings);
+}
+
 void KzScriptRunner::finishStep(const QString &line)
 {
     if (m_stepDone)
@@ -132,34 +165,106 @@ void KzScriptRunner::runStep()
     const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     const QString verb = words.value(0);
     const QStringList args = words.mid(1);
-    bool handled = false;
-    if (verb == QLatin1String("login"))
-        handled = stepLogin(args);
-    else if (verb == QLatin1String("command"))
-        handled = stepCommand(args);
-    else if (verb == QLatin1String("grab"))
-        handled = stepGrab(args);
-    else if (verb == QLatin1String("keyword"))
-        handled = stepKeyword(line.mid(verb.size()).trimmed());
-    else if (verb == QLatin1String("tree") && !args.isEmpty())
-        handled = stepTree(line.mid(verb.size()).trimmed());
-    else if (verb == QLatin1String("quit") && args.isEmpty())
-        handled = stepQuit();
-    else if (verb == QLatin1String("tab") && !args.isEmpty())
-        handled = stepTab(line.mid(verb.size()).trimmed());
-    else if (verb == QLatin1String("customer-add") && !args.isEmpty())
-        handled = stepCustomerAdd(line.mid(verb.size()).trimmed());
-    else if (verb == QLatin1String("contact-add") && !args.isEmpty())
-        handled = stepContactAdd(line.mid(verb.size()).trimmed());
-    else if (verb == QLatin1String("activity-add") && !args.isEmpty())
-        handled = stepActivityAdd(line.mid(verb.size()).trimmed());
-    else if (verb == QLatin1String("customer-share") && !args.isEmpty())
-        handled = stepCustomerShare(line.mid(verb.size()).trimmed());
-    else if (verb == QLatin1String("customer-delete") && args.isEmpty())
-        handled = stepCustomerDelete();
-    else
+    // Each step's words after its name: fewest, most (-1: the rest of the
+    // line is one text) and how it is written.
+    static const struct
+    {
+        const char *verb;
+        int fewest;
+        int most;
+        const char *usage;
+    } shapes[] = {
+        {"login", 2, 3, "login DEPARTMENT USER [PASSWORD]"},
+        {"command", 1, 1, "command TAG"},
+        {"grab", 1, 1, "grab FILE.png"},
+        {"keyword", 0, -1, "keyword TEXT"},
+        {"tree", 1, -1, "tree CAPTION"},
+        {"quit", 0, 0, "quit"},
+        {"tab", 1, -1, "tab CAPTION"},
+        {"customer-add", 1, -1, "customer-add NAME"},
+        {"contact-add", 1, -1, "contact-add NAME"},
+        {"activity-add", 1, -1, "activity-add SUBJECT"},
+        {"customer-share", 1, -1, "customer-share USER"},
+        {"customer-delete", 0, 0, "customer-delete"},
+        {"idle", 1, 1, "idle MS"},
+    };
+    const auto *shape = std::find_if(std::begin(shapes), std::end(shapes),
+                                     [&](const auto &s) { return verb == QLatin1String(s.verb); });
+    if (shape == std::end(shapes)) {
         fail(QStringLiteral("unknown step: ") + line);
-    Q_UNUSED(handled);
+        return;
+    }
+    if (args.size() < shape->fewest) {
+        fail(QStringLiteral("missing argument: %1 (%2)").arg(line, QLatin1String(shape->usage)));
+        return;
+    }
+    if (shape->most >= 0 && args.size() > shape->most) {
+        fail(QStringLiteral("too many arguments: %1 (%2)").arg(line, QLatin1String(shape->usage)));
+        return;
+    }
+    const QString rest = line.mid(verb.size()).trimmed();
+    if (verb == QLatin1String("login"))
+        stepLogin(args);
+    else if (verb == QLatin1String("command"))
+        stepCommand(args);
+    else if (verb == QLatin1String("grab"))
+        stepGrab(args);
+    else if (verb == QLatin1String("keyword"))
+        stepKeyword(rest);
+    else if (verb == QLatin1String("tree"))
+        stepTree(rest);
+    else if (verb == QLatin1String("quit"))
+        stepQuit();
+    else if (verb == QLatin1String("tab"))
+        stepTab(rest);
+    else if (verb == QLatin1String("customer-add"))
+        stepCustomerAdd(rest);
+    else if (verb == QLatin1String("contact-add"))
+        stepContactAdd(rest);
+    else if (verb == QLatin1String("activity-add"))
+        stepActivityAdd(rest);
+    else if (verb == QLatin1String("customer-share"))
+        stepCustomerShare(rest);
+    else if (verb == QLatin1String("customer-delete"))
+        stepCustomerDelete();
+    else if (verb == QLatin1String("idle"))
+        stepIdle(args);
+}
+
+bool KzScriptRunner::stepIdle(const QStringList &args)
+{
+    bool ok = false;
+    const int ms = args.first().toInt(&ok);
+    if (!ok || ms < 0) {
+        fail(QStringLiteral("idle needs milliseconds: ") + args.first());
+        return false;
+    }
+    if (!waitForMainWindow())
+        return false;
+    // What a user sitting in front of the idle program meets: the messages
+    // and questions shown, and how long the window stopped answering (the
+    // longest pause between ticks of a short timer).
+    m_messages.clear();
+    m_questions.clear();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestPause = 0;
+    QTimer ticks;
+    ticks.setInterval(20);
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        longestPause = qMax(longestPause, sinceTick.restart());
+    });
+    ticks.start();
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+    longestPause = qMax(longestPause, sinceTick.elapsed());
+    const QStringList shown = m_messages + m_questions;
+    finishStep(QStringLiteral("script: idle -> %1 messages, longest pause %2 ms%3")
+                   .arg(shown.size())
+                   .arg(longestPause)
+                   .arg(shown.isEmpty() ? QString() : QStringLiteral(": ") + shown.join(QStringLiteral(" | "))));
+    return true;
 }
 
 TLoginForm *KzScriptRunner::openLoginForm() const

@@ -26,6 +26,7 @@ class TMainForm;
 //   activity-add SUBJECT               adds an activity to the current customer
 //   customer-share USER                shares the current customer with the user
 //   customer-delete                    deletes the current customer, answering Yes
+//   idle MS                            leaves the program alone for MS milliseconds
 //   quit                               exits answering Yes (at the login dialog: Cancel)
 // A dialog a step opened is closed before the next step. A bad step prints
 // "script: error ..." and ends the program with code 3.
@@ -42,6 +43,10 @@ public:
 
     // Reads the file; false with the reason.
     static bool readFile(const QString &path, QStringList *lines, QString *error);
+    // On a platform without a screen (offscreen, minimal) Qt warns at every
+    // window of what the platform cannot do; a scripted run drops those
+    // lines so that its own stay readable. Other messages pass.
+    static void quietPlatformWarnings();
 
     void start();
     bool failed() const { return m_failed; }
@@ -61,6 +66,8 @@ private:
     static constexpr int kWaitStepMs = 20;
     static constexpr int kWaitRetries = 30000 / kWaitStepMs;
 
+    // Questions are answered No (and recorded) unless a step says otherwise.
+    void answerNo();
     void scheduleNext(int delayMs = 0);
     void runStep();
     void finishStep(const QString &line);
@@ -69,6 +76,7 @@ private:
     bool stepCommand(const QStringList &args);
     bool stepGrab(const QStringList &args);
     bool stepQuit();
+    bool stepIdle(const QStringList &args);
     bool stepKeyword(const QString &text);
     bool stepTree(const QString &caption);
     // The open customer window, or null after failing the step (waits for
@@ -119,4 +127,6 @@ private:
     // What the running command step opened.
     QString m_outcome;
     QStringList m_messages;
+    // The questions the program asked (answered without showing them).
+    QStringList m_questions;
 };

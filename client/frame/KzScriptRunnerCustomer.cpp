@@ -371,7 +371,7 @@ bool KzScriptRunner::stepCustomerDelete()
         KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::Yes; });
         m_messages.clear();
         command->trigger();
-        KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::No; });
+        answerNo();
         if (!m_messages.isEmpty())
             why = m_messages.join(QLatin1Char(' '));
         else if (rowWith(grid, QStringLiteral("Cust_ID"), id) >= 0)

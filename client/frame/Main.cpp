@@ -87,6 +87,21 @@ QIcon toolIcon(int tag)
     }
 }
 
+// The desktop theme's icon of a navigation item; the icons come with
+// Adwaita, which is asked when the desktop names no theme of its own.
+QIcon navIcon(int tag)
+{
+    static const bool themed = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(themed);
+    const QIcon generic = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const QString name = KzCommandTable::navIconName(tag);
+    return name.isEmpty() ? generic : QIcon::fromTheme(name, generic);
+}
+
 bool isHttpLink(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
@@ -239,8 +254,7 @@ void TMainForm::buildNavBar()
         const int index = NavBar->addGroup(QStringLiteral("Nav") + group.name, QString());
         for (int tag : group.tags)
             m_navItems.insert(tag,
-                              NavBar->addItem(index, navName(tag), QString(), tag,
-                                              QApplication::style()->standardIcon(QStyle::SP_FileIcon)));
+                              NavBar->addItem(index, navName(tag), QString(), tag, navIcon(tag)));
     }
     NavBar->expandGroup(0);
     connect(NavBar, &KzNavBar::itemClicked, this, [this](int tag) { ItemClick(tag); });
@@ -401,7 +415,9 @@ void TMainForm::Timer1Timer()
     if (m_clock() - TickCount > kClockIdleMs)
         return;
     const QDateTime now = m_session ? m_session->serverTime() : QDateTime::currentDateTime();
-    StatusBar->setPanelText(1, CurrentTimeText + now.toString(QStringLiteral("HH:mm:ss")));
+    StatusBar->setPanelText(1, CurrentTimeText
+                                   + (now.isValid() ? now.toString(QStringLiteral("HH:mm:ss"))
+                                                    : kzFrameText("MainForm_NotConnected")));
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -572,10 +588,10 @@ void TMainForm::runSpecial(int tag)
         Exited = true;
         close();
         return;
-    case 20: openLink(kHomePageSetting); return;
+    case 20: openLink(kHomePageSetting, kzFrameText("MainForm_HomePageAddress")); return;
     case 21:
     case 47:
-    case 67: openLink(kForumSetting); return;
+    case 67: openLink(kForumSetting, kzFrameText("MainForm_ForumAddress")); return;
     case 22: openHelp(); return;
     case 23: showAbout(); return;
     case 24: setNavBarShown(!navBarShown()); return;
@@ -598,12 +614,14 @@ void TMainForm::runSpecial(int tag)
     }
 }
 
-void TMainForm::openLink(const QString &settingName)
+void TMainForm::openLink(const QString &settingName, const QString &addressName)
 {
     QString address;
     if (!DM_DataAccessForm || !DM_DataAccessForm->userConfigValue(settingName, &address)
         || address.trimmed().isEmpty()) {
-        KzClientMessages::showInformation(kzFrameText("MainForm_LinkNotSet").replace(QLatin1String("%s"), settingName));
+        // The user is told what is missing, never the setting's own name.
+        KzClientMessages::showInformation(
+            kzFrameText("MainForm_LinkAddressNotSet").replace(QLatin1String("%s"), addressName));
         return;
     }
     if (!isHttpLink(address)) {

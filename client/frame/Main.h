@@ -124,7 +124,7 @@ private:
     void runCommand(int tag);
     void runSpecial(int tag);
     bool testRight(int tag, bool silent);
-    void openLink(const QString &settingName);
+    void openLink(const QString &settingName, const QString &addressName);
     void openHelp();
     void MainFormTimerTimer();
     void MailTimerTimer();

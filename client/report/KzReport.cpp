@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
+#include <QtDebug>
 
 #include "client/core/KzUiText.h"
 #include "client/report/KzReportExpression.h"
@@ -378,9 +380,22 @@ private:
         if (c.constant)
             return o.text;
         QString out;
-        for (const KzReportTextPart &p : c.parts)
-            out += p.isExpression ? kzReportDisplayText(kzEvaluateReportExpression(p.expression, m_scope), o.format)
-                                  : p.literal;
+        try {
+            for (const KzReportTextPart &p : c.parts)
+                out += p.isExpression ? kzReportDisplayText(kzEvaluateReportExpression(p.expression, m_scope), o.format)
+                                      : p.literal;
+        } catch (const KzError &e) {
+            // One object that cannot be computed (a zero divisor, a value
+            // beyond money) prints empty; the rest of the report still prints.
+            if (!m_failedObjects.contains(&o)) {
+                m_failedObjects.insert(&o);
+                qWarning().noquote() << QStringLiteral("report: the text \"%1\" cannot be computed at line %2: %3")
+                                            .arg(o.text.left(80))
+                                            .arg(m_scope.line)
+                                            .arg(e.message());
+            }
+            return QString();
+        }
         return out;
     }
 
@@ -394,6 +409,8 @@ private:
     double m_y = 0;
     double m_contentTop = 0;
     QList<QList<KzReportItem>> m_pages;
+    // Objects whose failure is logged already (once per print, not per row).
+    mutable QSet<const KzReportObject *> m_failedObjects;
 };
 
 } // namespace

@@ -524,7 +524,10 @@ int KzReportDesigner::addObject(KzReportObjectKind kind, const QByteArray &image
         probe.bands.append(band);
         const KzReportTemplate read = KzReportTemplate::fromXml(probe.toXml());
         o = read.bands[0].objects[0];
-        if (o.image.isNull())
+        // Within the pictures' budget of the whole template, which the
+        // reader would otherwise refuse the next time it is opened.
+        if (o.image.isNull()
+            || m_work.imagePixels() + qint64(o.image.width()) * o.image.height() > KzReportLimits::MaxTotalImagePixels)
             throw KzError(
                 kzUiText(QStringLiteral("KzReport_BadTemplate")).arg(kzUiText(QStringLiteral("KzReport_BadImage"))));
         o.rect = QRectF(0, 0, 30, 30.0 * o.image.height() / std::max(1, o.image.width()));

@@ -231,8 +231,17 @@ KzMoney toMoney(const QVariant &v)
     return m;
 }
 
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
 QVariant arithmetic(KzReportExprNode::Kind kind, const QVariant &a, const QVariant &b)
 {
+    // A missing value (a padding row, a null field) has no sum, product or
+    // quotient: the result prints empty rather than as 0 or as an error.
+    if (isNull(a) || isNull(b))
+        return QVariant();
     if (kind == KzReportExprNode::Add && !(isNumber(a) && isNumber(b))
         && (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString))
         return kzReportPlainText(a) + kzReportPlainText(b);
@@ -334,8 +343,10 @@ QVariant kzEvaluateReportExpression(const KzReportExprNode &node, const KzReport
             args.append(kzEvaluateReportExpression(child, scope));
         return TMyFunctionLibrary::DoFunction(node.slot, args);
     }
-    case KzReportExprNode::Neg:
-        return QVariant::fromValue(-toMoney(kzEvaluateReportExpression(node.children[0], scope)));
+    case KzReportExprNode::Neg: {
+        const QVariant value = kzEvaluateReportExpression(node.children[0], scope);
+        return isNull(value) ? QVariant() : QVariant::fromValue(-toMoney(value));
+    }
     default:
         return arithmetic(node.kind, kzEvaluateReportExpression(node.children[0], scope),
                           kzEvaluateReportExpression(node.children[1], scope));
@@ -377,12 +388,10 @@ QString kzReportPlainText(const QVariant &value)
         return QString();
     if (value.metaType() == QMetaType::fromType<KzMoney>())
         return value.value<KzMoney>().toString();
-    if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float) {
-        const double d = value.toDouble();
-        if (std::abs(d) < 1e15)
-            return KzMoney::fromDouble(d).toString();
-        return QString::number(d, 'g', 15);
-    }
+    // A floating field is no amount: it prints as the double it is, whatever
+    // its size (money's range ends near 9.2e14).
+    if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
     if (value.metaType().id() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return value.toString();

@@ -290,6 +290,11 @@ private:
         if (!size.isValid() || size.width() > KzReportLimits::MaxImagePixels
             || size.height() > KzReportLimits::MaxImagePixels)
             badImage();
+        // Many small files can still decode to gigabytes: the template's
+        // pictures share one budget, counted before each is decoded.
+        m_imagePixels += qint64(size.width()) * size.height();
+        if (m_imagePixels > KzReportLimits::MaxTotalImagePixels)
+            badImage();
         QImage image = reader.read();
         if (image.isNull())
             badImage();
@@ -324,6 +329,7 @@ private:
 
     QXmlStreamReader m_xml;
     int m_objects = 0;
+    qint64 m_imagePixels = 0;
 };
 
 void writeObject(QXmlStreamWriter &w, const KzReportObject &o)
@@ -468,6 +474,16 @@ int KzReportTemplate::objectCount() const
     int n = 0;
     for (const KzReportBand &b : bands)
         n += int(b.objects.size());
+    return n;
+}
+
+qint64 KzReportTemplate::imagePixels() const
+{
+    qint64 n = 0;
+    for (const KzReportBand &b : bands)
+        for (const KzReportObject &o : b.objects)
+            if (o.kind == KzReportObjectKind::Image)
+                n += qint64(o.image.width()) * o.image.height();
     return n;
 }
 

@@ -79,6 +79,9 @@ struct KzReportLimits
     static constexpr int MaxExpressionLength = 1000;
     static constexpr int MaxExpressionDepth = 16;
     static constexpr int MaxImagePixels = 2048; // per side
+    // Decoded pixels of all the template's pictures together (four of the
+    // largest): each costs four bytes once decoded, whatever its file size.
+    static constexpr qint64 MaxTotalImagePixels = 4LL * MaxImagePixels * MaxImagePixels;
     static constexpr qsizetype MaxImageBytes = 1024 * 1024;
     static constexpr int MaxAliases = 4000;
     static constexpr int MaxVariables = 200;
@@ -104,6 +107,8 @@ public:
     QByteArray toXml() const;
 
     int objectCount() const;
+    // Decoded pixels of all its pictures (what MaxTotalImagePixels bounds).
+    qint64 imagePixels() const;
     // The first band of a kind, or null.
     const KzReportBand *band(KzBandKind kind) const;
 };

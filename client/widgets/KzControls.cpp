@@ -370,14 +370,6 @@ bool TKzListView::Sorted() const
     return header()->isSortIndicatorShown();
 }
 
-// ---- TKzDateEdit
-
-TKzDateEdit::TKzDateEdit(QWidget *parent) : QDateEdit(parent)
-{
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-}
-
 // ---- TKzDBCurrencyEdit
 
 TKzDBCurrencyEdit::TKzDBCurrencyEdit(QWidget *parent) : QLineEdit(parent), KzDataAware(this)

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzFieldBinding.h"
 #include "client/widgets/KzFormHost.h"
 
@@ -223,13 +223,6 @@ class TKzDBEdit : public QLineEdit, public KzDataAware
     Q_OBJECT
 public:
     explicit TKzDBEdit(QWidget *parent = nullptr) : QLineEdit(parent), KzDataAware(this) {}
-};
-
-class TKzDateEdit : public QDateEdit
-{
-    Q_OBJECT
-public:
-    explicit TKzDateEdit(QWidget *parent = nullptr);
 };
 
 class TKzDBDateEdit : public TKzDateEdit, public KzDataAware

@@ -10,6 +10,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDataSource.h"
+#include "client/widgets/KzDateEdit.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
 #include "common/types/KzWallClock.h"
@@ -26,6 +27,8 @@ KzFieldBinding::KzFieldBinding(QWidget *editor, KzDataSource *source, const QStr
         m_kind = Kind::Check;
     else if (qobject_cast<QComboBox *>(editor))
         m_kind = Kind::Combo;
+    else if (qobject_cast<TKzDateEdit *>(editor))
+        m_kind = Kind::DateBox;
     else if (qobject_cast<QDateEdit *>(editor))
         m_kind = Kind::Date;
     else if (qobject_cast<QDateTimeEdit *>(editor))
@@ -100,6 +103,16 @@ void KzFieldBinding::connectEditor()
             else
                 write(kzWallClock(value));
             (void)dt;
+        });
+        break;
+    }
+    case Kind::DateBox: {
+        auto *box = static_cast<TKzDateEdit *>(e);
+        connect(box, &TKzDateEdit::dateTimeChanged, this, [this, box](const QDateTime &value) {
+            if (!value.isValid())
+                write(QVariant());
+            else
+                write(box->showsTime() ? kzWallClock(value) : kzWallClock(value.date()));
         });
         break;
     }
@@ -236,6 +249,16 @@ void KzFieldBinding::refresh()
         }
         value = kzWallClock(value);
         dt->setDateTime(value.isValid() ? value : kzWallClock(kNoDate));
+        break;
+    }
+    case Kind::DateBox: {
+        QDateTime value;
+        try {
+            value = f && !f->IsNull() ? f->AsDateTime() : QDateTime();
+        } catch (const KzError &) {
+            value = QDateTime(); // a text field holding no date shows empty
+        }
+        static_cast<TKzDateEdit *>(m_editor.data())->setDateTime(value);
         break;
     }
     case Kind::Check: {

@@ -38,7 +38,7 @@ Q_SIGNALS:
     void errorOccurred(const QString &message);
 
 private:
-    enum class Kind { Line, PlainText, RichText, Date, DateTime, Check, Combo };
+    enum class Kind { Line, PlainText, RichText, Date, DateTime, DateBox, Check, Combo };
     void connectEditor();
     void write(const QVariant &value);
     void writeText(const QString &text);

@@ -2,7 +2,11 @@
 
 #include "common/util/KzFileUtils.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFileIconProvider>
@@ -10,7 +14,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
 
 bool FormExists(const QString &name)
 {
@@ -63,4 +69,99 @@ void kzSetEditorReadOnly(QWidget *editor, bool readOnly)
         date->setReadOnly(readOnly);
     else
         editor->setEnabled(!readOnly);
+}
+
+QList<QWidget *> kzTabOrderByGrid(QGridLayout *grid)
+{
+    struct Placed
+    {
+        int row;
+        int column;
+        QWidget *widget;
+    };
+    QList<Placed> placed;
+    for (int i = 0; i < grid->count(); ++i) {
+        QWidget *w = grid->itemAt(i)->widget();
+        if (!w || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        placed.append({row, column, w});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    QList<QWidget *> order;
+    for (const Placed &p : placed)
+        order.append(p.widget);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    return order;
+}
+
+bool kzFocusFirstEditable(const QList<QWidget *> &editors)
+{
+    for (QWidget *w : editors) {
+        if (!w->isVisibleTo(w->window()) || kzEditorReadOnly(w))
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+class EnterPresses : public QObject
+{
+public:
+    EnterPresses(QWidget *editor, QAbstractButton *button) : QObject(editor), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_button) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_button->isEnabled()) {
+                m_button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+};
+} // namespace
+
+void kzEnterPresses(QWidget *editor, QAbstractButton *button)
+{
+    editor->installEventFilter(new EnterPresses(editor, button));
+}
+
+namespace {
+QList<QWidget *> pageOrder(QWidget *page)
+{
+    QList<QWidget *> order;
+    if (!page)
+        return order;
+    for (QGridLayout *grid : page->findChildren<QGridLayout *>())
+        order += kzTabOrderByGrid(grid);
+    return order;
+}
+} // namespace
+
+void kzArrangePageKeys(QTabWidget *pages, QAbstractButton *ok)
+{
+    for (int i = 0; i < pages->count(); ++i) {
+        const QList<QWidget *> order = pageOrder(pages->widget(i));
+        if (!order.isEmpty() && qobject_cast<QLineEdit *>(order.last()))
+            kzEnterPresses(order.last(), ok);
+    }
+}
+
+bool kzFocusFirstEditable(QTabWidget *pages)
+{
+    return kzFocusFirstEditable(pageOrder(pages->currentWidget()));
 }

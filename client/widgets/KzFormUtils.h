@@ -3,7 +3,12 @@
 #include <QIcon>
 #include <QString>
 
+#include <QList>
+
+class QAbstractButton;
 class QAbstractItemView;
+class QGridLayout;
+class QTabWidget;
 class QWidget;
 
 // Whether the application has a top-level window of exactly that object name
@@ -24,3 +29,19 @@ bool kzEditorReadOnly(const QWidget *editor);
 // Makes a data editor read-only where its kind has the notion (text, memo,
 // date boxes), otherwise disables it.
 void kzSetEditorReadOnly(QWidget *editor, bool readOnly);
+
+// The keyboard order of a page laid out in a grid: its editors row by row,
+// left to right, as the eye reads them (labels and other widgets that take no
+// focus are passed over). Sets that order and returns the editors in it.
+QList<QWidget *> kzTabOrderByGrid(QGridLayout *grid);
+// Focuses the first of `editors` the user can type into (shown, enabled, not
+// read-only); false when there is none.
+bool kzFocusFirstEditable(const QList<QWidget *> &editors);
+// Return or Enter in `editor` presses `button`, as in the last box of a form.
+void kzEnterPresses(QWidget *editor, QAbstractButton *button);
+
+// A dialog whose pages are grids of boxes: each page in reading order, and
+// Return in a page's last one-line box presses `ok`.
+void kzArrangePageKeys(QTabWidget *pages, QAbstractButton *ok);
+// Focuses the first box of the current page the user can type into.
+bool kzFocusFirstEditable(QTabWidget *pages);

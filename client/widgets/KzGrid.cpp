@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QAction>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -17,6 +18,15 @@
 #include "client/widgets/KzMoneyFormat.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
+
+namespace {
+
+// What opens a cell's editor while cells can be selected.
+constexpr QAbstractItemView::EditTriggers kCellEditTriggers =
+    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+    QAbstractItemView::SelectedClicked;
+
+} // namespace
 
 // ------------------------------------------------------------------ table view
 
@@ -79,8 +89,7 @@ TKzGrid::TKzGrid(QWidget *parent) : QWidget(parent)
     m_view->setWordWrap(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_view->setEditTriggers(kCellEditTriggers);
     m_footer = new KzGridFooter(m_model, m_header, this);
     m_footer->setVisible(false);
     m_navigator = new KzGridNavigator(this);
@@ -460,14 +469,18 @@ void TKzGrid::showFilterMenu(int logical)
                    [this, logical] { ShowFilterDialog(m_model->column(logical).name); });
     menu.addSeparator();
     const QStringList values = m_model->distinctValues(logical);
+    menu.setToolTipsVisible(true);
     for (const QString &value : values) {
-        const QString text = value.isEmpty() ? kzUiText(QStringLiteral("KzGrid_FilterBlanks")) : value;
-        menu.addAction(text, this, [this, logical, value] {
+        const QString text = value.isEmpty() ? kzUiText(QStringLiteral("KzGrid_FilterBlanks"))
+                                             : kzFilterItemText(value, menu.fontMetrics());
+        QAction *item = menu.addAction(text, this, [this, logical, value] {
             KzGridColumnFilter f;
             f.op = KzGridColumnFilter::Values;
             f.values.insert(value);
             m_model->setColumnFilter(logical, f);
         });
+        if (!value.isEmpty())
+            item->setToolTip(value);
     }
     const int x = m_header->sectionViewportPosition(logical) + m_header->sectionSize(logical) - KzGridHeader::kButtonWidth;
     menu.exec(m_header->viewport()->mapToGlobal(QPoint(x, m_header->height())));
@@ -499,6 +512,10 @@ void TKzGrid::setCellSelect(bool on)
 {
     m_cellSelect = on;
     m_view->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    // Whole rows chosen means no cell is edited in place (the option
+    // "CanGridEdit" off): a double click or a key press opens no editor and
+    // a click ticks no check box (KzGridDelegate).
+    m_view->setEditTriggers(on ? kCellEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
 void TKzGrid::setMultiSelect(bool on)
@@ -740,3 +757,9 @@ void TKzGrid::EndUpdate()
 }
 
 void SortLikeGridView(KzDataSet &dataSet, const TKzGrid &view) { SortLikeGridView(dataSet, view.sortFields()); }
+
+QString kzFilterItemText(const QString &value, const QFontMetrics &metrics, int maxWidth)
+{
+    QString text = metrics.elidedText(value.simplified(), Qt::ElideRight, maxWidth);
+    return text.replace(u'&', QStringLiteral("&&"));
+}

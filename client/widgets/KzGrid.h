@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
@@ -192,3 +193,9 @@ private:
 
 // Orders a dataset as the grid shows its rows.
 void SortLikeGridView(KzDataSet &dataSet, const TKzGrid &view);
+
+// The widest a value's item in a column's filter drop-down may be.
+inline constexpr int kzFilterItemMaxWidth = 360;
+// A value as an item of the filter drop-down: cut with "…" to `maxWidth`
+// pixels of `metrics`, "&" shown as itself rather than as a mnemonic.
+QString kzFilterItemText(const QString &value, const QFontMetrics &metrics, int maxWidth = kzFilterItemMaxWidth);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -166,7 +167,6 @@ public:
         lxw_datetime d = excelDate(date, time);
         check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(col), &d, f));
     }
-    void boolean(int row, int col, bool v) { check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(col), v, nullptr)); }
     void width(int col, double chars) { worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), chars, nullptr); }
     lxw_format *bold() const { return m_bold; }
     void check(lxw_error e)
@@ -204,8 +204,9 @@ void writeSummary(Writer &w, const KzGridModel &model, int row, int col, int col
         w.text(row, col, model.summaryText(column, kind, first, last));
 }
 
-void writeGrid(Writer &w, const TKzGrid &grid)
+int writeGrid(Writer &w, const TKzGrid &grid)
 {
+    int dataRows = 0;
     const KzGridModel &model = *grid.model();
     const QHeaderView *header = grid.view()->horizontalHeader();
     const KzDataSet *ds = model.dataSet();
@@ -224,19 +225,21 @@ void writeGrid(Writer &w, const TKzGrid &grid)
         int field;
         KzFieldType type;
         lxw_format *format;
-        bool asText; // a display hook or a list editor decides the text
+        bool asText; // a list editor decides the text
     };
     QList<ColumnPlan> plan;
     for (int c : columns) {
         const KzGridColumn &col = model.column(c);
         const int field = model.fieldOf(c);
         const KzFieldType type = ds && field >= 0 ? ds->FieldDefs()[field].type : KzFieldType::String;
-        const bool asText = model.OnGetDisplayText || col.editor == KzGridEditor::ImageCombo;
+        const bool asText = col.editor == KzGridEditor::ImageCombo;
         lxw_format *format = nullptr;
         if (isNumeric(type))
             format = w.numberFormat(col.displayFormat);
         plan.append({c, field, type, format, asText});
     }
+    const QString yes = kzUiText(QStringLiteral("KzGrid_ExportTrue"));
+    const QString no = kzUiText(QStringLiteral("KzGrid_ExportFalse"));
     int row = 1;
     const std::vector<KzGridRow> rows = model.expandedRows();
     for (const KzGridRow &r : rows) {
@@ -249,6 +252,7 @@ void writeGrid(Writer &w, const TKzGrid &grid)
                 writeSummary(w, model, row, k, plan[k].column, model.column(plan[k].column).groupSummary, g.first,
                              g.last);
         } else if (r.kind == KzGridRowKind::Data) {
+            ++dataRows;
             for (int k = 0; k < plan.size(); ++k) {
                 const ColumnPlan &p = plan[k];
                 if (p.field < 0)
@@ -258,11 +262,24 @@ void writeGrid(Writer &w, const TKzGrid &grid)
                     w.text(row, k, model.cellText(r.index, p.column));
                     continue;
                 }
+                // A display hook that rewrites this cell's text (a code shown
+                // as its name) makes it a text; the cells it leaves alone keep
+                // their type.
+                if (model.OnGetDisplayText) {
+                    const QString plain = model.valueText(r.index, p.column);
+                    QString shown = plain;
+                    model.OnGetDisplayText(r.index, model.column(p.column), shown);
+                    if (shown != plain) {
+                        w.text(row, k, shown);
+                        continue;
+                    }
+                }
                 if (kzIsNull(v))
                     continue;
                 const KzGridColumn &col = model.column(p.column);
                 if (col.editor == KzGridEditor::Check || p.type == KzFieldType::Boolean) {
-                    w.boolean(row, k, v.toBool());
+                    // In the user's words, as the rest of the sheet.
+                    w.text(row, k, v.toBool() ? yes : no);
                 } else if (isNumeric(p.type)) {
                     w.number(row, k, numberOf(v), p.format);
                 } else if (p.type == KzFieldType::Date || p.type == KzFieldType::DateTime) {
@@ -291,6 +308,7 @@ void writeGrid(Writer &w, const TKzGrid &grid)
         for (int k = 0; k < plan.size(); ++k)
             writeSummary(w, model, row, k, plan[k].column, model.column(plan[k].column).footerSummary, 0,
                          model.filteredRowCount() - 1);
+    return dataRows;
 }
 
 } // namespace
@@ -302,7 +320,7 @@ QString kzExportFileName(const QString &chosen)
     return chosen + QStringLiteral(".xlsx");
 }
 
-void kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName)
+int kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName)
 {
     const QFileInfo target(fileName);
     auto failed = [&](const QString &reason) {
@@ -311,6 +329,7 @@ void kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName)
     // Written beside the target under a temporary name and moved over it
     // when complete, so a failure leaves no half file.
     QString temp;
+    int rows = 0;
     {
         QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                             QStringLiteral(".XXXXXX"));
@@ -321,7 +340,7 @@ void kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName)
     }
     try {
         Writer w(grid, temp);
-        writeGrid(w, grid);
+        rows = writeGrid(w, grid);
         w.check(w.close());
     } catch (const KzError &e) {
         QFile::remove(temp);
@@ -332,20 +351,35 @@ void kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName)
         QFile::remove(temp);
         throw failed(reason);
     }
+    return rows;
+}
+
+QString kzExportStartPath(const TKzGrid &grid)
+{
+    QString name = grid.ownerForm() ? grid.ownerForm()->windowTitle() : QString();
+    // A caption may hold characters a file name cannot.
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
+    name = name.trimmed();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return name.isEmpty() ? folder : QDir(folder).filePath(name + QStringLiteral(".xlsx"));
 }
 
 void ExportGrid(TKzGrid *grid)
 {
-    const QString chosen = QFileDialog::getSaveFileName(grid, QString(), QString(),
+    const QString chosen = QFileDialog::getSaveFileName(grid, QString(), kzExportStartPath(*grid),
                                                         kzUiText(QStringLiteral("MainForm_ExportToExcel")));
     if (chosen.isEmpty())
         return;
     const QString fileName = kzExportFileName(chosen);
+    int rows = 0;
     try {
-        kzExportGridToXlsx(*grid, fileName);
+        rows = kzExportGridToXlsx(*grid, fileName);
     } catch (const KzError &e) {
         KzClientMessages::showError(e.message());
         return;
     }
+    KzClientMessages::showInformation(kzUiText(QStringLiteral("KzGrid_Exported")).arg(rows));
     QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }

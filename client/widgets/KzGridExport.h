@@ -13,8 +13,15 @@ QString kzExportFileName(const QString &chosen);
 // every group expanded, group rows, group footers and the footer; numbers and
 // money as numbers in the column's display format, dates as dates. The file
 // appears whole or not at all: KzError (Chinese) on failure, nothing left.
-void kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName);
+// Returns the number of data rows written. A display hook that rewrites a
+// cell's text makes that cell a text.
+int kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName);
 
-// The export command: asks for a file, writes it and opens it with the
-// desktop's program for it. Cancelling does nothing; a failure is shown.
+// Where the export's save dialog starts: the user's documents folder (else
+// the home folder) and the caption of the grid's window as the file name.
+QString kzExportStartPath(const TKzGrid &grid);
+
+// The export command: asks for a file, writes it, says how many rows it
+// holds and opens it with the desktop's program for it. Cancelling does
+// nothing; a failure is shown.
 void ExportGrid(TKzGrid *grid);

@@ -109,6 +109,8 @@ public:
 
     // ---- texts and summaries
     QString cellText(int dataRow, int column) const;
+    // The cell's text before OnGetDisplayText has its say.
+    QString valueText(int dataRow, int column) const;
     QString groupText(int group) const;
     QVariant summaryValue(int column, KzSummaryKind kind, int first, int last) const;
     QString summaryText(int column, KzSummaryKind kind, int first, int last) const;
@@ -154,7 +156,6 @@ private:
     void onRecordChanged(int row);
     void onStateChanged();
     bool writeValue(int dataRow, int column, const QVariant &value, bool append);
-    QString valueText(int dataRow, int column) const;
 
     QPointer<KzDataSource> m_source;
     std::vector<Column> m_columns;

@@ -565,6 +565,14 @@ void KzGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     model->setData(index, value, Qt::EditRole);
 }
 
+bool KzGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index)
+{
+    if (!m_grid->cellSelect())
+        return false;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
 void KzGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto kind = KzGridRowKind(index.data(KzGridModel::RowKindRole).toInt());

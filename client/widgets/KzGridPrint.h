@@ -10,9 +10,15 @@ class TDM_ClientGridUI;
 // 6.35 mm from the paper's edge.
 void kzSetupGridPrinter(QPrinter &printer);
 
+// Landscape when the grid needs fewer pages that way, else portrait.
+void kzChooseGridOrientation(const TKzGrid &grid, QPrinter &printer);
+
 // Prints every row of the grid with every group expanded, the shown
 // columns' captions on top of each page, the title in the page header and
-// the page number in its footer. Returns the number of pages.
+// the page number in its footer. Each column is as wide as its caption and
+// its widest text need; columns that do not fit a page continue on further
+// pages in order (the pages of one block of rows first). Returns the number
+// of pages.
 int kzRenderGrid(const TKzGrid &grid, QPrinter &printer, const QString &title);
 
 // The print command: the print preview of the grid, from which the user

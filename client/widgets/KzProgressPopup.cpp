@@ -1,5 +1,7 @@
 #include "client/widgets/KzProgressPopup.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,6 +30,18 @@ KzProgressPopup::KzProgressPopup(const QString &text, QWidget *parent)
     layout->addWidget(m_label);
     layout->addWidget(m_bar);
     setMinimumWidth(320);
+    // Any window that shows while the popup is up is seen here first.
+    qApp->installEventFilter(this);
+}
+
+bool KzProgressPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched != this && isVisible()) {
+        const auto *window = qobject_cast<QWidget *>(watched);
+        if (window && window->isWindow() && window->windowModality() != Qt::NonModal)
+            hide();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void KzProgressPopup::setText(const QString &text)

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
@@ -63,6 +66,13 @@ void beginBusy(const QString &text)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// A box never opens under the busy notice, which stays on top.
+void hideBusyWindow()
+{
+    if (busyWindow())
+        busyWindow()->hide();
+}
+
 void endBusy()
 {
     if (!haveWidgets())
@@ -73,24 +83,30 @@ void endBusy()
 
 } // namespace
 
+std::unique_ptr<QMessageBox> kzMakeMessageBox(const QString &text, const QString &caption, KzClientMessages::Kind kind)
+{
+    const QMessageBox::Icon icon =
+        kind == KzClientMessages::Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
+    return std::make_unique<QMessageBox>(icon, captionOr(caption), text, QMessageBox::Ok);
+}
+
 void kzInstallMessageBoxes()
 {
     KzClientMessages::Presenter presenter;
     presenter.show = [](const QString &text, const QString &caption, KzClientMessages::Kind kind) {
         if (!canShowDialogs())
             return;
-        const QMessageBox::Icon icon =
-            kind == KzClientMessages::Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
-        QMessageBox box(icon, captionOr(caption), text, QMessageBox::Ok);
-        box.exec();
+        hideBusyWindow();
+        kzMakeMessageBox(text, caption, kind)->exec();
     };
     presenter.ask = [](const QString &text, const QString &caption) {
         if (!canShowDialogs()) {
             qWarning("%s: %s (answered No: no screen)", qUtf8Printable(caption), qUtf8Printable(text));
             return KzClientMessages::No;
         }
+        hideBusyWindow();
         const auto pressed =
-            QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            QMessageBox::question(nullptr, captionOr(caption), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         return pressed == QMessageBox::Yes ? KzClientMessages::Yes : KzClientMessages::No;
     };
     presenter.beginBusy = beginBusy;
@@ -126,6 +142,24 @@ void kzInstallWindowCaptions()
         widget->setWindowTitle(text);
         return true;
     });
+}
+
+bool kzInstallChineseLocale()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    static QTranslator *qtTexts = nullptr;
+    if (qtTexts)
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qWarning("KzClient: Qt's Chinese texts (qtbase_zh_CN) were not found; its dialogs speak English");
+        return false;
+    }
+    qtTexts = translator.release(); // lives as long as the program
+    QCoreApplication::installTranslator(qtTexts);
+    return true;
 }
 
 void kzInstallWidgetServices()

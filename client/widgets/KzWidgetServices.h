@@ -1,5 +1,13 @@
 #pragma once
 
+#include <QString>
+
+#include <memory>
+
+#include "client/core/KzClientMessages.h"
+
+class QMessageBox;
+
 // The widget faces of what client/core only asks for: message boxes and the
 // busy notice (KzClientMessages), the progress dialog of long work
 // (kzRunLongWork) and the captions of windows (TDM_CustomFieldForm). KzClient
@@ -8,5 +16,14 @@
 void kzInstallWidgetServices();
 
 void kzInstallMessageBoxes();
+// The box the application's messages show in: titled with `caption`, or with
+// the application's display name (the product's caption) when it is empty.
+std::unique_ptr<QMessageBox> kzMakeMessageBox(const QString &text, const QString &caption, KzClientMessages::Kind kind);
 void kzInstallLongWorkDialog();
 void kzInstallWindowCaptions();
+
+// Chinese (China) whatever the system's locale says: the default locale (month
+// and day names of calendars, numbers) and Qt's own texts (standard buttons,
+// file and print dialogs, context menus) from qtbase_zh_CN. False, with a line
+// in the log, when Qt's Chinese texts are not installed.
+bool kzInstallChineseLocale();

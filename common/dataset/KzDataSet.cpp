@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 #include "common/dataset/KzDataSetObserver.h"
 #include "common/dataset/KzFieldValue.h"
@@ -99,6 +100,21 @@ private:
     }
 };
 
+// What a tentative merge keeps: each merged row's status, place in the log
+// and original before the first tentative merge, and the rows whose deletion
+// was merged (out of the rows, not yet released).
+struct KzTentativeMerge
+{
+    struct Before
+    {
+        KzUpdateStatus status = KzUpdateStatus::Unmodified;
+        quint64 seq = 0;
+        KzRow original;
+    };
+    std::unordered_map<quint64, Before> before; // by record id
+    std::vector<KzRecord *> deleted;
+};
+
 namespace {
 constexpr int kMaxEventDepth = 64;
 
@@ -160,6 +176,7 @@ KzDataSet::~KzDataSet()
     m_observers.clear();
     for (KzDataSetObserver *o : observers)
         o->dataSetDestroyed();
+    dropTentativeMerge();
     for (KzRecord *rec : m_records)
         releaseRecord(rec);
 }
@@ -230,6 +247,7 @@ void KzDataSet::resetContent(const QList<KzFieldDef> &defs)
 
 void KzDataSet::clearRows()
 {
+    dropTentativeMerge();
     m_view.clear();
     for (KzRecord *rec : m_records)
         if (rec->alone)
@@ -1212,6 +1230,104 @@ void KzDataSet::MergeChangeLog()
     m_changeCount = 0;
 }
 
+void KzDataSet::MergeChangeLogTentatively()
+{
+    if (!Active() || m_changeCount == 0)
+        return;
+    if (!m_tentative)
+        m_tentative = std::make_unique<KzTentativeMerge>();
+    KzTentativeMerge &kept = *m_tentative;
+    for (KzRecord *rec : m_records) {
+        if (rec->status == KzUpdateStatus::Unmodified || kept.before.count(rec->id))
+            continue;
+        kept.before.emplace(rec->id, KzTentativeMerge::Before{rec->status, rec->seq,
+                                                              rec->status == KzUpdateStatus::Inserted
+                                                                  ? KzRow()
+                                                                  : originalRowOf(rec)});
+    }
+    std::erase_if(m_records, [&](KzRecord *r) {
+        if (r->status != KzUpdateStatus::Deleted)
+            return false;
+        r->status = KzUpdateStatus::Unmodified;
+        kept.deleted.push_back(r);
+        return true;
+    });
+    for (KzRecord *rec : m_records) {
+        if (rec->status == KzUpdateStatus::Unmodified)
+            continue;
+        rec->originalFromValues();
+        rec->status = KzUpdateStatus::Unmodified;
+    }
+    m_changeCount = 0;
+}
+
+void KzDataSet::ConfirmTentativeMerge()
+{
+    dropTentativeMerge();
+}
+
+void KzDataSet::dropTentativeMerge()
+{
+    if (!m_tentative)
+        return;
+    const std::unique_ptr<KzTentativeMerge> kept = std::move(m_tentative);
+    for (KzRecord *rec : kept->deleted)
+        releaseRecord(rec);
+}
+
+void KzDataSet::RevokeTentativeMerge()
+{
+    if (!m_tentative)
+        return;
+    const std::unique_ptr<KzTentativeMerge> kept = std::move(m_tentative);
+    const auto restoreOriginal = [](KzRecord *rec, const KzRow &original) {
+        rec->original() = original;
+        rec->ownOriginal = true;
+    };
+    // Deletions merged tentatively are pending again; a row that was new
+    // before the unit and deleted in it never reached the database.
+    for (KzRecord *rec : kept->deleted) {
+        const auto b = kept->before.find(rec->id);
+        if (b == kept->before.end() || b->second.status == KzUpdateStatus::Inserted) {
+            releaseRecord(rec);
+            continue;
+        }
+        restoreOriginal(rec, b->second.original);
+        // Back to its place in the load order, where CancelUpdates finds it.
+        const auto at = std::find_if(m_records.begin(), m_records.end(),
+                                     [rec](const KzRecord *r) { return r->loadOrder > rec->loadOrder; });
+        m_records.insert(at, rec);
+        setStatus(rec, KzUpdateStatus::Deleted);
+        if (b->second.status == KzUpdateStatus::Deleted)
+            rec->seq = b->second.seq;
+    }
+    std::vector<KzRecord *> gone;
+    for (KzRecord *rec : m_records) {
+        const auto b = kept->before.find(rec->id);
+        if (b == kept->before.end())
+            continue;
+        const KzTentativeMerge::Before &was = b->second;
+        if (was.status == KzUpdateStatus::Inserted) {
+            if (rec->status == KzUpdateStatus::Deleted) {
+                gone.push_back(rec);
+                continue;
+            }
+            setStatus(rec, KzUpdateStatus::Inserted);
+        } else {
+            restoreOriginal(rec, was.original);
+            if (rec->status != KzUpdateStatus::Deleted)
+                settleModified(rec);
+        }
+        if (was.status != KzUpdateStatus::Unmodified && rec->status != KzUpdateStatus::Unmodified)
+            rec->seq = was.seq;
+    }
+    for (KzRecord *rec : gone) {
+        setStatus(rec, KzUpdateStatus::Unmodified);
+        eraseRecord(rec);
+    }
+    notifyAll();
+}
+
 void KzDataSet::CancelUpdates()
 {
     if (!Active())
@@ -1305,6 +1421,20 @@ void KzDataSet::modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, b
         settleModified(rec);
         break;
     }
+}
+
+bool KzDataSet::RewriteByKey(const QString &keyField, const QVariant &key, const QVariantMap &values)
+{
+    requireBrowseForMirror();
+    KzRecord *rec = findLiveRecordByKey(keyField, key);
+    if (!rec)
+        return false;
+    rec->setValues(rowFromMap(values, rowOf(rec)));
+    settleModified(rec);
+    const int row = viewRowOf(rec);
+    if (row >= 0)
+        notifyRecord(row);
+    return true;
 }
 
 int KzDataSet::appendSettledRecord(const QVariantMap &values)

@@ -16,6 +16,7 @@
 class KzDataSetObserver;
 class KzFilter;
 struct KzRecord;
+struct KzTentativeMerge;
 struct KzSortKey;
 
 enum class KzDataSetState { Inactive, Browse, Edit, Insert };
@@ -132,6 +133,20 @@ public:
     // and deleted rows come back as loaded, appended rows disappear.
     void CancelUpdates();
 
+    // A merge inside a unit of work, which may still be rolled back: the
+    // changes are merged as by MergeChangeLog (a later save of the unit sends
+    // only what changed since), and what they were before is kept until
+    // ConfirmTentativeMerge (the unit committed) or RevokeTentativeMerge (it
+    // rolled back). After the revocation every change merged tentatively is
+    // pending again against the rows as they were before the first tentative
+    // merge, with the changes made since on top: a row added and then deleted
+    // is gone, a row changed back to its saved values has no change. Loading
+    // or emptying the dataset drops what was kept.
+    void MergeChangeLogTentatively();
+    void ConfirmTentativeMerge();
+    void RevokeTentativeMerge();
+    bool HasTentativeMerge() const { return m_tentative != nullptr; }
+
     // Record mirroring: changes applied as if they had been loaded, not logged,
     // with no dataset event. Values are matched to fields by name, ignoring
     // case; names the dataset lacks are passed over. Need browse state.
@@ -153,6 +168,11 @@ public:
     QVariantMap ValuesByKey(const QString &keyField, const QVariant &key) const; // empty on a miss
     bool ModifyUnloggedByKey(const QString &keyField, const QVariant &key, const QVariantMap &values);
     bool DeleteUnloggedByKey(const QString &keyField, const QVariant &key);
+    // Writes values into the row with the key as an edit posted there would,
+    // a logged change (a new row stays new), but with no event and the cursor
+    // where it is: for taking back what a save wrote into a row whose unit
+    // of work rolled back. Needs browse state; false when no row holds the key.
+    bool RewriteByKey(const QString &keyField, const QVariant &key, const QVariantMap &values);
     // A new last row that leaves the cursor where it is (it becomes current
     // only in a dataset that showed no row).
     void AppendUnloggedKeepingCurrent(const QVariantMap &values);
@@ -299,6 +319,8 @@ private:
     // change log
     quint64 m_nextSeq = 1;
     int m_changeCount = 0;
+    std::unique_ptr<KzTentativeMerge> m_tentative;
+    void dropTentativeMerge();
 
     // filter and order
     QString m_filterText;

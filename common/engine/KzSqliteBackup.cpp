@@ -1,6 +1,7 @@
 #include "common/engine/KzSqliteBackup.h"
 
 #include "common/types/KzError.h"
+#include "common/util/KzOwnerOnlyFiles.h"
 
 #include <QFile>
 
@@ -38,8 +39,18 @@ void kzSqliteOnlineBackup(const QString &source, const QString &destination)
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE)
             throw KzError(QString::fromUtf8(sqlite3_errstr(rc)));
+        // The copy of a write-ahead-log database is marked so too; a backup
+        // is one self-contained file, readable where no side file can be made.
+        char *err = nullptr;
+        if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(to.get()));
+            sqlite3_free(err);
+            throw KzError(message);
+        }
     } catch (const KzError &) {
-        QFile::remove(destination);
+        // A write that failed half way (a full disk) leaves SQLite's journal
+        // of the copy beside it; nothing of the copy may stay.
+        kzRemoveSqliteFileSet(destination);
         throw;
     }
 }

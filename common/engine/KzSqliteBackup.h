@@ -19,8 +19,10 @@ KzSqliteHandle kzOpenSqliteFile(const QString &path, int flags);
 
 // Copies the SQLite database `source` into the new file `destination` with
 // SQLite's online backup, so the copy is consistent while other connections
-// keep the source open and write to it. KzError with SQLite's message when
-// the copy fails; a partly written destination is then removed.
+// keep the source open and write to it. The destination may be a new empty
+// file made beforehand (so that its mode is chosen first); the copy is left in
+// rollback-journal mode, one file. KzError with SQLite's message when the copy
+// fails; the destination and its side files are then removed.
 void kzSqliteOnlineBackup(const QString &source, const QString &destination);
 
 // SQLite's "PRAGMA quick_check" on the file. KzError with the first problem

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMetaType>
 #include <QScopeGuard>
+#include <QtDebug>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "common/engine/KzDbValue.h"
+#include "common/engine/KzDeltaWriter.h"
+#include "common/engine/KzEngineLog.h"
 #include "common/engine/KzLiteStatements.h"
 #include "common/engine/KzPgStatements.h"
 #include "common/engine/KzSqlSplit.h"
@@ -31,6 +34,13 @@
 #include "common/types/KzWallClock.h"
 
 namespace {
+
+// A failed statement's message with the statement after it; the message of a
+// concurrent change stays as the user reads it.
+QString withStatement(const QString &message, const QString &suffix)
+{
+    return message == kzConcurrentChangeMessage() ? message : message + suffix;
+}
 
 // Every statement may run at most this long (the engine's command time-out).
 constexpr int kStatementTimeoutMs = 180 * 1000;
@@ -437,7 +447,8 @@ void refuseNulCharacter(const QString &text)
 // decimal would come back with other cents, so it is refused.
 void refuseInexactMoney(const KzMoney &m)
 {
-    if (KzMoney::fromDouble(m.toDouble()) != m)
+    KzMoney back;
+    if (!KzMoney::fromDouble(m.toDouble(), &back) || back != m)
         throw KzError(QStringLiteral("金额%1超出本地数据库能精确保存的范围！").arg(m.toString()));
 }
 
@@ -547,6 +558,20 @@ struct TKzDataBase::Pg
         return QString::fromUtf8(m).trimmed();
     }
 
+    // The message of a failed statement. A deadlock or a serialization
+    // failure means that another user's unit changed the same rows at the
+    // same moment: the user is told to refresh and try again, and the
+    // database's own text goes to the log.
+    QString failureOf(PGresult *r) const
+    {
+        const QString raw = lastError(r);
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        if (!state || (qstrcmp(state, "40P01") != 0 && qstrcmp(state, "40001") != 0))
+            return raw;
+        qCWarning(kzEngineLog).noquote() << "concurrent change:" << raw;
+        return kzConcurrentChangeMessage();
+    }
+
     // A statement's parameters as libpq takes them.
     struct Params
     {
@@ -598,7 +623,7 @@ struct TKzDataBase::Pg
                              params.formats.data(), 0);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const QString message = lastError(r);
+            const QString message = failureOf(r);
             const bool stalePlan = !name.isEmpty() && outdatedPlan(r);
             PQclear(r);
             if (stalePlan) {
@@ -667,7 +692,7 @@ struct TKzDataBase::Pg
                     r = run(st, dialect); // its first use runs unprepared
             } catch (const KzError &e) {
                 prepared = was;
-                throw KzError(e.message() + entry.errorSuffix);
+                throw KzError(withStatement(e.message(), entry.errorSuffix));
             }
             prepared = was;
             if (r) {
@@ -720,7 +745,7 @@ struct TKzDataBase::Pg
                         failure = e.message();
                     }
                 } else {
-                    failure = lastError(r) + entry.errorSuffix;
+                    failure = withStatement(failureOf(r), entry.errorSuffix);
                 }
             }
             PQclear(r);
@@ -1138,6 +1163,36 @@ struct TKzDataBase::Lite
 
 // ------------------------------------------------------------------ wrapper
 
+namespace {
+
+// A save on the embedded files commits each posted row on its own. With a
+// rollback journal every commit creates, syncs and deletes the journal and
+// syncs the file; with the write-ahead log a commit appends to the log and
+// syncs it once. synchronous=FULL keeps that sync at every commit, so a row
+// whose commit returned survives a crash of the program or of the machine
+// (NORMAL would lose the last commits on a power cut). The mode stays in the
+// file; a file that cannot take it (no room for the side files, a read-only
+// folder) keeps its journal and works as before. An empty file is left empty
+// (switching writes its first page): the start-up checks must still see it
+// as empty, and a database being created switches on its next connection.
+void useWriteAheadLog(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    const bool empty = sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == 0;
+    sqlite3_finalize(st);
+    if (empty)
+        return;
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        char *err = nullptr;
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, &err) != SQLITE_OK)
+            qWarning("SQLite: %s failed on %s: %s", pragma, sqlite3_db_filename(db, "main"), err ? err : "");
+        sqlite3_free(err);
+    }
+}
+
+} // namespace
+
 TKzDataBase::TKzDataBase(KzDialect dialect) : m_dialect(dialect) {}
 
 TKzDataBase::~TKzDataBase() = default;
@@ -1187,6 +1242,7 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
             sqlite3_free(err);
             throw KzError(message);
         }
+        useWriteAheadLog(lite->db);
         m_lite = std::move(lite);
     }
     m_depth = 0;
@@ -1412,7 +1468,7 @@ void TKzDataBase::execQueued(const QString &sql, const QVariantList &binds,
         try {
             affected = execPrepared(sql, binds);
         } catch (const KzError &e) {
-            throw KzError(e.message() + errorSuffix);
+            throw KzError(withStatement(e.message(), errorSuffix));
         }
         checked(affected);
         return;

@@ -37,19 +37,37 @@ std::optional<QString> kzAddressServiceGet(const QUrl &url, int timeoutMs)
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = manager.get(request);
+    // The answer is a short marked text: a service that sends more is cut
+    // off at the cap, so it can neither fill the memory nor hold the check.
+    reply->setReadBufferSize(kzAddressServiceMaxBodyBytes);
+    QByteArray body;
+    bool capped = false;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->read(kzAddressServiceMaxBodyBytes - body.size());
+        if (body.size() >= kzAddressServiceMaxBodyBytes) {
+            capped = true;
+            loop.quit();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    std::optional<QString> body;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
-        body = QString::fromUtf8(reply->readAll());
+    std::optional<QString> result;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (capped)
+        capped = status >= 200 && status < 300;
+    if (capped || (reply->isFinished() && reply->error() == QNetworkReply::NoError)) {
+        if (!capped)
+            body += reply->read(kzAddressServiceMaxBodyBytes - body.size());
+        result = QString::fromUtf8(body);
+    }
     reply->abort();
     reply->deleteLater();
-    return body;
+    return result;
 }
 
 QString kzAddressServiceMarkedText(const QString &response)

@@ -20,8 +20,12 @@ using KzQueryItems = QList<QPair<QString, QString>>;
 // not an http(s) URL.
 QUrl kzAddressServiceUrl(const QString &baseUrl, const QString &path, const KzQueryItems &query = {});
 
-// A plain GET of `url`; the body as text, or no value when the request fails
-// or takes longer than `timeoutMs`. Runs its own event loop, so it may be
+// The most of a reply body that is read: the answer is a few dozen bytes.
+inline constexpr qint64 kzAddressServiceMaxBodyBytes = 4096;
+
+// A plain GET of `url`; the body as text (its first
+// kzAddressServiceMaxBodyBytes, the rest never read), or no value when the
+// request fails or takes longer than `timeoutMs`. Runs its own event loop, so it may be
 // called on any thread that runs no other event loop work of its own.
 std::optional<QString> kzAddressServiceGet(const QUrl &url, int timeoutMs);
 

@@ -215,6 +215,11 @@ public:
     ~KzConnectionThread() override;
     void requestStop();   // under the dispatcher's mutex
     qint64 lastActivityMs() const { return m_lastActivityMs.load(std::memory_order_relaxed); }
+    const QString &peerAddress() const { return m_info.peerAddress; }
+    // Whether a session of the connection proved a user (and has not logged out).
+    bool proved() const { return m_proved.load(std::memory_order_relaxed); }
+    // Closed to make room for a new connection; under the dispatcher's mutex.
+    bool evicted = false;
 
 protected:
     void run() override;
@@ -234,6 +239,7 @@ private:
     // Written twice a call by this thread alone and read by connections():
     // no lock and no local-time conversion on the call's path.
     std::atomic<qint64> m_lastActivityMs;
+    std::atomic<bool> m_proved{false};
     qint64 m_lastSignalledMs = 0;
 };
 
@@ -273,6 +279,8 @@ public:
     };
     std::vector<Refusal> refusing;   // listener thread only
     QElapsedTimer clock;
+    qint64 lastEvictionLogMs = -60000; // listener thread only
+    int unloggedEvictions = 0;
 
     int listenFd = -1;
     int wakeFds[2] = {-1, -1};   // written by close() to end the listener's wait
@@ -297,6 +305,10 @@ public:
     void listen();
     void drainRefusals(const std::vector<pollfd> &polled);
     void accepted(int fd);
+    // Under the mutex: whether a new connection from the address may be
+    // served, closing a stranger's connection when that makes the room.
+    bool makeRoom(const QString &peerAddress);
+    int strangerShare() const { return qMax(1, maxConnections / 2); }
     void refuse(int fd);
     void reap();
 };
@@ -375,10 +387,7 @@ void TSocketDispatcher::Private::accepted(int fd)
     info.lastActivity = info.connectTime;
 
     std::unique_lock lock(mutex);
-    const auto fromPeer = std::count_if(rows.cbegin(), rows.cend(), [&](const auto &row) {
-        return row.second.peerAddress == info.peerAddress;
-    });
-    if (int(active.size()) >= maxConnections || fromPeer >= maxPerAddress) {
+    if (!makeRoom(info.peerAddress)) {
         lock.unlock();
         refuse(fd);
         return;
@@ -391,6 +400,69 @@ void TSocketDispatcher::Private::accepted(int fd)
 
     thread->start();
     threads.push_back(std::move(thread));
+}
+
+bool TSocketDispatcher::Private::makeRoom(const QString &peerAddress)
+{
+    // Connections that have not proved a user have a share of their own, half
+    // the table, so that only proven sessions can ever fill the server. When
+    // the share (or the table) is full, the newcomer takes the place of the
+    // oldest stranger of the address that holds the most strangers: a crowd
+    // from a few addresses makes room out of its own ranks, and a lone client
+    // among it is not pushed out by the crowd's reconnects.
+    struct Strangers
+    {
+        int count = 0;
+        quint64 oldestId = 0;
+        KzConnectionThread *oldest = nullptr;
+    };
+    // Closed connections leave as soon as their threads notice; a crowd that
+    // reconnects faster than that is refused rather than piling threads up.
+    if (int(active.size()) >= 2 * maxConnections)
+        return false;
+    std::map<QString, Strangers> strangersByAddress;
+    int live = 0, strangers = 0, fromPeer = 0;
+    for (const auto &[id, thread] : active) { // in the order of connecting
+        if (thread->evicted)
+            continue;
+        ++live;
+        if (thread->peerAddress() == peerAddress)
+            ++fromPeer;
+        if (thread->proved())
+            continue;
+        ++strangers;
+        Strangers &group = strangersByAddress[thread->peerAddress()];
+        if (group.count++ == 0) {
+            group.oldestId = id;
+            group.oldest = thread;
+        }
+    }
+    if (fromPeer >= maxPerAddress)
+        return false;
+    if (live < maxConnections && strangers < strangerShare())
+        return true;
+    if (strangers == 0)
+        return false;
+    const Strangers *crowd = nullptr;
+    for (const auto &[address, group] : strangersByAddress) {
+        if (!crowd || group.count > crowd->count
+            || (group.count == crowd->count && group.oldestId < crowd->oldestId))
+            crowd = &group;
+    }
+    KzConnectionThread *victim = crowd->oldest;
+    // A crowd that keeps reconnecting would write a line per connection.
+    ++unloggedEvictions;
+    if (clock.elapsed() - lastEvictionLogMs >= 60000) {
+        qWarning("KzAppServer: the connections without a proven user are at their limit; %d closed for newcomers "
+                 "(the last from %s, for one from %s)",
+                 unloggedEvictions, qUtf8Printable(victim->peerAddress()), qUtf8Printable(peerAddress));
+        lastEvictionLogMs = clock.elapsed();
+        unloggedEvictions = 0;
+    }
+    victim->evicted = true;
+    victim->requestInterruption();
+    victim->requestStop();
+    return true;
 }
 
 void TSocketDispatcher::Private::refuse(int fd)
@@ -473,6 +545,9 @@ void KzConnectionThread::run()
             sender.setInterpreter(&interpreter);
             interpreter.setSessionFactory(m_d->factory);
             interpreter.SetIPAddress(m_info.peerAddress);
+            // A proof (or a logout) counts from before its answer goes out,
+            // so the client's next connection already finds this one proven.
+            sender.setBeforeSend([&] { m_proved.store(interpreter.userProved(), std::memory_order_relaxed); });
 
             const int stallMs = int(qMin<qint64>(m_d->idleLimitMs(), std::numeric_limits<int>::max()));
             // Until a session proved a user the connection is a stranger: its
@@ -480,6 +555,7 @@ void KzConnectionThread::run()
             // connect, or from a logout).
             QDeadlineTimer proofDeadline(QDeadlineTimer::Forever);
             const auto followProof = [&] {
+                m_proved.store(interpreter.userProved(), std::memory_order_relaxed);
                 if (m_d->preLoginTimeoutMs <= 0 || interpreter.userProved())
                     proofDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
                 else if (proofDeadline.isForever())
@@ -543,6 +619,7 @@ void KzConnectionThread::run()
                 }
             }
             sender.setInterpreter(nullptr);
+            sender.setBeforeSend({});
         }   // the interpreter releases its sessions here, on this thread
 
         std::lock_guard lock(m_d->mutex);

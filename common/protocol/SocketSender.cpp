@@ -27,6 +27,8 @@ void KzTransportSender::awaitInput(const QDeadlineTimer &deadline)
 
 std::unique_ptr<TDataBlock> KzTransportSender::Send(TDataBlock &data, bool waitForResult)
 {
+    if (m_beforeSend)
+        m_beforeSend();
     m_transport.Send(data);
     if (!waitForResult)
         return nullptr;

@@ -2,6 +2,8 @@
 
 #include "common/protocol/DataBlockInterpreter.h"
 
+#include <functional>
+
 class QDeadlineTimer;
 class TSocketTransport;
 
@@ -18,6 +20,9 @@ public:
     // would be out of step when the late answer came.
     void setReplyTimeoutMs(int ms) { m_replyTimeoutMs = ms; }
     int replyTimeoutMs() const { return m_replyTimeoutMs; }
+    // Called before each block goes out, on the sending thread: the server
+    // notes there what the call it answers changed about the connection.
+    void setBeforeSend(std::function<void()> beforeSend) { m_beforeSend = std::move(beforeSend); }
 
     std::unique_ptr<TDataBlock> Send(TDataBlock &data, bool waitForResult) override;
 
@@ -27,4 +32,5 @@ private:
     TSocketTransport &m_transport;
     TDataBlockInterpreter *m_interpreter = nullptr;
     int m_replyTimeoutMs = -1;
+    std::function<void()> m_beforeSend;
 };

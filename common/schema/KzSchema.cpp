@@ -127,9 +127,14 @@ QString KzSchema::createTableStatement(const KzTableDef &table, KzDialect dialec
 
 QString KzSchema::createIndexStatement(const KzTableDef &table, const KzIndexDef &index)
 {
+    QStringList keys = index.columns;
+    if (index.ignoreCase) {
+        for (QString &key : keys)
+            key = QStringLiteral("lower(%1)").arg(key);
+    }
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, table.name,
-             index.columns.join(QStringLiteral(", ")));
+             keys.join(QStringLiteral(", ")));
 }
 
 QString KzSchema::addColumnStatement(const KzTableDef &table, const KzColumnDef &column, KzDialect dialect) const

@@ -31,6 +31,8 @@ struct KzIndexDef
     QString name;
     QStringList columns;
     bool unique = false;
+    // Over lower(column): answers the comparisons that ignore case.
+    bool ignoreCase = false;
 };
 
 struct KzTableDef

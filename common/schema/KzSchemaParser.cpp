@@ -333,11 +333,13 @@ void KzSchemaParser::tableLine(const QString &line)
             fail(QStringLiteral("expected \"unique index <Name> (<Column>, ...)\""));
     }
     if (words[0] == u"index") {
-        if (words.size() != 3)
-            fail(QStringLiteral("expected \"index <Name> (<Column>, ...)\""));
+        const bool ignoreCase = words.size() == 4 && words[3] == u"ignorecase";
+        if (words.size() != 3 && !ignoreCase)
+            fail(QStringLiteral("expected \"index <Name> (<Column>, ...) [ignorecase]\""));
         KzIndexDef index;
         index.name = words[1];
         index.unique = unique;
+        index.ignoreCase = ignoreCase;
         if (!KzSchemaText::isIdentifier(index.name))
             fail(QStringLiteral("\"%1\" is not a plain identifier").arg(index.name));
         if (m_indexNames.contains(index.name.toLower()))

@@ -9,3 +9,10 @@
 // blocks up to 32 MB come from the heap for the same reason. Call first thing
 // in main(), before the first allocation that matters.
 void kzTuneHeap();
+
+// Heap settings for the application server, which must give back what a
+// burst of clients took: few arenas (each connection thread would otherwise
+// keep an arena of its own, full of freed memory), blocks from 1 MB up in
+// mappings of their own that go back to the system when freed, and the top
+// of the heap returned beyond 8 MB. Call first thing in main().
+void kzTuneServerHeap();

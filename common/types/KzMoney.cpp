@@ -40,9 +40,24 @@ qint64 KzMoney::roundHalfAwayFromZero(__int128 numerator, __int128 denominator)
 
 KzMoney KzMoney::fromInteger(qint64 value) { return fromUnits(checkedUnits(__int128(value) * Scale)); }
 
+bool KzMoney::fromDouble(double value, KzMoney *out)
+{
+    // 2^63 is exact as a double; every double below it converts to qint64.
+    // The comparisons are false for NaN, so it is refused with the rest.
+    constexpr double kLimit = 9223372036854775808.0;
+    const double scaled = std::round(value * double(Scale));
+    if (!(scaled >= -kLimit && scaled < kLimit))
+        return false;
+    *out = fromUnits(qint64(scaled));
+    return true;
+}
+
 KzMoney KzMoney::fromDouble(double value)
 {
-    return fromUnits(qint64(std::llround(value * double(Scale))));
+    KzMoney m;
+    if (!fromDouble(value, &m))
+        outOfRange();
+    return m;
 }
 
 bool KzMoney::fromString(const QString &text, KzMoney *out) { return parse(text, false, out); }

@@ -25,8 +25,11 @@ public:
     static constexpr KzMoney fromUnits(qint64 units) { KzMoney m; m.m_units = units; return m; }
     // Whole numbers: 3 is 3.0000; KzError when beyond the range.
     static KzMoney fromInteger(qint64 value);
-    // Rounds half away from zero to the fourth decimal.
+    // Rounds half away from zero to the fourth decimal. KzError "金额超出范围"
+    // for NaN, an infinity or a value beyond the range (never a wrapped amount).
     static KzMoney fromDouble(double value);
+    // The same without throwing: false, `out` untouched, where fromDouble throws.
+    static bool fromDouble(double value, KzMoney *out);
     // Parses "-12.3456" style text ('.' as the point). More than four decimals
     // round half away from zero ("0.00005" is 0.0001). Returns false and leaves
     // `out` untouched on anything else, or when the amount is beyond the range.

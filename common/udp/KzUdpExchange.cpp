@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <zlib.h>
 
@@ -36,6 +37,18 @@ void KzUdpExchange::setPeer(const QHostAddress &address, quint16 port)
 bool KzUdpExchange::fromPeer(const KzDatagram &d) const
 {
     return d.port == m_peerPort && d.address.toIPv4Address() == m_peerAddress.toIPv4Address();
+}
+
+void KzUdpExchange::rememberStart(const QByteArray &firstChunk)
+{
+    m_starts[m_startCount++ % m_starts.size()] = qHash(firstChunk, 0);
+}
+
+bool KzUdpExchange::isEarlierStart(const QByteArray &firstChunk) const
+{
+    const size_t h = qHash(firstChunk, 0);
+    const size_t n = qMin(m_startCount, m_starts.size());
+    return std::find(m_starts.begin(), m_starts.begin() + n, h) != m_starts.begin() + n;
 }
 
 void KzUdpExchange::sendToPeer(const TDataHead &head)
@@ -77,7 +90,7 @@ bool KzUdpExchange::ReceiveDataHead(TDataHead &head, int timeoutMs, KzDatagram *
     for (;;) {
         const int left = timeoutMs - int(clock.elapsed());
         KzDatagram d;
-        if (left < 0 || !m_socket.receive(d, left))
+        if (left < 0 || stopped() || !m_socket.receive(d, left) || stopped())
             return false;
         if (!fromPeer(d)) {
             if (foreign) {
@@ -96,14 +109,17 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
     if (head.ThreadID != m_session || !KzUdpReassembly::isSoundChunk(head))
         return Step::Chunk;
     const bool starts = !m_assembly.inProgress() && head.PackCurrentCount == 1;
-    if (starts && !m_prevFirst.isEmpty() && head.GetBytes() == m_prevFirst
+    const QByteArray firstBytes = starts ? head.GetBytes() : QByteArray();
+    if (starts && m_peerNumbersRecords && isEarlierStart(firstBytes))
+        return Step::Chunk; // a late copy of an earlier record: it starts nothing
+    if (starts && !m_prevFirst.isEmpty() && firstBytes == m_prevFirst
         && m_sinceSendEnded.isValid() && m_sinceSendEnded.elapsed() < m_timing.staleWindowMs) {
         // A late copy of the last record's start (the peer repeated it before it
-        // learned that it arrived). A new record with the very same bytes is
-        // repeated by its sender and taken after the window.
+        // learned that it arrived). A new record with the very same bytes (a peer
+        // that does not number its records) is repeated by its sender and taken
+        // after the window.
         return Step::Chunk;
     }
-    const QByteArray firstBytes = starts ? head.GetBytes() : QByteArray();
     switch (m_assembly.feed(head)) {
     case KzUdpReassembly::Verdict::Take:
         if (starts)
@@ -116,6 +132,7 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
     case KzUdpReassembly::Verdict::Complete:
         answer(TDataHead::LastChunk, head);
         m_prevFirst = starts ? firstBytes : m_currentFirst;
+        rememberStart(m_prevFirst);
         m_prevLast = head;
         m_currentFirst.clear();
         record = m_assembly.takeRecord();
@@ -184,7 +201,10 @@ bool KzUdpExchange::SendService(const TDBService &record)
         while (!advanced) {
             const qint64 leftUs = deadlineUs - sinceSend.nsecsElapsed() / 1000;
             KzDatagram d;
-            if (leftUs <= 0 || !m_socket.receive(d, int((leftUs + 999) / 1000))) {
+            const bool received = leftUs > 0 && m_socket.receive(d, int((leftUs + 999) / 1000));
+            if (stopped())
+                return false;
+            if (!received) {
                 if (sinceSend.nsecsElapsed() / 1000 < deadlineUs)
                     continue;
                 const qint64 now = clock.elapsed();
@@ -230,8 +250,10 @@ bool KzUdpExchange::SendService(const TDBService &record)
                     continue;
                 }
                 if (k == total && head.Command == TDataHead::FirstChunk && KzUdpReassembly::isSoundChunk(head)
-                    && head.GetBytes() != m_prevFirst) {
+                    && !isEarlierStart(head.GetBytes())) {
                     // The peer answers already: our last chunk arrived, its 6 was lost.
+                    // (A late copy of an earlier record's start proves nothing: taken
+                    // for this, it would stop the resends of a chunk the peer lost.)
                     m_pending = head;
                     m_sinceSendEnded.start();
                     return true;
@@ -249,9 +271,10 @@ bool KzUdpExchange::ReceiveService(TDBService &record)
     QElapsedTimer clock;
     clock.start();
     qint64 lastProgressMs = 0;
+    const int answerLimitMs = m_timing.answerLimitMs >= 0 ? m_timing.answerLimitMs : m_timing.firstAckLimitMs;
     for (;;) {
         const qint64 now = clock.elapsed();
-        if (!m_assembly.inProgress() && now >= m_timing.firstAckLimitMs)
+        if (!m_assembly.inProgress() && now >= answerLimitMs)
             return false;
         if (m_assembly.inProgress() && now - lastProgressMs >= m_timing.progressLimitMs) {
             m_assembly.clear();
@@ -261,6 +284,8 @@ bool KzUdpExchange::ReceiveService(TDBService &record)
         TDataHead other;
         const qint64 heldBefore = m_assembly.held();
         const Step step = receiveStep(m_timing.waitMs, packed, other);
+        if (stopped())
+            return false;
         if (step == Step::Record) {
             record.Reset();
             UnpackService(packed, record);

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <array>
+#include <atomic>
 #include <optional>
 
 class TDBService;
@@ -23,6 +25,10 @@ struct KzUdpTiming
     int minRtoMs = 10;
     int maxRtoMs = 2000;
     int firstAckLimitMs = 60000;  // give up when nothing was acknowledged for this long
+    // Give up waiting for an answer that never began after this long; -1: as
+    // firstAckLimitMs. A client bounds the first acknowledgement (a server
+    // that is gone) more tightly than the answer (a server at work).
+    int answerLimitMs = -1;
     int progressLimitMs = 10000;  // give up when an exchange made no progress for this long
     // A copy of the last record's first chunk that arrives this soon after our
     // send ended is a late repeat, not a new record with the same bytes.
@@ -46,6 +52,17 @@ public:
     quint16 peerPort() const { return m_peerPort; }
     const KzUdpTiming &timing() const { return m_timing; }
     KzDatagramSocket &socket() { return m_socket; }
+
+    // Once *stop is set (and the socket interrupted), every wait of the
+    // exchange ends at once and sending or receiving fails.
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+    bool stopped() const { return m_stop && *m_stop; }
+    // Whether the peer proved a user: before that its records have the
+    // pre-proof caps (KzUdpReassembly).
+    void setPeerProven(bool proven) { m_assembly.setProven(proven); }
+    // The peer numbers its records, so no two of them have the same bytes:
+    // any copy of an earlier record's start is a late copy.
+    void notePeerNumbersRecords() { m_peerNumbersRecords = true; }
 
     // Waits up to timeoutMs for a datagram of the peer; true when one arrived
     // and was read into `head`. Datagrams of others go to `foreign` when given.
@@ -82,6 +99,8 @@ public:
 
 private:
     bool fromPeer(const KzDatagram &d) const;
+    void rememberStart(const QByteArray &firstChunk);
+    bool isEarlierStart(const QByteArray &firstChunk) const;
     Step handleChunk(const TDataHead &head, QByteArray &record);
     void noteRoundTrip(qint64 ms);
 
@@ -99,6 +118,12 @@ private:
     QByteArray m_currentFirst;
     TDataHead m_prevLast;
     QElapsedTimer m_sinceSendEnded; // the peer's repeats of its last record come soon after
+    // Fingerprints of the first chunks of the last records received: a late
+    // copy of any of them must never pass for the peer's next record.
+    std::array<size_t, 64> m_starts{};
+    size_t m_startCount = 0;
+    bool m_peerNumbersRecords = false;
+    const std::atomic<bool> *m_stop = nullptr;
 
     double m_srttMs = -1;
     int m_rtoMs;

@@ -20,10 +20,18 @@ public:
         Complete, // the record is whole: answer 6, then takeRecord()
     };
 
-    // Caps on what is held: per record, and over every reassembly of the process.
+    // Caps on what is held: per record, and over every reassembly of the process
+    // (the pre-proof share becomes a quarter of it).
     static void setLimits(qint64 perRecord, qint64 overall);
     static qint64 perRecordLimit();
     static qint64 heldOverall();
+    // The cap on one record of a peer that has not proven a user, on the wire
+    // and as its declared inflated length. What such peers hold together is
+    // capped at a quarter of the overall cap, so that they alone can never
+    // take all of it.
+    static void setPreProofRecordLimit(qint64 bytes);
+    static qint64 preProofRecordLimit();
+    static qint64 heldBeforeProof();
 
     KzUdpReassembly() = default;
     ~KzUdpReassembly();
@@ -39,6 +47,10 @@ public:
     QByteArray takeRecord();
     void clear();
 
+    // Whether the peer proved a user; a record under way keeps the caps it started with.
+    void setProven(bool proven) { m_proven = proven; }
+    bool proven() const { return m_proven; }
+
     bool inProgress() const { return m_count != 0; }
     qint64 held() const { return m_bytes.size(); }
     quint16 packCount() const { return m_count; }
@@ -46,7 +58,11 @@ public:
 private:
     void release();
 
+    bool startsWithinCaps(const TDataHead &head) const;
+
     QByteArray m_bytes;
     quint16 m_count = 0;
     bool m_complete = false;
+    bool m_proven = true;
+    bool m_chargedBeforeProof = false; // the record under way counts against the pre-proof share
 };

@@ -225,3 +225,31 @@ TEST(AddressReporter, AnUnreachableServiceCountsAsAnEmptyAnswer)
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_FALSE(outcomes.first().success);
 }
+
+TEST(AddressReporter, APlainHttpServiceIsLoggedOnceAsSendingTheAccountInTheClear)
+{
+    AddressServicePeer service;
+    service.ipAnswer = "rsl:203.0.113.5:rsl";
+    service.updateAnswer = "rsl:result:false:rsl"; // reported again at each check
+    const struct
+    {
+        const char *name;
+        QString primary;
+        QString second;
+        int warnings;
+    } cases[] = {
+        {"plain http", service.url(), QString(), 1},
+        {"https only", QStringLiteral("https://127.0.0.1:1/"), QString(), 0},
+        {"https and a plain http second", QStringLiteral("https://127.0.0.1:1/"), service.url(), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const KzAddressReportAccount account{c.primary, c.second, QStringLiteral("acct"), QStringLiteral("pw")};
+        LogCapture log;
+        KzAddressReporter reporter([account] { return account; });
+        runChecks(reporter, 3);
+        const QStringList warnings = log.text().split(u'\n').filter(QStringLiteral("in the clear"));
+        EXPECT_EQ(warnings.size(), c.warnings) << log.text().toStdString();
+        EXPECT_FALSE(log.text().contains(QStringLiteral("pw"))) << log.text().toStdString();
+    }
+}

@@ -15,11 +15,13 @@
 
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -378,3 +380,145 @@ TEST_P(DailyBackupKinds, ABackupFailingOnAFullFileSystemKeepsTheEarlierFile)
 }
 
 KZ_SERVER_KINDS(DailyBackupKinds);
+
+namespace {
+
+// The mode bits of a file as stat() reads them; -1 when it is missing.
+int modeOf(const QString &file)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+// A pg_dump on PATH that writes its archive's first bytes, says so and then
+// waits for the test before it ends: a dump slow enough to be looked at.
+class SlowFakeDump
+{
+public:
+    SlowFakeDump() : m_savedPath(qgetenv("PATH"))
+    {
+        const QString script = m_bin.filePath(QStringLiteral("pg_dump"));
+        QFile f(script);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "for a; do case \"$a\" in --file=*) out=\"${a#--file=}\";; esac; done\n"
+                "printf 'PGDMP' >> \"$out\"\n"
+                "touch \""
+                + QFile::encodeName(started())
+                + "\"\n"
+                  "i=0\n"
+                  "while [ ! -e \""
+                + QFile::encodeName(released())
+                + "\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                  "exit 0\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_savedPath);
+    }
+    ~SlowFakeDump() { qputenv("PATH", m_savedPath); }
+    QString started() const { return m_bin.filePath(QStringLiteral("started")); }
+    QString released() const { return m_bin.filePath(QStringLiteral("released")); }
+    bool waitStarted() const
+    {
+        for (int i = 0; i < 1000 && !QFileInfo::exists(started()); ++i)
+            QThread::msleep(10);
+        return QFileInfo::exists(started());
+    }
+    void release() const { QFile(released()).open(QIODevice::WriteOnly); }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_savedPath;
+};
+
+} // namespace
+
+TEST(DailyBackup, TheDumpIsOwnerOnlyFromItsFirstByte)
+{
+    QTemporaryDir folder;
+    QTemporaryDir dataFolder; // no KzData.kz: the PostgreSQL way
+    const QString path = folder.path() + QLatin1Char('/');
+    const KzServerConfig config =
+        KzServerConfig::fromValues({{QStringLiteral("ServerName"), QStringLiteral("127.0.0.1:1")},
+                                    {QStringLiteral("DBName"), QStringLiteral("kz_none")},
+                                    {QStringLiteral("BackupPath"), path}});
+    KzDailyBackup backup(config, dataFolder.path(), QTime(2, 0));
+    ASSERT_FALSE(backup.embedded());
+    const QString file = KzDailyBackup::backupFileName(path, QDate(2026, 3, 1));
+    SlowFakeDump dump;
+    QString failure;
+    std::thread run([&] { failure = messageOf([&] { backup.writeBackup(file); }); });
+    const bool started = dump.waitStarted();
+    // While the dump is being written: one temporary file, the owner's only.
+    const QStringList during = filesIn(folder.path());
+    const int modeDuring = during.size() == 1 ? modeOf(folder.filePath(during.first())) : -1;
+    dump.release();
+    run.join();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(during.size(), 1) << during.join(u' ').toStdString();
+    EXPECT_TRUE(during.first().endsWith(QStringLiteral(".tmp"))) << during.first().toStdString();
+    EXPECT_EQ(modeDuring, 0600);
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QFileInfo(file).fileName()});
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(contentOf(file), QByteArray("PGDMP"));
+}
+
+// A run killed half way leaves its temporary copy (owner-only, as above) and,
+// on the embedded database, SQLite's side files; the next start removes them
+// and nothing else.
+TEST(DailyBackup, WhatAKilledRunLeftIsRemovedAtTheNextStart)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/daily_");
+    const QStringList leftovers = {
+        "daily_MoravelBackup_2026-03-01.bak.0a1b2c3d.tmp", "daily_MoravelBackup_2026-03-01.bak.0a1b2c3d.tmp-journal",
+        "daily_MoravelBackup_2026-03-02.bak.ffee0011.tmp-wal", "daily_MoravelBackup_2026-03-02.bak.ffee0011.tmp-shm"};
+    const QStringList kept = {"daily_MoravelBackup_2026-02-28.bak", "MoravelBackup_2026-03-01.bak.0a1b2c3d.tmp",
+                              "notes.tmp", "daily_MoravelBackup_2026-03-01.bak.tmp"};
+    for (const QString &name : leftovers + kept)
+        writeFile(folder.filePath(name), "x");
+    KzDailyBackup backup(KzServerConfig::fromValues({{QStringLiteral("BackupPath"), path}}), folder.path(), QTime(2, 0),
+                         {}, [] { return at("2026-03-03 01:00:00.000"); });
+    backup.start(10);
+    backup.stop();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(filesIn(folder.path()), expected);
+}
+
+// A copy that fails half way (the file-size limit reached while SQLite has
+// spilled pages to the copy) leaves nothing: no copy, no "-journal".
+TEST(DailyBackup, AnEmbeddedCopyFailingHalfWayLeavesNoSideFile)
+{
+    ServerTestDb db(TKzDBType::Jet);
+    // Larger than SQLite's page cache, so the copy writes before it commits.
+    const QString filler = QString(2000, u'备');
+    db.exec(QStringLiteral("insert into Bulletin (Bulletin_ID, Bulletin_Text) with recursive s(i) as (select 1 union "
+                           "all select i + 1 from s where i < 1000) select 'filler-' || i, %1 from s")
+                .arg(db.p(1)),
+            {filler});
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1Char('/');
+    const QString file = KzDailyBackup::backupFileName(path, QDate(2026, 3, 1));
+    writeFile(file, "the earlier backup of the day");
+    KzDailyBackup backup(withSettings(db.config(), {{QStringLiteral("BackupPath"), path}}), db.dataFolder(),
+                         QTime(2, 0));
+    ASSERT_TRUE(backup.embedded());
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString message = messageOf([&] { backup.writeBackup(file); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
+    EXPECT_TRUE(message.startsWith(QStringLiteral("备份数据库失败："))) << message.toStdString();
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QFileInfo(file).fileName()});
+    EXPECT_EQ(contentOf(file), QByteArray("the earlier backup of the day"));
+}

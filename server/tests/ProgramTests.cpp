@@ -1,5 +1,6 @@
 #include "common/compress/KzCompress.h"
 #include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/TKzDataBase.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
 #include "common/settings/KzSecretBox.h"
@@ -28,6 +29,9 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -369,7 +373,107 @@ qint64 peakResidentKb(qint64 pid)
     return -1;
 }
 
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The UI texts, read as every client reads them at its start.
+QVariant readUiTexts(TSocketConnection &client)
+{
+    return client.GetData(QStringLiteral("DM_DataAccess_GetCustomField"), QVariantList{QStringLiteral("fieldname")},
+                          QVariantList{QStringLiteral("CustomField")}, QString(), QVariant());
+}
+
 } // namespace
+
+// A hundred clients come at once, read, and leave: the server gives the
+// memory of the burst back instead of keeping its busiest moment.
+TEST(Program, MemoryOfABurstIsGivenBack)
+{
+    Program program;
+    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    {
+        // Long UI texts make each answer weigh about half a megabyte.
+        TKzDataBase db(KzDialect::SQLite);
+        db.ConnectDB(program.file("KzData.kz"));
+        db.BeginTrans();
+        for (int i = 0; i < 2000; ++i)
+            db.exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
+                                   "(?1, 'CustomField', ?2, ?3)"),
+                    {QStringLiteral("BURST%1").arg(i), QStringLiteral("Burst_%1").arg(i), QString(120, QChar(0x6587))});
+        db.CommitTrans();
+    }
+    const quint16 port = freePort();
+    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "4"}, {"Protocol", "TCP"},
+                          {"MaxConnectionsPerAddress", "128"}});
+    auto server = program.start({"--daemon"});
+    ASSERT_TRUE(waitListening(port, *server)) << server->readAllStandardError().toStdString();
+    const qint64 pid = server->processId();
+    const auto connect = [port] {
+        auto client = std::make_unique<TSocketConnection>();
+        client->setAddress(QStringLiteral("127.0.0.1"));
+        client->setPort(port);
+        client->setServerName(QStringLiteral("KzAppServer.KzServer"));
+        client->Open();
+        return client;
+    };
+    // Clients on threads of their own, each reading the texts twice.
+    const auto clientsCome = [&](int threadCount, int clientsEach) {
+        std::atomic<int> failures{0};
+        std::mutex errorMutex;
+        QString error;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&] {
+                try {
+                    std::vector<std::unique_ptr<TSocketConnection>> clients;
+                    for (int c = 0; c < clientsEach; ++c)
+                        clients.push_back(connect());
+                    for (int round = 0; round < 2; ++round)
+                        for (auto &client : clients)
+                            failures += readUiTexts(*client).toByteArray().isEmpty() ? 1 : 0;
+                } catch (const KzError &e) {
+                    std::lock_guard lock(errorMutex);
+                    error = e.message();
+                    ++failures;
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        EXPECT_EQ(failures.load(), 0) << error.toStdString();
+    };
+    // A few clients first, so that every engine of the pool exists.
+    clientsCome(4, 1);
+    QThread::msleep(1500);
+    const qint64 beforeKb = residentKb(pid);
+
+    clientsCome(20, 5);
+    const qint64 peakKb = peakResidentKb(pid);
+
+    // The burst is over: the server settles within a few seconds.
+    qint64 afterKb = residentKb(pid);
+    QElapsedTimer settling;
+    settling.start();
+    while (afterKb > beforeKb + 24 * 1024 && settling.elapsed() < 8000) {
+        QThread::msleep(250);
+        afterKb = residentKb(pid);
+    }
+    std::cout << "KzAppServer resident memory: " << beforeKb / 1024 << " MB before 100 clients, peak "
+              << peakKb / 1024 << " MB, " << afterKb / 1024 << " MB " << settling.elapsed()
+              << " ms after they left" << std::endl;
+    EXPECT_LT(afterKb, beforeKb + 24 * 1024);
+
+    server->terminate();
+    ASSERT_TRUE(server->waitForFinished(20000));
+}
 
 // Zip bombs, a silent crowd and dribblers at once, while a real client logs
 // in and reads: the strangers are closed, the client is served, and the

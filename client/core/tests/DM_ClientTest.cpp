@@ -8,9 +8,12 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "ClientTestSupport.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientFiles.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/UDPConnection.h"
 #include "client/faces/KzAdminServices.h"
@@ -21,6 +24,21 @@
 #include "common/util/KzUtils.h"
 
 namespace {
+
+// The mode bits of a file or folder as stat() reads them; -1 when missing.
+int modeOf(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+}
 
 const QString kPublic = QString::fromLatin1(TDM_ClientForm::PublicAccountUserID);
 
@@ -175,6 +193,9 @@ TEST_P(ClientTest, TheNumberingQueriesFindTheHighestNumberOfTheSeries)
         // All nines is never the basis; other lengths are typed by hand.
         {{"P00000005", "P99999999", "P000000123", "P0000123"}, "P00000006"},
         {{"p00000011", "Q00000050", "P0000001X", "P00000003"}, "P00000012"},
+        // The prefix in other letters ranks by its tail, not by its letters.
+        {{"P00000010", "p00000005"}, "P00000011"},
+        {{"p00000010", "P00000020", "p00000030X"}, "P00000021"},
     };
     for (const Case &c : cases) {
         db().exec(QStringLiteral("delete from Product"));
@@ -286,13 +307,16 @@ TEST_P(ClientTest, TheLoginPurgesLogEntriesOlderThanThreeMonths)
             QStringLiteral("insert into SystemLog (SystemLog_ID, SystemLog_Time) values (%1, %2)").arg(p(1), p(2)),
             {NewGUIDText(), stamp(t)});
     };
-    log(now.addMonths(-4));
-    log(now.addMonths(-3).addSecs(-60));
-    log(now.addMonths(-3).addSecs(3600));
-    log(now.addDays(-1));
+    // The purge goes by the database's clock, not by the date the client
+    // sends (here the test's own `now`, a day in March 2026).
+    const QDateTime today = QDateTime::currentDateTime();
+    log(today.addMonths(-4));
+    log(today.addMonths(-3).addDays(-1));
+    log(today.addMonths(-3).addDays(1));
+    log(today.addDays(-1));
     logIn();
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from SystemLog where SystemLog_Time < %1").arg(p(1)),
-                         {stamp(now.addMonths(-3))}),
+                         {stamp(today.addMonths(-3))}),
               0);
     EXPECT_GE(db().count(QStringLiteral("select count(*) from SystemLog")), 2);
 }
@@ -463,6 +487,50 @@ TEST_P(ClientTest, FoldersInTheDataFolderAreMadeOnDemand)
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray("RIFF"));
     EXPECT_EQ(client->GetRecordDir(temp + QStringLiteral("missing.wav")), QString()) << "no path to nothing";
+    // The customers' calls are the owner's alone: the copy 0600 in a 0700
+    // folder, whatever the process's umask would give.
+    EXPECT_EQ(modeOf(copy), 0600);
+    EXPECT_EQ(modeOf(QFileInfo(copy).absolutePath()), 0700);
+}
+
+// Viewed documents and played recordings do not pile up: the temporary folder
+// is emptied when the client services end, and at start-up for what a crash
+// left (the program calls the same function then).
+TEST_P(ClientTest, TheTemporaryFolderIsEmptiedAtTheEndAndAtTheStart)
+{
+    if (GetParam() != TestRoad::LocalSqlite)
+        GTEST_SKIP() << "nothing depends on the road";
+    logIn();
+    const QString temp = client->GetTempDir();
+    ASSERT_FALSE(temp.isEmpty());
+    const auto fill = [&temp] {
+        for (const QString &name :
+             {QStringLiteral("合同.docx"), QStringLiteral(".hidden"), QStringLiteral("sub/call.wav")}) {
+            QDir().mkpath(QFileInfo(temp + name).absolutePath());
+            touch(temp + name);
+        }
+    };
+    fill();
+    // A link to a file outside: the link goes, the file it points to stays.
+    const QString outside = QDir(folder.path()).filePath(QStringLiteral("outside.txt"));
+    touch(outside);
+    ASSERT_TRUE(QFile::link(outside, temp + QStringLiteral("link.txt")));
+    const QString recordings = QDir(folder.path()).filePath(QStringLiteral("RecordFile"));
+    QDir().mkpath(recordings);
+    touch(recordings + QStringLiteral("/kept.wav"));
+
+    client.reset();
+    EXPECT_TRUE(QDir(temp).exists());
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(QFileInfo::exists(recordings + QStringLiteral("/kept.wav"))) << "only the temporary folder";
+
+    fill();
+    kzEmptyClientTempFolder(folder.path());
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+    kzEmptyClientTempFolder(QDir(folder.path()).filePath(QStringLiteral("none"))); // no folder: nothing to do
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ClientTest,

@@ -20,6 +20,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/faces/KzIMWindowsStandIn.h"
+#include "common/engine/KzSqliteBackup.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/settings/KzSecretBox.h"
@@ -375,6 +376,32 @@ TEST_P(BackupTest, ABackupRestoredGivesBackTheSameData)
         EXPECT_FALSE(dm.ConnectionForm()->LocalServer->isConnected());
     }
     EXPECT_EQ(rows(), QStringList{QStringLiteral("before")});
+}
+
+// A file to restore may be a live database in the write-ahead mode whose last
+// commits are still in its log beside it: the restore takes them too, and the
+// restored file is the owner's alone.
+TEST_P(BackupTest, ARestoreTakesWhatTheChosenFilesLogHolds)
+{
+    if (GetParam() != TKzDBType::Jet)
+        GTEST_SKIP() << "a file of the embedded database";
+    const QString chosen = folder.file(QStringLiteral("backups/chosen.kz"));
+    kzSqliteOnlineBackup(folder.file(QString::fromLatin1(kzLocalDatabaseFileName)), chosen);
+    TKzDataBase live(KzDialect::SQLite);
+    live.ConnectDB(chosen);
+    live.exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values (?1, 'ClientTest', ?2)"),
+              {NewGUIDText(), QStringLiteral("in the log")});
+    ASSERT_TRUE(QFileInfo(chosen + QStringLiteral("-wal")).size() > 0) << "the row waits in the log";
+
+    messages.answer = KzClientMessages::Yes;
+    {
+        TDM_DataAccessForm dm(folder.path());
+        EXPECT_TRUE(dm.ConnectionForm()->RestoreDB(chosen));
+    }
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("before"), QStringLiteral("in the log")}));
+    EXPECT_EQ(QFileInfo(folder.file(QString::fromLatin1(kzLocalDatabaseFileName))).permissions()
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST_P(BackupTest, AFileThatIsNoBackupIsRefusedAndChangesNothing)

@@ -9,6 +9,7 @@
 #include "ClientTestSupport.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzDatabaseFailure.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/UDPConnection.h"
 #include "common/dataset/KzDataSet.h"
@@ -233,24 +234,57 @@ TEST_P(NetworkRoadTest, WithTheSocketLostASaveRaisesAndKeepsItsChanges)
     EXPECT_EQ(testRows(), 0);
 }
 
-TEST_P(NetworkRoadTest, ReadsAskToReconnectAfterTheSocketWasLost)
+// A connection lost while the server still answers (a dropped line, a server
+// restarted) is opened again by the next read without a question, and the
+// new session is the user's: a save goes through.
+TEST_P(NetworkRoadTest, AReadReconnectsWithoutAskingWhileTheServerAnswers)
 {
     ASSERT_TRUE(logIn());
     loseConnection();
 
+    EXPECT_FALSE(readTestRows().fields.isEmpty());
+    EXPECT_TRUE(messages.questions.isEmpty());
+    EXPECT_TRUE(dm->roadOpen());
+    if (!udp())
+        EXPECT_NE(dm->FAppServer(), nullptr);
+    KzDataSet ds;
+    ds.setData(readTestRows());
+    appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
+    dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+    EXPECT_EQ(testRows(), 1);
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
+// A server that is gone: the reconnect question comes once, whatever keeps
+// reading, and the failures speak the UI's words, never the socket's.
+TEST_P(NetworkRoadTest, AServerThatIsGoneIsAskedAboutOnce)
+{
+    if (udp()) {
+        TUDPConnection &client = *dm->ConnectionForm()->UDPClient;
+        client.Timing.waitMs = 50;
+        client.Timing.initialRtoMs = 50;
+        client.Timing.firstAckLimitMs = 600;
+        client.Timing.progressLimitMs = 600;
+        dm->ConnectionForm()->road()->reopen();
+    }
+    ASSERT_TRUE(logIn());
+    server->stop();
+
     messages.answer = KzClientMessages::No;
-    const KzDataPacket none = readTestRows();
-    EXPECT_TRUE(none.fields.isEmpty());
+    const QString notConnected = dm->GetCustomFieldValue(QStringLiteral("DM_DataAccessForm_NotConnected"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        try {
+            EXPECT_TRUE(readTestRows().fields.isEmpty());
+        } catch (const KzError &e) {
+            EXPECT_EQ(e.message(), notConnected);
+        }
+    }
     ASSERT_EQ(messages.questions.size(), 1);
     EXPECT_EQ(messages.questions.first(), QStringLiteral("已经与服务器断开连接，是否重新连接？"));
-    EXPECT_EQ(messages.questionCaptions.first(), QStringLiteral("询问"));
-    EXPECT_EQ(dm->FAppServer(), nullptr);
-
-    messages.answer = KzClientMessages::Yes;
-    const KzDataPacket rows = readTestRows();
-    EXPECT_FALSE(rows.fields.isEmpty());
-    EXPECT_TRUE(udp() ? dm->ConnectionForm()->udpActive() : dm->ConnectionForm()->socketConnected());
-    EXPECT_EQ(messages.questions.size(), 3);
+    EXPECT_FALSE(dm->roadOpen());
+    // The clock of the status bar says so instead of asking the server.
+    EXPECT_FALSE(dm->knownServerTime().isValid());
 }
 
 // A unit of work whose connection was lost is over: the reconnect says so
@@ -380,6 +414,124 @@ TEST_P(RoadTest, AUnitOfWorkScopeRollsBackUnlessCommittedAndJoinsAnOpenUnit)
     EXPECT_EQ(testRows(), 2);
 }
 
+// What a unit saved shows as saved only once the unit committed: a unit
+// that rolls back (left without commit, or after a failed call) leaves every
+// dataset it saved with its changes pending as before, the same delta, and
+// a later save stores them.
+TEST_P(RoadTest, DatasetsSavedInAUnitShowAsSavedOnlyWhenItCommits)
+{
+    ASSERT_TRUE(logIn());
+    KzDataSet seed;
+    seed.setData(readTestRows());
+    appendRow(seed, QStringLiteral("keep"), QStringLiteral("10"));
+    appendRow(seed, QStringLiteral("gone"), QStringLiteral("x"));
+    dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&seed}, QString());
+
+    enum class End { LeftWithoutCommit, FailedCall, Commit };
+    const struct
+    {
+        const char *what;
+        End end;
+    } cases[] = {
+        {"left without commit", End::LeftWithoutCommit},
+        {"a later call failed", End::FailedCall},
+        {"committed", End::Commit},
+    };
+    const auto entries = [&] {
+        QStringList out;
+        const KzDataPacket rows = readTestRows();
+        for (const KzRow &row : rows.rows)
+            out << row.value(rows.fieldIndex(QStringLiteral("FieldValue"))).toString() + u'='
+                       + row.value(rows.fieldIndex(QStringLiteral("Entry"))).toString();
+        out.sort();
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KzDataSet ds;
+        ds.setData(readTestRows());
+        ASSERT_TRUE(ds.Locate(QStringLiteral("FieldValue"), QStringLiteral("keep")));
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Entry")).setValue(QStringLiteral("7"));
+        ds.Post();
+        appendRow(ds, QStringLiteral("new"), QStringLiteral("y"));
+        const int changes = ds.ChangeCount();
+        try {
+            KzUnitOfWork work(*dm);
+            dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+            EXPECT_EQ(ds.ChangeCount(), 0);
+            // Saved a second time in the unit: only what changed since goes.
+            ASSERT_TRUE(ds.Locate(QStringLiteral("FieldValue"), QStringLiteral("gone")));
+            ds.Delete();
+            dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+            // A dataset that goes before the unit ends is let alone.
+            {
+                KzDataSet brief;
+                brief.setData(readTestRows());
+                appendRow(brief, QStringLiteral("brief"), QStringLiteral("z"));
+                dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&brief}, QString());
+            }
+            if (c.end == End::FailedCall)
+                dm->ExecSQL(QStringLiteral("NoSuchQuery"), {}, {}, QString());
+            if (c.end == End::Commit)
+                work.commit();
+        } catch (const KzError &) {
+            EXPECT_EQ(c.end, End::FailedCall);
+        }
+        EXPECT_FALSE(dm->InWork());
+        if (c.end == End::Commit) {
+            EXPECT_EQ(ds.ChangeCount(), 0);
+            EXPECT_EQ(entries(), (QStringList{QStringLiteral("brief=z"), QStringLiteral("keep=7"), QStringLiteral("new=y")}));
+            continue;
+        }
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("gone=x"), QStringLiteral("keep=10")}));
+        EXPECT_EQ(ds.ChangeCount(), changes + 1) << "the edit, the new row and the deletion wait";
+        ASSERT_TRUE(ds.Locate(QStringLiteral("FieldValue"), QStringLiteral("keep")));
+        EXPECT_EQ(ds.UpdateStatus(), KzUpdateStatus::Modified);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Entry")).OldValue().toString(), QStringLiteral("10"));
+        // Given up, the dataset is as stored.
+        KzDataSet undone;
+        undone.CopyFrom(ds, true);
+        undone.CancelUpdates();
+        EXPECT_EQ(undone.RecordCount(), 2);
+        // Saved later, it stores exactly what the unit did not.
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("keep=7"), QStringLiteral("new=y")}));
+        // Back to the seed for the next case.
+        dm->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), {QStringLiteral("FieldName")}, {kField}, QString());
+        KzDataSet again;
+        again.setData(readTestRows());
+        appendRow(again, QStringLiteral("keep"), QStringLiteral("10"));
+        appendRow(again, QStringLiteral("gone"), QStringLiteral("x"));
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&again}, QString());
+    }
+}
+
+// The database's words never reach the user: a duplicate key is a
+// KzDatabaseFailure with the system's text, on every road.
+TEST_P(RoadTest, ADuplicateKeyIsReportedInTheSystemsWords)
+{
+    ASSERT_TRUE(logIn());
+    KzDataSet ds;
+    ds.setData(readTestRows());
+    appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));
+    dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+    const QString key = ds.FieldByName(QStringLiteral("Lookup_ID")).AsString();
+    appendRow(ds, QStringLiteral("b"), QStringLiteral("y"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Lookup_ID")).setValue(key);
+    ds.Post();
+    try {
+        dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
+        FAIL() << "the duplicate key was stored";
+    } catch (const KzDatabaseFailure &e) {
+        EXPECT_EQ(e.kind(), KzDatabaseFailure::Kind::DuplicateKey);
+        EXPECT_EQ(e.message(), dm->GetCustomFieldValue(QStringLiteral("DM_DataAccessForm_SaveFailed")));
+        EXPECT_FALSE(e.engineText().isEmpty());
+    }
+    EXPECT_EQ(ds.ChangeCount(), 1);
+}
+
 TEST_P(RoadTest, ThePasswordProofChecksTheStoredHash)
 {
     EXPECT_TRUE(dm->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
@@ -404,6 +556,10 @@ TEST_P(RoadTest, ShowUserOptionIsOnUnlessTheOptionSaysOtherwise)
 
 TEST_P(RoadTest, TheClockFollowsTheServer)
 {
+    // Known from the start, without a call: the status bar reads it.
+    const QDateTime known = dm->knownServerTime();
+    ASSERT_TRUE(known.isValid());
+    EXPECT_LE(qAbs(known.secsTo(kzWallClockNow())), 5);
     // The local wall clock (KzWallClock.h), on every road.
     const QDateTime before = kzWallClockNow().addSecs(-5);
     const QDateTime now = dm->GetDateTime();

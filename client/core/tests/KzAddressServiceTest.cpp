@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,103 @@ TEST(AddressService, TheAnswerIsTheAddressAfterIpInASuccessfulResult)
         SCOPED_TRACE(c.response);
         EXPECT_EQ(kzParseAddressServiceAnswer(QString::fromLatin1(c.response)), QString::fromLatin1(c.address));
     }
+}
+
+namespace {
+
+// A service that answers with a 10 MB body, sent as fast as the reader takes
+// it; counts what it could send before the reader went away.
+class FloodingServicePeer
+{
+public:
+    static constexpr qint64 BodyBytes = 10 * 1024 * 1024;
+
+    FloodingServicePeer()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_listen, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~FloodingServicePeer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listen);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    // Waits for the peer to finish; the body bytes it sent.
+    qint64 bodySent()
+    {
+        m_thread.join();
+        return m_sent;
+    }
+
+private:
+    void run()
+    {
+        pollfd p{m_listen, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0)
+            return;
+        const int s = ::accept(m_listen, nullptr, nullptr);
+        const int small = 64 * 1024;
+        ::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            pollfd q{s, POLLIN, 0};
+            if (::poll(&q, 1, 5000) <= 0)
+                break;
+            const ssize_t n = ::read(s, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+            + QByteArray::number(BodyBytes) + "\r\n\r\n";
+        (void)::send(s, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+        QByteArray chunk(64 * 1024, 'x');
+        const QByteArray answer("rsl:result:true;ip:127.0.0.1:rsl");
+        chunk.replace(0, answer.size(), answer);
+        while (m_sent < BodyBytes) {
+            pollfd q{s, POLLOUT, 0};
+            if (::poll(&q, 1, 5000) <= 0)
+                break;
+            const ssize_t n =
+                ::send(s, chunk.constData(), size_t(std::min<qint64>(chunk.size(), BodyBytes - m_sent)), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            m_sent += n;
+            if (m_sent == n)
+                chunk.fill('x'); // the answer once, at the start
+        }
+        ::close(s);
+    }
+
+    int m_listen = -1;
+    quint16 m_port = 0;
+    qint64 m_sent = 0;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(AddressService, AReplyBodyIsReadOnlyUpToTheCap)
+{
+    FloodingServicePeer peer;
+    const std::optional<QString> body =
+        kzAddressServiceGet(kzAddressServiceUrl(peer.url(), QStringLiteral("GetIP.aspx")), 20000);
+    ASSERT_TRUE(body.has_value());
+    EXPECT_LE(body->toUtf8().size(), kzAddressServiceMaxBodyBytes);
+    EXPECT_EQ(kzAddressServiceMarkedText(*body), QStringLiteral("result:true;ip:127.0.0.1"));
+    // The rest was never taken: the service could not send it all.
+    EXPECT_LT(peer.bodySent(), FloodingServicePeer::BodyBytes);
 }
 
 TEST(AddressService, TheAccountTravelsEncoded)

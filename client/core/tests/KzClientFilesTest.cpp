@@ -86,6 +86,37 @@ TEST(ClientFiles, OnlyTheMissingSettingsFileIsAddedBesideOtherFiles)
     EXPECT_FALSE(QFileInfo::exists(network.filePath(QStringLiteral("KzData.kz"))));
 }
 
+// Server settings changed beside the single-user database do nothing; they
+// are named so the start can say so. A fresh folder's own rows are not.
+TEST(ClientFiles, ServerSettingsBesideTheSingleUserFileAreNamed)
+{
+    const struct
+    {
+        const char *what;
+        QList<std::pair<const char *, const char *>> rows;
+        bool localDatabase;
+        QStringList named;
+    } cases[] = {
+        {"fresh folder", {}, true, {}},
+        {"server chosen", {{"ServerName", "crm.lan"}, {"ServerPort", "4000"}}, true,
+         {QStringLiteral("ServerName"), QStringLiteral("ServerPort")}},
+        {"UDP chosen", {{"Protocol", "UDP"}, {"UDPPort", "3600"}}, true,
+         {QStringLiteral("Protocol"), QStringLiteral("UDPPort")}},
+        {"same values typed again", {{"Protocol", "tcp"}, {"ServerName", "127.0.0.1"}}, true, {}},
+        {"no single-user file", {{"ServerName", "crm.lan"}}, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(kzPrepareClientDataFolder(dir.path()));
+        for (const auto &[name, value] : c.rows)
+            kzStoreUserConfig(dir.path(), QString::fromLatin1(name), QString::fromLatin1(value));
+        if (!c.localDatabase)
+            ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("KzData.kz"))));
+        EXPECT_EQ(kzIgnoredServerSettings(dir.path()), c.named);
+    }
+}
+
 TEST(ClientFiles, CheckFileNamesWhatIsMissing)
 {
     QTemporaryDir dir;
@@ -165,6 +196,27 @@ TEST_F(ClientProgram, SetConfigStoresARowAndSealsAccountPasswords)
     EXPECT_EQ(value("ServerName"), QStringLiteral("crm.example"));
     EXPECT_TRUE(value("CommonPassword").startsWith(QStringLiteral("kzenc1:")));
     EXPECT_FALSE(value("CommonPassword").contains(QStringLiteral("中转密码")));
+}
+
+// Setting a server where KzData.kz lies says at once, and at every start,
+// that the single-user file is used instead.
+TEST_F(ClientProgram, TheStartSaysWhenTheSingleUserFileWins)
+{
+    const QString folder = data.filePath(QStringLiteral("both"));
+    ASSERT_EQ(runClient(folder, runtime.path()).exitCode, 0);
+    QProcess set;
+    set.start(QStringLiteral(KZ_CLIENT_PATH),
+              {QStringLiteral("--data-dir"), folder, QStringLiteral("--set-config"), QStringLiteral("ServerName")});
+    ASSERT_TRUE(set.waitForStarted());
+    set.write("crm.example\n");
+    set.closeWriteChannel();
+    ASSERT_TRUE(set.waitForFinished(30000));
+    EXPECT_EQ(set.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(set.readAllStandardError()).contains(QStringLiteral("设置 ServerName 不起作用")));
+    const ProgramRun r = runClient(folder, runtime.path());
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("设置 ServerName 不起作用"))) << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("KzClient: connected (mode 3)"))) << r.log.toStdString();
 }
 
 TEST_F(ClientProgram, ASecondInstanceEndsSilently)

@@ -41,4 +41,19 @@ TEST(ServerClock, AFailedFetchIsRetriedAtTheNextRead)
     EXPECT_EQ(clock.read([&] { return server; }).date(), server.date());
 }
 
+// The status bar reads the estimate: it never fetches, and an invalidated
+// cache (the 30-second refresh, a failed fetch) still knows its offset.
+TEST(ServerClock, TheEstimateNeverFetches)
+{
+    KzServerClock clock;
+    EXPECT_FALSE(clock.estimate().isValid());
+    const QDateTime server(QDate(2024, 5, 6), QTime(7, 8, 9));
+    clock.read([&] { return server; });
+    clock.invalidate();
+    EXPECT_THROW(clock.read([]() -> QDateTime { throw KzError(QStringLiteral("断开")); }), KzError);
+    const QDateTime estimate = clock.estimate();
+    EXPECT_GE(estimate, server);
+    EXPECT_LT(estimate, server.addSecs(5));
+}
+
 } // namespace

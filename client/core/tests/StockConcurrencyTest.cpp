@@ -359,6 +359,54 @@ TEST_P(StockConcurrencyTest, TwoUnitsCheckingOneDocumentTheSecondWaitsAndIsRefus
     EXPECT_TRUE(sawReview);
 }
 
+// Units that touch serials without locking the product themselves: the
+// service locks it, so the second unit sees the first one's new serial row
+// and adds to it instead of appending a second row of the same number.
+TEST_P(StockConcurrencyTest, TwoUnitsAddingOneNewSerialMakeOneRow)
+{
+    KzDataSet lines;
+    makeLines(lines, {{kProduct, money("1"), money("5"), QStringLiteral("S-NEW")}});
+    auto addSerialInUnit = [&](StockSession &s, const std::function<void()> &afterRead) {
+        s.data->RunInWork([&] {
+            KzDataSet serials;
+            s.services->ReviewProduct_Serial(lines, serials, nullptr, true, QStringLiteral("1"));
+            if (afterRead)
+                afterRead();
+            s.data->UpdateData(QStringLiteral("Product_Serial"), QStringLiteral("Product_Serial_ID"), {&serials},
+                               QString());
+        });
+    };
+    std::atomic<bool> firstRead{false};
+    std::atomic<bool> secondStarting{false};
+    QString error;
+    std::thread a([&] {
+        try {
+            auto s = openSession();
+            addSerialInUnit(*s, [&] {
+                firstRead = true;
+                while (!secondStarting)
+                    std::this_thread::yield();
+                // Long enough for the second unit to read, were it not waiting.
+                QThread::msleep(300);
+            });
+        } catch (const KzError &e) {
+            error = e.message();
+            firstRead = true;
+        }
+    });
+    auto s = openSession();
+    while (!firstRead)
+        std::this_thread::yield();
+    secondStarting = true;
+    addSerialInUnit(*s, {});
+    a.join();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const KzDataPacket rows = queryDb(
+        db(), QStringLiteral("select Product_Serial_Num from Product_Serial where Product_Serial_Name='S-NEW'"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows[0][0].toInt(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, StockConcurrencyTest,
                          ::testing::Values(Mode::TcpPostgres, Mode::LocalPostgres, Mode::TcpSqlite),
                          [](const ::testing::TestParamInfo<Mode> &info) {

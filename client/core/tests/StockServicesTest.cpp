@@ -58,6 +58,8 @@ TEST(SerialText, ACountThatIsNoWholeNumberNamesTheItem)
 TEST(AverageCost, IsExactAndRoundsHalfAwayFromZeroOnce)
 {
     EXPECT_EQ(kzAverageCost(money("5"), money("10"), money("10"), money("8")), money("6.5"));
+    EXPECT_EQ(kzAverageCost(money("100"), money("-10"), money("11"), money("10")), money("10"));
+    EXPECT_EQ(kzAverageCost(money("100"), money("0"), money("3"), money("7.25")), money("7.25"));
     EXPECT_EQ(kzAverageCost(money("0"), money("1"), money("1"), money("0.0001")), money("0.0001"));
     EXPECT_EQ(kzAverageCost(money("0"), money("1"), money("1"), money("-0.0001")), money("-0.0001"));
     EXPECT_EQ(kzAverageCost(money("10"), money("3"), money("0"), money("99")), money("10"));
@@ -292,7 +294,12 @@ TEST_P(StockServicesTest, UpdateCostAveragesByTheTable)
     const Case cases[] = {
         {"weighted", "5", "10", true, {{"10", "8"}}, KzStockServices::InPrice::LineCost, "6.5"},
         {"no stock before", "5", "0", true, {{"3", "8"}}, KzStockServices::InPrice::LineCost, "8"},
-        {"stock -5, q 5: skipped", "5", "-5", true, {{"5", "8"}}, KzStockServices::InPrice::LineCost, "5"},
+        // No stock to average with: the in-price is the cost.
+        {"stock -5 receiving 5", "5", "-5", true, {{"5", "8"}}, KzStockServices::InPrice::LineCost, "8"},
+        {"stock -10 receiving 11", "100", "-10", true, {{"11", "10"}}, KzStockServices::InPrice::LineCost, "10"},
+        {"stock -4.9999 receiving 5", "100", "-4.9999", true, {{"5", "1"}}, KzStockServices::InPrice::LineCost, "1"},
+        {"negative, then positive in one call", "100", "-2", true, {{"2", "4"}, {"2", "8"}},
+         KzStockServices::InPrice::LineCost, "8"},
         {"not stocked", "5", "10", false, {{"10", "8"}}, KzStockServices::InPrice::LineCost, "5"},
         {"same product twice", "5", "10", true, {{"10", "8"}, {"10", "8"}}, KzStockServices::InPrice::LineCost, "7"},
         {"current cost", "5.1234", "10", true, {{"7", "99"}}, KzStockServices::InPrice::CurrentCost, "5.1234"},
@@ -420,6 +427,37 @@ TEST_P(StockServicesTest, AFailedCallLeavesTheUnitRefusingCallsUntilItIsRolledBa
     EXPECT_EQ(count(QStringLiteral("select count(*) from Product_Num where Product_ID='P1'")), 1);
 }
 
+TEST_P(StockServicesTest, AUnitLocksItsProductsInKeyOrderOnly)
+{
+    for (const char *id : {"P1", "P2", "P3"})
+        addProduct(*db, QString::fromLatin1(id), QStringLiteral("商品"), money("5"));
+    KzDataSet lines;
+    makeLines(lines, {{QStringLiteral("P1"), money("1"), money("9")}});
+    const QString refusedP1 = QStringLiteral("程序错误：商品P1没有在本次事务开始时一次锁定（须按编号顺序先锁定全部商品），操作已取消。");
+
+    session->road->BeginWork();
+    services().LockProducts({QStringLiteral("P2")});
+    // Held already, or after what is held: fine.
+    services().LockProducts({QStringLiteral("P3"), QStringLiteral("P2")});
+    // Before what is held: refused, by the services that touch it too.
+    EXPECT_EQ(errorOf([&] { services().LockProducts({QStringLiteral("P1")}); }), refusedP1);
+    EXPECT_EQ(errorOf([&] { services().UpdateCost(lines); }), refusedP1);
+    EXPECT_EQ(errorOf([&] { services().SaveChangeStorage(QStringLiteral("1"), lines, false); }), refusedP1);
+    KzDataSet serials;
+    makeLines(lines, {{QStringLiteral("P1"), money("1"), money("9"), QStringLiteral("S1")}});
+    EXPECT_EQ(errorOf([&] { services().ReviewProduct_Serial(lines, serials, nullptr, true, QStringLiteral("1")); }),
+              refusedP1);
+    // The refusals sent nothing: the unit works on.
+    services().GetProduct_Num_ID(QStringLiteral("P3"), QStringLiteral("1"));
+    session->road->CommitWork();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Product_Num where Product_ID='P3'")), 1);
+
+    // The next unit starts with nothing held.
+    session->road->BeginWork();
+    services().UpdateCost(lines);
+    session->road->RollbackWork();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, StockServicesTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
                          [](const ::testing::TestParamInfo<Kind> &info) {
                              return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
@@ -450,6 +488,30 @@ TEST(StockServicesOnTheDataAccessModule, JoinAnOpenUnitAndRollBackWithIt)
     // On its own the service commits its own unit.
     services.GetProduct_Num_ID(QStringLiteral("P1"), QStringLiteral("1"));
     EXPECT_FALSE(dm.InWork());
+    EXPECT_EQ(folder.db->count(QStringLiteral("select count(*) from Product_Num")), 1);
+}
+
+TEST(StockServicesOnTheDataAccessModule, EachUnitLocksAfresh)
+{
+    MessageRecorder messages;
+    ClientFolder folder;
+    folder.makeJet();
+    addProduct(*folder.db, QStringLiteral("P1"), QStringLiteral("打印机"), money("5"));
+    addProduct(*folder.db, QStringLiteral("P2"), QStringLiteral("扫描仪"), money("5"));
+    TDM_DataAccessForm dm(folder.path());
+    ASSERT_TRUE(dm.roadOpen());
+    KzDataAccessStockData data(dm);
+    TestStockClient client;
+    client.data = &data;
+    KzStockServices services(client, data);
+    EXPECT_EQ(data.WorkNumber(), 0u);
+    dm.RunInWork([&] { services.LockProducts({QStringLiteral("P2")}); });
+    // P2 was the last unit's: this one may lock P1 first.
+    dm.RunInWork([&] {
+        EXPECT_NE(data.WorkNumber(), 0u);
+        services.LockProducts({QStringLiteral("P1")});
+        services.GetProduct_Num_ID(QStringLiteral("P2"), QStringLiteral("1"));
+    });
     EXPECT_EQ(folder.db->count(QStringLiteral("select count(*) from Product_Num")), 1);
 }
 

@@ -16,7 +16,10 @@
 #include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/udp/KzUdpExchange.h"
+#include "common/udp/KzUdpReassembly.h"
 #include "common/udp/KzUdpText.h"
+#include "common/udp/TDBService.h"
 #include "common/util/KzUtils.h"
 #include "server/KzServerRuntime.h"
 #include "server/TKzPoolerManager.h"
@@ -27,6 +30,7 @@
 #include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -392,15 +396,41 @@ TEST(UdpRoad, DatagramRefusals)
              p.send(TDataHead::Connect, 0, QStringLiteral("not-a-guid"), port);
              return p.next().Command == 0 && server.listener().sessionThreadCount() == 2;
          }},
-        {"sessions are bounded", [&] {
-             auto third = connected(server);
-             auto fourth = newClient(port);
-             fourth->setActive(true);
-             return third->Active() && !fourth->Active();
+        {"12 from another port of the client's machine, even with the session's ThreadID, is dropped", [&] {
+             Probe receiver;
+             receiver.send(TDataHead::RegisterIM, proven->ThreadID, QStringLiteral("张三"), port);
+             if (receiver.next().Command != TDataHead::RegisterIM)
+                 return false;
+             Probe otherPort;
+             otherPort.send(TDataHead::InstantMessage, proven->ThreadID,
+                            QStringLiteral("张三EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
+                            port);
+             return receiver.next().Command == 0 && otherPort.next().Command == 0;
          }},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(c.refused()) << c.rule;
+}
+
+// Sessions are bounded: a session that proved nothing gives way to a new
+// opening; a table of proven sessions refuses it.
+TEST(UdpRoad, SessionsAreBounded)
+{
+    TUDPServerConnection::Options options = UdpTestServer::defaults();
+    options.maxSessions = 2;
+    UdpTestServer server(TKzDBType::Jet, options);
+    auto first = connected(server);
+    ASSERT_TRUE(first->VerifyUser(kZhang.id, kZhang.password));
+    auto unproven = connected(server);
+    auto third = connected(server);
+    ASSERT_TRUE(third->Active());
+    ASSERT_TRUE(third->VerifyUser(kLi.id, kLi.password));
+    EXPECT_TRUE(eventually([&] { return server.listener().sessionThreadCount() == 2; })); // the unproven one ended
+    auto fourth = newClient(server.port());
+    fourth->setActive(true);
+    EXPECT_FALSE(fourth->Active());
+    EXPECT_EQ(first->GetVersion(2.69), 2);
+    EXPECT_EQ(third->GetVersion(2.69), 2);
 }
 
 TEST(UdpRoad, HandshakeByBroadcast)
@@ -661,15 +691,29 @@ public:
     void close() override { m_inner->close(); }
     void interrupt() override { m_inner->interrupt(); }
     QString errorString() const override { return m_inner->errorString(); }
-    bool receive(KzDatagram &d, int t) override { return m_inner->receive(d, t); }
+    bool receive(KzDatagram &d, int t) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_inner->receive(d, t - int(clock.elapsed()))) {
+            if (!dropIncoming || !dropIncoming(d))
+                return true;
+        }
+        return false;
+    }
     bool sendTo(const QByteArray &b, const QHostAddress &a, quint16 p) override
     {
+        if (dropOutgoing && dropOutgoing())
+            return true;
         {
             std::lock_guard lock(m_mutex);
             m_sent.push_back(KzDatagram{b, a, p});
         }
         return m_inner->sendTo(b, a, p);
     }
+    // Set by a test before the socket is used on another thread: what it loses.
+    std::function<bool(const KzDatagram &)> dropIncoming;
+    std::function<bool()> dropOutgoing;
     // The last first chunk of a record this socket sent.
     std::optional<KzDatagram> lastFirstChunk()
     {
@@ -848,4 +892,346 @@ TEST(UdpRoad, ServerStartsTheListenerForProtocolUdp)
     ASSERT_TRUE(c->Active());
     EXPECT_EQ(c->GetVersion(2.69), 2);
     runtime.stop();
+}
+
+namespace {
+
+// Every socket of the process records what it sends; the client's request
+// socket is the one that sent a 1.
+class RecordedSockets
+{
+public:
+    RecordedSockets()
+        : m_guard([this] {
+              auto s = std::make_unique<RecordingSocket>(kzNewPlainDatagramSocket());
+              std::lock_guard lock(m_mutex);
+              m_sockets.push_back(s.get());
+              return s;
+          })
+    {
+    }
+    RecordingSocket *client()
+    {
+        std::lock_guard lock(m_mutex);
+        for (RecordingSocket *s : m_sockets)
+            if (s->sentCommand(TDataHead::Connect))
+                return s;
+        return nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<RecordingSocket *> m_sockets;
+    FactoryGuard m_guard;
+};
+
+TDataHead header(const KzDatagram &d)
+{
+    TDataHead h;
+    h.GetbyData(d.bytes);
+    return h;
+}
+
+} // namespace
+
+// While a client connects, a socket on another machine answers for the
+// server in every form a session thread or the listener would: the client
+// greets nobody there and no record, no password, ever reaches it.
+TEST(UdpRoad, AThirdSocketCannotTakeTheSessionOver)
+{
+    Probe silentServer; // hears the client's 1 and never answers
+    Probe third(QHostAddress(QStringLiteral("127.0.0.2")));
+    std::atomic<bool> stop{false};
+    std::atomic<int> hellos{0};
+    std::atomic<int> chunks{0};
+    std::thread impostor([&] {
+        const quint16 thirdPort = third.socket->localPort();
+        while (!stop) {
+            KzDatagram d;
+            if (silentServer.socket->receive(d, 10) && header(d).Command == TDataHead::Connect) {
+                third.send(TDataHead::Address, 7, QString(), d.port);
+                for (const char *self : {"127.0.0.1", "127.0.0.2"})
+                    third.send(TDataHead::Address, 7,
+                               QStringLiteral("%1,%2,127.0.0.1,%3").arg(QLatin1String(self)).arg(thirdPort).arg(d.port), d.port);
+            }
+            if (!third.socket->receive(d, 10))
+                continue;
+            const TDataHead h = header(d);
+            if (h.Command == TDataHead::Hello) {
+                ++hellos;
+                third.send(TDataHead::HelloAnswer, 7, QString(), d.port);
+            } else if (h.Command >= TDataHead::FirstChunk && h.Command <= TDataHead::LastChunk) {
+                ++chunks;
+            }
+        }
+    });
+    KzUdpTiming timing = fastTiming();
+    timing.waitMs = 50;
+    timing.firstAckLimitMs = 500;
+    auto c = newClient(silentServer.socket->localPort(), timing);
+    c->setActive(true);
+    if (c->Active())
+        messageOf([&] { c->VerifyUser(kZhang.id, kZhang.password); });
+    stop = true;
+    impostor.join();
+    EXPECT_FALSE(c->Active());
+    EXPECT_EQ(hellos, 0);
+    EXPECT_EQ(chunks, 0);
+}
+
+// A 1 with someone else's address as its sender: that address gets no more
+// bytes than the forger sent, and nothing again once it stays silent.
+TEST(UdpRoad, AForgedOpeningEarnsAtMostItsOwnSize)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    Probe named; // the address the forged 1 names; it never answers
+    TDataHead opening;
+    opening.Command = TDataHead::Connect;
+    opening.setPayload(kzUdpEncodeText(NewGUIDText()));
+    const QByteArray forged = opening.GetBytes();
+    named.socket->sendTo(forged, QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(eventually([&] { return server.listener().sessionThreadCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return server.listener().sessionThreadCount() == 0; })); // the handshake gave up
+    qint64 bytes = 0;
+    int datagrams = 0;
+    KzDatagram d;
+    while (named.socket->receive(d, 50)) {
+        bytes += d.bytes.size();
+        ++datagrams;
+    }
+    std::printf("[ figures  ] a forged %lld-byte opening earned %d datagrams, %lld bytes\n",
+                static_cast<long long>(forged.size()), datagrams, static_cast<long long>(bytes));
+    EXPECT_LE(bytes, forged.size());
+}
+
+// 256 forged openings from one address, then a real client: it is served at
+// once, whether the forgeries come from another address or from its own.
+TEST(UdpRoad, ACrowdOfForgedOpeningsCannotHoldAClientOff)
+{
+    for (const char *forgerAddress : {"127.0.0.2", "127.0.0.1"}) {
+        TUDPServerConnection::Options options = UdpTestServer::defaults();
+        options.timing.waitMs = 1000; // a forged handshake would keep its place for 6 s
+        UdpTestServer server(TKzDBType::Jet, options);
+        Probe forger{QHostAddress(QString::fromLatin1(forgerAddress))};
+        for (int sent = 1; sent <= options.maxSessions; ++sent) {
+            forger.send(TDataHead::Connect, 0, NewGUIDText(), server.port());
+            if (sent % 32 == 0) // the listener has taken them all in (none lost in a full socket buffer)
+                ASSERT_TRUE(eventually([&] {
+                    return server.listener().sessionThreadCount() >= qMin(sent, options.maxUnprovenPerAddress);
+                }));
+        }
+        QElapsedTimer wait;
+        wait.start();
+        auto c = newClient(server.port()); // 16 rounds of 150 ms: gives up after 2.4 s
+        c->setActive(true);
+        std::printf("[ figures  ] 256 forged openings from %s: the client waited %lld ms\n", forgerAddress,
+                    static_cast<long long>(wait.elapsed()));
+        ASSERT_TRUE(c->Active()) << forgerAddress;
+        EXPECT_EQ(c->GetVersion(2.69), 2) << forgerAddress;
+        // The forgeries hold no more than their address's share.
+        EXPECT_TRUE(eventually([&] {
+            return server.listener().sessionThreadCount() <= options.maxUnprovenPerAddress + 1;
+        })) << forgerAddress;
+    }
+}
+
+namespace {
+
+// A session of the test's own, spoken datagram by datagram.
+class RawSession
+{
+public:
+    explicit RawSession(quint16 serverPort) : m_clientId(NewGUIDText())
+    {
+        m_probe.send(TDataHead::Connect, 0, m_clientId, serverPort);
+        KzDatagram d;
+        for (int i = 0; i < 20 && !m_threadId; ++i) {
+            if (!m_probe.socket->receive(d, 100))
+                continue;
+            const TDataHead h = header(d);
+            if (h.Command == TDataHead::Address && h.PackSize == 0) {
+                m_threadPort = d.port;
+                m_probe.send(TDataHead::Hello, 0, QString(), m_threadPort);
+            } else if (h.Command == TDataHead::HelloAnswer) {
+                m_threadId = h.ThreadID;
+            }
+        }
+        m_exchange = std::make_unique<KzUdpExchange>(*m_probe.socket, fastTiming());
+        m_exchange->setPeer(QHostAddress::LocalHost, m_threadPort);
+        m_exchange->setSession(m_threadId);
+    }
+    bool greeted() const { return m_threadId != 0; }
+
+    bool verify(const TestUser &user)
+    {
+        TDBService request;
+        request.ProcName = KzUdpProc::VerifyUser;
+        request.Params = {user.id, user.password};
+        request.ClientID = QStringLiteral("%1:%2").arg(m_clientId).arg(++m_sequence);
+        TDBService answer;
+        return m_exchange->SendService(request) && m_exchange->ReceiveService(answer) && answer.DBResult.toBool();
+    }
+
+    // Chunk k of a record of `count` chunks whose packed form declares
+    // `inflated` bytes; true when the session acknowledged it.
+    bool chunkTaken(quint16 count, quint16 k, qint32 inflated = 1000)
+    {
+        TDataHead chunk;
+        chunk.PackCount = count;
+        chunk.PackCurrentCount = k;
+        chunk.ThreadID = m_threadId;
+        chunk.Command = k == 1 ? TDataHead::FirstChunk : (k == count ? TDataHead::LastChunk : TDataHead::MiddleChunk);
+        QByteArray bytes(k == count ? 100 : TDataHead::MaxData, char('a' + k % 26));
+        if (k == 1)
+            qToLittleEndian<qint32>(inflated, bytes.data());
+        chunk.setPayload(bytes);
+        m_probe.socket->sendTo(chunk.GetBytes(), QHostAddress::LocalHost, m_threadPort);
+        KzDatagram d;
+        while (m_probe.socket->receive(d, 300)) {
+            const TDataHead h = header(d);
+            if ((h.Command == TDataHead::Acknowledge || h.Command == TDataHead::LastChunk) && h.PackCurrentCount == k)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    Probe m_probe;
+    QString m_clientId;
+    quint16 m_threadPort = 0;
+    quint32 m_threadId = 0;
+    quint64 m_sequence = 0;
+    std::unique_ptr<KzUdpExchange> m_exchange;
+};
+
+// Restores the process's reassembly caps.
+struct ReassemblyLimitsGuard
+{
+    qint64 perRecord = KzUdpReassembly::perRecordLimit();
+    qint64 preProofRecord = KzUdpReassembly::preProofRecordLimit();
+    ~ReassemblyLimitsGuard()
+    {
+        KzUdpReassembly::setLimits(perRecord, qint64(512) << 20);
+        KzUdpReassembly::setPreProofRecordLimit(preProofRecord);
+    }
+};
+
+} // namespace
+
+// Before the proof a record may be what a TCP block before the proof may be
+// (64 KiB on the wire and inflated), checked at its first chunk.
+TEST(UdpRoad, BeforeTheProofARecordHasTheTcpBudget)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    struct Case
+    {
+        const char *name;
+        bool proven;
+        quint16 chunks;
+        qint32 inflated;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"47 chunks (over 64 KiB) before the proof", false, 47, 1000, false},
+        {"2 chunks declaring 64 KiB + 1 inflated before the proof", false, 2, 65537, false},
+        {"a negative inflated length before the proof", false, 2, -5, false},
+        {"46 chunks declaring 64 KiB before the proof", false, 46, 65536, true},
+        {"100 chunks declaring 1 MiB after the proof", true, 100, 1 << 20, true},
+    };
+    for (const Case &c : cases) {
+        RawSession session(server.port());
+        ASSERT_TRUE(session.greeted()) << c.name;
+        if (c.proven)
+            ASSERT_TRUE(session.verify(kZhang)) << c.name;
+        EXPECT_EQ(session.chunkTaken(c.chunks, 1, c.inflated), c.taken) << c.name;
+    }
+}
+
+// Sessions that proved nothing hold together no more than a quarter of the
+// shared reassembly budget; a proven session still has the rest.
+TEST(UdpRoad, UnprovenSessionsCannotTakeTheSharedBudget)
+{
+    ReassemblyLimitsGuard restore;
+    const qint64 chunk = TDataHead::MaxData;
+    KzUdpReassembly::setLimits(restore.perRecord, 40 * chunk); // 10 chunks for the unproven
+    UdpTestServer server(TKzDBType::Jet);
+    RawSession first(server.port()), second(server.port()), proven(server.port());
+    ASSERT_TRUE(first.greeted() && second.greeted() && proven.greeted());
+    ASSERT_TRUE(proven.verify(kZhang));
+    int takenBeforeProof = 0;
+    for (quint16 k = 1; k <= 8; ++k)
+        takenBeforeProof += first.chunkTaken(45, k) ? 1 : 0;
+    for (quint16 k = 1; k <= 8; ++k)
+        takenBeforeProof += second.chunkTaken(45, k) ? 1 : 0;
+    EXPECT_EQ(takenBeforeProof, 10);
+    EXPECT_LE(KzUdpReassembly::heldBeforeProof(), 10 * chunk);
+    for (quint16 k = 1; k <= 30; ++k)
+        ASSERT_TRUE(proven.chunkTaken(100, k)) << k;
+}
+
+// The server resends an answer the client lost even when a late copy of an
+// earlier request of the client arrives meanwhile.
+TEST(UdpRoad, ALateCopyDuringALostAnswerDoesNotStopItsResends)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    RecordedSockets sockets;
+    std::atomic<bool> armed{true};
+    std::optional<KzDatagram> earlier;
+    KzUdpTiming timing = fastTiming();
+    timing.firstAckLimitMs = 1500; // how long the client waits for a lost answer
+    auto c = connected(server, timing);
+    ASSERT_TRUE(c->Active());
+    EXPECT_EQ(c->GetVersion(2.69), 2);
+    RecordingSocket *client = sockets.client();
+    ASSERT_NE(client, nullptr);
+    earlier = client->lastFirstChunk();
+    ASSERT_TRUE(earlier);
+    client->dropIncoming = [&](const KzDatagram &d) {
+        if (!armed || header(d).Command != TDataHead::FirstChunk)
+            return false;
+        armed = false; // the answer is lost, and the old request turns up again
+        client->resend(*earlier);
+        return true;
+    };
+    QDateTime now;
+    EXPECT_EQ(messageOf([&] { now = c->GetDateTime(); }), QString());
+    EXPECT_FALSE(armed);
+    EXPECT_TRUE(now.isValid());
+    EXPECT_TRUE(c->Active());
+    client->dropIncoming = nullptr;
+    EXPECT_EQ(c->GetVersion(2.69), 2);
+}
+
+// Stopping the server while a client vanished in the middle of an answer:
+// every exchange ends at once and the client's unit of work rolls back.
+TEST(UdpRoad, StoppingWithAVanishedClientIsQuick)
+{
+    TUDPServerConnection::Options options = UdpTestServer::defaults();
+    options.timing = KzUdpTiming(); // the road's own waits: a minute for an answer nobody takes
+    UdpTestServer server(TKzDBType::Jet, options);
+    RecordedSockets sockets;
+    std::atomic<bool> gone{false};
+    KzUdpTiming timing = fastTiming();
+    timing.firstAckLimitMs = 300;
+    auto c = connected(server, timing);
+    ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
+    c->BeginWork();
+    QString log;
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpVanished", "a"), log);
+    RecordingSocket *client = sockets.client();
+    ASSERT_NE(client, nullptr);
+    client->dropIncoming = [&](const KzDatagram &d) {
+        gone = gone || header(d).Command == TDataHead::FirstChunk; // the answer starts: the client is gone
+        return bool(gone);
+    };
+    client->dropOutgoing = [&] { return bool(gone); };
+    EXPECT_FALSE(messageOf([&] { c->GetDateTime(); }).isEmpty());
+    ASSERT_TRUE(gone);
+    QElapsedTimer stop;
+    stop.start();
+    server.listener().Close();
+    std::printf("[ figures  ] stopping with a client gone in the middle of an answer: %lld ms\n",
+                static_cast<long long>(stop.elapsed()));
+    EXPECT_LT(stop.elapsed(), 5000);
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpVanished")), 0);
 }

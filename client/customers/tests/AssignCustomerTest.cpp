@@ -74,6 +74,7 @@ TEST_P(AssignCustomerTest, ADepartmentListsItsUsersAndClearsTheChoice)
     form->show();
     QApplication::processEvents();
     kzGrabWidget(form, QStringLiteral("CustomerAssignForm"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("资料分配"));
 
     form->Department->setCurrentIndex(form->Department->findText(QStringLiteral("服务部")));
     EXPECT_EQ(form->User->currentIndex(), -1);

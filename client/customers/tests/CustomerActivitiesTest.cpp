@@ -317,6 +317,43 @@ TEST_P(CustomerActivitiesTest, ANewActivityWhoseSaveFailedIsSavedWithOneLinkWhen
     EXPECT_TRUE(dm->CanGetDetail);
 }
 
+// The customer's date of last contact, the activity and its link are one
+// unit: whichever part the database refuses, none is stored, the customer
+// row shows its stored date with nothing pending, and the user reads the
+// system's text, never the database's.
+TEST_P(CustomerActivitiesTest, ANewActivityIsSavedWhollyOrNotAtAll)
+{
+    for (const char *table : {"Cust_Active_List", "Cust_Active"}) {
+        SCOPED_TRACE(table);
+        messages.errors.clear();
+        failOn(QString::fromLatin1(table), QStringLiteral("insert"));
+        answerEditorWith(QStringLiteral("全有或全无"));
+        dm->NewCust_Active();
+        dropFailure(QString::fromLatin1(table), QStringLiteral("insert"));
+
+        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("数据库拒绝了这次保存，修改没有保存！")});
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_LastTime is not null")), 0);
+        EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_Name"), QStringLiteral("全有或全无")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_Active_List")), 3);
+        KzDataSet &customers = dm->CustomerDataSet;
+        EXPECT_EQ(customers.State(), KzDataSetState::Browse);
+        EXPECT_TRUE(customers.FieldByName(QStringLiteral("Cust_LastTime")).IsNull());
+        EXPECT_EQ(customers.ChangeCount(), 0);
+        EXPECT_EQ(links().ChangeCount(), 0);
+        EXPECT_EQ(links().RecordCount(), 2);
+        EXPECT_TRUE(dm->CanGetDetail);
+    }
+    // Then it is saved whole.
+    messages.errors.clear();
+    answerEditorWith(QStringLiteral("保存"));
+    dm->NewCust_Active();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_LastTime is not null")), 1);
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active_List"), QStringLiteral("Cust_Active_ID"),
+                   active("Cust_Active_ID").AsString()),
+              1);
+}
+
 TEST_P(CustomerActivitiesTest, ACallIsLoggedAsAnActivityAlsoWhenTheTabWasNeverShown)
 {
     dm->Cust_ActiveDataSet.Close();

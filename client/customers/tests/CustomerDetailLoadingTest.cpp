@@ -179,6 +179,103 @@ TEST_P(CustomerDetailLoadingTest, EveryTabLoadsItsQueryForTheCurrentCustomerOnly
     EXPECT_TRUE(dm->DocumentDataSet.IsEmpty());
 }
 
+TEST_P(CustomerDetailLoadingTest, AnEmptyListShowsNoDetailRowsNotEvenThoseOfNoCustomer)
+{
+    customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));
+    // Rows of every detail table that belong to no customer: the key null,
+    // or empty as some modules store a record without a party.
+    const auto s = [](const QString &prefix, const char *what) { return prefix + QString::fromLatin1(what); };
+    for (const auto &[prefix, key] : {std::pair{QStringLiteral("NULL-"), QVariant()},
+                                      std::pair{QStringLiteral("EMPTY-"), QVariant(QStringLiteral(""))}}) {
+        insert(QStringLiteral("Contact"), {{QStringLiteral("Contact_ID"), s(prefix, "K")},
+                                           {QStringLiteral("Cust_ID"), key},
+                                           {QStringLiteral("Contact_Name"), s(prefix, "K")}});
+        for (const auto &[what, done] : {std::pair{"A-OPEN", 0}, std::pair{"A-DONE", 1}}) {
+            insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), s(prefix, what)},
+                                                   {QStringLiteral("Cust_ID"), key},
+                                                   {QStringLiteral("Cust_Active_Name"), s(prefix, what)},
+                                                   {QStringLiteral("Cust_Active_Done"), done}});
+            insert(QStringLiteral("Cust_Active_List"), {{QStringLiteral("Cust_Active_List_ID"), s(prefix, what) + "-L"},
+                                                        {QStringLiteral("Cust_Active_ID"), s(prefix, what)},
+                                                        {QStringLiteral("Cust_ID"), key}});
+            // An activity of a contract of no customer.
+            insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), s(prefix, what) + "-CT"},
+                                                   {QStringLiteral("Cust_Active_Name"), s(prefix, what) + "-CT"},
+                                                   {QStringLiteral("Cust_Active_Done"), done}});
+            insert(QStringLiteral("Contract_ActiveList"),
+                   {{QStringLiteral("Contract_ActiveList_ID"), s(prefix, what) + "-CTL"},
+                    {QStringLiteral("Contract_ID"), s(prefix, "CT")},
+                    {QStringLiteral("Cust_Active_ID"), s(prefix, what) + "-CT"}});
+        }
+        insert(QStringLiteral("Contract"), {{QStringLiteral("Contract_ID"), s(prefix, "CT")},
+                                            {QStringLiteral("Cust_ID"), key},
+                                            {QStringLiteral("Contract_SerialNO"), s(prefix, "CT")}});
+        insert(QStringLiteral("Sale_Order"), {{QStringLiteral("Sale_Order_ID"), s(prefix, "S")},
+                                              {QStringLiteral("Cust_ID"), key},
+                                              {QStringLiteral("Sale_Order_SerialNO"), s(prefix, "S")}});
+        insert(QStringLiteral("Saleback_Order"), {{QStringLiteral("Saleback_Order_ID"), s(prefix, "B")},
+                                                  {QStringLiteral("Cust_ID"), key},
+                                                  {QStringLiteral("Saleback_Order_SerialNO"), s(prefix, "B")}});
+        for (int type = 0; type <= 2; ++type)
+            insert(QStringLiteral("Project"), {{QStringLiteral("Project_ID"), s(prefix, "P") + QString::number(type)},
+                                               {QStringLiteral("Cust_ID"), key},
+                                               {QStringLiteral("Project_Type"), type}});
+        insert(QStringLiteral("SalesForecast"), {{QStringLiteral("SalesForecast_ID"), s(prefix, "F")},
+                                                 {QStringLiteral("Cust_ID"), key}});
+        insert(QStringLiteral("Cust_User_List"), {{QStringLiteral("Cust_User_List_ID"), s(prefix, "U")},
+                                                  {QStringLiteral("Cust_ID"), key},
+                                                  {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
+        insert(QStringLiteral("Cust_Move"), {{QStringLiteral("Cust_ID"), key}, {QStringLiteral("New_User_Name"), s(prefix, "M")}});
+        insert(QStringLiteral("Expense"), {{QStringLiteral("Expense_ID"), s(prefix, "E")}, {QStringLiteral("Cust_ID"), key}});
+        insert(QStringLiteral("Quote"), {{QStringLiteral("Quote_ID"), s(prefix, "Q")}, {QStringLiteral("Quote_CustID"), key}});
+        insert(QStringLiteral("Consignment"), {{QStringLiteral("Consignment_ID"), s(prefix, "G")},
+                                               {QStringLiteral("Consignment_Cust_ID"), key}});
+        // A document of no customer, of a project and of a contract of no customer.
+        const struct
+        {
+            const char *doc, *table, *linkKey, *ownerKey;
+            QVariant owner;
+        } docs[] = {
+            {"D-CUST", "Cust_Document_List", "Cust_Document_List_ID", "Cust_ID", key},
+            {"D-PROJ", "Project_Document_List", "Project_Document_List_ID", "Project_ID", s(prefix, "P1")},
+            {"D-CONT", "Contract_DocumentList", "Contract_DocumentList_ID", "Contract_ID", s(prefix, "CT")},
+        };
+        for (const auto &d : docs) {
+            insert(QStringLiteral("Document_File"), {{QStringLiteral("Document_File_ID"), s(prefix, d.doc)},
+                                                     {QStringLiteral("Document_File_Name"), s(prefix, d.doc)}});
+            insert(QString::fromLatin1(d.table), {{QString::fromLatin1(d.linkKey), s(prefix, d.doc) + "-L"},
+                                                  {QString::fromLatin1(d.ownerKey), d.owner},
+                                                  {QStringLiteral("Document_ID"), s(prefix, d.doc)}});
+        }
+    }
+    TCustomerManagerDMForm *dm = openModule();
+    dm->GetCustomerList(KzCustomerListKind::Standard, {QStringLiteral("Cust_ID")}, {QStringLiteral("NONE")});
+    ASSERT_TRUE(dm->CustomerDataSet.IsEmpty());
+    const struct
+    {
+        TCustomerTabSheetType tab;
+        KzDataSet *ds;
+    } tabs[] = {
+        {ctsContact, &dm->ContactDataSet},   {ctsActive, &dm->Cust_ActiveDataSet},
+        {ctsActived, &dm->Cust_ActiveDataSet}, {ctsSale, &dm->SaleDataSet},
+        {ctsChange, &dm->ProjectDataSet},    {ctsProject, &dm->ProjectDataSet},
+        {ctsAfterSale, &dm->ProjectDataSet}, {ctsProduct, &dm->SalesForecastDataSet},
+        {ctsShare, &dm->ShareDataSet},       {ctsMove, &dm->MoveDataSet},
+        {ctsContract, &dm->ContractDataSet}, {ctsExpense, &dm->ExpenseDataSet},
+        {ctsQuote, &dm->QuoteDataSet},       {ctsConsignment, &dm->ConsignmentDataSet},
+        {ctsSaleback, &dm->SalebackDataSet}, {ctsDocument, &dm->DocumentDataSet},
+    };
+    for (const auto &t : tabs) {
+        SCOPED_TRACE(int(t.tab));
+        dm->GetDetailData(t.tab);
+        EXPECT_TRUE(t.ds->Active());
+        EXPECT_EQ(t.ds->RecordCount(), 0);
+        EXPECT_EQ(t.ds->ChangeCount(), 0);
+    }
+    dm->GetDetailData(ctsActive);
+    EXPECT_EQ(dm->Cust_Active_ListDataSet.RecordCount(), 0);
+}
+
 TEST_P(CustomerDetailLoadingTest, DocumentsOfTheCustomerItsProjectsAndContractsCarryTheirLinkKey)
 {
     customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));

@@ -521,11 +521,11 @@ TEST_P(CustomerDetailTabsTest, PicturesOfSeveralTabs)
         QCoreApplication::processEvents();
         TKzGrid *grid = tabs.View(QString::fromLatin1(name));
         EXPECT_GT(grid->visibleRowCount(), 0);
-        const QImage image = kzGrabWidget(&tabs, QStringLiteral("CustomerDetailTabs_") +
-                                                     (GetParam() == TestRoad::LocalSqlite ? QStringLiteral("SQLite_")
-                                                                                           : QStringLiteral("PostgreSQL_")) +
-                                                     QString::fromLatin1(name));
-        EXPECT_FALSE(image.isNull());
+        kzGrabWidget(&tabs, QStringLiteral("CustomerDetailTabs_") +
+                                (GetParam() == TestRoad::LocalSqlite ? QStringLiteral("SQLite_")
+                                                                      : QStringLiteral("PostgreSQL_")) +
+                                QString::fromLatin1(name));
+        EXPECT_EQ(tabs.currentWidget(), tabs.Page(QString::fromLatin1(name))) << "the picture shows that tab";
     }
     // The activity's state and colour show their texts, the document its size.
     TKzGrid *activities = tabs.View(QStringLiteral("TabDetailActive"));

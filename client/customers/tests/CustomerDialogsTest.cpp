@@ -205,6 +205,34 @@ TEST_P(CustomerDialogsTest, ContactDialogSavesTheTypedTextsExactly)
     EXPECT_EQ(contacts.ChangeCount(), 0);
 }
 
+// A keyboard user: the name box has the focus at once, Tab walks the boxes
+// as they are laid out (left, right, next line) and Return in the last box
+// is OK.
+TEST_P(CustomerDialogsTest, ContactDialogGoesByTheKeyboard)
+{
+    openContacts();
+    appendContact();
+    auto form = contactDialog(cetNewContact);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form->DBEdit_Contact_Name);
+    const QList<QWidget *> expected = {form->DBEdit_Contact_Name,   form->DBCombo_Contact_Sex,
+                                       form->DBDate_Contact_Birthday, form->BE_Department,
+                                       form->BE_Func,                 form->Popup_Contact_PhoneWork};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *at = QApplication::focusWidget();
+        // A compound box counts when the focus is inside it.
+        EXPECT_TRUE(at == expected[i] || expected[i]->isAncestorOf(at))
+            << i << " " << (at ? at->objectName().toStdString() : std::string("none"));
+    }
+    typeText(form->DBEdit_Contact_Name, QStringLiteral("赵六"));
+    form->DBEdit_Contact_Address->setFocus();
+    QTest::keyClick(form->DBEdit_Contact_Address, Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible()) << messages.errors.join(u'\n').toStdString();
+    EXPECT_EQ(storedContacts(), 1);
+}
+
 TEST_P(CustomerDialogsTest, ContactDialogKeepsTheRowOnBadInputAndCancelLeavesNothing)
 {
     openContacts();
@@ -656,6 +684,7 @@ TEST_P(ActivityEditorTest, OkRewritesTheReminderFields)
         EXPECT_EQ(actives.State(), KzDataSetState::Edit);
         EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_ID")).AsString(), QStringLiteral("C-A"));
         actives.FieldByName(QStringLiteral("Cust_Active_Start")).setAsDateTime(moved);
+        actives.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(moved.addSecs(1800));
         form->KzButton1->click();
         ASSERT_FALSE(form->isVisible()) << messages.errors.join(u'\n').toStdString();
 
@@ -719,6 +748,23 @@ TEST_P(ActivityEditorTest, CancelAndClosingLeaveNoRowBehindAndBadInputKeepsTheDi
               1);
 }
 
+// An end before the start is refused with a message; the dialog and the row stay.
+TEST_P(ActivityEditorTest, AnEndBeforeTheStartIsRefused)
+{
+    appendActive();
+    actives.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(start.addSecs(-60));
+    auto form = editor();
+    form->KzButton1->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("结束时间不能早于开始时间！")});
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Cust_Active")), 0);
+    messages.errors.clear();
+    actives.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(start);
+    form->KzButton1->click();
+    EXPECT_FALSE(form->isVisible()) << messages.errors.join(u'\n').toStdString();
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Cust_Active")), 1);
+}
+
 TEST_P(ActivityEditorTest, PartyModeTakesTheCustomerFirstAndDatesWithoutTime)
 {
     customer(QStringLiteral("C-A"), QString(kzSystemUserId), QStringLiteral("甲公司"));
@@ -748,12 +794,12 @@ TEST_P(ActivityEditorTest, PartyModeTakesTheCustomerFirstAndDatesWithoutTime)
     ASSERT_EQ(form->Combo_Contact_Name->count(), 1);
     EXPECT_EQ(form->Combo_Contact_Name->itemText(0), QStringLiteral("张三"));
 
-    form->DBDate_Start->setDate(QDate(2024, 6, 1));
+    form->DBDate_Start->setDate(QDate(2024, 5, 1));
     messages.errors.clear();
     form->KzButton1->click();
     EXPECT_FALSE(form->isVisible()) << messages.errors.join(u'\n').toStdString();
     EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_Active_Start")).AsDateTime(),
-              kzWallClock(QDate(2024, 6, 1)));
+              kzWallClock(QDate(2024, 5, 1)));
     EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_Active_End")).AsDateTime(), kzWallClock(start.date()));
 }
 
@@ -857,6 +903,7 @@ TEST_P(CustomerDialogsTest, DialogsAsTheUserSeesThem)
     contacts.FieldByName(QStringLiteral("Contact_Mobile")).setAsString(QStringLiteral("13900000000"));
     auto contactForm = contactDialog(cetNewContact);
     const QImage picture = kzGrabWidget(contactForm.get(), QStringLiteral("ContactEditForm"));
+    EXPECT_EQ(contactForm->windowTitle(), QStringLiteral("联系人信息"));
     EXPECT_GT(picture.width(), 300);
     contactForm->close();
 

@@ -1,15 +1,19 @@
 // The customer lists on real databases: who sees which customer, the keyword
-// search with awkward input, the template list over joined detail rows, the
-// worktable lists by day and the lists of given IDs.
+// search with wildcards and awkward input, the template list over joined
+// detail rows (against the list that joined them all at once), the worktable
+// lists by day and the lists of given IDs.
 #include <QDate>
 
 #include <algorithm>
 
+#include "CustomerJoinedTemplateList.h"
 #include "CustomerTestDb.h"
 #include "client/core/KzSearchTemplate.h"
 #include "client/customers/CustomerLists.h"
 #include "client/customers/CustomerPresets.h"
+#include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
 
 namespace {
 
@@ -204,8 +208,9 @@ TEST_P(CustomerListsTest, TemplateListNamesDetailColumnsAndListsACustomerOnce)
         EXPECT_EQ(list(KzCustomerListKind::SearchTemplate, c.names, c.values), c.ids) << c.label;
 }
 
-TEST_P(CustomerListsTest, KeywordIsSearchedForAsTyped)
+TEST_P(CustomerListsTest, KeywordMatchesLikeEveryOtherSearchBox)
 {
+    // Quotes and backslashes match themselves; % and _ are wildcards.
     struct Case
     {
         const char *label;
@@ -217,9 +222,10 @@ TEST_P(CustomerListsTest, KeywordIsSearchedForAsTyped)
         {"contact column, two contacts match", QStringLiteral("1380000"), {cTwoContacts}},
         {"case ignored", QStringLiteral("o'brien"), {cQuote}},
         {"a quote", QStringLiteral("'"), {cQuote}},
-        {"a percent sign", QStringLiteral("%"), {cPercent}},
-        {"an underscore", QStringLiteral("A_B"), {cUnderscore}},
-        {"a lone underscore", QStringLiteral("_"), {cUnderscore}},
+        {"a percent sign matches any text", QStringLiteral("%"), withScope()},
+        {"a percent sign inside the keyword", QStringLiteral("100%水"), {cPercent}},
+        {"an underscore stands for one character", QStringLiteral("A_B"), sorted({cUnderscore, cAxB})},
+        {"a lone underscore", QStringLiteral("_"), withScope()},
         {"a backslash", QStringLiteral("\\"), {cBackslash}},
         {"backslash before a letter", QStringLiteral("k\\s"), {cBackslash}},
         {"4,000 characters", kLongText, {cLongMemo}},
@@ -291,6 +297,77 @@ TEST_P(CustomerListsTest, TemplateConditionsRunAgainstTheTemplateList)
     EXPECT_EQ(run({{"1", "Cust_NextTime", "DateCustom,8", "2"}}, QDate(2024, 3, 5)), sorted({cOwn, cScope}));
     EXPECT_EQ(run({{"1", "Cust_NextTime", "DateCustom,8", "2"}}, QDate(2024, 4, 5)), QStringList{});
     EXPECT_EQ(run({{"0", "Cust_Name", "O'Brien 贸易", "1"}}, {}), QStringList{cQuote});
+}
+
+// The template list gives the rows of the list that joined every child
+// table at once: a group's conditions hold on one row of that group (its
+// empty row when it has none), each customer once, every column alike.
+TEST_P(CustomerListsTest, TemplateListGivesTheRowsOfTheJoinedList)
+{
+    db->exec({
+        "insert into SalesForecast (SalesForecast_ID, Cust_ID, SalesForecast_Product) values ('F1', 'C-OWN', '服务器')",
+        "insert into SalesForecast (SalesForecast_ID, Cust_ID, SalesForecast_Product) values ('F2', 'C-OWN', '交换机')",
+        "insert into Contract (Contract_ID, Cust_ID, Contract_Name) values ('CT1', 'C-OWN', '年度合同')",
+        "insert into Contract (Contract_ID, Cust_ID, Contract_Name) values ('CT2', 'C-TWO', '框架合同')",
+        "insert into Contract (Contract_ID, Cust_ID, Contract_Name) values ('CT3', 'C-SCOPE', '年度合同')",
+        "insert into Contact (Contact_ID, Cust_ID, Contact_Name) values ('K4', 'C-SCOPE', '钱经理')",
+    });
+    const KzDialect dialect = GetParam() == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite;
+    const auto rows = [](const KzDataPacket &packet) {
+        QStringList out;
+        QStringList names;
+        for (const KzFieldDef &f : packet.fields)
+            names << f.name.toLower();
+        out << names.join(QLatin1Char('|'));
+        QStringList lines;
+        for (const KzRow &row : packet.rows) {
+            QStringList cells;
+            for (int i = 0; i < packet.fields.size(); ++i)
+                cells << row.at(i).toString();
+            lines << cells.join(QLatin1Char('|'));
+        }
+        lines.sort();
+        return out + lines;
+    };
+    const auto joined = [&](const QVariantList &names, const QVariantList &values) {
+        const KzBuiltSql sql = BuildSQL(dialect, kzJoinedTemplateListEntry(), names, values,
+                                        QStringLiteral("&User_ID,&Right_Module_ID"),
+                                        QVariant(QVariantList{kzQuotedLiteral(kMe), kzQuotedLiteral(kMyGroup)}));
+        return db->engine().GetData(sql.text, sql.binds);
+    };
+    struct Case
+    {
+        const char *label;
+        QVariantList names, values;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"no conditions", {}, {}, withScope()},
+        {"one contact", {"Contact_Name"}, {"张经理"}, {cTwoContacts}},
+        {"two columns of one contact", {"Contact_Name", "Contact_Mobile"}, {"张经理", "13800001111"}, {cTwoContacts}},
+        {"two columns of two contacts", {"Contact_Name", "Contact_Mobile"}, {"张经理", "13800002222"}, {}},
+        {"a line and an activity", {"Product_Name", "Cust_Active_Name"}, {"激光打印机", "电话拜访"}, {cTwoContacts}},
+        {"an order and its line", {"Sale_Order_ID", "%Product_Name%"}, {"O1", "喷墨"}, {cTwoContacts}},
+        {"no contact at all", {"Contact_ID"}, {QVariant()}, sorted({cOwn, cQuote, cPercent, cUnderscore, cAxB, cBackslash, cLongMemo, cShared})},
+        {"a contact of another name", {"Contact_Name<>"}, {"张经理"}, sorted({cTwoContacts, cScope})},
+        {"some contact", {"Contact_ID<>"}, {QVariant()}, sorted({cTwoContacts, cScope})},
+        {"a customer without contacts by name", {"Cust_Name", "Contact_Name"}, {"自己的客户", QVariant()}, {cOwn}},
+        {"a forecast and a contract", {"SalesForecast_Product", "Contract_Name"}, {"服务器", "年度合同"}, {cOwn}},
+        {"a contract of a scope customer", {"Contract_Name", "User_Name"}, {"年度合同", "李四"}, {cScope}},
+        {"owner's department", {"Department"}, {"市场部"}, {cScope}},
+        {"due on a day", {"date(Cust_NextTime)"}, {QDate(2024, 3, 31)}, sorted({cOwn, cScope})},
+        {"activities in a list", {"Cust_Active_Namein"}, {"'上门拜访','到访'"}, {cTwoContacts}},
+        {"a missing forecast", {"SalesForecast_Product", "Contact_Name"}, {"路由器", "张经理"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const KzDataPacket now = db->run(kzCustomerListRequest(KzCustomerListKind::SearchTemplate, c.names, c.values, scope));
+        EXPECT_EQ(rows(now), rows(joined(c.names, c.values)));
+        EXPECT_EQ(db->custIds(kzCustomerListRequest(KzCustomerListKind::SearchTemplate, c.names, c.values, scope)), c.ids);
+    }
+    // A column neither list knows fails in both.
+    EXPECT_THROW(joined({"NoSuchColumn"}, {"x"}), KzError);
+    EXPECT_THROW(list(KzCustomerListKind::SearchTemplate, {"NoSuchColumn"}, {"x"}), KzError);
 }
 
 TEST_P(CustomerListsTest, ListOfGivenIdsShowsExactlyTheVisibleOnesAndRefusesAnythingElse)

@@ -3,13 +3,19 @@
 // of other modules, the list's menu and its rights as users lacking them,
 // batch update, the calendar entry, closing and destruction.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +28,8 @@
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerTree.h"
+#include "client/customers/CustomerTreeNode.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzSchedulerServices.h"
@@ -30,6 +38,8 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzGridParts.h"
+#include "client/widgets/KzGridPrint.h"
+#include "client/widgets/tests/GridTestSupport.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
@@ -334,6 +344,7 @@ TEST_P(CustomerManagerTest, OpensWithTodaysContactsInItsThreePanes)
 
     QCoreApplication::processEvents();
     kzGrabWidget(w, QStringLiteral("CustomerManagerForm_System"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("客户管理"));
 }
 
 TEST_P(CustomerManagerTest, KeywordSearchFindsWhatItShouldAndRefusesAnEmptyBox)
@@ -348,7 +359,7 @@ TEST_P(CustomerManagerTest, KeywordSearchFindsWhatItShouldAndRefusesAnEmptyBox)
         {"联系", {"C-DUE", "C-LATER"}, false},
         {"O'Hara", {"C-QUOTE"}, false},
         {"o'hara 贸", {"C-QUOTE"}, false},
-        {"%", {}, false},
+        {"%", {"C-DUE", "C-LATER", "C-QUOTE"}, false}, // a wildcard, as in every search box
         {"明天", {"C-LATER"}, false},
         {"", {"C-LATER"}, true},
         {"   ", {"C-LATER"}, true},
@@ -364,6 +375,94 @@ TEST_P(CustomerManagerTest, KeywordSearchFindsWhatItShouldAndRefusesAnEmptyBox)
             EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u' ').toStdString();
         EXPECT_EQ(listIds(), c.ids);
     }
+}
+
+// Printed with every column shown, the list continues its columns on
+// further pages: every caption and every name comes out whole, never
+// squeezed into one page width.
+TEST_P(CustomerManagerTest, PrintingEveryColumnKeepsCaptionsAndNamesWhole)
+{
+    const QStringList names = {QStringLiteral("上海浦东新区张江高科技园区国际贸易联系有限公司"),
+                               QStringLiteral("北京联系"), QStringLiteral("广州市天河区珠江新城联系电子科技股份有限公司")};
+    for (int i = 0; i < names.size(); ++i)
+        customer(QStringLiteral("C-LONG%1").arg(i), QString(kzSystemUserId), names[i],
+                 QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+    TCustomerManagerForm *w = open();
+    w->KeywordEdit->setText(QStringLiteral("联系"));
+    w->SearchButton->click();
+    TKzGrid *grid = w->CustomerGrid;
+    QStringList captions;
+    for (const QString &name : grid->columnOrder()) {
+        grid->setColumnVisible(name, true);
+        const QString caption = grid->model()->column(grid->model()->columnByName(name)).caption;
+        if (!caption.isEmpty())
+            captions << caption;
+    }
+    ASSERT_GT(captions.size(), 60);
+
+    QTemporaryDir dir;
+    const QString pdf = artifactPath(dir.path(), QStringLiteral("customer-list-print.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    kzSetupGridPrinter(printer);
+    kzChooseGridOrientation(*grid, printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const int pages = kzRenderGrid(*grid, printer, w->windowTitle());
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // pdftotext reads some shared glyphs as radicals (户 as ⼾, 页 as ⻚): a
+    // radical stands for any ideograph.
+    const QString all = QString::fromUtf8(text.readAllStandardOutput());
+    const auto shows = [&all](const QString &expected) {
+        QString pattern;
+        for (const QChar c : expected)
+            pattern += c.script() == QChar::Script_Han
+                           ? QStringLiteral("[%1\\x{2E80}-\\x{2FDF}]").arg(c)
+                           : QRegularExpression::escape(QString(c));
+        return all.contains(QRegularExpression(pattern));
+    };
+    EXPECT_EQ(all.count(u'\f'), pages);
+    EXPECT_FALSE(all.contains(QChar(0x2026))) << "a text was cut";
+    for (const QString &caption : captions)
+        EXPECT_TRUE(shows(caption)) << caption.toStdString();
+    for (const QString &name : names + QStringList{QStringLiteral("今天联系"), QStringLiteral("明天联系")})
+        EXPECT_TRUE(shows(name)) << name.toStdString();
+    // Each page repeats the captions of its columns: the name's caption on
+    // the first page only, as the first column.
+    const QStringList pageTexts = all.split(u'\f', Qt::SkipEmptyParts);
+    EXPECT_TRUE(pageTexts.value(0).contains(QRegularExpression(QStringLiteral("客[户\\x{2E80}-\\x{2FDF}]名称"))));
+}
+
+// After a keyword search the tree names no node, so a click on the node that
+// was chosen before loads it again instead of leaving the search's rows.
+TEST_P(CustomerManagerTest, ASearchLetsTheTreeLoadAnyNodeAgain)
+{
+    TCustomerManagerForm *w = open();
+    TKzTreeView *view = w->CustomerTreeView;
+    QTreeWidgetItem *mine = w->Tree()->FindNodeByTypeName(QStringLiteral("CustomerManagerForm_MyQueryAll"));
+    ASSERT_NE(mine, nullptr);
+    auto leftClick = [&](QTreeWidgetItem *node) {
+        view->scrollToItem(node);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).center());
+    };
+    const QStringList allMine = {QStringLiteral("C-DUE"), QStringLiteral("C-LATER"), QStringLiteral("C-QUOTE")};
+    leftClick(mine);
+    ASSERT_EQ(listIds(), allMine);
+
+    w->KeywordEdit->setText(QStringLiteral("明天"));
+    w->SearchButton->click();
+    EXPECT_EQ(listIds(), QStringList{QStringLiteral("C-LATER")});
+    EXPECT_EQ(view->currentItem(), nullptr);
+    EXPECT_TRUE(view->selectedItems().isEmpty());
+    EXPECT_EQ(w->FNode(), nullptr);
+
+    leftClick(mine);
+    EXPECT_EQ(listIds(), allMine);
+    EXPECT_EQ(w->FNode(), mine);
 }
 
 TEST_P(CustomerManagerTest, OtherModulesShowTheCustomersTheyName)
@@ -625,6 +724,166 @@ TEST_P(CustomerManagerTest, DoubleClickEditsOnlyWhenEditingIsAllowed)
         Q_EMIT w->CustomerGrid->doubleClicked();
         kzSetCustomerDialogRunner({});
         EXPECT_EQ(edits, allowed ? 1 : 0);
+    }
+}
+
+// The cell of a grid's first dataset row under the field.
+// The cell editor shown over a grid's cells, if any.
+static QWidget *openEditor(QAbstractItemView *view)
+{
+    for (QWidget *child : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            return child;
+    return nullptr;
+}
+
+static QModelIndex firstRowCell(TKzGrid *grid, const QString &field)
+{
+    KzGridModel *model = grid->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->column(c).fieldName == field)
+            return model->index(model->rowOfDataRow(0), c);
+    return {};
+}
+
+TEST_P(CustomerManagerTest, WithoutGridEditingNoCellOpensAnEditorAndADoubleClickOnlyTheDialog)
+{
+    for (const bool canGridEdit : {false, true}) {
+        SCOPED_TRACE(canGridEdit);
+        restart();
+        exec(QStringLiteral("insert into Contact (Contact_ID, Cust_ID, Contact_Name) values ('K-1', 'C-DUE', '张三')"));
+        client->SystemOptions()->CanGridEdit = canGridEdit;
+        TCustomerManagerForm *w = open();
+        w->resize(1100, 700);
+        w->show();
+        QCoreApplication::processEvents();
+        focus(QStringLiteral("C-DUE"));
+        w->DetailTabs->ShowContactTab();
+        dm()->GetDetailData(ctsContact);
+        const struct
+        {
+            const char *what;
+            TKzGrid *grid;
+            const char *field;
+        } cells[] = {
+            {"customer list", w->CustomerGrid, "Cust_Name"},
+            {"contact tab", w->DetailTabs->View(QStringLiteral("TabDetailContact")), "Contact_Name"},
+        };
+        for (const auto &c : cells) {
+            SCOPED_TRACE(c.what);
+            const QModelIndex cell = firstRowCell(c.grid, QString::fromLatin1(c.field));
+            ASSERT_TRUE(cell.isValid());
+            QAbstractItemView *view = c.grid->view();
+            view->setFocus();
+            view->setCurrentIndex(cell);
+            QTest::keyClick(view, Qt::Key_X);
+            QWidget *editor = openEditor(view);
+            EXPECT_EQ(editor != nullptr, canGridEdit) << "a key press";
+            if (editor)
+                QTest::keyClick(editor, Qt::Key_Escape);
+            EXPECT_EQ(c.grid->dataSet()->State(), KzDataSetState::Browse);
+        }
+        if (canGridEdit)
+            continue;
+        // A double click on the list opens the dialog and leaves no editor behind.
+        int dialogs = 0;
+        kzSetCustomerDialogRunner([&dialogs](QDialog *) {
+            ++dialogs;
+            return int(QDialog::Rejected);
+        });
+        QAbstractItemView *view = w->CustomerGrid->view();
+        const QModelIndex cell = firstRowCell(w->CustomerGrid, QStringLiteral("Cust_Name"));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(openEditor(view), nullptr) << "a double click on a cell";
+        Q_EMIT w->CustomerGrid->doubleClicked();
+        QCoreApplication::processEvents();
+        kzSetCustomerDialogRunner({});
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(openEditor(view), nullptr);
+        EXPECT_EQ(dm()->CustomerDataSet.State(), KzDataSetState::Browse);
+    }
+}
+
+// A group that may add but not edit activities, contacts, opportunities,
+// projects, forecasts and documents: the existing rows stay shut whenever
+// the rights are applied (a tab switch, a menu opening), and only the
+// new-item row opens by the insert right.
+TEST_P(CustomerManagerTest, TheInsertRightOpensOnlyTheNewItemRowOfADetailTab)
+{
+    const struct
+    {
+        const char *tab;
+        QStringList classes;
+    } tabs[] = {
+        {"TabDetailContact", {QStringLiteral("rcContactBase"), QStringLiteral("rcContactDetail")}},
+        {"TabDetailActive", {QStringLiteral("rcActive")}},
+        {"TabDetailChange", {QStringLiteral("rcChange")}},
+        {"TabDetailProject", {QStringLiteral("rcProject")}},
+        {"TabDetailProduct", {QStringLiteral("rcProduct")}},
+        {"TabDetailDocument", {QStringLiteral("rcCustomerDocument")}},
+    };
+    for (const int editBit : {0, 2}) {
+        SCOPED_TRACE(editBit ? "with edit" : "insert without edit");
+        restart();
+        exec(QStringLiteral("insert into Contact (Contact_ID, Cust_ID, Contact_Name) values ('K-1', 'C-DUE', '张三')"));
+        exec(QStringLiteral("insert into Cust_Active (Cust_Active_ID, Cust_Active_Name, Cust_Active_Done) values "
+                            "('A-1', '电话回访', 0)"));
+        exec(QStringLiteral("insert into Cust_Active_List (Cust_Active_List_ID, Cust_Active_ID, Cust_ID) values "
+                            "('AL-1', 'A-1', 'C-DUE')"));
+        for (int type = 0; type <= 1; ++type)
+            exec(QStringLiteral("insert into Project (Project_ID, Cust_ID, Project_Type, Project_Name) values "
+                                "('P-%1', 'C-DUE', %1, '项目')")
+                     .arg(type));
+        exec(QStringLiteral("insert into SalesForecast (SalesForecast_ID, Cust_ID, SalesForecast_Product) values "
+                            "('F-1', 'C-DUE', '服务器')"));
+        exec(QStringLiteral("insert into Document_File (Document_File_ID, Document_File_Name) values ('D-1', "
+                            "'a.doc')"));
+        exec(QStringLiteral("insert into Cust_Document_List (Cust_Document_List_ID, Cust_ID, Document_ID) values "
+                            "('DL-1', 'C-DUE', 'D-1')"));
+        QList<QPair<QString, int>> bits;
+        for (const auto &t : tabs)
+            for (const QString &c : t.classes)
+                bits.append({c, 1 | 4 | 8 | editBit});
+        loginLimited(kAllBits, bits);
+        client->SystemOptions()->CanGridEdit = true;
+        TCustomerManagerForm *w = open();
+        dm()->applyRights = true;
+        w->show();
+        QCoreApplication::processEvents();
+        focus(QStringLiteral("C-DUE"));
+        for (const auto &t : tabs) {
+            SCOPED_TRACE(t.tab);
+            const QString name = QString::fromLatin1(t.tab);
+            TKzGrid *grid = w->DetailTabs->View(name);
+            w->DetailTabs->setCurrentWidget(w->DetailTabs->Page(name));
+            dm()->GetDetailData(w->DetailTabs->GetTabSheetType());
+            // The first column anyone may type into.
+            QString field;
+            for (const KzDetailTabSpec &spec : kzCustomerDetailTabSpecs())
+                if (spec.name == name)
+                    for (const KzDetailColumnSpec &c : spec.columns)
+                        if (field.isEmpty() && !c.readOnly && c.field != QLatin1String("User_Name"))
+                            field = c.field;
+            const QModelIndex cell = firstRowCell(grid, field);
+            ASSERT_TRUE(cell.isValid()) << field.toStdString();
+            grid->view()->setCurrentIndex(cell);
+            const auto editable = [&](const QModelIndex &at) {
+                return bool(grid->model()->flags(at) & Qt::ItemIsEditable);
+            };
+            // The rights as a tab switch, a menu, a move onto the new-item
+            // row and back apply them, one after the other.
+            w->ApplyRight();
+            EXPECT_EQ(editable(cell), editBit != 0) << "after the menu's rights";
+            EXPECT_TRUE(grid->newItemRowVisible());
+            EXPECT_TRUE(grid->navigator()->buttonVisible(KzNavButton::Insert));
+            Q_EMIT grid->newItemRowFocused(true);
+            EXPECT_TRUE(editable(grid->model()->index(0, cell.column()))) << "the new-item row";
+            Q_EMIT grid->newItemRowFocused(false);
+            EXPECT_EQ(editable(cell), editBit != 0) << "back on the row";
+            w->ApplyRight();
+            EXPECT_EQ(editable(cell), editBit != 0) << "after the menu's rights again";
+        }
     }
 }
 

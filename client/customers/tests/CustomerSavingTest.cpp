@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -19,7 +21,9 @@
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerTree.h"
 #include "client/customers/CustomerTreeNode.h"
+#include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSetObserver.h"
 #include "common/dataset/KzField.h"
 #include "common/engine/TKzDataBase.h"
@@ -168,7 +172,9 @@ TEST_P(CustomerSavingTest, TwoClientsSavingAtOnceNeverShareANumber)
     // inserting in units of work of its own.
     std::atomic<bool> otherFailed{false};
     std::string otherError;
-    std::thread other([&] {
+    // Joined also when this side fails and leaves early: a thread left
+    // running would end the whole test program.
+    std::jthread other([&] {
         try {
             TKzRemoteObject engine;
             engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
@@ -301,34 +307,206 @@ TEST_P(CustomerSavingTest, ANumberTakenByAnotherClientDuringTheSaveIsReportedAsT
     EXPECT_EQ(dm->CustomerDataSet.ChangeCount(), 1) << "the row waits in the change log";
 }
 
-TEST_P(CustomerSavingTest, NewRowsGetDefaultsAndTheSelectedNodesPreset)
+// A save the database refuses rolls its unit back: the row keeps its
+// changes pending (nothing shows as saved), a number claimed for it is free
+// again, the user reads the system's text, and posting the row once more
+// saves it with the number the series gives then.
+TEST_P(CustomerSavingTest, ARefusedSaveLeavesTheRowPendingAndGivesItsNumberBack)
 {
-    loadAll();
-    QTreeWidget tree;
-    dm->CustomerTree = &tree;
     const struct
     {
         const char *what;
-        TTreeNodeType type;
-        const char *typeName;
-        const char *name;
-        const char *field;    // null: nothing preset
-        QVariant expected;
+        bool automatic;
+        const char *typed; // null: left empty
+        const char *pendingNumber;
+        const char *savedNumber;
     } cases[] = {
-        {"group value", tntEndPoint, "Cust_Rate", "A级", "Cust_Rate", QStringLiteral("A级")},
-        {"group value without a name", tntEndPoint, "Cust_Rate", "", "Cust_Rate", QVariant()},
-        {"contacted today", tntMyQuery, "CustomerManagerForm_DayContacted", "", "Cust_LastTime", kToday},
-        {"to contact this week", tntMyQuery, "CustomerManagerForm_WeekContact", "", "Cust_NextTime", kToday},
-        {"registered this month", tntSystemQuery, "CustomerManagerForm_MonthReg", "", "Cust_RegTime", kToday},
-        {"another query", tntMyQuery, "CustomerManagerForm_YearWithoutContact", "", "Cust_NextTime", QVariant()},
+        {"automatic number", true, nullptr, "", "KH0008"},
+        {"automatic number replacing a typed one", true, "MINE-1", "MINE-1", "KH0008"},
+        {"next number of an empty box", false, nullptr, "", "KH0008"},
+        {"typed number", false, "MINE-1", "MINE-1", "MINE-1"},
+    };
+    client->SystemOptions()->CustomerNOPrefix = QStringLiteral("KH");
+    client->SystemOptions()->CustomerNOLength = 4;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec(QStringLiteral("delete from Customers"));
+        customer(QStringLiteral("OLD"), QStringLiteral("老客户"), QStringLiteral("KH0007"));
+        loadAll();
+        client->SystemOptions()->AutoCreateCust_SerialNO = c.automatic;
+        failOn(QStringLiteral("Customers"), QStringLiteral("insert"));
+        const QString error =
+            errorOf([&] { addCustomer(QStringLiteral("新客户"), c.typed ? QString::fromLatin1(c.typed) : QString()); });
+        EXPECT_EQ(error, QStringLiteral("数据库拒绝了这次保存，修改没有保存！"));
+        EXPECT_EQ(dm->CustomerDataSet.UpdateStatus(), KzUpdateStatus::Inserted);
+        EXPECT_EQ(dm->CustomerDataSet.ChangeCount(), 1);
+        EXPECT_EQ(cust("Cust_Name").AsString(), QStringLiteral("新客户"));
+        EXPECT_EQ(cust("Cust_SerialNO").AsString(), QString::fromLatin1(c.pendingNumber));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 1);
+
+        dropFailure(QStringLiteral("Customers"), QStringLiteral("insert"));
+        dm->CustomerDataSet.Edit();
+        dm->CustomerDataSet.Post();
+        EXPECT_EQ(dm->CustomerDataSet.ChangeCount(), 0);
+        EXPECT_EQ(cust("Cust_SerialNO").AsString(), QString::fromLatin1(c.savedNumber));
+        EXPECT_EQ(one(QStringLiteral("select Cust_SerialNO from Customers where Cust_Name = %1").arg(p(1)),
+                      {QStringLiteral("新客户")}),
+                  QString::fromLatin1(c.savedNumber));
+    }
+}
+
+// Names are stored without surrounding blanks and checked so.
+TEST_P(CustomerSavingTest, NamesAreTrimmedBeforeTheChecksAndTheSave)
+{
+    customer(QStringLiteral("C-OLD"), QStringLiteral("上海明达贸易有限公司"));
+    loadAll();
+    const struct
+    {
+        const char *what;
+        QString typed;
+        const char *error; // null: saved as `stored`
+        QString stored;
+    } cases[] = {
+        {"blanks only", QStringLiteral("   "), "客户名称不能为空！", QString()},
+        {"a full-width blank only", QStringLiteral("\u3000"), "客户名称不能为空！", QString()},
+        {"a taken name with a trailing blank", QStringLiteral("上海明达贸易有限公司 "), "该客户名称已经存在！",
+         QString()},
+        {"a taken name with a leading tab", QStringLiteral("\t上海明达贸易有限公司"), "该客户名称已经存在！",
+         QString()},
+        {"a new name between blanks", QStringLiteral("  新公司  "), nullptr, QStringLiteral("新公司")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        tree.clear();
-        auto *node = new TCustomerTreeNode(QStringLiteral("x"), c.type, QString::fromLatin1(c.typeName),
-                                           QString::fromUtf8(c.name), true);
-        tree.addTopLevelItem(node);
-        tree.setCurrentItem(node);
+        const QString error = errorOf([&] { addCustomer(c.typed); });
+        if (c.error) {
+            EXPECT_EQ(error, QString::fromUtf8(c.error));
+            dm->CustomerDataSet.Cancel();
+            continue;
+        }
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(cust("Cust_Name").AsString(), c.stored);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_Name = %1").arg(p(1)), {c.stored}),
+                  1);
+    }
+    // A rename is trimmed too.
+    ASSERT_TRUE(dm->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")));
+    dm->CustomerDataSet.Edit();
+    cust("Cust_Name").setValue(QStringLiteral("新公司 "));
+    EXPECT_EQ(errorOf([&] { dm->CustomerDataSet.Post(); }), QStringLiteral("该客户名称已经存在！"));
+    dm->CustomerDataSet.Cancel();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 2);
+}
+
+// Two clients storing one name at once: the other client holds the name's
+// lock row and stores the name; this client's save waits for it and then
+// finds the name taken, whether it inserts a customer or renames one.
+TEST_P(CustomerSavingTest, OneNameSavedByTwoClientsAtOnceIsStoredOnce)
+{
+    const QString name = QStringLiteral("同名公司");
+    const struct
+    {
+        const char *what;
+        bool rename;
+    } cases[] = {{"two inserts", false}, {"a rename racing an insert", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec(QStringLiteral("delete from Customers"));
+        customer(QStringLiteral("C-OLD"), QStringLiteral("老客户"));
+        loadAll();
+
+        std::promise<void> locked;
+        std::promise<void> saving;
+        std::string otherError;
+        std::thread other([&] {
+            try {
+                TKzRemoteObject engine;
+                engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
+                engine.ConnectDB(folder.db->connStr());
+                KzLocalRoad road(engine, nullptr);
+                road.BeginWork();
+                kzLockValue(KzSerialCalls::of(road), QStringLiteral("Cust_Name"), name);
+                engine.ExecSQL(QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('OTHER', '%1')\ngo")
+                                   .arg(name));
+                locked.set_value();
+                // This client's save is on its way to the lock row.
+                saving.get_future().wait();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                road.CommitWork();
+            } catch (const std::exception &e) {
+                otherError = e.what();
+                try {
+                    locked.set_value();
+                } catch (...) {
+                }
+            }
+        });
+        locked.get_future().wait();
+        saving.set_value();
+        if (c.rename) {
+            EXPECT_TRUE(dm->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")));
+            dm->CustomerDataSet.Edit();
+        } else {
+            dm->CustomerDataSet.Append();
+        }
+        cust("Cust_Name").setValue(name);
+        const QString error = errorOf([&] { dm->CustomerDataSet.Post(); });
+        other.join();
+        ASSERT_EQ(otherError, std::string());
+        EXPECT_EQ(error, QStringLiteral("该客户名称已经存在！"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_Name = %1").arg(p(1)), {name}), 1);
+        dm->CustomerDataSet.Cancel();
+    }
+}
+
+TEST_P(CustomerSavingTest, NewRowsGetDefaultsAndThePresetOfTheTreesSelectedNode)
+{
+    db->exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('L-RATE', 'Cust_Rate', "
+                            "%1)")
+                 .arg(p(1)),
+             {QStringLiteral("A级")});
+    loadAll();
+    // The tree as the window builds it: it opens on today's contacts.
+    TKzTreeView view;
+    TCustomerTree tree(*dm, &view);
+    tree.CreateTree();
+    const auto node = [&](const char *typeName) -> QTreeWidgetItem * {
+        return tree.FindNodeByTypeName(QString::fromLatin1(typeName));
+    };
+    const auto groupValue = [&](const char *field, const QString &value) -> QTreeWidgetItem * {
+        QTreeWidgetItem *group = node(field);
+        if (!group)
+            return nullptr;
+        group->setExpanded(true);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (group->child(i)->text(0) == value)
+                return group->child(i);
+        return nullptr;
+    };
+    QTreeWidgetItem *opening = view.currentItem();
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->text(0), QStringLiteral("今天需联系的客户"));
+
+    const struct
+    {
+        const char *what;
+        QTreeWidgetItem *node;
+        const char *field;
+        QVariant expected; // null: nothing preset
+    } cases[] = {
+        {"the node the window opens on", opening, "Cust_NextTime", kToday},
+        {"group value", groupValue("Cust_Rate", QStringLiteral("A级")), "Cust_Rate", QStringLiteral("A级")},
+        {"contacted today", node("CustomerManagerForm_DayContacted"), "Cust_LastTime", kToday},
+        {"to contact this week", node("CustomerManagerForm_WeekContact"), "Cust_NextTime", kToday},
+        {"to contact this month, data scope", node("CustomerManagerForm_SystemMonthContact"), "Cust_NextTime",
+         QVariant()},
+        {"registered this month", node("CustomerManagerForm_MonthReg"), "Cust_RegTime", kToday},
+        {"another query", node("CustomerManagerForm_YearWithoutContact"), "Cust_NextTime", QVariant()},
+        {"all customers", node("CustomerManagerForm_MyQueryAll"), "Cust_LastTime", QVariant()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.node, nullptr);
+        view.setCurrentItem(c.node);
         dm->CustomerDataSet.Append();
         EXPECT_EQ(dm->FCustomerState, csInsertCustomer);
         EXPECT_EQ(cust("Cust_ID").AsString().size(), 36);

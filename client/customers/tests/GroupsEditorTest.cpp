@@ -199,6 +199,7 @@ TEST_P(GroupsEditorTest, TheCustomerCommandEditsTheCustomerTreeForTheSystemGroup
             form->PageControl->setCurrentIndex(1);
             QApplication::processEvents();
             kzGrabWidget(form, QStringLiteral("SetCustomerGroupForm"));
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("设置分组/查询"));
             form->MyQuery->setAllChecked(false);
             form->MyQuery->setChecked(1, true);
             form->OKButton->click();

@@ -90,6 +90,7 @@ TEST_P(ShareCustomerTest, OneRecordOpensWithItsUsersAndSavesExactlyTheRightHandL
     form->show();
     QApplication::processEvents();
     kzGrabWidget(form, QStringLiteral("ShareCustomerForm"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("共享信息"));
     form->Button1->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
     delete form;
@@ -301,6 +302,36 @@ TEST_P(ShareCommandTest, SharesOnlyOwnCustomersWithTheRight)
         EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_User_List")), c.opens ? 1 : 0);
         EXPECT_EQ(messages.errors, c.opens ? QStringList() : QStringList{QStringLiteral("你没有使用该功能的权限！")});
     }
+}
+
+// Sharing one's customer with oneself is refused by name; the dialog stays
+// open so the owner can be taken off the list, and nothing is written.
+TEST_P(ShareCommandTest, TheOwnerOnTheListIsRefused)
+{
+    plainGroup(QStringLiteral("G-SHARE"), {{QStringLiteral("150"), 16}});
+    client->setRight_Module_ID(QStringLiteral("G-SHARE"));
+    client->setUser_ID(kA);
+    TCustomerManagerDMForm dm;
+    dm.CustomerDataSet.setData(access->GetData(QStringLiteral("CustomerAssign_GetCustomerList"), {}, {},
+                                               QStringLiteral("&Cust_ID"), {QStringLiteral("'C1'")}));
+    QObject context;
+    kzConnectCustomerShareCommands(dm, &context, [] {}, [] {});
+    bool stayedOpen = false;
+    QTimer::singleShot(0, &context, [&] {
+        auto *form = qobject_cast<TShareCustomerForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        form->DM->AddTargetUser(kC, QStringLiteral("王五"));
+        form->DM->AddTargetUser(kA, QStringLiteral("张三"));
+        form->Button1->click();
+        stayedOpen = form->isVisible();
+        form->Button2->click();
+    });
+    dm.Action(QStringLiteral("ShareCustomer"))->trigger();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(messages.errors,
+              QStringList{QStringLiteral("客户本来就属于“张三”，不能再共享给“张三”，请从右边的列表中去掉！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_User_List")), 0);
 }
 
 KZ_SHARE_ROADS(ShareCustomerTest)

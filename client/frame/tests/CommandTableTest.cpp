@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -236,4 +237,31 @@ TEST(CommandTable, FrameTextsHaveDefaults)
     EXPECT_GT(found, 0); // the scan sees the sources
     for (const KzModuleForm &form : kzModuleForms())
         EXPECT_FALSE(kzDefaultUiText(QLatin1String(form.moduleKey)).isEmpty()) << form.className;
+}
+
+// Navigation items are told apart by their icons; the program's icon is built
+// in, and the desktop entry installed beside it names the program and icon.
+TEST(CommandTable, IconsAndDesktopEntry)
+{
+    QSet<QString> seen;
+    int named = 0;
+    for (const KzCommandTable::Group &group : KzCommandTable::navGroups())
+        for (int tag : group.tags) {
+            const QString name = KzCommandTable::navIconName(tag);
+            if (name.isEmpty())
+                continue;
+            ++named;
+            EXPECT_FALSE(seen.contains(name)) << tag << " " << name.toStdString();
+            seen.insert(name);
+        }
+    EXPECT_GT(named, 30);
+
+    const QImage icon(QStringLiteral(":/kz/icons/kzcrm.png"));
+    EXPECT_EQ(icon.size(), QSize(128, 128));
+
+    QFile entry(QStringLiteral(KZ_SOURCE_DIR "/client/kzcrm.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
+    for (const char *line : {"[Desktop Entry]", "Type=Application", "Exec=KzClient", "Icon=kzcrm"})
+        EXPECT_TRUE(lines.contains(QLatin1String(line))) << line;
 }

@@ -33,7 +33,8 @@ public:
     bool systemLogOption() const override { return systemLog; }
     bool sharedLayouts() const override { return shared; }
     int screenWidth() const override { return width; }
-    QDateTime serverTime() const override { return QDateTime(QDate(2026, 1, 2), QTime(10, 20, 30)); }
+    QDateTime time = QDateTime(QDate(2026, 1, 2), QTime(10, 20, 30));
+    QDateTime serverTime() const override { return time; }
     void checkBackup() override { ++backupChecks; }
     void clearLayouts() override { ++layoutClears; }
     void saveNavBarLayout(const QByteArray &) override {}

@@ -15,6 +15,8 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzSearchServices.h"
 #include "client/frame/About.h"
+#include "client/faces/KzModuleForms.h"
+#include "client/frame/KzCommandTable.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzPlaceholderForms.h"
 #include "client/frame/Main.h"
@@ -125,6 +127,54 @@ TEST(MainForm, WindowsAreSingleAndRightsAreTested)
     EXPECT_TRUE(main.messages.isEmpty());
 }
 
+// A placeholder speaks of what the user clicked, by the command's caption,
+// never of a class; the windows of one module are told apart in their tabs.
+TEST(MainForm, PlaceholdersCarryTheirCommandsCaption)
+{
+    const struct
+    {
+        const char *className;
+        const char *caption;
+    } cases[] = {
+        {"TChangePasswordForm", "修改密码"},
+        {"TSchedulerForm", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.className);
+        const QString caption = kzPlaceholderCaption(QLatin1String(c.className));
+        if (c.caption)
+            EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_FALSE(caption.contains(u'&'));
+        EXPECT_EQ(kzPlaceholderText(QLatin1String(c.className)),
+                  QStringLiteral("“%1”将在以后的版本中提供。").arg(caption));
+    }
+    // Every placeholder a command opens: no class name anywhere, and no two
+    // windows of one module under the same caption.
+    QHash<QString, QStringList> byModule;
+    for (const KzModuleForm &form : kzModuleForms()) {
+        const QString className = QLatin1String(form.className);
+        bool opened = false;
+        for (const KzCommandDef &c : KzCommandTable::commands())
+            opened = opened || c.target == className;
+        if (!opened)
+            continue;
+        const QString text = kzPlaceholderText(className);
+        EXPECT_FALSE(text.contains(className)) << form.className;
+        EXPECT_FALSE(text.contains(kzComponentName(className))) << form.className;
+        const QString caption = kzPlaceholderCaption(className);
+        EXPECT_FALSE(byModule[QLatin1String(form.moduleKey)].contains(caption)) << form.className;
+        byModule[QLatin1String(form.moduleKey)] << caption;
+    }
+    EXPECT_GT(byModule.size(), 3);
+    ShownMain main({QStringLiteral("S rcCalendar")});
+    main.form->ItemClick(2);
+    QWidget *scheduler = KzFormOpener::findWindow(QStringLiteral("SchedulerForm"));
+    ASSERT_NE(scheduler, nullptr);
+    EXPECT_EQ(scheduler->windowTitle(), kzPlaceholderCaption(QStringLiteral("TSchedulerForm")));
+    kzGrabWidget(main.form, QStringLiteral("frame-placeholder-window"));
+}
+
 // A registered form opens instead of its placeholder.
 TEST(MainForm, RegisteredFormsReplaceTheirPlaceholders)
 {
@@ -180,6 +230,19 @@ TEST(MainForm, ClockStopsAfterThirtyMinutesWithoutInput)
     EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:10:20:30"));
 }
 
+// The clock never waits for the server: with the connection lost it says so
+// instead of asking the server every second.
+TEST(MainForm, ClockSaysNotConnectedWhileTheConnectionIsLost)
+{
+    ShownMain main({});
+    main.session.time = QDateTime();
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:未连接"));
+    main.session.time = QDateTime(QDate(2026, 1, 2), QTime(11, 0, 0));
+    main.form->Timer1Timer();
+    EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:11:00:00"));
+}
+
 TEST(MainForm, NavigationBarHiddenOnNarrowScreens)
 {
     const std::pair<int, bool> cases[] = {{800, false}, {820, false}, {821, true}, {1280, true}};
@@ -210,7 +273,8 @@ TEST(MainForm, HelpMenuLinks)
     ShownMain main({});
     main.form->ItemClick(20);
     ASSERT_EQ(main.messages.size(), 1);
-    EXPECT_TRUE(main.messages.first().contains(QStringLiteral("MakerHomePage")));
+    // What is missing, in words; never the setting's own name.
+    EXPECT_EQ(main.messages.first(), QStringLiteral("没有设置公司主页的网址，请联系系统管理员。"));
     main.messages.clear();
     main.form->ItemClick(22);
     ASSERT_EQ(main.messages.size(), 1);

@@ -52,6 +52,8 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
     EXPECT_EQ(lines[1], QStringLiteral("script: login failed: 登陆失败，请重试！"));
     EXPECT_EQ(lines[2], QStringLiteral("script: login ok"));
     EXPECT_TRUE(r.log.contains(QRegularExpression(QStringLiteral("script: main window shown \\d+ ms after start"))));
+    // The platform's warnings about what it cannot do stay out of the run's output.
+    EXPECT_FALSE(r.log.contains(QStringLiteral("This plugin does not support"))) << r.log.toStdString();
     EXPECT_FALSE(QImage(loginPng).isNull());
     EXPECT_GE(QImage(mainPng).width(), 400);
 
@@ -62,7 +64,7 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
         {2, "placeholder TSchedulerForm"},
         {14, "placeholder TSelfInfoForm"},
         {18, "placeholder TBackupForm"},
-        {20, "message 没有设置该网址（设置项MakerHomePage），请联系系统管理员。"},
+        {20, "message 没有设置公司主页的网址，请联系系统管理员。"},
         {23, "dialog TAboutForm"},
         {24, "done"},
         {29, "window TCustomerManagerForm"},
@@ -90,6 +92,7 @@ TEST_F(ScriptedRun, ABadStepEndsWithCodeThree)
     const QString folder = data.filePath(QStringLiteral("kz"));
     const std::pair<QStringList, QString> cases[] = {
         {{QStringLiteral("jump")}, QStringLiteral("script: error unknown step: jump")},
+        {{QStringLiteral("tree")}, QStringLiteral("script: error missing argument: tree (tree CAPTION)")},
         {{QStringLiteral("login 管理部 admin"), QStringLiteral("command x")},
          QStringLiteral("script: error command needs a tag number")},
     };

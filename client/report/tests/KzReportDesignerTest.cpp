@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,6 +229,28 @@ TEST(KzReportDesigner, ObjectsAndBandsAreAddedMovedResizedAndDeleted)
     d.selectBand(1);
     d.deleteSelected();
     EXPECT_EQ(d.workTemplate().bands.size(), 2);
+}
+
+TEST(KzReportDesigner, APictureBeyondTheTemplatesPixelBudgetIsRefused)
+{
+    // One bit a pixel: quick to decode, yet the largest a picture may be.
+    QImage picture(KzReportLimits::MaxImagePixels, KzReportLimits::MaxImagePixels, QImage::Format_Mono);
+    picture.fill(1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+
+    KzReport report;
+    report.LoadFromStream(QByteArray("<KzReport version=\"1\"/>"));
+    KzReportDesigner d(&report);
+    d.selectBand(d.addBand(KzBandKind::Title));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(d.addObject(KzReportObjectKind::Image, bytes), i);
+    EXPECT_THROW(d.addObject(KzReportObjectKind::Image, bytes), KzError);
+    EXPECT_EQ(d.workTemplate().bands[0].objects.size(), 4) << "the template stays as it was";
+    // What the designer kept reads back.
+    EXPECT_EQ(KzReportTemplate::fromXml(d.workTemplate().toXml()).imagePixels(), KzReportLimits::MaxTotalImagePixels);
 }
 
 TEST(KzReportDesigner, ATemplateThatWouldNotReadBackIsNotSaved)

@@ -102,12 +102,105 @@ TEST(KzReportEngine, ExpressionsPrintTheirValues)
 TEST(KzReportEngine, NamesOutsideTheDictionaryStopThePrepare)
 {
     for (const char *text : {"[调拨单主表.\"Product_Redressal_ID\"]", // a hidden field
-                             "[调拨单主表.\"没有的字段\"]", "[没有的表.\"编号\"]", "[CompanyName]", "[NOFUNC(1)]",
-                             "[调拨单从表.\"商品名称\" * 2]"}) {
+                             "[调拨单主表.\"没有的字段\"]", "[没有的表.\"编号\"]", "[CompanyName]", "[NOFUNC(1)]"}) {
         SCOPED_TRACE(text);
         OneBand b({textObject(QString::fromUtf8(text))});
         EXPECT_THROW(b.report.PrepareReport(), KzError);
         EXPECT_FALSE(b.report.isPrepared());
+    }
+}
+
+namespace {
+
+// Captures the log while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    const QStringList &lines() const { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+// Rows of amounts printed in a data band: a real row, a padding row as a
+// page's filling makes it (only the first field set) and a row with a zero
+// divisor and a floating value beyond money's range.
+TEST(KzReportEngine, NullsPrintEmptyThroughArithmeticAndAFailingTextPrintsEmpty)
+{
+    KzDataPacket packet;
+    packet.fields = {{"Value_ID", KzFieldType::String, 36},
+                     {"Value_Name", KzFieldType::String, 50},
+                     {"Value_Num", KzFieldType::Currency},
+                     {"Value_Total", KzFieldType::Currency},
+                     {"Value_Ratio", KzFieldType::Float}};
+    packet.rows = {{"V1", "甲", qty(2), qty(10), 0.5}, {"V2", "乙", qty(0), qty(5), 9.5e14}};
+    KzDataSet values;
+    values.setData(packet);
+    TReport_RootForm::DowWithRowCount(values, 3);
+    ASSERT_EQ(values.RecordCount(), 3);
+
+    const QString v = QStringLiteral("值表.");
+    struct Case
+    {
+        QString text;
+        QStringList rows; // real row, zero-divisor row, padding row
+        bool logged;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("[值表.\"数量\" * 3]"), {"6", "0", ""}, false},
+        {QStringLiteral("[值表.\"数量\" + 1]"), {"3", "1", ""}, false},
+        {QStringLiteral("[1 - 值表.\"数量\"]"), {"-1", "1", ""}, false},
+        {QStringLiteral("[-值表.\"数量\"]"), {"-2", "0", ""}, false},
+        {QStringLiteral("[(值表.\"数量\" + 1) * 2]"), {"6", "2", ""}, false},
+        {QStringLiteral("共[值表.\"数量\"]件"), {"共2件", "共0件", "共件"}, false},
+        {QStringLiteral("[值表.\"名称\" + 值表.\"数量\"]"), {"甲2", "乙0", ""}, false},
+        {QStringLiteral("[SMALL2BIG(值表.\"数量\" * 3)]"), {AmountToCapital("6"), AmountToCapital("0"), ""}, false},
+        // A floating field is no amount: printed as the double it is.
+        {QStringLiteral("[值表.\"比率\"]"), {"0.5", "950000000000000", ""}, false},
+        // Failures: that text prints empty on its row, the others print.
+        {QStringLiteral("[值表.\"合计\" / 值表.\"数量\"]"), {"5", "", ""}, true},
+        {QStringLiteral("[值表.\"比率\" * 1]"), {"0.5", "", ""}, true},
+        {QStringLiteral("[值表.\"名称\" * 2]"), {"", "", ""}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        KzReport report;
+        report.addDataSet(QStringLiteral("ValueDataSet"), &values);
+        report.FieldAliases.setEntries({{"ValueDataSet", "值表"},
+                                        {"ValueDataSet.Value_Name", "名称"},
+                                        {"ValueDataSet.Value_Num", "数量"},
+                                        {"ValueDataSet.Value_Total", "合计"},
+                                        {"ValueDataSet.Value_Ratio", "比率"}});
+        KzReportTemplate t;
+        KzReportBand band;
+        band.kind = KzBandKind::MasterData;
+        band.dataSet = QStringLiteral("值表");
+        band.height = 8;
+        band.objects = {textObject(c.text), textObject(QStringLiteral("[LINE#]"))};
+        t.bands = {band};
+        report.setReportTemplate(t);
+        LogCapture log;
+        ASSERT_NO_THROW(report.PrepareReport());
+        QStringList texts, lines;
+        for (const auto &page : report.prepared().pages)
+            for (int i = 0; i + 1 < page.size(); i += 2) {
+                texts << page[i].text;
+                lines << page[i + 1].text;
+            }
+        EXPECT_EQ(texts, c.rows);
+        EXPECT_EQ(lines, (QStringList{"1", "2", "3"})) << "the print goes on";
+        const QStringList failures = log.lines().filter(QStringLiteral("cannot be computed"));
+        EXPECT_EQ(failures.size(), c.logged ? 1 : 0) << log.lines().join(u'\n').toStdString();
     }
 }
 

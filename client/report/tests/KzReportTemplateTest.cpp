@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/core/KzUiText.h"
 #include "client/report/KzReportTemplate.h"
 #include "client/report/tests/ReportTestSupport.h"
 #include "common/types/KzError.h"
@@ -20,6 +21,18 @@ QByteArray png(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// One bit a pixel: small and quick to decode, however many pixels it has.
+QByteArray monoPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(1);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -200,4 +213,46 @@ TEST(KzReportTemplate, AReportThatRefusesATemplateShowsNothing)
     EXPECT_FALSE(report.isLoaded());
     EXPECT_FALSE(report.isPrepared());
     EXPECT_THROW(report.PrepareReport(), KzError);
+}
+
+// Pictures that are small files but large once decoded share one budget per
+// template: four of the largest side are allowed, a fifth refuses the whole
+// template with the damaged-template message before it is decoded.
+TEST(KzReportTemplate, PicturesShareOneBudgetOfDecodedPixels)
+{
+    const QString largest =
+        QString::fromLatin1(monoPng(KzReportLimits::MaxImagePixels, KzReportLimits::MaxImagePixels).toBase64());
+    const QString quarter = QString::fromLatin1(monoPng(1024, 1024).toBase64());
+    const auto images = [](const QString &base64, int count) {
+        QString band = QStringLiteral("<Band kind=\"Title\">");
+        for (int i = 0; i < count; ++i)
+            band += QStringLiteral("<Image left=\"0\" top=\"0\" width=\"10\" height=\"10\">") + base64
+                + QStringLiteral("</Image>");
+        return wrap(band + QStringLiteral("</Band>"));
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool accepted;
+    } cases[] = {
+        {"four of the largest", images(largest, 4), true},
+        {"five of the largest", images(largest, 5), false},
+        {"sixteen of a quarter", images(quarter, 16), true},
+        {"seventeen of a quarter", images(quarter, 17), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), KzReportLimits::MaxBytes) << "small as a file";
+        try {
+            const KzReportTemplate t = KzReportTemplate::fromXml(c.bytes);
+            EXPECT_TRUE(c.accepted);
+            EXPECT_LE(t.imagePixels(), KzReportLimits::MaxTotalImagePixels);
+        } catch (const KzError &e) {
+            EXPECT_FALSE(c.accepted);
+            EXPECT_EQ(
+                e.message(),
+                kzUiText(QStringLiteral("KzReport_BadTemplate")).arg(kzUiText(QStringLiteral("KzReport_BadImage"))));
+        }
+    }
 }

@@ -1,17 +1,21 @@
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "client/widgets/KzBarManager.h"
@@ -362,4 +366,44 @@ TEST(FrameWidgets, StatusBarBarsCheckListAndProgressPopup)
     delete customers;
     delete products;
     kzFormHost() = saved;
+}
+
+// A message box or modal dialog never opens under the hint that stays on top
+// (the reconnect question's buttons were hidden by the search hint); other
+// windows leave it up.
+TEST(KzProgressPopup, StepsAsideForEveryModalWindow)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        bool modal;
+    } cases[] = {
+        {"message box", [] { return new QMessageBox(QMessageBox::Question, QStringLiteral("询问"), QStringLiteral("是否重新连接？"), QMessageBox::Yes | QMessageBox::No); }, true},
+        {"modal dialog", [] { return new QDialog; }, true},
+        {"plain window", [] { return new QWidget; }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KzProgressPopup popup(QStringLiteral("正在搜索，请稍等..."), &window);
+        popup.popup();
+        ASSERT_TRUE(popup.isVisible());
+        std::unique_ptr<QWidget> other(c.make());
+        bool popupSeenWhileOtherShows = true;
+        if (auto *dialog = qobject_cast<QDialog *>(other.get())) {
+            // As the program shows them: exec, with the event loop inside.
+            QTimer::singleShot(0, dialog, [&] {
+                popupSeenWhileOtherShows = popup.isVisible();
+                dialog->reject();
+            });
+            dialog->exec();
+        } else {
+            other->show();
+            popupSeenWhileOtherShows = popup.isVisible();
+        }
+        EXPECT_EQ(popupSeenWhileOtherShows, !c.modal);
+    }
 }

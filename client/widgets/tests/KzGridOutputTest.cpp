@@ -139,8 +139,9 @@ TEST(KzGridExport, ReadBackCellByCellAgainstTheView)
                 EXPECT_DOUBLE_EQ(cell.value.toDouble(), excelSerial(v.toDateTime().date()));
                 EXPECT_GT(cell.style, 0);
             } else if (c.editor == KzGridEditor::Check) {
-                EXPECT_EQ(cell.type, "b");
-                EXPECT_EQ(cell.value, v.toBool() ? "1" : "0");
+                // The user's words, never TRUE/FALSE.
+                EXPECT_NE(cell.type, "b");
+                EXPECT_EQ(cell.value, v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
             } else {
                 EXPECT_EQ(cell.value, m.cellText(rows[i].index, columns[k]));
             }
@@ -154,6 +155,71 @@ TEST(KzGridExport, ReadBackCellByCellAgainstTheView)
     const QString styles = QString::fromUtf8(unzipEntry(file, "xl/styles.xml"));
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"&quot;￥&quot;#,##0.00;&quot;￥&quot;-#,##0.00\"")))
         << styles.toStdString();
+}
+
+// A display hook of one column (a code shown as its name) must not turn the
+// other columns into texts: per column, the cell type a spreadsheet sorts and
+// sums by. A text that looks like a formula stays a text.
+TEST(KzGridExport, CellTypesPerColumnWithADisplayHook)
+{
+    QTemporaryDir dir;
+    GridFixture f(false);
+    KzDataPacket p = customerPacket();
+    KzRow formula = p.rows.first();
+    formula[0] = QStringLiteral("C7");
+    formula[1] = QStringLiteral("=SUM(A1:A9)");
+    p.rows.append(formula);
+    f.dataSet.setData(p);
+    f.grid->OnGetDisplayText() = [](int, const KzGridColumn &column, QString &text) {
+        if (column.fieldName == QLatin1String("Cust_Type") && !text.isEmpty())
+            text = QStringLiteral("类型") + text;
+    };
+    const QString file = artifactPath(dir.path(), "grid-export-hook.xlsx");
+    QFile::remove(file);
+    EXPECT_EQ(kzExportGridToXlsx(*f.grid, file), 7);
+    const QHash<QString, Cell> cells = readSheet(file);
+    const QString sheet = QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml"));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<f>"))) << "a text became a formula";
+
+    struct Expect
+    {
+        int col;
+        bool text;
+        const char *value; // the row of the formula-like name
+        bool styled;
+    };
+    const Expect table[] = {
+        {0, true, "=SUM(A1:A9)", false}, // 客户名称
+        {1, true, "类型A批发", false},   // 客户类型, rewritten by the hook
+        {2, false, "100.5", true},       // 金额, money in its format
+        {3, false, "3", false},          // 数量
+        {4, false, "40415", true},       // 登记日期, a date
+        {6, false, "15", true},          // 积分, money with ",0"
+    };
+    const QStringList textTypes = {QStringLiteral("s"), QStringLiteral("inlineStr"), QStringLiteral("str")};
+    for (const Expect &e : table) {
+        SCOPED_TRACE(e.col);
+        const Cell c = cells.value(ref(7, e.col));
+        EXPECT_EQ(textTypes.contains(c.type), e.text) << c.type.toStdString();
+        EXPECT_EQ(c.value, QString::fromUtf8(e.value));
+        EXPECT_EQ(c.style > 0, e.styled);
+    }
+    // Every data row of a typed column is a number.
+    for (int row = 1; row <= 7; ++row)
+        for (int col : {2, 3, 4}) {
+            if (cells.contains(ref(row, col))) {
+                EXPECT_EQ(cells.value(ref(row, col)).type, "n") << row << "," << col;
+            }
+        }
+}
+
+TEST(KzGridExport, SaveDialogStartsWithTheWindowCaption)
+{
+    GridFixture f;
+    EXPECT_EQ(QFileInfo(kzExportStartPath(*f.grid)).fileName(), QStringLiteral("客户管理.xlsx"));
+    f.window->setWindowTitle(QStringLiteral("客户/联系人: 列表"));
+    EXPECT_EQ(QFileInfo(kzExportStartPath(*f.grid)).fileName(), QStringLiteral("客户_联系人_ 列表.xlsx"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(kzExportStartPath(*f.grid)).path()).isDir());
 }
 
 // A write that fails leaves no file, half or whole, and says why.

@@ -348,3 +348,32 @@ TEST(KzGrid, LayoutNameFollowsTheOwningForm)
     grid->setViewName("cxGridDBTableView2");
     EXPECT_EQ(grid->layoutName(), QStringLiteral("ProductManagerForm_cxGridDBTableView2"));
 }
+
+// A value in the filter drop-down: "&" stays visible, a long value is cut
+// rather than widening the drop-down to the screen.
+TEST(KzGridFilter, DropDownItemTexts)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString longValue = QString(300, u'长');
+    const struct
+    {
+        QString value;
+        QString expected; // empty: only the width is checked
+    } cases[] = {
+        {QStringLiteral("A&B 公司"), QStringLiteral("A&&B 公司")},
+        {QStringLiteral("&&"), QStringLiteral("&&&&")},
+        {QStringLiteral("第一行\n第二行"), QStringLiteral("第一行 第二行")},
+        {longValue, QString()},
+        {longValue + QStringLiteral("&"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.left(20).toStdString());
+        const QString text = kzFilterItemText(c.value, metrics);
+        if (!c.expected.isEmpty())
+            EXPECT_EQ(text, c.expected);
+        QString shown = text;
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        EXPECT_LE(metrics.horizontalAdvance(shown), kzFilterItemMaxWidth);
+    }
+    EXPECT_TRUE(kzFilterItemText(longValue, metrics).endsWith(QChar(0x2026)));
+}

@@ -56,6 +56,7 @@ public:
     {
     }
     bool InWork() const override { return false; }
+    quint64 WorkNumber() const override { return 0; }
     void RunInWork(const std::function<void()> &work) override { work(); }
 };
 

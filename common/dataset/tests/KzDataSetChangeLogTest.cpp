@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -291,4 +292,143 @@ TEST(KzDataSetChangeLog, OldValueIsTheValueBeforeThePendingChange)
     ds.ModifyUnlogged({{"Amount", "7"}});
     EXPECT_EQ(money(amount), "7");
     EXPECT_EQ(ds.FieldByName("Cust_ID").OldValue().toString(), "A");
+}
+
+namespace {
+
+// Changes before a unit of work, a tentative merge (the save in the unit),
+// changes after it in the unit, and what is pending once the unit rolled back.
+struct RevokeCase
+{
+    const char *name;
+    std::function<void(KzDataSet &)> before;
+    std::function<void(KzDataSet &)> inUnit;
+    QStringList pending;
+    QStringList shown;
+};
+
+void appendRow(KzDataSet &ds, const char *id, const QString &name = QString())
+{
+    ds.Append();
+    ds.FieldByName("Cust_ID").setAsString(QString::fromLatin1(id));
+    if (!name.isEmpty())
+        ds.FieldByName("Cust_Name").setAsString(name);
+    ds.Post();
+}
+
+void deleteRow(KzDataSet &ds, const char *id)
+{
+    ASSERT_TRUE(ds.Locate("Cust_ID", QString::fromLatin1(id)));
+    ds.Delete();
+}
+
+} // namespace
+
+TEST(KzDataSetChangeLog, ARevokedTentativeMergeLeavesEveryChangePendingAgain)
+{
+    const auto nothing = [](KzDataSet &) {};
+    const RevokeCase cases[] = {
+        {"edit", [](KzDataSet &ds) { setName(ds, "B", "new"); }, nothing,
+         {"Unmodified B", "Modified Cust_Name=new"}, {"A", "B", "C", "D"}},
+        {"insert", [](KzDataSet &ds) { appendRow(ds, "N", "n"); }, nothing, {"Inserted N"},
+         {"A", "B", "C", "D", "N"}},
+        {"delete", [](KzDataSet &ds) { deleteRow(ds, "C"); }, nothing, {"Deleted C"}, {"A", "B", "D"}},
+        {"all three in log order",
+         [](KzDataSet &ds) {
+             deleteRow(ds, "D");
+             setName(ds, "A", "a2");
+             appendRow(ds, "N");
+         },
+         nothing, {"Deleted D", "Unmodified A", "Modified Cust_Name=a2", "Inserted N"}, {"A", "B", "C", "N"}},
+        {"edited again after the save", [](KzDataSet &ds) { setName(ds, "B", "one"); },
+         [](KzDataSet &ds) { setName(ds, "B", "two"); }, {"Unmodified B", "Modified Cust_Name=two"},
+         {"A", "B", "C", "D"}},
+        {"edited back after the save", [](KzDataSet &ds) { setName(ds, "B", "one"); },
+         [](KzDataSet &ds) { setName(ds, "B", "beta"); }, {}, {"A", "B", "C", "D"}},
+        {"inserted, then deleted after the save", [](KzDataSet &ds) { appendRow(ds, "N"); },
+         [](KzDataSet &ds) { deleteRow(ds, "N"); }, {}, {"A", "B", "C", "D"}},
+        {"edited, then deleted after the save", [](KzDataSet &ds) { setName(ds, "A", "x"); },
+         [](KzDataSet &ds) { deleteRow(ds, "A"); }, {"Deleted A"}, {"B", "C", "D"}},
+        {"inserted, then edited after the save", [](KzDataSet &ds) { appendRow(ds, "N", "n"); },
+         [](KzDataSet &ds) { setName(ds, "N", "m"); }, {"Inserted N"}, {"A", "B", "C", "D", "N"}},
+        {"a change made only after the save", nothing, [](KzDataSet &ds) { appendRow(ds, "M"); }, {"Inserted M"},
+         {"A", "B", "C", "D", "M"}},
+        {"saved twice in the unit",
+         [](KzDataSet &ds) { setName(ds, "C", "c1"); },
+         [](KzDataSet &ds) {
+             deleteRow(ds, "D");
+             ds.MergeChangeLogTentatively();
+             setName(ds, "C", "c2");
+         },
+         {"Unmodified C", "Modified Cust_Name=c2", "Deleted D"}, {"A", "B", "C"}},
+    };
+    for (const RevokeCase &c : cases) {
+        KzDataSet ds;
+        ds.setData(sampleCustomers());
+        c.before(ds);
+        const int before = ds.ChangeCount();
+        ds.MergeChangeLogTentatively();
+        EXPECT_EQ(ds.ChangeCount(), 0) << c.name;
+        EXPECT_TRUE(ds.Delta().isEmpty()) << c.name;
+        EXPECT_EQ(ds.HasTentativeMerge(), before > 0) << c.name;
+        c.inUnit(ds);
+
+        ds.RevokeTentativeMerge();
+        EXPECT_FALSE(ds.HasTentativeMerge()) << c.name;
+        EXPECT_EQ(describe(readBack(ds.Delta())), c.pending) << c.name;
+        // One changed row per delta line, an edit's pair counted once.
+        const auto rows = std::count_if(c.pending.begin(), c.pending.end(),
+                                        [](const QString &line) { return !line.startsWith("Modified"); });
+        EXPECT_EQ(ds.ChangeCount(), int(rows)) << c.name;
+        EXPECT_EQ(shownIds(ds), c.shown) << c.name;
+        // Cancelled, everything is as loaded: the originals came back.
+        ds.CancelUpdates();
+        EXPECT_EQ(ds.data().rows, sampleCustomers().rows) << c.name;
+    }
+}
+
+TEST(KzDataSetChangeLog, AConfirmedTentativeMergeIsAMerge)
+{
+    KzDataSet ds;
+    ds.setData(sampleCustomers());
+    setName(ds, "B", "merged");
+    deleteRow(ds, "D");
+    appendRow(ds, "N");
+    ds.MergeChangeLogTentatively();
+    ds.ConfirmTentativeMerge();
+    EXPECT_FALSE(ds.HasTentativeMerge());
+    ds.RevokeTentativeMerge(); // nothing kept any more
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    ds.CancelUpdates();
+    EXPECT_EQ(shownIds(ds), QStringList({"A", "B", "C", "N"}));
+    ASSERT_TRUE(ds.Locate("Cust_ID", "B"));
+    EXPECT_EQ(ds.FieldByName("Cust_Name").AsString(), "merged");
+
+    // A load drops what a tentative merge kept.
+    setName(ds, "A", "x");
+    ds.MergeChangeLogTentatively();
+    ds.setData(sampleCustomers());
+    EXPECT_FALSE(ds.HasTentativeMerge());
+    ds.RevokeTentativeMerge();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+}
+
+TEST(KzDataSetChangeLog, RewriteByKeyIsALoggedChangeThatLeavesTheCursor)
+{
+    KzDataSet ds;
+    ds.setData(sampleCustomers());
+    appendRow(ds, "N", "n");
+    setName(ds, "B", "typed");
+    ASSERT_TRUE(ds.Locate("Cust_ID", "C"));
+    int posts = 0;
+    ds.BeforePost = [&posts](KzDataSet &) { ++posts; };
+
+    EXPECT_TRUE(ds.RewriteByKey("Cust_ID", "N", {{"Cust_Name", "m"}}));
+    EXPECT_TRUE(ds.RewriteByKey("Cust_ID", "B", {{"Cust_Name", "beta"}})); // back to as loaded
+    EXPECT_TRUE(ds.RewriteByKey("Cust_ID", "D", {{"Qty", 4}}));
+    EXPECT_FALSE(ds.RewriteByKey("Cust_ID", "X", {{"Qty", 4}}));
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(ds.FieldByName("Cust_ID").AsString(), "C");
+    EXPECT_EQ(describe(ds.Delta()), QStringList({"Inserted N", "Unmodified D", "Modified Qty=4"}));
+    EXPECT_EQ(ds.Delta().rows[0].values[1].toString(), "m");
 }

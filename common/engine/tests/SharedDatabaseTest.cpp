@@ -3,6 +3,7 @@
 #include <QThread>
 #include <atomic>
 #include <latch>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "DeltaBuilder.h"
@@ -177,3 +178,76 @@ TEST_P(SharedDatabaseTest, EnginesConnectingTogetherAfterTheVersionRoseAllSuccee
 }
 
 KZ_ENGINE_KINDS(SharedDatabaseTest);
+
+namespace {
+
+QStringList g_engineWarnings;
+QMutex g_engineWarningsMutex;
+
+void keepEngineWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "kz.engine") == 0) {
+        QMutexLocker lock(&g_engineWarningsMutex);
+        g_engineWarnings << message;
+    }
+}
+
+} // namespace
+
+// Two units that change the same two customers in opposite orders:
+// PostgreSQL ends one of them with a deadlock. Its caller reads the text of a
+// concurrent change (not the database's), its unit is rolled back whole, the
+// database's text goes to the engine's log, and the other unit commits.
+TEST(ConcurrentUnits, ADeadlockReadsAsAConcurrentChange)
+{
+    if (!TestPgServer::available())
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    EngineTestDb db(TKzDBType::ADO, EngineTestDb::Fresh);
+    db.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('A', 'a'), ('B', 'b')"));
+    auto first = db.connect();
+    auto second = db.connect();
+    const auto rename = [](TKzRemoteObject &ro, const char *id, const char *oldName, const char *name) {
+        ro.UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                      {DeltaBuilder({"Cust_ID", "Cust_Name"}).modify({id, oldName}, {{"Cust_Name", name}}).packet()},
+                      QString());
+    };
+    first->BeginWork();
+    second->BeginWork();
+    rename(*first, "A", "a", "first");
+    rename(*second, "B", "b", "second");
+
+    g_engineWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepEngineWarnings);
+    QString errors[2];
+    std::latch start(2);
+    const auto cross = [&](TKzRemoteObject &ro, const char *id, const char *oldName, const char *name,
+                           QString &error) {
+        start.arrive_and_wait();
+        try {
+            rename(ro, id, oldName, name);
+            ro.CommitWork();
+        } catch (const KzError &e) {
+            error = e.message();
+            ro.RollbackWork();
+        }
+    };
+    std::thread a([&] { cross(*first, "B", "b", "first", errors[0]); });
+    std::thread b([&] { cross(*second, "A", "a", "second", errors[1]); });
+    a.join();
+    b.join();
+    qInstallMessageHandler(previous);
+
+    const QString conflict = QStringLiteral("数据已被其他用户修改，请刷新后重试！");
+    ASSERT_NE(errors[0].isEmpty(), errors[1].isEmpty()) << errors[0].toStdString() << " / " << errors[1].toStdString();
+    const QString error = errors[0].isEmpty() ? errors[1] : errors[0];
+    EXPECT_EQ(error, conflict);
+    const QString winner = errors[0].isEmpty() ? QStringLiteral("first") : QStringLiteral("second");
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Customers where Cust_ID in ('A', 'B') and Cust_Name = '%1'")
+                           .arg(winner)),
+              2)
+        << "the losing unit is rolled back whole";
+    QMutexLocker lock(&g_engineWarningsMutex);
+    EXPECT_TRUE(std::any_of(g_engineWarnings.cbegin(), g_engineWarnings.cend(),
+                            [](const QString &m) { return m.contains(QLatin1String("deadlock")); }))
+        << g_engineWarnings.join(QLatin1Char('\n')).toStdString();
+}

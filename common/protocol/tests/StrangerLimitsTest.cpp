@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <iostream>
+#include <iterator>
 #include <vector>
 
 #include "ProtocolTestSupport.h"
@@ -164,4 +166,39 @@ TEST(StrangerLimits, OneAddressCannotTakeEverySlot)
     for (auto &peer : crowd)
         closed += peer->closedByServer(20) ? 1 : 0;
     EXPECT_GE(closed, 55);
+}
+
+// Five addresses each keep 52 silent connections open, more than the table's
+// 256 together but under the cap of one address. A client from a sixth
+// address still gets in at once and logs in: the strangers have half the
+// table, and a newcomer takes the place of the oldest stranger of the
+// biggest crowd. Once proven, the client is never the one closed when the
+// crowd reconnects.
+TEST(StrangerLimits, ACrowdOfStrangersCannotLockAClientOut)
+{
+    ProvingServer server;
+    server.open();
+    const char *addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+    constexpr int kPerAddress = 52;
+    std::vector<std::unique_ptr<SilentPeer>> crowd(std::size(addresses) * kPerAddress);
+    const auto crowdComes = [&] {
+        for (size_t a = 0; a < std::size(addresses); ++a)
+            for (int i = 0; i < kPerAddress; ++i)
+                crowd[a * kPerAddress + i] = std::make_unique<SilentPeer>(addresses[a], server.port());
+    };
+    crowdComes();
+
+    QElapsedTimer t;
+    t.start();
+    auto client = connectTo(server.port());
+    ASSERT_TRUE(client->VerifyUser(QStringLiteral("U1"), QStringLiteral("secret")));
+    const qint64 waitedMs = t.elapsed();
+    std::cout << "a client among 260 silent strangers was served in " << waitedMs << " ms" << std::endl;
+    EXPECT_LT(waitedMs, 3000);
+
+    // The crowd comes again: the proven client stays. (A last newcomer
+    // answered means the listener has taken every one before it.)
+    crowdComes();
+    EXPECT_EQ(connectTo(server.port())->GetVersion(2.69), 2);
+    EXPECT_EQ(client->GetVersion(2.69), 2);
 }

@@ -205,7 +205,8 @@ TEST(SchemaParse, ReadsColumnsKeysIndexesExtensionsAndSeeds)
         "  B | 2 | \\s | \\N | 0 | 2024-03-01 | \\N\n"
         "\n"
         "extend Account\n"
-        "  Note text\n"), QStringLiteral("t.kzs"));
+        "  Note text\n"
+        "  index IX_Account_NameCase (Name) ignorecase\n"), QStringLiteral("t.kzs"));
     const KzTableDef *t = schema.table(QStringLiteral("account"));
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->guarded);
@@ -217,9 +218,11 @@ TEST(SchemaParse, ReadsColumnsKeysIndexesExtensionsAndSeeds)
     EXPECT_EQ(t->column(QStringLiteral("Balance"))->defaultValue.value<KzMoney>(), KzMoney::fromUnits(-15000));
     EXPECT_EQ(t->column(QStringLiteral("Opened"))->defaultValue.toDateTime(), kzWallClock(QDate(2000, 1, 2), QTime(3, 4, 5)));
     EXPECT_FALSE(t->column(QStringLiteral("Picture"))->defaultValue.isValid());
-    ASSERT_EQ(t->indexes.size(), 1);
+    ASSERT_EQ(t->indexes.size(), 2);
     EXPECT_TRUE(t->indexes[0].unique);
     EXPECT_EQ(t->indexes[0].columns, (QStringList{QStringLiteral("Name"), QStringLiteral("Account_No")}));
+    EXPECT_EQ(KzSchema::createIndexStatement(*t, t->indexes[1]),
+              QStringLiteral("CREATE INDEX IX_Account_NameCase ON Account (lower(Name))"));
 
     const QList<KzSeedRow> rows = schema.seedRows();
     ASSERT_EQ(rows.size(), 2);
@@ -274,6 +277,7 @@ TEST(SchemaParse, RefusesMalformedTextsNamingTheLine)
         {QStringLiteral("table T\n  T_ID guid pk\n  N text default 'open\n"), 3, "unbalanced"},
         {QStringLiteral("table T\n  T_ID guid pk\n  index IX (Nope)\n"), 3, "unknown column"},
         {QStringLiteral("table T\n  T_ID guid pk\n  index IX T_ID\n"), 3, "malformed column list"},
+        {QStringLiteral("table T\n  T_ID guid pk\n  index IX (T_ID) nocase\n"), 3, "ignorecase"},
         {QStringLiteral("table T\n  N counter pk\n  M guid pk\n"), 3, "counter"},
         {QStringLiteral("table T\n  T_ID guid pk\n  N counter\n"), 3, "counter"},
         {QStringLiteral("table T\n  Memo_Key text pk\n"), 2, "primary key"},

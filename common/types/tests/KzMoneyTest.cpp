@@ -149,6 +149,53 @@ TEST(KzMoney, FromDoubleRoundsHalfAwayFromZero)
     EXPECT_EQ(KzMoney::fromDouble(19.99).units(), 199900);
 }
 
+TEST(KzMoney, FromDoubleRefusesWhatMoneyCannotHold)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *name;
+        double value;
+        bool fits;
+        qint64 units;
+    } cases[] = {
+        {"9.5e14", 9.5e14, false, 0},
+        {"-9.5e14", -9.5e14, false, 0},
+        {"1e300", 1e300, false, 0},
+        {"-1e300", -1e300, false, 0},
+        {"NaN", nan, false, 0},
+        {"infinity", inf, false, 0},
+        {"-infinity", -inf, false, 0},
+        // The largest amounts a double can bring: 2^63 - 1024 units.
+        {"922337203685477.5", 922337203685477.5, true, 9223372036854774784LL},
+        {"-922337203685477.5", -922337203685477.5, true, -9223372036854774784LL},
+        // 922337203685477.6 is 2^63 units once a double: one past the top.
+        {"922337203685477.6", 922337203685477.6, false, 0},
+        // -2^63 units is the lowest amount itself.
+        {"-922337203685477.5808", -922337203685477.5808, true, std::numeric_limits<qint64>::min()},
+        {"-922337203685478", -922337203685478.0, false, 0},
+        {"0", 0.0, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KzMoney out = KzMoney::fromUnits(42);
+        EXPECT_EQ(KzMoney::fromDouble(c.value, &out), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(out.units(), c.units);
+            EXPECT_EQ(KzMoney::fromDouble(c.value).units(), c.units);
+        } else {
+            EXPECT_EQ(out.units(), 42) << "left untouched";
+            try {
+                (void)KzMoney::fromDouble(c.value);
+                ADD_FAILURE() << "accepted";
+            } catch (const KzError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("金额超出范围"));
+            }
+        }
+    }
+}
+
 TEST(KzVariant, NullIsDistinctFromEmptyText)
 {
     EXPECT_TRUE(kzIsNull(QVariant()));

@@ -200,6 +200,12 @@ TEST(UdpExchange, RepeatedAndLateChunksAreAnsweredButNotAppended)
     EXPECT_EQ(send(2), std::make_pair(7, 2));
     EXPECT_EQ(send(2), std::make_pair(7, 2)); // its 7 was lost
     EXPECT_EQ(send(1), std::make_pair(7, 1)); // a late copy of an older chunk
+    // Another record's chunk in a place already held is no repeat: not answered, not taken.
+    TDataHead other;
+    other.GetbyData(chunk(2));
+    other.Data[0] = char(other.Data[0] ^ 1);
+    p.a->sendTo(other.GetBytes(), QHostAddress::LocalHost, p.b->localPort());
+    EXPECT_FALSE(p.a->receive(answer, 100));
     EXPECT_EQ(send(3), std::make_pair(6, 3));
     const auto [ok, received] = receiving.get();
     ASSERT_TRUE(ok);

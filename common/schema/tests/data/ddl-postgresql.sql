@@ -1609,6 +1609,8 @@ CREATE INDEX IX_Customers_SerialNO ON Customers (Cust_SerialNO);
 
 CREATE UNIQUE INDEX UX_Customers_SerialNO ON Customers (Cust_SerialNO);
 
+CREATE INDEX IX_Customers_SerialNO_Case ON Customers (lower(Cust_SerialNO));
+
 CREATE INDEX IX_Contact_Cust ON Contact (Cust_ID);
 
 CREATE INDEX IX_Cust_Active_User ON Cust_Active (User_ID);
@@ -1637,6 +1639,8 @@ CREATE INDEX IX_Product_Type ON Product (Product_Type_ID);
 
 CREATE INDEX IX_Product_Name ON Product (Product_Name);
 
+CREATE INDEX IX_Product_SerialNO_Case ON Product (lower(Product_SerialNO));
+
 CREATE INDEX IX_Product_Storage_Right_User ON Product_Storage_Right (User_ID);
 
 CREATE UNIQUE INDEX IX_Product_Num_Product ON Product_Num (Product_ID, Product_Storage_ID);
@@ -1645,15 +1649,21 @@ CREATE INDEX IX_Product_Serial_Num ON Product_Serial (Product_Num_ID);
 
 CREATE INDEX IX_Product_ChangeStorage_Product ON Product_ChangeStorage (Product_ID);
 
+CREATE INDEX IX_Product_Redressal_SerialNO_Case ON Product_Redressal (lower(Product_Redressal_NO));
+
 CREATE INDEX IX_Product_Redressal_Detail_Head ON Product_Redressal_Detail (Product_Redressal_ID);
 
 CREATE INDEX IX_Stock_Provide ON Stock (Provide_ID);
+
+CREATE INDEX IX_Stock_SerialNO_Case ON Stock (lower(Stock_SerialNO));
 
 CREATE INDEX IX_Stock_Detail_Head ON Stock_Detail (Stock_ID);
 
 CREATE INDEX IX_Stock_Arrearage_Head ON Stock_Arrearage (Stock_ID);
 
 CREATE INDEX IX_Stockback_Provide ON Stockback (Provide_ID);
+
+CREATE INDEX IX_Stockback_SerialNO_Case ON Stockback (lower(Stockback_SerialNO));
 
 CREATE INDEX IX_Stockback_Detail_Head ON Stockback_Detail (Stockback_ID);
 
@@ -1679,9 +1689,13 @@ CREATE INDEX IX_Market_Active_List_Head ON Market_Active_List (Market_Active_ID)
 
 CREATE INDEX IX_Quote_Cust ON Quote (Quote_CustID);
 
+CREATE INDEX IX_Quote_SerialNO_Case ON Quote (lower(Quote_SerialNO));
+
 CREATE INDEX IX_Quote_Detail_Head ON Quote_Detail (Quote_ID);
 
 CREATE INDEX IX_Contract_Cust ON Contract (Cust_ID);
+
+CREATE INDEX IX_Contract_SerialNO_Case ON Contract (lower(Contract_SerialNO));
 
 CREATE INDEX IX_Contract_ActiveList_Head ON Contract_ActiveList (Contract_ID);
 
@@ -1695,9 +1709,13 @@ CREATE INDEX IX_Sale_Order_Cust ON Sale_Order (Cust_ID);
 
 CREATE INDEX IX_Sale_Order_SerialNO ON Sale_Order (Sale_Order_SerialNO);
 
+CREATE INDEX IX_Sale_Order_SerialNO_Case ON Sale_Order (lower(Sale_Order_SerialNO));
+
 CREATE INDEX IX_Sale_Order_Detail_Head ON Sale_Order_Detail (Sale_Order_ID);
 
 CREATE INDEX IX_Saleback_Order_Cust ON Saleback_Order (Cust_ID);
+
+CREATE INDEX IX_Saleback_Order_SerialNO_Case ON Saleback_Order (lower(Saleback_Order_SerialNO));
 
 CREATE INDEX IX_Saleback_Order_Detail_Head ON Saleback_Order_Detail (Saleback_Order_ID);
 
@@ -1719,6 +1737,8 @@ CREATE INDEX IX_Channel_User ON Channel (User_ID);
 
 CREATE INDEX IX_Channel_Name ON Channel (Channel_Name);
 
+CREATE INDEX IX_Channel_SerialNO_Case ON Channel (lower(Channel_SerialNO));
+
 CREATE INDEX IX_Channel_CustList_Channel ON Channel_CustList (Channel_ID);
 
 CREATE INDEX IX_Channel_CustList_Cust ON Channel_CustList (Cust_ID);
@@ -1738,6 +1758,8 @@ CREATE UNIQUE INDEX UX_Channel_UserList_Pair ON Channel_UserList (Channel_ID, Us
 CREATE INDEX IX_Provide_User ON Provide (User_ID);
 
 CREATE INDEX IX_Provide_Name ON Provide (Provide_Name);
+
+CREATE INDEX IX_Provide_SerialNO_Case ON Provide (lower(Provide_SerialNO));
 
 CREATE INDEX IX_Provide_UserList_Provide ON Provide_UserList (Provide_ID);
 
