@@ -35,6 +35,7 @@
 #include "common/protocol/DataBlockInterpreter.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/protocol/SocketDispatcher.h"
+#include "common/schema/KzSchema.h"
 #include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
