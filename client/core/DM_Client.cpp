@@ -179,6 +179,11 @@ bool TDM_ClientForm::CheckRight(const QString &Right_Module_ID, const QString &R
     return kzCheckRight(RightClass, Right_Module_ID, RightName, Righttype, RightOper, RightGroupDataSet, pattern);
 }
 
+bool TDM_ClientForm::HasRight(const QString &RightName, TRightSetType Righttype, TUserRightOper RightOper)
+{
+    return kzHasRight(RightClass, FRight_Module_ID, RightName, Righttype, RightOper, RightDataSet);
+}
+
 bool TDM_ClientForm::IsSystemAccount()
 {
     if (!RightDataSet.Active() || RightDataSet.IsEmpty())

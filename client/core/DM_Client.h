@@ -76,6 +76,9 @@ public:
     // The same for any group and any dataset of Right_Group rows.
     bool CheckRight(const QString &Right_Module_ID, const QString &RightName, TRightSetType Righttype,
                     TUserRightOper RightOper, KzDataSet &RightGroupDataSet);
+    // The logged-in group's right, false (not an error) when the class or the
+    // group's row is missing: for "hide what the group may not use".
+    bool HasRight(const QString &RightName, TRightSetType Righttype, TUserRightOper RightOper);
     // The logged-in group is the system group.
     bool IsSystemAccount();
     // The user is the built-in system user.

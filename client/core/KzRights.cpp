@@ -58,9 +58,12 @@ int kzRightMask(TRightSetType Righttype, TUserRightOper RightOper)
     return 0;
 }
 
-bool kzCheckRight(KzDataSet &RightClass, const QString &Right_Module_ID, const QString &RightName,
-                  TRightSetType Righttype, TUserRightOper RightOper, KzDataSet &RightGroupDataSet,
-                  const QString &ERightNameNotFound)
+namespace {
+
+// The bit set of the group's row of the class; false when the class or the
+// row is missing.
+bool findRightBits(KzDataSet &RightClass, const QString &Right_Module_ID, const QString &RightName,
+                   KzDataSet &RightGroupDataSet, int &bits)
 {
     // The class is matched exactly: "rccustomers" is not "rcCustomers".
     QString classId;
@@ -69,9 +72,34 @@ bool kzCheckRight(KzDataSet &RightClass, const QString &Right_Module_ID, const Q
     if (classId.isEmpty() || !RightGroupDataSet.Active()
         || !RightGroupDataSet.Locate(QStringLiteral("Right_Module_ID;Right_Class_ID"),
                                      QVariantList{Right_Module_ID, classId}))
+        return false;
+    bits = RightGroupDataSet.FieldByName(QStringLiteral("Right_Group_RightType")).AsInteger();
+    return true;
+}
+
+bool bitsGrant(int bits, TRightSetType Righttype, TUserRightOper RightOper)
+{
+    return bits > 0 && (bits & kzRightMask(Righttype, RightOper)) != 0;
+}
+
+} // namespace
+
+bool kzCheckRight(KzDataSet &RightClass, const QString &Right_Module_ID, const QString &RightName,
+                  TRightSetType Righttype, TUserRightOper RightOper, KzDataSet &RightGroupDataSet,
+                  const QString &ERightNameNotFound)
+{
+    int bits = 0;
+    if (!findRightBits(RightClass, Right_Module_ID, RightName, RightGroupDataSet, bits))
         throw KzError(QString(ERightNameNotFound).replace(QLatin1String("%s"), RightName));
-    const int v = RightGroupDataSet.FieldByName(QStringLiteral("Right_Group_RightType")).AsInteger();
-    return v > 0 && (v & kzRightMask(Righttype, RightOper)) != 0;
+    return bitsGrant(bits, Righttype, RightOper);
+}
+
+bool kzHasRight(KzDataSet &RightClass, const QString &Right_Module_ID, const QString &RightName,
+                TRightSetType Righttype, TUserRightOper RightOper, KzDataSet &RightGroupDataSet)
+{
+    int bits = 0;
+    return findRightBits(RightClass, Right_Module_ID, RightName, RightGroupDataSet, bits)
+           && bitsGrant(bits, Righttype, RightOper);
 }
 
 void kzDisEnabledTableView(IKzRightTableView &TableView, TUserRightOper RightType, bool RightValue, bool CanGridEdit)

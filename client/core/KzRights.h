@@ -35,6 +35,11 @@ int kzRightMask(TRightSetType Righttype, TUserRightOper RightOper);
 bool kzCheckRight(KzDataSet &RightClass, const QString &Right_Module_ID, const QString &RightName,
                   TRightSetType Righttype, TUserRightOper RightOper, KzDataSet &RightGroupDataSet,
                   const QString &ERightNameNotFound);
+// The same test where a missing class or row simply grants nothing: for the
+// callers that hide or lock what the group may not use and have nothing to
+// tell the user about a class its rights tables lack.
+bool kzHasRight(KzDataSet &RightClass, const QString &Right_Module_ID, const QString &RightName,
+                TRightSetType Righttype, TUserRightOper RightOper, KzDataSet &RightGroupDataSet);
 
 // The grid view a right is applied to (the widgets give their grid this face).
 class IKzRightTableView

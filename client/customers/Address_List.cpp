@@ -17,7 +17,6 @@
 #include "client/widgets/KzGridPrint.h"
 #include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzField.h"
-#include "common/types/KzError.h"
 
 namespace {
 
@@ -298,12 +297,7 @@ void TAddress_ListForm::UpdateTypeMenu()
 
 bool TAddress_ListForm::granted(const char *rightClass) const
 {
-    try {
-        return DM_ClientForm->CheckRight(QString::fromLatin1(rightClass), rtSystem, roInsert);
-    } catch (const KzError &) {
-        // A group without a row of the class holds no right of it.
-        return false;
-    }
+    return DM_ClientForm->HasRight(QString::fromLatin1(rightClass), rtSystem, roInsert);
 }
 
 void TAddress_ListForm::UpdateDetailMenu()

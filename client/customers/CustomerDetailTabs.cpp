@@ -747,25 +747,14 @@ bool TCustomerDetailTabs::readAllowed(const KzDetailTabSpec &tab) const
 {
     if (!DM_ClientForm)
         return true;
-    try {
-        return DM_ClientForm->CheckRight(tab.readRight, tab.readKind,
-                                         tab.readKind == rtSystem ? roInsert : roReadOnly);
-    } catch (const KzError &) {
-        // A class the rights tables lack grants nothing.
-        return false;
-    }
+    return DM_ClientForm->HasRight(tab.readRight, tab.readKind, tab.readKind == rtSystem ? roInsert : roReadOnly);
 }
 
 bool TCustomerDetailTabs::rightHeld(const QString &right, TUserRightOper oper) const
 {
     if (!DM_ClientForm)
         return false;
-    try {
-        return DM_ClientForm->CheckRight(right, rtEdit, oper);
-    } catch (const KzError &) {
-        // A class the rights tables lack grants nothing.
-        return false;
-    }
+    return DM_ClientForm->HasRight(right, rtEdit, oper);
 }
 
 bool TCustomerDetailTabs::insertAllowed(const KzDetailTabSpec &tab) const

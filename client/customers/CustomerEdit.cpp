@@ -28,7 +28,6 @@
 #include "client/widgets/KzWebAddress.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
-#include "common/types/KzError.h"
 
 namespace {
 
@@ -56,11 +55,7 @@ const char *const kTabRights[] = {"rcCustomersBase",   "rcCustomersDetail", "rcC
 // A right class the group holds no row of counts as not granted.
 bool granted(const QString &rightName, TUserRightOper oper)
 {
-    try {
-        return DM_ClientForm->CheckRight(rightName, rtEdit, oper);
-    } catch (const KzError &) {
-        return false;
-    }
+    return DM_ClientForm->HasRight(rightName, rtEdit, oper);
 }
 
 

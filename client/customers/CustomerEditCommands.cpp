@@ -14,7 +14,6 @@
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzGridParts.h"
 #include "common/dataset/KzField.h"
-#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -30,11 +29,7 @@ void runCustomerDialog(TCustomerManagerDMForm &dm, TCustomerEditType mode)
 
 bool granted(const QString &rightName)
 {
-    try {
-        return DM_ClientForm->CheckRight(rightName, rtEdit, roEdit);
-    } catch (const KzError &) {
-        return false;
-    }
+    return DM_ClientForm->HasRight(rightName, rtEdit, roEdit);
 }
 
 // The detail tabs with an edit rule: the tab's grid, its right and the

@@ -5,47 +5,73 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzSystemOptions.h"
+#include "client/widgets/KzFieldGroupRights.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridColumn.h"
-#include "client/widgets/KzGridParts.h"
-#include "common/types/KzError.h"
 
 namespace {
 
-QStringList numbered(const QString &prefix, int count)
+using Dm = TCustomerManagerDMForm;
+
+QString latin(const char *text)
 {
-    QStringList names;
-    for (int i = 1; i <= count; ++i)
-        names << prefix + QString::number(i);
-    return names;
+    return QString::fromLatin1(text);
 }
 
-void forEachColumn(TKzGrid *grid, const QStringList &fields, const std::function<void(const QString &)> &apply)
+QStringList fields(std::initializer_list<const char *> names)
 {
-    for (const QString &field : fields)
-        if (KzGridColumn *column = grid->columnByField(field))
-            apply(column->name);
+    QStringList list;
+    for (const char *name : names)
+        list << latin(name);
+    return list;
 }
 
-// Customer and contact groups: insert and edit make the columns read-only
-// without the right; read without the right hides them.
-void applyGroup(TKzGrid *grid, TUserRightOper oper, bool allowed, const QStringList &fields,
-                const QStringList &hiddenToo = {})
-{
-    if (!grid)
-        return;
-    if (oper == roInsert || oper == roEdit)
-        forEachColumn(grid, fields, [&](const QString &name) { grid->setColumnReadOnly(name, !allowed); });
-    else if (oper == roReadOnly && !allowed)
-        forEachColumn(grid, fields + hiddenToo, [&](const QString &name) { grid->setColumnVisible(name, false); });
-}
-
-// Contract groups: without the right their columns go, whatever the operation.
-void applyContractGroup(TKzGrid *grid, bool allowed, const QStringList &fields)
-{
-    if (grid && !allowed)
-        forEachColumn(grid, fields, [&](const QString &name) { grid->setColumnVisible(name, false); });
-}
+// Customer and contact groups lock or hide; contract groups only hide.
+const KzFieldGroupRow<Dm> kFieldGroups[] = {
+    {&Dm::CustomerGridView,
+     {latin("rcCustomersBase"),
+      fields({"Cust_Name", "Cust_PostCode", "Cust_Country", "Cust_Province", "Cust_City", "Cust_RegTime",
+              "Cust_NextTime", "Cust_LastTime", "Cust_Address", "Cust_HomePage"}),
+      fields({"Cust_SerialNO", "Cust_Integral", "Department", "User_Name"})}},
+    {&Dm::CustomerGridView,
+     {latin("rcCustomersDetail"),
+      fields({"Cust_Rate", "Cust_Habit", "Cust_Type", "Cust_Source", "Cust_Trade", "Cust_Region", "Cust_Credit",
+              "Cust_Memo"})}},
+    {&Dm::CustomerGridView,
+     {latin("rcCustomersFinance"),
+      fields({"Cust_Back", "Cust_Back_Open", "Cust_TaxName", "Cust_TaxNo", "Cust_TaxBack", "Cust_TaxOpen",
+              "Cust_TaxAddress", "Cust_TaxPhone"})}},
+    {&Dm::CustomerGridView, {latin("rcCustomersDemand"), kzNumberedFields(latin("Cust_Demand"), 24)}},
+    {&Dm::CustomerGridView,
+     {latin("rcCustomersCustom"), kzNumberedFields(latin("Cust_TextCustom"), 6) + kzNumberedFields(latin("Cust_Select"), 6)
+                                  + kzNumberedFields(latin("Cust_DateCustom"), 3)
+                                  + kzNumberedFields(latin("Cust_NumberCustom"), 3)
+                                  + kzNumberedFields(latin("Cust_MemoCustom"), 2)}},
+    {&Dm::ContactGridView,
+     {latin("rcContactBase"),
+      fields({"Contact_Name", "Contact_Sex", "Contact_Birthday", "Contact_Department", "Contact_Func",
+              "Contact_PhoneWork", "Contact_Mobile", "Contact_PhoneHome", "Contact_Mail", "Contact_QQ", "Contact_MSN",
+              "Contact_Fax", "Contact_ICQ", "Contact_Address", "Contact_IsMain", "Contact_Memo"})}},
+    {&Dm::ContactGridView,
+     {latin("rcContactDetail"), kzNumberedFields(latin("Contact_TextCustom"), 2)
+                                + kzNumberedFields(latin("Contact_DateCustom"), 2)
+                                + kzNumberedFields(latin("Contact_Select"), 2)}},
+    {&Dm::ContractGridView,
+     {latin("rcContractBase"),
+      fields({"Contract_SerialNO", "Contract_Name", "Contract_Cust_Name", "Contract_SignDate", "Contract_InureDate",
+              "Contract_EndDate", "Contract_Money", "Contract_Type", "User_Name", "Contract_Execute",
+              "Contract_Reviewed"}),
+      {},
+      KzFieldGroupRule::HideOnly}},
+    {&Dm::ContractGridView,
+     {latin("rcContractDetail"),
+      kzNumberedFields(latin("Contract_TextCustom"), 3) + kzNumberedFields(latin("Contract_Select"), 3)
+          + kzNumberedFields(latin("Contract_DateCustom"), 2),
+      {},
+      KzFieldGroupRule::HideOnly}},
+    {&Dm::ContractGridView, {latin("rcContractDescribing"), fields({"Contract_Describing"}), {}, KzFieldGroupRule::HideOnly}},
+    {&Dm::ContractGridView, {latin("rcContractMemo"), fields({"Contract_Memo"}), {}, KzFieldGroupRule::HideOnly}},
+};
 
 bool readOnlyColumn(TKzGrid *grid, const QString &field)
 {
@@ -63,14 +89,8 @@ void setReadOnly(TKzGrid *grid, const QString &field, bool readOnly)
 
 void TCustomerManagerDMForm::SetCustomersBaseRight(TUserRightOper RightType, bool RightValue)
 {
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcCustomersBase"), RightType, RightValue);
     TKzGrid *grid = CustomerGridView;
-    applyGroup(grid, RightType, RightValue,
-               {QStringLiteral("Cust_Name"), QStringLiteral("Cust_PostCode"), QStringLiteral("Cust_Country"),
-                QStringLiteral("Cust_Province"), QStringLiteral("Cust_City"), QStringLiteral("Cust_RegTime"),
-                QStringLiteral("Cust_NextTime"), QStringLiteral("Cust_LastTime"), QStringLiteral("Cust_Address"),
-                QStringLiteral("Cust_HomePage")},
-               {QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_Integral"), QStringLiteral("Department"),
-                QStringLiteral("User_Name")});
     if (!grid || !DM_ClientForm)
         return;
     // The number, the registration and last-contact dates and the points
@@ -87,76 +107,52 @@ void TCustomerManagerDMForm::SetCustomersBaseRight(TUserRightOper RightType, boo
 
 void TCustomerManagerDMForm::SetCustomersDetailRight(TUserRightOper RightType, bool RightValue)
 {
-    applyGroup(CustomerGridView, RightType, RightValue,
-               {QStringLiteral("Cust_Rate"), QStringLiteral("Cust_Habit"), QStringLiteral("Cust_Type"),
-                QStringLiteral("Cust_Source"), QStringLiteral("Cust_Trade"), QStringLiteral("Cust_Region"),
-                QStringLiteral("Cust_Credit"), QStringLiteral("Cust_Memo")});
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcCustomersDetail"), RightType, RightValue);
 }
 
 void TCustomerManagerDMForm::SetCustomersFinanceRight(TUserRightOper RightType, bool RightValue)
 {
-    applyGroup(CustomerGridView, RightType, RightValue,
-               {QStringLiteral("Cust_Back"), QStringLiteral("Cust_Back_Open"), QStringLiteral("Cust_TaxName"),
-                QStringLiteral("Cust_TaxNo"), QStringLiteral("Cust_TaxBack"), QStringLiteral("Cust_TaxOpen"),
-                QStringLiteral("Cust_TaxAddress"), QStringLiteral("Cust_TaxPhone")});
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcCustomersFinance"), RightType, RightValue);
 }
 
 void TCustomerManagerDMForm::SetCustomersDemandRight(TUserRightOper RightType, bool RightValue)
 {
-    applyGroup(CustomerGridView, RightType, RightValue, numbered(QStringLiteral("Cust_Demand"), 24));
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcCustomersDemand"), RightType, RightValue);
 }
 
 void TCustomerManagerDMForm::SetCustomersCustomRight(TUserRightOper RightType, bool RightValue)
 {
-    applyGroup(CustomerGridView, RightType, RightValue,
-               numbered(QStringLiteral("Cust_TextCustom"), 6) + numbered(QStringLiteral("Cust_Select"), 6)
-                   + numbered(QStringLiteral("Cust_DateCustom"), 3) + numbered(QStringLiteral("Cust_NumberCustom"), 3)
-                   + numbered(QStringLiteral("Cust_MemoCustom"), 2));
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcCustomersCustom"), RightType, RightValue);
 }
 
 void TCustomerManagerDMForm::SetContactBaseRight(TUserRightOper RightType, bool RightValue)
 {
-    applyGroup(ContactGridView, RightType, RightValue,
-               {QStringLiteral("Contact_Name"), QStringLiteral("Contact_Sex"), QStringLiteral("Contact_Birthday"),
-                QStringLiteral("Contact_Department"), QStringLiteral("Contact_Func"),
-                QStringLiteral("Contact_PhoneWork"), QStringLiteral("Contact_Mobile"),
-                QStringLiteral("Contact_PhoneHome"), QStringLiteral("Contact_Mail"), QStringLiteral("Contact_QQ"),
-                QStringLiteral("Contact_MSN"), QStringLiteral("Contact_Fax"), QStringLiteral("Contact_ICQ"),
-                QStringLiteral("Contact_Address"), QStringLiteral("Contact_IsMain"), QStringLiteral("Contact_Memo")});
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcContactBase"), RightType, RightValue);
 }
 
 void TCustomerManagerDMForm::SetContactDetailRight(TUserRightOper RightType, bool RightValue)
 {
-    applyGroup(ContactGridView, RightType, RightValue,
-               numbered(QStringLiteral("Contact_TextCustom"), 2) + numbered(QStringLiteral("Contact_DateCustom"), 2)
-                   + numbered(QStringLiteral("Contact_Select"), 2));
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcContactDetail"), RightType, RightValue);
 }
 
-void TCustomerManagerDMForm::SetContractBaseRight(TUserRightOper, bool RightValue)
+void TCustomerManagerDMForm::SetContractBaseRight(TUserRightOper RightType, bool RightValue)
 {
-    applyContractGroup(ContractGridView, RightValue,
-                       {QStringLiteral("Contract_SerialNO"), QStringLiteral("Contract_Name"),
-                        QStringLiteral("Contract_Cust_Name"), QStringLiteral("Contract_SignDate"),
-                        QStringLiteral("Contract_InureDate"), QStringLiteral("Contract_EndDate"),
-                        QStringLiteral("Contract_Money"), QStringLiteral("Contract_Type"), QStringLiteral("User_Name"),
-                        QStringLiteral("Contract_Execute"), QStringLiteral("Contract_Reviewed")});
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcContractBase"), RightType, RightValue);
 }
 
-void TCustomerManagerDMForm::SetContractDetailRight(TUserRightOper, bool RightValue)
+void TCustomerManagerDMForm::SetContractDetailRight(TUserRightOper RightType, bool RightValue)
 {
-    applyContractGroup(ContractGridView, RightValue,
-                       numbered(QStringLiteral("Contract_TextCustom"), 3) + numbered(QStringLiteral("Contract_Select"), 3)
-                           + numbered(QStringLiteral("Contract_DateCustom"), 2));
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcContractDetail"), RightType, RightValue);
 }
 
-void TCustomerManagerDMForm::SetContractDescribingRight(TUserRightOper, bool RightValue)
+void TCustomerManagerDMForm::SetContractDescribingRight(TUserRightOper RightType, bool RightValue)
 {
-    applyContractGroup(ContractGridView, RightValue, {QStringLiteral("Contract_Describing")});
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcContractDescribing"), RightType, RightValue);
 }
 
-void TCustomerManagerDMForm::SetContractMemoRight(TUserRightOper, bool RightValue)
+void TCustomerManagerDMForm::SetContractMemoRight(TUserRightOper RightType, bool RightValue)
 {
-    applyContractGroup(ContractGridView, RightValue, {QStringLiteral("Contract_Memo")});
+    kzApplyFieldGroupRights(*this, kFieldGroups, latin("rcContractMemo"), RightType, RightValue);
 }
 
 void TCustomerManagerDMForm::SetEditCustomerRight()
@@ -166,13 +162,7 @@ void TCustomerManagerDMForm::SetEditCustomerRight()
     if (!NewCustomerItemRecord) {
         // A class the group has no row of counts as not granted here; the
         // window's rights pass has told the user already.
-        const auto canEdit = [](const char *name) {
-            try {
-                return DM_ClientForm->CheckRight(QString::fromLatin1(name), rtEdit, roEdit);
-            } catch (const KzError &) {
-                return false;
-            }
-        };
+        const auto canEdit = [](const char *name) { return DM_ClientForm->HasRight(latin(name), rtEdit, roEdit); };
         SetCustomersBaseRight(roEdit, canEdit("rcCustomersBase"));
         SetCustomersDetailRight(roEdit, canEdit("rcCustomersDetail"));
         SetCustomersFinanceRight(roEdit, canEdit("rcCustomersFinance"));

@@ -156,6 +156,20 @@ TEST_P(ClientTest, AGroupWithoutRowsFailsEveryRightTest)
     client->setRight_Module_ID(NewGUIDText());
     EXPECT_FALSE(client->IsSystemAccount());
     EXPECT_THROW(client->CheckRight(QStringLiteral("rcCustomers"), rtEdit, roReadOnly), KzError);
+    // The question that only hides or locks gets a plain no.
+    EXPECT_FALSE(client->HasRight(QStringLiteral("rcCustomers"), rtEdit, roReadOnly));
+}
+
+TEST_P(ClientTest, HasRightAnswersTheHeldClassesAndNoForAMissingOne)
+{
+    logIn();
+    for (TRightSetType type : {rtEdit, rtReView, rtSystem}) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(client->HasRight(QStringLiteral("rcCustomersFinance"), type, roInsert));
+        bool missing = true;
+        EXPECT_NO_THROW(missing = client->HasRight(QStringLiteral("rcNoSuchClass"), type, roInsert));
+        EXPECT_FALSE(missing);
+    }
 }
 
 TEST_P(ClientTest, ANonIntegerNumberOptionFailsTheLoginNamingIt)

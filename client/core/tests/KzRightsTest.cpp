@@ -39,6 +39,10 @@ struct RightTables
     {
         return kzCheckRight(classes, group, name, type, oper, groups, kPattern);
     }
+    bool has(const QString &name, TRightSetType type, TUserRightOper oper, const QString &group = kGroup)
+    {
+        return kzHasRight(classes, group, name, type, oper, groups);
+    }
 };
 
 } // namespace
@@ -96,6 +100,42 @@ TEST(CheckRight, AnUnknownClassOrAMissingRowFailsWithTheNameInTheMessage)
     }
     // A group without rows fails every test.
     EXPECT_THROW(t.check(QStringLiteral("rcCustomers"), rtEdit, roInsert, QStringLiteral("EMPTY")), KzError);
+}
+
+// The held class answers as the right test does; a class the tables lack,
+// a class the group has no row of, and a group without rows answer false
+// for every kind instead of raising.
+TEST(HasRight, AnswersFalseForAClassTheGroupLacks)
+{
+    RightTables t;
+    t.addClass(QStringLiteral("72"), QStringLiteral("rcCustomers"));
+    t.addClass(QStringLiteral("73"), QStringLiteral("rcCustomersFinance"));
+    t.grant(kGroup, QStringLiteral("72"), 63);
+    t.grant(QStringLiteral("OTHER"), QStringLiteral("73"), 63);
+    const struct
+    {
+        const char *name;
+        const char *group;
+        bool granted;
+    } cases[] = {
+        {"rcCustomers", "G1", true},
+        {"rccustomers", "G1", false},
+        {"rcNoSuchClass", "G1", false},
+        {"rcCustomersFinance", "G1", false},
+        {"rcCustomersFinance", "OTHER", true},
+        {"rcCustomers", "EMPTY", false},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const QString group = QString::fromLatin1(c.group);
+        for (TRightSetType type : {rtEdit, rtReView, rtSystem})
+            for (TUserRightOper oper : {roInsert, roEdit, roDelete, roReadOnly}) {
+                SCOPED_TRACE(testing::Message() << c.name << " of " << c.group << " kind " << type << " oper " << oper);
+                bool answer = false;
+                EXPECT_NO_THROW(answer = t.has(name, type, oper, group));
+                EXPECT_EQ(answer, c.granted);
+            }
+    }
 }
 
 TEST(CheckRight, KnowsTheClientsRightClassesOnce)

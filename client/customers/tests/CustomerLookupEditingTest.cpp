@@ -25,6 +25,7 @@
 #include "client/widgets/LookupForm.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -410,6 +411,49 @@ TEST_P(CustomerLookupEditingTest, FieldGroupsHideOrLockTheirColumns)
     dm->CustomerGridView = nullptr;
     dm->ContactGridView = nullptr;
     dm->ContractGridView = nullptr;
+}
+
+// A group whose rights tables lack the finance class: leaving the new-item
+// row locks the finance columns quietly, and the read pass hides them, as for
+// a group holding the class without the bits.
+TEST_P(CustomerLookupEditingTest, AGroupWithoutTheFinanceClassSeesItsColumnsLockedOrHidden)
+{
+    kzLoginLimitedCustomerGroup(db(), *client, {});
+    const QString group = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000ED");
+    const QString financeOfGroup = QStringLiteral("Right_Module_ID=%1 and Right_Class_ID=(select Right_Class_ID from "
+                                                  "Right_Class where Right_Class_Name='rcCustomersFinance')")
+                                       .arg(db().p(1));
+    db().exec(QStringLiteral("delete from Right_Group where ") + financeOfGroup, {group});
+    client->setRight_Module_ID(QString(kzSystemGroupId));
+    client->setRight_Module_ID(group);
+    ASSERT_THROW(client->CheckRight(QStringLiteral("rcCustomersFinance"), rtEdit, roEdit), KzError);
+
+    TKzGrid grid;
+    for (const char *field : {"Cust_Name", "Cust_Back", "Cust_TaxNo", "Cust_TaxPhone"})
+        grid.addColumn(QString::fromLatin1(field));
+    dm->CustomerGridView = &grid;
+    const auto state = [&grid](const char *field) {
+        const KzGridColumn *column = grid.columnByField(QString::fromLatin1(field));
+        return !column->visible ? 'h' : column->readOnly ? 'r' : 'e';
+    };
+    dm->NewCustomerItemRecord = false;
+    EXPECT_NO_THROW(dm->SetEditCustomerRight());
+    for (const char *field : {"Cust_Back", "Cust_TaxNo", "Cust_TaxPhone"})
+        EXPECT_EQ(state(field), 'r') << field;
+    EXPECT_EQ(state("Cust_Name"), 'e');
+    dm->SetCustomersFinanceRight(roReadOnly, client->HasRight(QStringLiteral("rcCustomersFinance"), rtEdit, roReadOnly));
+    for (const char *field : {"Cust_Back", "Cust_TaxNo", "Cust_TaxPhone"})
+        EXPECT_EQ(state(field), 'h') << field;
+    EXPECT_EQ(state("Cust_Name"), 'e');
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    dm->CustomerGridView = nullptr;
+
+    // The group gets its row back for the next tests of the run.
+    db().exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
+                             "Right_Group_RightType) select Right_Class_ID || '-E', %1, Right_Class_ID, 63 "
+                             "from Right_Class where Right_Class_Name='rcCustomersFinance'")
+                  .arg(db().p(1)),
+              {group});
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CustomerLookupEditingTest,
