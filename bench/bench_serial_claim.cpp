@@ -192,8 +192,8 @@ const char *const kBeforeRead =
     "and length(Cust_SerialNO) = 10 and right(Cust_SerialNO, 8) ~ '^[0-9]+$' and right(Cust_SerialNO, 8) < '99999999'";
 const char *const kNowRead =
     "select Cust_SerialNO from Customers where lower(Cust_SerialNO) > 'kh' and lower(Cust_SerialNO) < 'kh99999999' "
-    "and lower(substr(Cust_SerialNO, 1, 2)) = 'kh' and length(Cust_SerialNO) = 10 "
-    "and right(Cust_SerialNO, 8) ~ '^[0-9]+$' and right(Cust_SerialNO, 8) < '99999999' "
+    "and (case when lower(substr(Cust_SerialNO, 1, 2)) = 'kh' and length(Cust_SerialNO) = 10 "
+    "and right(Cust_SerialNO, 8) ~ '^[0-9]+$' and right(Cust_SerialNO, 8) < '99999999' then 1 else 0 end) = 1 "
     "order by lower(Cust_SerialNO) desc limit 1";
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "server/KzLoginThrottle.h"
 
+#include <chrono>
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -96,6 +98,12 @@ void KzLoginThrottle::setClock(Clock clock)
     m_clock = std::move(clock);
 }
 
+void KzLoginThrottle::setTurnWaitMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_turnWaitMs = ms;
+}
+
 qint64 KzLoginThrottle::waitAfter(int failures)
 {
     if (failures <= 0)
@@ -141,14 +149,21 @@ bool KzLoginThrottle::mayTry(const QString &userId, const QString &peer)
     PairKey key;
     if (!pairKeyOf(userId, peer, &key))
         return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto busy = [&] {
+        const Count *pair = m_pairs.find(key);
+        const Count *address = m_addresses.find(key.address);
+        return (pair && pair->checking > 0)
+               || (address && address->failures >= kAddressAllowance && address->checking > 0);
+    };
+    if (!m_turn.wait_for(lock, std::chrono::milliseconds(m_turnWaitMs), [&] { return !busy(); }))
+        return false;
     const qint64 now = m_clock();
     m_pairs.forgetStale(now);
     m_addresses.forgetStale(now);
-    if (const Count *pair = m_pairs.find(key); pair && (pair->checking > 0 || now < pair->closedUntil))
+    if (const Count *pair = m_pairs.find(key); pair && now < pair->closedUntil)
         return false;
-    if (const Count *address = m_addresses.find(key.address);
-        address && (now < address->closedUntil || (address->failures >= kAddressAllowance && address->checking > 0)))
+    if (const Count *address = m_addresses.find(key.address); address && now < address->closedUntil)
         return false;
     ++m_pairs.touch(key, now).checking;
     ++m_addresses.touch(key.address, now).checking;
@@ -190,6 +205,8 @@ void KzLoginThrottle::finish(const QString &userId, const QString &peer, bool fa
     Count *address = m_addresses.find(key.address);
     endTry(pair);
     endTry(address);
+    // The waiters wake once this lock is let go, and see the state this call leaves.
+    m_turn.notify_all();
     if (failure) {
         // A pair or address dropped meanwhile (the tables were full) starts again.
         if (pair) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -16,8 +17,10 @@
 // and does not lengthen it. A success forgets the pair.
 //
 // A try is reserved: from mayTry until failed, succeeded or released the pair
-// counts as closed, so guesses sent at once from one address are checked one
-// at a time. An address also has a count of its own over all users: past
+// is busy: a second proof for it waits its turn (at most kTurnWaitMs), so
+// guesses sent at once from one address are checked one at a time, in turn,
+// and the ones after a wrong guess meet its wait; the same right password sent
+// twice at once is checked twice and passes twice. An address also has a count of its own over all users: past
 // kAddressAllowance failures it waits by the same schedule and is checked one
 // guess at a time, so guessing many users' passwords from one address costs
 // as much as guessing one. Another address is never held up.
@@ -37,10 +40,14 @@ public:
     static constexpr std::size_t kMaxPairs = 16384;
     static constexpr std::size_t kMaxAddresses = 16384;
     static constexpr qint64 kForgetAfterMs = 3600 * 1000;
+    static constexpr int kTurnWaitMs = 10000;
 
     KzLoginThrottle();
 
     void setClock(Clock clock);
+    // How long a proof waits for the try under way for its pair (tests that
+    // check the reservation from one thread set 0).
+    void setTurnWaitMs(int ms);
 
     // The wait that follows the given number of failures.
     static qint64 waitAfter(int failures);
@@ -50,8 +57,9 @@ public:
     static constexpr int kMaxUserIdLength = 36;
     static bool isWellFormedUserId(const QString &userId);
 
-    // Whether a proof may be checked now for the user from the address; when
-    // it may, the try is reserved until failed, succeeded or released.
+    // Whether a proof may be checked now for the user from the address, after
+    // the try under way for them has ended; when it may, the try is reserved
+    // until failed, succeeded or released.
     bool mayTry(const QString &userId, const QString &peer);
     void failed(const QString &userId, const QString &peer);
     void succeeded(const QString &userId, const QString &peer);
@@ -118,6 +126,9 @@ private:
     void finish(const QString &userId, const QString &peer, bool failure, bool success);
 
     mutable std::mutex m_mutex;
+    // Signalled whenever a try ends: the proofs waiting for their turn look again.
+    std::condition_variable m_turn;
+    int m_turnWaitMs = kTurnWaitMs;
     Clock m_clock;
     Table<PairKey> m_pairs{kMaxPairs};
     Table<AddressKey> m_addresses{kMaxAddresses};

@@ -20,6 +20,14 @@
 #include "common/types/KzVariant.h"
 #include "common/util/KzFormatSettings.h"
 
+namespace {
+
+// The UI texts of a call the database refused in its own words.
+const QString kSaveFailedKey = QStringLiteral("DM_DataAccessForm_SaveFailed");
+const QString kDatabaseFailedKey = QStringLiteral("DM_DataAccessForm_DatabaseFailed");
+
+} // namespace
+
 TDM_DataAccessForm *DM_DataAccessForm = nullptr;
 
 TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner)
@@ -226,7 +234,7 @@ Result TDM_DataAccessForm::readOnRoad(Result none, Call call)
     } catch (const KzError &e) {
         // A server's refusal leaves the road open and untold of any loss.
         if (r->isOpen() && !m_lossTold) {
-            kzRaiseIfDatabaseText(e, QStringLiteral("DM_DataAccessForm_DatabaseFailed"));
+            kzRaiseIfDatabaseText(e, kDatabaseFailedKey);
             throw;
         }
         // The UDP client asked in this call: No gives the empty result, a
@@ -296,7 +304,7 @@ void TDM_DataAccessForm::UpdateData(const QString &TableNames, const QString &Pr
     const QList<KzDeltaPacket> deltas = PendingDeltas(DataSets);
     // Without a road nothing is sent: the changes stay in the datasets,
     // unmerged.
-    writeOnRoad(QStringLiteral("DM_DataAccessForm_SaveFailed"),
+    writeOnRoad(kSaveFailedKey,
                 [&](KzRoad &r) { r.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName); });
     if (!InWork()) {
         MergeChangeLogs(DataSets);
@@ -335,7 +343,7 @@ void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &P
                                  const QVariantList &ParamValues, const QString &CustomParams,
                                  const QVariantList &CustomParamValues, const QString &LogTableName)
 {
-    writeOnRoad(QStringLiteral("DM_DataAccessForm_SaveFailed"), [&](KzRoad &r) {
+    writeOnRoad(kSaveFailedKey, [&](KzRoad &r) {
         r.ExecSQL(QueryName, Params, ParamValues, CustomParams, CustomParamValues, LogTableName);
     });
 }
@@ -351,13 +359,13 @@ void TDM_DataAccessForm::BeginWork()
     // A unit that ended without a commit (its connection was lost) saved
     // nothing.
     m_unitSaves.rolledBack();
-    writeOnRoad(QStringLiteral("DM_DataAccessForm_DatabaseFailed"), [](KzRoad &r) { r.BeginWork(); });
+    writeOnRoad(kDatabaseFailedKey, [](KzRoad &r) { r.BeginWork(); });
 }
 
 void TDM_DataAccessForm::CommitWork()
 {
     try {
-        writeOnRoad(QStringLiteral("DM_DataAccessForm_SaveFailed"), [](KzRoad &r) { r.CommitWork(); });
+        writeOnRoad(kSaveFailedKey, [](KzRoad &r) { r.CommitWork(); });
     } catch (...) {
         // A failed commit ends the unit, rolled back.
         m_unitSaves.rolledBack();
@@ -370,7 +378,7 @@ void TDM_DataAccessForm::RollbackWork()
 {
     // Whether or not the road still answers, the unit's work is not stored.
     m_unitSaves.rolledBack();
-    writeOnRoad(QStringLiteral("DM_DataAccessForm_DatabaseFailed"), [](KzRoad &r) { r.RollbackWork(); });
+    writeOnRoad(kDatabaseFailedKey, [](KzRoad &r) { r.RollbackWork(); });
 }
 
 void TDM_DataAccessForm::whenRolledBack(std::function<void()> undo)

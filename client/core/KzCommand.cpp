@@ -22,6 +22,7 @@ bool kzRunCommand(const std::function<void()> &command)
 void kzShowFailure(const std::exception_ptr &failure)
 {
     QString text;
+    bool systemFailure = false;
     try {
         std::rethrow_exception(failure);
     } catch (const KzSilentAbort &) {
@@ -29,11 +30,12 @@ void kzShowFailure(const std::exception_ptr &failure)
         return;
     } catch (const KzError &e) {
         text = e.message();
+        systemFailure = true;
     } catch (const std::exception &e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {
     }
-    if (kzIsDatabaseText(text)) {
+    if (systemFailure && kzIsDatabaseText(text)) {
         // Words of a database that came another way than a data call (the
         // settings file's engine): logged, never shown.
         qWarning("KzClient: database: %s", qUtf8Printable(text));

@@ -32,6 +32,8 @@ struct SteppedThrottle
     SteppedThrottle()
     {
         throttle.setClock([this] { return now; });
+        // One thread holds the try under way: a second one must not wait for it.
+        throttle.setTurnWaitMs(0);
     }
 };
 
@@ -219,8 +221,10 @@ TEST_P(LoginWait, VerifyUserInsideTheWaitFailsUnchecked)
 }
 
 // Sixteen sessions from one address sending sixteen guesses at once: one is
-// checked, the others fail unchecked, and the pair's wait starts from one
-// failure. Unknown and malformed IDs leave nothing behind.
+// checked, the others wait their turn and then meet its wait, unchecked, and
+// the pair's wait starts from one failure. The right password sent at once
+// from several sessions is checked in turn and passes every time. Unknown and
+// malformed IDs leave nothing behind.
 TEST_P(LoginWait, ParallelGuessesFromOneAddressAreCheckedOneAtATime)
 {
     ServerTestDb db(GetParam());
@@ -256,6 +260,19 @@ TEST_P(LoginWait, ParallelGuessesFromOneAddressAreCheckedOneAtATime)
 
     now += KzLoginThrottle::waitAfter(1);
     EXPECT_TRUE(sessions[1]->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
+
+    std::latch again(kGuesses);
+    std::atomic<int> proved{0};
+    threads.clear();
+    for (int i = 0; i < kGuesses; ++i) {
+        threads.emplace_back([&, i] {
+            again.arrive_and_wait();
+            proved += sessions[i]->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password) ? 1 : 0;
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(proved.load(), kGuesses) << "one user opening several sessions at once";
 
     // IDs of nobody, well-formed or not, are refused and never counted.
     const std::size_t pairs = pooler->loginThrottle().pairCount();

@@ -76,7 +76,7 @@ protected:
             QStringLiteral("script: grab ") + filledPng,
             QStringLiteral("script: keyword -> 1 rows"),
             QStringLiteral("script: keyword -> 0 rows"),
-            QStringLiteral("script: keyword -> 0 rows"),
+            QStringLiteral("script: keyword -> 3 rows"), // "%" matches as in every other window's keyword
             QStringLiteral("script: keyword -> message 查询内容不能为空！"),
             QStringLiteral("script: tree failed: no node 没有这个节点"),
             QStringLiteral("script: tree -> 1 rows"), // the preset: only today's of the week is the user's

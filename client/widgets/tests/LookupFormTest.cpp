@@ -439,8 +439,9 @@ TEST(LookupForm, RefreshShowsRowsAddedMeanwhile)
     form->close();
 }
 
-// A save the database refuses shows the data layer's error and keeps the row
-// in the list, unsaved; the edit dialog stays open.
+// A save the database refuses shows the system's text (the database's words
+// go to the log only) and keeps the row in the list, unsaved; the edit dialog
+// stays open.
 TEST(LookupEditForm, AFailedSaveKeepsTheRowAndTheDialog)
 {
     LookupWorkstation w;
@@ -466,7 +467,7 @@ TEST(LookupEditForm, AFailedSaveKeepsTheRowAndTheDialog)
     form->KzButton1->click();
     EXPECT_TRUE(stayedOpen);
     ASSERT_FALSE(log.shown.isEmpty());
-    EXPECT_TRUE(log.shown.first().contains(QStringLiteral("refused by the test"))) << log.shown.first().toStdString();
+    EXPECT_EQ(log.shown.first(), QStringLiteral("数据库拒绝了这次保存，修改没有保存！"));
     KzDataSet &list = w.client->LookupDataSet;
     EXPECT_EQ(list.RecordCount(), 1);
     EXPECT_EQ(list.ChangeCount(), 1);
