@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench/bench_ratio_reporter.h"
-#include "client/core/KzDataSetModel.h"
 #include "client/core/KzDataSource.h"
+#include "bench/bench_list_model.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -162,7 +162,8 @@ void openAndFilter(benchmark::State &state, TKzDBType type)
     for (auto _ : state) {
         KzDataSet types, list;
         KzDataSource source(&list);
-        KzDataSetModel model(&source);
+        KzGridModel model;
+        model.setDataSource(&source);
         try {
             types.setData(
                 b.engine->GetData(QStringLiteral("Address_ListDM_GetType"), params, values, QString(), QVariant()));
@@ -171,6 +172,7 @@ void openAndFilter(benchmark::State &state, TKzDBType type)
         } catch (const KzError &e) {
             fail(e.message());
         }
+        kzbench::showEveryField(model, list);
         if (types.RecordCount() != kCategories || model.rowCount() != kEntries)
             fail(QStringLiteral("%1 categories, %2 entries").arg(types.RecordCount()).arg(model.rowCount()));
         list.setFilter(QStringLiteral("Address_List_Type_ID='") + kPicked + QLatin1Char('\''));

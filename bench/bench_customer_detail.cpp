@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "bench/bench_ratio_reporter.h"
-#include "client/core/KzDataSetModel.h"
 #include "client/core/KzDataSource.h"
+#include "bench/bench_list_model.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -154,7 +154,8 @@ void BM_ActivityTab(benchmark::State &state, TKzDBType type)
     KzDataSet activities, links;
     KzDataSource source;
     source.setDataSet(&activities);
-    KzDataSetModel model(&source);
+    KzGridModel model;
+    model.setDataSource(&source);
     const QList<Request> rs = requests();
     for (auto _ : state) {
         try {
@@ -172,6 +173,7 @@ void BM_ActivityTab(benchmark::State &state, TKzDBType type)
             links.setData(db->engine->GetData(rs[2].query, rs[2].params, rs[2].values, QString(), QVariant()));
             activities.First();
             source.setDataSet(&activities);
+            kzbench::showEveryField(model, activities);
         } catch (const KzError &e) {
             fail(e.message());
         }

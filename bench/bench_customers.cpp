@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "client/core/KzDataSetModel.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzTcpRoad.h"
 #include "client/customers/CustomerLists.h"
@@ -39,6 +38,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
 
+#include "bench/bench_list_model.h"
 #include "bench/bench_roads_support.h"
 
 namespace {
@@ -152,17 +152,19 @@ struct ListView
 {
     KzDataSet dataSet;
     KzDataSource source;
-    std::unique_ptr<KzDataSetModel> model;
+    std::unique_ptr<KzGridModel> model;
 
     ListView()
     {
         source.setDataSet(&dataSet);
-        model = std::make_unique<KzDataSetModel>(&source);
+        model = std::make_unique<KzGridModel>();
+        model->setDataSource(&source);
     }
 
     void load(const KzDataPacket &packet)
     {
         dataSet.setData(packet);
+        kzbench::showEveryField(*model, dataSet);
         if (model->rowCount() != kCustomers)
             fail(QStringLiteral("the list shows %1 rows").arg(model->rowCount()));
     }
