@@ -484,7 +484,10 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
                    const QString &program)
 {
     kzbench::AppServer server;
-    server.start(pg, dbName, clients + 16, program, poolSize);
+    // All clients log in at once, as the same user from one address, so their
+    // proofs are checked in turn: the table's share for connections that have
+    // not proved a user yet (half of it) must hold every client at once.
+    server.start(pg, dbName, 2 * clients + 16, program, poolSize);
     const quint16 port = server.port;
     // Idle clients wait on the condition, so that they take no time from
     // pgbench while it runs.
