@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testsupport/ServerProgramSupport.h"
+
 // The daily backup and the address report as the built KzAppServer starts them.
 namespace {
 
@@ -53,20 +55,13 @@ struct Daemon
     }
 };
 
-quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 } // namespace
 
 TEST(BackupProgram, ABackupTimeThatIsNoTimeStopsTheStart)
 {
     Daemon daemon;
     kzCreateDatabase(TKzDBType::Jet, daemon.file(QStringLiteral("KzData.kz")), QStringLiteral("sys-Pass1"));
-    daemon.configure({{"Port", QString::number(freePort())}, {"PoolSize", "1"}, {"Protocol", "TCP"},
+    daemon.configure({{"Port", QString::number(kzFreeLoopbackPort())}, {"PoolSize", "1"}, {"Protocol", "TCP"},
                       {"BackupTime", "daily"}});
     daemon.start();
     ASSERT_TRUE(daemon.process.waitForFinished(30000));
@@ -104,7 +99,7 @@ TEST(BackupProgram, TheRunningServerBacksUpAndReportsItsAddress)
     kzCreateDatabase(TKzDBType::Jet, daemon.file(QStringLiteral("KzData.kz")), QStringLiteral("sys-Pass1"));
     // A backup time some seconds ahead: the server passes it while the test waits.
     const QDateTime backupMoment = QDateTime::currentDateTime().addSecs(6);
-    daemon.configure({{"Port", QString::number(freePort())},
+    daemon.configure({{"Port", QString::number(kzFreeLoopbackPort())},
                       {"PoolSize", "1"},
                       {"Protocol", "TCP"},
                       {"BackupTime", backupMoment.time().toString(QStringLiteral("HH:mm:ss"))},

@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testsupport/ServerProgramSupport.h"
+
 // The built KzAppServer executable, started as a user or the service would.
 namespace {
 
@@ -90,27 +92,6 @@ struct Program
     QString file(const QString &name) const { return QDir(data.path()).filePath(name); }
 };
 
-quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-bool waitListening(quint16 port, QProcess &p)
-{
-    for (int i = 0; i < 300; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (s.waitForConnected(100))
-            return true;
-        if (p.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 void writeConfig(const Program &program, const QHash<QString, QString> &values)
 {
     for (auto it = values.begin(); it != values.end(); ++it)
@@ -139,11 +120,12 @@ TEST(Program, ServesOnSqliteAndRefusesASecondInstance)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
-    const quint16 port = freePort();
+    const quint16 port = kzFreeLoopbackPort();
     writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "TCP"}});
 
     auto server = program.start({"--daemon"});
-    ASSERT_TRUE(waitListening(port, *server)) << server->readAllStandardError().toStdString();
+    const KzServerStart started = kzWaitListening(*server, port);
+    ASSERT_TRUE(started.listening) << started.output.toStdString();
 
     {
         TSocketConnection client;
@@ -171,12 +153,13 @@ TEST(Program, DesktopModeRunsUntilStopped)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
-    const quint16 port = freePort();
+    const quint16 port = kzFreeLoopbackPort();
     writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "1"}, {"Protocol", "TCP"}});
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     auto server = program.start({}, QByteArray(), env);
-    ASSERT_TRUE(waitListening(port, *server)) << server->readAllStandardError().toStdString();
+    const KzServerStart started = kzWaitListening(*server, port);
+    ASSERT_TRUE(started.listening) << started.output.toStdString();
     server->terminate();
     ASSERT_TRUE(server->waitForFinished(20000));
     EXPECT_EQ(server->exitCode(), 0);
@@ -202,7 +185,7 @@ TEST(Program, OtherProtocolsTakeTheUdpRoad)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
-    const quint16 port = freePort();
+    const quint16 port = kzFreeLoopbackPort();
     QUdpSocket probe;
     ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
     const quint16 udpPort = probe.localPort();
@@ -410,11 +393,12 @@ TEST(Program, MemoryOfABurstIsGivenBack)
                     {QStringLiteral("BURST%1").arg(i), QStringLiteral("Burst_%1").arg(i), QString(120, QChar(0x6587))});
         db.CommitTrans();
     }
-    const quint16 port = freePort();
+    const quint16 port = kzFreeLoopbackPort();
     writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "4"}, {"Protocol", "TCP"},
                           {"MaxConnectionsPerAddress", "128"}});
     auto server = program.start({"--daemon"});
-    ASSERT_TRUE(waitListening(port, *server)) << server->readAllStandardError().toStdString();
+    const KzServerStart started = kzWaitListening(*server, port);
+    ASSERT_TRUE(started.listening) << started.output.toStdString();
     const qint64 pid = server->processId();
     const auto connect = [port] {
         auto client = std::make_unique<TSocketConnection>();
@@ -482,12 +466,13 @@ TEST(Program, StrangersCannotExhaustTheServer)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
-    const quint16 port = freePort();
+    const quint16 port = kzFreeLoopbackPort();
     writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "TCP"},
                           {"PreLoginTimeout", "1"}, {"BlockTimeout", "0.5"}, {"MaxConnections", "64"},
                           {"MaxConnectionsPerAddress", "20"}});
     auto server = program.start({"--daemon"});
-    ASSERT_TRUE(waitListening(port, *server)) << server->readAllStandardError().toStdString();
+    const KzServerStart started = kzWaitListening(*server, port);
+    ASSERT_TRUE(started.listening) << started.output.toStdString();
     const qint64 pid = server->processId();
 
     const QByteArray bigBomb = zeroBomb(qint64(250) * 1024 * 1024);   // ~250 KB on the wire

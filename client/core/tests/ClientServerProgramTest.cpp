@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "common/testsupport/ServerProgramSupport.h"
 
 // Both built programs, as a user runs them: KzAppServer serving a single-user
 // database over TCP on loopback, and KzClient in network mode reaching it.
@@ -39,27 +40,6 @@ void startServerProgram(QProcess &process, const QStringList &args, const QStrin
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral(KZ_APPSERVER_PATH), args);
     process.waitForStarted();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool waitListening(quint16 port, const QProcess &server)
-{
-    for (int i = 0; i < 300; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (s.waitForConnected(100))
-            return true;
-        if (server.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 class ClientAndServerPrograms : public ::testing::Test
@@ -98,15 +78,18 @@ protected:
     {
         ProgramRun run = serverCommand({"/CREATEDB", "--sqlite"}, "sys-Pass1\n");
         EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
-        const quint16 port = freePort();
-        for (const auto &[name, value] : {std::pair{"Port", QByteArray::number(port)}, std::pair{"PoolSize", QByteArray("2")},
-                                          std::pair{"Protocol", QByteArray("TCP")}}) {
-            run = serverCommand({"/SETCONFIG", QString::fromLatin1(name)}, value + '\n');
-            EXPECT_EQ(run.exitCode, 0) << name << ": " << run.log.toStdString();
-        }
-        startServerProgram(server, {"--data-dir", serverData.path(), "--daemon"}, runtime.path());
-        EXPECT_TRUE(waitListening(port, server)) << server.readAll().toStdString();
-        return port;
+        const KzServerStart started = kzStartListeningServer(
+            server,
+            [&](quint16 port) {
+                for (const auto &[name, value] : {std::pair{"Port", QByteArray::number(port)}, std::pair{"PoolSize", QByteArray("2")},
+                                                  std::pair{"Protocol", QByteArray("TCP")}}) {
+                    const ProgramRun set = serverCommand({"/SETCONFIG", QString::fromLatin1(name)}, value + '\n');
+                    EXPECT_EQ(set.exitCode, 0) << name << ": " << set.log.toStdString();
+                }
+            },
+            [&] { startServerProgram(server, {"--data-dir", serverData.path(), "--daemon"}, runtime.path()); });
+        EXPECT_TRUE(started.listening) << started.output.toStdString();
+        return started.port;
     }
 
     // A client data folder in network mode: UserConfig.kz with the server's
@@ -207,10 +190,10 @@ protected:
     {
         ProgramRun run = serverCommand({"/CREATEDB", "--sqlite"}, "sys-Pass1\n");
         EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
-        const quint16 port = udp() ? freeUdpPort() : freePort();
+        const quint16 port = udp() ? freeUdpPort() : kzFreeLoopbackPort();
         const QByteArray protocol = udp() ? "UDP" : "TCP";
         for (const auto &[name, value] :
-             {std::pair{"Port", QByteArray::number(udp() ? freePort() : port)}, std::pair{"UDPPort", QByteArray::number(port)},
+             {std::pair{"Port", QByteArray::number(udp() ? kzFreeLoopbackPort() : port)}, std::pair{"UDPPort", QByteArray::number(port)},
               std::pair{"PoolSize", QByteArray("2")}, std::pair{"Protocol", protocol}}) {
             run = serverCommand({"/SETCONFIG", QString::fromLatin1(name)}, value + '\n');
             EXPECT_EQ(run.exitCode, 0) << name << ": " << run.log.toStdString();
@@ -222,8 +205,10 @@ protected:
         startServerProgram(server, {"--data-dir", serverData.path(), "--daemon"}, runtime.path());
         if (udp())
             QThread::msleep(500); // the UDP listener needs no handshake to be there
-        else
-            EXPECT_TRUE(waitListening(port, server)) << server.readAll().toStdString();
+        else {
+            const KzServerStart started = kzWaitListening(server, port);
+            EXPECT_TRUE(started.listening) << started.output.toStdString();
+        }
     }
     void stopServer()
     {

@@ -1,0 +1,70 @@
+#include "ServerProgramSupport.h"
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+quint16 kzFreeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+namespace {
+
+QString takeOutput(QProcess &server)
+{
+    return QString::fromUtf8(server.readAllStandardOutput() + server.readAllStandardError());
+}
+
+bool accepts(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(200);
+}
+
+// The server's own words when its port was taken by someone else.
+bool lostItsPort(const KzServerStart &start)
+{
+    return start.output.contains(QStringLiteral("打开端口"));
+}
+
+} // namespace
+
+KzServerStart kzWaitListening(QProcess &server, quint16 port, int timeoutMs)
+{
+    KzServerStart result;
+    result.port = port;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (accepts(port)) {
+            result.listening = true;
+            break;
+        }
+        if (server.state() == QProcess::NotRunning)
+            break;
+        // Also notices the child's end, which a plain sleep would not.
+        server.waitForReadyRead(100);
+        result.output += takeOutput(server);
+    }
+    result.output += takeOutput(server);
+    return result;
+}
+
+KzServerStart kzStartListeningServer(QProcess &server, const std::function<void(quint16 port)> &configurePort,
+                                     const std::function<void()> &start, int attempts)
+{
+    KzServerStart result;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const quint16 port = kzFreeLoopbackPort();
+        configurePort(port);
+        start();
+        result = kzWaitListening(server, port);
+        if (result.listening || !lostItsPort(result))
+            return result;
+        server.waitForFinished(20000);
+    }
+    return result;
+}
