@@ -1,0 +1,247 @@
+#include "ClientTestSupport.h"
+
+#include "server/TUDPServerConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "client/core/KzClientFiles.h"
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/protocol/SocketDispatcher.h"
+#include "common/schema/KzSchema.h"
+#include "common/settings/KzSecretBox.h"
+#include "common/settings/KzServerConfig.h"
+#include "common/types/KzError.h"
+#include "server/TKzPoolerManager.h"
+#include "server/TKzServer.h"
+
+// ------------------------------------------------------------------ messages
+
+MessageRecorder::MessageRecorder()
+{
+    KzClientMessages::setErrorHook([this](const QString &text, const QString &) { errors.append(text); });
+    KzClientMessages::setQuestionHook([this](const QString &text, const QString &caption) {
+        questions.append(text);
+        questionCaptions.append(caption);
+        return answer;
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    KzClientMessages::setErrorHook({});
+    KzClientMessages::setQuestionHook({});
+}
+
+// ------------------------------------------------------------------ databases
+
+TestMainDb::TestMainDb(TKzDBType type, const QString &folder) : m_type(type)
+{
+    const QString password = QString::fromLatin1(kTestSystemPassword);
+    const auto build = [type, password](const QString &where) { kzCreateDatabase(type, where, password); };
+    if (type == TKzDBType::ADO) {
+        m_name = TestPgServer::fromEnvironment().createDatabaseFromTemplate(QStringLiteral("kz_client"), password, build);
+    } else {
+        m_name = QDir(folder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
+        kzCopyTestSqliteTemplate(m_name, password, build);
+    }
+    exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)").arg(p(1), p(2)),
+         {QStringLiteral("ClientTest_DeleteLookup"), QStringLiteral("delete from lookup @where\r\ngo")});
+}
+
+TestMainDb::~TestMainDb()
+{
+    if (m_type == TKzDBType::ADO) {
+        try {
+            TestPgServer::fromEnvironment().dropDatabase(m_name);
+        } catch (...) {
+        }
+    }
+}
+
+QString TestMainDb::connStr() const
+{
+    return m_type == TKzDBType::ADO ? TestPgServer::fromEnvironment().connectionString(m_name) : m_name;
+}
+
+QString TestMainDb::p(int n) const
+{
+    return m_type == TKzDBType::ADO ? QStringLiteral("$%1").arg(n) : QStringLiteral("?%1").arg(n);
+}
+
+void TestMainDb::exec(const QString &sql, const QVariantList &binds) const
+{
+    TKzDataBase db(m_type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
+    db.ConnectDB(connStr());
+    db.exec(sql, binds);
+}
+
+qint64 TestMainDb::count(const QString &sql, const QVariantList &binds) const
+{
+    TKzDataBase db(m_type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
+    db.ConnectDB(connStr());
+    const KzDataPacket rows = db.query(sql, binds);
+    return rows.rows.isEmpty() ? -1 : rows.rows.first().value(0).toLongLong();
+}
+
+// ------------------------------------------------------------------ folders
+
+QString ClientFolder::file(const QString &name) const
+{
+    return QDir(dir.path()).filePath(name);
+}
+
+void ClientFolder::makeUserConfig(const QList<QPair<QString, QString>> &rows)
+{
+    const QString path = file(QString::fromLatin1(kzUserConfigFileName));
+    kzCreateUserConfig(path);
+    TKzDataBase db(KzDialect::SQLite);
+    db.ConnectDB(path);
+    for (const auto &row : rows) {
+        db.exec(QStringLiteral("delete from userconfig where configname = ?1"), {row.first});
+        db.exec(QStringLiteral("insert into userconfig (configname, configvalue) values (?1, ?2)"),
+                {row.first, row.second});
+    }
+}
+
+void ClientFolder::makeJet()
+{
+    db = std::make_unique<TestMainDb>(TKzDBType::Jet, path());
+    makeUserConfig();
+}
+
+void ClientFolder::makePostgres()
+{
+    db = std::make_unique<TestMainDb>(TKzDBType::ADO, path());
+    const TestPgServer pg = TestPgServer::fromEnvironment();
+    const QString config = file(QString::fromLatin1(kzServerConfigFileName));
+    const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(path()));
+    KzServerConfig::store(config, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port), &box);
+    KzServerConfig::store(config, QStringLiteral("DBName"), db->name(), &box);
+    KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
+    KzServerConfig::store(config, QStringLiteral("DBPassword"), pg.password, &box);
+    makeUserConfig();
+}
+
+void ClientFolder::makeNetwork(quint16 port, const QList<QPair<QString, QString>> &extraRows)
+{
+    QList<QPair<QString, QString>> rows{{QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
+                                        {QStringLiteral("ServerPort"), QString::number(port)}};
+    rows += extraRows;
+    makeUserConfig(rows);
+}
+
+// ------------------------------------------------------------------ server
+
+TestAppServer::TestAppServer(TKzDBType type, Transport transport, int poolSize)
+{
+    m_db = std::make_unique<TestMainDb>(type, m_dir.path());
+    QHash<QString, QString> values{{QStringLiteral("PoolSize"), QString::number(poolSize)},
+                                   {QStringLiteral("Protocol"), QStringLiteral("TCP")}};
+    if (type == TKzDBType::ADO) {
+        const TestPgServer pg = TestPgServer::fromEnvironment();
+        values.insert(QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
+        values.insert(QStringLiteral("DBName"), m_db->name());
+        values.insert(QStringLiteral("UserName"), pg.user);
+        values.insert(QStringLiteral("DBPassword"), pg.password);
+    }
+    m_pooler = std::make_unique<TKzPoolerManager>(KzServerConfig::fromValues(values), m_dir.path(), 30000);
+    if (transport == Transport::Udp) {
+        TUDPServerConnection::Options o;
+        o.port = 0;
+        o.bindAddress = QHostAddress::LocalHost;
+        o.broadcast = QStringLiteral("off");
+        o.timing.waitMs = 150;
+        o.timing.initialRtoMs = 50;
+        m_udp = std::make_unique<TUDPServerConnection>(*m_pooler, o);
+        m_udp->Open();
+        return;
+    }
+    TKzPoolerManager *pooler = m_pooler.get();
+    m_dispatcher = std::make_unique<TSocketDispatcher>([pooler](const QString &) -> std::unique_ptr<IKzServer> {
+        return std::make_unique<TKzServer>(*pooler, nullptr, true);
+    });
+    m_dispatcher->setBindAddress(QStringLiteral("127.0.0.1"));
+    m_dispatcher->setPort(0);
+    m_dispatcher->setLogFolder(m_dir.path());
+    m_dispatcher->open();
+}
+
+TestAppServer::~TestAppServer()
+{
+    stop();
+}
+
+void TestAppServer::stop()
+{
+    if (m_udp)
+        m_udp->Close();
+    if (m_dispatcher)
+        m_dispatcher->close();
+}
+
+quint16 TestAppServer::port() const
+{
+    return m_udp ? m_udp->port() : m_dispatcher->listeningPort();
+}
+
+// ------------------------------------------------------------------ roads
+
+std::string testRoadName(const ::testing::TestParamInfo<TestRoad> &info)
+{
+    switch (info.param) {
+    case TestRoad::LocalSqlite: return "LocalSqlite";
+    case TestRoad::LocalPostgres: return "LocalPostgres";
+    case TestRoad::TcpSqlite: return "TcpSqlite";
+    case TestRoad::TcpPostgres: return "TcpPostgres";
+    case TestRoad::UdpSqlite: return "UdpSqlite";
+    case TestRoad::UdpPostgres: return "UdpPostgres";
+    }
+    return "Unknown";
+}
+
+bool roadNeedsPostgres(TestRoad road)
+{
+    return road == TestRoad::LocalPostgres || road == TestRoad::TcpPostgres || road == TestRoad::UdpPostgres;
+}
+
+bool roadIsUdp(TestRoad road)
+{
+    return road == TestRoad::UdpSqlite || road == TestRoad::UdpPostgres;
+}
+
+bool roadIsNetwork(TestRoad road)
+{
+    return road != TestRoad::LocalSqlite && road != TestRoad::LocalPostgres;
+}
+
+ProgramRun runTestProgram(const QString &program, const QStringList &args, const QString &runtimeDir,
+                          const QByteArray &input)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.remove(QStringLiteral("KZ_DATA_DIR"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    ProgramRun run;
+    if (!process.waitForStarted())
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.log = QString::fromUtf8(process.readAll());
+    return run;
+}

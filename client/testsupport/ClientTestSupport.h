@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "client/core/KzClientMessages.h"
+#include "common/engine/TKzDBType.h"
+#include "common/testsupport/TestDatabases.h"
+
+class KzSessionTicker;
+class TKzPoolerManager;
+class TSocketDispatcher;
+class TUDPServerConnection;
+
+inline constexpr char kTestSystemPassword[] = "sys-Pass1";
+
+// Answers the client's message boxes while alive: errors and notices are
+// recorded, questions are recorded and answered with `answer`.
+struct MessageRecorder
+{
+    QStringList errors;
+    QStringList questions;
+    QStringList questionCaptions;
+    KzClientMessages::Answer answer = KzClientMessages::No;
+
+    MessageRecorder();
+    ~MessageRecorder();
+};
+
+// The end of a built program's run: its exit code (-1 when it crashed or ran
+// longer than a minute) and its standard output and error, merged.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString log;
+};
+
+// Runs a built program offscreen, without a display, with its single-instance
+// lock in `runtimeDir`; `input` goes to its standard input.
+ProgramRun runTestProgram(const QString &program, const QStringList &args, const QString &runtimeDir,
+                          const QByteArray &input = QByteArray());
+
+// A main database of either kind made by kzCreateDatabase, with the system
+// user's password kTestSystemPassword and a catalogued test command
+// "ClientTest_DeleteLookup" (delete from lookup @where). PostgreSQL databases
+// are dropped at the end.
+class TestMainDb
+{
+public:
+    TestMainDb(TKzDBType type, const QString &folder);
+    ~TestMainDb();
+
+    TKzDBType type() const { return m_type; }
+    // PostgreSQL: the database name; SQLite: the file path.
+    const QString &name() const { return m_name; }
+    QString connStr() const;
+
+    void exec(const QString &sql, const QVariantList &binds = {}) const;
+    qint64 count(const QString &sql, const QVariantList &binds = {}) const;
+    QString p(int n) const; // placeholder n of this kind
+
+private:
+    TKzDBType m_type;
+    QString m_name;
+};
+
+// A client data folder of one mode:
+//  Jet     KzData.kz (+ UserConfig.kz)
+//  ADO     ServerConfig.kz pointing at a test PostgreSQL database (+ UserConfig.kz)
+//  Network UserConfig.kz only, pointing at `port` on 127.0.0.1
+struct ClientFolder
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TestMainDb> db;
+
+    QString path() const { return dir.path(); }
+    QString file(const QString &name) const;
+    void makeUserConfig(const QList<QPair<QString, QString>> &rows = {});
+    void makeJet();
+    void makePostgres();
+    void makeNetwork(quint16 port, const QList<QPair<QString, QString>> &extraRows = {});
+};
+
+// A real application server on 127.0.0.1 (any free port), on a main database
+// of the given kind in a folder of its own.
+class TestAppServer
+{
+public:
+    enum class Transport { Tcp, Udp };
+    // `poolSize` data engines serve the sessions (parallel clients need more
+    // than the default two).
+    explicit TestAppServer(TKzDBType type, Transport transport = Transport::Tcp, int poolSize = 2);
+    ~TestAppServer();
+    // The TCP port, or the UDP listener's port.
+    quint16 port() const;
+    // Stops answering (the UDP listener closes with its sessions).
+    void stop();
+    TestMainDb &db() { return *m_db; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestMainDb> m_db;
+    std::unique_ptr<TKzPoolerManager> m_pooler;
+    std::unique_ptr<TSocketDispatcher> m_dispatcher;
+    std::unique_ptr<TUDPServerConnection> m_udp;
+};
+
+// The roads a client can take.
+enum class TestRoad { LocalSqlite, LocalPostgres, TcpSqlite, TcpPostgres, UdpSqlite, UdpPostgres };
+std::string testRoadName(const ::testing::TestParamInfo<TestRoad> &info);
+bool roadNeedsPostgres(TestRoad road);
+bool roadIsUdp(TestRoad road);
+bool roadIsNetwork(TestRoad road);
