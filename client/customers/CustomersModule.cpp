@@ -5,6 +5,7 @@
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerScriptSteps.h"
+#include "client/customers/CustomersServices.h"
 #include "client/customers/SetCustomerGroup.h"
 #include "client/customers/ShareCustomer.h"
 #include "client/faces/KzFormRegistry.h"
@@ -27,5 +28,7 @@ void kzRegisterCustomersModule()
     forms.registerForm(QStringLiteral("TSetCustomerGroupForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSetCustomerGroupForm>(owner); });
     kzInstallCustomerContactDialog();
+    static KzCustomersServices services;
+    KzCustomersFace::install(&services);
     kzAddCustomerScriptSteps(kzScriptSteps());
 }
