@@ -12,9 +12,6 @@ QString line(const QString &name, const QStringList &args)
 
 IKzSalesServices *g_installed = nullptr;
 
-// The main window's command of the returns window.
-constexpr int SalebackWindowCommand = 57;
-
 } // namespace
 
 void KzSalesServicesStandIn::showDialog(const QString &className, KzDataSet *DataSet)
@@ -80,8 +77,8 @@ void KzSalesServicesStandIn::GetSalebackDataBySerialNO(const QString &SerialNO)
 {
     calls.append(line(QStringLiteral("GetSalebackDataBySerialNO"), {SerialNO}));
     // The returns window opens as its placeholder, when the user has it.
-    if (KzMainWindowServices::CommandShown(SalebackWindowCommand))
-        KzMainWindowServices::ClickCommand(SalebackWindowCommand);
+    if (KzMainWindowServices::CommandShown(KzMainWindowServices::SalebackWindowCommand))
+        KzMainWindowServices::ClickCommand(KzMainWindowServices::SalebackWindowCommand);
 }
 
 void KzSalesServicesStandIn::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname)
