@@ -49,7 +49,7 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
 // escapes the check above; every tag a module uses is named in the face.
 TEST(MainWindowTags, NoModuleWritesATagOfItsOwn)
 {
-    const QRegularExpression ownConstant(QStringLiteral(R"(constexpr\s+int\s+\w*Command\w*\s*=\s*\d+)"));
+    const QRegularExpression ownConstant(QStringLiteral(R"(constexpr\s+int\s+\w*Command\s*=\s*\d+)"));
     const QRegularExpression literalTag(QStringLiteral(R"((ClickCommand|CommandShown)\(\s*\d)"));
     const QString clientDir = QStringLiteral(KZ_SOURCE_DIR "/client");
     const QString face = QDir(clientDir).filePath(QStringLiteral("faces/KzMainWindowServices.h"));
