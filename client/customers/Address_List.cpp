@@ -118,10 +118,10 @@ void TAddress_ListForm::createMenus()
     for (const char *name : {"SendMail", "SendNote", "OpenQQ", "OpenMSN"})
         Menu_Detail->addAction(DM->Action(QString::fromLatin1(name)));
     Menu_Detail->addSeparator();
-    m_gridCommands = new KzGridCommands(this,
-                                        {QStringLiteral("Print"), QStringLiteral("Export"), QStringLiteral("ShowColumn"),
-                                         QStringLiteral("FullExpand"), QStringLiteral("FullCollapse")},
-                                        [this] { return KzGrid1; });
+    const KzGridCommands::Names names = {QStringLiteral("Print"), QStringLiteral("Export"),
+                                         QStringLiteral("ShowColumn"), QStringLiteral("FullExpand"),
+                                         QStringLiteral("FullCollapse")};
+    m_gridCommands = new KzGridCommands(this, names, [this] { return KzGrid1; });
     PrintAction = m_gridCommands->action(KzGridCommands::Print);
     ExportAction = m_gridCommands->action(KzGridCommands::Export);
     ShowColumnAction = m_gridCommands->action(KzGridCommands::Columns);

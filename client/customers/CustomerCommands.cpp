@@ -6,6 +6,7 @@
 void TCustomerManagerDMForm::createCommands()
 {
     using DM = TCustomerManagerDMForm;
+    // clang-format off
     m_commands.create<DM>(this, {
         {"Customer", "NewCustomer", &DM::NewCustomer},
         {"Customer", "EditCustomer", &DM::EditCustomer},
@@ -66,4 +67,5 @@ void TCustomerManagerDMForm::createCommands()
         {"Other", "ShareCustomer"},
         {"", "SetCustomerGroup"},
     });
+    // clang-format on
 }

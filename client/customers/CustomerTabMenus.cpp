@@ -476,7 +476,8 @@ void TCustomerTabMenus::buildGridCommands(const KzTabMenuSpec &menu)
 void TCustomerTabMenus::buildMenus()
 {
     for (const KzTabMenuSpec &spec : kzCustomerTabMenuSpecs())
-        m_menus << kzBuildTabMenu(&m_window, spec.name, spec.commands, [this](const QString &name) { return Command(name); });
+        m_menus << kzBuildTabMenu(&m_window, spec.name, spec.commands,
+                                  [this](const QString &name) { return Command(name); });
 }
 
 QAction *TCustomerTabMenus::OwnCommand(const QString &name) const

@@ -75,9 +75,7 @@ KzGridColumn &kzAddSpecColumn(TKzGrid *grid, const KzColumnSpec &spec, const KzC
         c.width = spec.width;
     c.footerSummary = spec.footer;
     if (!spec.lookupKey.isEmpty() && handlers.lookup) {
-        c.onButtonClick = [lookup = handlers.lookup, grid, key = spec.lookupKey](KzGridColumn &) {
-            lookup(grid, key);
-        };
+        c.onButtonClick = [lookup = handlers.lookup, grid, key = spec.lookupKey](KzGridColumn &) { lookup(grid, key); };
     }
     setUpKind(c, spec, handlers);
     grid->columnChanged(c.name);
@@ -102,8 +100,8 @@ void kzShowSpecDisplayTexts(TKzGrid *grid, const QList<KzColumnSpec> &specs)
 {
     QHash<QString, KzColumnKind> shown;
     for (const KzColumnSpec &spec : specs)
-        if (spec.kind == KzColumnKind::ActivityState || spec.kind == KzColumnKind::ActivityColor ||
-            spec.kind == KzColumnKind::DocumentSize)
+        if (spec.kind == KzColumnKind::ActivityState || spec.kind == KzColumnKind::ActivityColor
+            || spec.kind == KzColumnKind::DocumentSize)
             shown.insert(spec.field.toLower(), spec.kind);
     if (shown.isEmpty())
         return;

@@ -14,12 +14,11 @@
 
 QIcon kzDetailTabIcon(int image)
 {
-    static const QColor colors[] = {QColor(52, 120, 200), QColor(60, 160, 90),  QColor(120, 120, 120),
-                                    QColor(220, 140, 30), QColor(200, 90, 40),  QColor(150, 80, 170),
-                                    QColor(30, 150, 160), QColor(90, 110, 140), QColor(70, 170, 200),
-                                    QColor(160, 110, 60), QColor(200, 60, 60),  QColor(80, 80, 180),
-                                    QColor(180, 150, 40), QColor(40, 130, 100), QColor(110, 160, 40),
-                                    QColor(190, 70, 120)};
+    static const QColor colors[] = {
+        QColor(52, 120, 200), QColor(60, 160, 90),  QColor(120, 120, 120), QColor(220, 140, 30),
+        QColor(200, 90, 40),  QColor(150, 80, 170), QColor(30, 150, 160),  QColor(90, 110, 140),
+        QColor(70, 170, 200), QColor(160, 110, 60), QColor(200, 60, 60),   QColor(80, 80, 180),
+        QColor(180, 150, 40), QColor(40, 130, 100), QColor(110, 160, 40),  QColor(190, 70, 120)};
     QPixmap pm(14, 14);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -31,8 +30,8 @@ QIcon kzDetailTabIcon(int image)
 }
 
 TKzGrid *kzAddDetailTabPage(QTabWidget *tabs, const QString &name, const QString &captionKey, int image,
-                            KzDataSource *source, const QList<KzColumnSpec> &columns,
-                            const KzColumnHandlers &handlers, bool noEditButtons)
+                            KzDataSource *source, const QList<KzColumnSpec> &columns, const KzColumnHandlers &handlers,
+                            bool noEditButtons)
 {
     auto *page = new QWidget(tabs);
     page->setObjectName(name);

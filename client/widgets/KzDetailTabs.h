@@ -39,8 +39,8 @@ QIcon kzDetailTabIcon(int image);
 // the error box and its menu is the window's (custom context menu). Returns
 // the grid; its parent is the page.
 TKzGrid *kzAddDetailTabPage(QTabWidget *tabs, const QString &name, const QString &captionKey, int image,
-                            KzDataSource *source, const QList<KzColumnSpec> &columns,
-                            const KzColumnHandlers &handlers, bool noEditButtons);
+                            KzDataSource *source, const QList<KzColumnSpec> &columns, const KzColumnHandlers &handlers,
+                            bool noEditButtons);
 
 // Whether the logged-in group may read a tab of the class: the read-only bit
 // of its edit rights, or for a system class its system bit. Without a

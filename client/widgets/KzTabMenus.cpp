@@ -71,8 +71,7 @@ KzGridCommands::Names kzGridCommandNames(const QList<KzTabMenuCommand> &commands
     return names;
 }
 
-bool kzMenuStateHolds(const KzDataSet &ds, const KzDataSet &windowList, const QString &reviewField,
-                      unsigned conditions)
+bool kzMenuStateHolds(const KzDataSet &ds, const KzDataSet &windowList, const QString &reviewField, unsigned conditions)
 {
     if ((conditions & KzMenuState::Open) && !ds.Active())
         return false;
@@ -130,8 +129,8 @@ QMenu *kzBuildTabMenu(QWidget *parent, const QString &name, const QList<KzTabMen
     return menu;
 }
 
-void kzSetTabMenuCaptions(const QList<KzTabMenuCommand> &commands, const std::function<QAction *(const QString &)> &find,
-                          bool reviewed, const QString &kind)
+void kzSetTabMenuCaptions(const QList<KzTabMenuCommand> &commands,
+                          const std::function<QAction *(const QString &)> &find, bool reviewed, const QString &kind)
 {
     for (const KzTabMenuCommand &c : commands) {
         QAction *action = find(c.name);

@@ -129,5 +129,5 @@ QMenu *kzBuildTabMenu(QWidget *parent, const QString &name, const QList<KzTabMen
                       const std::function<QAction *(const QString &)> &find);
 // The commands' captions from the UI texts: the view caption of a reviewed
 // row, and `kind` in place of a key's "%1".
-void kzSetTabMenuCaptions(const QList<KzTabMenuCommand> &commands, const std::function<QAction *(const QString &)> &find,
-                          bool reviewed, const QString &kind);
+void kzSetTabMenuCaptions(const QList<KzTabMenuCommand> &commands,
+                          const std::function<QAction *(const QString &)> &find, bool reviewed, const QString &kind);

@@ -26,6 +26,7 @@ TEST(CustomerTabRows, EachTabsRightsMenuAndMenuStateSource)
         const char *doubleClick;
         bool doubleClickRunsStateRule;
     } cases[] = {
+        // clang-format off
         {"TabDetailContact", "rcContact", rtEdit, {"rcContactBase", "rcContactDetail"}, "ContactPopupMenu",
          &DM::ContactDataSet, "", "EditContact", true},
         {"TabDetailActive", "rcActive", rtEdit, {"rcActive"}, "Cust_ActivePopupMenu", &DM::Cust_ActiveDataSet, "",
@@ -56,6 +57,7 @@ TEST(CustomerTabRows, EachTabsRightsMenuAndMenuStateSource)
          "EditConsignment", false},
         {"TabDetailShare", "rcCustomerShareList", rtEdit, {}, nullptr, nullptr, "", "", true},
         {"TabDetailMove", "rcCustomerMoveList", rtEdit, {}, nullptr, nullptr, "", "", true},
+        // clang-format on
     };
     const QList<KzDetailTabSpec> &tabs = kzCustomerDetailTabSpecs();
     ASSERT_EQ(tabs.size(), int(std::size(cases)));

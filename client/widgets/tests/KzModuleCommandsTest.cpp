@@ -47,9 +47,10 @@ TEST(ModuleCommands, EveryRowMakesItsActionUnderItsCategoryAndRunsItsOperation)
     SampleModule module;
     KzModuleCommands commands;
     using M = SampleModule;
-    commands.create<M>(&module, {{"Item", "NewItem", &M::NewItem},
-                                 {"Item", "EditItem", &M::EditItem},
-                                 {"Other", "DeleteItem", &M::DeleteItem}});
+    commands.create<M>(&module,
+                       {{"Item", "NewItem", &M::NewItem},
+                        {"Item", "EditItem", &M::EditItem},
+                        {"Other", "DeleteItem", &M::DeleteItem}});
 
     ASSERT_EQ(commands.actions().size(), 3);
     const struct
@@ -117,8 +118,9 @@ TEST(ModuleCommands, ANameListedTwiceFailsWithTheName)
     SampleModule module;
     KzModuleCommands commands;
     using M = SampleModule;
-    const std::string failure = failureOf(
-        [&] { commands.create<M>(&module, {{"Item", "NewItem", &M::NewItem}, {"Other", "NewItem", &M::EditItem}}); });
+    const std::string failure = failureOf([&] {
+        commands.create<M>(&module, {{"Item", "NewItem", &M::NewItem}, {"Other", "NewItem", &M::EditItem}});
+    });
     EXPECT_NE(failure.find("NewItem"), std::string::npos) << failure;
 }
 

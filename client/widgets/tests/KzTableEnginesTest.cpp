@@ -21,8 +21,8 @@ struct RecordedGridCommands
         const auto note = [this](const char *what) {
             return [this, what](TKzGrid *grid) { calls << QLatin1String(what) + u' ' + grid->objectName(); };
         };
-        KzGridCommands::setOperations({note("Print"), note("Export"), note("Columns"), note("Expand"),
-                                       note("Collapse")});
+        KzGridCommands::setOperations(
+            {note("Print"), note("Export"), note("Columns"), note("Expand"), note("Collapse")});
     }
     ~RecordedGridCommands() { KzGridCommands::setOperations(KzGridCommands::defaultOperations()); }
 };
@@ -45,11 +45,10 @@ TEST(GridCommands, EachCommandActsOnTheGridItsWindowNamesAndPrintAndExportFollow
         EXPECT_EQ(action->parent(), &window) << "the window finds its commands among its children";
         action->trigger();
     }
-    EXPECT_EQ(recorded.calls, (QStringList{QStringLiteral("Print cxGridDBTableView1"),
-                                           QStringLiteral("Export cxGridDBTableView1"),
-                                           QStringLiteral("Columns cxGridDBTableView1"),
-                                           QStringLiteral("Expand cxGridDBTableView1"),
-                                           QStringLiteral("Collapse cxGridDBTableView1")}));
+    EXPECT_EQ(recorded.calls,
+              (QStringList{QStringLiteral("Print cxGridDBTableView1"), QStringLiteral("Export cxGridDBTableView1"),
+                           QStringLiteral("Columns cxGridDBTableView1"), QStringLiteral("Expand cxGridDBTableView1"),
+                           QStringLiteral("Collapse cxGridDBTableView1")}));
     // No grid to act on (another tab active): nothing happens.
     current = nullptr;
     commands.action(KzGridCommands::Print)->trigger();
@@ -201,8 +200,9 @@ TEST(TabMenuStates, SetRulesSwitchBothWaysNarrowingRulesOnlyDisable)
     hooks.setEnabled = [&enabled](const QString &name, bool on) { enabled[name] = on; };
 
     kzApplyMenuStateRules(rules, hooks, false);
-    EXPECT_EQ(enabled, (QMap<QString, bool>{{QStringLiteral("A"), false}, {QStringLiteral("B"), true},
-                                            {QStringLiteral("C"), false}}));
+    EXPECT_EQ(
+        enabled,
+        (QMap<QString, bool>{{QStringLiteral("A"), false}, {QStringLiteral("B"), true}, {QStringLiteral("C"), false}}));
     EXPECT_EQ(asked, (QStringList{QStringLiteral("rcB"), QStringLiteral("rcC")})) << "A's conditions failed first";
 
     enabled.clear();
