@@ -65,7 +65,7 @@ void TCustomerManagerDMForm::NewDocument()
 {
     if (!hasRows(CustomerDataSet))
         return;
-    const QString Document_ID = kzDocumentServices().SearchDocumentFile();
+    const QString Document_ID = KzDocumentFace::get().SearchDocumentFile();
     if (Document_ID.isEmpty())
         return;
     KzDataSet file;

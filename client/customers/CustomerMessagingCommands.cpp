@@ -54,7 +54,7 @@ void searchMail(const QString &addresses)
 {
     const auto conditions = senderConditions(addresses);
     if (!conditions.isEmpty())
-        kzMessagingServices().SearchMail(conditions);
+        KzMessagingFace::get().SearchMail(conditions);
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void TCustomerManagerDMForm::SendMail()
 {
     const QString mails = GetContactMailList();
     if (!mails.isEmpty())
-        kzMessagingServices().CreateByMailAddress(addressLines(mails));
+        KzMessagingFace::get().CreateByMailAddress(addressLines(mails));
 }
 
 void TCustomerManagerDMForm::SearchMail()
@@ -102,7 +102,7 @@ void TCustomerManagerDMForm::SearchMail()
 void TCustomerManagerDMForm::SendNote()
 {
     if (hasRows(CustomerDataSet))
-        kzMessagingServices().CreateByCust_ID(fieldText(CustomerDataSet, "Cust_ID"));
+        KzMessagingFace::get().CreateByCust_ID(fieldText(CustomerDataSet, "Cust_ID"));
 }
 
 void TCustomerManagerDMForm::SendMail_1()
@@ -112,7 +112,7 @@ void TCustomerManagerDMForm::SendMail_1()
         showMailNotFound();
         return;
     }
-    kzMessagingServices().CreateByMailAddress(addressLines(mail));
+    KzMessagingFace::get().CreateByMailAddress(addressLines(mail));
 }
 
 void TCustomerManagerDMForm::SearchMail_1()
@@ -125,7 +125,7 @@ void TCustomerManagerDMForm::SearchMail_1()
 void TCustomerManagerDMForm::SendNote_1()
 {
     if (hasRows(ContactDataSet))
-        kzMessagingServices().CreateByContact_ID(fieldText(ContactDataSet, "Contact_ID"));
+        KzMessagingFace::get().CreateByContact_ID(fieldText(ContactDataSet, "Contact_ID"));
 }
 
 void TCustomerManagerDMForm::ToPhone()
@@ -138,5 +138,5 @@ void TCustomerManagerDMForm::ToPhone()
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Shorthand_Record_ID) {
         AddCallActive(Subject, Content, Shorthand_Record_ID);
     };
-    kzMessagingServices().ToPhone(request);
+    KzMessagingFace::get().ToPhone(request);
 }

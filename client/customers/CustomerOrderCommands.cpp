@@ -114,7 +114,7 @@ void saveStoredDeletion(KzDataSet &stored, const QString &tables, const QString 
 // until that module brings its own.
 void installOrderDataGate()
 {
-    KzSalesServicesStandIn::DataGate &gate = kzSalesServicesStandIn().dataGate;
+    KzSalesServicesStandIn::DataGate &gate = KzSalesFace::standIn().dataGate;
     if (!gate.checkReview) {
         gate.checkReview = [](const KzSalesServicesStandIn::StoredReviewCheck &check) {
             KzDataSet stored;
@@ -173,7 +173,7 @@ void TCustomerManagerDMForm::NewSale()
     request.DataSet = &SaleDataSet;
     request.EditType = SOETNew;
     request.Logname = kSaleLog;
-    kzSalesServices().ShowSale_OrderEditor(request);
+    KzSalesFace::get().ShowSale_OrderEditor(request);
 }
 
 void TCustomerManagerDMForm::EditSale()
@@ -184,7 +184,7 @@ void TCustomerManagerDMForm::EditSale()
     request.DataSet = &SaleDataSet;
     request.EditType = SOETEdit;
     request.Logname = kSaleLog;
-    kzSalesServices().ShowSale_OrderEditor(request);
+    KzSalesFace::get().ShowSale_OrderEditor(request);
 }
 
 void TCustomerManagerDMForm::DeleteSale()
@@ -198,7 +198,7 @@ void TCustomerManagerDMForm::DeleteSale()
         // The check and the batch in one unit: the order cannot be reviewed
         // between them, and a failing statement deletes nothing.
         KzUnitOfWork work(*DM_DataAccessForm);
-        kzSalesServices().CheckSale_OrderReviewState(id);
+        KzSalesFace::get().CheckSale_OrderReviewState(id);
         DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_DeleteSale_OrderByID"), {}, {},
                                    QStringLiteral("&Sale_Order_ID"), {kzQuotedLiteral(id)}, kSaleLog);
         work.commit();
@@ -215,14 +215,14 @@ void TCustomerManagerDMForm::ToSale()
         return;
     const QString serialNO = fieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO"));
     openWindowAndSearch(KzMainWindowServices::SalesWindowCommand,
-                        [&serialNO] { kzSalesServices().SearchSales(0, serialNO); });
+                        [&serialNO] { KzSalesFace::get().SearchSales(0, serialNO); });
 }
 
 void TCustomerManagerDMForm::ConvertContract()
 {
     if (!hasRows(CustomerDataSet) || !hasRows(SaleDataSet))
         return;
-    kzQuoteContractServices().NewContractbyCustomer(
+    KzQuoteContractFace::get().NewContractbyCustomer(
         fieldText(CustomerDataSet, QStringLiteral("Cust_ID")), fieldText(CustomerDataSet, QStringLiteral("Cust_Name")),
         fieldText(SaleDataSet, QStringLiteral("Sale_Order_User")),
         fieldText(SaleDataSet, QStringLiteral("Sale_Order_ID")), kContractLog,
@@ -234,7 +234,7 @@ void TCustomerManagerDMForm::NewConsignment()
 {
     if (!hasRows(CustomerDataSet) || !hasRows(SaleDataSet))
         return;
-    kzSalesServices().NewConsignment_1(fieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO")),
+    KzSalesFace::get().NewConsignment_1(fieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO")),
                                        fieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kSaleConsignmentLog,
                                        fieldText(CustomerDataSet, QStringLiteral("Cust_ID")), TSelectType::stSale);
 }
@@ -256,14 +256,14 @@ void TCustomerManagerDMForm::NewQuote()
     setIfPresent(QuoteDataSet, QStringLiteral("Quote_Date"), today);
     setIfPresent(QuoteDataSet, QStringLiteral("Quote_Review"), false);
     setIfPresent(QuoteDataSet, QStringLiteral("Quote_Type"), 0);
-    kzQuoteContractServices().ShowQuoteEditor(QuoteDataSet, QTNew, kQuoteLog);
+    KzQuoteContractFace::get().ShowQuoteEditor(QuoteDataSet, QTNew, kQuoteLog);
 }
 
 void TCustomerManagerDMForm::EditQuote()
 {
     if (!hasRows(QuoteDataSet))
         return;
-    kzQuoteContractServices().ShowQuoteEditor(QuoteDataSet, QTEdit, kQuoteLog);
+    KzQuoteContractFace::get().ShowQuoteEditor(QuoteDataSet, QTEdit, kQuoteLog);
 }
 
 void TCustomerManagerDMForm::DeleteQuote()
@@ -319,7 +319,7 @@ void TCustomerManagerDMForm::ToQuote()
         return;
     const QString serialNO = fieldText(QuoteDataSet, QStringLiteral("Quote_SerialNO"));
     openWindowAndSearch(KzMainWindowServices::QuoteWindowCommand,
-                        [&serialNO] { kzQuoteContractServices().SearchQuotes(0, serialNO); });
+                        [&serialNO] { KzQuoteContractFace::get().SearchQuotes(0, serialNO); });
 }
 
 void TCustomerManagerDMForm::ConvertSale()
@@ -369,7 +369,7 @@ void TCustomerManagerDMForm::ConvertSaleByQuoteID(const QString &Quote_ID, const
     request.FQuote_ID = Quote_ID;
     request.SetStorage = true;
     request.Product_Storage_ID = fieldText(quote, QStringLiteral("Product_Storage_ID"));
-    kzSalesServices().ShowSale_OrderEditor(request);
+    KzSalesFace::get().ShowSale_OrderEditor(request);
 }
 
 void TCustomerManagerDMForm::ConvertContractByQuoteID(const QString &) {}
@@ -388,7 +388,7 @@ void TCustomerManagerDMForm::NewContract()
     setIfPresent(ContractDataSet, QStringLiteral("Contract_Cust_Name"),
                  fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
     setIfPresent(ContractDataSet, QStringLiteral("Contract_SType"), 0);
-    kzQuoteContractServices().ShowContractEditor(ContractDataSet, crtCustomer, cetNew, kContractLog);
+    KzQuoteContractFace::get().ShowContractEditor(ContractDataSet, crtCustomer, cetNew, kContractLog);
 }
 
 void TCustomerManagerDMForm::EditContract()
@@ -396,7 +396,7 @@ void TCustomerManagerDMForm::EditContract()
     if (!hasRows(ContractDataSet))
         return;
     ContractDataSet.Edit();
-    kzQuoteContractServices().ShowContractEditor(ContractDataSet, crtCustomer, cetEdit, kContractLog);
+    KzQuoteContractFace::get().ShowContractEditor(ContractDataSet, crtCustomer, cetEdit, kContractLog);
 }
 
 namespace {
@@ -441,7 +441,7 @@ void TCustomerManagerDMForm::ToContract()
         return;
     const QString serialNO = fieldText(ContractDataSet, QStringLiteral("Contract_SerialNO"));
     openWindowAndSearch(KzMainWindowServices::ContractWindowCommand,
-                        [&serialNO] { kzQuoteContractServices().SearchContracts(serialNO); });
+                        [&serialNO] { KzQuoteContractFace::get().SearchContracts(serialNO); });
 }
 
 // ------------------------------------------------------------------- expenses
@@ -459,7 +459,7 @@ void TCustomerManagerDMForm::NewExpense()
     setIfPresent(ExpenseDataSet, QStringLiteral("Expense_Money"), 0);
     setIfPresent(ExpenseDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
     setIfPresent(ExpenseDataSet, QStringLiteral("Cust_Name"), fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
-    kzSalesServices().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
+    KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
 }
 
 void TCustomerManagerDMForm::EditExpense()
@@ -467,7 +467,7 @@ void TCustomerManagerDMForm::EditExpense()
     if (!hasRows(ExpenseDataSet))
         return;
     ExpenseDataSet.Edit();
-    kzSalesServices().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
+    KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
 }
 
 namespace {
@@ -511,7 +511,7 @@ void TCustomerManagerDMForm::NewConsignment_1()
 {
     if (!hasRows(CustomerDataSet))
         return;
-    kzSalesServices().NewConsignment_2(fieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
+    KzSalesFace::get().NewConsignment_2(fieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
                                        fieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kConsignmentLog, TSelectType::stSale);
     CustomerTimer->start();
 }
@@ -520,7 +520,7 @@ void TCustomerManagerDMForm::EditConsignment()
 {
     if (!hasRows(ConsignmentDataSet))
         return;
-    kzSalesServices().EditConsignment_1(fieldText(ConsignmentDataSet, QStringLiteral("Expressage_ID")),
+    KzSalesFace::get().EditConsignment_1(fieldText(ConsignmentDataSet, QStringLiteral("Expressage_ID")),
                                         fieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID")),
                                         kConsignmentLog);
     CustomerTimer->start();
@@ -531,7 +531,7 @@ void TCustomerManagerDMForm::DeleteConsignment()
     if (!hasRows(ConsignmentDataSet))
         return;
     const QString id = fieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID"));
-    if (kzSalesServices().DeleteConsignment_1(id)) {
+    if (KzSalesFace::get().DeleteConsignment_1(id)) {
         CustomerTimer->start();
         return;
     }
@@ -565,14 +565,14 @@ void TCustomerManagerDMForm::NewSaleback()
     setIfPresent(SalebackDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
     setIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_Review"), false);
     setIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_PayMoney"), 0);
-    kzSalesServices().ShowSaleback_OrderEditor(SalebackDataSet, SOETNew);
+    KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETNew);
 }
 
 void TCustomerManagerDMForm::EditSaleback()
 {
     if (!hasRows(SalebackDataSet))
         return;
-    kzSalesServices().ShowSaleback_OrderEditor(SalebackDataSet, SOETEdit);
+    KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETEdit);
 }
 
 void TCustomerManagerDMForm::DeleteSaleback()
@@ -584,13 +584,13 @@ void TCustomerManagerDMForm::DeleteSaleback()
     {
         SavingScope saving(*this);
         KzUnitOfWork work(*DM_DataAccessForm);
-        kzSalesServices().CheckSalebackReviewState(id);
+        KzSalesFace::get().CheckSalebackReviewState(id);
         KzDataSet stored;
         stored.setData(DM_DataAccessForm->GetData(QStringLiteral("SalebackManager_GetSaleback_OrderByID"),
                                                   {QStringLiteral("Saleback_Order_ID")}, {id}));
         if (!stored.IsEmpty()) {
             stored.Delete();
-            kzSalesServices().DeleteSaleback(stored);
+            KzSalesFace::get().DeleteSaleback(stored);
         }
         work.commit();
     }
@@ -603,5 +603,5 @@ void TCustomerManagerDMForm::ToSaleback()
 {
     if (!hasRows(SalebackDataSet))
         return;
-    kzSalesServices().GetSalebackDataBySerialNO(fieldText(SalebackDataSet, QStringLiteral("Saleback_Order_SerialNO")));
+    KzSalesFace::get().GetSalebackDataBySerialNO(fieldText(SalebackDataSet, QStringLiteral("Saleback_Order_SerialNO")));
 }

@@ -201,7 +201,7 @@ void TCustomerManagerDMForm::NewProject()
     if (!hasRows(CustomerDataSet) || !ProjectDataSet.Active())
         return;
     ProjectDataSet.Append();
-    kzProjectDialogs().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
+    KzProjectDialogsFace::get().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
                                        [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
@@ -209,7 +209,7 @@ void TCustomerManagerDMForm::EditProject()
 {
     if (!hasRows(ProjectDataSet))
         return;
-    kzProjectDialogs().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
+    KzProjectDialogsFace::get().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
                                        [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
@@ -310,7 +310,7 @@ void TCustomerManagerDMForm::NewSalesForecast()
     if (!hasRows(CustomerDataSet) || !SalesForecastDataSet.Active())
         return;
     SalesForecastDataSet.Append();
-    kzProjectDialogs().ShowSalesForecastEdit(
+    KzProjectDialogsFace::get().ShowSalesForecastEdit(
         SalesForecastDataSet, [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
@@ -320,7 +320,7 @@ void TCustomerManagerDMForm::EditSalesForecast()
         return;
     if (!editing(SalesForecastDataSet))
         SalesForecastDataSet.Edit();
-    kzProjectDialogs().ShowSalesForecastEdit(
+    KzProjectDialogsFace::get().ShowSalesForecastEdit(
         SalesForecastDataSet, [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
@@ -351,7 +351,7 @@ void TCustomerManagerDMForm::DeleteSalesForecast()
 
 void kzInstallPipelinePlaceholders()
 {
-    KzProjectDialogsStandIn &standIn = kzProjectDialogsStandIn();
+    KzProjectDialogsStandIn &standIn = KzProjectDialogsFace::standIn();
     if (!standIn.placeholder)
         standIn.placeholder = showPipelinePlaceholder;
 }

@@ -8,22 +8,3 @@ void KzCommunicationServicesStandIn::ReceiveAll(const QString &userId, bool auto
                  + QVariant(automatic).toString());
 }
 
-namespace {
-IKzCommunicationServices *g_installed = nullptr;
-} // namespace
-
-IKzCommunicationServices &kzCommunicationServices()
-{
-    static KzCommunicationServicesStandIn standIn;
-    return g_installed ? *g_installed : standIn;
-}
-
-void kzSetCommunicationServices(IKzCommunicationServices *services)
-{
-    g_installed = services;
-}
-
-bool kzCommunicationServicesInstalled()
-{
-    return g_installed != nullptr;
-}

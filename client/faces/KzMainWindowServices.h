@@ -44,6 +44,8 @@ bool CommandShown(int tag);
 // window it opens (a test holds the two together).
 // The search centre.
 inline constexpr int SearchCenterCommand = 1;
+// The customer window.
+inline constexpr int CustomerWindowCommand = 29;
 // The three project windows: this plus the manager type (opportunities,
 // projects, after-sale).
 inline constexpr int ProjectWindowCommand = 30;

@@ -23,6 +23,7 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         const char *target;
     } cases[] = {
         {"SearchCenterCommand", M::SearchCenterCommand, KzCommandAction::Window, "TSearchCenterForm"},
+        {"CustomerWindowCommand", M::CustomerWindowCommand, KzCommandAction::Window, "TCustomerManagerForm"},
         {"ProjectWindowCommand", M::ProjectWindowCommand, KzCommandAction::ProjectWindow, "TProjectManagerForm"},
         {"ProjectWindowCommand+1", M::ProjectWindowCommand + 1, KzCommandAction::ProjectWindow,
          "TProjectManagerForm_1"},
