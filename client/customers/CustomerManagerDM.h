@@ -13,6 +13,7 @@
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerLists.h"
 #include "client/customers/CustomerTabSheetType.h"
+#include "client/widgets/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
@@ -112,7 +113,9 @@ public:
 
     // The command of the name ("NewCustomer"); null for an unknown name.
     QAction *Action(const QString &name) const;
-    const QList<QAction *> &Actions() const { return m_actions; }
+    const QList<QAction *> &Actions() const { return m_commands.actions(); }
+    // The commands made from the module's table (the window joins its own).
+    KzModuleCommands &Commands() { return m_commands; }
 
     // ---- customer window
     // Loads the visible customers among Cust_IDs, quoted IDs separated by
@@ -469,8 +472,6 @@ public:
 private:
     void connectSavingEvents();
     void connectModuleParts();
-    // Joins each command to the operation of its name.
-    void connectCommands();
     void saveCustomerRow();
     // The checks of the current customer row with the number given.
     void checkCustomerRow(const QString &serialNO);
@@ -496,7 +497,8 @@ private Q_SLOTS:
 private:
     void createDataSources();
     void createTimers();
-    void createActions();
+    // The module's commands from its one table (CustomerCommands.cpp).
+    void createCommands();
     void connectDetailLoadingEvents();
     void ensureSchedulerDataModule();
     void loadSearchTemplates();
@@ -504,7 +506,7 @@ private:
     KzCustomerListScope listScope() const;
     void loadCustomerList(const KzCustomerListRequest &request);
 
-    QList<QAction *> m_actions;
+    KzModuleCommands m_commands;
     int m_savingDepth = 0;
 };
 

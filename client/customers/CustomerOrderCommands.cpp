@@ -25,11 +25,6 @@
 
 namespace {
 
-// The main window's commands of the windows the To... commands open.
-constexpr int kSalesWindowCommand = 36;
-constexpr int kContractWindowCommand = 38;
-constexpr int kQuoteWindowCommand = 51;
-
 const QString kSaleLog = QStringLiteral("customers_sale");
 const QString kQuoteLog = QStringLiteral("customers_quote");
 const QString kContractLog = QStringLiteral("customers_contract");
@@ -219,7 +214,8 @@ void TCustomerManagerDMForm::ToSale()
     if (!hasRows(SaleDataSet))
         return;
     const QString serialNO = fieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO"));
-    openWindowAndSearch(kSalesWindowCommand, [&serialNO] { KzSalesFace::get().SearchSales(0, serialNO); });
+    openWindowAndSearch(KzMainWindowServices::SalesWindowCommand,
+                        [&serialNO] { KzSalesFace::get().SearchSales(0, serialNO); });
 }
 
 void TCustomerManagerDMForm::ConvertContract()
@@ -322,7 +318,8 @@ void TCustomerManagerDMForm::ToQuote()
     if (!hasRows(QuoteDataSet))
         return;
     const QString serialNO = fieldText(QuoteDataSet, QStringLiteral("Quote_SerialNO"));
-    openWindowAndSearch(kQuoteWindowCommand, [&serialNO] { KzQuoteContractFace::get().SearchQuotes(0, serialNO); });
+    openWindowAndSearch(KzMainWindowServices::QuoteWindowCommand,
+                        [&serialNO] { KzQuoteContractFace::get().SearchQuotes(0, serialNO); });
 }
 
 void TCustomerManagerDMForm::ConvertSale()
@@ -443,7 +440,8 @@ void TCustomerManagerDMForm::ToContract()
     if (!hasRows(ContractDataSet))
         return;
     const QString serialNO = fieldText(ContractDataSet, QStringLiteral("Contract_SerialNO"));
-    openWindowAndSearch(kContractWindowCommand, [&serialNO] { KzQuoteContractFace::get().SearchContracts(serialNO); });
+    openWindowAndSearch(KzMainWindowServices::ContractWindowCommand,
+                        [&serialNO] { KzQuoteContractFace::get().SearchContracts(serialNO); });
 }
 
 // ------------------------------------------------------------------- expenses

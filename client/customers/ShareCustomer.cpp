@@ -244,38 +244,36 @@ void kzConnectCustomerShareCommands(TCustomerManagerDMForm &dm, QObject *context
         return std::make_unique<TCustomerGroupTreeHost>(*module, rebuildTree);
     });
 
-    if (QAction *share = dm.Action(QStringLiteral("ShareCustomer")))
-        kzConnectCommand(share, &QAction::triggered, context, [module, afterShare] {
-            if (!module)
-                return;
-            KzDataSet &customers = module->CustomerDataSet;
-            if (!customers.Active() || customers.IsEmpty())
-                return;
-            // Only one's own customers, and only with the right to share.
-            if (!DM_ClientForm->CheckRight(QStringLiteral("rcShareCustomers"), rtSystem, roInsert)
-                || customers.FieldByName(QStringLiteral("User_ID")).AsString() != DM_ClientForm->User_ID())
-                throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
-            TShareCustomerForm::CreateByCust_ID({customers.FieldByName(QStringLiteral("Cust_ID")).AsString()}, nullptr,
-                                                customers.FieldByName(QStringLiteral("User_ID")).AsString());
-            if (afterShare)
-                afterShare();
-        });
+    dm.Commands().join(QStringLiteral("ShareCustomer"), context, [module, afterShare] {
+        if (!module)
+            return;
+        KzDataSet &customers = module->CustomerDataSet;
+        if (!customers.Active() || customers.IsEmpty())
+            return;
+        // Only one's own customers, and only with the right to share.
+        if (!DM_ClientForm->CheckRight(QStringLiteral("rcShareCustomers"), rtSystem, roInsert)
+            || customers.FieldByName(QStringLiteral("User_ID")).AsString() != DM_ClientForm->User_ID())
+            throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
+        TShareCustomerForm::CreateByCust_ID({customers.FieldByName(QStringLiteral("Cust_ID")).AsString()}, nullptr,
+                                            customers.FieldByName(QStringLiteral("User_ID")).AsString());
+        if (afterShare)
+            afterShare();
+    });
 
-    if (QAction *groups = dm.Action(QStringLiteral("SetCustomerGroup")))
-        kzConnectCommand(groups, &QAction::triggered, context, [module, rebuildTree] {
-            if (!module)
-                return;
-            if (!DM_ClientForm->IsSystemAccount())
-                throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
-            TCustomerGroupTreeHost host(*module, rebuildTree);
-            TSetCustomerGroupForm *form = CreateForm<TSetCustomerGroupForm>(nullptr);
-            try {
-                form->Init(GTCustomer, host);
-            } catch (...) {
-                delete form;
-                throw;
-            }
-            form->exec();
+    dm.Commands().join(QStringLiteral("SetCustomerGroup"), context, [module, rebuildTree] {
+        if (!module)
+            return;
+        if (!DM_ClientForm->IsSystemAccount())
+            throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
+        TCustomerGroupTreeHost host(*module, rebuildTree);
+        TSetCustomerGroupForm *form = CreateForm<TSetCustomerGroupForm>(nullptr);
+        try {
+            form->Init(GTCustomer, host);
+        } catch (...) {
             delete form;
-        });
+            throw;
+        }
+        form->exec();
+        delete form;
+    });
 }
