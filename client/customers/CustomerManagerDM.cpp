@@ -72,7 +72,9 @@ TCustomerManagerDMForm::TCustomerManagerDMForm(QObject *owner) : TDM_RootForm(ow
     createActions();
     connectDetailLoadingEvents();
     connectSavingEvents();
-    connectModuleParts();
+    connectActivityEvents();
+    // The activity editor tells whose activities it edits by the owner's name.
+    Cust_ActiveDataSet.setOwnerName(QString::fromLatin1(RegistryName));
     connectCommands();
     CanGetDetail = false;
     FSyncActive = false;
