@@ -114,9 +114,13 @@ QList<QPair<QString, QString>> readBuiltinFolder(const QString &folder)
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
-    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+    // A module's own file ("20-customers") comes before its areas
+    // ("20-customers-saving"), which extend its tables: names compare without
+    // their suffix, so "-" cannot sort ahead of ".".
+    const auto withoutSuffix = [](const QString &path) { return path.left(path.lastIndexOf(u'.')); };
+    std::sort(files.begin(), files.end(), [&](const QString &a, const QString &b) {
         const qsizetype da = a.count(u'/'), db = b.count(u'/');
-        return da != db ? da < db : a < b;
+        return da != db ? da < db : withoutSuffix(a) < withoutSuffix(b);
     });
     QList<QPair<QString, QString>> texts;
     for (const QString &path : std::as_const(files)) {

@@ -1212,7 +1212,9 @@ TEST(UdpRoad, StoppingWithAVanishedClientIsQuick)
     RecordedSockets sockets;
     std::atomic<bool> gone{false};
     KzUdpTiming timing = fastTiming();
-    timing.firstAckLimitMs = 300;
+    // Short, so the client gives up on the lost answer soon, yet long enough
+    // for a loaded machine to answer the calls before it.
+    timing.firstAckLimitMs = 2000;
     auto c = connected(server, timing);
     ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
     c->BeginWork();

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "common/schema/KzSchema.h"
+#include "common/schema/KzSchemaText.h"
 
 // Checks of the built-in schema against files kept beside the tests.
 namespace {
@@ -78,4 +81,23 @@ TEST(SchemaFiles, DdlMatchesTheGoldenFiles)
                           << "\", now \"" << (i < b.size() ? b.at(i) : QString()).toStdString() << "\"";
         }
     }
+}
+
+// A module's area files extend the tables of its own file, so they are read
+// after it whatever the suffix; deeper folders (the seeds) come last.
+TEST(SchemaFiles, AModuleFileIsReadBeforeItsAreas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir(QStringLiteral("seeds"));
+    for (const char *name : {"20-customers-saving.kzs", "seeds/10-base.kzs", "20-customers.kzs", "10-engine.kzs",
+                             "30-products.kzs"}) {
+        QFile f(QDir(dir.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList order;
+    for (const auto &[path, text] : KzSchemaText::readBuiltinFolder(dir.path()))
+        order << QDir(dir.path()).relativeFilePath(path);
+    EXPECT_EQ(order, (QStringList{"10-engine.kzs", "20-customers.kzs", "20-customers-saving.kzs", "30-products.kzs",
+                                  "seeds/10-base.kzs"}));
 }
