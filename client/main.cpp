@@ -23,24 +23,11 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
-#include "client/customers/Address_List.h"
-#include "client/customers/CustomerAssign.h"
-#include "client/customers/CustomerManager.h"
-#include "client/customers/CustomerManagerDM.h"
-#include "client/customers/SetCustomerGroup.h"
-#include "client/customers/ShareCustomer.h"
-#include "client/faces/KzAdminServices.h"
-#include "client/faces/KzDocumentServices.h"
-#include "client/faces/KzFormRegistry.h"
+#include "client/customers/CustomersModule.h"
 #include "client/faces/KzMainWindowServices.h"
-#include "client/faces/KzMessagingServices.h"
-#include "client/faces/KzOfficeServices.h"
-#include "client/faces/KzPartnersServices.h"
-#include "client/faces/KzPipelineServices.h"
-#include "client/faces/KzSalesServices.h"
-#include "client/frame/BulletinRead.h"
 #include "client/frame/KzClientBridge.h"
 #include "client/frame/KzFormOpener.h"
+#include "client/frame/KzPlaceholderServices.h"
 #include "client/frame/KzScriptRunner.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
@@ -215,49 +202,10 @@ int main(int argc, char **argv)
         script->mainForm = [] { return MainForm; };
     }
     kzInstallClientServicesUI();
-    // What the client services module calls of modules still to come.
-    KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
-    KzAdminServices::setBackupDialog([] {
-        // The placeholder completes no backup.
-        KzFormOpener::runDialog(QStringLiteral("TBackupForm"));
-        return false;
-    });
-    KzPartnersServices::setBatchUpdateDialog([](const KzPartnersServices::BatchUpdateRequest &) {
-        KzFormOpener::runDialog(QStringLiteral("TBatchUpdateFieldValueForm"));
-    });
+    kzInstallPlaceholderServices();
 
-    // The module windows and dialogs, by class name.
-    kzFormRegistry().registerForm(QStringLiteral("TCustomerManagerForm"), KzFormKind::Window,
-                                  [](QWidget *owner) { return new TCustomerManagerForm(owner); });
-    kzInstallCustomerContactDialog();
-
-    // Sharing, hand-over and the groups editor, opened by name by the
-    // channel, supplier and search windows (set up through Prepare / Init).
-    kzFormRegistry().registerForm(QStringLiteral("TShareCustomerForm"), KzFormKind::Dialog,
-                                  [](QWidget *owner) { return CreateForm<TShareCustomerForm>(owner); });
-    kzFormRegistry().registerForm(QStringLiteral("TCustomerAssignForm"), KzFormKind::Dialog,
-                                  [](QWidget *owner) { return CreateForm<TCustomerAssignForm>(owner); });
-    kzFormRegistry().registerForm(QStringLiteral("TSetCustomerGroupForm"), KzFormKind::Dialog,
-                                  [](QWidget *owner) { return CreateForm<TSetCustomerGroupForm>(owner); });
-
-    // Until the communication module lands, a mail or short message shows
-    // whom it would have gone to.
-    kzMessagingServicesStandIn().presenter = [](KzMessagingServicesStandIn::Kind kind, const QStringList &recipients) {
-        KzClientMessages::showInformation(
-            kzUiText(KzMessagingServicesStandIn::PlaceholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
-    };
-    // Until the document store lands, its picker shows its placeholder and
-    // chooses nothing.
-    kzDocumentServicesStandIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
-
-    // ---- sale orders, quotes, contracts, expenses, consignments, returns
-    // Until the orders and pipeline modules land, their editors open as
-    // placeholders (the row they were opened on is dropped).
-    kzSalesServicesStandIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
-    kzQuoteContractServicesStandIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
-    // ---- end of sale orders, quotes, contracts, expenses, consignments, returns
-    kzFormRegistry().registerForm(QStringLiteral("TAddress_ListForm"), KzFormKind::Window,
-                                  [](QWidget *owner) { return new TAddress_ListForm(owner); });
+    // The modules, one line each.
+    kzRegisterCustomersModule();
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;

@@ -399,7 +399,7 @@ void TAddress_ListDMForm::SendMail()
         inform("Address_List__EMailNoFound");
         return;
     }
-    kzMessagingServices().CreateByMailAddress(recipients);
+    KzMessagingFace::get().CreateByMailAddress(recipients);
 }
 
 void TAddress_ListDMForm::SendNote()
@@ -409,7 +409,7 @@ void TAddress_ListDMForm::SendNote()
         inform("Address_List__MobileNoFound");
         return;
     }
-    kzMessagingServices().CreateByAddress_List_ID(Address_List.FieldByName(kListID).AsString());
+    KzMessagingFace::get().CreateByAddress_List_ID(Address_List.FieldByName(kListID).AsString());
 }
 
 void TAddress_ListDMForm::OpenQQ()

@@ -55,7 +55,7 @@ void TCustomerManagerDMForm::NewDocument()
 {
     if (!kzHasRows(CustomerDataSet))
         return;
-    const QString Document_ID = kzDocumentServices().SearchDocumentFile();
+    const QString Document_ID = KzDocumentFace::get().SearchDocumentFile();
     if (Document_ID.isEmpty())
         return;
     KzDataSet file;

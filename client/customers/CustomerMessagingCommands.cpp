@@ -42,7 +42,7 @@ void searchMail(const QString &addresses)
 {
     const auto conditions = senderConditions(addresses);
     if (!conditions.isEmpty())
-        kzMessagingServices().SearchMail(conditions);
+        KzMessagingFace::get().SearchMail(conditions);
 }
 
 } // namespace
@@ -77,7 +77,7 @@ void TCustomerManagerDMForm::SendMail()
 {
     const QString mails = GetContactMailList();
     if (!mails.isEmpty())
-        kzMessagingServices().CreateByMailAddress(addressLines(mails));
+        KzMessagingFace::get().CreateByMailAddress(addressLines(mails));
 }
 
 void TCustomerManagerDMForm::SearchMail()
@@ -90,7 +90,7 @@ void TCustomerManagerDMForm::SearchMail()
 void TCustomerManagerDMForm::SendNote()
 {
     if (kzHasRows(CustomerDataSet))
-        kzMessagingServices().CreateByCust_ID(kzFieldText(CustomerDataSet, "Cust_ID"));
+        KzMessagingFace::get().CreateByCust_ID(kzFieldText(CustomerDataSet, "Cust_ID"));
 }
 
 void TCustomerManagerDMForm::SendMail_1()
@@ -100,7 +100,7 @@ void TCustomerManagerDMForm::SendMail_1()
         showMailNotFound();
         return;
     }
-    kzMessagingServices().CreateByMailAddress(addressLines(mail));
+    KzMessagingFace::get().CreateByMailAddress(addressLines(mail));
 }
 
 void TCustomerManagerDMForm::SearchMail_1()
@@ -113,7 +113,7 @@ void TCustomerManagerDMForm::SearchMail_1()
 void TCustomerManagerDMForm::SendNote_1()
 {
     if (kzHasRows(ContactDataSet))
-        kzMessagingServices().CreateByContact_ID(kzFieldText(ContactDataSet, "Contact_ID"));
+        KzMessagingFace::get().CreateByContact_ID(kzFieldText(ContactDataSet, "Contact_ID"));
 }
 
 void TCustomerManagerDMForm::ToPhone()
@@ -126,5 +126,5 @@ void TCustomerManagerDMForm::ToPhone()
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Shorthand_Record_ID) {
         AddCallActive(Subject, Content, Shorthand_Record_ID);
     };
-    kzMessagingServices().ToPhone(request);
+    KzMessagingFace::get().ToPhone(request);
 }

@@ -97,7 +97,7 @@ void saveStoredDeletion(KzDataSet &stored, const QString &tables, const QString 
 // until that module brings its own.
 void installOrderDataGate()
 {
-    KzSalesServicesStandIn::DataGate &gate = kzSalesServicesStandIn().dataGate;
+    KzSalesServicesStandIn::DataGate &gate = KzSalesFace::standIn().dataGate;
     if (!gate.checkReview) {
         gate.checkReview = [](const KzSalesServicesStandIn::StoredReviewCheck &check) {
             KzDataSet stored;
@@ -157,7 +157,7 @@ void TCustomerManagerDMForm::NewSale()
     request.DataSet = &SaleDataSet;
     request.EditType = SOETNew;
     request.Logname = kSaleLog;
-    kzSalesServices().ShowSale_OrderEditor(request);
+    KzSalesFace::get().ShowSale_OrderEditor(request);
 }
 
 void TCustomerManagerDMForm::EditSale()
@@ -168,7 +168,7 @@ void TCustomerManagerDMForm::EditSale()
     request.DataSet = &SaleDataSet;
     request.EditType = SOETEdit;
     request.Logname = kSaleLog;
-    kzSalesServices().ShowSale_OrderEditor(request);
+    KzSalesFace::get().ShowSale_OrderEditor(request);
 }
 
 void TCustomerManagerDMForm::DeleteSale()
@@ -182,7 +182,7 @@ void TCustomerManagerDMForm::DeleteSale()
         // The check and the batch in one unit: the order cannot be reviewed
         // between them, and a failing statement deletes nothing.
         KzUnitOfWork work(*DM_DataAccessForm);
-        kzSalesServices().CheckSale_OrderReviewState(id);
+        KzSalesFace::get().CheckSale_OrderReviewState(id);
         DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_DeleteSale_OrderByID"), {}, {},
                                    QStringLiteral("&Sale_Order_ID"), {kzQuotedLiteral(id)}, kSaleLog);
         work.commit();
@@ -198,14 +198,14 @@ void TCustomerManagerDMForm::ToSale()
     if (!kzHasRows(SaleDataSet))
         return;
     const QString serialNO = kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO"));
-    openWindowAndSearch(kSalesWindowCommand, [&serialNO] { kzSalesServices().SearchSales(0, serialNO); });
+    openWindowAndSearch(kSalesWindowCommand, [&serialNO] { KzSalesFace::get().SearchSales(0, serialNO); });
 }
 
 void TCustomerManagerDMForm::ConvertContract()
 {
     if (!kzHasRows(CustomerDataSet) || !kzHasRows(SaleDataSet))
         return;
-    kzQuoteContractServices().NewContractbyCustomer(
+    KzQuoteContractFace::get().NewContractbyCustomer(
         kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
         kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")),
         kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_User")),
@@ -218,9 +218,9 @@ void TCustomerManagerDMForm::NewConsignment()
 {
     if (!kzHasRows(CustomerDataSet) || !kzHasRows(SaleDataSet))
         return;
-    kzSalesServices().NewConsignment_1(kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO")),
-                                       kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kSaleConsignmentLog,
-                                       kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")), TSelectType::stSale);
+    KzSalesFace::get().NewConsignment_1(kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO")),
+                                        kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kSaleConsignmentLog,
+                                        kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")), TSelectType::stSale);
 }
 
 // --------------------------------------------------------------------- quotes
@@ -241,14 +241,14 @@ void TCustomerManagerDMForm::NewQuote()
     kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_Date"), today);
     kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_Review"), false);
     kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_Type"), 0);
-    kzQuoteContractServices().ShowQuoteEditor(QuoteDataSet, QTNew, kQuoteLog);
+    KzQuoteContractFace::get().ShowQuoteEditor(QuoteDataSet, QTNew, kQuoteLog);
 }
 
 void TCustomerManagerDMForm::EditQuote()
 {
     if (!kzHasRows(QuoteDataSet))
         return;
-    kzQuoteContractServices().ShowQuoteEditor(QuoteDataSet, QTEdit, kQuoteLog);
+    KzQuoteContractFace::get().ShowQuoteEditor(QuoteDataSet, QTEdit, kQuoteLog);
 }
 
 void TCustomerManagerDMForm::DeleteQuote()
@@ -303,7 +303,7 @@ void TCustomerManagerDMForm::ToQuote()
     if (!kzHasRows(QuoteDataSet))
         return;
     const QString serialNO = kzFieldText(QuoteDataSet, QStringLiteral("Quote_SerialNO"));
-    openWindowAndSearch(kQuoteWindowCommand, [&serialNO] { kzQuoteContractServices().SearchQuotes(0, serialNO); });
+    openWindowAndSearch(kQuoteWindowCommand, [&serialNO] { KzQuoteContractFace::get().SearchQuotes(0, serialNO); });
 }
 
 void TCustomerManagerDMForm::ConvertSale()
@@ -355,7 +355,7 @@ void TCustomerManagerDMForm::ConvertSaleByQuoteID(const QString &Quote_ID, const
     request.FQuote_ID = Quote_ID;
     request.SetStorage = true;
     request.Product_Storage_ID = kzFieldText(quote, QStringLiteral("Product_Storage_ID"));
-    kzSalesServices().ShowSale_OrderEditor(request);
+    KzSalesFace::get().ShowSale_OrderEditor(request);
 }
 
 void TCustomerManagerDMForm::ConvertContractByQuoteID(const QString &) {}
@@ -375,7 +375,7 @@ void TCustomerManagerDMForm::NewContract()
     kzSetIfPresent(ContractDataSet, QStringLiteral("Contract_Cust_Name"),
                    kzFieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
     kzSetIfPresent(ContractDataSet, QStringLiteral("Contract_SType"), 0);
-    kzQuoteContractServices().ShowContractEditor(ContractDataSet, crtCustomer, cetNew, kContractLog);
+    KzQuoteContractFace::get().ShowContractEditor(ContractDataSet, crtCustomer, cetNew, kContractLog);
 }
 
 void TCustomerManagerDMForm::EditContract()
@@ -383,7 +383,7 @@ void TCustomerManagerDMForm::EditContract()
     if (!kzHasRows(ContractDataSet))
         return;
     ContractDataSet.Edit();
-    kzQuoteContractServices().ShowContractEditor(ContractDataSet, crtCustomer, cetEdit, kContractLog);
+    KzQuoteContractFace::get().ShowContractEditor(ContractDataSet, crtCustomer, cetEdit, kContractLog);
 }
 
 namespace {
@@ -427,7 +427,7 @@ void TCustomerManagerDMForm::ToContract()
     if (!kzHasRows(ContractDataSet))
         return;
     const QString serialNO = kzFieldText(ContractDataSet, QStringLiteral("Contract_SerialNO"));
-    openWindowAndSearch(kContractWindowCommand, [&serialNO] { kzQuoteContractServices().SearchContracts(serialNO); });
+    openWindowAndSearch(kContractWindowCommand, [&serialNO] { KzQuoteContractFace::get().SearchContracts(serialNO); });
 }
 
 // ------------------------------------------------------------------- expenses
@@ -446,7 +446,7 @@ void TCustomerManagerDMForm::NewExpense()
     kzSetIfPresent(ExpenseDataSet, QStringLiteral("Cust_ID"), kzFieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
     kzSetIfPresent(ExpenseDataSet, QStringLiteral("Cust_Name"),
                    kzFieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
-    kzSalesServices().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
+    KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
 }
 
 void TCustomerManagerDMForm::EditExpense()
@@ -454,7 +454,7 @@ void TCustomerManagerDMForm::EditExpense()
     if (!kzHasRows(ExpenseDataSet))
         return;
     ExpenseDataSet.Edit();
-    kzSalesServices().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
+    KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
 }
 
 namespace {
@@ -498,9 +498,9 @@ void TCustomerManagerDMForm::NewConsignment_1()
 {
     if (!kzHasRows(CustomerDataSet))
         return;
-    kzSalesServices().NewConsignment_2(kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
-                                       kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kConsignmentLog,
-                                       TSelectType::stSale);
+    KzSalesFace::get().NewConsignment_2(kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
+                                        kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kConsignmentLog,
+                                        TSelectType::stSale);
     CustomerTimer->start();
 }
 
@@ -508,9 +508,9 @@ void TCustomerManagerDMForm::EditConsignment()
 {
     if (!kzHasRows(ConsignmentDataSet))
         return;
-    kzSalesServices().EditConsignment_1(kzFieldText(ConsignmentDataSet, QStringLiteral("Expressage_ID")),
-                                        kzFieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID")),
-                                        kConsignmentLog);
+    KzSalesFace::get().EditConsignment_1(kzFieldText(ConsignmentDataSet, QStringLiteral("Expressage_ID")),
+                                         kzFieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID")),
+                                         kConsignmentLog);
     CustomerTimer->start();
 }
 
@@ -519,7 +519,7 @@ void TCustomerManagerDMForm::DeleteConsignment()
     if (!kzHasRows(ConsignmentDataSet))
         return;
     const QString id = kzFieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID"));
-    if (kzSalesServices().DeleteConsignment_1(id)) {
+    if (KzSalesFace::get().DeleteConsignment_1(id)) {
         CustomerTimer->start();
         return;
     }
@@ -555,14 +555,14 @@ void TCustomerManagerDMForm::NewSaleback()
     kzSetIfPresent(SalebackDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
     kzSetIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_Review"), false);
     kzSetIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_PayMoney"), 0);
-    kzSalesServices().ShowSaleback_OrderEditor(SalebackDataSet, SOETNew);
+    KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETNew);
 }
 
 void TCustomerManagerDMForm::EditSaleback()
 {
     if (!kzHasRows(SalebackDataSet))
         return;
-    kzSalesServices().ShowSaleback_OrderEditor(SalebackDataSet, SOETEdit);
+    KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETEdit);
 }
 
 void TCustomerManagerDMForm::DeleteSaleback()
@@ -574,13 +574,13 @@ void TCustomerManagerDMForm::DeleteSaleback()
     {
         SavingScope saving(*this);
         KzUnitOfWork work(*DM_DataAccessForm);
-        kzSalesServices().CheckSalebackReviewState(id);
+        KzSalesFace::get().CheckSalebackReviewState(id);
         KzDataSet stored;
         stored.setData(DM_DataAccessForm->GetData(QStringLiteral("SalebackManager_GetSaleback_OrderByID"),
                                                   {QStringLiteral("Saleback_Order_ID")}, {id}));
         if (!stored.IsEmpty()) {
             stored.Delete();
-            kzSalesServices().DeleteSaleback(stored);
+            KzSalesFace::get().DeleteSaleback(stored);
         }
         work.commit();
     }
@@ -593,6 +593,6 @@ void TCustomerManagerDMForm::ToSaleback()
 {
     if (!kzHasRows(SalebackDataSet))
         return;
-    kzSalesServices().GetSalebackDataBySerialNO(
+    KzSalesFace::get().GetSalebackDataBySerialNO(
         kzFieldText(SalebackDataSet, QStringLiteral("Saleback_Order_SerialNO")));
 }

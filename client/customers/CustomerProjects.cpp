@@ -202,16 +202,18 @@ void TCustomerManagerDMForm::NewProject()
     if (!kzHasRows(CustomerDataSet) || !ProjectDataSet.Active())
         return;
     ProjectDataSet.Append();
-    kzProjectDialogs().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
-                                       [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
+    KzProjectDialogsFace::get().ShowProjectEdit(
+        ProjectDataSet, managerTypeOf(GetTabSheetType()),
+        [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
 void TCustomerManagerDMForm::EditProject()
 {
     if (!kzHasRows(ProjectDataSet))
         return;
-    kzProjectDialogs().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
-                                       [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
+    KzProjectDialogsFace::get().ShowProjectEdit(
+        ProjectDataSet, managerTypeOf(GetTabSheetType()),
+        [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
 void TCustomerManagerDMForm::DeleteProject()
@@ -311,7 +313,7 @@ void TCustomerManagerDMForm::NewSalesForecast()
     if (!kzHasRows(CustomerDataSet) || !SalesForecastDataSet.Active())
         return;
     SalesForecastDataSet.Append();
-    kzProjectDialogs().ShowSalesForecastEdit(
+    KzProjectDialogsFace::get().ShowSalesForecastEdit(
         SalesForecastDataSet, [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
@@ -321,7 +323,7 @@ void TCustomerManagerDMForm::EditSalesForecast()
         return;
     if (!kzEditing(SalesForecastDataSet))
         SalesForecastDataSet.Edit();
-    kzProjectDialogs().ShowSalesForecastEdit(
+    KzProjectDialogsFace::get().ShowSalesForecastEdit(
         SalesForecastDataSet, [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
@@ -352,7 +354,7 @@ void TCustomerManagerDMForm::DeleteSalesForecast()
 
 void kzInstallPipelinePlaceholders()
 {
-    KzProjectDialogsStandIn &standIn = kzProjectDialogsStandIn();
+    KzProjectDialogsStandIn &standIn = KzProjectDialogsFace::standIn();
     if (!standIn.placeholder)
         standIn.placeholder = showPipelinePlaceholder;
 }

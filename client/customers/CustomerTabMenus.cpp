@@ -875,8 +875,8 @@ void TCustomerTabMenus::ChanceManager()
         return;
     const ProjectWindow window = projectWindow(active);
     const QString projectId = module->ProjectDataSet.FieldByName(QStringLiteral("Project_ID")).AsString();
-    const bool installed = kzPipelineServicesInstalled();
-    kzPipelineServices().CreateByID(QString::fromLatin1(window.className), projectId, window.type);
+    const bool installed = KzPipelineFace::installed();
+    KzPipelineFace::get().CreateByID(QString::fromLatin1(window.className), projectId, window.type);
     // Until the project module lands, its placeholder window of the kind shows.
     if (!installed)
         KzMainWindowServices::ClickCommand(KzMainWindowServices::ProjectWindowCommand + int(window.type));

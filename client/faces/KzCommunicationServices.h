@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/faces/KzFace.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,9 +27,5 @@ public:
     QStringList calls;
 };
 
-// The installed implementation, or the process's stand-in.
-IKzCommunicationServices &kzCommunicationServices();
-// Installs an implementation (null: the stand-in again). Not owned.
-void kzSetCommunicationServices(IKzCommunicationServices *services);
-// Whether the module installed its own.
-bool kzCommunicationServicesInstalled();
+// The installed implementation, or the stand-in (see KzFace).
+using KzCommunicationFace = KzFace<IKzCommunicationServices, KzCommunicationServicesStandIn>;

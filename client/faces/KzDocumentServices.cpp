@@ -7,23 +7,3 @@ QString KzDocumentServicesStandIn::SearchDocumentFile()
         presenter();
     return answer;
 }
-
-namespace {
-IKzDocumentServices *g_installed = nullptr;
-} // namespace
-
-KzDocumentServicesStandIn &kzDocumentServicesStandIn()
-{
-    static KzDocumentServicesStandIn standIn;
-    return standIn;
-}
-
-IKzDocumentServices &kzDocumentServices()
-{
-    return g_installed ? *g_installed : kzDocumentServicesStandIn();
-}
-
-void kzSetDocumentServices(IKzDocumentServices *services)
-{
-    g_installed = services;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/faces/KzFace.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,8 +35,5 @@ public:
     std::function<void()> presenter;
 };
 
-// The installed implementation, or the process's stand-in.
-IKzDocumentServices &kzDocumentServices();
-KzDocumentServicesStandIn &kzDocumentServicesStandIn();
-// Installs an implementation (null: the stand-in again). Not owned.
-void kzSetDocumentServices(IKzDocumentServices *services);
+// The installed implementation, or the stand-in (see KzFace).
+using KzDocumentFace = KzFace<IKzDocumentServices, KzDocumentServicesStandIn>;

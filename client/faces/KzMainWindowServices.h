@@ -42,6 +42,9 @@ bool CommandShown(int tag);
 // The command of the search centre.
 inline constexpr int SearchCenterCommand = 1;
 
+// The command of the customer window.
+inline constexpr int CustomerWindowCommand = 29;
+
 // ---- customer window tab menus
 // The commands of the three project windows: this plus the manager type
 // (opportunities, projects, after-sale).

@@ -83,23 +83,3 @@ QString KzMessagingServicesStandIn::PlaceholderKey(Kind kind)
 }
 
 // ---- end of customer commands
-
-namespace {
-IKzMessagingServices *g_installed = nullptr;
-} // namespace
-
-KzMessagingServicesStandIn &kzMessagingServicesStandIn()
-{
-    static KzMessagingServicesStandIn standIn;
-    return standIn;
-}
-
-IKzMessagingServices &kzMessagingServices()
-{
-    return g_installed ? *g_installed : kzMessagingServicesStandIn();
-}
-
-void kzSetMessagingServices(IKzMessagingServices *services)
-{
-    g_installed = services;
-}

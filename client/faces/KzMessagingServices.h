@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/faces/KzFace.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,8 +93,5 @@ public:
     Presenter presenter;
 };
 
-// The installed implementation, or the process's stand-in.
-IKzMessagingServices &kzMessagingServices();
-KzMessagingServicesStandIn &kzMessagingServicesStandIn();
-// Installs an implementation (null: the stand-in again). Not owned.
-void kzSetMessagingServices(IKzMessagingServices *services);
+// The installed implementation, or the stand-in (see KzFace).
+using KzMessagingFace = KzFace<IKzMessagingServices, KzMessagingServicesStandIn>;

@@ -8,32 +8,10 @@ void KzPipelineServicesStandIn::CreateByID(const QString &className, const QStri
                  + QVariant(projectId).toString() + QLatin1Char(' ') + QString::number(int(type)));
 }
 
-namespace {
-IKzPipelineServices *g_installed = nullptr;
-} // namespace
-
-IKzPipelineServices &kzPipelineServices()
-{
-    static KzPipelineServicesStandIn standIn;
-    return g_installed ? *g_installed : standIn;
-}
-
-void kzSetPipelineServices(IKzPipelineServices *services)
-{
-    g_installed = services;
-}
-
-bool kzPipelineServicesInstalled()
-{
-    return g_installed != nullptr;
-}
-
 // ---- quotes and contracts
 #include "common/dataset/KzDataSet.h"
 
 namespace {
-
-IKzQuoteContractServices *g_quoteContract = nullptr;
 
 QString callLine(const QString &name, const QStringList &args)
 {
@@ -88,19 +66,4 @@ void KzQuoteContractServicesStandIn::SearchQuotes(int SourceKind, const QString 
     calls.append(callLine(QStringLiteral("SearchQuotes"), {QString::number(SourceKind), Text}));
 }
 
-IKzQuoteContractServices &kzQuoteContractServices()
-{
-    return g_quoteContract ? *g_quoteContract : kzQuoteContractServicesStandIn();
-}
-
-KzQuoteContractServicesStandIn &kzQuoteContractServicesStandIn()
-{
-    static KzQuoteContractServicesStandIn standIn;
-    return standIn;
-}
-
-void kzSetQuoteContractServices(IKzQuoteContractServices *services)
-{
-    g_quoteContract = services;
-}
 // ---- end of quotes and contracts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/faces/KzFace.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,12 +31,8 @@ public:
     QStringList calls;
 };
 
-// The installed implementation, or the process's stand-in.
-IKzPipelineServices &kzPipelineServices();
-// Installs an implementation (null: the stand-in again). Not owned.
-void kzSetPipelineServices(IKzPipelineServices *services);
-// Whether the module installed its own.
-bool kzPipelineServicesInstalled();
+// The installed implementation, or the stand-in (see KzFace).
+using KzPipelineFace = KzFace<IKzPipelineServices, KzPipelineServicesStandIn>;
 
 // ---- project and forecast dialogs
 // The pipeline module's opportunity and project dialog (TProjectEditForm) and
@@ -71,12 +69,8 @@ public:
     QStringList calls;
 };
 
-// The installed dialogs, or the process's stand-in.
-IKzProjectDialogs &kzProjectDialogs();
-// The stand-in itself (for its placeholder and its calls).
-KzProjectDialogsStandIn &kzProjectDialogsStandIn();
-// Installs the module's dialogs (null: the stand-in again). Not owned.
-void kzSetProjectDialogs(IKzProjectDialogs *dialogs);
+// The installed implementation, or the stand-in (see KzFace).
+using KzProjectDialogsFace = KzFace<IKzProjectDialogs, KzProjectDialogsStandIn>;
 // ---- end of project and forecast dialogs
 
 // ---- quotes and contracts
@@ -144,8 +138,6 @@ public:
     std::function<void(const QString &className)> presenter;
 };
 
-IKzQuoteContractServices &kzQuoteContractServices();
-KzQuoteContractServicesStandIn &kzQuoteContractServicesStandIn();
-// Installs an implementation (null: the stand-in again). Not owned.
-void kzSetQuoteContractServices(IKzQuoteContractServices *services);
+// The installed implementation, or the stand-in (see KzFace).
+using KzQuoteContractFace = KzFace<IKzQuoteContractServices, KzQuoteContractServicesStandIn>;
 // ---- end of quotes and contracts

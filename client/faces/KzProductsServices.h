@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/faces/KzFace.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,9 +28,5 @@ public:
     QStringList calls;
 };
 
-// The installed implementation, or the process's stand-in.
-IKzProductsServices &kzProductsServices();
-// Installs an implementation (null: the stand-in again). Not owned.
-void kzSetProductsServices(IKzProductsServices *services);
-// Whether the module installed its own.
-bool kzProductsServicesInstalled();
+// The installed implementation, or the stand-in (see KzFace).
+using KzProductsFace = KzFace<IKzProductsServices, KzProductsServicesStandIn>;

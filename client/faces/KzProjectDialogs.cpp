@@ -16,23 +16,3 @@ void KzProjectDialogsStandIn::ShowSalesForecastEdit(KzDataSet &DataSet, KzEditLo
     if (placeholder)
         placeholder(QStringLiteral("TSalesForecastEditForm"), DataSet, mtChance);
 }
-
-namespace {
-IKzProjectDialogs *g_projectDialogs = nullptr;
-} // namespace
-
-KzProjectDialogsStandIn &kzProjectDialogsStandIn()
-{
-    static KzProjectDialogsStandIn standIn;
-    return standIn;
-}
-
-IKzProjectDialogs &kzProjectDialogs()
-{
-    return g_projectDialogs ? *g_projectDialogs : kzProjectDialogsStandIn();
-}
-
-void kzSetProjectDialogs(IKzProjectDialogs *dialogs)
-{
-    g_projectDialogs = dialogs;
-}

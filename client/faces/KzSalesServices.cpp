@@ -10,8 +10,6 @@ QString line(const QString &name, const QStringList &args)
     return args.isEmpty() ? name : name + QLatin1Char(' ') + args.join(QLatin1Char(' '));
 }
 
-IKzSalesServices *g_installed = nullptr;
-
 // The main window's command of the returns window.
 constexpr int SalebackWindowCommand = 57;
 
@@ -121,25 +119,4 @@ bool KzSalesServicesStandIn::DeleteConsignment_1(const QString &Consignment_ID)
 {
     calls.append(line(QStringLiteral("DeleteConsignment_1"), {Consignment_ID}));
     return false;
-}
-
-IKzSalesServices &kzSalesServices()
-{
-    return g_installed ? *g_installed : kzSalesServicesStandIn();
-}
-
-KzSalesServicesStandIn &kzSalesServicesStandIn()
-{
-    static KzSalesServicesStandIn standIn;
-    return standIn;
-}
-
-void kzSetSalesServices(IKzSalesServices *services)
-{
-    g_installed = services;
-}
-
-bool kzSalesServicesInstalled()
-{
-    return g_installed != nullptr;
 }

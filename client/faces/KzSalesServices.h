@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/faces/KzFace.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -158,9 +160,5 @@ private:
     void showDialog(const QString &className, KzDataSet *DataSet);
 };
 
-// The installed implementation, or the process's stand-in.
-IKzSalesServices &kzSalesServices();
-KzSalesServicesStandIn &kzSalesServicesStandIn();
-// Installs an implementation (null: the stand-in again). Not owned.
-void kzSetSalesServices(IKzSalesServices *services);
-bool kzSalesServicesInstalled();
+// The installed implementation, or the stand-in (see KzFace).
+using KzSalesFace = KzFace<IKzSalesServices, KzSalesServicesStandIn>;

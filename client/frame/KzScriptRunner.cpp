@@ -1,18 +1,15 @@
 #include "client/frame/KzScriptRunner.h"
 
-#include <algorithm>
-
 #include <QApplication>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -23,9 +20,27 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
-#include "client/widgets/KzControls.h"
-#include "client/widgets/KzGrid.h"
-#include "common/dataset/KzDataSet.h"
+
+namespace {
+// The module column of the frame's own verbs.
+constexpr const char *kFrameModule = "frame";
+} // namespace
+
+void KzScriptRunner::registerFrameSteps()
+{
+    const QString frame = QString::fromLatin1(kFrameModule);
+    KzScriptSteps &steps = kzScriptSteps();
+    steps.add({QStringLiteral("login"), 2, 3, QStringLiteral("login DEPARTMENT USER [PASSWORD]"), frame,
+               [this](KzScriptRun &, const QStringList &args, const QString &) { stepLogin(args); }});
+    steps.add({QStringLiteral("command"), 1, 1, QStringLiteral("command TAG"), frame,
+               [this](KzScriptRun &, const QStringList &args, const QString &) { stepCommand(args); }});
+    steps.add({QStringLiteral("grab"), 1, 1, QStringLiteral("grab FILE.png"), frame,
+               [this](KzScriptRun &, const QStringList &args, const QString &) { stepGrab(args); }});
+    steps.add({QStringLiteral("quit"), 0, 0, QStringLiteral("quit"), frame,
+               [this](KzScriptRun &, const QStringList &, const QString &) { stepQuit(); }});
+    steps.add({QStringLiteral("idle"), 1, 1, QStringLiteral("idle MS"), frame,
+               [this](KzScriptRun &, const QStringList &args, const QString &) { stepIdle(args); }});
+}
 
 KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, QObject *parent)
     : QObject(parent), m_lines(std::move(lines)), m_started(started)
@@ -52,6 +67,7 @@ KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, 
             });
         }
     });
+    registerFrameSteps();
     TLoginForm::setShownListener([this](TLoginForm *) {
         // A switch of users: the dialog stays open for the next step.
         if (m_step < m_lines.size() && !m_stepDone
@@ -63,6 +79,7 @@ KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, 
 
 KzScriptRunner::~KzScriptRunner()
 {
+    kzScriptSteps().removeModule(QString::fromLatin1(kFrameModule));
     KzClientMessages::setErrorHook({});
     KzClientMessages::setQuestionHook({});
     KzFormOpener::setListener({});
@@ -165,82 +182,32 @@ void KzScriptRunner::runStep()
     const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     const QString verb = words.value(0);
     const QStringList args = words.mid(1);
-    // Each step's words after its name: fewest, most (-1: the rest of the
-    // line is one text) and how it is written.
-    static const struct
-    {
-        const char *verb;
-        int fewest;
-        int most;
-        const char *usage;
-    } shapes[] = {
-        {"login", 2, 3, "login DEPARTMENT USER [PASSWORD]"},
-        {"command", 1, 1, "command TAG"},
-        {"grab", 1, 1, "grab FILE.png"},
-        {"keyword", 0, -1, "keyword TEXT"},
-        {"tree", 1, -1, "tree CAPTION"},
-        {"quit", 0, 0, "quit"},
-        {"tab", 1, -1, "tab CAPTION"},
-        {"customer-add", 1, -1, "customer-add NAME"},
-        {"contact-add", 1, -1, "contact-add NAME"},
-        {"activity-add", 1, -1, "activity-add SUBJECT"},
-        {"customer-share", 1, -1, "customer-share USER"},
-        {"customer-delete", 0, 0, "customer-delete"},
-        {"idle", 1, 1, "idle MS"},
-    };
-    const auto *shape = std::find_if(std::begin(shapes), std::end(shapes),
-                                     [&](const auto &s) { return verb == QLatin1String(s.verb); });
-    if (shape == std::end(shapes)) {
+    const KzScriptStep *step = kzScriptSteps().find(verb);
+    if (!step) {
         fail(QStringLiteral("unknown step: ") + line);
         return;
     }
-    if (args.size() < shape->fewest) {
-        fail(QStringLiteral("missing argument: %1 (%2)").arg(line, QLatin1String(shape->usage)));
+    if (args.size() < step->fewest) {
+        fail(QStringLiteral("missing argument: %1 (%2)").arg(line, step->usage));
         return;
     }
-    if (shape->most >= 0 && args.size() > shape->most) {
-        fail(QStringLiteral("too many arguments: %1 (%2)").arg(line, QLatin1String(shape->usage)));
+    if (step->most >= 0 && args.size() > step->most) {
+        fail(QStringLiteral("too many arguments: %1 (%2)").arg(line, step->usage));
         return;
     }
-    const QString rest = line.mid(verb.size()).trimmed();
-    if (verb == QLatin1String("login"))
-        stepLogin(args);
-    else if (verb == QLatin1String("command"))
-        stepCommand(args);
-    else if (verb == QLatin1String("grab"))
-        stepGrab(args);
-    else if (verb == QLatin1String("keyword"))
-        stepKeyword(rest);
-    else if (verb == QLatin1String("tree"))
-        stepTree(rest);
-    else if (verb == QLatin1String("quit"))
-        stepQuit();
-    else if (verb == QLatin1String("tab"))
-        stepTab(rest);
-    else if (verb == QLatin1String("customer-add"))
-        stepCustomerAdd(rest);
-    else if (verb == QLatin1String("contact-add"))
-        stepContactAdd(rest);
-    else if (verb == QLatin1String("activity-add"))
-        stepActivityAdd(rest);
-    else if (verb == QLatin1String("customer-share"))
-        stepCustomerShare(rest);
-    else if (verb == QLatin1String("customer-delete"))
-        stepCustomerDelete();
-    else if (verb == QLatin1String("idle"))
-        stepIdle(args);
+    step->handler(*this, args, line.mid(verb.size()).trimmed());
 }
 
-bool KzScriptRunner::stepIdle(const QStringList &args)
+void KzScriptRunner::stepIdle(const QStringList &args)
 {
     bool ok = false;
     const int ms = args.first().toInt(&ok);
     if (!ok || ms < 0) {
         fail(QStringLiteral("idle needs milliseconds: ") + args.first());
-        return false;
+        return;
     }
     if (!waitForMainWindow())
-        return false;
+        return;
     // What a user sitting in front of the idle program meets: the messages
     // and questions shown, and how long the window stopped answering (the
     // longest pause between ticks of a short timer).
@@ -264,7 +231,7 @@ bool KzScriptRunner::stepIdle(const QStringList &args)
                    .arg(shown.size())
                    .arg(longestPause)
                    .arg(shown.isEmpty() ? QString() : QStringLiteral(": ") + shown.join(QStringLiteral(" | "))));
-    return true;
+    return;
 }
 
 TLoginForm *KzScriptRunner::openLoginForm() const
@@ -285,26 +252,41 @@ bool KzScriptRunner::waitForMainWindow()
 {
     if (mainWindowReady())
         return true;
-    if (++m_retries > kWaitRetries)
-        fail(QStringLiteral("the main window is not shown"));
-    else
-        scheduleNext(kWaitStepMs);
+    retryLater(QStringLiteral("the main window is not shown"));
     return false;
 }
 
-bool KzScriptRunner::stepLogin(const QStringList &args)
+void KzScriptRunner::retryLater(const QString &whyAtLast)
+{
+    if (++m_retries > kWaitRetries)
+        fail(whyAtLast);
+    else
+        scheduleNext(kWaitStepMs);
+}
+
+QWidget *KzScriptRunner::findWindow(const QString &componentName) const
+{
+    return KzFormOpener::findWindow(componentName);
+}
+
+void KzScriptRunner::answerQuestionsYes(bool yes)
+{
+    if (yes)
+        KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::Yes; });
+    else
+        answerNo();
+}
+
+void KzScriptRunner::stepLogin(const QStringList &args)
 {
     if (args.size() < 2 || args.size() > 3) {
         fail(QStringLiteral("login needs DEPARTMENT USER [PASSWORD]"));
-        return false;
+        return;
     }
     TLoginForm *login = openLoginForm();
     if (!login) {
-        if (++m_retries > kWaitRetries)
-            fail(QStringLiteral("no login dialog is open"));
-        else
-            scheduleNext(kWaitStepMs);
-        return false;
+        retryLater(QStringLiteral("no login dialog is open"));
+        return;
     }
     const int department = login->Department->findText(args.at(0));
     login->Department->setCurrentIndex(department);
@@ -320,30 +302,30 @@ bool KzScriptRunner::stepLogin(const QStringList &args)
         finishStep(QStringLiteral("script: login ok"));
     else
         finishStep(QStringLiteral("script: login failed: ") + m_messages.join(QLatin1Char(' ')));
-    return true;
+    return;
 }
 
-bool KzScriptRunner::stepCommand(const QStringList &args)
+void KzScriptRunner::stepCommand(const QStringList &args)
 {
     bool ok = false;
     const int tag = args.value(0).toInt(&ok);
     if (args.size() != 1 || !ok) {
         fail(QStringLiteral("command needs a tag number"));
-        return false;
+        return;
     }
     if (!waitForMainWindow())
-        return false;
+        return;
     TMainForm *main = mainForm();
     const QString head = QStringLiteral("script: command %1 -> ").arg(tag);
     if (!main->commandVisible(tag)) {
         finishStep(head + QStringLiteral("hidden"));
-        return true;
+        return;
     }
     m_outcome.clear();
     m_messages.clear();
     main->ItemClick(tag);
     if (m_stepDone)
-        return true; // a switch of users reported itself when its dialog showed
+        return; // a switch of users reported itself when its dialog showed
     // Commands that open through a short timer (the look-and-feel dialog).
     if (tag == 13 && main->UITimer->isActive()) {
         QEventLoop wait;
@@ -356,14 +338,14 @@ bool KzScriptRunner::stepCommand(const QStringList &args)
         finishStep(head + QStringLiteral("message ") + m_messages.join(QLatin1Char(' ')));
     else
         finishStep(head + QStringLiteral("done"));
-    return true;
+    return;
 }
 
-bool KzScriptRunner::stepGrab(const QStringList &args)
+void KzScriptRunner::stepGrab(const QStringList &args)
 {
     if (args.size() != 1) {
         fail(QStringLiteral("grab needs a file name"));
-        return false;
+        return;
     }
     QWidget *top = QApplication::activeModalWidget();
     if (!top)
@@ -371,140 +353,35 @@ bool KzScriptRunner::stepGrab(const QStringList &args)
     // Between the login and the first windows the main window is still being
     // laid out: a picture of it then shows nothing a user would see.
     if (!top && !waitForMainWindow())
-        return false;
+        return;
     if (!top)
         top = mainForm();
     const QPixmap picture = top->grab();
     if (!picture.save(args.at(0), "PNG")) {
         fail(QStringLiteral("cannot write ") + args.at(0));
-        return false;
+        return;
     }
     const QString artifacts = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
         picture.save(QDir(artifacts).filePath(QFileInfo(args.at(0)).fileName()), "PNG");
     finishStep(QStringLiteral("script: grab ") + args.at(0));
-    return true;
+    return;
 }
 
-bool KzScriptRunner::stepQuit()
+void KzScriptRunner::stepQuit()
 {
     if (TLoginForm *login = openLoginForm()) {
         finishStep(QStringLiteral("script: quit"));
         login->reject();
-        return true;
+        return;
     }
     TMainForm *main = mainForm ? mainForm() : nullptr;
     if (!main || !mainWindowReady()) {
-        if (++m_retries > kWaitRetries)
-            fail(QStringLiteral("nothing to quit"));
-        else
-            scheduleNext(kWaitStepMs);
-        return false;
+        retryLater(QStringLiteral("nothing to quit"));
+        return;
     }
-    KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::Yes; });
+    answerQuestionsYes(true);
     finishStep(QStringLiteral("script: quit"));
     main->ItemClick(19);
-    return true;
-}
-
-// The customer window is reached by its component names, as a user sees it:
-// the keyword box "KeywordEdit", the button "SearchButton", the list
-// "CustomerGrid" and the tree "CustomerTreeView".
-bool KzScriptRunner::customerWindow(QWidget **window)
-{
-    *window = nullptr;
-    if (!waitForMainWindow())
-        return false;
-    *window = KzFormOpener::findWindow(QStringLiteral("CustomerManagerForm"));
-    if (!*window || !(*window)->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"))) {
-        fail(QStringLiteral("the customer window is not open"));
-        return false;
-    }
-    return true;
-}
-
-int KzScriptRunner::customerRows(QWidget *window)
-{
-    const auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
-    const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
-    return rows && rows->Active() ? rows->RecordCount() : 0;
-}
-
-bool KzScriptRunner::stepKeyword(const QString &text)
-{
-    QWidget *window = nullptr;
-    if (!customerWindow(&window))
-        return false;
-    auto *edit = window->findChild<QLineEdit *>(QStringLiteral("KeywordEdit"));
-    auto *button = window->findChild<QPushButton *>(QStringLiteral("SearchButton"));
-    if (!edit || !button) {
-        fail(QStringLiteral("the customer window has no keyword box"));
-        return false;
-    }
-    m_messages.clear();
-    edit->setText(text);
-    button->click();
-    if (!m_messages.isEmpty())
-        finishStep(QStringLiteral("script: keyword -> message ") + m_messages.join(QLatin1Char(' ')));
-    else
-        finishStep(QStringLiteral("script: keyword -> %1 rows").arg(customerRows(window)));
-    return true;
-}
-
-bool KzScriptRunner::stepTree(const QString &caption)
-{
-    QWidget *window = nullptr;
-    if (!customerWindow(&window))
-        return false;
-    auto *tree = window->findChild<TKzTreeView *>(QStringLiteral("CustomerTreeView"));
-    if (!tree) {
-        fail(QStringLiteral("the customer window has no tree"));
-        return false;
-    }
-    // Breadth first, expanding nodes as a user would to look into them;
-    // branches opened on the way that do not lead to the node close again.
-    m_messages.clear();
-    QList<QTreeWidgetItem *> queue;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        queue << tree->topLevelItem(i);
-    QList<QTreeWidgetItem *> opened;
-    QTreeWidgetItem *found = nullptr;
-    while (!queue.isEmpty() && !found) {
-        QTreeWidgetItem *node = queue.takeFirst();
-        if (node->text(0) == caption) {
-            found = node;
-            break;
-        }
-        if (node->childCount() > 0 || node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator) {
-            if (!node->isExpanded()) {
-                node->setExpanded(true);
-                opened << node;
-            }
-            for (int i = 0; i < node->childCount(); ++i)
-                queue << node->child(i);
-        }
-    }
-    for (QTreeWidgetItem *node : opened) {
-        bool ancestor = false;
-        for (QTreeWidgetItem *p = found ? found->parent() : nullptr; p && !ancestor; p = p->parent())
-            ancestor = p == node;
-        if (!ancestor)
-            node->setExpanded(false);
-    }
-    if (!found) {
-        finishStep(QStringLiteral("script: tree failed: no node ") + caption);
-        return true;
-    }
-    for (QTreeWidgetItem *p = found->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    // As a left click on the node does.
-    tree->setCurrentItem(found);
-    tree->scrollToItem(found);
-    Q_EMIT tree->SelectItem(found);
-    Q_EMIT tree->Click();
-    if (!m_messages.isEmpty())
-        finishStep(QStringLiteral("script: tree failed: ") + m_messages.join(QLatin1Char(' ')));
-    else
-        finishStep(QStringLiteral("script: tree -> %1 rows").arg(customerRows(window)));
-    return true;
+    return;
 }

@@ -469,7 +469,7 @@ void TMainForm::MainFormTimerTimer()
     if (DM_DataAccessForm && DM_DataAccessForm->ShowWorktable())
         m_worktable = KzFormOpener::openWindow(QStringLiteral("TWorktableForm"), this).form;
     if (m_session && m_session->hasRight(QStringLiteral("rcStorageWarning"), KzRightTest::System))
-        kzProductsServices().CheckProductStateEx(false);
+        KzProductsFace::get().CheckProductStateEx(false);
     firstWindowsOpened = true;
     if (onFirstWindowsOpened)
         onFirstWindowsOpened();
@@ -501,7 +501,7 @@ void TMainForm::MailTimerTimer()
 {
     MailTimer->stop();
     if (m_session && m_session->hasRight(QStringLiteral("rcMail"), KzRightTest::System))
-        kzCommunicationServices().ReceiveAll(m_session->userId(), true);
+        KzCommunicationFace::get().ReceiveAll(m_session->userId(), true);
     MailTimer->start();
 }
 
@@ -554,8 +554,8 @@ void TMainForm::runCommand(int tag)
     case KzCommandAction::ProjectWindow:
         if (!testRight(tag, true))
             return;
-        if (kzPipelineServicesInstalled())
-            kzPipelineServices().CreateByID(c->target, QString(), TManagerType(c->managerType));
+        if (KzPipelineFace::installed())
+            KzPipelineFace::get().CreateByID(c->target, QString(), TManagerType(c->managerType));
         else
             KzFormOpener::openWindow(c->target, this);
         return;
@@ -603,7 +603,7 @@ void TMainForm::runSpecial(int tag)
         return;
     case 28:
         if (testRight(tag, true) && m_session)
-            kzCommunicationServices().ReceiveAll(m_session->userId(), false);
+            KzCommunicationFace::get().ReceiveAll(m_session->userId(), false);
         return;
     case 33: TabBarHolder->setVisible(!TabBarHolder->isVisible()); return;
     case 34:

@@ -305,7 +305,7 @@ TEST_P(AddressListDMTest, MailGoesToEveryValidLineOfTheSelectedRowsAndNotesNeedA
     entry(QStringLiteral("E-2"), admin(), QStringLiteral("T-A"), QStringLiteral("乙"), QVariant(),
           QStringLiteral("13800000000"));
     TAddress_ListDMForm *dm = TAddress_ListDMForm::Instance();
-    KzMessagingServicesStandIn &standIn = kzMessagingServicesStandIn();
+    KzMessagingServicesStandIn &standIn = KzMessagingFace::standIn();
 
     ASSERT_TRUE(dm->Address_List.Locate(QStringLiteral("Address_List_ID"), QStringLiteral("E-1")));
     dm->SendMail();

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(access->VerifyUserPassword(admin(), QString::fromLatin1(kTestSystemPassword)));
         client = std::make_unique<TDM_ClientForm>(access.get());
         logIn(admin(), QString(kzSystemGroupId));
-        kzMessagingServicesStandIn().calls.clear();
+        KzMessagingFace::standIn().calls.clear();
     }
     void TearDown() override
     {

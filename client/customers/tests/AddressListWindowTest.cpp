@@ -157,7 +157,7 @@ TEST_P(AddressListWindowTest, MailToThreeSelectedRowsGivesThreeRecipients)
     }
     ASSERT_EQ(window->KzGrid1->selectedDataRows().size(), 3);
     action("SendMail")->trigger();
-    KzMessagingServicesStandIn &standIn = kzMessagingServicesStandIn();
+    KzMessagingServicesStandIn &standIn = KzMessagingFace::standIn();
     ASSERT_EQ(standIn.calls.size(), 1);
     EXPECT_EQ(standIn.calls[0].kind, KzMessagingServicesStandIn::Kind::Mail);
     QStringList recipients = standIn.calls[0].recipients;

@@ -22,8 +22,8 @@ protected:
         CustomerDetailTest::SetUp();
         if (!client)
             return;
-        kzDocumentServicesStandIn().calls.clear();
-        kzDocumentServicesStandIn().answer.clear();
+        KzDocumentFace::standIn().calls.clear();
+        KzDocumentFace::standIn().answer.clear();
         KzDocumentFiles::setOpener([this](const QUrl &url) {
             opened << url;
             return openerAnswer;
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         KzDocumentFiles::setOpener({});
-        kzDocumentServicesStandIn().answer.clear();
+        KzDocumentFace::standIn().answer.clear();
         CustomerDetailTest::TearDown();
     }
 
@@ -84,7 +84,7 @@ TEST_P(CustomerDocumentCommandsTest, AChosenFileIsAttachedToTheCustomerAndListed
 {
     TCustomerManagerDMForm *dm = customerWithDocuments();
     file(QStringLiteral("D-NEW"), QStringLiteral("新文件.xls"), QByteArray(1536, 'x'));
-    KzDocumentServicesStandIn &picker = kzDocumentServicesStandIn();
+    KzDocumentServicesStandIn &picker = KzDocumentFace::standIn();
 
     // Nothing chosen, then a file that no longer exists: nothing attached.
     for (const QString &answer : {QString(), QStringLiteral("D-GONE")}) {

@@ -22,7 +22,7 @@ protected:
         standIn().lastSearch.clear();
         standIn().lastPhone = {};
     }
-    static KzMessagingServicesStandIn &standIn() { return kzMessagingServicesStandIn(); }
+    static KzMessagingServicesStandIn &standIn() { return KzMessagingFace::standIn(); }
 
     void contactWith(const QString &id, const QString &custId, const QString &name, const QVariant &mail,
                      const QVariantMap &more = {})

@@ -50,15 +50,15 @@ protected:
                                                                                 : KzDialect::SQLite);
         db->ConnectDB(folder.db->connStr());
         customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));
-        kzSalesServicesStandIn().calls.clear();
-        kzQuoteContractServicesStandIn().calls.clear();
+        KzSalesFace::standIn().calls.clear();
+        KzQuoteContractFace::standIn().calls.clear();
         KzMainWindowServices::setCommandClick([this](int tag) { clicked << tag; });
         KzMainWindowServices::setCommandShown([this](int tag) { return shownCommands.contains(tag); });
     }
     void TearDown() override
     {
-        kzSalesServicesStandIn().presenter = {};
-        kzQuoteContractServicesStandIn().presenter = {};
+        KzSalesFace::standIn().presenter = {};
+        KzQuoteContractFace::standIn().presenter = {};
         KzMainWindowServices::setCommandClick({});
         KzMainWindowServices::setCommandShown({});
         CustomerDetailTest::TearDown();
@@ -438,14 +438,14 @@ TEST_P(CustomerOrderCommandsTest, AConvertedQuoteFillsTheNewSaleOrder)
     dm->GetDetailData(ctsQuote);
     ASSERT_FALSE(dm->SaleDataSet.Active());
     QVariantMap seen;
-    kzSalesServicesStandIn().presenter = [&](const QString &className) {
+    KzSalesFace::standIn().presenter = [&](const QString &className) {
         EXPECT_EQ(className, QStringLiteral("TSetSale_OrderForm"));
         EXPECT_EQ(dm->SaleDataSet.State(), KzDataSetState::Insert);
         seen = dm->SaleDataSet.CurrentValues();
     };
 
     dm->ConvertSale();
-    EXPECT_EQ(kzSalesServicesStandIn().calls,
+    EXPECT_EQ(KzSalesFace::standIn().calls,
               QStringList{QStringLiteral("ShowSale_OrderEditor 0 customers_sale 0 Q1 W-2")})
         << "new order, the log name, customer orders, the quote and its warehouse";
     ASSERT_FALSE(seen.isEmpty());
@@ -465,14 +465,14 @@ TEST_P(CustomerOrderCommandsTest, AConvertedQuoteFillsTheNewSaleOrder)
     EXPECT_EQ(count(QStringLiteral("Sale_Order")), 0);
 
     // The channel module's conversion passes its own kind and log name.
-    kzSalesServicesStandIn().calls.clear();
+    KzSalesFace::standIn().calls.clear();
     dm->ConvertSaleByQuoteID(QStringLiteral("Q1"), QStringLiteral("channel_sale"), 1);
-    EXPECT_EQ(kzSalesServicesStandIn().calls,
+    EXPECT_EQ(KzSalesFace::standIn().calls,
               QStringList{QStringLiteral("ShowSale_OrderEditor 0 channel_sale 1 Q1 W-2")});
     // A quote deleted meanwhile makes no order.
-    kzSalesServicesStandIn().calls.clear();
+    KzSalesFace::standIn().calls.clear();
     dm->ConvertSaleByQuoteID(QStringLiteral("NO-SUCH"), QStringLiteral("customers_sale"), 0);
-    EXPECT_TRUE(kzSalesServicesStandIn().calls.isEmpty());
+    EXPECT_TRUE(KzSalesFace::standIn().calls.isEmpty());
 }
 
 // What each editor is opened on: the new row's defaults, the mode and the
@@ -508,13 +508,13 @@ TEST_P(CustomerOrderCommandsTest, NewRecordsGetTheirDefaultsAndOpenTheirEditors)
         KzDataSet &ds = *dm->DetailDataSet(c.tab);
         QVariantMap seen;
         const auto look = [&](const QString &) { seen = ds.CurrentValues(); };
-        kzSalesServicesStandIn().presenter = look;
-        kzQuoteContractServicesStandIn().presenter = look;
-        kzSalesServicesStandIn().calls.clear();
-        kzQuoteContractServicesStandIn().calls.clear();
+        KzSalesFace::standIn().presenter = look;
+        KzQuoteContractFace::standIn().presenter = look;
+        KzSalesFace::standIn().calls.clear();
+        KzQuoteContractFace::standIn().calls.clear();
 
         (dm->*c.command)();
-        EXPECT_EQ(kzSalesServicesStandIn().calls + kzQuoteContractServicesStandIn().calls,
+        EXPECT_EQ(KzSalesFace::standIn().calls + KzQuoteContractFace::standIn().calls,
                   QStringList{QString::fromUtf8(c.call)});
         for (auto it = c.values.begin(); it != c.values.end(); ++it) {
             const QVariant v = seen.value(it.key());
@@ -557,11 +557,11 @@ TEST_P(CustomerOrderCommandsTest, ToCommandsOpenOnlyTheWindowsTheUserHas)
         for (const bool has : {false, true}) {
             shownCommands = has ? QList<int>{c.window} : QList<int>{};
             clicked.clear();
-            kzSalesServicesStandIn().calls.clear();
-            kzQuoteContractServicesStandIn().calls.clear();
+            KzSalesFace::standIn().calls.clear();
+            KzQuoteContractFace::standIn().calls.clear();
             (dm->*c.command)();
             EXPECT_EQ(clicked, has ? QList<int>{c.window} : QList<int>{});
-            const QStringList calls = kzSalesServicesStandIn().calls + kzQuoteContractServicesStandIn().calls;
+            const QStringList calls = KzSalesFace::standIn().calls + KzQuoteContractFace::standIn().calls;
             // The returns module decides itself (the call is always made).
             const bool searched = has || c.window == 57;
             EXPECT_EQ(calls, searched ? QStringList{QString::fromLatin1(c.search)} : QStringList());
@@ -582,7 +582,7 @@ TEST_P(CustomerOrderCommandsTest, ConsignmentsGoThroughTheCarrierModule)
     dm->NewConsignment_1();
     EXPECT_TRUE(dm->CustomerTimer->isActive()) << "the detail reloads";
     dm->EditConsignment();
-    EXPECT_EQ(kzSalesServicesStandIn().calls,
+    EXPECT_EQ(KzSalesFace::standIn().calls,
               (QStringList{QStringLiteral("NewConsignment_1 XS-S1 甲公司 customers_consignment C-ONE 0"),
                            QStringLiteral("NewConsignment_2 C-ONE 甲公司 customer_consignment 0"),
                            QStringLiteral("EditConsignment_1 E-1 N1 customer_consignment")}));
@@ -592,7 +592,7 @@ TEST_P(CustomerOrderCommandsTest, ConsignmentsGoThroughTheCarrierModule)
                         "Sale_Order_Money = 880.25"));
     dm->GetDetailData(ctsSale);
     dm->ConvertContract();
-    EXPECT_EQ(kzQuoteContractServicesStandIn().calls,
+    EXPECT_EQ(KzQuoteContractFace::standIn().calls,
               QStringList{QStringLiteral("NewContractbyCustomer C-ONE 甲公司 王五 S1 customers_contract BJ-9 880.25")});
 }
 

@@ -777,7 +777,7 @@ TEST_P(CustomerTabMenusSqliteTest, ChatsOpenTheContactsQQAndMSN)
 
 TEST_P(CustomerTabMenusSqliteTest, TheProjectManagerOpensTheWindowOfTheTabsKindOnTheProject)
 {
-    auto *standIn = dynamic_cast<KzPipelineServicesStandIn *>(&kzPipelineServices());
+    auto *standIn = dynamic_cast<KzPipelineServicesStandIn *>(&KzPipelineFace::get());
     ASSERT_NE(standIn, nullptr);
     QList<int> clicks;
     KzMainWindowServices::setCommandClick([&clicks](int tag) { clicks << tag; });

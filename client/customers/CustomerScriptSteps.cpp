@@ -1,0 +1,353 @@
+// The steps a script takes in the customer window: searching, picking a tree
+// node, showing a detail tab, adding a customer, a contact or an activity,
+// sharing and deleting the current customer. Each acts as a user would:
+// through the window's controls and the menus of its grids, reached by their
+// component names, and through the dialogs the commands open.
+#include "client/customers/CustomerScriptSteps.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "client/core/DM_Client.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzScriptSteps.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzField.h"
+
+namespace {
+
+using namespace KzScriptActions;
+
+// The customer module's data module, by its registry name.
+QObject *customerModule()
+{
+    return DM_ClientForm ? DM_ClientForm->GetDataModule(QStringLiteral("CustomerManagerDMForm")) : nullptr;
+}
+
+QString fieldText(const KzDataSet *rows, const char *field)
+{
+    if (!rows || !rows->Active() || rows->IsEmpty())
+        return QString();
+    return rows->FieldByName(QString::fromLatin1(field)).AsString();
+}
+
+// The open customer window (its list "CustomerGrid" in it), or null after
+// failing the run or asking for the step again (waiting for the main window).
+QWidget *customerWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    QWidget *window = run.findWindow(QStringLiteral("CustomerManagerForm"));
+    if (!window || !window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"))) {
+        run.fail(QStringLiteral("the customer window is not open"));
+        return nullptr;
+    }
+    return window;
+}
+
+int customerRows(QWidget *window)
+{
+    return rowCount(window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid")));
+}
+
+// The customer window once its pending detail load ran: a move of the list
+// loads its details a moment later, and the step waits for that load as a
+// user waits to see the details. Null: the step is tried again, or failed.
+QWidget *settledCustomerWindow(KzScriptRun &run)
+{
+    QWidget *window = customerWindow(run);
+    if (!window)
+        return nullptr;
+    QObject *module = customerModule();
+    const auto *timer = module ? module->findChild<QTimer *>(QStringLiteral("CustomerTimer")) : nullptr;
+    if (timer && timer->isActive()) {
+        run.retryLater(QStringLiteral("the customer's details never load"));
+        return nullptr;
+    }
+    return window;
+}
+
+// The detail grid of the tab the customer window shows.
+TKzGrid *currentDetailGrid(QWidget *window)
+{
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("DetailTabs"));
+    QWidget *page = tabs ? tabs->currentWidget() : nullptr;
+    return page ? page->findChild<TKzGrid *>() : nullptr;
+}
+
+// Shows the detail tab of the page name ("TabDetailContact"); false when the
+// user cannot see it.
+bool showDetailTab(QWidget *window, const QString &pageName)
+{
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("DetailTabs"));
+    QWidget *page = tabs ? tabs->findChild<QWidget *>(pageName) : nullptr;
+    const int index = page ? tabs->indexOf(page) : -1;
+    if (index < 0 || !tabs->isTabVisible(index) || !tabs->isVisibleTo(window))
+        return false;
+    tabs->setCurrentIndex(index);
+    return true;
+}
+
+// The dialog's box filled with the text, then OK ("KzButton1").
+std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const QString &text)
+{
+    return [boxName, text](QDialog &dialog) {
+        const QString problem = typeInto(dialog, boxName, text);
+        return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+    };
+}
+
+void stepKeyword(KzScriptRun &run, const QString &text)
+{
+    QWidget *window = customerWindow(run);
+    if (!window)
+        return;
+    auto *edit = window->findChild<QLineEdit *>(QStringLiteral("KeywordEdit"));
+    auto *button = window->findChild<QPushButton *>(QStringLiteral("SearchButton"));
+    if (!edit || !button) {
+        run.fail(QStringLiteral("the customer window has no keyword box"));
+        return;
+    }
+    run.messages().clear();
+    edit->setText(text);
+    button->click();
+    if (!run.messages().isEmpty())
+        run.finishStep(QStringLiteral("script: keyword -> message ") + run.messages().join(QLatin1Char(' ')));
+    else
+        run.finishStep(rows(QStringLiteral("keyword"), customerRows(window)));
+}
+
+void stepTree(KzScriptRun &run, const QString &caption)
+{
+    QWidget *window = customerWindow(run);
+    if (!window)
+        return;
+    auto *tree = window->findChild<TKzTreeView *>(QStringLiteral("CustomerTreeView"));
+    if (!tree) {
+        run.fail(QStringLiteral("the customer window has no tree"));
+        return;
+    }
+    // Breadth first, expanding nodes as a user would to look into them;
+    // branches opened on the way that do not lead to the node close again.
+    run.messages().clear();
+    QList<QTreeWidgetItem *> queue;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        queue << tree->topLevelItem(i);
+    QList<QTreeWidgetItem *> opened;
+    QTreeWidgetItem *found = nullptr;
+    while (!queue.isEmpty() && !found) {
+        QTreeWidgetItem *node = queue.takeFirst();
+        if (node->text(0) == caption) {
+            found = node;
+            break;
+        }
+        if (node->childCount() > 0 || node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator) {
+            if (!node->isExpanded()) {
+                node->setExpanded(true);
+                opened << node;
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                queue << node->child(i);
+        }
+    }
+    for (QTreeWidgetItem *node : opened) {
+        bool ancestor = false;
+        for (QTreeWidgetItem *p = found ? found->parent() : nullptr; p && !ancestor; p = p->parent())
+            ancestor = p == node;
+        if (!ancestor)
+            node->setExpanded(false);
+    }
+    if (!found) {
+        run.finishStep(outcome(QStringLiteral("tree"), QStringLiteral("no node ") + caption));
+        return;
+    }
+    for (QTreeWidgetItem *p = found->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    // As a left click on the node does.
+    tree->setCurrentItem(found);
+    tree->scrollToItem(found);
+    Q_EMIT tree->SelectItem(found);
+    Q_EMIT tree->Click();
+    if (!run.messages().isEmpty())
+        run.finishStep(outcome(QStringLiteral("tree"), run.messages().join(QLatin1Char(' '))));
+    else
+        run.finishStep(rows(QStringLiteral("tree"), customerRows(window)));
+}
+
+void stepTab(KzScriptRun &run, const QString &caption)
+{
+    QWidget *window = settledCustomerWindow(run);
+    if (!window)
+        return;
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("DetailTabs"));
+    int index = -1;
+    for (int i = 0; tabs && i < tabs->count() && index < 0; ++i)
+        if (tabs->isTabVisible(i) && tabs->tabText(i) == caption)
+            index = i;
+    if (index < 0 || !tabs->isVisibleTo(window)) {
+        run.finishStep(outcome(QStringLiteral("tab"), QStringLiteral("no tab ") + caption));
+        return;
+    }
+    run.messages().clear();
+    tabs->setCurrentIndex(index);
+    if (!run.messages().isEmpty()) {
+        run.finishStep(outcome(QStringLiteral("tab"), run.messages().join(QLatin1Char(' '))));
+        return;
+    }
+    run.finishStep(rows(QStringLiteral("tab"), rowCount(currentDetailGrid(window))));
+}
+
+void stepCustomerAdd(KzScriptRun &run, const QString &name)
+{
+    QWidget *window = settledCustomerWindow(run);
+    if (!window)
+        return;
+    auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
+    QString why;
+    QAction *command = gridCommand(run, grid, QStringLiteral("NewCustomer"), customerModule(), &why);
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("CustomerEditForm"),
+                          typeAndConfirm(QStringLiteral("DBEdit_Cust_Name"), name));
+    const KzDataSet *rows = grid->dataSet();
+    if (why.isEmpty() && (!rows || rows->State() != KzDataSetState::Browse || fieldText(rows, "Cust_Name") != name))
+        why = QStringLiteral("the new customer is not the list's current row");
+    // The new customer's number follows "ok " (empty without numbering).
+    run.finishStep(outcomeWith(QStringLiteral("customer-add"), why, fieldText(rows, "Cust_SerialNO")));
+}
+
+void stepContactAdd(KzScriptRun &run, const QString &name)
+{
+    QWidget *window = settledCustomerWindow(run);
+    if (!window)
+        return;
+    const QString verb = QStringLiteral("contact-add");
+    if (!showDetailTab(window, QStringLiteral("TabDetailContact"))) {
+        run.finishStep(outcome(verb, QStringLiteral("the contact tab is not shown")));
+        return;
+    }
+    TKzGrid *grid = currentDetailGrid(window);
+    QString why;
+    QAction *command = gridCommand(run, grid, QStringLiteral("NewContact"), customerModule(), &why);
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("ContactEditForm"),
+                          typeAndConfirm(QStringLiteral("DBEdit_Contact_Name"), name));
+    const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
+    if (why.isEmpty()
+        && (!rows || rows->State() != KzDataSetState::Browse
+            || rowWith(grid, QStringLiteral("Contact_Name"), name) < 0))
+        why = QStringLiteral("the contact is not listed");
+    run.finishStep(outcome(verb, why));
+}
+
+void stepActivityAdd(KzScriptRun &run, const QString &subject)
+{
+    QWidget *window = settledCustomerWindow(run);
+    if (!window)
+        return;
+    const QString verb = QStringLiteral("activity-add");
+    if (!showDetailTab(window, QStringLiteral("TabDetailActive"))) {
+        run.finishStep(outcome(verb, QStringLiteral("the activity tab is not shown")));
+        return;
+    }
+    TKzGrid *grid = currentDetailGrid(window);
+    QString why;
+    QAction *command = gridCommand(run, grid, QStringLiteral("NewCust_Active"), customerModule(), &why);
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("Cust_ActiveEditForm"),
+                          typeAndConfirm(QStringLiteral("BE_Cust_Active_Name"), subject));
+    const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
+    if (why.isEmpty() && (!rows || rows->State() != KzDataSetState::Browse))
+        why = QStringLiteral("the activity is not saved");
+    run.finishStep(outcome(verb, why));
+}
+
+// In the share dialog: the user's row alone selected in the left list, ">"
+// unless the user is on the right already, then OK.
+QString shareWith(QDialog &dialog, const QString &userName)
+{
+    auto *users = dialog.findChild<TKzGrid *>(QStringLiteral("SourceGrid"));
+    auto *chosen = dialog.findChild<TKzGrid *>(QStringLiteral("TargetGrid"));
+    if (!users || !chosen)
+        return QStringLiteral("the dialog has no user lists");
+    if (rowWith(chosen, QStringLiteral("User_Name"), userName) < 0) {
+        const int row = rowWith(users, QStringLiteral("User_Name"), userName);
+        if (row < 0)
+            return QStringLiteral("no user ") + userName;
+        users->view()->clearSelection();
+        users->focusDataRow(row);
+        const QString problem = press(dialog, QStringLiteral("AddButton"));
+        if (!problem.isEmpty())
+            return problem;
+        if (rowWith(chosen, QStringLiteral("User_Name"), userName) < 0)
+            return QStringLiteral("%1 was not added").arg(userName);
+    }
+    return press(dialog, QStringLiteral("Button1"));
+}
+
+void stepCustomerShare(KzScriptRun &run, const QString &userName)
+{
+    QWidget *window = settledCustomerWindow(run);
+    if (!window)
+        return;
+    auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
+    QString why;
+    QAction *command = gridCommand(run, grid, QStringLiteral("ShareCustomer"), customerModule(), &why);
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("ShareCustomerForm"),
+                          [&userName](QDialog &dialog) { return shareWith(dialog, userName); });
+    run.finishStep(outcome(QStringLiteral("customer-share"), why));
+}
+
+void stepCustomerDelete(KzScriptRun &run)
+{
+    QWidget *window = settledCustomerWindow(run);
+    if (!window)
+        return;
+    auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
+    const QString id = fieldText(grid->dataSet(), "Cust_ID");
+    QString why;
+    if (id.isEmpty())
+        why = QStringLiteral("no current customer");
+    QAction *command =
+        why.isEmpty() ? gridCommand(run, grid, QStringLiteral("DeleteCustomer"), customerModule(), &why) : nullptr;
+    if (command) {
+        // The question "delete?" is answered Yes; every other one No.
+        run.answerQuestionsYes(true);
+        run.messages().clear();
+        command->trigger();
+        run.answerQuestionsYes(false);
+        if (!run.messages().isEmpty())
+            why = run.messages().join(QLatin1Char(' '));
+        else if (rowWith(grid, QStringLiteral("Cust_ID"), id) >= 0)
+            why = QStringLiteral("the customer is still listed");
+    }
+    run.finishStep(outcome(QStringLiteral("customer-delete"), why));
+}
+
+} // namespace
+
+void kzAddCustomerScriptSteps(KzScriptSteps &steps)
+{
+    const QString module = QStringLiteral("customers");
+    // A verb taking a text gets the rest of its line.
+    const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
+        return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
+    };
+    steps.add({QStringLiteral("keyword"), 0, -1, QStringLiteral("keyword TEXT"), module, text(stepKeyword)});
+    steps.add({QStringLiteral("tree"), 1, -1, QStringLiteral("tree CAPTION"), module, text(stepTree)});
+    steps.add({QStringLiteral("tab"), 1, -1, QStringLiteral("tab CAPTION"), module, text(stepTab)});
+    steps.add(
+        {QStringLiteral("customer-add"), 1, -1, QStringLiteral("customer-add NAME"), module, text(stepCustomerAdd)});
+    steps.add({QStringLiteral("contact-add"), 1, -1, QStringLiteral("contact-add NAME"), module, text(stepContactAdd)});
+    steps.add(
+        {QStringLiteral("activity-add"), 1, -1, QStringLiteral("activity-add SUBJECT"), module, text(stepActivityAdd)});
+    steps.add({QStringLiteral("customer-share"), 1, -1, QStringLiteral("customer-share USER"), module,
+               text(stepCustomerShare)});
+    steps.add({QStringLiteral("customer-delete"), 0, 0, QStringLiteral("customer-delete"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &) { stepCustomerDelete(run); }});
+}

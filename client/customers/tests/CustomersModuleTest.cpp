@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "client/customers/CustomersModule.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzFormRegistry.h"
+#include "client/widgets/KzScriptSteps.h"
+
+namespace {
+
+// One call makes the module known to the program: its forms open by class
+// name, other modules reach it through its face, scripts know its verbs.
+TEST(CustomersModule, RegisteringOffersItsFormsItsFaceAndItsScriptVerbs)
+{
+    kzFormRegistry().clear();
+    kzRegisterCustomersModule();
+
+    const struct
+    {
+        const char *className;
+        KzFormKind kind;
+    } forms[] = {
+        {"TCustomerManagerForm", KzFormKind::Window},  {"TAddress_ListForm", KzFormKind::Window},
+        {"TShareCustomerForm", KzFormKind::Dialog},    {"TCustomerAssignForm", KzFormKind::Dialog},
+        {"TSetCustomerGroupForm", KzFormKind::Dialog},
+    };
+    for (const auto &form : forms) {
+        const KzFormEntry *entry = kzFormRegistry().find(QString::fromLatin1(form.className));
+        ASSERT_NE(entry, nullptr) << form.className;
+        EXPECT_EQ(entry->kind, form.kind) << form.className;
+    }
+
+    EXPECT_TRUE(KzCustomersFace::installed());
+    EXPECT_NE(dynamic_cast<KzCustomersServicesStandIn *>(&KzCustomersFace::get()), &KzCustomersFace::standIn());
+
+    for (const char *verb : {"keyword", "tree", "tab", "customer-add", "contact-add", "activity-add", "customer-share",
+                             "customer-delete"}) {
+        const KzScriptStep *step = kzScriptSteps().find(QString::fromLatin1(verb));
+        ASSERT_NE(step, nullptr) << verb;
+        EXPECT_EQ(step->module, QStringLiteral("customers")) << verb;
+        EXPECT_TRUE(step->usage.startsWith(QString::fromLatin1(verb))) << verb;
+    }
+
+    kzScriptSteps().removeModule(QStringLiteral("customers"));
+    KzCustomersFace::install(nullptr);
+    kzFormRegistry().clear();
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "client/core/ISyncActive.h"
+#include "client/faces/KzFace.h"
+#include "client/faces/KzGroupTreeHost.h"
+
+class KzDataSet;
+class KzField;
+
+// What other modules call of the customer module: the customer and contact
+// pickers, the contact and activity editors over the caller's datasets, the
+// customer window positioned on customers, keeping the open customer
+// window's lists in step with what other modules saved, and the sharing,
+// hand-over and groups dialogs for customers, channels and suppliers. The
+// customer module installs its implementation when it registers; until then
+// the stand-in below answers.
+
+// Whose records a dialog works on.
+enum class KzPartyKind { Customer, Channel, Provide };
+
+class IKzCustomersServices
+{
+public:
+    virtual ~IKzCustomersServices() = default;
+
+    // ---- pickers
+    // The customer picker (TSelect_CustomerForm) over the caller's fields
+    // (either may be null): true when the user chose a customer, whose ID and
+    // name went into the fields that are set.
+    virtual bool SelectCustomer(KzField *Cust_ID, KzField *Cust_Name) = 0;
+    // The contact picker (TSelect_ContactForm): true when the user chose a
+    // contact; Cancel clears the caller's contact fields.
+    virtual bool SelectContact(KzField *Cust_ID, KzField *Cust_Name, KzField *Contact_ID, KzField *Contact_Name) = 0;
+
+    // ---- editors over the caller's dataset, positioned on the row (appended
+    // by the caller, or to edit); the dataset's own events check and save.
+    virtual void ShowContactEditor(KzDataSet &ContactDataSet, KzPartyKind Kind, const QString &ParentName,
+                                   bool NewContact) = 0;
+    virtual void ShowActivityEditor(KzDataSet &ActiveDataSet, const QString &Cust_ID, int Active_Type) = 0;
+
+    // ---- the customer window, opened (or brought forward) when the user may
+    // see it, listing the customers asked for.
+    virtual void ShowCustomerByCust_ID(const QString &Cust_ID) = 0;
+    virtual void ShowCustomerByCustName(const QString &CustName) = 0;
+    virtual void ShowCustomerByFieldName(const QString &FieldName, const QString &Value) = 0;
+
+    // ---- the open customer window's detail lists follow a row another
+    // module saved (nothing while the window's data module does not exist).
+    virtual void SyncActive(const QString &Active_ID, KzDataSet &Source, TUpdateStatus SyncType) = 0;
+    virtual void SyncProject(const QString &Project_ID, KzDataSet &Source, TUpdateStatus SyncType) = 0;
+    virtual void SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source, TUpdateStatus SyncType) = 0;
+    virtual void SyncDocument(const QString &DocumentField, const QString &Document_ID, KzDataSet &Source,
+                              TUpdateStatus SyncType) = 0;
+    virtual void SyncExpense(const QString &ExpenseField, const QString &Expense_ID, KzDataSet &Source,
+                             TUpdateStatus SyncType) = 0;
+    virtual void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
+                              TUpdateStatus SyncType) = 0;
+    virtual void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source,
+                          TUpdateStatus SyncType) = 0;
+
+    // ---- stored customers and their records
+    // Stamps the customer's last contact time with the server's date.
+    virtual void UpdateCust_LastTime(const QString &Cust_ID) = 0;
+    // The checks of an opportunity or project row before it is saved.
+    virtual void CheckProject(KzDataSet &DataSet) = 0;
+    virtual void ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType) = 0;
+    virtual void DeleteQuoteByID(KzDataSet &QuoteDataSet, const QString &LogName) = 0;
+
+    // ---- dialogs by party kind, shown modally
+    virtual void ShowShareDialog(KzPartyKind Kind, const QStringList &Ids) = 0;
+    // Ids: the records' IDs separated by commas.
+    virtual void ShowAssignDialog(KzPartyKind Kind, const QString &Ids) = 0;
+    virtual void ShowGroupsDialog(TGroupType Kind, IKzGroupTreeHost &Host) = 0;
+};
+
+// Answers until the customer module registers: keeps a line per call, chooses
+// nothing in the pickers, and leaves an editor's row as a closed editor
+// would (a new or edited row is cancelled). Nothing is stored.
+class KzCustomersServicesStandIn : public IKzCustomersServices
+{
+public:
+    bool SelectCustomer(KzField *Cust_ID, KzField *Cust_Name) override;
+    bool SelectContact(KzField *Cust_ID, KzField *Cust_Name, KzField *Contact_ID, KzField *Contact_Name) override;
+    void ShowContactEditor(KzDataSet &ContactDataSet, KzPartyKind Kind, const QString &ParentName,
+                           bool NewContact) override;
+    void ShowActivityEditor(KzDataSet &ActiveDataSet, const QString &Cust_ID, int Active_Type) override;
+    void ShowCustomerByCust_ID(const QString &Cust_ID) override;
+    void ShowCustomerByCustName(const QString &CustName) override;
+    void ShowCustomerByFieldName(const QString &FieldName, const QString &Value) override;
+    void SyncActive(const QString &Active_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
+    void SyncProject(const QString &Project_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
+    void SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
+    void SyncDocument(const QString &DocumentField, const QString &Document_ID, KzDataSet &Source,
+                      TUpdateStatus SyncType) override;
+    void SyncExpense(const QString &ExpenseField, const QString &Expense_ID, KzDataSet &Source,
+                     TUpdateStatus SyncType) override;
+    void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
+                      TUpdateStatus SyncType) override;
+    void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
+    void UpdateCust_LastTime(const QString &Cust_ID) override;
+    void CheckProject(KzDataSet &DataSet) override;
+    void ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType) override;
+    void DeleteQuoteByID(KzDataSet &QuoteDataSet, const QString &LogName) override;
+    void ShowShareDialog(KzPartyKind Kind, const QStringList &Ids) override;
+    void ShowAssignDialog(KzPartyKind Kind, const QString &Ids) override;
+    void ShowGroupsDialog(TGroupType Kind, IKzGroupTreeHost &Host) override;
+
+    QStringList calls;
+};
+
+// The installed implementation, or the stand-in (see KzFace).
+using KzCustomersFace = KzFace<IKzCustomersServices, KzCustomersServicesStandIn>;

@@ -1,0 +1,36 @@
+#include "client/frame/KzPlaceholderServices.h"
+
+#include <QStringList>
+
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzUiText.h"
+#include "client/faces/KzAdminServices.h"
+#include "client/faces/KzDocumentServices.h"
+#include "client/faces/KzMessagingServices.h"
+#include "client/faces/KzOfficeServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "client/faces/KzPipelineServices.h"
+#include "client/faces/KzSalesServices.h"
+#include "client/frame/BulletinRead.h"
+#include "client/frame/KzFormOpener.h"
+
+void kzInstallPlaceholderServices()
+{
+    KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
+    KzAdminServices::setBackupDialog([] {
+        // The placeholder completes no backup.
+        KzFormOpener::runDialog(QStringLiteral("TBackupForm"));
+        return false;
+    });
+    KzPartnersServices::setBatchUpdateDialog([](const KzPartnersServices::BatchUpdateRequest &) {
+        KzFormOpener::runDialog(QStringLiteral("TBatchUpdateFieldValueForm"));
+    });
+    KzMessagingFace::standIn().presenter = [](KzMessagingServicesStandIn::Kind kind, const QStringList &recipients) {
+        KzClientMessages::showInformation(
+            kzUiText(KzMessagingServicesStandIn::PlaceholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
+    };
+    KzDocumentFace::standIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
+    // The row an editor was opened on is dropped by the stand-in.
+    KzSalesFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
+    KzQuoteContractFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
+}

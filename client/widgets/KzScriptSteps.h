@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class QObject;
+class QWidget;
+class TKzGrid;
+
+// What a step of a scripted run (KzClient --script) gets from the run that
+// carries it out: printing its outcome, failing the run, waiting for what it
+// needs, and the messages the program showed meanwhile (recorded, never
+// shown). The frame's runner implements it.
+class KzScriptRun
+{
+public:
+    virtual ~KzScriptRun() = default;
+    // Ends the step with its printed line; the next step follows.
+    virtual void finishStep(const QString &line) = 0;
+    // Ends the run: "script: error WHY" and the error exit code.
+    virtual void fail(const QString &why) = 0;
+    // Tries the step again a little later; once it waited too long the run
+    // fails with `whyAtLast`.
+    virtual void retryLater(const QString &whyAtLast) = 0;
+    // True when the main window showed its first windows; otherwise the step
+    // is tried again later (false), or the run fails after a while.
+    virtual bool waitForMainWindow() = 0;
+    // The open window of that component name, null when none.
+    virtual QWidget *findWindow(const QString &componentName) const = 0;
+    // The messages the program showed since they were last cleared.
+    virtual QStringList &messages() = 0;
+    // Questions are answered No unless a step answers them Yes for a while.
+    virtual void answerQuestionsYes(bool yes) = 0;
+    // While a step acts in a dialog, the dialogs opened by name stay open
+    // (otherwise a dialog a step opened closes before the next step).
+    virtual void setActingInDialog(bool acting) = 0;
+};
+
+// One verb of the script language. `rest` is the line after the verb (blanks
+// inside kept) for steps that take a text.
+struct KzScriptStep
+{
+    QString verb;
+    // Fewest and most words after the verb (-1: the rest is one text).
+    int fewest = 0;
+    int most = 0;
+    QString usage;
+    // The module that brings the verb (the documentation's column).
+    QString module;
+    std::function<void(KzScriptRun &run, const QStringList &args, const QString &rest)> handler;
+};
+
+// The verbs a scripted run knows: the frame's own and those each module adds
+// when it registers.
+class KzScriptSteps
+{
+public:
+    // Adds a verb; a verb already known is a programming error (throws
+    // std::logic_error naming it).
+    void add(KzScriptStep step);
+    // Null for an unknown verb.
+    const KzScriptStep *find(const QString &verb) const;
+    const QList<KzScriptStep> &all() const { return m_steps; }
+    // Forgets the module's verbs (tests register again).
+    void removeModule(const QString &module);
+
+private:
+    QList<KzScriptStep> m_steps;
+};
+
+// The process's verbs.
+KzScriptSteps &kzScriptSteps();
+
+// What steps do in windows, as a user would.
+namespace KzScriptActions {
+
+// The printed outcome of a step: "script: STEP ok" when `why` is empty, else
+// "script: STEP failed: WHY".
+QString outcome(const QString &verb, const QString &why);
+// As outcome, the success line followed by what the step made:
+// "script: STEP ok DETAIL" (the blank kept when DETAIL is empty).
+QString outcomeWith(const QString &verb, const QString &why, const QString &okDetail);
+// "script: STEP -> N rows".
+QString rows(const QString &verb, int count);
+// The rows the grid's dataset holds (0 when closed).
+int rowCount(const TKzGrid *grid);
+// Types the text into the box of the dialog, replacing what it held, with key
+// events; empty, or why it could not.
+QString typeInto(QDialog &dialog, const QString &boxName, const QString &text);
+// Presses the button of the dialog; empty, or why it could not.
+QString press(QDialog &dialog, const QString &buttonName);
+// The row of the grid whose field holds the text; -1 when none.
+int rowWith(const TKzGrid *grid, const QString &field, const QString &text);
+// The command NAME as a user reaches it: from the menu of `grid`, opened as a
+// right click on its current row opens it (so the window sets the states of
+// its items) and closed again; else the action of that name under
+// `fallbackOwner`, else under the grid's window. Null with the reason (a
+// message the menu showed, no such command, or disabled).
+QAction *gridCommand(KzScriptRun &run, TKzGrid *grid, const QString &name, const QObject *fallbackOwner, QString *why);
+// Triggers the command and, in the modal dialog of that component name it
+// opens, runs `act` (fill boxes, press OK; returns why it could not). A dialog
+// still open afterwards (its check failed) is closed as with Cancel. Empty
+// when the dialog was accepted; otherwise why not.
+QString runInDialog(KzScriptRun &run, QAction *command, const QString &dialogName,
+                    const std::function<QString(QDialog &)> &act);
+
+} // namespace KzScriptActions
