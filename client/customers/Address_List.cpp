@@ -13,9 +13,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridExport.h"
-#include "client/widgets/KzGridPrint.h"
-#include "client/widgets/SetGridForm.h"
+#include "client/widgets/KzGridCommands.h"
 #include "common/dataset/KzField.h"
 
 namespace {
@@ -120,20 +118,20 @@ void TAddress_ListForm::createMenus()
     for (const char *name : {"SendMail", "SendNote", "OpenQQ", "OpenMSN"})
         Menu_Detail->addAction(DM->Action(QString::fromLatin1(name)));
     Menu_Detail->addSeparator();
-    auto windowAction = [this](const char *name, std::function<void()> command) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        kzConnectCommand(action, &QAction::triggered, this, std::move(command));
-        Menu_Detail->addAction(action);
-        return action;
-    };
-    PrintAction = windowAction("Print", [this] { PrintGrid(KzGrid1, &DM_ClientForm->GridUI()); });
-    ExportAction = windowAction("Export", [this] { ExportGrid(KzGrid1); });
+    const KzGridCommands::Names names = {QStringLiteral("Print"), QStringLiteral("Export"),
+                                         QStringLiteral("ShowColumn"), QStringLiteral("FullExpand"),
+                                         QStringLiteral("FullCollapse")};
+    m_gridCommands = new KzGridCommands(this, names, [this] { return KzGrid1; });
+    PrintAction = m_gridCommands->action(KzGridCommands::Print);
+    ExportAction = m_gridCommands->action(KzGridCommands::Export);
+    ShowColumnAction = m_gridCommands->action(KzGridCommands::Columns);
+    FullExpandAction = m_gridCommands->action(KzGridCommands::Expand);
+    FullCollapseAction = m_gridCommands->action(KzGridCommands::Collapse);
+    Menu_Detail->addActions({PrintAction, ExportAction});
     Menu_Detail->addSeparator();
-    ShowColumnAction = windowAction("ShowColumn", [this] { SetGridUI(KzGrid1); });
+    Menu_Detail->addAction(ShowColumnAction);
     Menu_Detail->addSeparator();
-    FullExpandAction = windowAction("FullExpand", [this] { FullExpandGrid(KzGrid1); });
-    FullCollapseAction = windowAction("FullCollapse", [this] { FullCollapseGrid(KzGrid1); });
+    Menu_Detail->addActions({FullExpandAction, FullCollapseAction});
     connect(Menu_Detail, &QMenu::aboutToShow, this, [this] { kzRunCommand([this] { UpdateDetailMenu(); }); });
     connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { Menu_Detail->popup(KzGrid1->view()->viewport()->mapToGlobal(pos)); });
@@ -156,11 +154,7 @@ void TAddress_ListForm::InitUI()
     };
     for (const auto &[action, key] : texts)
         DM->Action(QString::fromLatin1(action))->setText(kzUiText(QString::fromLatin1(key)));
-    PrintAction->setText(kzUiText(QStringLiteral("Address_List_Print")));
-    ExportAction->setText(kzUiText(QStringLiteral("Address_List_Export")));
-    ShowColumnAction->setText(kzUiText(QStringLiteral("MainForm_ShowColumn")));
-    FullExpandAction->setText(kzUiText(QStringLiteral("MainForm_FullExpand")));
-    FullCollapseAction->setText(kzUiText(QStringLiteral("MainForm_FullCollapse")));
+    m_gridCommands->setCaptions(QStringLiteral("Address_List_Print"), QStringLiteral("Address_List_Export"));
     CreateTree();
 }
 
@@ -295,19 +289,14 @@ void TAddress_ListForm::UpdateTypeMenu()
     }
 }
 
-bool TAddress_ListForm::granted(const char *rightClass) const
-{
-    return DM_ClientForm->HasRight(QString::fromLatin1(rightClass), rtSystem, roInsert);
-}
-
 void TAddress_ListForm::UpdateDetailMenu()
 {
     DM->Action(QStringLiteral("Address_List_Add"))->setEnabled(!DM->Address_List_Type.IsEmpty());
     const bool hasRow = !DM->Address_List.IsEmpty();
     DM->Action(QStringLiteral("Address_List_Edit"))->setEnabled(hasRow);
     DM->Action(QStringLiteral("Address_List_Delete"))->setEnabled(hasRow);
-    PrintAction->setEnabled(granted("rcPrint"));
-    ExportAction->setEnabled(granted("rcDataOut"));
+    m_gridCommands->applyRights(
+        [](const QString &rightClass) { return DM_ClientForm->HasRight(rightClass, rtSystem, roInsert); });
 }
 
 void TAddress_ListForm::GridDoubleClick()

@@ -5,6 +5,7 @@
 
 #include "client/widgets/TMDIForm.h"
 
+class KzGridCommands;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -64,7 +65,7 @@ public:
     // The tree node last selected.
     QTreeWidgetItem *CurrentNode = nullptr;
 
-    // Grid menu items of the window itself.
+    // Grid menu items of the window itself (its grid commands').
     QAction *PrintAction = nullptr;
     QAction *ExportAction = nullptr;
     QAction *ShowColumnAction = nullptr;
@@ -75,5 +76,5 @@ private:
     void createGrid();
     void createMenus();
     QTreeWidgetItem *findTypeNode(const QString &Lookup_ID) const;
-    bool granted(const char *rightClass) const;
+    KzGridCommands *m_gridCommands = nullptr;
 };

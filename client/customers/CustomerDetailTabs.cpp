@@ -1,11 +1,7 @@
 #include "client/customers/CustomerDetailTabs.h"
 
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -30,7 +26,7 @@ namespace {
 using Col = KzDetailColumnSpec;
 using Kind = KzDetailColumnKind;
 
-const QString kMoneyType = QStringLiteral("CurrencyFormat");
+const QString kMoneyType = QString::fromLatin1(kzMoneyTypeField);
 
 // Editors follow the field's kind, so the table names only what differs.
 KzGridEditor editorFor(const QString &field)
@@ -73,6 +69,10 @@ Col col(const QString &field, const QString &key)
     c.field = field;
     c.captionKey = key;
     c.editor = editorFor(field);
+    // Numbers, times of day and long texts get room to show whole.
+    if (field.endsWith(QLatin1String("SerialNO")) || field == QLatin1String("Cust_Active_Start") ||
+        field == QLatin1String("Cust_Active_End") || field == QLatin1String("Document_File_Name"))
+        c.width = 140;
     return c;
 }
 
@@ -174,7 +174,7 @@ QList<Col> activityColumns()
          << lookup(QStringLiteral("Cust_Active_Location"), key(QStringLiteral("Cust_Active_Location")))
          << col(QStringLiteral("Cust_Active_Msg"), key(QStringLiteral("Cust_Active_Msg"))) << start
          << pick(QStringLiteral("Cust_Active_State"), key(QStringLiteral("Cust_Active_State")), Kind::ActivityState)
-         << pick(QStringLiteral("Contact_Name"), QStringLiteral("ContactForm_Contact_Name"), Kind::ContactNames);
+         << pick(QStringLiteral("Contact_Name"), QStringLiteral("ContactForm_Contact_Name"), Kind::ModulePickList);
     range(cols, QStringLiteral("Cust_Active_Text"), 6, [&](const QString &f, int) { return col(f, key(f)); });
     range(cols, QStringLiteral("Cust_Active_Select"), 4, [&](const QString &f, int) { return lookup(f, key(f)); });
     range(cols, QStringLiteral("Cust_Active_Date"), 2, [&](const QString &f, int) { return col(f, key(f)); });
@@ -437,33 +437,6 @@ QList<KzDetailTabSpec> buildSpecs()
     return specs;
 }
 
-// The tab images: a small coloured tile with the tab's first letter mark.
-QIcon detailTabIcon(int image)
-{
-    static const QColor colors[] = {QColor(52, 120, 200), QColor(60, 160, 90), QColor(120, 120, 120),
-                                    QColor(220, 140, 30), QColor(200, 90, 40), QColor(150, 80, 170),
-                                    QColor(30, 150, 160), QColor(90, 110, 140), QColor(70, 170, 200),
-                                    QColor(160, 110, 60), QColor(200, 60, 60), QColor(80, 80, 180),
-                                    QColor(180, 150, 40), QColor(40, 130, 100), QColor(110, 160, 40),
-                                    QColor(190, 70, 120)};
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors[image % 16]);
-    p.drawRoundedRect(QRectF(1, 1, 12, 12), 3, 3);
-    return QIcon(pm);
-}
-
-QStringList percentages()
-{
-    QStringList list;
-    for (int p = 10; p <= 90; p += 10)
-        list << QString::number(p) + u'%';
-    return list;
-}
-
 bool isEmptyValue(const QVariant &v)
 {
     if (kzIsNull(v))
@@ -487,21 +460,6 @@ const QList<KzDetailTabSpec> &kzCustomerDetailTabSpecs()
 {
     static const QList<KzDetailTabSpec> specs = buildSpecs();
     return specs;
-}
-
-QString kzDocumentSizeText(const QVariant &size)
-{
-    if (kzIsNull(size))
-        return QString();
-    bool ok = false;
-    const qint64 bytes = size.toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        return size.toString();
-    if (bytes >= 1024 && bytes <= 1048575)
-        return QString::number(double(bytes) / 1024.0, 'f', 2) + QStringLiteral("KB");
-    if (bytes >= 1048576 && bytes <= 1073741823)
-        return QString::number(double(bytes) / 1048576.0, 'f', 2) + QStringLiteral("MB");
-    return QString::number(bytes);
 }
 
 void kzSalesForecastEdited(KzDataSet &ds, const QString &fieldName, const QVariant &value)
@@ -564,38 +522,9 @@ TCustomerDetailTabs::~TCustomerDetailTabs()
 
 void TCustomerDetailTabs::buildTab(const KzDetailTabSpec &spec)
 {
-    auto *page = new QWidget(this);
-    page->setObjectName(spec.name);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *grid = new TKzGrid(page);
-    grid->setObjectName(QStringLiteral("KzGrid_") + spec.name);
-    grid->setViewName(spec.name + QStringLiteral("View"));
-    layout->addWidget(grid);
-    for (const KzDetailColumnSpec &c : spec.columns)
-        setUpColumn(grid, spec, c);
-    grid->setFooterVisible(true);
-    grid->setDataSource(m_dm.*spec.source);
-    grid->setNewItemRowVisible(false);
-    if (spec.noEditButtons)
-        for (KzNavButton b : {KzNavButton::Insert, KzNavButton::Append, KzNavButton::Edit})
-            grid->navigator()->setButtonEnabled(b, false);
-
-    grid->OnGetDisplayText() = [grid](int dataRow, const KzGridColumn &column, QString &text) {
-        KzDataSet *ds = grid->dataSet();
-        if (!ds)
-            return;
-        const int field = ds->fieldIndex(column.fieldName);
-        if (field < 0)
-            return;
-        const QVariant v = ds->valueAt(dataRow, field);
-        if (column.fieldName.compare(QLatin1String("Cust_Active_State"), Qt::CaseInsensitive) == 0)
-            text = kzIsNull(v) ? QString() : AStateGetDisplayText(v);
-        else if (column.fieldName.compare(QLatin1String("Cust_Active_Color"), Qt::CaseInsensitive) == 0)
-            text = kzIsNull(v) ? QString() : AColorGetDisplayText(v);
-        else if (column.fieldName.compare(QLatin1String("Document_File_Size"), Qt::CaseInsensitive) == 0)
-            text = kzDocumentSizeText(v);
-    };
+    TKzGrid *grid = kzAddDetailTabPage(this, spec.name, spec.captionKey, spec.image, m_dm.*spec.source, spec.columns,
+                                       columnHandlers(), spec.noEditButtons);
+    QWidget *page = grid->parentWidget();
     grid->OnEditValueChanged() = [grid, type = spec.type](const KzGridColumn &column, const QVariant &value) {
         KzDataSet *ds = grid->dataSet();
         if (!ds)
@@ -617,91 +546,38 @@ void TCustomerDetailTabs::buildTab(const KzDetailTabSpec &spec)
                     onNewItemRowFocused(t, on);
         });
     }
-    connect(grid, &TKzGrid::errorOccurred, this, [](const QString &message) { KzClientMessages::showError(message); });
     // ---- tab menus: the grid's right and double clicks go to the menus
-    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid->view(), &QWidget::customContextMenuRequested, this, [this, grid, type = spec.type](const QPoint &pos) {
         Q_EMIT GridContextMenuRequested(type, grid->view()->viewport()->mapToGlobal(pos));
     });
     connect(grid, &TKzGrid::doubleClicked, this, [this, type = spec.type] { Q_EMIT GridDoubleClicked(type); });
     // ---- end of tab menus
 
-    addTab(page, detailTabIcon(spec.image), kzUiText(spec.captionKey));
     m_grids << grid;
     m_pages << page;
 }
 
-void TCustomerDetailTabs::setUpColumn(TKzGrid *grid, const KzDetailTabSpec &tab, const KzDetailColumnSpec &spec)
+KzColumnHandlers TCustomerDetailTabs::columnHandlers()
 {
-    KzGridColumn &c = grid->addColumn(spec.field, kzUiText(spec.captionKey), spec.editor);
-    c.readOnly = spec.readOnly;
-    c.maxLength = spec.maxLength;
-    // Numbers, times of day and long texts get room to show whole.
-    if (spec.field.endsWith(QLatin1String("SerialNO")) || spec.field == QLatin1String("Cust_Active_Start") ||
-        spec.field == QLatin1String("Cust_Active_End") || spec.field == QLatin1String("Document_File_Name"))
-        c.width = 140;
-    c.footerSummary = spec.footer;
     TCustomerManagerDMForm *dm = &m_dm;
-    if (spec.editor == KzGridEditor::LookupButton) {
-        const QString key = spec.lookupKey;
-        c.onButtonClick = [dm, grid, key](KzGridColumn &) { dm->EditLookup(grid, key); };
-    }
-    switch (spec.kind) {
-    case Kind::ActivityState:
-        AStateInitPopup(c);
-        c.onPopup = [](KzGridColumn &column) { AStateInitPopup(column); };
-        break;
-    case Kind::ActivityColor:
-        AColorInitPopup(c);
-        c.onPopup = [](KzGridColumn &column) { AColorInitPopup(column); };
-        break;
-    case Kind::ContactNames:
-        c.onPopup = [dm](KzGridColumn &column) {
-            // Without a current customer the list stays as it was.
-            if (!dm->CustomerDataSet.Active() || dm->CustomerDataSet.IsEmpty() || !DM_DataAccessForm)
-                return;
-            const QString id = dm->CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).AsString();
-            try {
-                KzDataSet names;
-                names.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetContactNameByCust_ID"),
-                                                         {}, {}, QStringLiteral("&Cust_ID"),
-                                                         {TDM_ClientForm::QuotedLiteral(id)}));
-                FillStringsFromField(names, column.pickList, QStringLiteral("Contact_Name"));
-            } catch (const KzError &e) {
-                KzClientMessages::showError(e.message());
-            }
-        };
-        break;
-    case Kind::Sex:
-        c.onPopup = [](KzGridColumn &column) {
-            column.pickList = {kzUiText(QStringLiteral("Address_ListEditFom_Sex1")),
-                               kzUiText(QStringLiteral("Address_ListEditFom_Sex2"))};
-        };
-        c.onPopup(c);
-        break;
-    case Kind::Percent: c.pickList = percentages(); break;
-    case Kind::UserNames:
-        c.onPopup = [](KzGridColumn &column) {
-            if (DM_ClientForm)
-                column.pickList = DM_ClientForm->UserNames();
-        };
-        break;
-    case Kind::MoneyTypes:
-        c.onPopup = [](KzGridColumn &column) {
-            column.pickList.clear();
-            if (DM_ClientForm && DM_ClientForm->SystemOptions())
-                for (const QString &line :
-                     DM_ClientForm->SystemOptions()->MoneyTypeList.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
-                    if (!line.trimmed().isEmpty())
-                        column.pickList << line.trimmed();
-        };
-        c.onPopup(c);
-        break;
-    case Kind::DocumentSize:
-    case Kind::Plain: break;
-    }
-    Q_UNUSED(tab);
-    grid->columnChanged(c.name);
+    KzColumnHandlers handlers;
+    handlers.lookup = [dm](TKzGrid *grid, const QString &key) { dm->EditLookup(grid, key); };
+    handlers.modulePickList = [dm](KzGridColumn &column) {
+        // Without a current customer the list stays as it was.
+        if (!dm->CustomerDataSet.Active() || dm->CustomerDataSet.IsEmpty() || !DM_DataAccessForm)
+            return;
+        const QString id = dm->CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).AsString();
+        try {
+            KzDataSet names;
+            names.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetContactNameByCust_ID"), {},
+                                                     {}, QStringLiteral("&Cust_ID"),
+                                                     {TDM_ClientForm::QuotedLiteral(id)}));
+            FillStringsFromField(names, column.pickList, QStringLiteral("Contact_Name"));
+        } catch (const KzError &e) {
+            KzClientMessages::showError(e.message());
+        }
+    };
+    return handlers;
 }
 
 void TCustomerDetailTabs::InitUI()
@@ -713,16 +589,7 @@ void TCustomerDetailTabs::InitUI()
         const KzDetailTabSpec &spec = specs[i];
         setTabText(indexOf(m_pages[i]), kzUiText(spec.captionKey));
         TKzGrid *grid = m_grids[i];
-        for (const KzDetailColumnSpec &c : spec.columns) {
-            KzGridColumn *column = grid->columnByField(c.field);
-            if (!column)
-                continue;
-            if (c.field == kMoneyType && !moneyTypes) {
-                grid->removeColumn(column->name);
-                continue;
-            }
-            grid->setColumnCaption(column->name, kzUiText(c.captionKey));
-        }
+        kzSetColumnCaptions(grid, spec.columns, !moneyTypes);
         grid->applyMoneyFormats();
     }
 }
@@ -745,43 +612,18 @@ void kzKeepDetailColumnsReadOnly(TKzGrid *grid, TCustomerTabSheetType type)
 
 bool TCustomerDetailTabs::readAllowed(const KzDetailTabSpec &tab) const
 {
-    if (!DM_ClientForm)
-        return true;
-    return DM_ClientForm->HasRight(tab.readRight, tab.readKind, tab.readKind == rtSystem ? roInsert : roReadOnly);
-}
-
-bool TCustomerDetailTabs::rightHeld(const QString &right, TUserRightOper oper) const
-{
-    if (!DM_ClientForm)
-        return false;
-    return DM_ClientForm->HasRight(right, rtEdit, oper);
+    return kzDetailTabReadAllowed(tab.readRight, tab.readKind);
 }
 
 bool TCustomerDetailTabs::insertAllowed(const KzDetailTabSpec &tab) const
 {
-    for (const QString &right : tab.insertRights)
-        if (rightHeld(right, roInsert))
-            return true;
-    return false;
+    return kzAnyEditRight(tab.insertRights, roInsert);
 }
 
 void TCustomerDetailTabs::applyInsertRightToRows(const KzDetailTabSpec &tab)
 {
-    TKzGrid *grid = View(tab.name);
-    if (!grid || tab.insertRights.isEmpty())
-        return;
-    // As DisEnabledTableView with the insert right, but the columns stay as
-    // the edit and field-group rights left them: the insert right must not
-    // open the existing rows.
-    const bool insert = insertAllowed(tab);
-    const bool canGridEdit =
-        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->CanGridEdit;
-    if (grid->navigatorVisible())
-        grid->setNavigatorVisible(canGridEdit);
-    if (grid->cellSelect())
-        grid->setCellSelect(canGridEdit);
-    grid->setNewItemRowVisible(canGridEdit && insert);
-    grid->navigator()->setButtonVisible(KzNavButton::Insert, insert);
+    if (!tab.insertRights.isEmpty())
+        kzApplyInsertRightToGrid(View(tab.name), insertAllowed(tab));
 }
 
 void TCustomerDetailTabs::applyInsertRightToColumns(const KzDetailTabSpec &tab)
@@ -791,8 +633,8 @@ void TCustomerDetailTabs::applyInsertRightToColumns(const KzDetailTabSpec &tab)
         return;
     if (tab.type == ctsContact) {
         // The contact columns follow their two field groups.
-        m_dm.SetContactBaseRight(roInsert, rightHeld(QStringLiteral("rcContactBase"), roInsert));
-        m_dm.SetContactDetailRight(roInsert, rightHeld(QStringLiteral("rcContactDetail"), roInsert));
+        m_dm.SetContactBaseRight(roInsert, kzAnyEditRight({QStringLiteral("rcContactBase")}, roInsert));
+        m_dm.SetContactDetailRight(roInsert, kzAnyEditRight({QStringLiteral("rcContactDetail")}, roInsert));
     } else {
         DisEnabledTableView(grid, roInsert, insertAllowed(tab));
     }
@@ -811,8 +653,8 @@ void TCustomerDetailTabs::applyCurrentColumnRights()
     m_dm.NewDetailItemRecord = onNewItemRow && spec->type != ctsContact;
     if (onNewItemRow)
         applyInsertRightToColumns(*spec);
-    else if (m_dm.ApplyEditDetailRight)
-        m_dm.ApplyEditDetailRight();
+    else
+        m_dm.SetEditDetailRight();
 }
 
 bool TCustomerDetailTabs::ApplyRight()
@@ -899,8 +741,7 @@ void TCustomerDetailTabs::onNewItemRowFocused(const KzDetailTabSpec &tab, bool o
         applyInsertRightToColumns(tab);
     } else {
         mark = false;
-        if (m_dm.ApplyEditDetailRight)
-            m_dm.ApplyEditDetailRight();
+        m_dm.SetEditDetailRight();
     }
 }
 

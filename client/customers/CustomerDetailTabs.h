@@ -9,55 +9,20 @@
 
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerTabSheetType.h"
-#include "client/widgets/KzGridColumn.h"
+#include "client/widgets/KzDetailTabs.h"
 
 class KzDataSet;
 class KzDataSource;
 class TCustomerManagerDMForm;
 class TKzGrid;
 
-// What a detail column does beyond showing its field.
-enum class KzDetailColumnKind {
-    Plain,
-    ActivityState, // image drop-down of the four states
-    ActivityColor, // image drop-down of the event labels
-    ContactNames,  // the current customer's contact names, free text allowed
-    Sex,           // the two sexes
-    Percent,       // "10%" to "90%"
-    UserNames,     // every user's name
-    MoneyTypes,    // the lines of the option MoneyTypeList
-    DocumentSize,  // bytes shown as KB or MB
-};
-
-// One column of a detail grid.
-struct KzDetailColumnSpec
-{
-    QString field;
-    QString captionKey;
-    KzGridEditor editor = KzGridEditor::Text;
-    bool readOnly = false;
-    int maxLength = 0;
-    QString lookupKey; // "BE_" key of a lookup button
-    KzSummaryKind footer = KzSummaryKind::None;
-    KzDetailColumnKind kind = KzDetailColumnKind::Plain;
-};
+// The detail columns are the columns every module window describes.
+using KzDetailColumnKind = KzColumnKind;
+using KzDetailColumnSpec = KzColumnSpec;
 
 // One detail tab: its name, type, caption, data source, image, the right
 // that shows it, the rights that open its new-item row, and its columns.
-struct KzDetailTabSpec
-{
-    QString name;
-    TCustomerTabSheetType type;
-    QString captionKey;
-    KzDataSource *TCustomerManagerDMForm::*source;
-    int image;
-    QString readRight;                 // read right of the class ("rcActive")
-    TRightSetType readKind = rtEdit;   // rtSystem for the consignments
-    QStringList insertRights;          // empty: no new-item row
-    bool allReadOnly = false;          // every column read-only
-    bool noEditButtons = false;        // navigator insert, append and edit disabled
-    QList<KzDetailColumnSpec> columns;
-};
+using KzDetailTabSpec = KzDetailTabRow<TCustomerManagerDMForm, TCustomerTabSheetType>;
 
 // The sixteen tabs in display order.
 const QList<KzDetailTabSpec> &kzCustomerDetailTabSpecs();
@@ -65,9 +30,6 @@ const QList<KzDetailTabSpec> &kzCustomerDetailTabSpecs();
 // marks read-only (all of a read-only tab) and the activities' owner.
 void kzKeepDetailColumnsReadOnly(TKzGrid *grid, TCustomerTabSheetType type);
 
-// A document size in bytes as the grid shows it: 1024 to 1048575 in KB,
-// 1048576 to 1073741823 in MB (two decimals), others as stored.
-QString kzDocumentSizeText(const QVariant &size);
 // The forecast amounts after one of quantity, price or sum was edited (the
 // dataset in edit or insert state, the field holding the new value); money
 // has four decimals.
@@ -116,11 +78,11 @@ Q_SIGNALS:
 
 private:
     void buildTab(const KzDetailTabSpec &spec);
-    void setUpColumn(TKzGrid *grid, const KzDetailTabSpec &tab, const KzDetailColumnSpec &spec);
+    // The window's part of the columns: lookup buttons and the contact names.
+    KzColumnHandlers columnHandlers();
     void onCurrentChanged(int index);
     void onNewItemRowFocused(const KzDetailTabSpec &tab, bool onNewItemRow);
     bool readAllowed(const KzDetailTabSpec &tab) const;
-    bool rightHeld(const QString &right, TUserRightOper oper) const;
     bool insertAllowed(const KzDetailTabSpec &tab) const;
     // The new-item row and the insert button of a tab by its insert right.
     void applyInsertRightToRows(const KzDetailTabSpec &tab);

@@ -28,70 +28,72 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridExport.h"
+#include "client/widgets/KzGridCommands.h"
 #include "client/widgets/KzGridParts.h"
-#include "client/widgets/KzGridPrint.h"
 #include "client/widgets/KzWindowTabStrip.h"
-#include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
 
-// One column of the customer list: the field, how it edits, and what sets it
-// apart from a plain text column.
-struct ListColumn
-{
-    QString field;
-    KzGridEditor editor = KzGridEditor::Text;
-    bool readOnly = false;
-    bool visible = true;
-    QString lookupKey; // the lookup list of its button ("BE_…")
-    QString displayFormat;
-};
-
-QList<ListColumn> listColumns()
+// The customer list's columns; captions are the customer fields' own.
+QList<KzColumnSpec> listColumns()
 {
     using E = KzGridEditor;
-    const auto text = [](const char *f) { return ListColumn{QString::fromLatin1(f)}; };
-    const auto lookup = [](const char *f, const char *key) {
-        return ListColumn{QString::fromLatin1(f), E::LookupButton, false, true, QString::fromLatin1(key)};
+    const auto column = [](const QString &field, E editor = E::Text) {
+        KzColumnSpec c;
+        c.field = field;
+        c.captionKey = kzCustomerFieldCaptionKey(field);
+        c.editor = editor;
+        return c;
     };
-    const auto date = [](const char *f) { return ListColumn{QString::fromLatin1(f), E::Date}; };
-    const auto memo = [](const char *f) { return ListColumn{QString::fromLatin1(f), E::Memo}; };
+    const auto text = [&](const char *f) { return column(QString::fromLatin1(f)); };
+    const auto readOnly = [&](const char *f) {
+        KzColumnSpec c = text(f);
+        c.readOnly = true;
+        return c;
+    };
+    const auto lookup = [&](const QString &f, const QString &key) {
+        KzColumnSpec c = column(f, E::LookupButton);
+        c.lookupKey = key;
+        return c;
+    };
+    const auto named = [&](const char *f, const char *key) {
+        return lookup(QString::fromLatin1(f), QString::fromLatin1(key));
+    };
+    const auto date = [&](const char *f) { return column(QString::fromLatin1(f), E::Date); };
+    const auto memo = [&](const char *f) { return column(QString::fromLatin1(f), E::Memo); };
 
-    QList<ListColumn> c;
-    c << ListColumn{QStringLiteral("Cust_ID"), E::Text, true, false} << text("Cust_SerialNO") << text("Cust_Name")
-      << ListColumn{QStringLiteral("Department"), E::Text, true}
-      << ListColumn{QStringLiteral("User_Name"), E::Text, true} << text("Cust_PostCode")
-      << lookup("Cust_Country", "BE_Country") << lookup("Cust_Province", "BE_Province")
-      << lookup("Cust_City", "BE_City") << date("Cust_RegTime") << date("Cust_NextTime") << date("Cust_LastTime")
-      << text("Cust_Address") << text("Cust_HomePage")
-      << ListColumn{QStringLiteral("Cust_Integral"), E::Text, true, true, QString(), QStringLiteral("0.00;-,0.00")}
-      << lookup("Cust_Rate", "BE_Rate") << lookup("Cust_Habit", "BE_Habit") << lookup("Cust_Type", "BE_Type")
-      << lookup("Cust_Source", "BE_Source") << lookup("Cust_Trade", "BE_Trade") << lookup("Cust_Region", "BE_Region")
-      << lookup("Cust_Credit", "BE_Credit") << text("Cust_Back") << text("Cust_Back_Open") << text("Cust_TaxName")
-      << text("Cust_TaxNo") << text("Cust_TaxBack") << text("Cust_TaxOpen") << text("Cust_TaxAddress")
-      << text("Cust_TaxPhone");
+    QList<KzColumnSpec> c;
+    KzColumnSpec id = readOnly("Cust_ID");
+    id.visible = false;
+    KzColumnSpec integral = readOnly("Cust_Integral");
+    integral.displayFormat = QStringLiteral("0.00;-,0.00");
+    c << id << text("Cust_SerialNO") << text("Cust_Name") << readOnly("Department") << readOnly("User_Name")
+      << text("Cust_PostCode") << named("Cust_Country", "BE_Country") << named("Cust_Province", "BE_Province")
+      << named("Cust_City", "BE_City") << date("Cust_RegTime") << date("Cust_NextTime") << date("Cust_LastTime")
+      << text("Cust_Address") << text("Cust_HomePage") << integral << named("Cust_Rate", "BE_Rate")
+      << named("Cust_Habit", "BE_Habit") << named("Cust_Type", "BE_Type") << named("Cust_Source", "BE_Source")
+      << named("Cust_Trade", "BE_Trade") << named("Cust_Region", "BE_Region") << named("Cust_Credit", "BE_Credit")
+      << text("Cust_Back") << text("Cust_Back_Open") << text("Cust_TaxName") << text("Cust_TaxNo")
+      << text("Cust_TaxBack") << text("Cust_TaxOpen") << text("Cust_TaxAddress") << text("Cust_TaxPhone");
     for (int i = 1; i <= 24; ++i)
-        c << ListColumn{QStringLiteral("Cust_Demand%1").arg(i), E::Check};
+        c << column(QStringLiteral("Cust_Demand%1").arg(i), E::Check);
     for (int i = 1; i <= 6; ++i)
-        c << ListColumn{QStringLiteral("Cust_TextCustom%1").arg(i)};
+        c << column(QStringLiteral("Cust_TextCustom%1").arg(i));
     for (int i = 1; i <= 6; ++i)
-        c << ListColumn{QStringLiteral("Cust_Select%1").arg(i), E::LookupButton, false, true,
-                        QStringLiteral("BE_Cust_Select%1").arg(i)};
+        c << lookup(QStringLiteral("Cust_Select%1").arg(i), QStringLiteral("BE_Cust_Select%1").arg(i));
     for (int i = 1; i <= 3; ++i)
-        c << ListColumn{QStringLiteral("Cust_DateCustom%1").arg(i), E::Date};
+        c << column(QStringLiteral("Cust_DateCustom%1").arg(i), E::Date);
     for (int i = 1; i <= 3; ++i)
-        c << ListColumn{QStringLiteral("Cust_NumberCustom%1").arg(i)};
-    c << memo("Cust_Memo") << memo("Cust_MemoCustom1") << memo("Cust_MemoCustom2")
-      << ListColumn{QStringLiteral("Cust_Class"), E::Text, true};
+        c << column(QStringLiteral("Cust_NumberCustom%1").arg(i));
+    c << memo("Cust_Memo") << memo("Cust_MemoCustom1") << memo("Cust_MemoCustom2") << readOnly("Cust_Class");
     return c;
 }
 
-
-// The window's own commands of the list menu and their caption keys.
+// The window's own commands of the list menu and their caption keys (the
+// list's grid commands aside).
 struct OwnCommand
 {
     const char *name;
@@ -101,10 +103,8 @@ struct OwnCommand
 const QList<OwnCommand> &ownCommands()
 {
     static const QList<OwnCommand> commands = {
-        {"BatchEdit", "CustomerForm_BatchEdit"},           {"CustomerExport", "CustomerForm_CustomerExport"},
-        {"CustomerPrint", "CustomerForm_CustomerPrint"},   {"AddSchedulerEvent", "CustomerForm_AddSchedulerEvent"},
-        {"SetGridCustomer", "MainForm_ShowColumn"},        {"FullExpandCustomer", "MainForm_FullExpand"},
-        {"FullCollapseCustomer", "MainForm_FullCollapse"},
+        {"BatchEdit", "CustomerForm_BatchEdit"},
+        {"AddSchedulerEvent", "CustomerForm_AddSchedulerEvent"},
     };
     return commands;
 }
@@ -203,6 +203,8 @@ TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     kzConnectCustomerShareCommands(
         *m_dm, this, [this] { m_tree->CreateTree(); },
         [this] { m_dm->GetDetailData(GetTabSheetType()); });
+    // Every command of the module has its operation once the window joined its own.
+    m_dm->Commands().requireOperations();
     // The tab of a module window; the strip shows it at once.
     if (Tab) {
         Tab->addWindowTab(this, windowTitle());
@@ -276,17 +278,10 @@ void TCustomerManagerForm::buildLayout()
 
 void TCustomerManagerForm::buildCustomerGrid()
 {
-    for (const ListColumn &def : listColumns()) {
-        KzGridColumn &column = CustomerGrid->addColumn(def.field, QString(), def.editor);
-        column.readOnly = def.readOnly;
-        column.visible = def.visible;
-        column.displayFormat = def.displayFormat;
-        if (!def.lookupKey.isEmpty()) {
-            const QString key = def.lookupKey;
-            column.onButtonClick = [this, key](KzGridColumn &) { m_dm->EditLookup(CustomerGrid, key); };
-        }
-        CustomerGrid->columnChanged(column.name);
-    }
+    KzColumnHandlers handlers;
+    handlers.lookup = [this](TKzGrid *grid, const QString &key) { m_dm->EditLookup(grid, key); };
+    for (const KzColumnSpec &spec : listColumns())
+        kzAddSpecColumn(CustomerGrid, spec, handlers);
     CustomerGrid->setFooterVisible(true);
     CustomerGrid->setFooterSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
     CustomerGrid->setGroupSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
@@ -316,18 +311,14 @@ void TCustomerManagerForm::buildCommands()
         m_commands << action;
     }
     kzConnectCommand(Command(QStringLiteral("BatchEdit")), &QAction::triggered, this, [this] { BatchEdit(); });
-    kzConnectCommand(Command(QStringLiteral("CustomerExport")), &QAction::triggered, this,
-                     [this] { ExportGrid(CustomerGrid); });
-    kzConnectCommand(Command(QStringLiteral("CustomerPrint")), &QAction::triggered, this,
-                     [this] { PrintGrid(CustomerGrid, DM_ClientForm ? &DM_ClientForm->GridUI() : nullptr); });
     kzConnectCommand(Command(QStringLiteral("AddSchedulerEvent")), &QAction::triggered, this,
                      [this] { AddSchedulerEvent(); });
-    kzConnectCommand(Command(QStringLiteral("SetGridCustomer")), &QAction::triggered, this,
-                     [this] { SetGridUI(CustomerGrid); });
-    kzConnectCommand(Command(QStringLiteral("FullExpandCustomer")), &QAction::triggered, this,
-                     [this] { CustomerGrid->FullExpand(); });
-    kzConnectCommand(Command(QStringLiteral("FullCollapseCustomer")), &QAction::triggered, this,
-                     [this] { CustomerGrid->FullCollapse(); });
+    m_gridCommands = new KzGridCommands(this,
+                                        {QStringLiteral("CustomerPrint"), QStringLiteral("CustomerExport"),
+                                         QStringLiteral("SetGridCustomer"), QStringLiteral("FullExpandCustomer"),
+                                         QStringLiteral("FullCollapseCustomer")},
+                                        [this] { return CustomerGrid; });
+    m_commands << m_gridCommands->actions();
 }
 
 void TCustomerManagerForm::buildCustomerMenu()
@@ -407,11 +398,11 @@ void TCustomerManagerForm::InitUI()
 
     setWindowTitle(kzUiText(QStringLiteral("CustomerManagerForm_Caption")));
     SearchButton->setText(kzUiText(QStringLiteral("CustomerManagerForm_Search")));
-    for (const ListColumn &def : listColumns())
-        if (const KzGridColumn *column = CustomerGrid->columnByField(def.field))
-            CustomerGrid->setColumnCaption(column->name, kzUiText(kzCustomerFieldCaptionKey(def.field)));
+    kzSetColumnCaptions(CustomerGrid, listColumns());
     for (const OwnCommand &c : ownCommands())
         Command(QString::fromLatin1(c.name))->setText(kzUiText(QString::fromLatin1(c.captionKey)));
+    m_gridCommands->setCaptions(QStringLiteral("CustomerForm_CustomerPrint"),
+                                QStringLiteral("CustomerForm_CustomerExport"));
     for (const QString &item : customerMenuItems()) {
         const QString name = item.startsWith(QLatin1Char('|')) ? item.mid(1) : item;
         if (m_dm->Action(name))
@@ -684,10 +675,7 @@ void TCustomerManagerForm::ApplyRight()
         toSaleback->setEnabled(right(QStringLiteral("rcSaleback"), rtEdit, roReadOnly));
 
     // 9. Print and export of every grid of the window.
-    const bool print = right(QStringLiteral("rcPrint"), rtSystem, roReadOnly);
-    const bool dataOut = right(QStringLiteral("rcDataOut"), rtSystem, roReadOnly);
-    Command(QStringLiteral("CustomerPrint"))->setEnabled(print);
-    Command(QStringLiteral("CustomerExport"))->setEnabled(dataOut);
+    m_gridCommands->applyRights([this](const QString &rightClass) { return right(rightClass, rtSystem, roReadOnly); });
     // ---- tab menus: the contact commands (3), the active tab's class (6)
     // and the tabs' print and export (9)
     if (TabMenus)

@@ -8,6 +8,7 @@
 #include "client/customers/CustomerDetailTabs.h"
 #include "client/widgets/TMDIForm.h"
 
+class KzGridCommands;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -135,5 +136,6 @@ private:
     QPointer<TCustomerManagerDMForm> m_dm;
     TCustomerTree *m_tree = nullptr;
     QList<QAction *> m_commands;
+    KzGridCommands *m_gridCommands = nullptr;
     QStringList m_rightErrors;
 };

@@ -23,37 +23,6 @@ namespace {
 
 const QString kGroupInfo = QStringLiteral("Customer_GroupInfo");
 
-// The window's commands by category; the menus follow the grouping.
-struct ActionGroup
-{
-    const char *category;
-    QStringList names;
-};
-
-const QList<ActionGroup> &actionGroups()
-{
-    static const QList<ActionGroup> groups = {
-        {"Customer", {"NewCustomer", "EditCustomer", "DeleteCustomer", "SendMail", "SearchMail", "SendNote"}},
-        {"Contact",
-         {"NewContact", "EditContact", "DeleteContact", "SendMail_1", "SearchMail_1", "SendNote_1", "ToPhone"}},
-        {"Cust_Active",
-         {"NewCust_Active", "EditCust_Active", "DeleteCust_Active", "Active_Done", "RecordPlay", "RecordStop",
-          "RecordSave"}},
-        {"Project", {"NewProject", "EditProject", "DeleteProject"}},
-        {"SalesForecast", {"NewSalesForecast", "EditSalesForecast", "DeleteSalesForecast"}},
-        {"Document", {"NewDocument", "ViewDocument", "DeleteDocument"}},
-        {"Sale", {"NewSale", "EditSale", "DeleteSale", "ToSale", "ConvertContract", "NewConsignment"}},
-        {"Contract", {"NewContract", "EditContract", "DeleteContract", "ToContract"}},
-        {"Expense", {"NewExpense", "EditExpense", "DeleteExpense"}},
-        {"Quote", {"NewQuote", "EditQuote", "DeleteQuote", "ToQuote", "ConvertSale"}},
-        {"Consignment", {"NewConsignment_1", "EditConsignment", "DeleteConsignment"}},
-        {"Saleback", {"NewSaleback", "EditSaleback", "DeleteSaleback", "ToSaleback"}},
-        {"Other", {"ShareCustomer"}},
-        {"", {"SetCustomerGroup"}},
-    };
-    return groups;
-}
-
 QStringList keyEqualsKey(const QStringList &keys)
 {
     QStringList lines;
@@ -69,11 +38,12 @@ TCustomerManagerDMForm::TCustomerManagerDMForm(QObject *owner) : TDM_RootForm(ow
     setObjectName(QString::fromLatin1(RegistryName));
     createDataSources();
     createTimers();
-    createActions();
+    createCommands();
     connectDetailLoadingEvents();
     connectSavingEvents();
-    connectModuleParts();
-    connectCommands();
+    connectActivityEvents();
+    // The activity editor tells whose activities it edits by the owner's name.
+    Cust_ActiveDataSet.setOwnerName(QString::fromLatin1(RegistryName));
     CanGetDetail = false;
     FSyncActive = false;
     InitData();
@@ -131,24 +101,9 @@ void TCustomerManagerDMForm::createTimers()
     connect(DetailTimer, &QTimer::timeout, this, &TCustomerManagerDMForm::DetailTimerTimer);
 }
 
-void TCustomerManagerDMForm::createActions()
-{
-    for (const ActionGroup &group : actionGroups()) {
-        for (const QString &name : group.names) {
-            auto *action = new QAction(this);
-            action->setObjectName(name);
-            action->setProperty("category", QString::fromLatin1(group.category));
-            m_actions << action;
-        }
-    }
-}
-
 QAction *TCustomerManagerDMForm::Action(const QString &name) const
 {
-    for (QAction *action : m_actions)
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // During a mirror run the detail grids are let go of their datasets, so that

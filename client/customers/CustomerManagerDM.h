@@ -13,6 +13,7 @@
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerLists.h"
 #include "client/customers/CustomerTabSheetType.h"
+#include "client/widgets/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
@@ -50,7 +51,8 @@ public:
 
     void InitData() override;
 
-    // ISyncActive: mirroring comes with the saving of customers.
+    // ISyncActive: while another module mirrors rows into these lists, the
+    // detail grids stay detached and the row checks and saves stand aside.
     void BeginSyncActive() override;
     void EndSyncActive() override;
 
@@ -85,17 +87,9 @@ public:
     // The window's current tab (ctsNull without a window); set by the tabs.
     std::function<TCustomerTabSheetType()> CurrentTabSheetType;
     TCustomerTabSheetType GetTabSheetType() const;
-    // The row checks of the detail datasets, installed by the units that own
-    // them (contacts by the saving, the others by their editors); an empty
-    // check passes.
-    std::function<void()> CheckContactRow, CheckCust_ActiveRow, CheckProjectRow, CheckSalesForecastRow;
-    // The edit rights of the customer columns and of the current detail grid,
-    // applied after each delayed load; empty until the field-group rights land.
-    std::function<void()> ApplyEditCustomerRight, ApplyEditDetailRight;
 
 public Q_SLOTS:
-    // The lookup button of a grid column, by its "BE_" key: lookup editing
-    // comes with the field-group rights, until then it does nothing.
+    // The lookup button of a grid column, by its "BE_" key.
     void EditLookup(const QString &LookupKey);
 
 public:
@@ -112,15 +106,16 @@ public:
 
     // The command of the name ("NewCustomer"); null for an unknown name.
     QAction *Action(const QString &name) const;
-    const QList<QAction *> &Actions() const { return m_actions; }
+    const QList<QAction *> &Actions() const { return m_commands.actions(); }
+    // The commands made from the module's table (the window joins its own).
+    KzModuleCommands &Commands() { return m_commands; }
 
     // ---- customer window
     // Loads the visible customers among Cust_IDs, quoted IDs separated by
     // commas ('id1','id2'); the data engine refuses any other text.
     void GetCustomerListByCust_IDs(const QString &Cust_IDs);
     // The field-group rights of the window's grids: each applies one answered
-    // right of its group to the group's columns (filled in with the
-    // field-group rules; empty until then).
+    // right of its group to the group's columns.
     virtual void SetCustomersBaseRight(TUserRightOper RightType, bool RightValue);
     virtual void SetCustomersDetailRight(TUserRightOper RightType, bool RightValue);
     virtual void SetCustomersFinanceRight(TUserRightOper RightType, bool RightValue);
@@ -139,7 +134,7 @@ public:
     QPointer<TKzGrid> ContactGridView;
     QPointer<TKzGrid> ContractGridView;
     // The lookup buttons' handler: Sender is the grid or editor, LookupKey
-    // its list ("BE_Country"...). Filled in with the lookup editing.
+    // its list ("BE_Country"...).
     virtual void EditLookup(QObject *Sender, const QString &LookupKey);
 
     // A save of this module in progress: the delayed detail loading waits.
@@ -238,9 +233,6 @@ public:
     // a new one (appended already) or the current one.
     using ContactDialog = std::function<void(TCustomerManagerDMForm &dm, const QString &ParentName, bool NewContact)>;
     static void setContactDialog(ContactDialog dialog);
-    // The check of the detail row of the window's current tab, run first
-    // when a customer row is posted; its failure stops the post.
-    std::function<void()> OnCheckDetailData;
 
     // The next customer number; inside a unit of work it claims the number.
     QString GetCust_SerialNO();
@@ -468,9 +460,6 @@ public:
 
 private:
     void connectSavingEvents();
-    void connectModuleParts();
-    // Joins each command to the operation of its name.
-    void connectCommands();
     void saveCustomerRow();
     // The checks of the current customer row with the number given.
     void checkCustomerRow(const QString &serialNO);
@@ -496,7 +485,8 @@ private Q_SLOTS:
 private:
     void createDataSources();
     void createTimers();
-    void createActions();
+    // The module's commands from its one table (CustomerCommands.cpp).
+    void createCommands();
     void connectDetailLoadingEvents();
     void ensureSchedulerDataModule();
     void loadSearchTemplates();
@@ -504,7 +494,7 @@ private:
     KzCustomerListScope listScope() const;
     void loadCustomerList(const KzCustomerListRequest &request);
 
-    QList<QAction *> m_actions;
+    KzModuleCommands m_commands;
     int m_savingDepth = 0;
 };
 

@@ -16,10 +16,7 @@
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridExport.h"
 #include "client/widgets/KzGridParts.h"
-#include "client/widgets/KzGridPrint.h"
-#include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -32,41 +29,23 @@ namespace S = KzMenuState;
 
 KzTabMenuCommand cmd(const char *name, const char *key, Run run = Run::DataModule, const char *target = nullptr)
 {
-    KzTabMenuCommand c;
-    c.name = QString::fromLatin1(name);
-    c.captionKey = QString::fromLatin1(key);
-    c.run = run;
-    if (target)
-        c.target = QString::fromLatin1(target);
-    return c;
+    return kzTabCommand(name, key, run, target);
 }
 
-// A separator stands before the command.
 KzTabMenuCommand sep(KzTabMenuCommand c)
 {
-    c.separatorBefore = true;
-    return c;
+    return kzAfterSeparator(std::move(c));
 }
 
 KzTabMenuCommand viewed(KzTabMenuCommand c, const char *viewKey)
 {
-    c.viewCaptionKey = QString::fromLatin1(viewKey);
-    return c;
+    return kzViewCaption(std::move(c), viewKey);
 }
 
-// Print and export under their own keys, then the column chooser and the
-// expand and collapse commands that every menu ends with.
 QList<KzTabMenuCommand> gridCommands(const QString &suffix, const char *printKey, const char *exportKey,
                                      const QString &columnsName = QString())
 {
-    const auto named = [&](const char *prefix) { return (QString::fromLatin1(prefix) + suffix).toLatin1(); };
-    const QByteArray print = named("Print"), exportName = named("Export"),
-                     columns = columnsName.isEmpty() ? named("SetGrid") : columnsName.toLatin1(),
-                     expand = named("FullExpand"), collapse = named("FullCollapse");
-    return {sep(cmd(print.constData(), printKey, Run::Print)), cmd(exportName.constData(), exportKey, Run::Export),
-            sep(cmd(columns.constData(), "MainForm_ShowColumn", Run::Columns)),
-            cmd(expand.constData(), "MainForm_FullExpand", Run::Expand),
-            cmd(collapse.constData(), "MainForm_FullCollapse", Run::Collapse)};
+    return kzGridMenuCommands(suffix, printKey, exportKey, columnsName);
 }
 
 KzMenuStateEntry when(QStringList commands, unsigned conditions, QList<KzRightNeed> rights = {})
@@ -348,12 +327,6 @@ ProjectWindow projectWindow(TCustomerTabSheetType type)
     }
 }
 
-TCustomerTabMenus::GridCommands &installedGridCommands()
-{
-    static TCustomerTabMenus::GridCommands commands = TCustomerTabMenus::defaultGridCommands();
-    return commands;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the tables
@@ -432,22 +405,6 @@ QString kzProjectCommandCaptionKey(const QString &command, TCustomerTabSheetType
 
 // ---------------------------------------------------------------- the menus
 
-void TCustomerTabMenus::setGridCommands(GridCommands commands)
-{
-    installedGridCommands() = std::move(commands);
-}
-
-TCustomerTabMenus::GridCommands TCustomerTabMenus::defaultGridCommands()
-{
-    GridCommands c;
-    c.Print = [](TKzGrid *grid) { PrintGrid(grid, DM_ClientForm ? &DM_ClientForm->GridUI() : nullptr); };
-    c.Export = [](TKzGrid *grid) { ExportGrid(grid); };
-    c.Columns = [](TKzGrid *grid) { SetGridUI(grid); };
-    c.Expand = [](TKzGrid *grid) { FullExpandGrid(grid); };
-    c.Collapse = [](TKzGrid *grid) { FullCollapseGrid(grid); };
-    return c;
-}
-
 TCustomerTabMenus::TCustomerTabMenus(TCustomerManagerForm &window) : QObject(&window), m_window(window)
 {
     setObjectName(QStringLiteral("CustomerTabMenus"));
@@ -470,8 +427,9 @@ TCustomerManagerDMForm *TCustomerTabMenus::dm() const
 void TCustomerTabMenus::buildCommands()
 {
     for (const KzTabMenuSpec &menu : kzCustomerTabMenuSpecs()) {
+        buildGridCommands(menu);
         for (const KzTabMenuCommand &c : menu.commands) {
-            if (c.run == Run::DataModule)
+            if (c.run != Run::Twin && c.run != Run::Window)
                 continue;
             auto *action = new QAction(this);
             action->setObjectName(c.name);
@@ -499,30 +457,27 @@ void TCustomerTabMenus::buildCommands()
                     operation = [this] { ChanceManager(); };
                 Q_ASSERT(operation);
                 break;
-            default:
-                operation = [this, spec = &menu, run = c.run] { runGridCommand(*spec, run); };
-                break;
+            default: break;
             }
             kzConnectCommand(action, &QAction::triggered, this, std::move(operation));
         }
     }
 }
 
+void TCustomerTabMenus::buildGridCommands(const KzTabMenuSpec &menu)
+{
+    const KzGridCommands::Names names = kzGridCommandNames(menu.commands);
+    // Another tab active: the menu's grid commands do nothing.
+    auto *commands = new KzGridCommands(this, names, [this, spec = &menu] { return activeGridOf(*spec); });
+    m_gridCommands << commands;
+    m_commands << commands->actions();
+}
+
 void TCustomerTabMenus::buildMenus()
 {
-    for (const KzTabMenuSpec &spec : kzCustomerTabMenuSpecs()) {
-        auto *menu = new QMenu(&m_window);
-        menu->setObjectName(spec.name);
-        for (const KzTabMenuCommand &c : spec.commands) {
-            if (c.separatorBefore && !menu->isEmpty())
-                menu->addSeparator();
-            QAction *action = Command(c.name);
-            Q_ASSERT(action);
-            if (action)
-                menu->addAction(action);
-        }
-        m_menus << menu;
-    }
+    for (const KzTabMenuSpec &spec : kzCustomerTabMenuSpecs())
+        m_menus << kzBuildTabMenu(&m_window, spec.name, spec.commands,
+                                  [this](const QString &name) { return Command(name); });
 }
 
 QAction *TCustomerTabMenus::OwnCommand(const QString &name) const
@@ -558,17 +513,9 @@ void TCustomerTabMenus::InitUI()
 
 void TCustomerTabMenus::setCaptions(const KzTabMenuSpec &menu, TCustomerTabSheetType type)
 {
-    const bool reviewed =
-        !menu.reviewField.isEmpty() && holds(menu, KzMenuState::Rows | KzMenuState::Reviewed);
-    for (const KzTabMenuCommand &c : menu.commands) {
-        QAction *action = Command(c.name);
-        if (!action)
-            continue;
-        QString key = reviewed && !c.viewCaptionKey.isEmpty() ? c.viewCaptionKey : c.captionKey;
-        if (key.contains(QLatin1String("%1")))
-            key = key.arg(projectKind(type));
-        action->setText(kzUiText(key));
-    }
+    const bool reviewed = !menu.reviewField.isEmpty() && holds(menu, KzMenuState::Rows | KzMenuState::Reviewed);
+    kzSetTabMenuCaptions(menu.commands, [this](const QString &name) { return Command(name); }, reviewed,
+                         projectKind(type));
 }
 
 // ---------------------------------------------------------------- state rules
@@ -576,31 +523,7 @@ void TCustomerTabMenus::setCaptions(const KzTabMenuSpec &menu, TCustomerTabSheet
 bool TCustomerTabMenus::holds(const KzTabMenuSpec &menu, unsigned conditions) const
 {
     TCustomerManagerDMForm *module = dm();
-    if (!module)
-        return false;
-    KzDataSet &ds = module->*menu.dataSet;
-    if ((conditions & KzMenuState::Open) && !ds.Active())
-        return false;
-    if ((conditions & KzMenuState::Rows) && !rowsIn(ds))
-        return false;
-    if ((conditions & KzMenuState::CustomerRows) && !rowsIn(module->CustomerDataSet))
-        return false;
-    if ((conditions & KzMenuState::NotInserting) && ds.State() == KzDataSetState::Insert)
-        return false;
-    if (conditions & (KzMenuState::Reviewed | KzMenuState::NotReviewed)) {
-        const KzField *review = menu.reviewField.isEmpty() || !ds.Active() ? nullptr : ds.FindField(menu.reviewField);
-        const bool reviewed = review && rowsIn(ds) && !review->IsNull() && review->AsBoolean();
-        if ((conditions & KzMenuState::Reviewed) && !reviewed)
-            return false;
-        if ((conditions & KzMenuState::NotReviewed) && reviewed)
-            return false;
-    }
-    if (conditions & KzMenuState::RecordedCall) {
-        const KzField *record = ds.Active() ? ds.FindField(QStringLiteral("Shorthand_Record_ID")) : nullptr;
-        if (!record || !rowsIn(ds) || record->IsNull() || record->AsString().trimmed().isEmpty())
-            return false;
-    }
-    return true;
+    return module && kzMenuStateHolds(module->*menu.dataSet, module->CustomerDataSet, menu.reviewField, conditions);
 }
 
 bool TCustomerTabMenus::right(const KzRightNeed &need)
@@ -615,14 +538,6 @@ bool TCustomerTabMenus::right(const KzRightNeed &need)
             m_rightErrors << e.message();
         return false;
     }
-}
-
-bool TCustomerTabMenus::allRights(const QList<KzRightNeed> &needs)
-{
-    for (const KzRightNeed &need : needs)
-        if (!right(need))
-            return false;
-    return true;
 }
 
 void TCustomerTabMenus::setEnabled(const QString &name, bool enabled)
@@ -655,19 +570,14 @@ void TCustomerTabMenus::PrepareMenu(TCustomerTabSheetType type)
         for (const QString &name : activityTabOnlyCommands())
             if (QAction *action = Command(name))
                 action->setVisible(type == ctsActive);
-    for (const KzMenuStateEntry &rule : menu->setRules) {
-        const bool on = holds(*menu, rule.conditions) && allRights(rule.rights);
-        for (const QString &name : rule.commands)
-            setEnabled(name, on);
-    }
+    KzMenuStateHooks hooks;
+    hooks.holds = [this, menu](unsigned conditions) { return holds(*menu, conditions); };
+    hooks.right = [this](const KzRightNeed &need) { return right(need); };
+    hooks.setEnabled = [this](const QString &name, bool enabled) { setEnabled(name, enabled); };
+    kzApplyMenuStateRules(menu->setRules, hooks, false);
     if (menu->applyRight)
         m_window.ApplyRight();
-    for (const KzMenuStateEntry &rule : menu->narrowRules) {
-        if (holds(*menu, rule.conditions) && allRights(rule.rights))
-            continue;
-        for (const QString &name : rule.commands)
-            setEnabled(name, false);
-    }
+    kzApplyMenuStateRules(menu->narrowRules, hooks, true);
 }
 
 void TCustomerTabMenus::Popup(TCustomerTabSheetType type, const QPoint &globalPos)
@@ -763,15 +673,9 @@ void TCustomerTabMenus::ApplyRight()
     }
 
     // Print and export of every tab grid.
-    const bool print = right(KzRightNeed{QStringLiteral("rcPrint"), rtSystem, roReadOnly});
-    const bool dataOut = right(KzRightNeed{QStringLiteral("rcDataOut"), rtSystem, roReadOnly});
-    for (const KzTabMenuSpec &menu : kzCustomerTabMenuSpecs())
-        for (const KzTabMenuCommand &c : menu.commands) {
-            if (c.run == Run::Print)
-                setEnabled(c.name, print);
-            else if (c.run == Run::Export)
-                setEnabled(c.name, dataOut);
-        }
+    for (KzGridCommands *commands : m_gridCommands)
+        commands->applyRights(
+            [this](const QString &rightClass) { return right(KzRightNeed{rightClass, rtSystem, roReadOnly}); });
 }
 
 // ---------------------------------------------------------------- own commands
@@ -785,25 +689,6 @@ TKzGrid *TCustomerTabMenus::activeGridOf(const KzTabMenuSpec &menu) const
         if (tab.type == active)
             return m_window.DetailTabs->View(tab.name);
     return nullptr;
-}
-
-void TCustomerTabMenus::runGridCommand(const KzTabMenuSpec &menu, KzTabCommandRun run)
-{
-    TKzGrid *grid = activeGridOf(menu);
-    if (!grid)
-        return; // another tab is active: the menu's grid commands do nothing
-    const GridCommands &commands = installedGridCommands();
-    const std::function<void(TKzGrid *)> *command = nullptr;
-    switch (run) {
-    case Run::Print: command = &commands.Print; break;
-    case Run::Export: command = &commands.Export; break;
-    case Run::Columns: command = &commands.Columns; break;
-    case Run::Expand: command = &commands.Expand; break;
-    case Run::Collapse: command = &commands.Collapse; break;
-    default: break;
-    }
-    if (command && *command)
-        (*command)(grid);
 }
 
 QString TCustomerTabMenus::currentCustomerName() const

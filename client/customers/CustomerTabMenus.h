@@ -10,6 +10,7 @@
 
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerTabSheetType.h"
+#include "client/widgets/KzTabMenus.h"
 
 class KzDataSet;
 class QAction;
@@ -19,77 +20,8 @@ class TCustomerManagerDMForm;
 class TCustomerManagerForm;
 class TKzGrid;
 
-// What a command of a tab menu runs.
-enum class KzTabCommandRun {
-    DataModule, // the data module's action of the same name
-    Twin,       // the data module's action named by `target`
-    Window,     // an operation of the menus themselves (calendar, chats, project window)
-    Print,      // the grid commands, on the grid of the menu's active tab
-    Export,
-    Columns,
-    Expand,
-    Collapse,
-};
-
-// One command of a tab menu.
-struct KzTabMenuCommand
-{
-    QString name;
-    QString captionKey;
-    KzTabCommandRun run = KzTabCommandRun::DataModule;
-    QString target;         // the data module's action a twin runs
-    QString viewCaptionKey; // the caption while the current row is reviewed
-    bool separatorBefore = false;
-};
-
-// What a state rule asks of the menu's dataset and the customer list.
-namespace KzMenuState {
-enum : unsigned {
-    Open = 0x01,         // the menu's dataset is open
-    Rows = 0x02,         // ... and holds a row
-    CustomerRows = 0x04, // the customer list holds a row
-    NotReviewed = 0x08,  // the current row is not reviewed
-    Reviewed = 0x10,     // the current row is reviewed
-    NotInserting = 0x20, // the dataset is not inserting a row
-    RecordedCall = 0x40, // the current activity has a recorded call
-};
-} // namespace KzMenuState
-
-// A right a rule asks for.
-struct KzRightNeed
-{
-    QString rightClass;
-    TRightSetType kind = rtEdit;
-    TUserRightOper oper = roReadOnly;
-};
-
-// Commands that a state rule enables exactly when every condition and every
-// right holds (or, in a narrowing rule, leaves enabled only then).
-struct KzMenuStateEntry
-{
-    QStringList commands;
-    unsigned conditions = 0;
-    QList<KzRightNeed> rights;
-};
-
-// One popup menu of the detail tabs.
-struct KzTabMenuSpec
-{
-    QString name; // object name of the QMenu
-    QList<TCustomerTabSheetType> tabs;
-    KzDataSet TCustomerManagerDMForm::*dataSet = nullptr;
-    QString reviewField; // empty: its rows are never reviewed
-    QList<KzTabMenuCommand> commands;
-    // The state rule: first `setRules`, then the window's rights when
-    // `applyRight`, then `narrowRules`.
-    QList<KzMenuStateEntry> setRules;
-    bool applyRight = false;
-    QList<KzMenuStateEntry> narrowRules;
-    // What a double click on the tab's grid runs when it is enabled (empty:
-    // nothing), and whether the state rule runs first.
-    QString doubleClick;
-    bool doubleClickRunsStateRule = true;
-};
+// One popup menu of the customer window's detail tabs.
+using KzTabMenuSpec = KzTabMenuRow<TCustomerManagerDMForm, TCustomerTabSheetType>;
 
 // The eleven menus, the activity and history tabs sharing one and the three
 // project tabs another.
@@ -117,13 +49,10 @@ class TCustomerTabMenus : public QObject
 {
     Q_OBJECT
 public:
-    // The client services' grid commands; tests replace them.
-    struct GridCommands
-    {
-        std::function<void(TKzGrid *)> Print, Export, Columns, Expand, Collapse;
-    };
-    static void setGridCommands(GridCommands commands);
-    static GridCommands defaultGridCommands();
+    // The client services' grid commands (every window's); tests replace them.
+    using GridCommands = KzGridCommands::Operations;
+    static void setGridCommands(GridCommands commands) { KzGridCommands::setOperations(std::move(commands)); }
+    static GridCommands defaultGridCommands() { return KzGridCommands::defaultOperations(); }
 
     explicit TCustomerTabMenus(TCustomerManagerForm &window);
     ~TCustomerTabMenus() override;
@@ -155,11 +84,11 @@ public:
 private:
     void buildCommands();
     void buildMenus();
-    void runGridCommand(const KzTabMenuSpec &menu, KzTabCommandRun run);
+    // The grid commands of a menu, on the grid of its active tab.
+    void buildGridCommands(const KzTabMenuSpec &menu);
     TKzGrid *activeGridOf(const KzTabMenuSpec &menu) const;
     bool holds(const KzTabMenuSpec &menu, unsigned conditions) const;
     bool right(const KzRightNeed &need);
-    bool allRights(const QList<KzRightNeed> &needs);
     void setCaptions(const KzTabMenuSpec &menu, TCustomerTabSheetType type);
     void setEnabled(const QString &name, bool enabled);
     void showRightErrors();
@@ -170,6 +99,7 @@ private:
 
     TCustomerManagerForm &m_window;
     QList<QAction *> m_commands;
+    QList<KzGridCommands *> m_gridCommands;
     QList<QMenu *> m_menus; // in the order of the specs
     QStringList m_rightErrors;
     int m_depth = 0;

@@ -15,6 +15,7 @@
 #include "client/customers/SetCustomerGroup.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
@@ -128,16 +129,10 @@ void TShareCustomerForm::Prepare(int AShareType, const QStringList &AList)
 
 void TShareCustomerForm::ShowFor(TShareType kind, const QStringList &ids, QWidget *AOwner, const QString &ownerId)
 {
-    TShareCustomerForm *form = CreateForm<TShareCustomerForm>(AOwner);
-    form->setOwner(ownerId);
-    try {
-        form->Prepare(kind, ids);
-    } catch (...) {
-        delete form;
-        throw;
-    }
-    form->exec();
-    delete form;
+    kzRunPreparedDialog<TShareCustomerForm>(AOwner, [&](TShareCustomerForm &form) {
+        form.setOwner(ownerId);
+        form.Prepare(kind, ids);
+    });
 }
 
 void TShareCustomerForm::CreateByCust_ID(const QStringList &Cust_List, QWidget *AOwner, const QString &ownerId)
@@ -244,38 +239,29 @@ void kzConnectCustomerShareCommands(TCustomerManagerDMForm &dm, QObject *context
         return std::make_unique<TCustomerGroupTreeHost>(*module, rebuildTree);
     });
 
-    if (QAction *share = dm.Action(QStringLiteral("ShareCustomer")))
-        kzConnectCommand(share, &QAction::triggered, context, [module, afterShare] {
-            if (!module)
-                return;
-            KzDataSet &customers = module->CustomerDataSet;
-            if (!customers.Active() || customers.IsEmpty())
-                return;
-            // Only one's own customers, and only with the right to share.
-            if (!DM_ClientForm->CheckRight(QStringLiteral("rcShareCustomers"), rtSystem, roInsert)
-                || customers.FieldByName(QStringLiteral("User_ID")).AsString() != DM_ClientForm->User_ID())
-                throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
-            TShareCustomerForm::CreateByCust_ID({customers.FieldByName(QStringLiteral("Cust_ID")).AsString()}, nullptr,
-                                                customers.FieldByName(QStringLiteral("User_ID")).AsString());
-            if (afterShare)
-                afterShare();
-        });
+    dm.Commands().join(QStringLiteral("ShareCustomer"), context, [module, afterShare] {
+        if (!module)
+            return;
+        KzDataSet &customers = module->CustomerDataSet;
+        if (!customers.Active() || customers.IsEmpty())
+            return;
+        // Only one's own customers, and only with the right to share.
+        if (!DM_ClientForm->CheckRight(QStringLiteral("rcShareCustomers"), rtSystem, roInsert)
+            || customers.FieldByName(QStringLiteral("User_ID")).AsString() != DM_ClientForm->User_ID())
+            throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
+        TShareCustomerForm::CreateByCust_ID({customers.FieldByName(QStringLiteral("Cust_ID")).AsString()}, nullptr,
+                                            customers.FieldByName(QStringLiteral("User_ID")).AsString());
+        if (afterShare)
+            afterShare();
+    });
 
-    if (QAction *groups = dm.Action(QStringLiteral("SetCustomerGroup")))
-        kzConnectCommand(groups, &QAction::triggered, context, [module, rebuildTree] {
-            if (!module)
-                return;
-            if (!DM_ClientForm->IsSystemAccount())
-                throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
-            TCustomerGroupTreeHost host(*module, rebuildTree);
-            TSetCustomerGroupForm *form = CreateForm<TSetCustomerGroupForm>(nullptr);
-            try {
-                form->Init(GTCustomer, host);
-            } catch (...) {
-                delete form;
-                throw;
-            }
-            form->exec();
-            delete form;
-        });
+    dm.Commands().join(QStringLiteral("SetCustomerGroup"), context, [module, rebuildTree] {
+        if (!module)
+            return;
+        if (!DM_ClientForm->IsSystemAccount())
+            throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
+        TCustomerGroupTreeHost host(*module, rebuildTree);
+        kzRunPreparedDialog<TSetCustomerGroupForm>(nullptr,
+                                                   [&](TSetCustomerGroupForm &form) { form.Init(GTCustomer, host); });
+    });
 }

@@ -39,16 +39,21 @@ void setCommandShown(TagFlagFn fn);
 bool CommandShown(int tag);
 // ---- end of whether a command's item is there to click
 
-// The command of the search centre.
+// ---- the main window's commands other modules click, by tag
+// Each tag is named here once; the main window's command table gives the
+// window it opens (a test holds the two together).
+// The search centre.
 inline constexpr int SearchCenterCommand = 1;
-
-// The command of the customer window.
+// The customer window.
 inline constexpr int CustomerWindowCommand = 29;
-
-// ---- customer window tab menus
-// The commands of the three project windows: this plus the manager type
-// (opportunities, projects, after-sale).
+// The three project windows: this plus the manager type (opportunities,
+// projects, after-sale).
 inline constexpr int ProjectWindowCommand = 30;
-// ---- end of customer window tab menus
+// The sale orders, contracts, quotes and sale returns windows.
+inline constexpr int SalesWindowCommand = 36;
+inline constexpr int ContractWindowCommand = 38;
+inline constexpr int QuoteWindowCommand = 51;
+inline constexpr int SalebackWindowCommand = 57;
+// ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -10,9 +10,6 @@ QString line(const QString &name, const QStringList &args)
     return args.isEmpty() ? name : name + QLatin1Char(' ') + args.join(QLatin1Char(' '));
 }
 
-// The main window's command of the returns window.
-constexpr int SalebackWindowCommand = 57;
-
 } // namespace
 
 void KzSalesServicesStandIn::showDialog(const QString &className, KzDataSet *DataSet)
@@ -78,8 +75,8 @@ void KzSalesServicesStandIn::GetSalebackDataBySerialNO(const QString &SerialNO)
 {
     calls.append(line(QStringLiteral("GetSalebackDataBySerialNO"), {SerialNO}));
     // The returns window opens as its placeholder, when the user has it.
-    if (KzMainWindowServices::CommandShown(SalebackWindowCommand))
-        KzMainWindowServices::ClickCommand(SalebackWindowCommand);
+    if (KzMainWindowServices::CommandShown(KzMainWindowServices::SalebackWindowCommand))
+        KzMainWindowServices::ClickCommand(KzMainWindowServices::SalebackWindowCommand);
 }
 
 void KzSalesServicesStandIn::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname)
@@ -120,4 +117,3 @@ bool KzSalesServicesStandIn::DeleteConsignment_1(const QString &Consignment_ID)
     calls.append(line(QStringLiteral("DeleteConsignment_1"), {Consignment_ID}));
     return false;
 }
-
