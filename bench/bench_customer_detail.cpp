@@ -8,7 +8,6 @@
 //
 // Run: scripts/with-postgres.sh build/bench/bench_customer_detail
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -18,15 +17,14 @@
 #include <map>
 #include <memory>
 
+#include "bench/bench_filled_database.h"
 #include "bench/bench_ratio_reporter.h"
 #include "client/core/KzDataSource.h"
 #include "bench/bench_list_model.h"
 #include "common/dataset/KzDataSet.h"
-#include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/sql/KzCatalogue.h"
 #include "common/sql/KzWhereBuilder.h"
-#include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
 
@@ -61,15 +59,10 @@ QList<Request> requests()
 QStringList fillStatements(TKzDBType type)
 {
     const bool lite = type == TKzDBType::Jet;
-    // "select COLUMNS" over i = 1..count, rows kept by `where`.
-    const auto series = [lite](int count, const QString &columns, const QString &where = QStringLiteral("1=1")) {
-        return lite ? QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                                     " select %2 from n where %3")
-                          .arg(count)
-                          .arg(columns, where)
-                    : QStringLiteral("select %2 from generate_series(1, %1) as n(i) where %3").arg(count).arg(columns, where);
+    const auto series = [type](int count, const QString &columns, const QString &where = QStringLiteral("1=1")) {
+        return kzbench::series(type, count, columns, where);
     };
-    const QString id = lite ? QStringLiteral("printf('A-%08d', i)") : QStringLiteral("'A-' || lpad(i::text, 8, '0')");
+    const QString id = kzbench::key(type, "A", QStringLiteral("i"));
     const QString start = lite ? QStringLiteral("datetime('2024-01-01', '+' || i || ' minutes')")
                                : QStringLiteral("timestamp '2024-01-01' + i * interval '1 minute'");
     const int n = kActivities;
@@ -92,54 +85,38 @@ QStringList fillStatements(TKzDBType type)
     };
 }
 
+kzbench::FilledDatabases *g_databases = nullptr;
+
+// A filled database with the tab's three requests built for its dialect.
 struct Database
 {
-    TKzDBType type;
-    QString connStr;
-    QString pgName;
-    std::unique_ptr<TKzRemoteObject> engine;
+    kzbench::FilledDatabase *filled = nullptr;
     QList<KzBuiltSql> built;
+    TKzRemoteObject *engine() const { return filled->engine.get(); }
+    const QString &connStr() const { return filled->connStr; }
 };
-
-std::map<TKzDBType, std::unique_ptr<Database>> g_databases;
-QTemporaryDir *g_dir = nullptr;
+std::map<TKzDBType, Database> g_built;
 
 Database *database(TKzDBType type)
 {
-    auto &slot = g_databases[type];
-    if (slot)
-        return slot.get();
-    auto db = std::make_unique<Database>();
-    db->type = type;
+    Database &db = g_built[type];
+    if (db.filled)
+        return &db;
     try {
-        if (type == TKzDBType::Jet) {
-            db->connStr = g_dir->filePath(QStringLiteral("KzData.kz"));
-            kzCreateDatabase(type, db->connStr, QString());
-        } else {
-            if (!TestPgServer::available())
-                return nullptr;
-            const TestPgServer server = TestPgServer::fromEnvironment();
-            db->pgName = server.createDatabase(QStringLiteral("kz_bench_detail"));
-            db->connStr = server.connectionString(db->pgName);
-            kzCreateDatabase(type, db->connStr, QStringLiteral("Kz-bench-Passw0rd"));
-        }
-        db->engine = std::make_unique<TKzRemoteObject>();
-        db->engine->setDataBaseType(type);
-        db->engine->ConnectDB(db->connStr);
-        for (const QString &sql : fillStatements(type))
-            db->engine->ExecSQL(sql + QStringLiteral("\ngo"));
+        db.filled = g_databases->get(type);
+        if (!db.filled)
+            return nullptr;
         for (const Request &r : requests()) {
             const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(r.query);
             if (!entry)
                 fail(r.query + QStringLiteral(" is not catalogued"));
-            db->built << BuildSQL(type == TKzDBType::Jet ? KzDialect::SQLite : KzDialect::PostgreSQL, *entry,
-                                  r.params, r.values, QString(), QVariant());
+            db.built << BuildSQL(type == TKzDBType::Jet ? KzDialect::SQLite : KzDialect::PostgreSQL, *entry,
+                                 r.params, r.values, QString(), QVariant());
         }
     } catch (const KzError &e) {
         fail(e.message());
     }
-    slot = std::move(db);
-    return slot.get();
+    return &db;
 }
 
 // Ours: the three fetches into the datasets of the tab, the contract
@@ -162,15 +139,15 @@ void BM_ActivityTab(benchmark::State &state, TKzDBType type)
             source.setDataSet(nullptr);
             // As the data module: the contract activities appended to the
             // customer's own in one packet, one load.
-            KzDataPacket own = db->engine->GetData(rs[0].query, rs[0].params, rs[0].values, QString(), QVariant());
+            KzDataPacket own = db->engine()->GetData(rs[0].query, rs[0].params, rs[0].values, QString(), QVariant());
             const KzDataPacket contract =
-                db->engine->GetData(rs[1].query, rs[1].params, rs[1].values, QString(), QVariant());
+                db->engine()->GetData(rs[1].query, rs[1].params, rs[1].values, QString(), QVariant());
             if (own.fields.size() != contract.fields.size())
                 fail(QStringLiteral("the two activity queries differ in their columns"));
             for (qsizetype r = 0; r < contract.rows.size(); ++r)
                 own.rows.appendFrom(contract.rows, r);
             activities.setData(own);
-            links.setData(db->engine->GetData(rs[2].query, rs[2].params, rs[2].values, QString(), QVariant()));
+            links.setData(db->engine()->GetData(rs[2].query, rs[2].params, rs[2].values, QString(), QVariant()));
             activities.First();
             source.setDataSet(&activities);
             kzbench::showEveryField(model, activities);
@@ -187,7 +164,7 @@ void BM_Sqlite3SameSql(benchmark::State &state)
 {
     Database *db = database(TKzDBType::Jet);
     sqlite3 *handle = nullptr;
-    sqlite3_open_v2(db->connStr.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(db->connStr().toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
         qint64 cells = 0;
         for (const KzBuiltSql &sql : db->built) {
@@ -226,7 +203,7 @@ void BM_LibpqSameSql(benchmark::State &state)
         state.SkipWithError("no PostgreSQL test cluster");
         return;
     }
-    PGconn *conn = PQconnectdb(db->connStr.toUtf8().constData());
+    PGconn *conn = PQconnectdb(db->connStr().toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK)
         fail(QString::fromUtf8(PQerrorMessage(conn)));
     for (auto _ : state) {
@@ -265,8 +242,8 @@ int main(int argc, char **argv)
 {
     kzTuneHeap(); // as KzClient does
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
+    kzbench::FilledDatabases databases(QStringLiteral("kz_bench_detail"), fillStatements);
+    g_databases = &databases;
     benchmark::Initialize(&argc, argv);
     KzRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -276,11 +253,6 @@ int main(int argc, char **argv)
     };
     ratio("BM_ActivityTab/SQLite", "BM_Sqlite3SameSql", "SQLite (sqlite3 C API)");
     ratio("BM_ActivityTab/PostgreSQL", "BM_LibpqSameSql", "PostgreSQL (libpq)");
-    for (auto &[type, db] : g_databases) {
-        db->engine.reset();
-        if (db && !db->pgName.isEmpty())
-            TestPgServer::fromEnvironment().dropDatabase(db->pgName);
-    }
     benchmark::Shutdown();
     return 0;
 }

@@ -9,22 +9,19 @@
 //
 // Run: scripts/with-postgres.sh build/bench/bench_customer_template_list
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 #include "CustomerJoinedTemplateList.h"
+#include "bench/bench_filled_database.h"
 #include "bench/bench_ratio_reporter.h"
 #include "client/core/KzWhereParams.h"
 #include "client/customers/CustomerLists.h"
-#include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/sql/KzWhereBuilder.h"
-#include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
 #include "common/types/KzVariant.h"
@@ -54,21 +51,12 @@ const Conditions kConditions[] = {
 
 QStringList fillStatements(TKzDBType type)
 {
-    const bool lite = type == TKzDBType::Jet;
-    // "select COLUMNS" over i = 1..count (j = i's customer when `per` rows each).
-    const auto series = [lite](int count, int per, const QString &columns) {
+    // "select COLUMNS" over i = 1..count (J = i's customer when `per` rows each).
+    const auto series = [type](int count, int per, const QString &columns) {
         const QString j = QStringLiteral("((i - 1) / %1 + 1)").arg(per);
-        const QString cols = QString(columns).replace(QStringLiteral("J"), j);
-        return lite ? QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                                     " select %2 from n")
-                          .arg(count)
-                          .arg(cols)
-                    : QStringLiteral("select %2 from generate_series(1, %1) as n(i)").arg(count).arg(cols);
+        return kzbench::series(type, count, QString(columns).replace(QStringLiteral("J"), j));
     };
-    const auto key = [lite](const char *prefix, const QString &number) {
-        return lite ? QStringLiteral("printf('%1-%08d', %2)").arg(QLatin1String(prefix), number)
-                    : QStringLiteral("'%1-' || lpad((%2)::text, 8, '0')").arg(QLatin1String(prefix), number);
-    };
+    const auto key = [type](const char *prefix, const QString &number) { return kzbench::key(type, prefix, number); };
     const int n = kCustomers;
     return {
         QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('D-BENCH', 'Department', '销售部')"),
@@ -98,48 +86,16 @@ QStringList fillStatements(TKzDBType type)
     };
 }
 
-struct Database
-{
-    TKzDBType type;
-    QString connStr;
-    QString pgName;
-    std::unique_ptr<TKzRemoteObject> engine;
-};
+kzbench::FilledDatabases *g_databases = nullptr;
 
-std::map<TKzDBType, std::unique_ptr<Database>> g_databases;
-QTemporaryDir *g_dir = nullptr;
-
-Database *database(TKzDBType type)
+TKzRemoteObject *database(TKzDBType type)
 {
-    auto &slot = g_databases[type];
-    if (slot)
-        return slot.get();
-    auto db = std::make_unique<Database>();
-    db->type = type;
     try {
-        if (type == TKzDBType::Jet) {
-            db->connStr = g_dir->filePath(QStringLiteral("KzData.kz"));
-            kzCreateDatabase(type, db->connStr, QString());
-        } else {
-            if (!TestPgServer::available())
-                return nullptr;
-            const TestPgServer server = TestPgServer::fromEnvironment();
-            db->pgName = server.createDatabase(QStringLiteral("kz_bench_template_list"));
-            db->connStr = server.connectionString(db->pgName);
-            kzCreateDatabase(type, db->connStr, QStringLiteral("Kz-bench-Passw0rd"));
-        }
-        db->engine = std::make_unique<TKzRemoteObject>();
-        db->engine->setDataBaseType(type);
-        db->engine->ConnectDB(db->connStr);
-        for (const QString &sql : fillStatements(type))
-            db->engine->ExecSQL(sql + QStringLiteral("\ngo"));
-        if (type == TKzDBType::ADO)
-            db->engine->ExecSQL(QStringLiteral("analyze\ngo"));
+        kzbench::FilledDatabase *db = g_databases->get(type);
+        return db ? db->engine.get() : nullptr;
     } catch (const KzError &e) {
         fail(e.message());
     }
-    slot = std::move(db);
-    return slot.get();
 }
 
 void expectRows(const KzDataPacket &packet, int conditions)
@@ -151,7 +107,7 @@ void expectRows(const KzDataPacket &packet, int conditions)
 // The catalogued list, as the customer module asks for it.
 void BM_ExistsList(benchmark::State &state, TKzDBType type)
 {
-    Database *db = database(type);
+    TKzRemoteObject *db = database(type);
     if (!db) {
         state.SkipWithError("no PostgreSQL test cluster");
         return;
@@ -161,7 +117,7 @@ void BM_ExistsList(benchmark::State &state, TKzDBType type)
         kzCustomerListRequest(KzCustomerListKind::SearchTemplate, c.names, c.values, kScope);
     for (auto _ : state) {
         try {
-            expectRows(db->engine->GetData(request.QueryName, request.Params, request.ParamValues,
+            expectRows(db->GetData(request.QueryName, request.Params, request.ParamValues,
                                            request.CustomParams, QVariant(request.CustomParamValues)),
                        int(state.range(0)));
         } catch (const KzError &e) {
@@ -173,7 +129,7 @@ void BM_ExistsList(benchmark::State &state, TKzDBType type)
 // The text that joined every child table at once, same conditions.
 void BM_JoinedList(benchmark::State &state, TKzDBType type)
 {
-    Database *db = database(type);
+    TKzRemoteObject *db = database(type);
     if (!db) {
         state.SkipWithError("no PostgreSQL test cluster");
         return;
@@ -186,7 +142,7 @@ void BM_JoinedList(benchmark::State &state, TKzDBType type)
                                                           kzQuotedLiteral(kScope.Right_Module_ID)}));
     for (auto _ : state) {
         try {
-            expectRows(db->engine->GetData(sql.text, sql.binds), int(state.range(0)));
+            expectRows(db->GetData(sql.text, sql.binds), int(state.range(0)));
         } catch (const KzError &e) {
             fail(e.message());
         }
@@ -196,7 +152,7 @@ void BM_JoinedList(benchmark::State &state, TKzDBType type)
 // The standard list of the same customers, for scale.
 void BM_StandardList(benchmark::State &state, TKzDBType type)
 {
-    Database *db = database(type);
+    TKzRemoteObject *db = database(type);
     if (!db) {
         state.SkipWithError("no PostgreSQL test cluster");
         return;
@@ -204,7 +160,7 @@ void BM_StandardList(benchmark::State &state, TKzDBType type)
     const KzCustomerListRequest request = kzCustomerListRequest(KzCustomerListKind::Standard, {}, {}, kScope);
     for (auto _ : state) {
         try {
-            expectRows(db->engine->GetData(request.QueryName, request.Params, request.ParamValues,
+            expectRows(db->GetData(request.QueryName, request.Params, request.ParamValues,
                                            request.CustomParams, QVariant(request.CustomParamValues)),
                        0);
         } catch (const KzError &e) {
@@ -226,8 +182,8 @@ int main(int argc, char **argv)
 {
     kzTuneHeap(); // as KzClient does
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
+    kzbench::FilledDatabases databases(QStringLiteral("kz_bench_template_list"), fillStatements, true);
+    g_databases = &databases;
     benchmark::Initialize(&argc, argv);
     KzRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -242,13 +198,6 @@ int main(int argc, char **argv)
                             reporter.ratio(exists, std::string("BM_StandardList/") + db),
                             reporter.ratio(joined, std::string("BM_StandardList/") + db));
         }
-    }
-    for (auto &[type, db] : g_databases) {
-        if (!db)
-            continue;
-        db->engine.reset();
-        if (!db->pgName.isEmpty())
-            TestPgServer::fromEnvironment().dropDatabase(db->pgName);
     }
     benchmark::Shutdown();
     return 0;

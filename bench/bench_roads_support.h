@@ -13,16 +13,14 @@
 #include "common/schema/KzSchema.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/settings/KzServerConfig.h"
+#include "common/testsupport/ServerProgramSupport.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzVariant.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <libpq-fe.h>
 
@@ -60,13 +58,6 @@ inline int envInt(const char *name, int fallback)
 
 inline QString selfPath() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
 
-inline quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 // The server's default number of connections from one address.
 constexpr int kServerPerAddressCap = 64;
 
@@ -90,9 +81,8 @@ struct AppServer
         const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
         const KzSecretBox box =
             KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
-        port = freePort();
         QList<QPair<QString, QString>> settings{
-            {"Port", QString::number(port)}, {"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"},
+            {"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"},
             {"MaxConnections", QString::number(maxConnections)},
             {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
             {"UserName", pg.user}, {"DBPassword", pg.password}};
@@ -104,16 +94,18 @@ struct AppServer
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program.isEmpty() ? QStringLiteral(KZ_APPSERVER_PATH) : program,
-                      {"--daemon", "--data-dir", data.path()});
-        for (int i = 0; i < 400; ++i) {
-            QTcpSocket probe;
-            probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-            if (probe.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-        fail("bench", QStringLiteral("KzAppServer did not start"));
+        const KzServerStart started = kzStartListeningServer(
+            process,
+            [&](quint16 free) {
+                port = free;
+                KzServerConfig::store(configFile, QStringLiteral("Port"), QString::number(port), &box);
+            },
+            [&] {
+                process.start(program.isEmpty() ? QStringLiteral(KZ_APPSERVER_PATH) : program,
+                              {"--daemon", "--data-dir", data.path()});
+            });
+        if (!started.listening)
+            fail("bench", QStringLiteral("KzAppServer did not start"));
     }
 
     ~AppServer()

@@ -29,17 +29,14 @@
 #include <vector>
 
 #include "ClientTestSupport.h"
-#include "client/core/KzSerialClaim.h"
+#include "NumberedSaves.h"
 #include "client/core/KzTcpRoad.h"
-#include "common/dataset/KzDataSet.h"
-#include "common/protocol/DataBlockInterpreter.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/protocol/SocketDispatcher.h"
 #include "common/schema/KzSchema.h"
 #include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
-#include "common/util/KzUtils.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
 
@@ -91,45 +88,6 @@ private:
     std::unique_ptr<TSocketDispatcher> m_dispatcher;
 };
 
-std::unique_ptr<TSocketConnection> connectTo(quint16 port)
-{
-    auto connection = std::make_unique<TSocketConnection>();
-    connection->setServerGUID(QString::fromLatin1(kzServerClassGuid));
-    connection->setServerName(QString::fromLatin1(kzServerClassName));
-    connection->setHost(QStringLiteral("127.0.0.1"));
-    connection->setPort(port);
-    connection->setConnectTimeoutMs(10000);
-    connection->setCallTimeoutMs(120000);
-    connection->Open();
-    connection->Login(NewGUIDText());
-    return connection;
-}
-
-// One numbered save, as the customer module makes it.
-void saveOne(KzTcpRoad &road)
-{
-    KzDataSet customers;
-    customers.CreateDataSet({{QStringLiteral("Cust_ID"), KzFieldType::String, 36},
-                             {QStringLiteral("Cust_SerialNO"), KzFieldType::String, 50},
-                             {QStringLiteral("Cust_Name"), KzFieldType::String, 200}});
-    road.BeginWork();
-    try {
-        KzSerialClaim claim(KzSerialCalls::of(road), QStringLiteral("CustomerNO"), QStringLiteral("KH"), 8);
-        const QString number = claim.claim(QString());
-        customers.Append();
-        customers.FieldByName(QStringLiteral("Cust_ID")).setValue(NewGUIDText());
-        customers.FieldByName(QStringLiteral("Cust_SerialNO")).setValue(number);
-        customers.FieldByName(QStringLiteral("Cust_Name")).setValue(number);
-        customers.Post();
-        road.UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customers.Delta()}, QString());
-        road.CommitWork();
-    } catch (...) {
-        if (road.inWork())
-            road.RollbackWork();
-        throw;
-    }
-}
-
 // Saves per second of `clients` clients spread over the servers' ports.
 double savesPerSecond(const std::vector<quint16> &ports, int clients, double seconds)
 {
@@ -141,14 +99,14 @@ double savesPerSecond(const std::vector<quint16> &ports, int clients, double sec
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             try {
-                auto connection = connectTo(ports[size_t(c) % ports.size()]);
+                auto connection = kzConnectTestClient(ports[size_t(c) % ports.size()], 120000);
                 KzTcpRoad road(*connection, [] { throw KzError(QStringLiteral("connection lost")); });
                 if (!road.VerifyUser(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)))
                     throw KzError(QStringLiteral("password refused"));
                 while (!go)
                     std::this_thread::yield();
                 while (!stop) {
-                    saveOne(road);
+                    kzSaveNumberedCustomer(road);
                     ++saves;
                 }
             } catch (const KzError &e) {

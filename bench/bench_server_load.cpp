@@ -12,12 +12,10 @@
 #include "common/engine/TKzDataBase.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
-#include "common/settings/KzSecretBox.h"
-#include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
 
-#include "bench/bench_machine.h"
+#include "bench/bench_roads_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,10 +23,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <atomic>
 #include <cstdio>
@@ -36,20 +30,6 @@
 #include <vector>
 
 namespace {
-
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 QString residentMemory(qint64 pid)
 {
@@ -70,9 +50,9 @@ int main(int argc, char **argv)
         std::puts("bench_server_load: no PostgreSQL cluster (run through scripts/with-postgres.sh); skipped");
         return 0;
     }
-    const int clients = envInt("KZ_LOAD_CLIENTS", 64);
-    const int seconds = envInt("KZ_LOAD_SECONDS", 30);
-    const int poolSize = envInt("KZ_LOAD_POOLSIZE", 32);
+    const int clients = kzbench::envInt("KZ_LOAD_CLIENTS", 64);
+    const int seconds = kzbench::envInt("KZ_LOAD_SECONDS", 30);
+    const int poolSize = kzbench::envInt("KZ_LOAD_POOLSIZE", 32);
     const TestPgServer pg = TestPgServer::fromEnvironment();
     const QString dbName = pg.createDatabase(QStringLiteral("kz_load"));
     const char *password = "load-Pass1";
@@ -89,39 +69,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QTemporaryDir data;
-    const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
-    const KzSecretBox box = KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
-    const quint16 port = freePort();
-    QList<QPair<QString, QString>> settings{
-        {"Port", QString::number(port)}, {"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"},
-        {"MaxConnections", QString::number(clients + 16)},
-        {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
-        {"UserName", pg.user}, {"DBPassword", pg.password}};
-    if (clients > 64)
-        settings.append({"MaxConnectionsPerAddress", QString::number(clients + 16)});
-    for (const auto &[name, value] : settings)
-        KzServerConfig::store(configFile, name, value, &box);
-
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QTemporaryDir runtime;
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(KZ_APPSERVER_PATH), {"--daemon", "--data-dir", data.path()});
-    bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-        up = probe.waitForConnected(100);
-        if (!up)
-            QThread::msleep(50);
-    }
-    if (!up) {
-        std::fputs("KzAppServer did not start\n", stderr);
-        return 1;
-    }
+    auto server = std::make_unique<kzbench::AppServer>();
+    server->start(pg, dbName, clients + 16, QString(), poolSize);
+    const quint16 port = server->port;
 
     std::atomic<bool> stop{false};
     std::atomic<qint64> calls{0};
@@ -156,16 +106,15 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    const double cpuBefore = kzProcessCpuSeconds(pid_t(server.processId()));
+    const double cpuBefore = kzProcessCpuSeconds(pid_t(server->process.processId()));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double cpu = kzProcessCpuSeconds(pid_t(server.processId())) - cpuBefore;
+    const double cpu = kzProcessCpuSeconds(pid_t(server->process.processId())) - cpuBefore;
     stop = true;
     for (auto &t : threads)
         t.join();
     const double elapsed = double(timer.elapsed()) / 1000.0;
-    const QString rss = residentMemory(server.processId());
-    server.terminate();
-    server.waitForFinished(20000);
+    const QString rss = residentMemory(server->process.processId());
+    server.reset();
 
     // The plain tool on the same database, same client count and duration.
     QString pgbenchTps = QStringLiteral("not run");

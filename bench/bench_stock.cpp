@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "bench/bench_machine.h"
-#include "client/core/tests/StockTestSupport.h"
+#include "StockTestSupport.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzUtils.h"

@@ -1,3 +1,53 @@
+# Precompiled headers: the Qt and standard headers most units include,
+# compiled once per target instead of once per unit. A target that links Qt
+# Widgets, directly or through the libraries it links, gets the Widgets set,
+# every other one the Core set.
+set(KZ_PCH_CORE
+  <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QObject> <QString> <QStringList> <QVariant>
+  <functional> <memory> <vector>)
+set(KZ_PCH_WIDGETS ${KZ_PCH_CORE}
+  <QAction> <QApplication> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu> <QPushButton> <QVBoxLayout>
+  <QWidget>)
+
+# Sets <out> to TRUE when one of the given libraries is Qt Widgets or links it.
+function(kz_links_widgets out)
+  set(pending ${ARGN})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib STREQUAL "Qt6::Widgets")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(lib IN_LIST seen OR NOT TARGET ${lib})
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# kz_precompile(<target> <libraries it links...>)
+function(kz_precompile target)
+  kz_links_widgets(widgets ${ARGN})
+  if(widgets)
+    target_precompile_headers(${target} PRIVATE ${KZ_PCH_WIDGETS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${KZ_PCH_CORE})
+  endif()
+endfunction()
+
+# kz_test_code(<target>): test programs and their support are built without
+# optimisation, which compiles them about a third faster; what they test is
+# the product code, optimised as it ships.
+function(kz_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # kz_module(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [WIDGET_TESTS])
 #
 # Builds the .cpp files (and Designer .ui forms) of the calling folder into a
@@ -19,6 +69,7 @@ function(kz_module target)
     endif()
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${KZ_DEPS})
+    kz_precompile(${target} ${KZ_DEPS})
   else()
     add_library(${target} INTERFACE ${headers})
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -34,6 +85,8 @@ function(kz_module target)
       target_compile_definitions(${target}_tests PRIVATE
         KZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         KZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+      kz_precompile(${target}_tests ${target} ${KZ_TEST_DEPS})
+      kz_test_code(${target}_tests)
       gtest_discover_tests(${target}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)

@@ -3,12 +3,40 @@
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 
 quint16 kzFreeLoopbackPort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+quint16 kzFreeLoopbackUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+QProcessEnvironment kzServerProgramEnvironment(const QString &runtimeDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    for (const char *name : {"KZ_DATA_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+QString kzWaitForErrorOutput(QProcess &server, const QString &text, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QString out;
+    while (!out.contains(text) && !deadline.hasExpired() && server.state() == QProcess::Running) {
+        server.waitForReadyRead(200);
+        out += QString::fromUtf8(server.readAllStandardError());
+    }
+    return out;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
@@ -8,6 +9,17 @@
 // A loopback TCP port nobody listens on at the moment of the call. Another
 // process may take it before the caller does: kzStartListeningServer retries.
 quint16 kzFreeLoopbackPort();
+// The same for a loopback UDP port.
+quint16 kzFreeLoopbackUdpPort();
+
+// The environment of a server program started by a test: the caller's, with
+// the single-instance lock in `runtimeDir` and neither a display nor a data
+// folder passed on.
+QProcessEnvironment kzServerProgramEnvironment(const QString &runtimeDir);
+
+// Waits until `server` has written `text` to its standard error, has ended,
+// or `timeoutMs` has passed; returns what it wrote there meanwhile.
+QString kzWaitForErrorOutput(QProcess &server, const QString &text, int timeoutMs = 20000);
 
 // What a started server program showed until it listened or gave up.
 struct KzServerStart

@@ -5,6 +5,7 @@
 #include "server/KzServerRuntime.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
+#include "server/tests/LoopbackServer.h"
 #include "server/tests/PrivatePgCluster.h"
 #include "server/tests/ServerTestDb.h"
 
@@ -24,19 +25,7 @@ const QString kRows = QStringLiteral("select count(*) from Lookup where FieldNam
 
 QVariant lookupInsert(const QString &value)
 {
-    KzDeltaPacket delta;
-    for (const char *name : {"Lookup_ID", "FieldName", "FieldValue"}) {
-        KzFieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = KzFieldType::String;
-        f.size = 100;
-        delta.fields.append(f);
-    }
-    KzDeltaRow row;
-    row.status = KzUpdateStatus::Inserted;
-    row.values = {newId(), QStringLiteral("ServerTest"), value};
-    delta.rows.append(row);
-    return QVariantList{QVariant(kzEncodeDelta(delta))};
+    return kzLookupInsertDelta(newId(), QStringLiteral("ServerTest"), value);
 }
 
 int lookupRows(IKzServer &server)
@@ -118,11 +107,7 @@ TEST(ConnectionHealing, ClusterRestartWithSeveralClientsOverTcp)
     PrivatePgCluster cluster;
     ServerTestDb db(3, cluster.server());
     db.addQuery("ServerTest_Lookup", "select Lookup_ID from Lookup where FieldName = 'ServerTest'");
-    KzServerRuntime::Options options;
-    options.poolTimeoutMs = 5000;
-    options.portOverride = 0;
-    options.bindAddress = QStringLiteral("127.0.0.1");
-    KzServerRuntime runtime(db.config(), db.dataFolder(), options);
+    KzServerRuntime runtime(db.config(), db.dataFolder(), kzLoopbackRuntimeOptions(5000));
     runtime.start();
 
     std::vector<std::unique_ptr<TSocketConnection>> clients;

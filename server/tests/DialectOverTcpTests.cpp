@@ -4,6 +4,7 @@
 #include "common/protocol/SocketConnection.h"
 #include "common/types/KzError.h"
 #include "server/KzServerRuntime.h"
+#include "server/tests/LoopbackServer.h"
 #include "server/tests/ServerTestDb.h"
 
 #include <QFile>
@@ -24,10 +25,7 @@ TEST_P(DialectOverTcp, SameRequestSameAnswer)
     db.addQuery(dialectcases::kQueryName, dialectcases::kQueryText);
     for (const QString &sql : dialectcases::fixtureSql())
         db.exec(sql);
-    KzServerRuntime::Options options;
-    options.portOverride = 0;
-    options.bindAddress = QStringLiteral("127.0.0.1");
-    KzServerRuntime runtime(db.config(), db.dataFolder(), options);
+    KzServerRuntime runtime(db.config(), db.dataFolder(), kzLoopbackRuntimeOptions());
     runtime.start();
     ASSERT_NE(runtime.listeningPort(), 0);
 

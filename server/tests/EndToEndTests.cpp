@@ -7,6 +7,7 @@
 #include "server/KzServerRuntime.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TSocketForm.h"
+#include "server/tests/LoopbackServer.h"
 #include "server/tests/ServerTestDb.h"
 
 #include <QCoreApplication>
@@ -23,19 +24,7 @@ namespace {
 
 QVariant lookupInsert(const QString &id)
 {
-    KzDeltaPacket delta;
-    for (const char *name : {"Lookup_ID", "FieldName", "FieldValue"}) {
-        KzFieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = KzFieldType::String;
-        f.size = 100;
-        delta.fields.append(f);
-    }
-    KzDeltaRow row;
-    row.status = KzUpdateStatus::Inserted;
-    row.values = {id, QStringLiteral("ServerTest"), QStringLiteral("e2e")};
-    delta.rows.append(row);
-    return QVariantList{QVariant(kzEncodeDelta(delta))};
+    return kzLookupInsertDelta(id, QStringLiteral("ServerTest"), QStringLiteral("e2e"));
 }
 
 std::unique_ptr<TSocketConnection> connectTo(quint16 port)
@@ -70,11 +59,7 @@ struct RunningServer
     RunningServer(TKzDBType type, int poolSize, int poolTimeoutMs) : db(type, poolSize)
     {
         db.addQuery("ServerTest_Lookup", "select Lookup_ID, FieldValue from Lookup where FieldName = 'ServerTest'");
-        KzServerRuntime::Options options;
-        options.poolTimeoutMs = poolTimeoutMs;
-        options.portOverride = 0;
-        options.bindAddress = QStringLiteral("127.0.0.1");
-        runtime = std::make_unique<KzServerRuntime>(db.config(), db.dataFolder(), options);
+        runtime = std::make_unique<KzServerRuntime>(db.config(), db.dataFolder(), kzLoopbackRuntimeOptions(poolTimeoutMs));
         runtime->start();
     }
     quint16 port() const { return runtime->listeningPort(); }

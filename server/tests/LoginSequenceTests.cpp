@@ -6,6 +6,7 @@
 #include "server/KzServerRuntime.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
+#include "server/tests/LoopbackServer.h"
 #include "server/tests/ServerTestDb.h"
 
 #include <gtest/gtest.h>
@@ -83,11 +84,7 @@ TEST_P(LoginSequence, ReadsBeforeTheProofWritesAfterIt)
         session->SetIPAddress(QStringLiteral("127.0.0.1"));
         server = session.get();
     } else {
-        KzServerRuntime::Options options;
-        options.poolTimeoutMs = 2000;
-        options.portOverride = 0;
-        options.bindAddress = QStringLiteral("127.0.0.1");
-        runtime = std::make_unique<KzServerRuntime>(db.config(), db.dataFolder(), options);
+        runtime = std::make_unique<KzServerRuntime>(db.config(), db.dataFolder(), kzLoopbackRuntimeOptions(2000));
         runtime->start();
         connection = std::make_unique<TSocketConnection>();
         connection->setAddress(QStringLiteral("127.0.0.1"));

@@ -1,11 +1,12 @@
 #include "server/tests/PrivatePgCluster.h"
 
+#include "common/testsupport/ServerProgramSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
 
 #include <pwd.h>
 #include <stdexcept>
@@ -43,14 +44,6 @@ void run(const QString &program, const QStringList &arguments)
                                      .toStdString());
 }
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("no free port");
-    return probe.serverPort();
-}
-
 } // namespace
 
 PrivatePgCluster::PrivatePgCluster()
@@ -84,7 +77,7 @@ PrivatePgCluster::PrivatePgCluster()
          QStringLiteral("-A"), QStringLiteral("scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
          QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")});
     for (int attempt = 0;; ++attempt) {
-        m_server.port = freePort();
+        m_server.port = kzFreeLoopbackPort();
         try {
             pgCtl({QStringLiteral("-o"),
                    QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "

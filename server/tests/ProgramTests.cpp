@@ -16,7 +16,6 @@
 #include <QTcpServer>
 #include <QElapsedTimer>
 #include <QTcpSocket>
-#include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -48,13 +47,7 @@ struct Program
 
     QProcessEnvironment env() const
     {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("XDG_RUNTIME_DIR", runtime.path());
-        e.remove("KZ_DATA_DIR");
-        e.remove("DISPLAY");
-        e.remove("WAYLAND_DISPLAY");
-        e.remove("QT_QPA_PLATFORM");
-        return e;
+        return kzServerProgramEnvironment(runtime.path());
     }
 
     std::unique_ptr<QProcess> start(const QStringList &args, const QByteArray &stdinText = QByteArray(),
@@ -186,10 +179,8 @@ TEST(Program, OtherProtocolsTakeTheUdpRoad)
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
     const quint16 port = kzFreeLoopbackPort();
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 udpPort = probe.localPort();
-    probe.close();
+    const quint16 udpPort = kzFreeLoopbackUdpPort();
+    ASSERT_NE(udpPort, 0);
     writeConfig(program, {{"Port", QString::number(port)},
                           {"PoolSize", "2"},
                           {"Protocol", "tcp"},
@@ -197,13 +188,7 @@ TEST(Program, OtherProtocolsTakeTheUdpRoad)
                           {"UDPBroadcast", "off"}});
     auto server = program.start({"--daemon"});
     const QString listening = QStringLiteral("KzAppServer listens on UDP port %1").arg(udpPort);
-    QString out;
-    QElapsedTimer wait;
-    wait.start();
-    while (!out.contains(listening) && wait.elapsed() < 20000 && server->state() == QProcess::Running) {
-        server->waitForReadyRead(200);
-        out += QString::fromUtf8(server->readAllStandardError());
-    }
+    const QString out = kzWaitForErrorOutput(*server, listening);
     EXPECT_TRUE(out.contains(listening)) << out.toStdString();
     EXPECT_EQ(server->state(), QProcess::Running);
     QTcpSocket s;

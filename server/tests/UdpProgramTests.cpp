@@ -1,5 +1,8 @@
 // KzAppServer on the UDP road, as systemd runs and stops it.
+#include "LoopbackServer.h"
 #include "ServerTestDb.h"
+
+#include "common/testsupport/ServerProgramSupport.h"
 
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
@@ -102,26 +105,7 @@ TDBService procedure(const QString &name)
 
 QVariant lookupInsert(const QString &fieldName)
 {
-    KzDeltaPacket delta;
-    for (const char *name : {"Lookup_ID", "FieldName", "FieldValue"}) {
-        KzFieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = KzFieldType::String;
-        f.size = 100;
-        delta.fields.append(f);
-    }
-    KzDeltaRow row;
-    row.status = KzUpdateStatus::Inserted;
-    row.values = {newId(), fieldName, QStringLiteral("a")};
-    delta.rows.append(row);
-    return QVariantList{QVariant(kzEncodeDelta(delta))};
-}
-
-quint16 freeUdpPort()
-{
-    auto s = kzNewPlainDatagramSocket();
-    s->bind(QHostAddress::LocalHost, 0);
-    return s->localPort();
+    return kzLookupInsertDelta(newId(), fieldName, QStringLiteral("a"));
 }
 
 } // namespace
@@ -131,7 +115,7 @@ quint16 freeUdpPort()
 TEST(UdpProgram, SigtermWithAClientGoneMidAnswerStopsAtOnce)
 {
     ServerTestDb db(TKzDBType::Jet);
-    const quint16 udpPort = freeUdpPort();
+    const quint16 udpPort = kzFreeLoopbackUdpPort();
     const QString settings = QDir(db.dataFolder()).filePath(QStringLiteral("ServerConfig.kz"));
     const QList<std::pair<QString, QString>> values{{"PoolSize", "2"},
                                                     {"Protocol", "UDP"},
@@ -140,20 +124,12 @@ TEST(UdpProgram, SigtermWithAClientGoneMidAnswerStopsAtOnce)
     for (const auto &[name, value] : values)
         KzServerConfig::store(settings, name, value, nullptr);
     QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    for (const char *name : {"KZ_DATA_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
     QProcess server;
-    server.setProcessEnvironment(env);
+    server.setProcessEnvironment(kzServerProgramEnvironment(runtime.path()));
     server.start(QStringLiteral(KZ_APPSERVER_PATH), {QStringLiteral("--data-dir"), db.dataFolder(), QStringLiteral("--daemon")});
     ASSERT_TRUE(server.waitForStarted());
     const QString listening = QStringLiteral("listens on UDP port %1").arg(udpPort);
-    QString out;
-    while (!out.contains(listening) && server.state() == QProcess::Running) {
-        server.waitForReadyRead(200);
-        out += QString::fromUtf8(server.readAllStandardError());
-    }
+    const QString out = kzWaitForErrorOutput(server, listening, 60000);
     ASSERT_TRUE(out.contains(listening)) << out.toStdString();
 
     UdpTestClient client;

@@ -302,8 +302,9 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     // At most one message: the reconnect question, once (the clock says
     // 未连接 meanwhile).
     EXPECT_LE(m.captured(1).toInt(), 1) << out.toStdString();
-    if (m.captured(1).toInt() == 1)
+    if (m.captured(1).toInt() == 1) {
         EXPECT_EQ(m.captured(3), QStringLiteral(": 已经与服务器断开连接，是否重新连接？"));
+    }
     // The window answered throughout: no wait longer than the road's bound
     // (the connection's deadline, which UDP notices at its next resend, at
     // most 2 s later), with room for a slow machine.
@@ -313,8 +314,9 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     EXPECT_TRUE(out.contains(QStringLiteral("script: keyword -> 1 rows"))) << out.toStdString();
     // What the user saw speaks the UI's words; the socket's go to the log.
     for (const QString &line : out.split(u'\n'))
-        if (line.startsWith(QLatin1String("script: ")))
+        if (line.startsWith(QLatin1String("script: "))) {
             EXPECT_FALSE(line.contains(QLatin1String("socket"), Qt::CaseInsensitive)) << line.toStdString();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LostServerPrograms, ::testing::Values(false, true),

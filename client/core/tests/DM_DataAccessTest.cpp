@@ -245,8 +245,9 @@ TEST_P(NetworkRoadTest, AReadReconnectsWithoutAskingWhileTheServerAnswers)
     EXPECT_FALSE(readTestRows().fields.isEmpty());
     EXPECT_TRUE(messages.questions.isEmpty());
     EXPECT_TRUE(dm->roadOpen());
-    if (!udp())
+    if (!udp()) {
         EXPECT_NE(dm->FAppServer(), nullptr);
+    }
     KzDataSet ds;
     ds.setData(readTestRows());
     appendRow(ds, QStringLiteral("a"), QStringLiteral("x"));

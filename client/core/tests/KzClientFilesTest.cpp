@@ -111,8 +111,9 @@ TEST(ClientFiles, ServerSettingsBesideTheSingleUserFileAreNamed)
         ASSERT_TRUE(kzPrepareClientDataFolder(dir.path()));
         for (const auto &[name, value] : c.rows)
             kzStoreUserConfig(dir.path(), QString::fromLatin1(name), QString::fromLatin1(value));
-        if (!c.localDatabase)
+        if (!c.localDatabase) {
             ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("KzData.kz"))));
+        }
         EXPECT_EQ(kzIgnoredServerSettings(dir.path()), c.named);
     }
 }

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "ClientTestSupport.h"
-#include "client/core/KzSerialClaim.h"
+#include "NumberedSaves.h"
 #include "client/core/KzTcpRoad.h"
-#include "common/dataset/KzDataSet.h"
-#include "common/protocol/DataBlockInterpreter.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
-#include "common/util/KzUtils.h"
 
 namespace {
 
@@ -27,40 +24,12 @@ constexpr int kSavesEach = 25;
 void saveNumberedCustomers(quint16 port, std::atomic<int> &failures, QStringList &errors, QMutex &errorsLock)
 {
     try {
-        TSocketConnection connection;
-        connection.setServerGUID(QString::fromLatin1(kzServerClassGuid));
-        connection.setServerName(QString::fromLatin1(kzServerClassName));
-        connection.setHost(QStringLiteral("127.0.0.1"));
-        connection.setPort(port);
-        connection.setConnectTimeoutMs(10000);
-        connection.setCallTimeoutMs(60000);
-        connection.Open();
-        connection.Login(NewGUIDText());
-        KzTcpRoad road(connection, [] { throw KzError(QStringLiteral("connection lost")); });
+        const auto connection = kzConnectTestClient(port);
+        KzTcpRoad road(*connection, [] { throw KzError(QStringLiteral("connection lost")); });
         if (!road.VerifyUser(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)))
             throw KzError(QStringLiteral("password refused"));
-        for (int i = 0; i < kSavesEach; ++i) {
-            KzDataSet customers;
-            customers.CreateDataSet({{QStringLiteral("Cust_ID"), KzFieldType::String, 36},
-                                     {QStringLiteral("Cust_SerialNO"), KzFieldType::String, 50},
-                                     {QStringLiteral("Cust_Name"), KzFieldType::String, 200}});
-            road.BeginWork();
-            try {
-                KzSerialClaim claim(KzSerialCalls::of(road), QStringLiteral("CustomerNO"), QStringLiteral("KH"), 8);
-                const QString number = claim.claim(QString());
-                customers.Append();
-                customers.FieldByName(QStringLiteral("Cust_ID")).setValue(NewGUIDText());
-                customers.FieldByName(QStringLiteral("Cust_SerialNO")).setValue(number);
-                customers.FieldByName(QStringLiteral("Cust_Name")).setValue(number);
-                customers.Post();
-                road.UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customers.Delta()}, QString());
-                road.CommitWork();
-            } catch (...) {
-                if (road.inWork())
-                    road.RollbackWork();
-                throw;
-            }
-        }
+        for (int i = 0; i < kSavesEach; ++i)
+            kzSaveNumberedCustomer(road);
     } catch (const KzError &e) {
         ++failures;
         QMutexLocker lock(&errorsLock);

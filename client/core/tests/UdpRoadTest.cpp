@@ -25,6 +25,7 @@
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
 #include "server/TUDPServerConnection.h"
+#include "server/tests/LoopbackServer.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -91,19 +92,7 @@ QString messageOf(const std::function<void()> &call)
 
 QVariant lookupInsert(const QString &id, const QString &fieldName, const QString &value)
 {
-    KzDeltaPacket delta;
-    for (const char *name : {"Lookup_ID", "FieldName", "FieldValue"}) {
-        KzFieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = KzFieldType::String;
-        f.size = 100;
-        delta.fields.append(f);
-    }
-    KzDeltaRow row;
-    row.status = KzUpdateStatus::Inserted;
-    row.values = {id, fieldName, value};
-    delta.rows.append(row);
-    return QVariantList{QVariant(kzEncodeDelta(delta))};
+    return kzLookupInsertDelta(id, fieldName, value);
 }
 
 KzServerConfig configFor(const TestMainDb &db, const QString &protocol)
@@ -878,9 +867,7 @@ TEST(UdpRoad, ServerStartsTheListenerForProtocolUdp)
 {
     QTemporaryDir dir;
     TestMainDb db(TKzDBType::Jet, dir.path());
-    KzServerRuntime::Options options;
-    options.portOverride = 0;
-    options.bindAddress = QStringLiteral("127.0.0.1");
+    KzServerRuntime::Options options = kzLoopbackRuntimeOptions();
     options.udpBroadcast = QStringLiteral("off");
     options.udpTiming = fastTiming();
     KzServerRuntime runtime(configFor(db, QStringLiteral("UDP")), dir.path(), options);
@@ -1015,10 +1002,11 @@ TEST(UdpRoad, ACrowdOfForgedOpeningsCannotHoldAClientOff)
         Probe forger{QHostAddress(QString::fromLatin1(forgerAddress))};
         for (int sent = 1; sent <= options.maxSessions; ++sent) {
             forger.send(TDataHead::Connect, 0, NewGUIDText(), server.port());
-            if (sent % 32 == 0) // the listener has taken them all in (none lost in a full socket buffer)
+            if (sent % 32 == 0) { // the listener has taken them all in (none lost in a full socket buffer)
                 ASSERT_TRUE(eventually([&] {
                     return server.listener().sessionThreadCount() >= qMin(sent, options.maxUnprovenPerAddress);
                 }));
+            }
         }
         QElapsedTimer wait;
         wait.start();
@@ -1141,8 +1129,9 @@ TEST(UdpRoad, BeforeTheProofARecordHasTheTcpBudget)
     for (const Case &c : cases) {
         RawSession session(server.port());
         ASSERT_TRUE(session.greeted()) << c.name;
-        if (c.proven)
+        if (c.proven) {
             ASSERT_TRUE(session.verify(kZhang)) << c.name;
+        }
         EXPECT_EQ(session.chunkTaken(c.chunks, 1, c.inflated), c.taken) << c.name;
     }
 }

@@ -150,8 +150,9 @@ TEST_P(AddressListDMTest, EntryCheckRefusesEmptyTakenAndOverlongAndKeepsTheDialo
         });
         const bool saved = addEntry(*dm, [&](TAddress_ListEditFom &form) {
             type(form.Address_List_Name, c.name);
-            if (!c.mail.isEmpty())
+            if (!c.mail.isEmpty()) {
                 EXPECT_TRUE(form.EditLines(form.Address_List_Mail, QStringLiteral("mail")));
+            }
         });
         TAddress_ListEditFom::setLinesEditor({});
         EXPECT_EQ(saved, c.message == nullptr);

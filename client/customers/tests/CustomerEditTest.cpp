@@ -315,8 +315,9 @@ TEST_P(CustomerEditTest, BoxesFollowTheRightsAndOptions)
             EXPECT_EQ(TCustomerEditForm::EditorReadOnly(editor), !tabEditable || c.readOnlyToo.contains(field))
                 << field.toStdString();
             // A tick box takes no input by being disabled.
-            if (!qobject_cast<QCheckBox *>(editor))
+            if (!qobject_cast<QCheckBox *>(editor)) {
                 EXPECT_EQ(editor->isEnabled(), !c.disabled.contains(field)) << field.toStdString();
+            }
         }
         form->close();
     }

@@ -13,19 +13,20 @@
 
 #include "ClientTestSupport.h"
 #include "CustomerClientTest.h"
+#include "TestRows.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "common/schema/KzSchema.h"
 #include "common/util/KzUtils.h"
 
-// Users: the built-in admin (system group) and 张三 (U-A), 李四 (U-B) of
-// 销售部, 王五 (U-C) of 服务部. Customers C1, C2 of U-A, C3 of U-B.
+// Users: the built-in admin (system group) and the standard customers'
+// users and customers (TestRows.h).
 class ShareTestBase : public CustomerClientTest
 {
 protected:
-    static inline const QString kA = QStringLiteral("U-A");
-    static inline const QString kB = QStringLiteral("U-B");
-    static inline const QString kC = QStringLiteral("U-C");
+    static inline const QString kA = KzStandardCustomers::userA;
+    static inline const QString kB = KzStandardCustomers::userB;
+    static inline const QString kC = KzStandardCustomers::userC;
     static QString admin() { return QString(kzSystemUserId); }
 
     void SetUp() override
@@ -33,14 +34,7 @@ protected:
         if (!logInAsSystemUser())
             return;
 
-        lookup(QStringLiteral("D-SALES"), QStringLiteral("Department"), QStringLiteral("销售部"));
-        lookup(QStringLiteral("D-SERVICE"), QStringLiteral("Department"), QStringLiteral("服务部"));
-        user(kA, QStringLiteral("张三"), QStringLiteral("D-SALES"));
-        user(kB, QStringLiteral("李四"), QStringLiteral("D-SALES"));
-        user(kC, QStringLiteral("王五"), QStringLiteral("D-SERVICE"));
-        customer(QStringLiteral("C1"), kA);
-        customer(QStringLiteral("C2"), kA);
-        customer(QStringLiteral("C3"), kB);
+        KzStandardCustomers::insertInto(db());
     }
     void TearDown() override
     {
@@ -55,22 +49,13 @@ protected:
 
     void lookup(const QString &id, const QString &fieldName, const QString &value, const QString &entry = QString())
     {
-        exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values (%1, %2, %3, %4)")
-                 .arg(p(1), p(2), p(3), p(4)),
-             {id, fieldName, value, entry});
+        kzInsertLookup(db(), id, fieldName, value, entry);
     }
     void user(const QString &id, const QString &name, const QString &department)
     {
-        exec(QStringLiteral("insert into Users (User_ID, User_Name, Department) values (%1, %2, %3)")
-                 .arg(p(1), p(2), p(3)),
-             {id, name, department});
+        kzInsertUser(db(), id, name, department);
     }
-    void customer(const QString &id, const QString &owner)
-    {
-        exec(QStringLiteral("insert into Customers (Cust_ID, User_ID, Cust_Name) values (%1, %2, %3)")
-                 .arg(p(1), p(2), p(3)),
-             {id, owner, QStringLiteral("客户") + id});
-    }
+    void customer(const QString &id, const QString &owner) { kzInsertCustomer(db(), id, owner); }
     void share(const QString &table, const QString &key, const QString &field, const QString &record,
                const QString &userId)
     {

@@ -142,8 +142,9 @@ TEST(MainForm, PlaceholdersCarryTheirCommandsCaption)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.className);
         const QString caption = kzPlaceholderCaption(QLatin1String(c.className));
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        }
         EXPECT_FALSE(caption.isEmpty());
         EXPECT_FALSE(caption.contains(u'&'));
         EXPECT_EQ(kzPlaceholderText(QLatin1String(c.className)),

@@ -176,8 +176,9 @@ TEST(KzGrid, FootersAndGroupSummariesOverNullsAndMoneyFiltered)
         EXPECT_EQ(f.grid->footerText(QStringLiteral("Column_Cust_Name")), c.names);
         EXPECT_EQ(f.grid->footerText(QStringLiteral("Column_Cust_Money")), c.moneySum);
         EXPECT_EQ(f.grid->footerText(QStringLiteral("Column_Cust_Count")), c.count);
-        if (m.filteredRowCount() > 0)
+        if (m.filteredRowCount() > 0) {
             EXPECT_EQ(m.summaryValue(moneyCol, KzSummaryKind::Sum, 0, m.filteredRowCount() - 1), c.exactSum);
+        }
     }
 
     // Groups by type, expanded: a group for the null type first, each with its footer.
@@ -369,8 +370,9 @@ TEST(KzGridFilter, DropDownItemTexts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value.left(20).toStdString());
         const QString text = kzFilterItemText(c.value, metrics);
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_EQ(text, c.expected);
+        }
         QString shown = text;
         shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
         EXPECT_LE(metrics.horizontalAdvance(shown), kzFilterItemMaxWidth);

@@ -252,8 +252,9 @@ TEST(KzRowTable, BuffersOnKeptPagesStartClean)
     for (int r : {0, 1, 2, 49999}) {
         EXPECT_EQ(small.cell(r, 0), QVariant(QStringLiteral("新")));
         EXPECT_EQ(kzIsNull(small.cell(r, 1)), r % 3 == 0);
-        if (r % 3 != 0)
+        if (r % 3 != 0) {
             EXPECT_EQ(small.cell(r, 1), QVariant(r));
+        }
         EXPECT_TRUE(kzIsNull(small.cell(r, 2)));
     }
 }

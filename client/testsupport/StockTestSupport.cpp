@@ -1,5 +1,7 @@
 #include "StockTestSupport.h"
 
+#include "TestRows.h"
+
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzTcpRoad.h"
 #include "common/engine/TKzDataBase.h"
@@ -79,35 +81,40 @@ KzMoney moneyAt(const KzDataPacket &rows, int row, int column)
 
 void addStorage(const TestMainDb &db, const QString &id, const QString &name)
 {
-    db.exec(QStringLiteral("insert into Product_Storage (Product_Storage_ID, Product_Storage_Name) values (%1, %2)")
-                .arg(db.p(1), db.p(2)),
-            {id, name});
+    kzInsertRow(db, QStringLiteral("Product_Storage"),
+                {{QStringLiteral("Product_Storage_ID"), id}, {QStringLiteral("Product_Storage_Name"), name}});
 }
 
 void addProduct(const TestMainDb &db, const QString &id, const QString &name, KzMoney cost, bool isStorage,
                 bool useSerial)
 {
-    db.exec(QStringLiteral("insert into Product (Product_ID, Product_Name, Product_SerialNO, Product_Cost, "
-                           "Product_Price, Product_IsStorage, Product_UseSerial) values (%1, %2, %3, %4, %4, %5, %6)")
-                .arg(db.p(1), db.p(2), db.p(3), db.p(4), db.p(5), db.p(6)),
-            {id, name, QStringLiteral("NO-") + name, QVariant::fromValue(cost), isStorage ? 1 : 0, useSerial ? 1 : 0});
+    kzInsertRow(db, QStringLiteral("Product"),
+                {{QStringLiteral("Product_ID"), id},
+                 {QStringLiteral("Product_Name"), name},
+                 {QStringLiteral("Product_SerialNO"), QStringLiteral("NO-") + name},
+                 {QStringLiteral("Product_Cost"), QVariant::fromValue(cost)},
+                 {QStringLiteral("Product_Price"), QVariant::fromValue(cost)},
+                 {QStringLiteral("Product_IsStorage"), isStorage ? 1 : 0},
+                 {QStringLiteral("Product_UseSerial"), useSerial ? 1 : 0}});
 }
 
 void addStock(const TestMainDb &db, const QString &stockRowId, const QString &product, const QString &storage,
               KzMoney amount)
 {
-    db.exec(QStringLiteral("insert into Product_Num (Product_Num_ID, Product_ID, Product_Storage_ID, "
-                           "Product_Num_Amount) values (%1, %2, %3, %4)")
-                .arg(db.p(1), db.p(2), db.p(3), db.p(4)),
-            {stockRowId, product, storage, QVariant::fromValue(amount)});
+    kzInsertRow(db, QStringLiteral("Product_Num"),
+                {{QStringLiteral("Product_Num_ID"), stockRowId},
+                 {QStringLiteral("Product_ID"), product},
+                 {QStringLiteral("Product_Storage_ID"), storage},
+                 {QStringLiteral("Product_Num_Amount"), QVariant::fromValue(amount)}});
 }
 
 void addSerial(const TestMainDb &db, const QString &stockRowId, const QString &name, int num)
 {
-    db.exec(QStringLiteral("insert into Product_Serial (Product_Serial_ID, Product_Num_ID, Product_Serial_Name, "
-                           "Product_Serial_Num) values (%1, %2, %3, %4)")
-                .arg(db.p(1), db.p(2), db.p(3), db.p(4)),
-            {NewGUIDText(), stockRowId, name, num});
+    kzInsertRow(db, QStringLiteral("Product_Serial"),
+                {{QStringLiteral("Product_Serial_ID"), NewGUIDText()},
+                 {QStringLiteral("Product_Num_ID"), stockRowId},
+                 {QStringLiteral("Product_Serial_Name"), name},
+                 {QStringLiteral("Product_Serial_Num"), num}});
 }
 
 KzMoney costOf(const TestMainDb &db, const QString &product)

@@ -74,10 +74,10 @@ struct TestLine
     QString product;
     KzMoney num;
     KzMoney price;
-    QString serial;
+    QString serial = {};
     bool isStorage = true;
     bool useSerial = false;
-    QString name;
+    QString name = {};
 };
 void makeLines(KzDataSet &lines, const QList<TestLine> &rows, bool withCostField = false);
 

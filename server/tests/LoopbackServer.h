@@ -1,0 +1,41 @@
+#pragma once
+
+// What tests that run the application server in their own process share,
+// server tests and client tests alike: the runtime's options for listening
+// on loopback, and the one-row change of Lookup a client sends with
+// UpdateData.
+
+#include <QString>
+#include <QVariant>
+
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "server/KzServerRuntime.h"
+
+// Listens on 127.0.0.1, on a port the system picks (listeningPort() tells).
+inline KzServerRuntime::Options kzLoopbackRuntimeOptions(int poolTimeoutMs = KzServerRuntime::Options().poolTimeoutMs)
+{
+    KzServerRuntime::Options options;
+    options.poolTimeoutMs = poolTimeoutMs;
+    options.portOverride = 0;
+    options.bindAddress = QStringLiteral("127.0.0.1");
+    return options;
+}
+
+// The UpdateData argument that inserts one Lookup row.
+inline QVariant kzLookupInsertDelta(const QString &id, const QString &fieldName, const QString &value)
+{
+    KzDeltaPacket delta;
+    for (const char *name : {"Lookup_ID", "FieldName", "FieldValue"}) {
+        KzFieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = KzFieldType::String;
+        f.size = 100;
+        delta.fields.append(f);
+    }
+    KzDeltaRow row;
+    row.status = KzUpdateStatus::Inserted;
+    row.values = {id, fieldName, value};
+    delta.rows.append(row);
+    return QVariantList{QVariant(kzEncodeDelta(delta))};
+}
