@@ -55,3 +55,16 @@ QString kzUiText(const QString &key)
     }
     return kzDefaultUiText(key);
 }
+
+QString kzFormatS(QString pattern, const QStringList &args)
+{
+    qsizetype from = 0;
+    for (const QString &arg : args) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        pattern.replace(at, 2, arg);
+        from = at + arg.size();
+    }
+    return pattern;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,3 +22,7 @@ bool kzHasUiTextSource();
 QString kzUiText(const QString &key);
 // The built-in default text of a key; empty when there is none.
 QString kzDefaultUiText(const QString &key);
+
+// Fills the "%s" of a text in order (the UI texts' placeholder); surplus
+// arguments are ignored, surplus placeholders stay.
+QString kzFormatS(QString pattern, const QStringList &args);

@@ -17,6 +17,7 @@
 #include "client/faces/KzMessagingServices.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
 
@@ -32,11 +33,6 @@ TAddress_ListDMForm::DialogRunner &dialogRunner()
 {
     static TAddress_ListDMForm::DialogRunner runner;
     return runner;
-}
-
-bool editing(const KzDataSet &ds)
-{
-    return ds.State() == KzDataSetState::Insert || ds.State() == KzDataSetState::Edit;
 }
 
 void inform(const char *key)
@@ -197,7 +193,7 @@ void TAddress_ListDMForm::Type_Edit()
 void TAddress_ListDMForm::Type_Save()
 {
     KzDataSet &type = Address_List_Type;
-    if (editing(type))
+    if (kzEditing(type))
         type.Post();
     const QString name = type.FieldByName(kEntry).AsString();
     if (name.trimmed().isEmpty()) {
@@ -228,7 +224,7 @@ void TAddress_ListDMForm::Type_Save()
 
 void TAddress_ListDMForm::Type_Cancel()
 {
-    if (editing(Address_List_Type))
+    if (kzEditing(Address_List_Type))
         Address_List_Type.Cancel();
     Address_List_Type.CancelUpdates();
 }
@@ -364,7 +360,7 @@ void TAddress_ListDMForm::Address_List_Save()
 
 void TAddress_ListDMForm::Address_List_Cancel()
 {
-    if (editing(Address_List))
+    if (kzEditing(Address_List))
         Address_List.Cancel();
     Address_List.CancelUpdates();
 }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataSource.h"
@@ -13,6 +12,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzFormUtils.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
@@ -22,26 +22,14 @@ namespace {
 constexpr int kPhoneLength = 50;
 constexpr int kMsnLength = 250;
 
-QString label(const QString &field)
-{
-    return kzUiText(QLatin1String("ContactForm_") + field);
-}
-
 } // namespace
 
-TContactEditForm::TContactEditForm(QWidget *AOwner) : TSetForm(AOwner)
+TContactEditForm::TContactEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
 {
     setObjectName(QStringLiteral("ContactEditForm"));
-    DataSource1 = new KzDataSource(this);
-
-    PageControl1 = new TKzPageControl(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabBase = new QWidget;
-    TabBase->setObjectName(QStringLiteral("TabBase"));
-    TabDetail = new QWidget;
-    TabDetail->setObjectName(QStringLiteral("TabDetail"));
-    PageControl1->addTab(TabBase, QString());
-    PageControl1->addTab(TabDetail, QString());
+    setButtonKeys(QStringLiteral("ContactForm_Button1"), QStringLiteral("ContactForm_Button2"));
+    TabBase = addPage(QStringLiteral("TabBase"));
+    TabDetail = addPage(QStringLiteral("TabDetail"));
 
     auto named = [](auto *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
@@ -73,76 +61,43 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : TSetForm(AOwner)
     DBMemo_Contact_Memo = named(new TKzDBMemo, "DBMemo_Contact_Memo");
     DBMemo_Contact_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    auto *base = new QGridLayout(TabBase);
+    QGridLayout *base = gridOf(TabBase);
     int row = 0;
-    addControl(base, row, 0, QStringLiteral("Contact_Name"), DBEdit_Contact_Name, false);
-    addControl(base, row++, 2, QStringLiteral("Contact_Sex"), DBCombo_Contact_Sex, false);
-    addControl(base, row, 0, QStringLiteral("Contact_Birthday"), DBDate_Contact_Birthday, false);
-    addControl(base, row++, 2, QStringLiteral("Contact_Department"), BE_Department, false);
-    addControl(base, row, 0, QStringLiteral("Contact_Func"), BE_Func, false);
-    addControl(base, row++, 2, QStringLiteral("Contact_PhoneWork"), Popup_Contact_PhoneWork, false, kPhoneLength);
-    addControl(base, row, 0, QStringLiteral("Contact_Mobile"), Popup_Contact_Mobile, false, kPhoneLength);
-    addControl(base, row++, 2, QStringLiteral("Contact_PhoneHome"), Popup_Contact_PhoneHome, false, kPhoneLength);
-    addControl(base, row, 0, QStringLiteral("Contact_Mail"), Popup_Contact_Mail, false, kPhoneLength);
-    addControl(base, row++, 2, QStringLiteral("Contact_QQ"), Popup_Contact_QQ, false, kPhoneLength);
-    addControl(base, row, 0, QStringLiteral("Contact_Fax"), Popup_Contact_Fax, false, kPhoneLength);
-    addControl(base, row++, 2, QStringLiteral("Contact_ICQ"), Popup_Contact_ICQ, false, kPhoneLength);
-    addControl(base, row, 0, QStringLiteral("Contact_MSN"), Popup_Contact_MSN, false, kMsnLength);
-    addControl(base, row++, 2, QStringLiteral("Contact_IsMain"), DBCheck_Contact_IsMain, false);
-    addControl(base, row++, 0, QStringLiteral("Contact_Address"), DBEdit_Contact_Address, false, 0, 3);
+    addControl(base, row, 0, QStringLiteral("Contact_Name"), DBEdit_Contact_Name, BaseGroup);
+    addControl(base, row++, 2, QStringLiteral("Contact_Sex"), DBCombo_Contact_Sex, BaseGroup);
+    addControl(base, row, 0, QStringLiteral("Contact_Birthday"), DBDate_Contact_Birthday, BaseGroup);
+    addControl(base, row++, 2, QStringLiteral("Contact_Department"), BE_Department, BaseGroup);
+    addControl(base, row, 0, QStringLiteral("Contact_Func"), BE_Func, BaseGroup);
+    addControl(base, row++, 2, QStringLiteral("Contact_PhoneWork"), Popup_Contact_PhoneWork, BaseGroup, kPhoneLength);
+    addControl(base, row, 0, QStringLiteral("Contact_Mobile"), Popup_Contact_Mobile, BaseGroup, kPhoneLength);
+    addControl(base, row++, 2, QStringLiteral("Contact_PhoneHome"), Popup_Contact_PhoneHome, BaseGroup, kPhoneLength);
+    addControl(base, row, 0, QStringLiteral("Contact_Mail"), Popup_Contact_Mail, BaseGroup, kPhoneLength);
+    addControl(base, row++, 2, QStringLiteral("Contact_QQ"), Popup_Contact_QQ, BaseGroup, kPhoneLength);
+    addControl(base, row, 0, QStringLiteral("Contact_Fax"), Popup_Contact_Fax, BaseGroup, kPhoneLength);
+    addControl(base, row++, 2, QStringLiteral("Contact_ICQ"), Popup_Contact_ICQ, BaseGroup, kPhoneLength);
+    addControl(base, row, 0, QStringLiteral("Contact_MSN"), Popup_Contact_MSN, BaseGroup, kMsnLength);
+    addControl(base, row++, 2, QStringLiteral("Contact_IsMain"), DBCheck_Contact_IsMain, BaseGroup);
+    addControl(base, row++, 0, QStringLiteral("Contact_Address"), DBEdit_Contact_Address, BaseGroup, 0, 3);
     base->setRowStretch(row, 1);
 
-    auto *detail = new QGridLayout(TabDetail);
+    QGridLayout *detail = gridOf(TabDetail);
     row = 0;
-    addControl(detail, row, 0, QStringLiteral("Contact_TextCustom1"), DBEdit_Contact_TextCustom1, true);
-    addControl(detail, row++, 2, QStringLiteral("Contact_TextCustom2"), DBEdit_Contact_TextCustom2, true);
-    addControl(detail, row, 0, QStringLiteral("Contact_DateCustom1"), DBDate_Contact_DateCustom1, true);
-    addControl(detail, row++, 2, QStringLiteral("Contact_DateCustom2"), DBDate_Contact_DateCustom2, true);
-    addControl(detail, row, 0, QStringLiteral("Contact_Select1"), BE_Contact_Select1, true);
-    addControl(detail, row++, 2, QStringLiteral("Contact_Select2"), BE_Contact_Select2, true);
-    addControl(detail, row++, 0, QStringLiteral("Contact_Memo"), DBMemo_Contact_Memo, true, 0, 3);
+    addControl(detail, row, 0, QStringLiteral("Contact_TextCustom1"), DBEdit_Contact_TextCustom1, DetailGroup);
+    addControl(detail, row++, 2, QStringLiteral("Contact_TextCustom2"), DBEdit_Contact_TextCustom2, DetailGroup);
+    addControl(detail, row, 0, QStringLiteral("Contact_DateCustom1"), DBDate_Contact_DateCustom1, DetailGroup);
+    addControl(detail, row++, 2, QStringLiteral("Contact_DateCustom2"), DBDate_Contact_DateCustom2, DetailGroup);
+    addControl(detail, row, 0, QStringLiteral("Contact_Select1"), BE_Contact_Select1, DetailGroup);
+    addControl(detail, row++, 2, QStringLiteral("Contact_Select2"), BE_Contact_Select2, DetailGroup);
+    addControl(detail, row++, 0, QStringLiteral("Contact_Memo"), DBMemo_Contact_Memo, DetailGroup, 0, 3);
     detail->setRowStretch(row - 1, 1);
 
-    KzButton1 = named(new QPushButton(this), "KzButton1");
-    KzButton2 = named(new QPushButton(this), "KzButton2");
     Button_AddRemind = named(new QPushButton(this), "Button_AddRemind");
     KzButton1->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button_AddRemind);
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
-
-    for (const FieldControl &c : std::as_const(m_controls)) {
-        if (auto *aware = dynamic_cast<KzDataAware *>(c.editor))
-            aware->setDataBinding(DataSource1, c.field);
-        else
-            new KzFieldBinding(c.editor, DataSource1, c.field); // the sex drop-down
-        if (auto *binding = c.editor->findChild<KzFieldBinding *>())
-            connect(binding, &KzFieldBinding::errorOccurred, this,
-                    [](const QString &message) { KzClientMessages::showError(message); });
-    }
-    // The bindings give a box its column's length; the phone and chat boxes
-    // take what the dialog allows (the bindings' own slots run first).
-    auto limitBoxes = [this] {
-        for (const FieldControl &c : std::as_const(m_controls)) {
-            if (c.maxLength > 0)
-                static_cast<QLineEdit *>(c.editor)->setMaxLength(c.maxLength);
-        }
-    };
-    connect(DataSource1, &KzDataSource::dataSetReplaced, this, limitBoxes);
-    connect(DataSource1, &KzDataSource::dataSetChanged, this, limitBoxes);
-    connect(DataSource1, &KzDataSource::currentChanged, this, limitBoxes);
-    connect(DataSource1, &KzDataSource::stateChanged, this, limitBoxes);
-    limitBoxes();
+    buttonRow()->insertWidget(0, Button_AddRemind);
+    bindFields();
 
     for (TKzDBButtonEdit *box : {BE_Department, BE_Func, BE_Contact_Select1, BE_Contact_Select2})
         kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
     kzConnectCommand(Button_AddRemind, &QPushButton::clicked, this, [this] { AddRemindClick(); });
     kzArrangePageKeys(PageControl1, KzButton1);
     resize(640, 360);
@@ -150,16 +105,13 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : TSetForm(AOwner)
 }
 
 void TContactEditForm::addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
-                                  bool detail, int maxLength, int columnSpan)
+                                  Group group, int maxLength, int columnSpan)
 {
-    auto *caption = new TKzLabel;
-    caption->setObjectName(QStringLiteral("Label_") + field);
-    caption->setBuddy(editor);
-    grid->addWidget(caption, row, column);
-    grid->addWidget(editor, row, column + 1, 1, columnSpan);
+    addField(grid, row, column, field, editor, QLatin1String("ContactForm_") + field, group, columnSpan);
+    if (maxLength > 0)
+        limitLength(field, maxLength);
     if (auto *popup = qobject_cast<TKzDBPopupMemoEdit *>(editor))
         popup->setMinimumWidth(160);
-    m_controls.append({field, editor, caption, detail, maxLength});
 }
 
 const QStringList &TContactEditForm::ContactFieldNames()
@@ -180,48 +132,23 @@ const QStringList &TContactEditForm::ContactFieldNames()
     return names;
 }
 
-QWidget *TContactEditForm::EditorOf(const QString &fieldName) const
-{
-    for (const FieldControl &c : m_controls) {
-        if (c.field.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return c.editor;
-    }
-    return nullptr;
-}
-
-bool TContactEditForm::EditorReadOnly(const QWidget *editor)
-{
-    return kzEditorReadOnly(editor);
-}
-
-KzDataSet *TContactEditForm::DataSet() const
-{
-    return DataSource1->DataSet();
-}
-
 void TContactEditForm::InitUI()
 {
-    TSetForm::InitUI();
+    KzFieldForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("CustomerManagerForm_TabMainContact")));
     PageControl1->setTabText(0, kzUiText(QStringLiteral("ContactForm_Base")));
     PageControl1->setTabText(1, kzUiText(QStringLiteral("ContactForm_Detail")));
-    KzButton1->setText(kzUiText(QStringLiteral("ContactForm_Button1")));
-    KzButton2->setText(kzUiText(QStringLiteral("ContactForm_Button2")));
     Button_AddRemind->setText(kzUiText(QStringLiteral("ContactForm_AddRemind")));
-    for (const FieldControl &c : std::as_const(m_controls)) {
-        const QString text = label(c.field);
-        if (auto *check = qobject_cast<QCheckBox *>(c.editor))
-            check->setText(text);
-        else
-            c.label->setText(text);
+    // The pop-up editor's length message names the box.
+    for (const FieldControl &c : fieldControls()) {
         if (auto *popup = qobject_cast<TKzDBPopupMemoEdit *>(c.editor))
-            popup->Caption = text;
+            popup->Caption = kzUiText(c.captionKey);
     }
 }
 
 void TContactEditForm::ApplyRight()
 {
-    TSetForm::ApplyRight();
+    KzFieldForm::ApplyRight();
     const bool calendar = DM_ClientForm->CheckRight(QStringLiteral("rcCalendar"), rtSystem, roInsert);
     Button_AddRemind->setVisible(calendar);
     Button_AddRemind->setEnabled(calendar);
@@ -229,7 +156,7 @@ void TContactEditForm::ApplyRight()
 
 void TContactEditForm::FormCreate(QObject *Sender)
 {
-    TSetForm::FormCreate(Sender);
+    KzFieldForm::FormCreate(Sender);
     kzRunCommand([this] {
         InitUI();
         ApplyRight();
@@ -238,7 +165,7 @@ void TContactEditForm::FormCreate(QObject *Sender)
 
 void TContactEditForm::FormShow(QObject *Sender)
 {
-    TSetForm::FormShow(Sender);
+    KzFieldForm::FormShow(Sender);
     kzRunCommand([this] { applyContactRights(); });
     kzFocusFirstEditable(PageControl1);
 }
@@ -261,8 +188,8 @@ void TContactEditForm::applyContactRights()
     }
     if (ContactEditState == cetNewContact || ContactEditState == cetEditContact) {
         const TUserRightOper oper = ContactEditState == cetNewContact ? roInsert : roEdit;
-        setTabReadOnly(false, !DM_ClientForm->CheckRight(baseRight, rtEdit, oper));
-        setTabReadOnly(true, !DM_ClientForm->CheckRight(detailRight, rtEdit, oper));
+        setGroupReadOnly(BaseGroup, !DM_ClientForm->CheckRight(baseRight, rtEdit, oper));
+        setGroupReadOnly(DetailGroup, !DM_ClientForm->CheckRight(detailRight, rtEdit, oper));
     }
     PageControl1->setTabVisible(0, DM_ClientForm->CheckRight(baseRight, rtEdit, roReadOnly));
     PageControl1->setTabVisible(1, DM_ClientForm->CheckRight(detailRight, rtEdit, roReadOnly));
@@ -273,22 +200,6 @@ void TContactEditForm::applyContactRights()
             if (auto *button = box->findChild<QAction *>(QStringLiteral("ButtonEditButton")))
                 button->setVisible(false);
         }
-    }
-}
-
-void TContactEditForm::setTabReadOnly(bool detail, bool readOnly)
-{
-    for (const FieldControl &c : std::as_const(m_controls)) {
-        if (c.detail != detail)
-            continue;
-        if (auto *line = qobject_cast<QLineEdit *>(c.editor))
-            line->setReadOnly(readOnly);
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(c.editor))
-            memo->setReadOnly(readOnly);
-        else if (auto *date = qobject_cast<QAbstractSpinBox *>(c.editor))
-            date->setReadOnly(readOnly);
-        else
-            c.editor->setEnabled(!readOnly);
     }
 }
 
@@ -318,32 +229,20 @@ void TContactEditForm::LookupButtonClick(QWidget *Sender)
     kzOpenLookupList(&ds->FieldByName(fieldName));
 }
 
-void TContactEditForm::OKClick()
-{
-    DoAction();
-    accept();
-}
-
 void TContactEditForm::DoAction()
 {
-    TSetForm::DoAction();
+    KzFieldForm::DoAction();
     KzDataSet *ds = DataSet();
     if (!ds || !ds->Active())
         return;
-    for (const FieldControl &c : std::as_const(m_controls)) {
-        const KzField *field = ds->FindField(c.field);
-        if (!field || field->DataType() != KzFieldType::String)
-            continue;
-        kzCheckTextLength(field, c.label->text().isEmpty() ? label(c.field) : c.label->text(),
-                          c.maxLength > 0 ? c.maxLength : field->Size());
-    }
-    if (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit)
+    checkTextLengths();
+    if (kzEditing(*ds))
         ds->Post();
 }
 
 void TContactEditForm::CancelAction()
 {
-    TSetForm::CancelAction();
+    KzFieldForm::CancelAction();
     KzDataSet *ds = DataSet();
     if (ds && ds->Active())
         ds->CancelUpdates();

@@ -4,11 +4,8 @@
 #include <QString>
 
 #include "client/widgets/KzControls.h"
-#include "client/widgets/TSetForm.h"
+#include "client/widgets/KzFieldForm.h"
 
-class KzDataSet;
-class QGridLayout;
-class KzDataSource;
 class TKzDBPopupMemoEdit;
 
 // What an edit dialog of the customer module is opened for.
@@ -23,14 +20,13 @@ enum TContactType { ctCustomer, ctProvide, ctChannel };
 // unsaved changes. Which tabs show and which are read-only follow the
 // user's contact rights of the contact's kind. A button adds a yearly
 // birthday reminder to the calendar.
-class TContactEditForm : public TSetForm
+class TContactEditForm : public KzFieldForm
 {
     Q_OBJECT
 public:
     explicit TContactEditForm(QWidget *AOwner = nullptr);
 
-    // The caller points it at its contact dataset.
-    KzDataSource *DataSource1 = nullptr;
+    // The caller points DataSource1 at its contact dataset.
     // The name of the customer, supplier or channel.
     QString ParentName;
     TCustomerEditType ContactEditState = cetEditContact;
@@ -48,13 +44,11 @@ public:
     void FormShow(QObject *Sender) override;
 
     // ---- commands
-    void OKClick();
     void AddRemindClick();
     // A lookup box's button: the box names its field by its key ("BE_...").
     void LookupButtonClick(QWidget *Sender);
 
     // ---- controls
-    TKzPageControl *PageControl1 = nullptr;
     QWidget *TabBase = nullptr;
     QWidget *TabDetail = nullptr;
     TKzDBEdit *DBEdit_Contact_Name = nullptr;
@@ -79,33 +73,17 @@ public:
     TKzDBButtonEdit *BE_Contact_Select1 = nullptr;
     TKzDBButtonEdit *BE_Contact_Select2 = nullptr;
     TKzDBMemo *DBMemo_Contact_Memo = nullptr;
-    QPushButton *KzButton1 = nullptr; // OK
-    QPushButton *KzButton2 = nullptr; // Cancel
     QPushButton *Button_AddRemind = nullptr;
 
     // The field a lookup key names; empty for an unknown key.
     static QString LookupKeyField(const QString &key);
     // The 22 fields the dialog shows, base tab first.
     static const QStringList &ContactFieldNames();
-    // The editor of a field; null for a field the dialog does not show.
-    QWidget *EditorOf(const QString &fieldName) const;
-    // Whether the editor takes no input.
-    static bool EditorReadOnly(const QWidget *editor);
 
 private:
-    struct FieldControl
-    {
-        QString field;
-        QWidget *editor = nullptr;
-        QLabel *label = nullptr;
-        bool detail = false;
-        int maxLength = 0; // 0: the field's own size
-    };
-    KzDataSet *DataSet() const;
-    void addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor, bool detail,
+    // The field groups: one per tab.
+    enum Group { BaseGroup, DetailGroup };
+    void addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor, Group group,
                     int maxLength = 0, int columnSpan = 1);
-    void setTabReadOnly(bool detail, bool readOnly);
     void applyContactRights();
-
-    QList<FieldControl> m_controls;
 };

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -97,7 +96,7 @@ QString fieldKeyOf(const char *field)
 
 void editWhenNeeded(KzDataSet &ds)
 {
-    if (ds.State() != KzDataSetState::Insert && ds.State() != KzDataSetState::Edit)
+    if (!kzEditing(ds))
         ds.Edit();
 }
 
@@ -112,20 +111,17 @@ TCustomerManagerDMForm *customerDataModule()
 
 } // namespace
 
-TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : TSetForm(AOwner)
+TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
 {
     setObjectName(QStringLiteral("Cust_ActiveEditForm"));
-    DataSource1 = new KzDataSource(this);
+    setButtonKeys(QStringLiteral("Cust_ActiveEdit_Button1"), QStringLiteral("Cust_ActiveEdit_Button2"));
     auto named = [](auto *w, const QString &name) {
         w->setObjectName(name);
         return w;
     };
 
-    PageControl1 = named(new TKzPageControl(this), QStringLiteral("PageControl1"));
-    auto *tabBase = new QWidget;
-    auto *tabCustom = new QWidget;
-    PageControl1->addTab(tabBase, QString());
-    PageControl1->addTab(tabCustom, QString());
+    QWidget *tabBase = addPage(QStringLiteral("TabBase"));
+    QWidget *tabCustom = addPage(QStringLiteral("TabCustom"));
 
     BE_Cust_Active_Name = named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Name"));
     Combo_Contact_Name = named(new TKzDropDownComboBox, QStringLiteral("Combo_Contact_Name"));
@@ -151,13 +147,13 @@ TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : TSetForm(AOwner)
     Check_Reminder = named(new TKzCheckBox, QStringLiteral("Check_Reminder"));
     Combo_Reminder = named(new TKzComboBox, QStringLiteral("Combo_Reminder"));
     Button_AddScheduler = named(new QPushButton(this), QStringLiteral("Button_AddScheduler"));
-    KzButton1 = named(new QPushButton(this), QStringLiteral("KzButton1"));
-    KzButton2 = named(new QPushButton(this), QStringLiteral("KzButton2"));
     KzButton1->setDefault(true);
 
     // Basic tab: subject, start, end and place on the left; customer (party
-    // mode), contact, state and colour on the right; the content below.
-    m_base = new QGridLayout(tabBase);
+    // mode), contact, state and colour on the right; the content below. The
+    // start and end pairs and the two pictured lists are bound here, the
+    // other boxes by their fields.
+    m_base = gridOf(tabBase);
     auto pair = [](QWidget *a, QWidget *b) {
         auto *box = new QWidget;
         auto *row = new QHBoxLayout(box);
@@ -166,72 +162,57 @@ TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : TSetForm(AOwner)
         row->addWidget(b);
         return box;
     };
-    addRow(m_base, 0, 0, fieldKeyOf("Cust_Active_Name"), BE_Cust_Active_Name);
-    addRow(m_base, 1, 0, fieldKeyOf("Cust_Active_Start"), pair(DBDateTime_Start, DBDate_Start));
-    addRow(m_base, 2, 0, fieldKeyOf("Cust_Active_End"), pair(DBDateTime_End, DBDate_End));
-    addRow(m_base, 3, 0, fieldKeyOf("Cust_Active_Location"), BE_Cust_Active_Location);
-    Label_Cust_Name = addRow(m_base, 0, 2, QStringLiteral("CustomerForm_Cust_Name"), BE_Cust_Name);
-    m_labelContact = addRow(m_base, 1, 2, QStringLiteral("ContactForm_Contact_Name"), Combo_Contact_Name);
-    m_labelState = addRow(m_base, 2, 2, fieldKeyOf("Cust_Active_State"), Combo_State);
-    m_labelColor = addRow(m_base, 3, 2, fieldKeyOf("Cust_Active_Color"), Combo_Color);
-    auto *msgLabel = new TKzLabel;
-    m_captions.append({msgLabel, fieldKeyOf("Cust_Active_Msg")});
-    m_base->addWidget(msgLabel, 4, 0, Qt::AlignTop | Qt::AlignRight);
-    m_base->addWidget(DBMemo_Cust_Active_Msg, 4, 1, 1, 3);
+    const auto field = [](const char *name) { return QString::fromLatin1(name); };
+    addField(m_base, 0, 0, field("Cust_Active_Name"), BE_Cust_Active_Name, fieldKeyOf("Cust_Active_Name"));
+    addField(m_base, 1, 0, QString(), pair(DBDateTime_Start, DBDate_Start), fieldKeyOf("Cust_Active_Start"));
+    addField(m_base, 2, 0, QString(), pair(DBDateTime_End, DBDate_End), fieldKeyOf("Cust_Active_End"));
+    addField(m_base, 3, 0, field("Cust_Active_Location"), BE_Cust_Active_Location, fieldKeyOf("Cust_Active_Location"));
+    Label_Cust_Name =
+        addField(m_base, 0, 2, field("Cust_Name"), BE_Cust_Name, QStringLiteral("CustomerForm_Cust_Name"));
+    m_labelContact =
+        addField(m_base, 1, 2, field("Contact_Name"), Combo_Contact_Name, QStringLiteral("ContactForm_Contact_Name"));
+    m_labelState = addField(m_base, 2, 2, QString(), Combo_State, fieldKeyOf("Cust_Active_State"));
+    m_labelColor = addField(m_base, 3, 2, QString(), Combo_Color, fieldKeyOf("Cust_Active_Color"));
+    QLabel *msgLabel =
+        addField(m_base, 4, 0, field("Cust_Active_Msg"), DBMemo_Cust_Active_Msg, fieldKeyOf("Cust_Active_Msg"), 0, 3);
+    m_base->setAlignment(msgLabel, Qt::AlignTop | Qt::AlignRight);
     m_base->setRowStretch(4, 1);
     m_base->setColumnStretch(1, 1);
     m_base->setColumnStretch(3, 1);
 
-    auto *custom = new QGridLayout(tabCustom);
-    for (int i = 0; i < 6; ++i)
-        addRow(custom, i / 2, (i % 2) * 2, fieldKeyOf("Cust_Active_Text%1").arg(i + 1), DBEdit_Text[i]);
-    for (int i = 0; i < 4; ++i)
-        addRow(custom, 3 + i / 2, (i % 2) * 2, fieldKeyOf("Cust_Active_Select%1").arg(i + 1), BE_Select[i]);
-    for (int i = 0; i < 2; ++i)
-        addRow(custom, 5, i * 2, fieldKeyOf("Cust_Active_Date%1").arg(i + 1), DBDate_Custom[i]);
+    QGridLayout *custom = gridOf(tabCustom);
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("Cust_Active_Text%1").arg(i + 1);
+        addField(custom, i / 2, (i % 2) * 2, name, DBEdit_Text[i], QStringLiteral("CustomerForm_") + name);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("Cust_Active_Select%1").arg(i + 1);
+        addField(custom, 3 + i / 2, (i % 2) * 2, name, BE_Select[i], QStringLiteral("CustomerForm_") + name);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString name = QStringLiteral("Cust_Active_Date%1").arg(i + 1);
+        addField(custom, 5, i * 2, name, DBDate_Custom[i], QStringLiteral("CustomerForm_") + name);
+    }
     custom->setRowStretch(6, 1);
 
-    auto *userLabel = new TKzLabel;
-    m_captions.append({userLabel, fieldKeyOf("Cust_Active_User_Name")});
-    auto *strip = new QHBoxLayout;
-    strip->addWidget(userLabel);
-    strip->addWidget(DBEdit_User_Name);
-    strip->addWidget(Check_Reminder);
-    strip->addWidget(Combo_Reminder);
-    strip->addStretch();
-    strip->addWidget(Button_AddScheduler);
-    strip->addWidget(KzButton1);
-    strip->addWidget(KzButton2);
+    // The owner, the reminder and the calendar button share the row of OK.
+    QLabel *userLabel = addFieldOutsideGrid(field("User_Name"), DBEdit_User_Name, fieldKeyOf("Cust_Active_User_Name"));
+    QHBoxLayout *strip = buttonRow();
+    strip->insertWidget(0, userLabel);
+    strip->insertWidget(1, DBEdit_User_Name);
+    strip->insertWidget(2, Check_Reminder);
+    strip->insertWidget(3, Combo_Reminder);
+    strip->insertWidget(strip->indexOf(KzButton1), Button_AddScheduler);
     // The reminder takes part in loading and saving only; the calendar edits it.
     Check_Reminder->setVisible(false);
     Combo_Reminder->setVisible(false);
     Combo_Reminder->setEnabled(false);
     connect(Check_Reminder, &QCheckBox::toggled, Combo_Reminder, &QWidget::setEnabled);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(strip);
-
-    BE_Cust_Active_Name->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Name"));
     Combo_Contact_Name->setMinimumWidth(150);
-    new KzFieldBinding(Combo_Contact_Name, DataSource1, QStringLiteral("Contact_Name"));
+    bindFields();
     Combo_State->setDataBinding(DataSource1, QStringLiteral("Cust_Active_State"));
-    BE_Cust_Active_Location->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Location"));
     Combo_Color->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Color"));
-    BE_Cust_Name->setDataBinding(DataSource1, QStringLiteral("Cust_Name"));
-    DBMemo_Cust_Active_Msg->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Msg"));
-    for (int i = 0; i < 6; ++i)
-        DBEdit_Text[i]->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Text%1").arg(i + 1));
-    for (int i = 0; i < 4; ++i)
-        BE_Select[i]->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Select%1").arg(i + 1));
-    for (int i = 0; i < 2; ++i)
-        DBDate_Custom[i]->setDataBinding(DataSource1, QStringLiteral("Cust_Active_Date%1").arg(i + 1));
-    DBEdit_User_Name->setDataBinding(DataSource1, QStringLiteral("User_Name"));
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (auto *binding = w->findChild<KzFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
-            connect(binding, &KzFieldBinding::errorOccurred, this,
-                    [](const QString &message) { KzClientMessages::showError(message); });
-    }
     bindStartEnd();
     arrangeRightColumn();
 
@@ -241,8 +222,6 @@ TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : TSetForm(AOwner)
     for (TKzDBButtonEdit *box : std::as_const(BE_Select))
         kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
     kzConnectCommand(BE_Cust_Name, &TKzButtonEdit::ButtonClick, this, [this] { CustomerButtonClick(); });
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(KzButton2, &QPushButton::clicked, this, [this] { CancelClick(); });
     kzConnectCommand(Button_AddScheduler, &QPushButton::clicked, this, [this] { AddSchedulerClick(); });
 
     resize(660, 420);
@@ -252,17 +231,6 @@ TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : TSetForm(AOwner)
     kzRunCommand([this] {
         Button_AddScheduler->setVisible(DM_ClientForm->CheckRight(QStringLiteral("rcCalendar"), rtSystem, roInsert));
     });
-}
-
-QLabel *TCust_ActiveEditForm::addRow(QGridLayout *grid, int row, int column, const QString &captionKey,
-                                     QWidget *editor)
-{
-    auto *caption = new TKzLabel;
-    caption->setBuddy(editor);
-    m_captions.append({caption, captionKey});
-    grid->addWidget(caption, row, column);
-    grid->addWidget(editor, row, column + 1);
-    return caption;
 }
 
 void TCust_ActiveEditForm::arrangeRightColumn()
@@ -304,11 +272,8 @@ void TCust_ActiveEditForm::bindStartEnd()
     DBDate_Start->setVisible(party);
     DBDate_End->setVisible(party);
     for (QWidget *w : {static_cast<QWidget *>(DBDateTime_Start), static_cast<QWidget *>(DBDateTime_End),
-                       static_cast<QWidget *>(DBDate_Start), static_cast<QWidget *>(DBDate_End)}) {
-        if (auto *binding = w->findChild<KzFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
-            connect(binding, &KzFieldBinding::errorOccurred, this,
-                    [](const QString &message) { KzClientMessages::showError(message); });
-    }
+                       static_cast<QWidget *>(DBDate_Start), static_cast<QWidget *>(DBDate_End)})
+        showBindingErrors(w);
 }
 
 void TCust_ActiveEditForm::setActive_Type(int value)
@@ -318,23 +283,14 @@ void TCust_ActiveEditForm::setActive_Type(int value)
     arrangeRightColumn();
 }
 
-KzDataSet *TCust_ActiveEditForm::DataSet() const
-{
-    return DataSource1->DataSet();
-}
-
 void TCust_ActiveEditForm::InitUI()
 {
-    TSetForm::InitUI();
+    KzFieldForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("Cust_ActiveEdit_Caption")));
     PageControl1->setTabText(0, kzUiText(QStringLiteral("Cust_ActiveEdit_BaseCaption")));
     PageControl1->setTabText(1, kzUiText(QStringLiteral("Cust_ActiveEdit_CustomCaption")));
-    KzButton1->setText(kzUiText(QStringLiteral("Cust_ActiveEdit_Button1")));
-    KzButton2->setText(kzUiText(QStringLiteral("Cust_ActiveEdit_Button2")));
     Button_AddScheduler->setText(kzUiText(QStringLiteral("CustomerForm_AddSchedulerEvent")));
     Check_Reminder->setText(kzUiText(QStringLiteral("CustomerForm_Cust_Active_ReminderMinutesBeforeStart")));
-    for (const auto &[label, key] : std::as_const(m_captions))
-        label->setText(kzUiText(key));
 
     Combo_Reminder->clear();
     for (int i = 0; i < Cust_ActiveLists::LeadTimeMinutes().size(); ++i)
@@ -352,13 +308,13 @@ void TCust_ActiveEditForm::InitUI()
 
 void TCust_ActiveEditForm::FormShow(QObject *Sender)
 {
-    TSetForm::FormShow(Sender);
+    KzFieldForm::FormShow(Sender);
     kzRunCommand([this] { InitData(); });
 }
 
 void TCust_ActiveEditForm::InitData()
 {
-    TSetForm::InitData();
+    KzFieldForm::InitData();
     KzDataSet *ds = DataSet();
     if (!ds || !ds->Active())
         return;
@@ -447,26 +403,6 @@ void TCust_ActiveEditForm::FillContactList()
     Combo_Contact_Name->setEditText(typed);
 }
 
-void TCust_ActiveEditForm::checkTextLengths(const KzDataSet &ds) const
-{
-    QList<QPair<QString, QString>> fields = {
-        {QStringLiteral("Cust_Active_Name"), QStringLiteral("CustomerForm_Cust_Active_Name")},
-        {QStringLiteral("Cust_Active_Location"), QStringLiteral("CustomerForm_Cust_Active_Location")},
-        {QStringLiteral("Contact_Name"), QStringLiteral("ContactForm_Contact_Name")},
-        {QStringLiteral("Cust_Name"), QStringLiteral("CustomerForm_Cust_Name")},
-    };
-    for (int i = 1; i <= 6; ++i)
-        fields.append({QStringLiteral("Cust_Active_Text%1").arg(i), QStringLiteral("CustomerForm_Cust_Active_Text%1").arg(i)});
-    for (int i = 1; i <= 4; ++i)
-        fields.append(
-            {QStringLiteral("Cust_Active_Select%1").arg(i), QStringLiteral("CustomerForm_Cust_Active_Select%1").arg(i)});
-    for (const auto &[name, key] : std::as_const(fields)) {
-        const KzField *field = ds.FindField(name);
-        if (field && field->DataType() == KzFieldType::String)
-            kzCheckTextLength(field, kzUiText(key), field->Size());
-    }
-}
-
 void TCust_ActiveEditForm::applyReminder(KzDataSet &ds)
 {
     KzField *option = ds.FindField(QStringLiteral("Cust_Active_Option"));
@@ -505,7 +441,7 @@ void TCust_ActiveEditForm::OKClick()
         throw KzError(kzFormatS(kzUiText(QStringLiteral("Cust_ActiveEdit_CustIsEmpty")), {Label_Cust_Name->text()}));
     if (KzDataSet *ds = DataSet(); ds && ds->Active()) {
         editWhenNeeded(*ds);
-        checkTextLengths(*ds);
+        checkTextLengths();
         if (FActive_Type == 1) {
             // Dates of party mode carry no time of day.
             for (const char *name : {"Cust_Active_Start", "Cust_Active_End", "Cust_Active_Date1", "Cust_Active_Date2"}) {
@@ -524,14 +460,9 @@ void TCust_ActiveEditForm::OKClick()
     accept();
 }
 
-void TCust_ActiveEditForm::CancelClick()
-{
-    reject(); // closing discards the unsaved changes
-}
-
 void TCust_ActiveEditForm::FormClose(QObject *Sender, TCloseAction &Action)
 {
-    TSetForm::FormClose(Sender, Action);
+    KzFieldForm::FormClose(Sender, Action);
     // Every way out undoes what is still unsaved; after OK the owner has
     // saved and merged, so nothing is left.
     if (KzDataSet *ds = DataSet(); ds && ds->Active())

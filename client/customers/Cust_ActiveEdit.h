@@ -7,10 +7,9 @@
 #include <optional>
 
 #include "client/widgets/KzControls.h"
-#include "client/widgets/TSetForm.h"
+#include "client/widgets/KzFieldForm.h"
 
 class KzDataSet;
-class KzDataSource;
 class QGridLayout;
 class TKzDBDateTimeEdit;
 class TKzDBImageComboBox;
@@ -47,14 +46,13 @@ QIcon StateIcon(int state);
 // unsaved changes, an appended row included. Party mode (Active_Type 1, the
 // market campaigns) lets the user pick the customer and takes dates without
 // a time of day.
-class TCust_ActiveEditForm : public TSetForm
+class TCust_ActiveEditForm : public KzFieldForm
 {
     Q_OBJECT
 public:
     explicit TCust_ActiveEditForm(QWidget *AOwner = nullptr);
 
-    // The caller points it at its activity dataset.
-    KzDataSource *DataSource1 = nullptr;
+    // The caller points DataSource1 at its activity dataset.
     // The party's ID (a customer's, channel's or supplier's).
     QString Cust_ID;
     int Active_Type() const { return FActive_Type; }
@@ -67,8 +65,9 @@ public:
     void FormClose(QObject *Sender, TCloseAction &Action) override;
 
     // ---- commands
-    void OKClick();
-    void CancelClick();
+    // Checks the subject (and in party mode the customer) and the texts'
+    // lengths, sets the reminder fields and posts the row.
+    void OKClick() override;
     void AddSchedulerClick();
     // A lookup box's button: the box names its field by its key ("BE_...").
     void LookupButtonClick(QWidget *Sender);
@@ -81,7 +80,6 @@ public:
     static QString LookupKeyField(const QString &key);
 
     // ---- controls
-    TKzPageControl *PageControl1 = nullptr;
     TKzDBButtonEdit *BE_Cust_Active_Name = nullptr;
     TKzDropDownComboBox *Combo_Contact_Name = nullptr;
     TKzDBDateTimeEdit *DBDateTime_Start = nullptr;
@@ -100,17 +98,12 @@ public:
     TKzCheckBox *Check_Reminder = nullptr;    // never shown
     TKzComboBox *Combo_Reminder = nullptr;    // never shown
     QPushButton *Button_AddScheduler = nullptr;
-    QPushButton *KzButton1 = nullptr; // OK
-    QPushButton *KzButton2 = nullptr; // Cancel
     QLabel *Label_Cust_Name = nullptr;
 
 private:
-    KzDataSet *DataSet() const;
-    QLabel *addRow(QGridLayout *grid, int row, int column, const QString &captionKey, QWidget *editor);
     void arrangeRightColumn();
     void bindStartEnd();
     void applyReminder(KzDataSet &ds);
-    void checkTextLengths(const KzDataSet &ds) const;
 
     int FActive_Type = 0;
     // A stored lead time that the list does not hold; kept on save.
@@ -119,5 +112,4 @@ private:
     QLabel *m_labelContact = nullptr;
     QLabel *m_labelState = nullptr;
     QLabel *m_labelColor = nullptr;
-    QList<QPair<QLabel *, QString>> m_captions; // labels and their caption keys
 };

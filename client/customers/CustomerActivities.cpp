@@ -13,16 +13,17 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/customers/Cust_ActiveEdit.h"
 #include "client/customers/CustomerDetailRows.h"
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManagerDM.h"
-#include "client/customers/Cust_ActiveEdit.h"
 #include "client/widgets/TRootForm.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
-using namespace KzDetailRows;
+using KzDetailRows::Snapshot;
 
 namespace {
 
@@ -30,7 +31,7 @@ const QString kCust_Active_ID = QStringLiteral("Cust_Active_ID");
 
 QString custText(const TCustomerManagerDMForm &dm, const char *name)
 {
-    return hasRows(dm.CustomerDataSet) ? text(dm.CustomerDataSet, QString::fromLatin1(name)) : QString();
+    return kzFieldText(dm.CustomerDataSet, QString::fromLatin1(name));
 }
 
 } // namespace
@@ -56,9 +57,6 @@ void TCustomerManagerDMForm::connectActivityEvents()
     SalesForecastDataSet.AfterPost = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterPost);
     SalesForecastDataSet.AfterDelete = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterDelete);
 
-    CheckCust_ActiveRow = [this] { CheckCust_Active(Cust_ActiveDataSet); };
-    CheckProjectRow = [this] { CheckProject(ProjectDataSet); };
-    CheckSalesForecastRow = [this] { CheckSalesForecast(SalesForecastDataSet); };
     kzInstallPipelinePlaceholders();
 }
 
@@ -67,23 +65,23 @@ void TCustomerManagerDMForm::connectActivityEvents()
 void TCustomerManagerDMForm::Cust_ActiveDataSetAfterInsert(KzDataSet &DataSet)
 {
     FCust_ActiveState = csInsertCust_Active;
-    setIfPresent(DataSet, QStringLiteral("Cust_ID"), custText(*this, "Cust_ID"));
-    setIfPresent(DataSet, QStringLiteral("Cust_Name"), custText(*this, "Cust_Name"));
+    kzSetIfPresent(DataSet, QStringLiteral("Cust_ID"), custText(*this, "Cust_ID"));
+    kzSetIfPresent(DataSet, QStringLiteral("Cust_Name"), custText(*this, "Cust_Name"));
     FInsertCust_Active_ID = NewGUIDText();
     DataSet.FieldByName(kCust_Active_ID).setValue(FInsertCust_Active_ID);
-    setIfPresent(DataSet, QStringLiteral("Cust_Active_Edit"), true);
-    setIfPresent(DataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
-    setIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    kzSetIfPresent(DataSet, QStringLiteral("Cust_Active_Edit"), true);
+    kzSetIfPresent(DataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
+    kzSetIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
     const QDateTime now = DM_ClientForm->GetDateTime();
-    setIfPresent(DataSet, QStringLiteral("Cust_Active_Start"), now);
-    setIfPresent(DataSet, QStringLiteral("Cust_Active_End"), now.addSecs(1800));
-    setIfPresent(DataSet, QStringLiteral("Cust_Active_Done"), false);
-    setIfPresent(DataSet, QStringLiteral("IsScheduler"), false);
+    kzSetIfPresent(DataSet, QStringLiteral("Cust_Active_Start"), now);
+    kzSetIfPresent(DataSet, QStringLiteral("Cust_Active_End"), now.addSecs(1800));
+    kzSetIfPresent(DataSet, QStringLiteral("Cust_Active_Done"), false);
+    kzSetIfPresent(DataSet, QStringLiteral("IsScheduler"), false);
 }
 
 void TCustomerManagerDMForm::Cust_ActiveDataSetBeforeEdit(KzDataSet &DataSet)
 {
-    FEditCust_Active_ID = text(DataSet, kCust_Active_ID);
+    FEditCust_Active_ID = kzFieldText(DataSet, kCust_Active_ID);
 }
 
 void TCustomerManagerDMForm::Cust_ActiveDataSetAfterEdit(KzDataSet &)
@@ -101,7 +99,7 @@ void TCustomerManagerDMForm::CheckCust_Active(KzDataSet &DataSet)
 {
     if (!DataSet.Active() || DataSet.IsEmpty())
         return;
-    if (text(DataSet, QStringLiteral("Cust_Active_Name")).isEmpty())
+    if (kzFieldText(DataSet, QStringLiteral("Cust_Active_Name")).isEmpty())
         throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_EmptyTitle")));
     const KzField *start = DataSet.FindField(QStringLiteral("Cust_Active_Start"));
     const KzField *end = DataSet.FindField(QStringLiteral("Cust_Active_End"));
@@ -128,9 +126,9 @@ void TCustomerManagerDMForm::Cust_ActiveDataSetAfterPost(KzDataSet &DataSet)
     const bool rowIsNew = DataSet.UpdateStatus() == KzUpdateStatus::Inserted;
     if (rowIsNew && FCust_ActiveState == csEditCust_Active) {
         FCust_ActiveState = csInsertCust_Active;
-        FInsertCust_Active_ID = text(DataSet, kCust_Active_ID);
+        FInsertCust_Active_ID = kzFieldText(DataSet, kCust_Active_ID);
     } else if (rowIsNew && FCust_ActiveState == csInsertCust_Active && !FInsertCust_Active_ID.isEmpty()) {
-        FInsertCust_Active_ID = text(DataSet, kCust_Active_ID);
+        FInsertCust_Active_ID = kzFieldText(DataSet, kCust_Active_ID);
     } else if (!rowIsNew && FCust_ActiveState == csInsertCust_Active) {
         FCust_ActiveState = csEditCust_Active;
         FInsertCust_Active_ID.clear();
@@ -174,14 +172,14 @@ void TCustomerManagerDMForm::saveNewCust_Active(KzDataSet &DataSet)
     // the lists, so that a retry starts from the rows as they were.
     KzUnitOfWork work(*DM_DataAccessForm);
     bool customerEditedHere = false;
-    if (hasRows(CustomerDataSet)) {
+    if (kzHasRows(CustomerDataSet)) {
         const QString lastTime = QStringLiteral("Cust_LastTime");
         const QVariant before = CustomerDataSet.FieldByName(lastTime).Value();
         DM_DataAccessForm->whenRolledBack([this, custId, lastTime, before] {
             if (CustomerDataSet.State() == KzDataSetState::Browse)
                 CustomerDataSet.RewriteByKey(QStringLiteral("Cust_ID"), custId, {{lastTime, before}});
         });
-        if (!editing(CustomerDataSet)) {
+        if (!kzEditing(CustomerDataSet)) {
             CustomerDataSet.Edit();
             customerEditedHere = true;
         }
@@ -213,7 +211,7 @@ void TCustomerManagerDMForm::saveNewCust_Active(KzDataSet &DataSet)
         failure = std::current_exception();
         // A customer row this save put into edit mode is let go; the unit
         // rolls back below.
-        if (customerEditedHere && editing(CustomerDataSet))
+        if (customerEditedHere && kzEditing(CustomerDataSet))
             CustomerDataSet.Cancel();
     }
     // The customer row's post must not start a reload of the details.
@@ -232,7 +230,7 @@ void TCustomerManagerDMForm::deleteCust_ActiveRecords(KzDataSet &DataSet)
     if (Cust_Active_ListDataSet.Active()) {
         Cust_Active_ListDataSet.First();
         while (!Cust_Active_ListDataSet.Eof()) {
-            if (text(Cust_Active_ListDataSet, kCust_Active_ID) == activeId)
+            if (kzFieldText(Cust_Active_ListDataSet, kCust_Active_ID) == activeId)
                 Cust_Active_ListDataSet.Delete();
             else
                 Cust_Active_ListDataSet.Next();
@@ -258,7 +256,7 @@ void TCustomerManagerDMForm::showCust_ActiveEdit()
 
 void TCustomerManagerDMForm::NewCust_Active()
 {
-    if (!hasRows(CustomerDataSet) || !Cust_ActiveDataSet.Active())
+    if (!kzHasRows(CustomerDataSet) || !Cust_ActiveDataSet.Active())
         return;
     Cust_ActiveDataSet.Append();
     showCust_ActiveEdit();
@@ -266,21 +264,21 @@ void TCustomerManagerDMForm::NewCust_Active()
 
 void TCustomerManagerDMForm::EditCust_Active()
 {
-    if (!hasRows(Cust_ActiveDataSet))
+    if (!kzHasRows(Cust_ActiveDataSet))
         return;
     showCust_ActiveEdit();
 }
 
 void TCustomerManagerDMForm::DeleteCust_Active()
 {
-    if (!hasRows(Cust_ActiveDataSet))
+    if (!kzHasRows(Cust_ActiveDataSet))
         return;
     if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteCust_ActiveQuery"))) != KzClientMessages::Yes)
         return;
     SavingScope saving(*this);
-    if (editing(Cust_ActiveDataSet))
+    if (kzEditing(Cust_ActiveDataSet))
         Cust_ActiveDataSet.Cancel();
-    const QString activeId = text(Cust_ActiveDataSet, kCust_Active_ID);
+    const QString activeId = kzFieldText(Cust_ActiveDataSet, kCust_Active_ID);
     Snapshot actives(Cust_ActiveDataSet);
     Snapshot links(Cust_Active_ListDataSet);
     FDeleteCust_Active_ID = activeId;
@@ -302,23 +300,23 @@ void TCustomerManagerDMForm::DeleteCust_Active()
 
 void TCustomerManagerDMForm::Active_Done()
 {
-    if (!hasRows(Cust_ActiveDataSet))
+    if (!kzHasRows(Cust_ActiveDataSet))
         return;
-    const QString activeId = text(Cust_ActiveDataSet, kCust_Active_ID);
+    const QString activeId = kzFieldText(Cust_ActiveDataSet, kCust_Active_ID);
     Snapshot actives(Cust_ActiveDataSet);
     try {
-        if (!editing(Cust_ActiveDataSet))
+        if (!kzEditing(Cust_ActiveDataSet))
             Cust_ActiveDataSet.Edit();
         Cust_ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Done")).setValue(true);
         Cust_ActiveDataSet.Post();
     } catch (...) {
         // Not saved: the activity stays open as it was.
-        if (editing(Cust_ActiveDataSet) || Cust_ActiveDataSet.ChangeCount() > 0)
+        if (kzEditing(Cust_ActiveDataSet) || Cust_ActiveDataSet.ChangeCount() > 0)
             actives.restore(kCust_Active_ID, activeId);
         throw;
     }
     // Done: it leaves the list of open activities, which deletes nothing.
-    if (hasRows(Cust_ActiveDataSet) && text(Cust_ActiveDataSet, kCust_Active_ID) == activeId)
+    if (kzHasRows(Cust_ActiveDataSet) && kzFieldText(Cust_ActiveDataSet, kCust_Active_ID) == activeId)
         Cust_ActiveDataSet.DeleteUnlogged();
     Cust_ActiveDataSet.MergeChangeLog();
 }
@@ -326,7 +324,7 @@ void TCustomerManagerDMForm::Active_Done()
 void TCustomerManagerDMForm::AddCallActive(const QString &Subject, const QString &Content,
                                            const QString &Shorthand_Record_ID)
 {
-    if (!hasRows(CustomerDataSet))
+    if (!kzHasRows(CustomerDataSet))
         return;
     if (!Cust_ActiveDataSet.Active() || !Cust_Active_ListDataSet.Active()) {
         // The activity tab was never shown: empty lists of its columns.
@@ -346,7 +344,7 @@ void TCustomerManagerDMForm::AddCallActive(const QString &Subject, const QString
         Cust_ActiveDataSet.Post();
     } catch (...) {
         // A call that cannot be logged leaves no half-made row behind.
-        if (editing(Cust_ActiveDataSet))
+        if (kzEditing(Cust_ActiveDataSet))
             Cust_ActiveDataSet.Cancel();
         else if (Cust_ActiveDataSet.UpdateStatus() == KzUpdateStatus::Inserted)
             Cust_ActiveDataSet.CancelUpdates();

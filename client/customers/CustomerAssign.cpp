@@ -11,6 +11,7 @@
 
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -127,10 +128,7 @@ void TCustomerAssignForm::Prepare(int AAssignType, const QString &AList)
 
 void TCustomerAssignForm::ShowFor(TAssignType kind, const QString &ids, QWidget *AOwner)
 {
-    TCustomerAssignForm *form = CreateForm<TCustomerAssignForm>(AOwner);
-    form->Prepare(kind, ids);
-    form->exec();
-    delete form;
+    kzRunPreparedDialog<TCustomerAssignForm>(AOwner, [&](TCustomerAssignForm &form) { form.Prepare(kind, ids); });
 }
 
 void TCustomerAssignForm::AssignCustomer(const QString &ACustList, QWidget *AOwner)

@@ -32,7 +32,7 @@ QString text(const char *latin1)
 // run in its events).
 void postPending(KzDataSet &ds)
 {
-    if (ds.Active() && (ds.State() == KzDataSetState::Edit || ds.State() == KzDataSetState::Insert))
+    if (ds.Active() && kzEditing(ds))
         ds.Post();
 }
 
@@ -197,8 +197,7 @@ void TCustomerManagerDMForm::CustomerTimerTimer()
     }
     showingErrors([this] {
         GetDetailData(GetTabSheetType());
-        if (ApplyEditCustomerRight)
-            ApplyEditCustomerRight();
+        SetEditCustomerRight();
     });
 }
 
@@ -209,10 +208,7 @@ void TCustomerManagerDMForm::DetailTimerTimer()
         return;
     }
     DetailTimer->stop();
-    showingErrors([this] {
-        if (ApplyEditDetailRight)
-            ApplyEditDetailRight();
-    });
+    showingErrors([this] { SetEditDetailRight(); });
 }
 
 TCustomerTabSheetType TCustomerManagerDMForm::GetTabSheetType() const
@@ -379,19 +375,16 @@ void TCustomerManagerDMForm::UpdateMainData()
 
 void TCustomerManagerDMForm::CheckDetailData()
 {
-    const std::function<void()> *check = nullptr;
     switch (GetTabSheetType()) {
-    case ctsContact: check = &CheckContactRow; break;
+    case ctsContact: CheckContact(); break;
     case ctsActive:
-    case ctsActived: check = &CheckCust_ActiveRow; break;
+    case ctsActived: CheckCust_Active(Cust_ActiveDataSet); break;
     case ctsChange:
     case ctsProject:
-    case ctsAfterSale: check = &CheckProjectRow; break;
-    case ctsProduct: check = &CheckSalesForecastRow; break;
+    case ctsAfterSale: CheckProject(ProjectDataSet); break;
+    case ctsProduct: CheckSalesForecast(SalesForecastDataSet); break;
     default: break;
     }
-    if (check && *check)
-        (*check)();
 }
 
 void TCustomerManagerDMForm::LocateContact(const QString &Contact_Name)

@@ -4,32 +4,10 @@
 #include <QVariant>
 
 #include "common/dataset/KzDataSet.h"
-#include "common/dataset/KzField.h"
+#include "common/dataset/KzDataSetRoutines.h"
 
-// Small pieces the activity, project and forecast commands share.
+// What the activity, project and forecast commands share.
 namespace KzDetailRows {
-
-inline bool hasRows(const KzDataSet &ds)
-{
-    return ds.Active() && !ds.IsEmpty();
-}
-
-inline bool editing(const KzDataSet &ds)
-{
-    return ds.State() == KzDataSetState::Edit || ds.State() == KzDataSetState::Insert;
-}
-
-inline QString text(const KzDataSet &ds, const QString &name)
-{
-    const KzField *f = ds.Active() ? ds.FindField(name) : nullptr;
-    return f ? f->AsString() : QString();
-}
-
-inline void setIfPresent(KzDataSet &ds, const QString &name, const QVariant &value)
-{
-    if (KzField *f = ds.FindField(name))
-        f->setValue(value);
-}
 
 // The dataset as it was, change log and all: a deletion or change whose save
 // failed is undone with it, so the row stays in its list and nothing is left
@@ -44,10 +22,10 @@ public:
     // Puts the rows back, positioned on the key when it is given.
     void restore(const QString &keyField = QString(), const QString &key = QString())
     {
-        if (editing(m_ds))
+        if (kzEditing(m_ds))
             m_ds.Cancel();
         m_ds.CopyFrom(m_copy, true);
-        if (!key.isEmpty() && hasRows(m_ds))
+        if (!key.isEmpty() && kzHasRows(m_ds))
             m_ds.Locate(keyField, key);
     }
 

@@ -653,8 +653,8 @@ void TCustomerDetailTabs::applyCurrentColumnRights()
     m_dm.NewDetailItemRecord = onNewItemRow && spec->type != ctsContact;
     if (onNewItemRow)
         applyInsertRightToColumns(*spec);
-    else if (m_dm.ApplyEditDetailRight)
-        m_dm.ApplyEditDetailRight();
+    else
+        m_dm.SetEditDetailRight();
 }
 
 bool TCustomerDetailTabs::ApplyRight()
@@ -741,8 +741,7 @@ void TCustomerDetailTabs::onNewItemRowFocused(const KzDetailTabSpec &tab, bool o
         applyInsertRightToColumns(tab);
     } else {
         mark = false;
-        if (m_dm.ApplyEditDetailRight)
-            m_dm.ApplyEditDetailRight();
+        m_dm.SetEditDetailRight();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/LookupForm.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
@@ -24,7 +25,7 @@ KzDialogRunner &dialogRunner()
 
 void editWhenNeeded(KzDataSet *dataSet)
 {
-    if (dataSet->State() != KzDataSetState::Insert && dataSet->State() != KzDataSetState::Edit)
+    if (!kzEditing(*dataSet))
         dataSet->Edit();
 }
 
@@ -44,28 +45,6 @@ void kzClearCallerField(KzField *field)
         return;
     editWhenNeeded(field->DataSet());
     field->Clear();
-}
-
-QString kzFormatS(QString pattern, const QStringList &args)
-{
-    int from = 0;
-    for (const QString &arg : args) {
-        const int at = int(pattern.indexOf(QLatin1String("%s"), from));
-        if (at < 0)
-            break;
-        pattern.replace(at, 2, arg);
-        from = at + int(arg.size());
-    }
-    return pattern;
-}
-
-void kzCheckTextLength(const KzField *field, const QString &label, int maxLength)
-{
-    if (!field || maxLength <= 0 || field->IsNull())
-        return;
-    if (field->AsString().size() > maxLength)
-        throw KzError(kzFormatS(kzUiText(QStringLiteral("ContactForm_TextTooLong")),
-                                {label, QString::number(maxLength)}));
 }
 
 void kzSetCustomerDialogRunner(KzDialogRunner runner)

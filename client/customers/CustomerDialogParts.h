@@ -23,14 +23,6 @@ void kzWriteCallerField(KzField *field, const QString &value);
 // dataset is closed.
 void kzClearCallerField(KzField *field);
 
-// Fills the "%s" of a text in order.
-QString kzFormatS(QString pattern, const QStringList &args);
-
-// Refuses a text longer than `maxLength` characters with a message naming
-// the box's label (KzError "ContactForm_TextTooLong"). A null field or a
-// length of 0 or less passes.
-void kzCheckTextLength(const KzField *field, const QString &label, int maxLength);
-
 // Runs a nested modal dialog (a lookup list, the customer picker) and returns
 // its result. Tests replace the runner to act in the dialog instead of a
 // user; an empty runner gives back the default (exec).

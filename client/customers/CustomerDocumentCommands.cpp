@@ -12,22 +12,12 @@
 #include "client/customers/CustomerDocumentFiles.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzDocumentServices.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
-
-bool hasRows(const KzDataSet &ds)
-{
-    return ds.Active() && !ds.IsEmpty();
-}
-
-QString fieldText(const KzDataSet &ds, const char *name)
-{
-    const KzField *f = ds.FindField(QString::fromLatin1(name));
-    return f ? f->AsString() : QString();
-}
 
 // The tables a document row can be attached through, in the order its link
 // keys are read; the first non-blank key tells which one holds it.
@@ -63,7 +53,7 @@ void saveCustomerLink(const QString &linkId, const QString &Cust_ID, const QStri
 
 void TCustomerManagerDMForm::NewDocument()
 {
-    if (!hasRows(CustomerDataSet))
+    if (!kzHasRows(CustomerDataSet))
         return;
     const QString Document_ID = KzDocumentFace::get().SearchDocumentFile();
     if (Document_ID.isEmpty())
@@ -78,7 +68,7 @@ void TCustomerManagerDMForm::NewDocument()
     const QString linkId = NewGUIDText();
     // The link row is saved on its own (the list's rows come from a join and
     // carry no customer key); the list then shows it as saved.
-    saveCustomerLink(linkId, fieldText(CustomerDataSet, "Cust_ID"), Document_ID);
+    saveCustomerLink(linkId, kzFieldText(CustomerDataSet, "Cust_ID"), Document_ID);
     if (!DocumentDataSet.Active())
         return;
     // The own rows of the list carry empty project and contract keys.
@@ -94,15 +84,15 @@ void TCustomerManagerDMForm::NewDocument()
 
 void TCustomerManagerDMForm::ViewDocument()
 {
-    if (!hasRows(DocumentDataSet))
+    if (!kzHasRows(DocumentDataSet))
         return;
     KzDataSet file;
     file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
                                             {QStringLiteral("Document_File_ID")},
-                                            {fieldText(DocumentDataSet, "Document_ID")}));
+                                            {kzFieldText(DocumentDataSet, "Document_ID")}));
     if (file.IsEmpty())
         return;
-    const QString name = KzDocumentFiles::SafeBaseName(fieldText(DocumentDataSet, "Document_File_Name"));
+    const QString name = KzDocumentFiles::SafeBaseName(kzFieldText(DocumentDataSet, "Document_File_Name"));
     const QByteArray body = file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray();
     if (KzDocumentFiles::IsExecutableKind(name, body))
         throw KzError(kzUiText(QStringLiteral("CustomerForm_DocumentNotSafe")).arg(name));
@@ -117,12 +107,12 @@ void TCustomerManagerDMForm::DeleteDocument()
 {
     if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteDocumentQuestion"))) != KzClientMessages::Yes)
         return;
-    if (!hasRows(DocumentDataSet))
+    if (!kzHasRows(DocumentDataSet))
         return;
     const DocumentLink *link = nullptr;
     QString linkId;
     for (const DocumentLink &l : kDocumentLinks) {
-        linkId = fieldText(DocumentDataSet, l.key).trimmed();
+        linkId = kzFieldText(DocumentDataSet, l.key).trimmed();
         if (!linkId.isEmpty()) {
             link = &l;
             break;

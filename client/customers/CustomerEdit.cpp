@@ -4,12 +4,10 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -26,6 +24,7 @@
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzProgressPopup.h"
 #include "client/widgets/KzWebAddress.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
 
@@ -66,27 +65,19 @@ void TCustomerEditForm::setUrlOpener(UrlOpener opener)
     urlOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
-TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : TSetForm(AOwner)
+TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
 {
     setObjectName(QStringLiteral("CustomerEditForm"));
-    DataSource1 = new KzDataSource(this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    setButtonKeys(QStringLiteral("CustomerEdit_Button1"), QStringLiteral("CustomerEdit_Button2"));
     LikeCustomerDataSource = new KzDataSource(&LikeCustomerDataSet, this);
     LikeCustomerDataSource->setObjectName(QStringLiteral("LikeCustomerDataSource"));
 
-    PageControl1 = new TKzPageControl(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    const auto page = [this](QWidget *&tab, const char *name) {
-        tab = new QWidget;
-        tab->setObjectName(QString::fromLatin1(name));
-        PageControl1->addTab(tab, QString());
-    };
-    page(TabBase, "TabBase");
-    page(TabDetail, "TabDetail");
-    page(TabFinance, "TabFinance");
-    page(TabDemand, "TabDemand");
-    page(TabCustom, "TabCustom");
-    page(TabMemoCustom, "TabMemoCustom");
+    TabBase = addPage(QStringLiteral("TabBase"));
+    TabDetail = addPage(QStringLiteral("TabDetail"));
+    TabFinance = addPage(QStringLiteral("TabFinance"));
+    TabDemand = addPage(QStringLiteral("TabDemand"));
+    TabCustom = addPage(QStringLiteral("TabCustom"));
+    TabMemoCustom = addPage(QStringLiteral("TabMemoCustom"));
 
     buildBaseTab();
     buildDetailTab();
@@ -95,35 +86,16 @@ TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : TSetForm(AOwner)
     buildCustomTab();
     buildMemoCustomTab();
 
-    for (const FieldControl &c : std::as_const(m_controls)) {
-        if (auto *aware = dynamic_cast<KzDataAware *>(c.editor))
-            aware->setDataBinding(DataSource1, c.field);
-        if (auto *binding = c.editor->findChild<KzFieldBinding *>())
-            connect(binding, &KzFieldBinding::errorOccurred, this,
-                    [](const QString &message) { KzClientMessages::showError(message); });
+    bindFields();
+    for (const FieldControl &c : fieldControls()) {
         if (auto *box = qobject_cast<TKzDBButtonEdit *>(c.editor))
             kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
     }
     // Every box starts read-only; the rights open what the user may change.
-    for (const FieldControl &c : std::as_const(m_controls))
-        setEditorReadOnly(c.editor, true);
+    setAllReadOnly(true);
 
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
     KzButton1->setAutoDefault(false);
     KzButton2->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
-
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
-    kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { CancelClick(); });
     kzConnectCommand(Button_FindLikeCustomer, &QToolButton::clicked, this, [this] { FindLikeCustomer(); });
     kzConnectCommand(ToAdmin, &QAction::triggered, this, [this] { ToAdminClick(); });
     DBEdit_Cust_Name->installEventFilter(this);
@@ -136,12 +108,8 @@ TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : TSetForm(AOwner)
 void TCustomerEditForm::addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
                                    Tab tab, int columnSpan)
 {
-    auto *caption = new TKzLabel;
-    caption->setObjectName(QStringLiteral("Label_") + field);
-    caption->setBuddy(editor);
-    grid->addWidget(caption, row, column);
-    grid->addWidget(editor, row, column + 1, 1, columnSpan);
-    m_controls.append({field, editor, caption, tab});
+    // The custom fields carry the names the administrator gave them.
+    addField(grid, row, column, field, editor, kzCustomerFieldCaptionKey(field), tab, columnSpan);
 }
 
 namespace {
@@ -178,7 +146,7 @@ TKzDBMemo *memoBox(const QString &field)
 
 void TCustomerEditForm::buildBaseTab()
 {
-    auto *grid = new QGridLayout(TabBase);
+    QGridLayout *grid = gridOf(TabBase);
     DBEdit_Cust_SerialNO = textBox(QStringLiteral("Cust_SerialNO"));
     DBEdit_Cust_Name = textBox(QStringLiteral("Cust_Name"));
     DBEdit_Cust_HomePage = textBox(QStringLiteral("Cust_HomePage"));
@@ -238,7 +206,7 @@ void TCustomerEditForm::buildBaseTab()
 
 void TCustomerEditForm::buildDetailTab()
 {
-    auto *grid = new QGridLayout(TabDetail);
+    QGridLayout *grid = gridOf(TabDetail);
     const char *const fields[][2] = {{"Cust_Rate", "BE_Rate"},     {"Cust_Habit", "BE_Habit"},
                                      {"Cust_Type", "BE_Type"},     {"Cust_Source", "BE_Source"},
                                      {"Cust_Trade", "BE_Trade"},   {"Cust_Region", "BE_Region"},
@@ -256,7 +224,7 @@ void TCustomerEditForm::buildDetailTab()
 
 void TCustomerEditForm::buildFinanceTab()
 {
-    auto *grid = new QGridLayout(TabFinance);
+    QGridLayout *grid = gridOf(TabFinance);
     const QStringList fields = {QStringLiteral("Cust_Back"),    QStringLiteral("Cust_Back_Open"),
                                 QStringLiteral("Cust_TaxName"), QStringLiteral("Cust_TaxNo"),
                                 QStringLiteral("Cust_TaxBack"), QStringLiteral("Cust_TaxOpen"),
@@ -268,23 +236,18 @@ void TCustomerEditForm::buildFinanceTab()
 
 void TCustomerEditForm::buildDemandTab()
 {
-    auto *grid = new QGridLayout(TabDemand);
+    QGridLayout *grid = gridOf(TabDemand);
     const QStringList fields = numbered(QStringLiteral("Cust_Demand"), 24);
     for (int i = 0; i < fields.size(); ++i) {
-        // The tick box carries its own caption; the label stays empty.
         auto *box = named<TKzDBCheckBox>(QStringLiteral("DBCheck_") + fields[i]);
-        auto *caption = new TKzLabel;
-        caption->setObjectName(QStringLiteral("Label_") + fields[i]);
-        caption->hide();
-        grid->addWidget(box, i / 4, i % 4);
-        m_controls.append({fields[i], box, caption, TabDemandIndex});
+        addCheckField(grid, i / 4, i % 4, fields[i], box, kzCustomerFieldCaptionKey(fields[i]), TabDemandIndex);
     }
     grid->setRowStretch(6, 1);
 }
 
 void TCustomerEditForm::buildCustomTab()
 {
-    auto *grid = new QGridLayout(TabCustom);
+    QGridLayout *grid = gridOf(TabCustom);
     // Texts, lists, then the three numbers above the three dates.
     for (int i = 1; i <= 6; ++i) {
         const QString text = QStringLiteral("Cust_TextCustom%1").arg(i);
@@ -303,7 +266,7 @@ void TCustomerEditForm::buildCustomTab()
 
 void TCustomerEditForm::buildMemoCustomTab()
 {
-    auto *grid = new QGridLayout(TabMemoCustom);
+    QGridLayout *grid = gridOf(TabMemoCustom);
     addControl(grid, 0, 0, QStringLiteral("Cust_MemoCustom1"), memoBox(QStringLiteral("Cust_MemoCustom1")),
                TabMemoCustomIndex);
     addControl(grid, 1, 0, QStringLiteral("Cust_MemoCustom2"), memoBox(QStringLiteral("Cust_MemoCustom2")),
@@ -362,39 +325,6 @@ TCustomerEditForm::Tab TCustomerEditForm::TabOf(const QString &fieldName)
     return tabs.value(fieldName.toLower(), TabBaseIndex);
 }
 
-QWidget *TCustomerEditForm::EditorOf(const QString &fieldName) const
-{
-    for (const FieldControl &c : m_controls) {
-        if (c.field.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return c.editor;
-    }
-    return nullptr;
-}
-
-QLabel *TCustomerEditForm::LabelOf(const QString &fieldName) const
-{
-    for (const FieldControl &c : m_controls) {
-        if (c.field.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return c.label;
-    }
-    return nullptr;
-}
-
-bool TCustomerEditForm::EditorReadOnly(const QWidget *editor)
-{
-    return kzEditorReadOnly(editor);
-}
-
-void TCustomerEditForm::setEditorReadOnly(QWidget *editor, bool readOnly)
-{
-    kzSetEditorReadOnly(editor, readOnly);
-}
-
-KzDataSet *TCustomerEditForm::DataSet() const
-{
-    return DataSource1->DataSet();
-}
-
 TCustomerManagerDMForm *TCustomerEditForm::customerModule() const
 {
     if (CustomerManagerDM)
@@ -406,7 +336,7 @@ TCustomerManagerDMForm *TCustomerEditForm::customerModule() const
 
 void TCustomerEditForm::FormCreate(QObject *Sender)
 {
-    TSetForm::FormCreate(Sender);
+    KzFieldForm::FormCreate(Sender);
     kzRunCommand([this] {
         InitUI();
         InitData();
@@ -415,29 +345,19 @@ void TCustomerEditForm::FormCreate(QObject *Sender)
 
 void TCustomerEditForm::InitUI()
 {
-    TSetForm::InitUI();
+    KzFieldForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("CustomerEdit_Caption")));
     const char *const tabKeys[] = {"CustomerManagerForm_TabMainBase",   "CustomerManagerForm_TabMainDetail",
                                    "CustomerManagerForm_TabMainFinance", "CustomerManagerForm_TabMainDemand",
                                    "CustomerManagerForm_TabMainCustom", "CustomerManagerForm_TabMainMemoCustom"};
     for (int i = 0; i < 6; ++i)
         PageControl1->setTabText(i, kzUiText(QString::fromLatin1(tabKeys[i])));
-    KzButton1->setText(kzUiText(QStringLiteral("CustomerEdit_Button1")));
-    KzButton2->setText(kzUiText(QStringLiteral("CustomerEdit_Button2")));
     Label_LikeCustomer->setText(kzUiText(QStringLiteral("CustomerEdit_LikeCustomer")));
     Button_FindLikeCustomer->setToolTip(kzUiText(QStringLiteral("CustomerEdit_FindLikeCustomer")));
     ToAdmin->setText(kzUiText(QStringLiteral("CustomerEdit_ToAdmin")));
     for (const char *field : {"Cust_Name", "User_Name", "Cust_Address"}) {
         if (KzGridColumn *column = LikeCustomerGrid->columnByField(QString::fromLatin1(field)))
             LikeCustomerGrid->setColumnCaption(column->name, kzUiText(QLatin1String("CustomerForm_") + field));
-    }
-    // The custom fields carry the names the administrator gave them.
-    for (const FieldControl &c : std::as_const(m_controls)) {
-        const QString text = kzUiText(kzCustomerFieldCaptionKey(c.field));
-        if (auto *check = qobject_cast<QCheckBox *>(c.editor))
-            check->setText(text);
-        else
-            c.label->setText(text);
     }
     PageControl1->setCurrentIndex(0);
 
@@ -455,7 +375,7 @@ void TCustomerEditForm::InitUI()
 
 void TCustomerEditForm::showEvent(QShowEvent *event)
 {
-    TSetForm::showEvent(event);
+    KzFieldForm::showEvent(event);
     if (!event->spontaneous())
         kzFocusFirstEditable(PageControl1);
     const TSystemOptions *options = DM_ClientForm ? DM_ClientForm->SystemOptions() : nullptr;
@@ -474,7 +394,7 @@ void TCustomerEditForm::setEditOperate(TCustomerEditType Value)
 
 void TCustomerEditForm::ApplyRight()
 {
-    TSetForm::ApplyRight();
+    KzFieldForm::ApplyRight();
     if (!DM_ClientForm)
         return;
     bool editable[6] = {};
@@ -484,19 +404,19 @@ void TCustomerEditForm::ApplyRight()
         if (FEditOperate == cetNewCustomer || FEditOperate == cetEditCustomer)
             editable[i] = granted(right, FEditOperate == cetNewCustomer ? roInsert : roEdit);
     }
-    for (const FieldControl &c : std::as_const(m_controls))
-        setEditorReadOnly(c.editor, !editable[c.tab]);
+    for (int tab = 0; tab < 6; ++tab)
+        setGroupReadOnly(tab, !editable[tab]);
 
     const TSystemOptions *options = DM_ClientForm->SystemOptions();
     const bool autoNumber = options && options->AutoCreateCust_SerialNO;
     const bool regDateFixed = !options || !options->CanModifyRegDate;
     const bool nameEditable = editable[TabBaseIndex];
-    setEditorReadOnly(DBEdit_Cust_SerialNO, autoNumber || !nameEditable);
-    setEditorReadOnly(DBDate_Cust_RegTime, regDateFixed || !nameEditable);
-    setEditorReadOnly(DBDate_Cust_LastTime, regDateFixed || !nameEditable);
+    kzSetEditorReadOnly(DBEdit_Cust_SerialNO, autoNumber || !nameEditable);
+    kzSetEditorReadOnly(DBDate_Cust_RegTime, regDateFixed || !nameEditable);
+    kzSetEditorReadOnly(DBDate_Cust_LastTime, regDateFixed || !nameEditable);
     // Points follow the base tab like the grid's column: only the system
     // group changes them.
-    setEditorReadOnly(DBEdit_Cust_Integral, !nameEditable || !DM_ClientForm->IsSystemAccount());
+    kzSetEditorReadOnly(DBEdit_Cust_Integral, !nameEditable || !DM_ClientForm->IsSystemAccount());
 
     // A new customer's number and dates that are filled on save are greyed
     // out while the user can type elsewhere on the tab.
@@ -526,7 +446,7 @@ bool TCustomerEditForm::eventFilter(QObject *watched, QEvent *event)
         kzRunCommand([this] { OpenHomePage(); });
         return true;
     }
-    return TSetForm::eventFilter(watched, event);
+    return KzFieldForm::eventFilter(watched, event);
 }
 
 void TCustomerEditForm::FindLikeCustomer()
@@ -615,7 +535,7 @@ void TCustomerEditForm::OKClick()
             && ds->UpdateStatus() != KzUpdateStatus::Unmodified)
             ds->Edit();
         // A failed check or save throws: the dialog stays open with the row.
-        if (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit)
+        if (kzEditing(*ds))
             ds->Post();
     }
     accept();
@@ -632,7 +552,7 @@ void TCustomerEditForm::discardChanges()
     KzDataSet *ds = DataSet();
     if (!ds || !ds->Active())
         return;
-    if (ds->State() == KzDataSetState::Insert || ds->State() == KzDataSetState::Edit)
+    if (kzEditing(*ds))
         ds->Cancel();
     if (ds->ChangeCount() > 0)
         ds->CancelUpdates();
@@ -640,7 +560,7 @@ void TCustomerEditForm::discardChanges()
 
 void TCustomerEditForm::FormClose(QObject *Sender, TCloseAction &Action)
 {
-    TSetForm::FormClose(Sender, Action);
+    KzFieldForm::FormClose(Sender, Action);
     // Whatever way the dialog closes, nothing unsaved stays behind; after a
     // successful OK nothing is left to discard.
     discardChanges();

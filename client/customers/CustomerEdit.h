@@ -8,10 +8,9 @@
 
 #include "client/customers/ContactEdit.h"
 #include "client/widgets/KzControls.h"
-#include "client/widgets/TSetForm.h"
+#include "client/widgets/KzFieldForm.h"
 #include "common/dataset/KzDataSet.h"
 
-class KzDataSet;
 class KzDataSource;
 class QGridLayout;
 class QMenu;
@@ -26,7 +25,7 @@ class TKzGrid;
 // saves by itself: OK posts the row, so the caller's BeforePost numbers and
 // checks it and its AfterPost saves it; Cancel and every other way out
 // discard the dataset's unsaved changes.
-class TCustomerEditForm : public TSetForm
+class TCustomerEditForm : public KzFieldForm
 {
     Q_OBJECT
 public:
@@ -35,8 +34,7 @@ public:
 
     explicit TCustomerEditForm(QWidget *AOwner = nullptr);
 
-    // The caller points it at its customer dataset.
-    KzDataSource *DataSource1 = nullptr;
+    // The caller points DataSource1 at its customer dataset.
     // The customer module whose tree shows the new list values; without one
     // the registered module, if any.
     TCustomerManagerDMForm *CustomerManagerDM = nullptr;
@@ -52,8 +50,8 @@ public:
     void FormClose(QObject *Sender, TCloseAction &Action) override;
 
     // ---- commands
-    void OKClick();
-    void CancelClick();
+    void OKClick() override;
+    void CancelClick() override;
     // The similar-name search of the name box's text (nothing without the
     // option or with an empty name).
     void FindLikeCustomer();
@@ -71,7 +69,6 @@ public:
     KzDataSource *LikeCustomerDataSource = nullptr;
 
     // ---- controls
-    TKzPageControl *PageControl1 = nullptr;
     QWidget *TabBase = nullptr;
     QWidget *TabDetail = nullptr;
     QWidget *TabFinance = nullptr;
@@ -90,17 +87,9 @@ public:
     TKzGrid *LikeCustomerGrid = nullptr;
     QMenu *LikeCustomerMenu = nullptr;
     QAction *ToAdmin = nullptr;
-    QPushButton *KzButton1 = nullptr; // OK
-    QPushButton *KzButton2 = nullptr; // Cancel
 
     // The fields the dialog shows, base tab first.
     static QStringList CustomerFieldNames();
-    // The editor of a field; null for a field the dialog does not show.
-    QWidget *EditorOf(const QString &fieldName) const;
-    // The label of a field; null for a field the dialog does not show.
-    QLabel *LabelOf(const QString &fieldName) const;
-    // Whether the editor takes no input (read-only or disabled).
-    static bool EditorReadOnly(const QWidget *editor);
     // The tab a field is on.
     static Tab TabOf(const QString &fieldName);
 
@@ -114,14 +103,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct FieldControl
-    {
-        QString field;
-        QWidget *editor = nullptr;
-        QLabel *label = nullptr;
-        Tab tab = TabBaseIndex;
-    };
-    KzDataSet *DataSet() const;
     void addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor, Tab tab,
                     int columnSpan = 1);
     void buildBaseTab();
@@ -130,10 +111,8 @@ private:
     void buildDemandTab();
     void buildCustomTab();
     void buildMemoCustomTab();
-    void setEditorReadOnly(QWidget *editor, bool readOnly);
     void discardChanges();
     TCustomerManagerDMForm *customerModule() const;
 
     TCustomerEditType FEditOperate = cetEditCustomer;
-    QList<FieldControl> m_controls;
 };

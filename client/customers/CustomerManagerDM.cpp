@@ -41,7 +41,9 @@ TCustomerManagerDMForm::TCustomerManagerDMForm(QObject *owner) : TDM_RootForm(ow
     createCommands();
     connectDetailLoadingEvents();
     connectSavingEvents();
-    connectModuleParts();
+    connectActivityEvents();
+    // The activity editor tells whose activities it edits by the owner's name.
+    Cust_ActiveDataSet.setOwnerName(QString::fromLatin1(RegistryName));
     CanGetDetail = false;
     FSyncActive = false;
     InitData();

@@ -51,7 +51,8 @@ public:
 
     void InitData() override;
 
-    // ISyncActive: mirroring comes with the saving of customers.
+    // ISyncActive: while another module mirrors rows into these lists, the
+    // detail grids stay detached and the row checks and saves stand aside.
     void BeginSyncActive() override;
     void EndSyncActive() override;
 
@@ -86,17 +87,9 @@ public:
     // The window's current tab (ctsNull without a window); set by the tabs.
     std::function<TCustomerTabSheetType()> CurrentTabSheetType;
     TCustomerTabSheetType GetTabSheetType() const;
-    // The row checks of the detail datasets, installed by the units that own
-    // them (contacts by the saving, the others by their editors); an empty
-    // check passes.
-    std::function<void()> CheckContactRow, CheckCust_ActiveRow, CheckProjectRow, CheckSalesForecastRow;
-    // The edit rights of the customer columns and of the current detail grid,
-    // applied after each delayed load; empty until the field-group rights land.
-    std::function<void()> ApplyEditCustomerRight, ApplyEditDetailRight;
 
 public Q_SLOTS:
-    // The lookup button of a grid column, by its "BE_" key: lookup editing
-    // comes with the field-group rights, until then it does nothing.
+    // The lookup button of a grid column, by its "BE_" key.
     void EditLookup(const QString &LookupKey);
 
 public:
@@ -122,8 +115,7 @@ public:
     // commas ('id1','id2'); the data engine refuses any other text.
     void GetCustomerListByCust_IDs(const QString &Cust_IDs);
     // The field-group rights of the window's grids: each applies one answered
-    // right of its group to the group's columns (filled in with the
-    // field-group rules; empty until then).
+    // right of its group to the group's columns.
     virtual void SetCustomersBaseRight(TUserRightOper RightType, bool RightValue);
     virtual void SetCustomersDetailRight(TUserRightOper RightType, bool RightValue);
     virtual void SetCustomersFinanceRight(TUserRightOper RightType, bool RightValue);
@@ -142,7 +134,7 @@ public:
     QPointer<TKzGrid> ContactGridView;
     QPointer<TKzGrid> ContractGridView;
     // The lookup buttons' handler: Sender is the grid or editor, LookupKey
-    // its list ("BE_Country"...). Filled in with the lookup editing.
+    // its list ("BE_Country"...).
     virtual void EditLookup(QObject *Sender, const QString &LookupKey);
 
     // A save of this module in progress: the delayed detail loading waits.
@@ -241,9 +233,6 @@ public:
     // a new one (appended already) or the current one.
     using ContactDialog = std::function<void(TCustomerManagerDMForm &dm, const QString &ParentName, bool NewContact)>;
     static void setContactDialog(ContactDialog dialog);
-    // The check of the detail row of the window's current tab, run first
-    // when a customer row is posted; its failure stops the post.
-    std::function<void()> OnCheckDetailData;
 
     // The next customer number; inside a unit of work it claims the number.
     QString GetCust_SerialNO();
@@ -471,7 +460,6 @@ public:
 
 private:
     void connectSavingEvents();
-    void connectModuleParts();
     void saveCustomerRow();
     // The checks of the current customer row with the number given.
     void checkCustomerRow(const QString &serialNO);

@@ -6,23 +6,11 @@
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzMessagingServices.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
 
 namespace {
-
-bool hasRows(const KzDataSet &ds)
-{
-    return ds.Active() && !ds.IsEmpty();
-}
-
-QString fieldText(const KzDataSet &ds, const char *name)
-{
-    if (!hasRows(ds))
-        return QString();
-    const KzField *f = ds.FindField(QString::fromLatin1(name));
-    return f ? f->AsString() : QString();
-}
 
 void showMailNotFound()
 {
@@ -61,20 +49,20 @@ void searchMail(const QString &addresses)
 
 QString TCustomerManagerDMForm::GetContactMailList()
 {
-    if (!hasRows(CustomerDataSet))
+    if (!kzHasRows(CustomerDataSet))
         return QString();
     GetDetailData(ctsContact);
     // Only this customer's contacts: while the detail may not load (a save
     // in progress) the list can still hold the previous customer's.
-    const QString Cust_ID = fieldText(CustomerDataSet, "Cust_ID");
+    const QString Cust_ID = kzFieldText(CustomerDataSet, "Cust_ID");
     QStringList mails;
-    if (hasRows(ContactDataSet)) {
+    if (kzHasRows(ContactDataSet)) {
         const int recNo = ContactDataSet.RecNo();
         ContactDataSet.DisableControls();
         for (ContactDataSet.First(); !ContactDataSet.Eof(); ContactDataSet.Next()) {
-            if (fieldText(ContactDataSet, "Cust_ID") != Cust_ID)
+            if (kzFieldText(ContactDataSet, "Cust_ID") != Cust_ID)
                 continue;
-            if (const QString mail = fieldText(ContactDataSet, "Contact_Mail"); !mail.isEmpty())
+            if (const QString mail = kzFieldText(ContactDataSet, "Contact_Mail"); !mail.isEmpty())
                 mails << mail;
         }
         ContactDataSet.setRecNo(recNo);
@@ -101,13 +89,13 @@ void TCustomerManagerDMForm::SearchMail()
 
 void TCustomerManagerDMForm::SendNote()
 {
-    if (hasRows(CustomerDataSet))
-        KzMessagingFace::get().CreateByCust_ID(fieldText(CustomerDataSet, "Cust_ID"));
+    if (kzHasRows(CustomerDataSet))
+        KzMessagingFace::get().CreateByCust_ID(kzFieldText(CustomerDataSet, "Cust_ID"));
 }
 
 void TCustomerManagerDMForm::SendMail_1()
 {
-    const QString mail = fieldText(ContactDataSet, "Contact_Mail");
+    const QString mail = kzFieldText(ContactDataSet, "Contact_Mail");
     if (mail.trimmed().isEmpty()) {
         showMailNotFound();
         return;
@@ -117,23 +105,23 @@ void TCustomerManagerDMForm::SendMail_1()
 
 void TCustomerManagerDMForm::SearchMail_1()
 {
-    const QString mail = fieldText(ContactDataSet, "Contact_Mail");
+    const QString mail = kzFieldText(ContactDataSet, "Contact_Mail");
     if (!mail.trimmed().isEmpty())
         searchMail(mail);
 }
 
 void TCustomerManagerDMForm::SendNote_1()
 {
-    if (hasRows(ContactDataSet))
-        KzMessagingFace::get().CreateByContact_ID(fieldText(ContactDataSet, "Contact_ID"));
+    if (kzHasRows(ContactDataSet))
+        KzMessagingFace::get().CreateByContact_ID(kzFieldText(ContactDataSet, "Contact_ID"));
 }
 
 void TCustomerManagerDMForm::ToPhone()
 {
     IKzMessagingServices::PhoneRequest request;
     request.Cust_Type = kzUiText(QStringLiteral("IncomingForm_Customer"));
-    request.Contact_Name = fieldText(ContactDataSet, "Contact_Name");
-    request.Cust_Name = fieldText(CustomerDataSet, "Cust_Name");
+    request.Contact_Name = kzFieldText(ContactDataSet, "Contact_Name");
+    request.Cust_Name = kzFieldText(CustomerDataSet, "Cust_Name");
     request.ContactDataSet = &ContactDataSet;
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Shorthand_Record_ID) {
         AddCallActive(Subject, Content, Shorthand_Record_ID);

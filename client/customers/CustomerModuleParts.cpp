@@ -5,19 +5,6 @@
 
 #include <memory>
 
-// The module's parts (detail loading, saving, the dialogs) each expose hooks
-// instead of calling one another; they are joined here, once.
-void TCustomerManagerDMForm::connectModuleParts()
-{
-    OnCheckDetailData = [this] { CheckDetailData(); };
-    CheckContactRow = [this] { CheckContact(); };
-    connectActivityEvents();
-    ApplyEditCustomerRight = [this] { SetEditCustomerRight(); };
-    ApplyEditDetailRight = [this] { SetEditDetailRight(); };
-    // The activity editor tells whose activities it edits by the owner's name.
-    Cust_ActiveDataSet.setOwnerName(QString::fromLatin1(RegistryName));
-}
-
 void kzInstallCustomerContactDialog()
 {
     TCustomerManagerDMForm::setContactDialog([](TCustomerManagerDMForm &dm, const QString &parentName, bool newContact) {

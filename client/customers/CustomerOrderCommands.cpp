@@ -19,6 +19,7 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzSalesServices.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -31,29 +32,6 @@ const QString kContractLog = QStringLiteral("customers_contract");
 const QString kExpenseLog = QStringLiteral("customers_expense");
 const QString kSaleConsignmentLog = QStringLiteral("customers_consignment");
 const QString kConsignmentLog = QStringLiteral("customer_consignment");
-
-bool hasRows(const KzDataSet &ds)
-{
-    return ds.Active() && !ds.IsEmpty();
-}
-
-QString fieldText(const KzDataSet &ds, const QString &name)
-{
-    const KzField *f = ds.FindField(name);
-    return f ? f->AsString() : QString();
-}
-
-QVariant fieldValue(const KzDataSet &ds, const QString &name)
-{
-    const KzField *f = ds.FindField(name);
-    return f ? f->Value() : QVariant();
-}
-
-void setIfPresent(KzDataSet &ds, const QString &name, const QVariant &value)
-{
-    if (KzField *f = ds.FindField(name))
-        f->setValue(value);
-}
 
 bool flagOf(const KzDataSet &ds, const QString &name)
 {
@@ -72,7 +50,7 @@ void dropListedRow(KzDataSet &ds, const QString &keyField, const QString &key)
 {
     if (!ds.Active() || !ds.FindField(keyField))
         return;
-    if (ds.State() == KzDataSetState::Insert || ds.State() == KzDataSetState::Edit)
+    if (kzEditing(ds))
         ds.Cancel();
     if (ds.Locate(keyField, key))
         ds.DeleteUnlogged();
@@ -160,15 +138,16 @@ void TCustomerManagerDMForm::InstallOrderModuleStandIns()
 
 void TCustomerManagerDMForm::NewSale()
 {
-    if (!hasRows(CustomerDataSet) || !SaleDataSet.Active())
+    if (!kzHasRows(CustomerDataSet) || !SaleDataSet.Active())
         return;
     SaleDataSet.Append();
-    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_ID"), NewGUIDText());
-    setIfPresent(SaleDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
-    setIfPresent(SaleDataSet, QStringLiteral("Cust_Name"), fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
-    setIfPresent(SaleDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
-    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Review"), false);
-    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_PayMoney"), 0);
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Sale_Order_ID"), NewGUIDText());
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Cust_ID"), kzFieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Cust_Name"),
+                   kzFieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    kzSetIfPresent(SaleDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Review"), false);
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Sale_Order_PayMoney"), 0);
     KzSale_OrderEditorRequest request;
     request.DataSet = &SaleDataSet;
     request.EditType = SOETNew;
@@ -178,7 +157,7 @@ void TCustomerManagerDMForm::NewSale()
 
 void TCustomerManagerDMForm::EditSale()
 {
-    if (!hasRows(SaleDataSet))
+    if (!kzHasRows(SaleDataSet))
         return;
     KzSale_OrderEditorRequest request;
     request.DataSet = &SaleDataSet;
@@ -189,10 +168,10 @@ void TCustomerManagerDMForm::EditSale()
 
 void TCustomerManagerDMForm::DeleteSale()
 {
-    if (!hasRows(SaleDataSet) || !yes(*this, "SetSale_OrderForm_DeleteQuery"))
+    if (!kzHasRows(SaleDataSet) || !yes(*this, "SetSale_OrderForm_DeleteQuery"))
         return;
     installOrderDataGate();
-    const QString id = fieldText(SaleDataSet, QStringLiteral("Sale_Order_ID"));
+    const QString id = kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_ID"));
     {
         SavingScope saving(*this);
         // The check and the batch in one unit: the order cannot be reviewed
@@ -211,73 +190,75 @@ void TCustomerManagerDMForm::DeleteSale()
 
 void TCustomerManagerDMForm::ToSale()
 {
-    if (!hasRows(SaleDataSet))
+    if (!kzHasRows(SaleDataSet))
         return;
-    const QString serialNO = fieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO"));
+    const QString serialNO = kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO"));
     openWindowAndSearch(KzMainWindowServices::SalesWindowCommand,
                         [&serialNO] { KzSalesFace::get().SearchSales(0, serialNO); });
 }
 
 void TCustomerManagerDMForm::ConvertContract()
 {
-    if (!hasRows(CustomerDataSet) || !hasRows(SaleDataSet))
+    if (!kzHasRows(CustomerDataSet) || !kzHasRows(SaleDataSet))
         return;
     KzQuoteContractFace::get().NewContractbyCustomer(
-        fieldText(CustomerDataSet, QStringLiteral("Cust_ID")), fieldText(CustomerDataSet, QStringLiteral("Cust_Name")),
-        fieldText(SaleDataSet, QStringLiteral("Sale_Order_User")),
-        fieldText(SaleDataSet, QStringLiteral("Sale_Order_ID")), kContractLog,
-        fieldText(SaleDataSet, QStringLiteral("Quote_Order_ID")),
+        kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
+        kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")),
+        kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_User")),
+        kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_ID")), kContractLog,
+        kzFieldText(SaleDataSet, QStringLiteral("Quote_Order_ID")),
         SaleDataSet.FieldByName(QStringLiteral("Sale_Order_Money")).AsCurrency());
 }
 
 void TCustomerManagerDMForm::NewConsignment()
 {
-    if (!hasRows(CustomerDataSet) || !hasRows(SaleDataSet))
+    if (!kzHasRows(CustomerDataSet) || !kzHasRows(SaleDataSet))
         return;
-    KzSalesFace::get().NewConsignment_1(fieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO")),
-                                       fieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kSaleConsignmentLog,
-                                       fieldText(CustomerDataSet, QStringLiteral("Cust_ID")), TSelectType::stSale);
+    KzSalesFace::get().NewConsignment_1(kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_SerialNO")),
+                                        kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kSaleConsignmentLog,
+                                        kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")), TSelectType::stSale);
 }
 
 // --------------------------------------------------------------------- quotes
 
 void TCustomerManagerDMForm::NewQuote()
 {
-    if (!hasRows(CustomerDataSet) || !QuoteDataSet.Active())
+    if (!kzHasRows(CustomerDataSet) || !QuoteDataSet.Active())
         return;
     const QDate today = DM_ClientForm->GetDate();
     QuoteDataSet.Append();
-    setIfPresent(QuoteDataSet, QStringLiteral("Quote_ID"), NewGUIDText());
-    setIfPresent(QuoteDataSet, QStringLiteral("Quote_UserName"), DM_ClientForm->User_Name());
-    setIfPresent(QuoteDataSet, QStringLiteral("Quote_CustID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
-    setIfPresent(QuoteDataSet, QStringLiteral("Quote_Customer"),
-                 fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
-    setIfPresent(QuoteDataSet, QStringLiteral("Quote_CreateDate"), today);
-    setIfPresent(QuoteDataSet, QStringLiteral("Quote_Date"), today);
-    setIfPresent(QuoteDataSet, QStringLiteral("Quote_Review"), false);
-    setIfPresent(QuoteDataSet, QStringLiteral("Quote_Type"), 0);
+    kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_ID"), NewGUIDText());
+    kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_UserName"), DM_ClientForm->User_Name());
+    kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_CustID"),
+                   kzFieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_Customer"),
+                   kzFieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_CreateDate"), today);
+    kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_Date"), today);
+    kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_Review"), false);
+    kzSetIfPresent(QuoteDataSet, QStringLiteral("Quote_Type"), 0);
     KzQuoteContractFace::get().ShowQuoteEditor(QuoteDataSet, QTNew, kQuoteLog);
 }
 
 void TCustomerManagerDMForm::EditQuote()
 {
-    if (!hasRows(QuoteDataSet))
+    if (!kzHasRows(QuoteDataSet))
         return;
     KzQuoteContractFace::get().ShowQuoteEditor(QuoteDataSet, QTEdit, kQuoteLog);
 }
 
 void TCustomerManagerDMForm::DeleteQuote()
 {
-    if (!hasRows(QuoteDataSet))
+    if (!kzHasRows(QuoteDataSet))
         return;
     DeleteQuoteByID(QuoteDataSet, kQuoteLog);
 }
 
 void TCustomerManagerDMForm::DeleteQuoteByID(KzDataSet &Quotes, const QString &LogName)
 {
-    if (!hasRows(Quotes))
+    if (!kzHasRows(Quotes))
         return;
-    const QString id = fieldText(Quotes, QStringLiteral("Quote_ID"));
+    const QString id = kzFieldText(Quotes, QStringLiteral("Quote_ID"));
     // Nothing to delete once the quote is gone; a reviewed one stays.
     const auto deletable = [this, &id] {
         loadStoredRow(TempDataSet, QStringLiteral("Quote"), QStringLiteral("QuoteManager_GetMainBySerialNO"),
@@ -315,18 +296,18 @@ void TCustomerManagerDMForm::DeleteQuoteByID(KzDataSet &Quotes, const QString &L
 
 void TCustomerManagerDMForm::ToQuote()
 {
-    if (!hasRows(QuoteDataSet))
+    if (!kzHasRows(QuoteDataSet))
         return;
-    const QString serialNO = fieldText(QuoteDataSet, QStringLiteral("Quote_SerialNO"));
+    const QString serialNO = kzFieldText(QuoteDataSet, QStringLiteral("Quote_SerialNO"));
     openWindowAndSearch(KzMainWindowServices::QuoteWindowCommand,
                         [&serialNO] { KzQuoteContractFace::get().SearchQuotes(0, serialNO); });
 }
 
 void TCustomerManagerDMForm::ConvertSale()
 {
-    if (!hasRows(QuoteDataSet))
+    if (!kzHasRows(QuoteDataSet))
         return;
-    ConvertSaleByQuoteID(fieldText(QuoteDataSet, QStringLiteral("Quote_ID")), kSaleLog, 0);
+    ConvertSaleByQuoteID(kzFieldText(QuoteDataSet, QStringLiteral("Quote_ID")), kSaleLog, 0);
 }
 
 void TCustomerManagerDMForm::ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType)
@@ -343,23 +324,25 @@ void TCustomerManagerDMForm::ConvertSaleByQuoteID(const QString &Quote_ID, const
             // Called from another window: the list of the current customer
             // (none: an empty list) is opened all the same.
             const QString custId =
-                hasRows(CustomerDataSet) ? fieldText(CustomerDataSet, QStringLiteral("Cust_ID")) : QString();
+                kzHasRows(CustomerDataSet) ? kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")) : QString();
             SaleDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetSaleList"),
                                                            {QStringLiteral("Customers.Cust_ID")},
                                                            {custId.isNull() ? QStringLiteral("") : custId}));
         }
     }
     SaleDataSet.Append();
-    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_ID"), NewGUIDText());
-    setIfPresent(SaleDataSet, QStringLiteral("Cust_ID"), fieldValue(quote, QStringLiteral("Quote_CustID")));
-    setIfPresent(SaleDataSet, QStringLiteral("Cust_Name"), fieldValue(quote, QStringLiteral("Quote_Customer")));
-    setIfPresent(SaleDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
-    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Review"), false);
-    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Money"), fieldValue(quote, QStringLiteral("Quote_Money")));
-    setIfPresent(SaleDataSet, QStringLiteral("CurrencyFormat"), fieldValue(quote, QStringLiteral("CurrencyFormat")));
-    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Memo"), fieldValue(quote, QStringLiteral("Quote_Memo")));
-    setIfPresent(SaleDataSet, QStringLiteral("Quote_Order_ID"), fieldValue(quote, QStringLiteral("Quote_SerialNO")));
-    setIfPresent(SaleDataSet, QStringLiteral("Sale_Order_PayMoney"), 0);
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Sale_Order_ID"), NewGUIDText());
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Cust_ID"), kzFieldValue(quote, QStringLiteral("Quote_CustID")));
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Cust_Name"), kzFieldValue(quote, QStringLiteral("Quote_Customer")));
+    kzSetIfPresent(SaleDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Review"), false);
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Money"), kzFieldValue(quote, QStringLiteral("Quote_Money")));
+    kzSetIfPresent(SaleDataSet, QStringLiteral("CurrencyFormat"),
+                   kzFieldValue(quote, QStringLiteral("CurrencyFormat")));
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Sale_Order_Memo"), kzFieldValue(quote, QStringLiteral("Quote_Memo")));
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Quote_Order_ID"),
+                   kzFieldValue(quote, QStringLiteral("Quote_SerialNO")));
+    kzSetIfPresent(SaleDataSet, QStringLiteral("Sale_Order_PayMoney"), 0);
 
     KzSale_OrderEditorRequest request;
     request.DataSet = &SaleDataSet;
@@ -368,7 +351,7 @@ void TCustomerManagerDMForm::ConvertSaleByQuoteID(const QString &Quote_ID, const
     request.Sale_OrderType = SaleType;
     request.FQuote_ID = Quote_ID;
     request.SetStorage = true;
-    request.Product_Storage_ID = fieldText(quote, QStringLiteral("Product_Storage_ID"));
+    request.Product_Storage_ID = kzFieldText(quote, QStringLiteral("Product_Storage_ID"));
     KzSalesFace::get().ShowSale_OrderEditor(request);
 }
 
@@ -378,22 +361,23 @@ void TCustomerManagerDMForm::ConvertContractByQuoteID(const QString &) {}
 
 void TCustomerManagerDMForm::NewContract()
 {
-    if (!hasRows(CustomerDataSet) || !ContractDataSet.Active())
+    if (!kzHasRows(CustomerDataSet) || !ContractDataSet.Active())
         return;
     ContractDataSet.Append();
-    setIfPresent(ContractDataSet, QStringLiteral("Contract_ID"), NewGUIDText());
-    setIfPresent(ContractDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
-    setIfPresent(ContractDataSet, QStringLiteral("Contract_Reviewed"), false);
-    setIfPresent(ContractDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
-    setIfPresent(ContractDataSet, QStringLiteral("Contract_Cust_Name"),
-                 fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
-    setIfPresent(ContractDataSet, QStringLiteral("Contract_SType"), 0);
+    kzSetIfPresent(ContractDataSet, QStringLiteral("Contract_ID"), NewGUIDText());
+    kzSetIfPresent(ContractDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    kzSetIfPresent(ContractDataSet, QStringLiteral("Contract_Reviewed"), false);
+    kzSetIfPresent(ContractDataSet, QStringLiteral("Cust_ID"),
+                   kzFieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    kzSetIfPresent(ContractDataSet, QStringLiteral("Contract_Cust_Name"),
+                   kzFieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    kzSetIfPresent(ContractDataSet, QStringLiteral("Contract_SType"), 0);
     KzQuoteContractFace::get().ShowContractEditor(ContractDataSet, crtCustomer, cetNew, kContractLog);
 }
 
 void TCustomerManagerDMForm::EditContract()
 {
-    if (!hasRows(ContractDataSet))
+    if (!kzHasRows(ContractDataSet))
         return;
     ContractDataSet.Edit();
     KzQuoteContractFace::get().ShowContractEditor(ContractDataSet, crtCustomer, cetEdit, kContractLog);
@@ -415,9 +399,9 @@ void checkStoredContract(const QString &Contract_ID)
 
 void TCustomerManagerDMForm::DeleteContract()
 {
-    if (!hasRows(ContractDataSet))
+    if (!kzHasRows(ContractDataSet))
         return;
-    const QString id = fieldText(ContractDataSet, QStringLiteral("Contract_ID"));
+    const QString id = kzFieldText(ContractDataSet, QStringLiteral("Contract_ID"));
     checkStoredContract(id);
     if (!yes(*this, "ContractManagerForm_DeleteContractQuestion"))
         return;
@@ -437,9 +421,9 @@ void TCustomerManagerDMForm::DeleteContract()
 
 void TCustomerManagerDMForm::ToContract()
 {
-    if (!hasRows(ContractDataSet))
+    if (!kzHasRows(ContractDataSet))
         return;
-    const QString serialNO = fieldText(ContractDataSet, QStringLiteral("Contract_SerialNO"));
+    const QString serialNO = kzFieldText(ContractDataSet, QStringLiteral("Contract_SerialNO"));
     openWindowAndSearch(KzMainWindowServices::ContractWindowCommand,
                         [&serialNO] { KzQuoteContractFace::get().SearchContracts(serialNO); });
 }
@@ -448,23 +432,24 @@ void TCustomerManagerDMForm::ToContract()
 
 void TCustomerManagerDMForm::NewExpense()
 {
-    if (!hasRows(CustomerDataSet) || !ExpenseDataSet.Active())
+    if (!kzHasRows(CustomerDataSet) || !ExpenseDataSet.Active())
         return;
     ExpenseDataSet.Append();
-    setIfPresent(ExpenseDataSet, QStringLiteral("Expense_ID"), NewGUIDText());
-    setIfPresent(ExpenseDataSet, QStringLiteral("Expense_Date"), DM_ClientForm->GetDate());
-    setIfPresent(ExpenseDataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
-    setIfPresent(ExpenseDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
-    setIfPresent(ExpenseDataSet, QStringLiteral("Expense_Reviewed"), false);
-    setIfPresent(ExpenseDataSet, QStringLiteral("Expense_Money"), 0);
-    setIfPresent(ExpenseDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
-    setIfPresent(ExpenseDataSet, QStringLiteral("Cust_Name"), fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    kzSetIfPresent(ExpenseDataSet, QStringLiteral("Expense_ID"), NewGUIDText());
+    kzSetIfPresent(ExpenseDataSet, QStringLiteral("Expense_Date"), DM_ClientForm->GetDate());
+    kzSetIfPresent(ExpenseDataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
+    kzSetIfPresent(ExpenseDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    kzSetIfPresent(ExpenseDataSet, QStringLiteral("Expense_Reviewed"), false);
+    kzSetIfPresent(ExpenseDataSet, QStringLiteral("Expense_Money"), 0);
+    kzSetIfPresent(ExpenseDataSet, QStringLiteral("Cust_ID"), kzFieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    kzSetIfPresent(ExpenseDataSet, QStringLiteral("Cust_Name"),
+                   kzFieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
     KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
 }
 
 void TCustomerManagerDMForm::EditExpense()
 {
-    if (!hasRows(ExpenseDataSet))
+    if (!kzHasRows(ExpenseDataSet))
         return;
     ExpenseDataSet.Edit();
     KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, etCustomer, kExpenseLog);
@@ -482,9 +467,9 @@ void loadStoredExpense(KzDataSet &stored, const QString &Expense_ID)
 
 void TCustomerManagerDMForm::DeleteExpense()
 {
-    if (!hasRows(ExpenseDataSet))
+    if (!kzHasRows(ExpenseDataSet))
         return;
-    const QString id = fieldText(ExpenseDataSet, QStringLiteral("Expense_ID"));
+    const QString id = kzFieldText(ExpenseDataSet, QStringLiteral("Expense_ID"));
     const QString reviewed = QStringLiteral("Expense_Reviewed");
     // A reviewed expense stays, without a word.
     KzDataSet stored;
@@ -509,28 +494,29 @@ void TCustomerManagerDMForm::DeleteExpense()
 
 void TCustomerManagerDMForm::NewConsignment_1()
 {
-    if (!hasRows(CustomerDataSet))
+    if (!kzHasRows(CustomerDataSet))
         return;
-    KzSalesFace::get().NewConsignment_2(fieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
-                                       fieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kConsignmentLog, TSelectType::stSale);
+    KzSalesFace::get().NewConsignment_2(kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")),
+                                        kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")), kConsignmentLog,
+                                        TSelectType::stSale);
     CustomerTimer->start();
 }
 
 void TCustomerManagerDMForm::EditConsignment()
 {
-    if (!hasRows(ConsignmentDataSet))
+    if (!kzHasRows(ConsignmentDataSet))
         return;
-    KzSalesFace::get().EditConsignment_1(fieldText(ConsignmentDataSet, QStringLiteral("Expressage_ID")),
-                                        fieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID")),
-                                        kConsignmentLog);
+    KzSalesFace::get().EditConsignment_1(kzFieldText(ConsignmentDataSet, QStringLiteral("Expressage_ID")),
+                                         kzFieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID")),
+                                         kConsignmentLog);
     CustomerTimer->start();
 }
 
 void TCustomerManagerDMForm::DeleteConsignment()
 {
-    if (!hasRows(ConsignmentDataSet))
+    if (!kzHasRows(ConsignmentDataSet))
         return;
-    const QString id = fieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID"));
+    const QString id = kzFieldText(ConsignmentDataSet, QStringLiteral("Consignment_ID"));
     if (KzSalesFace::get().DeleteConsignment_1(id)) {
         CustomerTimer->start();
         return;
@@ -556,31 +542,33 @@ void TCustomerManagerDMForm::DeleteConsignment()
 
 void TCustomerManagerDMForm::NewSaleback()
 {
-    if (!hasRows(CustomerDataSet) || !SalebackDataSet.Active())
+    if (!kzHasRows(CustomerDataSet) || !SalebackDataSet.Active())
         return;
     SalebackDataSet.Append();
-    setIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_ID"), NewGUIDText());
-    setIfPresent(SalebackDataSet, QStringLiteral("Cust_ID"), fieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
-    setIfPresent(SalebackDataSet, QStringLiteral("Cust_Name"), fieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
-    setIfPresent(SalebackDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
-    setIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_Review"), false);
-    setIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_PayMoney"), 0);
+    kzSetIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_ID"), NewGUIDText());
+    kzSetIfPresent(SalebackDataSet, QStringLiteral("Cust_ID"),
+                   kzFieldValue(CustomerDataSet, QStringLiteral("Cust_ID")));
+    kzSetIfPresent(SalebackDataSet, QStringLiteral("Cust_Name"),
+                   kzFieldValue(CustomerDataSet, QStringLiteral("Cust_Name")));
+    kzSetIfPresent(SalebackDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    kzSetIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_Review"), false);
+    kzSetIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_PayMoney"), 0);
     KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETNew);
 }
 
 void TCustomerManagerDMForm::EditSaleback()
 {
-    if (!hasRows(SalebackDataSet))
+    if (!kzHasRows(SalebackDataSet))
         return;
     KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETEdit);
 }
 
 void TCustomerManagerDMForm::DeleteSaleback()
 {
-    if (!hasRows(SalebackDataSet) || !yes(*this, "SalebackManagerForm_DeleteQuery"))
+    if (!kzHasRows(SalebackDataSet) || !yes(*this, "SalebackManagerForm_DeleteQuery"))
         return;
     installOrderDataGate();
-    const QString id = fieldText(SalebackDataSet, QStringLiteral("Saleback_Order_ID"));
+    const QString id = kzFieldText(SalebackDataSet, QStringLiteral("Saleback_Order_ID"));
     {
         SavingScope saving(*this);
         KzUnitOfWork work(*DM_DataAccessForm);
@@ -601,7 +589,8 @@ void TCustomerManagerDMForm::DeleteSaleback()
 
 void TCustomerManagerDMForm::ToSaleback()
 {
-    if (!hasRows(SalebackDataSet))
+    if (!kzHasRows(SalebackDataSet))
         return;
-    KzSalesFace::get().GetSalebackDataBySerialNO(fieldText(SalebackDataSet, QStringLiteral("Saleback_Order_SerialNO")));
+    KzSalesFace::get().GetSalebackDataBySerialNO(
+        kzFieldText(SalebackDataSet, QStringLiteral("Saleback_Order_SerialNO")));
 }

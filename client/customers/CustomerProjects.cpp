@@ -22,11 +22,12 @@
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/widgets/KzCommand.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
-using namespace KzDetailRows;
+using KzDetailRows::Snapshot;
 
 namespace {
 
@@ -74,7 +75,7 @@ void showPipelinePlaceholder(const QString &className, KzDataSet &DataSet, TMana
     auto *name = new QLineEdit(&dialog);
     name->setObjectName(QStringLiteral("PlaceholderName"));
     if (DataSet.Active())
-        name->setText(text(DataSet, fieldName));
+        name->setText(kzFieldText(DataSet, fieldName));
     row->addWidget(name, 1);
     layout->addLayout(row);
     auto *buttons = new QHBoxLayout;
@@ -92,7 +93,7 @@ void showPipelinePlaceholder(const QString &className, KzDataSet &DataSet, TMana
             return dialog.reject();
         if (forecast && name->text().isEmpty())
             throw KzError(kzUiText(QStringLiteral("SalesForecastEdit_EmptyProduct")));
-        if (!editing(DataSet))
+        if (!kzEditing(DataSet))
             DataSet.Edit();
         DataSet.FieldByName(fieldName).setValue(name->text());
         DataSet.Post();
@@ -100,7 +101,7 @@ void showPipelinePlaceholder(const QString &className, KzDataSet &DataSet, TMana
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     kzRunCustomerDialog(&dialog);
-    if (DataSet.Active() && editing(DataSet))
+    if (DataSet.Active() && kzEditing(DataSet))
         DataSet.Cancel();
 }
 
@@ -121,15 +122,15 @@ void TCustomerManagerDMForm::ProjectDataSetAfterInsert(KzDataSet &DataSet)
 {
     FProjectState = csInsertProject;
     DataSet.FieldByName(kProject_ID).setValue(NewGUIDText());
-    if (hasRows(CustomerDataSet)) {
-        setIfPresent(DataSet, QStringLiteral("Cust_ID"), text(CustomerDataSet, QStringLiteral("Cust_ID")));
-        setIfPresent(DataSet, QStringLiteral("Cust_Name"), text(CustomerDataSet, QStringLiteral("Cust_Name")));
+    if (kzHasRows(CustomerDataSet)) {
+        kzSetIfPresent(DataSet, QStringLiteral("Cust_ID"), kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")));
+        kzSetIfPresent(DataSet, QStringLiteral("Cust_Name"), kzFieldText(CustomerDataSet, QStringLiteral("Cust_Name")));
     }
-    setIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    kzSetIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
     const TCustomerTabSheetType tab = GetTabSheetType();
     if (tab == ctsChange || tab == ctsProject || tab == ctsAfterSale)
-        setIfPresent(DataSet, QStringLiteral("Project_Type"), int(managerTypeOf(tab)));
-    setIfPresent(DataSet, QStringLiteral("Project_BeginDate"), DM_ClientForm->GetDate());
+        kzSetIfPresent(DataSet, QStringLiteral("Project_Type"), int(managerTypeOf(tab)));
+    kzSetIfPresent(DataSet, QStringLiteral("Project_BeginDate"), DM_ClientForm->GetDate());
 }
 
 void TCustomerManagerDMForm::ProjectDataSetAfterEdit(KzDataSet &)
@@ -146,9 +147,9 @@ void TCustomerManagerDMForm::CheckProject(KzDataSet &DataSet)
 {
     if (!DataSet.Active() || (DataSet.IsEmpty() && DataSet.State() == KzDataSetState::Browse))
         return;
-    if (text(DataSet, QStringLiteral("Project_Name")).isEmpty())
+    if (kzFieldText(DataSet, QStringLiteral("Project_Name")).isEmpty())
         throw KzError(kzUiText(QStringLiteral("ProjectEdit_EmptyProject_Name")));
-    if (text(DataSet, QStringLiteral("Cust_ID")).isEmpty())
+    if (kzFieldText(DataSet, QStringLiteral("Cust_ID")).isEmpty())
         throw KzError(kzUiText(QStringLiteral("ProjectEdit_CustomerIsEmpty")));
     const KzField *begin = DataSet.FindField(QStringLiteral("Project_BeginDate"));
     if (!begin || begin->IsNull())
@@ -178,7 +179,7 @@ void TCustomerManagerDMForm::ProjectDataSetAfterPost(KzDataSet &DataSet)
             const TUpdateStatus kind = FProjectState == csInsertProject || DataSet.UpdateStatus() == KzUpdateStatus::Inserted
                                            ? usInserted
                                            : usModified;
-            const QString id = text(DataSet, kProject_ID);
+            const QString id = kzFieldText(DataSet, kProject_ID);
             DM_DataAccessForm->UpdateData(QStringLiteral("Project"), kProject_ID, {&DataSet}, logName);
             SyncProject(id, DataSet, kind);
         } else if (FProjectState == csDeleteProject && !FDeleteProject_ID.isEmpty()) {
@@ -198,31 +199,33 @@ void TCustomerManagerDMForm::ProjectDataSetAfterPost(KzDataSet &DataSet)
 
 void TCustomerManagerDMForm::NewProject()
 {
-    if (!hasRows(CustomerDataSet) || !ProjectDataSet.Active())
+    if (!kzHasRows(CustomerDataSet) || !ProjectDataSet.Active())
         return;
     ProjectDataSet.Append();
-    KzProjectDialogsFace::get().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
-                                       [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
+    KzProjectDialogsFace::get().ShowProjectEdit(
+        ProjectDataSet, managerTypeOf(GetTabSheetType()),
+        [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
 void TCustomerManagerDMForm::EditProject()
 {
-    if (!hasRows(ProjectDataSet))
+    if (!kzHasRows(ProjectDataSet))
         return;
-    KzProjectDialogsFace::get().ShowProjectEdit(ProjectDataSet, managerTypeOf(GetTabSheetType()),
-                                       [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
+    KzProjectDialogsFace::get().ShowProjectEdit(
+        ProjectDataSet, managerTypeOf(GetTabSheetType()),
+        [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }
 
 void TCustomerManagerDMForm::DeleteProject()
 {
-    if (!hasRows(ProjectDataSet))
+    if (!kzHasRows(ProjectDataSet))
         return;
     if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeletePrjoectQuery"))) != KzClientMessages::Yes)
         return;
     SavingScope saving(*this);
-    if (editing(ProjectDataSet))
+    if (kzEditing(ProjectDataSet))
         ProjectDataSet.Cancel();
-    const QString id = text(ProjectDataSet, kProject_ID);
+    const QString id = kzFieldText(ProjectDataSet, kProject_ID);
     Snapshot projects(ProjectDataSet);
     FDeleteProject_ID = id;
     try {
@@ -252,11 +255,11 @@ void TCustomerManagerDMForm::SalesForecastDataSetAfterInsert(KzDataSet &DataSet)
                                        : moneyTypes.split(QRegularExpression(QStringLiteral("\r?\n"))).first();
     FSalesForecastState = csInsertSalesForecast;
     DataSet.FieldByName(kSalesForecast_ID).setValue(NewGUIDText());
-    if (hasRows(CustomerDataSet))
-        setIfPresent(DataSet, QStringLiteral("Cust_ID"), text(CustomerDataSet, QStringLiteral("Cust_ID")));
-    setIfPresent(DataSet, QStringLiteral("SalesForecast_Completed"), false);
-    setIfPresent(DataSet, QStringLiteral("CurrencyFormat"), firstMoneyType);
-    setIfPresent(DataSet, QStringLiteral("SalesForecast_User"), DM_ClientForm->User_Name());
+    if (kzHasRows(CustomerDataSet))
+        kzSetIfPresent(DataSet, QStringLiteral("Cust_ID"), kzFieldText(CustomerDataSet, QStringLiteral("Cust_ID")));
+    kzSetIfPresent(DataSet, QStringLiteral("SalesForecast_Completed"), false);
+    kzSetIfPresent(DataSet, QStringLiteral("CurrencyFormat"), firstMoneyType);
+    kzSetIfPresent(DataSet, QStringLiteral("SalesForecast_User"), DM_ClientForm->User_Name());
 }
 
 void TCustomerManagerDMForm::SalesForecastDataSetAfterEdit(KzDataSet &)
@@ -273,7 +276,7 @@ void TCustomerManagerDMForm::CheckSalesForecast(KzDataSet &DataSet)
 {
     if (!DataSet.Active() || DataSet.IsEmpty())
         return;
-    if (text(DataSet, QStringLiteral("SalesForecast_Product")).isEmpty())
+    if (kzFieldText(DataSet, QStringLiteral("SalesForecast_Product")).isEmpty())
         throw KzError(kzUiText(QStringLiteral("SalesForecastEdit_EmptyProduct")));
 }
 
@@ -288,7 +291,7 @@ void TCustomerManagerDMForm::SalesForecastDataSetAfterPost(KzDataSet &DataSet)
                 FSalesForecastState == csInsertSalesForecast || DataSet.UpdateStatus() == KzUpdateStatus::Inserted
                     ? usInserted
                     : usModified;
-            const QString id = text(DataSet, kSalesForecast_ID);
+            const QString id = kzFieldText(DataSet, kSalesForecast_ID);
             DM_DataAccessForm->UpdateData(QStringLiteral("SalesForecast"), kSalesForecast_ID, {&DataSet}, logName);
             SyncSalesForecast(id, DataSet, kind);
         } else if (FSalesForecastState == csDeleteSalesForecast && !FDeleteSalesForecast_ID.isEmpty()) {
@@ -307,7 +310,7 @@ void TCustomerManagerDMForm::SalesForecastDataSetAfterPost(KzDataSet &DataSet)
 
 void TCustomerManagerDMForm::NewSalesForecast()
 {
-    if (!hasRows(CustomerDataSet) || !SalesForecastDataSet.Active())
+    if (!kzHasRows(CustomerDataSet) || !SalesForecastDataSet.Active())
         return;
     SalesForecastDataSet.Append();
     KzProjectDialogsFace::get().ShowSalesForecastEdit(
@@ -316,9 +319,9 @@ void TCustomerManagerDMForm::NewSalesForecast()
 
 void TCustomerManagerDMForm::EditSalesForecast()
 {
-    if (!hasRows(SalesForecastDataSet))
+    if (!kzHasRows(SalesForecastDataSet))
         return;
-    if (!editing(SalesForecastDataSet))
+    if (!kzEditing(SalesForecastDataSet))
         SalesForecastDataSet.Edit();
     KzProjectDialogsFace::get().ShowSalesForecastEdit(
         SalesForecastDataSet, [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
@@ -326,14 +329,14 @@ void TCustomerManagerDMForm::EditSalesForecast()
 
 void TCustomerManagerDMForm::DeleteSalesForecast()
 {
-    if (!hasRows(SalesForecastDataSet))
+    if (!kzHasRows(SalesForecastDataSet))
         return;
     if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteSalesForecastQuery"))) != KzClientMessages::Yes)
         return;
     SavingScope saving(*this);
-    if (editing(SalesForecastDataSet))
+    if (kzEditing(SalesForecastDataSet))
         SalesForecastDataSet.Cancel();
-    const QString id = text(SalesForecastDataSet, kSalesForecast_ID);
+    const QString id = kzFieldText(SalesForecastDataSet, kSalesForecast_ID);
     Snapshot forecasts(SalesForecastDataSet);
     FDeleteSalesForecast_ID = id;
     try {

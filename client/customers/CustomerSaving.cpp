@@ -15,6 +15,7 @@
 #include "client/core/KzWhereParams.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTreeNode.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -27,28 +28,6 @@ TCustomerManagerDMForm::ContactDialog &contactDialog()
 {
     static TCustomerManagerDMForm::ContactDialog dialog;
     return dialog;
-}
-
-QString fieldText(const KzDataSet &ds, const char *name)
-{
-    const KzField *f = ds.FindField(QString::fromLatin1(name));
-    return f ? f->AsString() : QString();
-}
-
-void setIfPresent(KzDataSet &ds, const QString &name, const QVariant &value)
-{
-    if (KzField *f = ds.FindField(name))
-        f->setValue(value);
-}
-
-bool hasRows(const KzDataSet &ds)
-{
-    return ds.Active() && !ds.IsEmpty();
-}
-
-bool editing(const KzDataSet &ds)
-{
-    return ds.State() == KzDataSetState::Edit || ds.State() == KzDataSetState::Insert;
 }
 
 // A text the database would cut or refuse is reported before anything is
@@ -117,15 +96,15 @@ void TCustomerManagerDMForm::CustomerDataSetAfterInsert(KzDataSet &DataSet)
     FCustomerState = csInsertCustomer;
     if (DataSet.FieldByName(QStringLiteral("Cust_ID")).IsNull()) {
         DataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(NewGUIDText());
-        setIfPresent(DataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
-        setIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
-        setIfPresent(DataSet, QStringLiteral("Department"), DM_ClientForm->Department());
-        setIfPresent(DataSet, QStringLiteral("Cust_Integral"), 0);
+        kzSetIfPresent(DataSet, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
+        kzSetIfPresent(DataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+        kzSetIfPresent(DataSet, QStringLiteral("Department"), DM_ClientForm->Department());
+        kzSetIfPresent(DataSet, QStringLiteral("Cust_Integral"), 0);
     }
-    setIfPresent(DataSet, QStringLiteral("Cust_Class"), 0);
-    setIfPresent(DataSet, QStringLiteral("Cust_RegTime"), DM_ClientForm->GetDate());
+    kzSetIfPresent(DataSet, QStringLiteral("Cust_Class"), 0);
+    kzSetIfPresent(DataSet, QStringLiteral("Cust_RegTime"), DM_ClientForm->GetDate());
     for (int i = 1; i <= 24; ++i)
-        setIfPresent(DataSet, QStringLiteral("Cust_Demand%1").arg(i), false);
+        kzSetIfPresent(DataSet, QStringLiteral("Cust_Demand%1").arg(i), false);
     FillNewCustomerByTreeNode();
 }
 
@@ -139,7 +118,7 @@ void TCustomerManagerDMForm::FillNewCustomerByTreeNode()
     // too, with an empty name, and fall through to the date presets.
     if (node->TreeNodeType == tntEndPoint && !typeName.isEmpty() && !node->CustomerType_Name.isEmpty() &&
         typeName != QLatin1String("Expanded")) {
-        setIfPresent(CustomerDataSet, typeName, node->CustomerType_Name);
+        kzSetIfPresent(CustomerDataSet, typeName, node->CustomerType_Name);
         return;
     }
     // A customer made under a date query falls into it.
@@ -154,7 +133,7 @@ void TCustomerManagerDMForm::FillNewCustomerByTreeNode()
     };
     for (const auto &[keys, field] : datePresets) {
         if (keys.contains(typeName)) {
-            setIfPresent(CustomerDataSet, field, DM_ClientForm->GetDate());
+            kzSetIfPresent(CustomerDataSet, field, DM_ClientForm->GetDate());
             return;
         }
     }
@@ -183,17 +162,17 @@ QString TCustomerManagerDMForm::GetCust_SerialNO()
 
 void TCustomerManagerDMForm::CheckCustomerData()
 {
-    checkCustomerRow(fieldText(CustomerDataSet, "Cust_SerialNO"));
+    checkCustomerRow(kzFieldText(CustomerDataSet, "Cust_SerialNO"));
 }
 
 void TCustomerManagerDMForm::checkCustomerRow(const QString &serialNO)
 {
     KzDataSet &ds = CustomerDataSet;
     checkTextLengths(ds);
-    const QString name = fieldText(ds, "Cust_Name");
+    const QString name = kzFieldText(ds, "Cust_Name");
     if (name.isEmpty())
         throw KzError(kzUiText(QStringLiteral("CustomerEdit_EmptyCustName")));
-    const QString id = fieldText(ds, "Cust_ID");
+    const QString id = kzFieldText(ds, "Cust_ID");
     // Inside the save's unit the name is checked under its lock row, held
     // until the unit ends: another client saving the same name waits and
     // then finds it.
@@ -218,11 +197,10 @@ void TCustomerManagerDMForm::CustomerDataSetBeforePost(KzDataSet &DataSet)
     m_customerSaveWork.reset();
 
     trimText(DataSet, QStringLiteral("Cust_Name"));
-    if (OnCheckDetailData)
-        OnCheckDetailData();
+    CheckDetailData();
     auto work = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
     // A contact still being typed is saved (or refused) with the customer.
-    if (editing(ContactDataSet))
+    if (kzEditing(ContactDataSet))
         ContactDataSet.Post();
 
     KzField &serialNO = DataSet.FieldByName(QStringLiteral("Cust_SerialNO"));
@@ -241,7 +219,7 @@ void TCustomerManagerDMForm::CustomerDataSetBeforePost(KzDataSet &DataSet)
         serialNO.setValue(GetCust_SerialNO());
     }
     if (serialNO.AsString() != numberBefore.toString())
-        giveBackNumberOnRollback(fieldText(DataSet, "Cust_ID"), numberBefore);
+        giveBackNumberOnRollback(kzFieldText(DataSet, "Cust_ID"), numberBefore);
     CheckCustomerData();
 
     m_customerSaveWork = std::move(work);
@@ -255,7 +233,7 @@ void TCustomerManagerDMForm::giveBackNumberOnRollback(const QString &Cust_ID, co
     // must not keep it, or the next save would claim it a second time.
     DM_DataAccessForm->whenRolledBack([this, Cust_ID, numberBefore] {
         KzDataSet &ds = CustomerDataSet;
-        if (editing(ds) && fieldText(ds, "Cust_ID") == Cust_ID)
+        if (kzEditing(ds) && kzFieldText(ds, "Cust_ID") == Cust_ID)
             ds.FieldByName(QStringLiteral("Cust_SerialNO")).setValue(numberBefore);
         else if (ds.Active())
             ds.RewriteByKey(QStringLiteral("Cust_ID"), Cust_ID, {{QStringLiteral("Cust_SerialNO"), numberBefore}});
@@ -280,7 +258,7 @@ void TCustomerManagerDMForm::saveCustomerRow()
         work->commit();
     } catch (const KzError &) {
         // The number the save tried, before the rollback gives it back.
-        const QString serialNO = fieldText(CustomerDataSet, "Cust_SerialNO");
+        const QString serialNO = kzFieldText(CustomerDataSet, "Cust_SerialNO");
         work.reset();
         // Another client saved the same name or number meanwhile: the
         // database refused the row, and the check now tells which.
@@ -292,10 +270,10 @@ void TCustomerManagerDMForm::saveCustomerRow()
 void TCustomerManagerDMForm::CustomerDataSetAfterPost(KzDataSet &DataSet)
 {
     SavingScope saving(*this);
-    const QString id = fieldText(DataSet, "Cust_ID");
+    const QString id = kzFieldText(DataSet, "Cust_ID");
     std::exception_ptr failure;
     try {
-        const bool named = !fieldText(DataSet, "Cust_Name").isEmpty();
+        const bool named = !kzFieldText(DataSet, "Cust_Name").isEmpty();
         if (FCustomerState == csInsertCustomer && named) {
             saveCustomerRow();
             NewCustomerItemRecord = false;
@@ -320,7 +298,7 @@ void TCustomerManagerDMForm::CustomerDataSetAfterPost(KzDataSet &DataSet)
     if (DataSet.Filtered()) {
         DataSet.setFiltered(false);
         DataSet.setFiltered(true);
-        if (!id.isEmpty() && hasRows(DataSet))
+        if (!id.isEmpty() && kzHasRows(DataSet))
             DataSet.Locate(QStringLiteral("Cust_ID"), id);
     }
     FCustomerState = csCustomerNull;
@@ -344,7 +322,7 @@ void TCustomerManagerDMForm::deleteCustomerRecords(const QString &Cust_ID)
 
 void TCustomerManagerDMForm::DeleteCustomer()
 {
-    if (!hasRows(CustomerDataSet))
+    if (!kzHasRows(CustomerDataSet))
         return;
     if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteCustomerQuery"))) != KzClientMessages::Yes)
         return;
@@ -352,7 +330,7 @@ void TCustomerManagerDMForm::DeleteCustomer()
     // The records go first, in one unit; only after its commit does the row
     // leave the list, so a failed deletion leaves the row and nothing pending
     // that a later save could apply to the customer alone.
-    FDeletedCust_ID = fieldText(CustomerDataSet, "Cust_ID");
+    FDeletedCust_ID = kzFieldText(CustomerDataSet, "Cust_ID");
     FCustomerState = csDeleteCustomer;
     TempFilterFieldName = FilterFieldName;
     CustomerDataSetAfterPost(CustomerDataSet);
@@ -382,7 +360,7 @@ void TCustomerManagerDMForm::AddContact()
     if (!ContactDataSet.Active())
         ContactDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetNewContactList"),
                                                           {QStringLiteral("Contact.Cust_ID")}, {NewGUIDText()}));
-    if (editing(ContactDataSet))
+    if (kzEditing(ContactDataSet))
         ContactDataSet.Cancel();
     if (ContactDataSet.ChangeCount() > 0)
         ContactDataSet.CancelUpdates();
@@ -391,26 +369,26 @@ void TCustomerManagerDMForm::AddContact()
 
 void TCustomerManagerDMForm::NewContact()
 {
-    if (!hasRows(CustomerDataSet))
+    if (!kzHasRows(CustomerDataSet))
         return;
     AddContact();
     if (contactDialog())
-        contactDialog()(*this, fieldText(CustomerDataSet, "Cust_Name"), true);
+        contactDialog()(*this, kzFieldText(CustomerDataSet, "Cust_Name"), true);
 }
 
 void TCustomerManagerDMForm::EditContact()
 {
-    if (!hasRows(CustomerDataSet) || !hasRows(ContactDataSet))
+    if (!kzHasRows(CustomerDataSet) || !kzHasRows(ContactDataSet))
         return;
     if (contactDialog())
-        contactDialog()(*this, fieldText(CustomerDataSet, "Cust_Name"), false);
+        contactDialog()(*this, kzFieldText(CustomerDataSet, "Cust_Name"), false);
 }
 
 void TCustomerManagerDMForm::ContactDataSetAfterInsert(KzDataSet &DataSet)
 {
     FContactState = csInsertContact;
     DataSet.FieldByName(QStringLiteral("Contact_ID")).setValue(NewGUIDText());
-    if (hasRows(CustomerDataSet))
+    if (kzHasRows(CustomerDataSet))
         DataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).Value());
 }
 
@@ -427,18 +405,18 @@ void TCustomerManagerDMForm::ContactDataSetAfterDelete(KzDataSet &)
 bool TCustomerManagerDMForm::ContactIsExisted()
 {
     KzWhereParams where;
-    where.add(QStringLiteral("Contact_Name"), fieldText(ContactDataSet, "Contact_Name"));
-    where.add(QStringLiteral("Cust_ID"), fieldText(ContactDataSet, "Cust_ID"));
-    where.add(QStringLiteral("Contact_ID<>"), fieldText(ContactDataSet, "Contact_ID"));
+    where.add(QStringLiteral("Contact_Name"), kzFieldText(ContactDataSet, "Contact_Name"));
+    where.add(QStringLiteral("Cust_ID"), kzFieldText(ContactDataSet, "Cust_ID"));
+    where.add(QStringLiteral("Contact_ID<>"), kzFieldText(ContactDataSet, "Contact_ID"));
     return anyRow(QStringLiteral("CustomerManagerDM_ContactExisted"), where);
 }
 
 void TCustomerManagerDMForm::CheckContact()
 {
-    if (!ContactDataSet.Active() || (ContactDataSet.IsEmpty() && !editing(ContactDataSet)))
+    if (!ContactDataSet.Active() || (ContactDataSet.IsEmpty() && !kzEditing(ContactDataSet)))
         return;
     checkTextLengths(ContactDataSet);
-    if (fieldText(ContactDataSet, "Contact_Name").isEmpty())
+    if (kzFieldText(ContactDataSet, "Contact_Name").isEmpty())
         throw KzError(kzUiText(QStringLiteral("CustomerEdit_EmptyContactName")));
     if (ContactIsExisted())
         throw KzError(kzUiText(QStringLiteral("CustomerForm_ContactIsExisted")));
@@ -467,15 +445,15 @@ void TCustomerManagerDMForm::ContactDataSetAfterPost(KzDataSet &DataSet)
 
 void TCustomerManagerDMForm::DeleteContact()
 {
-    if (!hasRows(ContactDataSet))
+    if (!kzHasRows(ContactDataSet))
         return;
     if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteContactQuery"))) != KzClientMessages::Yes)
         return;
     SavingScope saving(*this);
     // A deletion the database refused brings the contact back, unless other
     // changes of the list wait too (they and the deletion are kept to save).
-    const bool onlyThisChange = ContactDataSet.ChangeCount() == 0 && !editing(ContactDataSet);
-    FDeleteContact_ID = fieldText(ContactDataSet, "Contact_ID");
+    const bool onlyThisChange = ContactDataSet.ChangeCount() == 0 && !kzEditing(ContactDataSet);
+    FDeleteContact_ID = kzFieldText(ContactDataSet, "Contact_ID");
     ContactDataSet.Delete();
     try {
         ContactDataSetAfterPost(ContactDataSet);

@@ -17,6 +17,7 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 
 namespace {
@@ -31,9 +32,7 @@ QObject *customerModule()
 
 QString fieldText(const KzDataSet *rows, const char *field)
 {
-    if (!rows || !rows->Active() || rows->IsEmpty())
-        return QString();
-    return rows->FieldByName(QString::fromLatin1(field)).AsString();
+    return rows ? kzFieldText(*rows, QString::fromLatin1(field)) : QString();
 }
 
 // The open customer window (its list "CustomerGrid" in it), or null after
@@ -341,12 +340,11 @@ void kzAddCustomerScriptSteps(KzScriptSteps &steps)
     steps.add({QStringLiteral("keyword"), 0, -1, QStringLiteral("keyword TEXT"), module, text(stepKeyword)});
     steps.add({QStringLiteral("tree"), 1, -1, QStringLiteral("tree CAPTION"), module, text(stepTree)});
     steps.add({QStringLiteral("tab"), 1, -1, QStringLiteral("tab CAPTION"), module, text(stepTab)});
-    steps.add({QStringLiteral("customer-add"), 1, -1, QStringLiteral("customer-add NAME"), module,
-               text(stepCustomerAdd)});
     steps.add(
-        {QStringLiteral("contact-add"), 1, -1, QStringLiteral("contact-add NAME"), module, text(stepContactAdd)});
-    steps.add({QStringLiteral("activity-add"), 1, -1, QStringLiteral("activity-add SUBJECT"), module,
-               text(stepActivityAdd)});
+        {QStringLiteral("customer-add"), 1, -1, QStringLiteral("customer-add NAME"), module, text(stepCustomerAdd)});
+    steps.add({QStringLiteral("contact-add"), 1, -1, QStringLiteral("contact-add NAME"), module, text(stepContactAdd)});
+    steps.add(
+        {QStringLiteral("activity-add"), 1, -1, QStringLiteral("activity-add SUBJECT"), module, text(stepActivityAdd)});
     steps.add({QStringLiteral("customer-share"), 1, -1, QStringLiteral("customer-share USER"), module,
                text(stepCustomerShare)});
     steps.add({QStringLiteral("customer-delete"), 0, 0, QStringLiteral("customer-delete"), module,

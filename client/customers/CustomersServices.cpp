@@ -26,12 +26,9 @@ namespace {
 TContactType contactType(KzPartyKind kind)
 {
     switch (kind) {
-    case KzPartyKind::Channel:
-        return ctChannel;
-    case KzPartyKind::Provide:
-        return ctProvide;
-    case KzPartyKind::Customer:
-        break;
+    case KzPartyKind::Channel: return ctChannel;
+    case KzPartyKind::Provide: return ctProvide;
+    case KzPartyKind::Customer: break;
     }
     return ctCustomer;
 }
@@ -140,8 +137,7 @@ void KzCustomersServices::SyncProject(const QString &Project_ID, KzDataSet &Sour
         module->SyncProject(Project_ID, Source, SyncType);
 }
 
-void KzCustomersServices::SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source,
-                                            TUpdateStatus SyncType)
+void KzCustomersServices::SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source, TUpdateStatus SyncType)
 {
     if (TCustomerManagerDMForm *module = existingDataModule())
         module->SyncSalesForecast(SalesForecast_ID, Source, SyncType);

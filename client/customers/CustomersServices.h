@@ -27,8 +27,7 @@ public:
                      TUpdateStatus SyncType) override;
     void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
                       TUpdateStatus SyncType) override;
-    void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source,
-                  TUpdateStatus SyncType) override;
+    void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
     void UpdateCust_LastTime(const QString &Cust_ID) override;
     void CheckProject(KzDataSet &DataSet) override;
     void ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType) override;

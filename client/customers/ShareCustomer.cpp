@@ -15,6 +15,7 @@
 #include "client/customers/SetCustomerGroup.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
@@ -128,16 +129,10 @@ void TShareCustomerForm::Prepare(int AShareType, const QStringList &AList)
 
 void TShareCustomerForm::ShowFor(TShareType kind, const QStringList &ids, QWidget *AOwner, const QString &ownerId)
 {
-    TShareCustomerForm *form = CreateForm<TShareCustomerForm>(AOwner);
-    form->setOwner(ownerId);
-    try {
-        form->Prepare(kind, ids);
-    } catch (...) {
-        delete form;
-        throw;
-    }
-    form->exec();
-    delete form;
+    kzRunPreparedDialog<TShareCustomerForm>(AOwner, [&](TShareCustomerForm &form) {
+        form.setOwner(ownerId);
+        form.Prepare(kind, ids);
+    });
 }
 
 void TShareCustomerForm::CreateByCust_ID(const QStringList &Cust_List, QWidget *AOwner, const QString &ownerId)
@@ -266,14 +261,7 @@ void kzConnectCustomerShareCommands(TCustomerManagerDMForm &dm, QObject *context
         if (!DM_ClientForm->IsSystemAccount())
             throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
         TCustomerGroupTreeHost host(*module, rebuildTree);
-        TSetCustomerGroupForm *form = CreateForm<TSetCustomerGroupForm>(nullptr);
-        try {
-            form->Init(GTCustomer, host);
-        } catch (...) {
-            delete form;
-            throw;
-        }
-        form->exec();
-        delete form;
+        kzRunPreparedDialog<TSetCustomerGroupForm>(nullptr,
+                                                   [&](TSetCustomerGroupForm &form) { form.Init(GTCustomer, host); });
     });
 }

@@ -7,4 +7,3 @@ void KzCommunicationServicesStandIn::ReceiveAll(const QString &userId, bool auto
     calls.append(QStringLiteral("ReceiveAll") + QLatin1Char(' ') + QVariant(userId).toString() + QLatin1Char(' ')
                  + QVariant(automatic).toString());
 }
-

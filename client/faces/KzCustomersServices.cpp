@@ -43,8 +43,7 @@ void KzCustomersServicesStandIn::ShowContactEditor(KzDataSet &ContactDataSet, Kz
     cancelRow(ContactDataSet);
 }
 
-void KzCustomersServicesStandIn::ShowActivityEditor(KzDataSet &ActiveDataSet, const QString &Cust_ID,
-                                                    int Active_Type)
+void KzCustomersServicesStandIn::ShowActivityEditor(KzDataSet &ActiveDataSet, const QString &Cust_ID, int Active_Type)
 {
     calls.append(callLine("ShowActivityEditor", {Cust_ID, number(Active_Type)}));
     cancelRow(ActiveDataSet);
@@ -75,8 +74,7 @@ void KzCustomersServicesStandIn::SyncProject(const QString &Project_ID, KzDataSe
     calls.append(callLine("SyncProject", {Project_ID, number(SyncType)}));
 }
 
-void KzCustomersServicesStandIn::SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &,
-                                                   TUpdateStatus SyncType)
+void KzCustomersServicesStandIn::SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &, TUpdateStatus SyncType)
 {
     calls.append(callLine("SyncSalesForecast", {SalesForecast_ID, number(SyncType)}));
 }

@@ -33,8 +33,7 @@ public:
     virtual bool SelectCustomer(KzField *Cust_ID, KzField *Cust_Name) = 0;
     // The contact picker (TSelect_ContactForm): true when the user chose a
     // contact; Cancel clears the caller's contact fields.
-    virtual bool SelectContact(KzField *Cust_ID, KzField *Cust_Name, KzField *Contact_ID,
-                               KzField *Contact_Name) = 0;
+    virtual bool SelectContact(KzField *Cust_ID, KzField *Cust_Name, KzField *Contact_ID, KzField *Contact_Name) = 0;
 
     // ---- editors over the caller's dataset, positioned on the row (appended
     // by the caller, or to edit); the dataset's own events check and save.
@@ -100,8 +99,7 @@ public:
                      TUpdateStatus SyncType) override;
     void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
                       TUpdateStatus SyncType) override;
-    void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source,
-                  TUpdateStatus SyncType) override;
+    void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
     void UpdateCust_LastTime(const QString &Cust_ID) override;
     void CheckProject(KzDataSet &DataSet) override;
     void ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType) override;

@@ -7,4 +7,3 @@ QString KzDocumentServicesStandIn::SearchDocumentFile()
         presenter();
     return answer;
 }
-

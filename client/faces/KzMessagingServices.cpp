@@ -83,4 +83,3 @@ QString KzMessagingServicesStandIn::PlaceholderKey(Kind kind)
 }
 
 // ---- end of customer commands
-

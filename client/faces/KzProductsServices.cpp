@@ -6,4 +6,3 @@ void KzProductsServicesStandIn::CheckProductStateEx(bool IsShowMessage)
 {
     calls.append(QStringLiteral("CheckProductStateEx") + QLatin1Char(' ') + QVariant(IsShowMessage).toString());
 }
-

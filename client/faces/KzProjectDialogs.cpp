@@ -16,4 +16,3 @@ void KzProjectDialogsStandIn::ShowSalesForecastEdit(KzDataSet &DataSet, KzEditLo
     if (placeholder)
         placeholder(QStringLiteral("TSalesForecastEditForm"), DataSet, mtChance);
 }
-

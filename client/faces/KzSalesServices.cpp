@@ -117,4 +117,3 @@ bool KzSalesServicesStandIn::DeleteConsignment_1(const QString &Consignment_ID)
     calls.append(line(QStringLiteral("DeleteConsignment_1"), {Consignment_ID}));
     return false;
 }
-

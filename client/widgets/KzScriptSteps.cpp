@@ -185,9 +185,9 @@ QString KzScriptActions::runInDialog(KzScriptRun &run, QAction *command, const Q
             return;
         if (dialog->isVisible()) {
             // Its check failed: the user reads the message and gives up.
-            outcome = !problem.isEmpty()            ? problem
-                      : !run.messages().isEmpty() ? run.messages().join(QLatin1Char(' '))
-                                                  : QStringLiteral("the dialog %1 stayed open").arg(dialogName);
+            outcome = !problem.isEmpty()    ? problem
+                : !run.messages().isEmpty() ? run.messages().join(QLatin1Char(' '))
+                                            : QStringLiteral("the dialog %1 stayed open").arg(dialogName);
             dialog->reject();
         } else if (dialog->result() != QDialog::Accepted) {
             outcome = !problem.isEmpty() ? problem : QStringLiteral("the dialog %1 was closed").arg(dialogName);

@@ -101,8 +101,7 @@ int rowWith(const TKzGrid *grid, const QString &field, const QString &text);
 // its items) and closed again; else the action of that name under
 // `fallbackOwner`, else under the grid's window. Null with the reason (a
 // message the menu showed, no such command, or disabled).
-QAction *gridCommand(KzScriptRun &run, TKzGrid *grid, const QString &name, const QObject *fallbackOwner,
-                     QString *why);
+QAction *gridCommand(KzScriptRun &run, TKzGrid *grid, const QString &name, const QObject *fallbackOwner, QString *why);
 // Triggers the command and, in the modal dialog of that component name it
 // opens, runs `act` (fill boxes, press OK; returns why it could not). A dialog
 // still open afterwards (its check failed) is closed as with Cancel. Empty

@@ -16,20 +16,6 @@
 
 namespace {
 
-// Fills the "%s" of a text in order.
-QString formatText(QString pattern, const QStringList &args)
-{
-    int from = 0;
-    for (const QString &arg : args) {
-        const int at = pattern.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        pattern.replace(at, 2, arg);
-        from = at + int(arg.size());
-    }
-    return pattern;
-}
-
 void writeInto(KzField *field, const QString &text)
 {
     if (field)
@@ -217,7 +203,7 @@ void TSelect_CityForm::EditLevel(KzField *field, const QString &listName, const 
     form->setLookupField(field);
     form->setLookupFieldName(listName);
     form->parentid = parentId;
-    form->setWindowTitle(formatText(kzUiText(QStringLiteral("Select_CityForm_SetInfo")), {parentText, levelLabel}));
+    form->setWindowTitle(kzFormatS(kzUiText(QStringLiteral("Select_CityForm_SetInfo")), {parentText, levelLabel}));
     form->exec();
     delete form;
 }

@@ -132,3 +132,31 @@ void SortLikeGridView(KzDataSet &dataSet, const QList<KzSortField> &sortedColumn
         return;
     dataSet.setIndex(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), sortedColumns);
 }
+
+QString kzFieldText(const KzDataSet &dataSet, const QString &fieldName)
+{
+    const KzField *field = dataSet.FindField(fieldName);
+    return field ? field->AsString() : QString();
+}
+
+QVariant kzFieldValue(const KzDataSet &dataSet, const QString &fieldName)
+{
+    const KzField *field = dataSet.FindField(fieldName);
+    return field ? field->Value() : QVariant();
+}
+
+void kzSetIfPresent(KzDataSet &dataSet, const QString &fieldName, const QVariant &value)
+{
+    if (KzField *field = dataSet.FindField(fieldName))
+        field->setValue(value);
+}
+
+bool kzHasRows(const KzDataSet &dataSet)
+{
+    return dataSet.Active() && !dataSet.IsEmpty();
+}
+
+bool kzEditing(const KzDataSet &dataSet)
+{
+    return dataSet.State() == KzDataSetState::Edit || dataSet.State() == KzDataSetState::Insert;
+}

@@ -31,6 +31,19 @@ bool LocateRecordByFields(const QStringList &fieldNames, const QVariantList &val
 // current row does not change.
 void FillStringsFromField(KzDataSet &dataSet, QStringList &list, const QString &fieldName);
 
+// The current row's text of a field; empty for a closed dataset, one without
+// rows or without the field (the row being inserted counts as a row).
+QString kzFieldText(const KzDataSet &dataSet, const QString &fieldName);
+// The same as a value; null in those cases.
+QVariant kzFieldValue(const KzDataSet &dataSet, const QString &fieldName);
+// Writes the value when the dataset has the field; nothing otherwise (lists
+// of other modules may lack a column).
+void kzSetIfPresent(KzDataSet &dataSet, const QString &fieldName, const QVariant &value);
+// Open and holding at least one row.
+bool kzHasRows(const KzDataSet &dataSet);
+// A row is being edited or inserted (not yet posted).
+bool kzEditing(const KzDataSet &dataSet);
+
 // Orders the dataset like a grid sorted by these columns (in sort order), under
 // an index named with the current time ("HH:mm:ss"). An empty list changes nothing.
 void SortLikeGridView(KzDataSet &dataSet, const QList<KzSortField> &sortedColumns);

@@ -12,6 +12,7 @@
 
 #include "ShareTestSupport.h"
 #include "client/customers/CustomerAssign.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -202,6 +203,26 @@ TEST_P(AssignCustomerTest, EachKindMovesItsRecordsAndLogsInItsMoveTable)
                   1);
     }
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+}
+
+TEST_P(AssignCustomerTest, TheDialogIsFreedAfterItRunsAndWhenItsPreparationFails)
+{
+    QWidget parent;
+    QTimer::singleShot(0, &parent, [] {
+        if (auto *form = qobject_cast<TCustomerAssignForm *>(QApplication::activeModalWidget()))
+            form->CancelButton->click();
+    });
+    TCustomerAssignForm::AssignCustomer(QStringLiteral("C1"), &parent);
+    EXPECT_TRUE(parent.findChildren<TCustomerAssignForm *>().isEmpty());
+
+    EXPECT_THROW(kzRunPreparedDialog<TCustomerAssignForm>(&parent,
+                                                          [](TCustomerAssignForm &form) {
+                                                              form.Prepare(atCustomer, QStringLiteral("C1"));
+                                                              throw KzError(QStringLiteral("准备失败"));
+                                                          }),
+                 KzError);
+    EXPECT_TRUE(parent.findChildren<TCustomerAssignForm *>().isEmpty()) << "the form leaked";
+    EXPECT_EQ(owner(QStringLiteral("C1")), kA) << "nothing handed over";
 }
 
 TEST_P(AssignCustomerTest, AThousandIdsMoveInOneSave)

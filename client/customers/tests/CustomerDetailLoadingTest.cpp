@@ -10,6 +10,7 @@
 
 #include "CustomerDetailFixture.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
 #include "common/sql/KzCatalogue.h"
 #include "common/types/KzError.h"
 
@@ -479,18 +480,20 @@ TEST_P(CustomerDetailLoadingTest, GuardsPostDropOrCheckPendingDetailRows)
     EXPECT_EQ(contacts.ChangeCount(), 1);
 
     // An invalid contact row stops the cancel of the customer row.
-    int checks = 0;
-    dm->CheckContactRow = [&checks] {
-        ++checks;
-        throw KzError(QStringLiteral("联系人姓名不能为空！"));
-    };
+    contacts.Edit();
+    contacts.FieldByName(QStringLiteral("Contact_Name")).setValue(QString());
     dm->CustomerDataSet.Edit();
-    EXPECT_THROW(dm->CustomerDataSet.Cancel(), KzError);
+    try {
+        dm->CustomerDataSet.Cancel();
+        ADD_FAILURE() << "the contact check let the cancel pass";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), kzUiText(QStringLiteral("CustomerEdit_EmptyContactName")));
+    }
     EXPECT_EQ(dm->CustomerDataSet.State(), KzDataSetState::Edit);
     tab = ctsQuote; // tabs without a row check let it pass
     dm->CustomerDataSet.Cancel();
     EXPECT_EQ(dm->CustomerDataSet.State(), KzDataSetState::Browse);
-    EXPECT_EQ(checks, 1);
+    contacts.Cancel();
 
     // The new-item row left for another customer: its typing is dropped on
     // the tick, also when another tab reloads.

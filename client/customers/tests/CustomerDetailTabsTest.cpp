@@ -384,7 +384,6 @@ TEST_P(CustomerDetailTabsTest, TabTypesByNameAndTheSwitchLoadsTheNewTab)
     dm->GetDetailData(ctsContact);
     dm->ContactDataSet.Edit();
     dm->ContactDataSet.FieldByName(QStringLiteral("Contact_Name")).setValue(QString());
-    dm->CheckContactRow = nullptr;
     dm->ContactDataSet.BeforePost = [](KzDataSet &) { throw KzError(QStringLiteral("联系人姓名不能为空！")); };
     messages.errors.clear();
     shown.setCurrentWidget(shown.Page(QStringLiteral("TabDetailQuote")));

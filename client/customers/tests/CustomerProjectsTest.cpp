@@ -110,7 +110,8 @@ TEST_P(CustomerProjectsTest, ANewProjectTakesItsKindFromTheTab)
         dm->NewProject();
         EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
         EXPECT_EQ(shown, QStringLiteral("TProjectEditForm"));
-        EXPECT_EQ(KzProjectDialogsFace::standIn().calls.last(), QStringLiteral("TProjectEditForm %1 lookup").arg(c.type));
+        EXPECT_EQ(KzProjectDialogsFace::standIn().calls.last(),
+                  QStringLiteral("TProjectEditForm %1 lookup").arg(c.type));
         const QString id = project("Project_ID").AsString();
         EXPECT_EQ(count(QStringLiteral("select count(*) from Project where Project_ID = %1 and Project_Type = %2 and "
                                        "Project_Name = %3 and Cust_ID = %4 and User_Name = %5")

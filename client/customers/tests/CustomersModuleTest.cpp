@@ -19,8 +19,8 @@ TEST(CustomersModule, RegisteringOffersItsFormsItsFaceAndItsScriptVerbs)
         const char *className;
         KzFormKind kind;
     } forms[] = {
-        {"TCustomerManagerForm", KzFormKind::Window}, {"TAddress_ListForm", KzFormKind::Window},
-        {"TShareCustomerForm", KzFormKind::Dialog},   {"TCustomerAssignForm", KzFormKind::Dialog},
+        {"TCustomerManagerForm", KzFormKind::Window},  {"TAddress_ListForm", KzFormKind::Window},
+        {"TShareCustomerForm", KzFormKind::Dialog},    {"TCustomerAssignForm", KzFormKind::Dialog},
         {"TSetCustomerGroupForm", KzFormKind::Dialog},
     };
     for (const auto &form : forms) {
@@ -32,8 +32,8 @@ TEST(CustomersModule, RegisteringOffersItsFormsItsFaceAndItsScriptVerbs)
     EXPECT_TRUE(KzCustomersFace::installed());
     EXPECT_NE(dynamic_cast<KzCustomersServicesStandIn *>(&KzCustomersFace::get()), &KzCustomersFace::standIn());
 
-    for (const char *verb : {"keyword", "tree", "tab", "customer-add", "contact-add", "activity-add",
-                             "customer-share", "customer-delete"}) {
+    for (const char *verb : {"keyword", "tree", "tab", "customer-add", "contact-add", "activity-add", "customer-share",
+                             "customer-delete"}) {
         const KzScriptStep *step = kzScriptSteps().find(QString::fromLatin1(verb));
         ASSERT_NE(step, nullptr) << verb;
         EXPECT_EQ(step->module, QStringLiteral("customers")) << verb;

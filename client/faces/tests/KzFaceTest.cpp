@@ -79,9 +79,9 @@ TEST(Faces, TheCustomersStandInDropsTheRowItsEditorWasOpenedOn)
     EXPECT_EQ(contacts.FieldByName(QStringLiteral("Contact_Name")).AsString(), QStringLiteral("王五"));
 
     EXPECT_FALSE(standIn.SelectCustomer(nullptr, nullptr));
-    EXPECT_EQ(standIn.calls, (QStringList{QStringLiteral("ShowContactEditor 1 渠道甲 1"),
-                                          QStringLiteral("ShowActivityEditor C1 0"),
-                                          QStringLiteral("SelectCustomer")}));
+    EXPECT_EQ(standIn.calls,
+              (QStringList{QStringLiteral("ShowContactEditor 1 渠道甲 1"), QStringLiteral("ShowActivityEditor C1 0"),
+                           QStringLiteral("SelectCustomer")}));
 }
 
 } // namespace

@@ -194,6 +194,46 @@ TEST(KzDataSetCursor, LocateRecordRoutines)
     EXPECT_EQ(ds.RecNo(), 3);
 }
 
+TEST(KzDataSetCursor, RowHelpersReadTheRowBeingTypedAndPassOverMissingFields)
+{
+    KzDataSet ds;
+    EXPECT_FALSE(kzHasRows(ds));
+    EXPECT_EQ(kzFieldText(ds, "Cust_Name"), QString()); // closed, no fields
+
+    ds.setData(sampleCustomers());
+    ds.setRecNo(3);
+    EXPECT_TRUE(kzHasRows(ds));
+    EXPECT_FALSE(kzEditing(ds));
+    EXPECT_EQ(kzFieldText(ds, "cust_name"), "Gamma");
+    EXPECT_EQ(kzFieldValue(ds, "Qty"), QVariant(7));
+    EXPECT_EQ(kzFieldText(ds, "NoSuchField"), QString());
+    EXPECT_FALSE(kzFieldValue(ds, "NoSuchField").isValid());
+
+    ds.Edit();
+    EXPECT_TRUE(kzEditing(ds));
+    kzSetIfPresent(ds, "Cust_Name", "Delta");
+    kzSetIfPresent(ds, "NoSuchField", "ignored");
+    EXPECT_EQ(kzFieldText(ds, "Cust_Name"), "Delta"); // the typed value, before the post
+    ds.Post();
+    EXPECT_FALSE(kzEditing(ds));
+
+    // A list emptied by its filter still has the row being inserted.
+    ds.setFilter(QStringLiteral("Cust_ID='none'"));
+    ds.setFiltered(true);
+    EXPECT_FALSE(kzHasRows(ds));
+    ds.Append();
+    EXPECT_TRUE(kzEditing(ds));
+    EXPECT_TRUE(kzHasRows(ds));
+    kzSetIfPresent(ds, "Cust_ID", "E");
+    EXPECT_EQ(kzFieldText(ds, "Cust_ID"), "E");
+    ds.Cancel();
+
+    ds.Close();
+    EXPECT_FALSE(kzHasRows(ds));
+    EXPECT_EQ(kzFieldText(ds, "Cust_Name"), QString());
+    EXPECT_FALSE(kzFieldValue(ds, "Cust_Name").isValid());
+}
+
 TEST(KzDataSetCursor, LocateRecordRoutinesSettleAPendingRowFirst)
 {
     // A new row nobody typed into is no record to find or list; a typed one

@@ -1,0 +1,209 @@
+// The base of field dialogs on a small two-page dialog over a contact-like
+// row: captions from the UI texts, editors bound to their fields, read-only
+// switching by group, the shorter limit of a box kept and checked on OK, and
+// the OK/Cancel row. Then the prepared-dialog runner, which frees its dialog
+// also when the preparation fails.
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzFieldForm.h"
+#include "client/widgets/KzPreparedDialog.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/packet/DataPacket.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+class ContactLikeForm : public KzFieldForm
+{
+public:
+    enum Group { BaseGroup, DetailGroup };
+
+    ContactLikeForm()
+    {
+        setButtonKeys(QStringLiteral("ContactForm_Button1"), QStringLiteral("ContactForm_Button2"));
+        QGridLayout *base = gridOf(addPage(QStringLiteral("TabBase")));
+        QGridLayout *detail = gridOf(addPage(QStringLiteral("TabDetail")));
+        Name = new TKzDBEdit;
+        IsMain = new TKzDBCheckBox;
+        Mail = new TKzDBEdit;
+        addField(base, 0, 0, QStringLiteral("Contact_Name"), Name, QStringLiteral("ContactForm_Contact_Name"),
+                 BaseGroup);
+        addCheckField(base, 1, 0, QStringLiteral("Contact_IsMain"), IsMain,
+                      QStringLiteral("ContactForm_Contact_IsMain"), BaseGroup);
+        addField(detail, 0, 0, QStringLiteral("Contact_Mail"), Mail, QStringLiteral("ContactForm_Contact_Mail"),
+                 DetailGroup);
+        limitLength(QStringLiteral("Contact_Mail"), 5);
+        bindFields();
+    }
+
+    void DoAction() override
+    {
+        checkTextLengths();
+        if (kzEditing(*DataSet()))
+            DataSet()->Post();
+    }
+    // What is still being typed goes; a posted row is the owner's to save.
+    void CancelAction() override
+    {
+        if (kzEditing(*DataSet()))
+            DataSet()->Cancel();
+    }
+
+    using KzFieldForm::setAllReadOnly;
+    using KzFieldForm::setGroupReadOnly;
+
+    TKzDBEdit *Name = nullptr;
+    TKzDBCheckBox *IsMain = nullptr;
+    TKzDBEdit *Mail = nullptr;
+};
+
+KzDataPacket contactRow(const QString &mail)
+{
+    KzDataPacket p;
+    p.fields = {
+        {QStringLiteral("Contact_Name"), KzFieldType::String, 10, false, false},
+        {QStringLiteral("Contact_IsMain"), KzFieldType::Boolean, 0, false, false},
+        {QStringLiteral("Contact_Mail"), KzFieldType::String, 50, false, false},
+    };
+    p.rows = {{QStringLiteral("张三"), true, mail}};
+    return p;
+}
+
+struct ErrorRecorder
+{
+    ErrorRecorder()
+    {
+        KzClientMessages::setErrorHook([this](const QString &text, const QString &) { errors << text; });
+    }
+    ~ErrorRecorder() { KzClientMessages::setErrorHook({}); }
+    QStringList errors;
+};
+
+} // namespace
+
+TEST(KzFieldForm, CaptionsComeFromTheUiTextsAndAFieldFindsItsLabelAndEditor)
+{
+    ContactLikeForm *form = CreateForm<ContactLikeForm>();
+    form->InitUI();
+    EXPECT_EQ(form->KzButton1->text(), kzUiText(QStringLiteral("ContactForm_Button1")));
+    EXPECT_EQ(form->KzButton2->text(), kzUiText(QStringLiteral("ContactForm_Button2")));
+    EXPECT_EQ(form->LabelOf(QStringLiteral("contact_name"))->text(),
+              kzUiText(QStringLiteral("ContactForm_Contact_Name")));
+    EXPECT_EQ(form->LabelOf(QStringLiteral("Contact_Name"))->objectName(), QStringLiteral("Label_Contact_Name"));
+    EXPECT_EQ(form->EditorOf(QStringLiteral("CONTACT_MAIL")), form->Mail);
+    // A tick box carries its caption; its label stays empty and hidden.
+    EXPECT_EQ(form->IsMain->text(), kzUiText(QStringLiteral("ContactForm_Contact_IsMain")));
+    EXPECT_TRUE(form->LabelOf(QStringLiteral("Contact_IsMain"))->text().isEmpty());
+    EXPECT_TRUE(form->LabelOf(QStringLiteral("Contact_IsMain"))->isHidden());
+    EXPECT_EQ(form->EditorOf(QStringLiteral("Contact_Memo")), nullptr);
+    EXPECT_EQ(form->LabelOf(QString()), nullptr);
+    delete form;
+}
+
+TEST(KzFieldForm, EditorsWriteTheirFieldsAndGroupsSwitchReadOnlyAlone)
+{
+    KzDataSet ds;
+    ds.setData(contactRow(QStringLiteral("a@b")));
+    ContactLikeForm *form = CreateForm<ContactLikeForm>();
+    form->DataSource1->setDataSet(&ds);
+    EXPECT_EQ(form->Name->text(), QStringLiteral("张三"));
+    EXPECT_TRUE(form->IsMain->isChecked());
+
+    form->Name->setFocus();
+    form->Name->selectAll();
+    QTest::keyClicks(form->Name, QStringLiteral("Li Si"));
+    EXPECT_TRUE(kzEditing(ds));
+    EXPECT_EQ(kzFieldText(ds, QStringLiteral("Contact_Name")), QStringLiteral("Li Si"));
+
+    form->setGroupReadOnly(ContactLikeForm::DetailGroup, true);
+    EXPECT_TRUE(ContactLikeForm::EditorReadOnly(form->Mail));
+    EXPECT_FALSE(ContactLikeForm::EditorReadOnly(form->Name));
+    EXPECT_FALSE(ContactLikeForm::EditorReadOnly(form->IsMain));
+    form->setGroupReadOnly(ContactLikeForm::BaseGroup, true);
+    EXPECT_TRUE(ContactLikeForm::EditorReadOnly(form->Name));
+    EXPECT_TRUE(ContactLikeForm::EditorReadOnly(form->IsMain)); // no read-only notion: disabled
+    form->setAllReadOnly(false);
+    for (QWidget *editor :
+         {static_cast<QWidget *>(form->Name), static_cast<QWidget *>(form->IsMain), static_cast<QWidget *>(form->Mail)})
+        EXPECT_FALSE(ContactLikeForm::EditorReadOnly(editor)) << editor->objectName().toStdString();
+    delete form;
+}
+
+TEST(KzFieldForm, AShorterLimitOutlivesANewRowAndOkRefusesALongerStoredText)
+{
+    KzDataSet ds;
+    ds.setData(contactRow(QStringLiteral("abcdef")));
+    ContactLikeForm *form = CreateForm<ContactLikeForm>();
+    form->InitUI();
+    form->DataSource1->setDataSet(&ds);
+    // The binding sets the column's 50 on each change of the source; the
+    // dialog's 5 is put back after it.
+    EXPECT_EQ(form->Mail->maxLength(), 5);
+    ds.setData(contactRow(QStringLiteral("abcdef")));
+    EXPECT_EQ(form->Mail->maxLength(), 5);
+
+    ErrorRecorder messages;
+    form->show();
+    form->KzButton1->click();
+    const QString expected = kzFormatS(kzUiText(QStringLiteral("ContactForm_TextTooLong")),
+                                       {kzUiText(QStringLiteral("ContactForm_Contact_Mail")), QStringLiteral("5")});
+    EXPECT_EQ(messages.errors, QStringList{expected});
+    EXPECT_TRUE(form->isVisible()) << "a refused OK keeps the dialog open";
+
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Contact_Mail")).setAsString(QStringLiteral("a@b"));
+    form->KzButton1->click();
+    EXPECT_EQ(messages.errors.size(), 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_FALSE(kzEditing(ds));
+    EXPECT_EQ(ds.ChangeCount(), 1) << "OK posts; the owner saves";
+
+    // Cancel closes, and closing undoes what is still being typed.
+    form->show();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Contact_Name")).setAsString(QStringLiteral("王五"));
+    form->KzButton2->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_FALSE(kzEditing(ds));
+    EXPECT_EQ(kzFieldText(ds, QStringLiteral("Contact_Name")), QStringLiteral("张三"));
+    delete form;
+}
+
+TEST(KzPreparedDialog, TheDialogIsFreedAfterItRunsAndWhenItsPreparationFails)
+{
+    QWidget owner;
+    QPointer<TSetForm> seen;
+    QTimer::singleShot(0, &owner, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    const int result = kzRunPreparedDialog<TSetForm>(&owner, [&](TSetForm &form) {
+        seen = &form;
+        form.setObjectName(QStringLiteral("Prepared"));
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(seen.isNull());
+
+    EXPECT_THROW(kzRunPreparedDialog<TSetForm>(&owner,
+                                               [&](TSetForm &form) {
+                                                   seen = &form;
+                                                   throw KzError(QStringLiteral("准备失败"));
+                                               }),
+                 KzError);
+    EXPECT_TRUE(seen.isNull()) << "a failed preparation leaves no dialog behind";
+    EXPECT_TRUE(owner.findChildren<TSetForm *>().isEmpty());
+}
