@@ -29,15 +29,15 @@ enum class KzColumnKind {
 // and what sets it apart from a plain text column.
 struct KzColumnSpec
 {
-    QString field;
-    QString captionKey;
+    QString field = {};
+    QString captionKey = {};
     KzGridEditor editor = KzGridEditor::Text;
     bool readOnly = false;
     bool visible = true;
     int width = 0; // 0: the grid's default
     int maxLength = 0;
-    QString lookupKey; // "BE_" key of a lookup button
-    QString displayFormat;
+    QString lookupKey = {}; // "BE_" key of a lookup button
+    QString displayFormat = {};
     KzSummaryKind footer = KzSummaryKind::None;
     KzColumnKind kind = KzColumnKind::Plain;
 };

@@ -18,17 +18,17 @@ class TKzGrid;
 template <typename Module, typename Tab>
 struct KzDetailTabRow
 {
-    QString name; // the page's object name ("TabDetailContact")
-    Tab type;
-    QString captionKey;
-    KzDataSource *Module::*source;
-    int image;
-    QString readRight;               // read right of the class ("rcActive")
+    QString name = {}; // the page's object name ("TabDetailContact")
+    Tab type = {};
+    QString captionKey = {};
+    KzDataSource *Module::*source = nullptr;
+    int image = 0;
+    QString readRight = {};          // read right of the class ("rcActive")
     TRightSetType readKind = rtEdit; // rtSystem: the system bit (insert) instead of read-only
-    QStringList insertRights;        // empty: no new-item row
+    QStringList insertRights = {};   // empty: no new-item row
     bool allReadOnly = false;        // every column read-only
     bool noEditButtons = false;      // navigator insert, append and edit disabled
-    QList<KzColumnSpec> columns;
+    QList<KzColumnSpec> columns = {};
 };
 
 // The image of a tab: a small coloured tile of the image's colour.
