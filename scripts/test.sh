@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+# Warnings fail the build here: the tree builds without any.
+scripts/build.sh -DKZ_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 BUILD_DIR="${KZ_BUILD_DIR:-build}"
 scripts/with-postgres.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KZ_JOBS:-$(nproc)}" "$@"
