@@ -23,7 +23,7 @@
 
 namespace {
 
-using Col = KzDetailColumnSpec;
+using Col = KzDetailColumnRow;
 using Kind = KzDetailColumnKind;
 
 const QString kMoneyType = QString::fromLatin1(kzMoneyTypeField);
@@ -602,7 +602,7 @@ void kzKeepDetailColumnsReadOnly(TKzGrid *grid, TCustomerTabSheetType type)
         if (tab.type != type)
             continue;
         const bool activities = type == ctsActive || type == ctsActived;
-        for (const KzDetailColumnSpec &c : tab.columns)
+        for (const KzDetailColumnRow &c : tab.columns)
             if (c.readOnly || (activities && c.field == QLatin1String("User_Name")))
                 if (KzGridColumn *column = grid->columnByField(c.field))
                     grid->setColumnReadOnly(column->name, true);

@@ -18,7 +18,7 @@ class TKzGrid;
 
 // The detail columns are the columns every module window describes.
 using KzDetailColumnKind = KzColumnKind;
-using KzDetailColumnSpec = KzColumnSpec;
+using KzDetailColumnRow = KzColumnRow;
 
 // One detail tab: its name, type, caption, data source, image, the right
 // that shows it, the rights that open its new-item row, and its columns.

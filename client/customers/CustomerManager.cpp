@@ -38,11 +38,11 @@
 namespace {
 
 // The customer list's columns; captions are the customer fields' own.
-QList<KzColumnSpec> listColumns()
+QList<KzColumnRow> listColumns()
 {
     using E = KzGridEditor;
     const auto column = [](const QString &field, E editor = E::Text) {
-        KzColumnSpec c;
+        KzColumnRow c;
         c.field = field;
         c.captionKey = kzCustomerFieldCaptionKey(field);
         c.editor = editor;
@@ -50,12 +50,12 @@ QList<KzColumnSpec> listColumns()
     };
     const auto text = [&](const char *f) { return column(QString::fromLatin1(f)); };
     const auto readOnly = [&](const char *f) {
-        KzColumnSpec c = text(f);
+        KzColumnRow c = text(f);
         c.readOnly = true;
         return c;
     };
     const auto lookup = [&](const QString &f, const QString &key) {
-        KzColumnSpec c = column(f, E::LookupButton);
+        KzColumnRow c = column(f, E::LookupButton);
         c.lookupKey = key;
         return c;
     };
@@ -65,10 +65,10 @@ QList<KzColumnSpec> listColumns()
     const auto date = [&](const char *f) { return column(QString::fromLatin1(f), E::Date); };
     const auto memo = [&](const char *f) { return column(QString::fromLatin1(f), E::Memo); };
 
-    QList<KzColumnSpec> c;
-    KzColumnSpec id = readOnly("Cust_ID");
+    QList<KzColumnRow> c;
+    KzColumnRow id = readOnly("Cust_ID");
     id.visible = false;
-    KzColumnSpec integral = readOnly("Cust_Integral");
+    KzColumnRow integral = readOnly("Cust_Integral");
     integral.displayFormat = QStringLiteral("0.00;-,0.00");
     c << id << text("Cust_SerialNO") << text("Cust_Name") << readOnly("Department") << readOnly("User_Name")
       << text("Cust_PostCode") << named("Cust_Country", "BE_Country") << named("Cust_Province", "BE_Province")
@@ -280,8 +280,8 @@ void TCustomerManagerForm::buildCustomerGrid()
 {
     KzColumnHandlers handlers;
     handlers.lookup = [this](TKzGrid *grid, const QString &key) { m_dm->EditLookup(grid, key); };
-    for (const KzColumnSpec &spec : listColumns())
-        kzAddSpecColumn(CustomerGrid, spec, handlers);
+    for (const KzColumnRow &spec : listColumns())
+        kzAddColumnFromRow(CustomerGrid, spec, handlers);
     CustomerGrid->setFooterVisible(true);
     CustomerGrid->setFooterSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
     CustomerGrid->setGroupSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);

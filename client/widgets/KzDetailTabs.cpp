@@ -30,7 +30,7 @@ QIcon kzDetailTabIcon(int image)
 }
 
 TKzGrid *kzAddDetailTabPage(QTabWidget *tabs, const QString &name, const QString &captionKey, int image,
-                            KzDataSource *source, const QList<KzColumnSpec> &columns, const KzColumnHandlers &handlers,
+                            KzDataSource *source, const QList<KzColumnRow> &columns, const KzColumnHandlers &handlers,
                             bool noEditButtons)
 {
     auto *page = new QWidget(tabs);
@@ -41,15 +41,15 @@ TKzGrid *kzAddDetailTabPage(QTabWidget *tabs, const QString &name, const QString
     grid->setObjectName(QStringLiteral("KzGrid_") + name);
     grid->setViewName(name + QStringLiteral("View"));
     layout->addWidget(grid);
-    for (const KzColumnSpec &c : columns)
-        kzAddSpecColumn(grid, c, handlers);
+    for (const KzColumnRow &c : columns)
+        kzAddColumnFromRow(grid, c, handlers);
     grid->setFooterVisible(true);
     grid->setDataSource(source);
     grid->setNewItemRowVisible(false);
     if (noEditButtons)
         for (KzNavButton b : {KzNavButton::Insert, KzNavButton::Append, KzNavButton::Edit})
             grid->navigator()->setButtonEnabled(b, false);
-    kzShowSpecDisplayTexts(grid, columns);
+    kzShowRowDisplayTexts(grid, columns);
     QObject::connect(grid, &TKzGrid::errorOccurred, grid,
                      [](const QString &message) { KzClientMessages::showError(message); });
     grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "client/core/KzRights.h"
-#include "client/widgets/KzColumnSpec.h"
+#include "client/widgets/KzColumnRows.h"
 
 class KzDataSource;
 class QTabWidget;
@@ -28,7 +28,7 @@ struct KzDetailTabRow
     QStringList insertRights = {};   // empty: no new-item row
     bool allReadOnly = false;        // every column read-only
     bool noEditButtons = false;      // navigator insert, append and edit disabled
-    QList<KzColumnSpec> columns = {};
+    QList<KzColumnRow> columns = {};
 };
 
 // The image of a tab: a small coloured tile of the image's colour.
@@ -39,7 +39,7 @@ QIcon kzDetailTabIcon(int image);
 // the error box and its menu is the window's (custom context menu). Returns
 // the grid; its parent is the page.
 TKzGrid *kzAddDetailTabPage(QTabWidget *tabs, const QString &name, const QString &captionKey, int image,
-                            KzDataSource *source, const QList<KzColumnSpec> &columns, const KzColumnHandlers &handlers,
+                            KzDataSource *source, const QList<KzColumnRow> &columns, const KzColumnHandlers &handlers,
                             bool noEditButtons);
 
 // Whether the logged-in group may read a tab of the class: the read-only bit

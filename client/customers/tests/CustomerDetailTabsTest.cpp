@@ -71,7 +71,7 @@ TEST(CustomerDetailTabSpecs, EveryCaptionKeyHasADefaultTextAndEveryLookupButtonI
     for (const KzDetailTabSpec &tab : kzCustomerDetailTabSpecs()) {
         if (!known(tab.captionKey))
             missing << tab.captionKey;
-        for (const KzDetailColumnSpec &c : tab.columns) {
+        for (const KzDetailColumnRow &c : tab.columns) {
             if (!known(c.captionKey))
                 missing << c.captionKey;
             if (c.editor == KzGridEditor::LookupButton)
@@ -159,7 +159,7 @@ TEST(CustomerDetailTabSpecs, GridsHaveTheirColumnsReadOnlyColumnsAndFooters)
         EXPECT_EQ(tab->columns.last().field, QString::fromLatin1(c.last));
         EXPECT_EQ(tab->columns.first().footer, KzSummaryKind::Count) << "the first column counts the rows";
         QStringList readOnly, sums, keys;
-        for (const KzDetailColumnSpec &col : tab->columns) {
+        for (const KzDetailColumnRow &col : tab->columns) {
             if (col.readOnly)
                 readOnly << col.field;
             if (col.footer == KzSummaryKind::Sum)

@@ -862,7 +862,7 @@ TEST_P(CustomerManagerTest, TheInsertRightOpensOnlyTheNewItemRowOfADetailTab)
             QString field;
             for (const KzDetailTabSpec &spec : kzCustomerDetailTabSpecs())
                 if (spec.name == name)
-                    for (const KzDetailColumnSpec &c : spec.columns)
+                    for (const KzDetailColumnRow &c : spec.columns)
                         if (field.isEmpty() && !c.readOnly && c.field != QLatin1String("User_Name"))
                             field = c.field;
             const QModelIndex cell = firstRowCell(grid, field);

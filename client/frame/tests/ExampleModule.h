@@ -18,7 +18,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzFormRegistry.h"
-#include "client/widgets/KzColumnSpec.h"
+#include "client/widgets/KzColumnRows.h"
 #include "client/widgets/KzDetailTabs.h"
 #include "client/widgets/KzFieldGroupRights.h"
 #include "client/widgets/KzGrid.h"
@@ -33,7 +33,7 @@ enum class ExampleTab { Todo, Done };
 class TExampleNotesDMForm;
 
 // clang-format off
-inline const QList<KzColumnSpec> kExampleListColumns = {
+inline const QList<KzColumnRow> kExampleListColumns = {
     {.field = QStringLiteral("Note_ID"), .readOnly = true, .visible = false},
     {.field = QStringLiteral("Note_Title"), .captionKey = QStringLiteral("ExampleNotes_Title"), .width = 220},
     {.field = QStringLiteral("Note_Kind"), .captionKey = QStringLiteral("ExampleNotes_Kind")},
@@ -41,7 +41,7 @@ inline const QList<KzColumnSpec> kExampleListColumns = {
      .editor = KzGridEditor::Money},
 };
 // The tabs leave the amount out: the field group governs the list's column only.
-inline const QList<KzColumnSpec> kExampleTabColumns = {
+inline const QList<KzColumnRow> kExampleTabColumns = {
     {.field = QStringLiteral("Note_Title"), .captionKey = QStringLiteral("ExampleNotes_Title"), .width = 320},
 };
 // clang-format on
@@ -158,8 +158,8 @@ public:
         auto *layout = new QVBoxLayout(this);
         DM->ListGrid = new TKzGrid(this);
         DM->ListGrid->setObjectName(QStringLiteral("ListGrid"));
-        for (const KzColumnSpec &spec : kExampleListColumns)
-            kzAddSpecColumn(DM->ListGrid, spec);
+        for (const KzColumnRow &spec : kExampleListColumns)
+            kzAddColumnFromRow(DM->ListGrid, spec);
         kzSetColumnCaptions(DM->ListGrid, kExampleListColumns);
         DM->ListGrid->setDataSource(DM->ListSource);
         layout->addWidget(DM->ListGrid, 3);

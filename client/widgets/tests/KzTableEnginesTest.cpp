@@ -6,7 +6,7 @@
 
 #include "GridTestSupport.h"
 #include "client/core/KzUiText.h"
-#include "client/widgets/KzColumnSpec.h"
+#include "client/widgets/KzColumnRows.h"
 #include "client/widgets/KzGridCommands.h"
 #include "client/widgets/KzTabMenus.h"
 
@@ -75,23 +75,23 @@ TEST(ColumnSpecs, AColumnIsMadeAsItsRowSaysAndItsLookupButtonCallsTheWindow)
 {
     GridFixture fixture(true);
     TKzGrid *grid = new TKzGrid(fixture.window.get());
-    KzColumnSpec name;
+    KzColumnRow name;
     name.field = QStringLiteral("Cust_Name");
     name.captionKey = QStringLiteral("CustomerForm_Cust_Name");
     name.width = 140;
     name.footer = KzSummaryKind::Count;
-    KzColumnSpec type;
+    KzColumnRow type;
     type.field = QStringLiteral("Cust_Type");
     type.editor = KzGridEditor::LookupButton;
     type.lookupKey = QStringLiteral("BE_Type");
-    KzColumnSpec id;
+    KzColumnRow id;
     id.field = QStringLiteral("Cust_ID");
     id.visible = false;
     id.readOnly = true;
-    KzColumnSpec integral;
+    KzColumnRow integral;
     integral.field = QStringLiteral("Cust_Integral");
     integral.displayFormat = QStringLiteral("0.00;-,0.00");
-    KzColumnSpec currency;
+    KzColumnRow currency;
     currency.field = QString::fromLatin1(kzMoneyTypeField);
     currency.captionKey = QStringLiteral("MainForm_CurrencyFormat");
 
@@ -99,9 +99,9 @@ TEST(ColumnSpecs, AColumnIsMadeAsItsRowSaysAndItsLookupButtonCallsTheWindow)
     KzColumnHandlers handlers;
     handlers.lookup = [&lookups](TKzGrid *g, const QString &key) { lookups << g->objectName() + u' ' + key; };
     grid->setObjectName(QStringLiteral("ListGrid"));
-    const QList<KzColumnSpec> specs = {name, type, id, integral, currency};
-    for (const KzColumnSpec &spec : specs)
-        kzAddSpecColumn(grid, spec, handlers);
+    const QList<KzColumnRow> specs = {name, type, id, integral, currency};
+    for (const KzColumnRow &spec : specs)
+        kzAddColumnFromRow(grid, spec, handlers);
 
     const KzGridColumn *n = grid->columnByField(QStringLiteral("Cust_Name"));
     ASSERT_NE(n, nullptr);

@@ -27,7 +27,7 @@ enum class KzColumnKind {
 // One column of a module's grid, the same for its list, its detail tabs and
 // its other windows: the field, its caption's UI-text key, how it edits,
 // and what sets it apart from a plain text column.
-struct KzColumnSpec
+struct KzColumnRow
 {
     QString field = {};
     QString captionKey = {};
@@ -56,13 +56,13 @@ struct KzColumnHandlers
 
 // Adds the column to the grid (caption left empty: captions come with the
 // window's UI texts, kzSetColumnCaptions).
-KzGridColumn &kzAddSpecColumn(TKzGrid *grid, const KzColumnSpec &spec, const KzColumnHandlers &handlers = {});
+KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &spec, const KzColumnHandlers &handlers = {});
 // The captions from the UI texts; with `dropMoneyTypes` the money-type
 // columns go.
-void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnSpec> &specs, bool dropMoneyTypes = false);
+void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &specs, bool dropMoneyTypes = false);
 // Shows the values of the activity state and colour and of document sizes
 // as their kinds say; other columns show as the grid shows them.
-void kzShowSpecDisplayTexts(TKzGrid *grid, const QList<KzColumnSpec> &specs);
+void kzShowRowDisplayTexts(TKzGrid *grid, const QList<KzColumnRow> &specs);
 
 // A document size in bytes as the grid shows it: 1024 to 1048575 in KB,
 // 1048576 to 1073741823 in MB (two decimals), others as stored.

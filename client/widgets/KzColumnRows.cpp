@@ -1,4 +1,4 @@
-#include "client/widgets/KzColumnSpec.h"
+#include "client/widgets/KzColumnRows.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +20,7 @@ QStringList percentages()
     return list;
 }
 
-void setUpKind(KzGridColumn &c, const KzColumnSpec &spec, const KzColumnHandlers &handlers)
+void setUpKind(KzGridColumn &c, const KzColumnRow &spec, const KzColumnHandlers &handlers)
 {
     switch (spec.kind) {
     case KzColumnKind::ActivityState:
@@ -64,7 +64,7 @@ void setUpKind(KzGridColumn &c, const KzColumnSpec &spec, const KzColumnHandlers
 
 } // namespace
 
-KzGridColumn &kzAddSpecColumn(TKzGrid *grid, const KzColumnSpec &spec, const KzColumnHandlers &handlers)
+KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &spec, const KzColumnHandlers &handlers)
 {
     KzGridColumn &c = grid->addColumn(spec.field, QString(), spec.editor);
     c.readOnly = spec.readOnly;
@@ -82,9 +82,9 @@ KzGridColumn &kzAddSpecColumn(TKzGrid *grid, const KzColumnSpec &spec, const KzC
     return c;
 }
 
-void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnSpec> &specs, bool dropMoneyTypes)
+void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &specs, bool dropMoneyTypes)
 {
-    for (const KzColumnSpec &spec : specs) {
+    for (const KzColumnRow &spec : specs) {
         KzGridColumn *column = grid->columnByField(spec.field);
         if (!column)
             continue;
@@ -96,10 +96,10 @@ void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnSpec> &specs, bool d
     }
 }
 
-void kzShowSpecDisplayTexts(TKzGrid *grid, const QList<KzColumnSpec> &specs)
+void kzShowRowDisplayTexts(TKzGrid *grid, const QList<KzColumnRow> &specs)
 {
     QHash<QString, KzColumnKind> shown;
-    for (const KzColumnSpec &spec : specs)
+    for (const KzColumnRow &spec : specs)
         if (spec.kind == KzColumnKind::ActivityState || spec.kind == KzColumnKind::ActivityColor
             || spec.kind == KzColumnKind::DocumentSize)
             shown.insert(spec.field.toLower(), spec.kind);
