@@ -220,13 +220,13 @@ void TAddress_ListEditFom::showEvent(QShowEvent *event)
 bool TAddress_ListEditFom::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Address_List_HomePage && event->type() == QEvent::MouseButtonDblClick) {
-        kzRunCommand([this] { OpenHomePage(); });
+        kzRunCommand([this] { openHomePage(); });
         return true;
     }
     return TSetForm::eventFilter(watched, event);
 }
 
-void TAddress_ListEditFom::OpenHomePage()
+void TAddress_ListEditFom::openHomePage()
 {
     const QString text = Address_List_HomePage->text().trimmed();
     if (text.isEmpty())

@@ -33,7 +33,7 @@ public:
     void CancelAction() override;
 
     // Opens the home page of the box, only as an http(s) address.
-    void OpenHomePage();
+    void openHomePage();
     // Edits the text of a one-line box in a multi-line editor; true on OK.
     bool EditLines(TKzDBButtonEdit *box, const QString &caption);
 

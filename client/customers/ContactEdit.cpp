@@ -114,7 +114,7 @@ void TContactEditForm::addControl(QGridLayout *grid, int row, int column, const 
         popup->setMinimumWidth(160);
 }
 
-const QStringList &TContactEditForm::ContactFieldNames()
+const QStringList &TContactEditForm::contactFieldNames()
 {
     static const QStringList names = {
         QStringLiteral("Contact_Name"),        QStringLiteral("Contact_Sex"),
@@ -203,7 +203,7 @@ void TContactEditForm::applyContactRights()
     }
 }
 
-QString TContactEditForm::LookupKeyField(const QString &key)
+QString TContactEditForm::lookupKeyField(const QString &key)
 {
     static const QHash<QString, QString> fields = {
         {QStringLiteral("BE_Department"), QStringLiteral("Contact_Department")},
@@ -223,7 +223,7 @@ void TContactEditForm::LookupButtonClick(QWidget *Sender)
     const QString key = Sender->objectName().startsWith(QLatin1String("BE_"))
                             ? Sender->objectName()
                             : Sender->property("LookupItems").toString();
-    const QString fieldName = LookupKeyField(key);
+    const QString fieldName = lookupKeyField(key);
     if (fieldName.isEmpty())
         return;
     kzOpenLookupList(&ds->FieldByName(fieldName));

@@ -76,9 +76,9 @@ public:
     QPushButton *Button_AddRemind = nullptr;
 
     // The field a lookup key names; empty for an unknown key.
-    static QString LookupKeyField(const QString &key);
+    static QString lookupKeyField(const QString &key);
     // The 22 fields the dialog shows, base tab first.
-    static const QStringList &ContactFieldNames();
+    static const QStringList &contactFieldNames();
 
 private:
     // The field groups: one per tab.

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QSignalBlocker>
 
 #include <memory>
@@ -15,6 +14,7 @@
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/Select_Customer.h"
 #include "client/faces/KzSchedulerServices.h"
+#include "client/widgets/KzActivityColumns.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -24,65 +24,16 @@
 
 // ---- the fixed lists
 
-const QList<int> &Cust_ActiveLists::LeadTimeMinutes()
+const QList<int> &Cust_ActiveLists::leadTimeMinutes()
 {
     static const QList<int> minutes = {0,   5,   10,  15,  20,  30,  60,   120,  180,  240,  300,   360,  420,
                                        480, 540, 600, 660, 720, 1080, 1440, 2880, 4320, 5760, 10080, 20160};
     return minutes;
 }
 
-int Cust_ActiveLists::LeadTimeIndex(int minutes)
+int Cust_ActiveLists::leadTimeIndex(int minutes)
 {
-    return int(LeadTimeMinutes().indexOf(minutes));
-}
-
-const QList<int> &Cust_ActiveLists::LabelValues()
-{
-    static const QList<int> values = {NoColorValue, 8689404,  14982788, 6610596,  13952740, 7649020,
-                                      16051844,     8703700, 16033476, 12897956, 7661308};
-    return values;
-}
-
-QString Cust_ActiveLists::LabelText(int label)
-{
-    return kzUiText(QStringLiteral("Cust_ActiveEdit_Label%1").arg(label));
-}
-
-QIcon Cust_ActiveLists::LabelIcon(int label)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    const int value = LabelValues().value(label, NoColorValue);
-    // Colour numbers hold red in the low byte.
-    const QColor color = value == NoColorValue ? QColor(Qt::white)
-                                               : QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-    p.setPen(QColor(0x80, 0x80, 0x80));
-    p.setBrush(color);
-    p.drawRect(1, 1, 13, 13);
-    return QIcon(pixmap);
-}
-
-QString Cust_ActiveLists::StateText(int state)
-{
-    return kzUiText(QStringLiteral("Cust_ActiveEdit_State%1").arg(state));
-}
-
-QIcon Cust_ActiveLists::StateIcon(int state)
-{
-    // Free white, tentative hatched, busy blue, out of office purple.
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QColor(0x60, 0x60, 0x60));
-    switch (state) {
-    case 1: p.setBrush(QBrush(QColor(0x33, 0x66, 0xCC), Qt::BDiagPattern)); break;
-    case 2: p.setBrush(QColor(0x33, 0x66, 0xCC)); break;
-    case 3: p.setBrush(QColor(0x80, 0x30, 0x90)); break;
-    default: p.setBrush(Qt::white); break;
-    }
-    p.drawRect(3, 1, 9, 13);
-    return QIcon(pixmap);
+    return int(leadTimeMinutes().indexOf(minutes));
 }
 
 // ---- the dialog
@@ -293,15 +244,15 @@ void TCust_ActiveEditForm::InitUI()
     Check_Reminder->setText(kzUiText(QStringLiteral("CustomerForm_Cust_Active_ReminderMinutesBeforeStart")));
 
     Combo_Reminder->clear();
-    for (int i = 0; i < Cust_ActiveLists::LeadTimeMinutes().size(); ++i)
+    for (int i = 0; i < Cust_ActiveLists::leadTimeMinutes().size(); ++i)
         Combo_Reminder->addItem(kzUiText(QStringLiteral("ReminderMinutesBeforeStart_Item%1").arg(i)));
     Combo_Color->clear();
-    for (int i = 0; i < Cust_ActiveLists::LabelValues().size(); ++i)
-        Combo_Color->addImageItem(Cust_ActiveLists::LabelIcon(i), Cust_ActiveLists::LabelText(i),
-                                  Cust_ActiveLists::LabelValues()[i]);
+    for (const KzActivityLabel &label : kzActivityLabels())
+        Combo_Color->addImageItem(kzActivityLabelIcon(label.index), kzUiText(QString::fromLatin1(label.captionKey)),
+                                  label.color);
     Combo_State->clear();
-    for (int i = 0; i < Cust_ActiveLists::StateCount; ++i)
-        Combo_State->addImageItem(Cust_ActiveLists::StateIcon(i), Cust_ActiveLists::StateText(i), i);
+    for (int i = 0; i < KzActivityStateCount; ++i)
+        Combo_State->addImageItem(kzActivityStateIcon(i), kzUiText(kzActivityStateKey(i)), i);
     Combo_Color->refresh();
     Combo_State->refresh();
 }
@@ -326,7 +277,7 @@ void TCust_ActiveEditForm::InitData()
         Combo_Reminder->setCurrentIndex(-1);
         Combo_Reminder->setEnabled(false);
     } else {
-        const int index = Cust_ActiveLists::LeadTimeIndex(lead->AsInteger());
+        const int index = Cust_ActiveLists::leadTimeIndex(lead->AsInteger());
         Combo_Reminder->setCurrentIndex(index);
         Combo_Reminder->setEnabled(Check_Reminder->isChecked());
         // A lead time the list lacks (set elsewhere) is kept rather than lost.
@@ -340,7 +291,7 @@ void TCust_ActiveEditForm::InitData()
     }
 }
 
-QString TCust_ActiveEditForm::LookupKeyField(const QString &key)
+QString TCust_ActiveEditForm::lookupKeyField(const QString &key)
 {
     static const QStringList known = {
         QStringLiteral("BE_Cust_Active_Type"),    QStringLiteral("BE_Cust_Active_Location"),
@@ -360,7 +311,7 @@ void TCust_ActiveEditForm::LookupButtonClick(QWidget *Sender)
     const QString key = Sender->objectName().startsWith(QLatin1String("BE_"))
                             ? Sender->objectName()
                             : Sender->property("LookupItems").toString();
-    const QString fieldName = LookupKeyField(key);
+    const QString fieldName = lookupKeyField(key);
     if (fieldName.isEmpty())
         return;
     if (KzField *field = ds->FindField(fieldName))
@@ -412,7 +363,7 @@ void TCust_ActiveEditForm::applyReminder(KzDataSet &ds)
     std::optional<int> minutes;
     if (Check_Reminder->isChecked()) {
         if (Combo_Reminder->currentIndex() >= 0)
-            minutes = Cust_ActiveLists::LeadTimeMinutes().value(Combo_Reminder->currentIndex());
+            minutes = Cust_ActiveLists::leadTimeMinutes().value(Combo_Reminder->currentIndex());
         else
             minutes = m_keptLeadMinutes;
     }

@@ -20,21 +20,9 @@ class TKzDropDownComboBox;
 namespace Cust_ActiveLists {
 
 // The 25 lead times in minutes, entry N shown as "ReminderMinutesBeforeStart_ItemN".
-const QList<int> &LeadTimeMinutes();
+const QList<int> &leadTimeMinutes();
 // The entry of a lead time; -1 for a time not in the list.
-int LeadTimeIndex(int minutes);
-
-// The stored value (a colour number: blue, green, red bytes from high to low)
-// of the 11 labels, label 0 "none" first.
-const QList<int> &LabelValues();
-constexpr int NoColorValue = 536870912;
-QString LabelText(int label);
-QIcon LabelIcon(int label);
-
-// The four states 0-3.
-constexpr int StateCount = 4;
-QString StateText(int state);
-QIcon StateIcon(int state);
+int leadTimeIndex(int minutes);
 
 } // namespace Cust_ActiveLists
 
@@ -77,7 +65,7 @@ public:
     void FillContactList();
 
     // The field a lookup key names; empty for an unknown key.
-    static QString LookupKeyField(const QString &key);
+    static QString lookupKeyField(const QString &key);
 
     // ---- controls
     TKzDBButtonEdit *BE_Cust_Active_Name = nullptr;

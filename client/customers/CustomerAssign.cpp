@@ -100,7 +100,7 @@ void TCustomerAssignForm::DepartmentChanged()
     User->setCurrentIndex(-1);
 }
 
-QStringList TCustomerAssignForm::DistinctIds(const QString &AList)
+QStringList TCustomerAssignForm::distinctIds(const QString &AList)
 {
     QStringList ids;
     QSet<QString> seen;
@@ -117,7 +117,7 @@ QStringList TCustomerAssignForm::DistinctIds(const QString &AList)
 void TCustomerAssignForm::setList(const QString &AList)
 {
     FList = AList;
-    FDataList = DistinctIds(AList);
+    FDataList = distinctIds(AList);
 }
 
 void TCustomerAssignForm::Prepare(int AAssignType, const QString &AList)
@@ -126,24 +126,24 @@ void TCustomerAssignForm::Prepare(int AAssignType, const QString &AList)
     DM->setAssignType(static_cast<TAssignType>(AAssignType));
 }
 
-void TCustomerAssignForm::ShowFor(TAssignType kind, const QString &ids, QWidget *AOwner)
+void TCustomerAssignForm::showFor(TAssignType kind, const QString &ids, QWidget *AOwner)
 {
     kzRunPreparedDialog<TCustomerAssignForm>(AOwner, [&](TCustomerAssignForm &form) { form.Prepare(kind, ids); });
 }
 
 void TCustomerAssignForm::AssignCustomer(const QString &ACustList, QWidget *AOwner)
 {
-    ShowFor(atCustomer, ACustList, AOwner);
+    showFor(atCustomer, ACustList, AOwner);
 }
 
 void TCustomerAssignForm::AssignChannel(const QString &AChannelList, QWidget *AOwner)
 {
-    ShowFor(atChannel, AChannelList, AOwner);
+    showFor(atChannel, AChannelList, AOwner);
 }
 
 void TCustomerAssignForm::AssignProvide(const QString &AProvideList, QWidget *AOwner)
 {
-    ShowFor(atProvide, AProvideList, AOwner);
+    showFor(atProvide, AProvideList, AOwner);
 }
 
 void TCustomerAssignForm::DoAction()

@@ -24,7 +24,7 @@ public:
     static void AssignCustomer(const QString &ACustList, QWidget *AOwner = nullptr);
     static void AssignChannel(const QString &AChannelList, QWidget *AOwner = nullptr);
     static void AssignProvide(const QString &AProvideList, QWidget *AOwner = nullptr);
-    static void ShowFor(TAssignType kind, const QString &ids, QWidget *AOwner = nullptr);
+    static void showFor(TAssignType kind, const QString &ids, QWidget *AOwner = nullptr);
 
     // Sets the kind (a TAssignType) and the ids; what a form opened by class
     // name is given before it shows.
@@ -35,7 +35,7 @@ public:
     const QString &List() const { return FList; }
     void setList(const QString &AList);
     const QStringList &DataList() const { return FDataList; }
-    static QStringList DistinctIds(const QString &AList);
+    static QStringList distinctIds(const QString &AList);
 
     void InitUI() override;
     void InitData() override;

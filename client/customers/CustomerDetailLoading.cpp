@@ -218,7 +218,7 @@ TCustomerTabSheetType TCustomerManagerDMForm::GetTabSheetType() const
 
 // ---------------------------------------------------------------- loading
 
-QStringList TCustomerManagerDMForm::DetailQueryNames(TCustomerTabSheetType TabSheetType)
+QStringList TCustomerManagerDMForm::detailQueryNames(TCustomerTabSheetType TabSheetType)
 {
     if (const DetailQuery *q = simpleQuery(TabSheetType))
         return {text(q->query)};

@@ -745,13 +745,13 @@ void TCustomerDetailTabs::onNewItemRowFocused(const KzDetailTabSpec &tab, bool o
     }
 }
 
-void TCustomerDetailTabs::ShowActivityTab()
+void TCustomerDetailTabs::showActivityTab()
 {
     if (QWidget *page = Page(QStringLiteral("TabDetailActive")); page && isTabVisible(indexOf(page)))
         setCurrentWidget(page);
 }
 
-void TCustomerDetailTabs::ShowContactTab()
+void TCustomerDetailTabs::showContactTab()
 {
     if (QWidget *page = Page(QStringLiteral("TabDetailContact")); page && isTabVisible(indexOf(page)))
         setCurrentWidget(page);

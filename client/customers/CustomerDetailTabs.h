@@ -55,9 +55,9 @@ public:
     // The type of the active tab (ctsNull without one, ctsShare for an unknown name).
     TCustomerTabSheetType GetTabSheetType() const;
     // Makes the activity tab current when it is shown.
-    void ShowActivityTab();
+    void showActivityTab();
     // Makes the contact tab current when it is shown.
-    void ShowContactTab();
+    void showContactTab();
 
     // The tab grids in display order, for storing and restoring their layouts.
     QList<TKzGrid *> Views() const;

@@ -73,10 +73,10 @@ void kzOpenLookupList(KzField *field)
 
 TKzDBPopupMemoEdit::TKzDBPopupMemoEdit(QWidget *parent) : TKzDBButtonEdit(parent)
 {
-    kzConnectCommand(this, &TKzButtonEdit::ButtonClick, this, [this] { OpenPopup(); });
+    kzConnectCommand(this, &TKzButtonEdit::ButtonClick, this, [this] { openPopup(); });
 }
 
-void TKzDBPopupMemoEdit::AcceptPopupText(const QString &text)
+void TKzDBPopupMemoEdit::acceptPopupText(const QString &text)
 {
     KzField *field = binding() ? binding()->field() : nullptr;
     if (!field || isReadOnly())
@@ -88,7 +88,7 @@ void TKzDBPopupMemoEdit::AcceptPopupText(const QString &text)
     field->setAsString(text);
 }
 
-void TKzDBPopupMemoEdit::OpenPopup()
+void TKzDBPopupMemoEdit::openPopup()
 {
     QDialog popup(this, Qt::Popup);
     auto *memo = new QPlainTextEdit(&popup);
@@ -108,7 +108,7 @@ void TKzDBPopupMemoEdit::OpenPopup()
     popup.resize(qMax(width(), 240), 140);
     popup.move(mapToGlobal(QPoint(0, height())));
     if (kzRunCustomerDialog(&popup) == QDialog::Accepted)
-        AcceptPopupText(memo->toPlainText());
+        acceptPopupText(memo->toPlainText());
 }
 
 // ---- TKzDBDateTimeEdit

@@ -46,10 +46,10 @@ public:
 
     // Takes a text as the pop-up editor would give it back: into the bound
     // field (edit state when needed), refused when too long.
-    void AcceptPopupText(const QString &text);
+    void acceptPopupText(const QString &text);
 
 private:
-    void OpenPopup();
+    void openPopup();
 };
 
 // A date-and-time box bound to a field.

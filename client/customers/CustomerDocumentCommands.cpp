@@ -92,7 +92,7 @@ void TCustomerManagerDMForm::ViewDocument()
                                             {kzFieldText(DocumentDataSet, "Document_ID")}));
     if (file.IsEmpty())
         return;
-    const QString name = KzDocumentFiles::SafeBaseName(kzFieldText(DocumentDataSet, "Document_File_Name"));
+    const QString name = KzDocumentFiles::safeBaseName(kzFieldText(DocumentDataSet, "Document_File_Name"));
     const QByteArray body = file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray();
     if (KzDocumentFiles::IsExecutableKind(name, body))
         throw KzError(kzUiText(QStringLiteral("CustomerForm_DocumentNotSafe")).arg(name));

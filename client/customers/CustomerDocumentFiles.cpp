@@ -47,7 +47,7 @@ const QSet<QString> &executableSuffixes()
 
 } // namespace
 
-QString SafeBaseName(const QString &storedName)
+QString safeBaseName(const QString &storedName)
 {
     QString name = storedName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));

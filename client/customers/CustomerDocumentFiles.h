@@ -15,7 +15,7 @@ namespace KzDocumentFiles {
 
 // The stored name's last part (after any / or \), control characters
 // dropped; "document" when nothing usable is left ("..", "", "/").
-QString SafeBaseName(const QString &storedName);
+QString safeBaseName(const QString &storedName);
 
 // The name or the body marks something the desktop would run: a launcher
 // (.desktop), a script or program by its extension, a body starting with

@@ -199,7 +199,7 @@ void TCustomerEditForm::buildBaseTab()
     ToAdmin->setObjectName(QStringLiteral("ToAdmin"));
     LikeCustomerGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LikeCustomerGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (CanHandToAdmin())
+        if (canHandToAdmin())
             LikeCustomerMenu->popup(LikeCustomerGrid->view()->viewport()->mapToGlobal(pos));
     });
 }
@@ -273,7 +273,7 @@ void TCustomerEditForm::buildMemoCustomTab()
                TabMemoCustomIndex);
 }
 
-QStringList TCustomerEditForm::CustomerFieldNames()
+QStringList TCustomerEditForm::customerFieldNames()
 {
     QStringList names = {QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_Name"),
                          QStringLiteral("Cust_PostCode"), QStringLiteral("Cust_Country"),
@@ -298,11 +298,11 @@ QStringList TCustomerEditForm::CustomerFieldNames()
     return names;
 }
 
-TCustomerEditForm::Tab TCustomerEditForm::TabOf(const QString &fieldName)
+TCustomerEditForm::Tab TCustomerEditForm::tabOf(const QString &fieldName)
 {
     static const QHash<QString, Tab> tabs = [] {
         QHash<QString, Tab> t;
-        const QStringList names = CustomerFieldNames();
+        const QStringList names = customerFieldNames();
         for (const QString &name : names) {
             Tab tab = TabBaseIndex;
             if (QStringList{QStringLiteral("Cust_Rate"), QStringLiteral("Cust_Habit"), QStringLiteral("Cust_Type"),
@@ -443,7 +443,7 @@ bool TCustomerEditForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (watched == DBEdit_Cust_HomePage && event->type() == QEvent::MouseButtonDblClick) {
-        kzRunCommand([this] { OpenHomePage(); });
+        kzRunCommand([this] { openHomePage(); });
         return true;
     }
     return KzFieldForm::eventFilter(watched, event);
@@ -470,7 +470,7 @@ void TCustomerEditForm::FindLikeCustomer()
     LikeCustomerDataSet.First();
 }
 
-bool TCustomerEditForm::CanHandToAdmin() const
+bool TCustomerEditForm::canHandToAdmin() const
 {
     const KzDataSet &ds = LikeCustomerDataSet;
     return ds.Active() && !ds.IsEmpty() && ds.FieldByName(QStringLiteral("User_Name")).AsString().isEmpty();
@@ -478,7 +478,7 @@ bool TCustomerEditForm::CanHandToAdmin() const
 
 void TCustomerEditForm::ToAdminClick()
 {
-    if (!CanHandToAdmin())
+    if (!canHandToAdmin())
         return;
     const QString custId = LikeCustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).AsString();
     const QString adminId = QString(kzSystemUserId);
@@ -502,17 +502,17 @@ void TCustomerEditForm::LookupButtonClick(QWidget *Sender)
     const QString key = Sender->objectName().startsWith(QLatin1String("BE_"))
                             ? Sender->objectName()
                             : Sender->property("LookupItems").toString().trimmed();
-    const QString fieldName = TCustomerManagerDMForm::LookupKeyField(key);
+    const QString fieldName = TCustomerManagerDMForm::lookupKeyField(key);
     // Only the customer's own lists open from here.
     if (fieldName.isEmpty() || !fieldName.startsWith(QLatin1String("Cust_")) || !ds->FindField(fieldName))
         return;
     if (TCustomerManagerDMForm *dm = customerModule())
-        dm->EditLookupField(*ds, fieldName);
+        dm->editLookupField(*ds, fieldName);
     else
-        TCustomerManagerDMForm::OpenLookupEditor(*ds, fieldName, this);
+        TCustomerManagerDMForm::openLookupEditor(*ds, fieldName, this);
 }
 
-void TCustomerEditForm::OpenHomePage()
+void TCustomerEditForm::openHomePage()
 {
     const QString text = DBEdit_Cust_HomePage->text().trimmed();
     if (text.isEmpty())

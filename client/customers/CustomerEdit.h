@@ -58,11 +58,11 @@ public:
     // Gives the chosen similar customer without owner to the administrator.
     void ToAdminClick();
     // Whether the chosen similar customer may be handed over (it has no owner).
-    bool CanHandToAdmin() const;
+    bool canHandToAdmin() const;
     // A lookup box's button: the box names its field by its key ("BE_...").
     void LookupButtonClick(QWidget *Sender);
     // Opens the home page as a web address; any other text is refused.
-    void OpenHomePage();
+    void openHomePage();
 
     // ---- the similar results
     KzDataSet LikeCustomerDataSet;
@@ -89,9 +89,9 @@ public:
     QAction *ToAdmin = nullptr;
 
     // The fields the dialog shows, base tab first.
-    static QStringList CustomerFieldNames();
+    static QStringList customerFieldNames();
     // The tab a field is on.
-    static Tab TabOf(const QString &fieldName);
+    static Tab tabOf(const QString &fieldName);
 
     // The desktop's opener of web addresses (tests install their own; empty
     // puts the desktop's back).

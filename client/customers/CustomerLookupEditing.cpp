@@ -54,12 +54,12 @@ bool countryCityTouch()
 
 } // namespace
 
-QString TCustomerManagerDMForm::LookupKeyField(const QString &LookupKey)
+QString TCustomerManagerDMForm::lookupKeyField(const QString &LookupKey)
 {
     return lookupKeys().value(LookupKey);
 }
 
-void TCustomerManagerDMForm::OpenLookupEditor(KzDataSet &DataSet, const QString &FieldName, QObject *Owner)
+void TCustomerManagerDMForm::openLookupEditor(KzDataSet &DataSet, const QString &FieldName, QObject *Owner)
 {
     KzField *field = DataSet.FindField(FieldName);
     if (!field)
@@ -79,11 +79,11 @@ void TCustomerManagerDMForm::OpenLookupEditor(KzDataSet &DataSet, const QString 
     kzOpenLookupList(field);
 }
 
-void TCustomerManagerDMForm::EditLookupField(KzDataSet &DataSet, const QString &FieldName)
+void TCustomerManagerDMForm::editLookupField(KzDataSet &DataSet, const QString &FieldName)
 {
     if (!DataSet.FindField(FieldName))
         return;
-    OpenLookupEditor(DataSet, FieldName, this);
+    openLookupEditor(DataSet, FieldName, this);
     // A city chosen through the picker may have brought its province along.
     if (countryCityTouch() && FieldName.compare(QLatin1String("Cust_City"), Qt::CaseInsensitive) == 0)
         FillTreeNodeByFieldName(QStringLiteral("Cust_Province"));
@@ -114,7 +114,7 @@ void TCustomerManagerDMForm::EditLookup(QObject *Sender, const QString &LookupKe
 
     const QString key = box && Sender->objectName().startsWith(QLatin1String("BE_")) ? Sender->objectName()
                                                                                       : LookupKey.trimmed();
-    const QString fieldName = LookupKeyField(key);
+    const QString fieldName = lookupKeyField(key);
     if (fieldName.isEmpty() || !dataSet->FindField(fieldName))
         return;
     if (grid) {
@@ -122,5 +122,5 @@ void TCustomerManagerDMForm::EditLookup(QObject *Sender, const QString &LookupKe
         if (!column || column->readOnly)
             return;
     }
-    EditLookupField(*dataSet, fieldName);
+    editLookupField(*dataSet, fieldName);
 }

@@ -370,7 +370,7 @@ void TCustomerManagerForm::FormShow(QObject *Sender)
     TMDIForm::FormShow(Sender);
     InitUI();
     ApplyRight();
-    DetailTabs->ShowActivityTab();
+    DetailTabs->showActivityTab();
     m_dm->CanGetDetail = true;
     LeftPanel->setVisible(!(DM_DataAccessForm && DM_DataAccessForm->HideCustomerList()));
     Endupdate();
@@ -485,7 +485,7 @@ void TCustomerManagerForm::ShowCustomerByCustName(const QString &CustName)
     m_dm->UpdateDetailData();
     m_dm->GetCustomerList(KzCustomerListKind::SearchTemplate, {QStringLiteral("Cust_Name")}, {CustName});
     m_tree->ForgetNode();
-    DetailTabs->ShowContactTab();
+    DetailTabs->showContactTab();
     KzMainWindowServices::ShowMainWindow();
     bringToTop();
 }
@@ -495,7 +495,7 @@ void TCustomerManagerForm::ShowCustomerByFieldName(const QString &FieldName, con
     m_dm->UpdateDetailData();
     m_dm->GetCustomerList(KzCustomerListKind::Keyword, {FieldName}, {Value});
     m_tree->ForgetNode();
-    DetailTabs->ShowContactTab();
+    DetailTabs->showContactTab();
     KzMainWindowServices::ShowMainWindow();
     bringToTop();
 }

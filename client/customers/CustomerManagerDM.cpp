@@ -130,7 +130,7 @@ void TCustomerManagerDMForm::EndSyncActive()
 
 // ---------------------------------------------------------------- start-up
 
-QStringList TCustomerManagerDMForm::DefaultMyGroupList()
+QStringList TCustomerManagerDMForm::defaultMyGroupList()
 {
     QStringList lines = {
         QStringLiteral("CustomerForm_Department=Department"),   QStringLiteral("CustomerForm_Cust_Rate=Cust_Rate"),
@@ -145,12 +145,12 @@ QStringList TCustomerManagerDMForm::DefaultMyGroupList()
     return lines;
 }
 
-QStringList TCustomerManagerDMForm::DefaultMyQueryList()
+QStringList TCustomerManagerDMForm::defaultMyQueryList()
 {
     return keyEqualsKey(kzMyQueryPresetKeys());
 }
 
-QStringList TCustomerManagerDMForm::DefaultSystemQueryList()
+QStringList TCustomerManagerDMForm::defaultSystemQueryList()
 {
     return keyEqualsKey(kzSystemQueryPresetKeys());
 }
@@ -192,9 +192,9 @@ void TCustomerManagerDMForm::loadSearchTemplates()
 
 void TCustomerManagerDMForm::storeDefaultTreeEntries()
 {
-    *MyGroupList = DefaultMyGroupList();
-    *MyQueryList = DefaultMyQueryList();
-    *SystemQueryList = DefaultSystemQueryList();
+    *MyGroupList = defaultMyGroupList();
+    *MyQueryList = defaultMyQueryList();
+    *SystemQueryList = defaultSystemQueryList();
 
     CustomerGroupDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("DM_DataAccess_GetCustomField"),
                                                             {QStringLiteral("FieldName")}, {kGroupInfo}));
@@ -284,7 +284,7 @@ void TCustomerManagerDMForm::loadCustomerList(const KzCustomerListRequest &reque
 
 // ---------------------------------------------------------------- tree
 
-QString TCustomerManagerDMForm::GroupLookupList(const QString &FieldName, bool Country_City_Touch)
+QString TCustomerManagerDMForm::groupLookupList(const QString &FieldName, bool Country_City_Touch)
 {
     // The linked country, province and city lists keep their own rows.
     if (Country_City_Touch) {
@@ -315,7 +315,7 @@ void TCustomerManagerDMForm::FillTreeNodeByFieldName(const QString &FieldName)
     // The values are read before the old children go, so a failed read
     // leaves the node as it was.
     const TSystemOptions *options = DM_ClientForm->SystemOptions();
-    DM_ClientForm->GetLookupdata(GroupLookupList(FieldName, options && options->Country_City_Touch));
+    DM_ClientForm->GetLookupdata(groupLookupList(FieldName, options && options->Country_City_Touch));
     qDeleteAll(groupNode->takeChildren());
     KzDataSet &rows = DM_ClientForm->LookupDataSet;
     for (rows.First(); !rows.Eof(); rows.Next()) {

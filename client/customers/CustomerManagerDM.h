@@ -94,7 +94,7 @@ public Q_SLOTS:
 
 public:
     // The query each tab loads with, in the order they run.
-    static QStringList DetailQueryNames(TCustomerTabSheetType TabSheetType);
+    static QStringList detailQueryNames(TCustomerTabSheetType TabSheetType);
     // The dataset a tab shows (null for ctsNull).
     KzDataSet *DetailDataSet(TCustomerTabSheetType TabSheetType);
 
@@ -102,7 +102,7 @@ public:
     // when that node was expanded.
     void FillTreeNodeByFieldName(const QString &FieldName);
     // The Lookup list a group field's values come from.
-    static QString GroupLookupList(const QString &FieldName, bool Country_City_Touch);
+    static QString groupLookupList(const QString &FieldName, bool Country_City_Touch);
 
     // The command of the name ("NewCustomer"); null for an unknown name.
     QAction *Action(const QString &name) const;
@@ -223,9 +223,9 @@ public:
     QPointer<QTreeWidget> CustomerTree;
 
     // The default lines of the three tree branches.
-    static QStringList DefaultMyGroupList();
-    static QStringList DefaultMyQueryList();
-    static QStringList DefaultSystemQueryList();
+    static QStringList defaultMyGroupList();
+    static QStringList defaultMyQueryList();
+    static QStringList defaultSystemQueryList();
 
     // ---- saving
     // The contact dialog (TContactEditForm) as the window side installs it:
@@ -361,7 +361,7 @@ public:
 
     // The window's player of call recordings, made on first use by the
     // installed maker (Qt Multimedia unless a test installs its own).
-    class KzRecordPlayer *RecordPlayer();
+    class KzRecordPlayer *recordPlayer();
     using RecordPlayerMaker = std::function<std::unique_ptr<class KzRecordPlayer>()>;
     static void setRecordPlayerMaker(RecordPlayerMaker maker);
     // Asks where to save a recording; an empty answer means cancelled.
@@ -431,7 +431,7 @@ public:
     // Lets the orders module's stand-in check stored orders and returns and
     // save the deletion of returns on this client's data access (the order
     // commands do it on first use).
-    static void InstallOrderModuleStandIns();
+    static void installOrderModuleStandIns();
     // ---- end of sale orders, quotes, contracts, expenses, consignments, returns
 
     // ---- customer dialog and lookup editing
@@ -442,14 +442,14 @@ public:
     // Opens the picker or the lookup list of a field of the dataset, then
     // refreshes the field's group in the tree (shared by the window's lookup
     // buttons and the customer dialog's).
-    void EditLookupField(KzDataSet &DataSet, const QString &FieldName);
+    void editLookupField(KzDataSet &DataSet, const QString &FieldName);
     // The field of the dataset that a lookup key names ("BE_Country"
     // Cust_Country ...; the 43 keys of the window's and the dialogs' lookup
     // boxes); empty for any other key.
-    static QString LookupKeyField(const QString &LookupKey);
+    static QString lookupKeyField(const QString &LookupKey);
     // The picker (country, province, city with Country_City_Touch) or the
     // lookup list of the field, without touching the tree.
-    static void OpenLookupEditor(KzDataSet &DataSet, const QString &FieldName, QObject *Owner = nullptr);
+    static void openLookupEditor(KzDataSet &DataSet, const QString &FieldName, QObject *Owner = nullptr);
     // The detail grid of a tab of the window by its name ("TabDetailActive"),
     // set by the window; empty without one.
     std::function<TKzGrid *(const QString &TabName)> DetailGridView;

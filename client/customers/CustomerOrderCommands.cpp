@@ -129,7 +129,7 @@ void openWindowAndSearch(int command, const std::function<void()> &search)
 
 } // namespace
 
-void TCustomerManagerDMForm::InstallOrderModuleStandIns()
+void TCustomerManagerDMForm::installOrderModuleStandIns()
 {
     installOrderDataGate();
 }

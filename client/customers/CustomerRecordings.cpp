@@ -125,7 +125,7 @@ void TCustomerManagerDMForm::setRecordFileChooser(RecordFileChooser chooser)
     fileChooser() = std::move(chooser);
 }
 
-KzRecordPlayer *TCustomerManagerDMForm::RecordPlayer()
+KzRecordPlayer *TCustomerManagerDMForm::recordPlayer()
 {
     if (!m_recordPlayer) {
         std::unique_ptr<KzRecordPlayer> made = playerMaker() ? playerMaker()() : kzMakeMediaRecordPlayer();
@@ -163,7 +163,7 @@ void TCustomerManagerDMForm::RecordPlayEx(const QString &Shorthand_Record_ID)
                 fileName = path;
             }
             ignoringErrors([this, &fileName] {
-                KzRecordPlayer *player = RecordPlayer();
+                KzRecordPlayer *player = recordPlayer();
                 player->Close();
                 player->Open(fileName);
                 player->Play();
@@ -208,7 +208,7 @@ void TCustomerManagerDMForm::RecordSaveEx(const QString &Shorthand_Record_ID)
 
 void TCustomerManagerDMForm::RecordStopEx()
 {
-    ignoringErrors([this] { RecordPlayer()->Stop(); });
+    ignoringErrors([this] { recordPlayer()->Stop(); });
 }
 
 namespace {

@@ -193,12 +193,12 @@ void KzCustomersServices::DeleteQuoteByID(KzDataSet &QuoteDataSet, const QString
 
 void KzCustomersServices::ShowShareDialog(KzPartyKind Kind, const QStringList &Ids)
 {
-    TShareCustomerForm::ShowFor(static_cast<TShareType>(int(Kind)), Ids);
+    TShareCustomerForm::showFor(static_cast<TShareType>(int(Kind)), Ids);
 }
 
 void KzCustomersServices::ShowAssignDialog(KzPartyKind Kind, const QString &Ids)
 {
-    TCustomerAssignForm::ShowFor(static_cast<TAssignType>(int(Kind)), Ids);
+    TCustomerAssignForm::showFor(static_cast<TAssignType>(int(Kind)), Ids);
 }
 
 void KzCustomersServices::ShowGroupsDialog(TGroupType Kind, IKzGroupTreeHost &Host)

@@ -212,17 +212,17 @@ KzDataSet &TCustomerGroupTreeHost::GroupDataSet()
 
 QStringList TCustomerGroupTreeHost::MyGroupList() const
 {
-    return m_dm.MyGroupList ? *m_dm.MyGroupList : TCustomerManagerDMForm::DefaultMyGroupList();
+    return m_dm.MyGroupList ? *m_dm.MyGroupList : TCustomerManagerDMForm::defaultMyGroupList();
 }
 
 QStringList TCustomerGroupTreeHost::MyQueryList() const
 {
-    return m_dm.MyQueryList ? *m_dm.MyQueryList : TCustomerManagerDMForm::DefaultMyQueryList();
+    return m_dm.MyQueryList ? *m_dm.MyQueryList : TCustomerManagerDMForm::defaultMyQueryList();
 }
 
 QStringList TCustomerGroupTreeHost::SystemQueryList() const
 {
-    return m_dm.SystemQueryList ? *m_dm.SystemQueryList : TCustomerManagerDMForm::DefaultSystemQueryList();
+    return m_dm.SystemQueryList ? *m_dm.SystemQueryList : TCustomerManagerDMForm::defaultSystemQueryList();
 }
 
 void TCustomerGroupTreeHost::RebuildTree()

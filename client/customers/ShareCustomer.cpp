@@ -127,7 +127,7 @@ void TShareCustomerForm::Prepare(int AShareType, const QStringList &AList)
     DM->setShareList(AList);
 }
 
-void TShareCustomerForm::ShowFor(TShareType kind, const QStringList &ids, QWidget *AOwner, const QString &ownerId)
+void TShareCustomerForm::showFor(TShareType kind, const QStringList &ids, QWidget *AOwner, const QString &ownerId)
 {
     kzRunPreparedDialog<TShareCustomerForm>(AOwner, [&](TShareCustomerForm &form) {
         form.setOwner(ownerId);
@@ -137,17 +137,17 @@ void TShareCustomerForm::ShowFor(TShareType kind, const QStringList &ids, QWidge
 
 void TShareCustomerForm::CreateByCust_ID(const QStringList &Cust_List, QWidget *AOwner, const QString &ownerId)
 {
-    ShowFor(stCustomer, Cust_List, AOwner, ownerId);
+    showFor(stCustomer, Cust_List, AOwner, ownerId);
 }
 
 void TShareCustomerForm::CreateByChannel_ID(const QStringList &Channel_List, QWidget *AOwner)
 {
-    ShowFor(stChannel, Channel_List, AOwner);
+    showFor(stChannel, Channel_List, AOwner);
 }
 
 void TShareCustomerForm::CreateByProvide_ID(const QStringList &Provide_List, QWidget *AOwner)
 {
-    ShowFor(stProvide, Provide_List, AOwner);
+    showFor(stProvide, Provide_List, AOwner);
 }
 
 void TShareCustomerForm::addUsers(const QVariantList &ids, const QVariantList &names)

@@ -26,7 +26,7 @@ public:
                                 const QString &ownerId = QString());
     static void CreateByChannel_ID(const QStringList &Channel_List, QWidget *AOwner = nullptr);
     static void CreateByProvide_ID(const QStringList &Provide_List, QWidget *AOwner = nullptr);
-    static void ShowFor(TShareType kind, const QStringList &ids, QWidget *AOwner = nullptr,
+    static void showFor(TShareType kind, const QStringList &ids, QWidget *AOwner = nullptr,
                         const QString &ownerId = QString());
 
     // Sets up the data module for the kind (a TShareType) and the records;

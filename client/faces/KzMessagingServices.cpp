@@ -63,7 +63,7 @@ void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
         presenter(Kind::Phone, lines);
 }
 
-QString KzMessagingServicesStandIn::PlaceholderKey(Kind kind)
+QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
 {
     switch (kind) {
     case Kind::Mail:

@@ -86,7 +86,7 @@ public:
     QList<MailSearchCondition> lastSearch;
     PhoneRequest lastPhone;
     // The UI text that shows a call of the kind.
-    static QString PlaceholderKey(Kind kind);
+    static QString placeholderKey(Kind kind);
     // ---- end of customer commands
 
     QList<Call> calls;

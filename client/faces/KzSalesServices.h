@@ -111,7 +111,7 @@ public:
 // is cancelled. The carrier module lists no carrier: its commands only show
 // the delivery window's placeholder, and DeleteConsignment_1 returns false. The review checks and the
 // deletion of returns work on the database through `dataGate`, which the
-// customer module installs (TCustomerManagerDMForm::InstallOrderModuleStandIns;
+// customer module installs (TCustomerManagerDMForm::installOrderModuleStandIns;
 // without one they do nothing).
 class KzSalesServicesStandIn : public IKzSalesServices
 {

@@ -27,7 +27,7 @@ void kzInstallPlaceholderServices()
     });
     KzMessagingFace::standIn().presenter = [](KzMessagingServicesStandIn::Kind kind, const QStringList &recipients) {
         KzClientMessages::showInformation(
-            kzUiText(KzMessagingServicesStandIn::PlaceholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
+            kzUiText(KzMessagingServicesStandIn::placeholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
     };
     KzDocumentFace::standIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
     // The row an editor was opened on is dropped by the stand-in.

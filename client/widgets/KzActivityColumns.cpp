@@ -30,9 +30,11 @@ QIcon swatch(const QColor &fill, bool none)
     return QIcon(pm);
 }
 
+} // namespace
+
 // Our stand-ins for the calendar's state images: free white, tentative
 // hatched, busy blue, out of office purple.
-QIcon stateIcon(int state)
+QIcon kzActivityStateIcon(int state)
 {
     QPixmap pm(14, 14);
     pm.fill(Qt::transparent);
@@ -47,6 +49,8 @@ QIcon stateIcon(int state)
     p.drawRect(3, 1, 7, 11);
     return QIcon(pm);
 }
+
+namespace {
 
 bool asInteger(const QVariant &value, int *out)
 {
@@ -72,6 +76,12 @@ const QList<KzActivityLabel> &kzActivityLabels()
     return labels;
 }
 
+QIcon kzActivityLabelIcon(int index)
+{
+    const KzActivityLabel &label = kzActivityLabels().at(index);
+    return swatch(fromStoredColor(label.color), label.index == 0);
+}
+
 QString kzActivityStateKey(int state)
 {
     return QStringLiteral("Cust_ActiveEdit_State%1").arg(state);
@@ -81,7 +91,7 @@ void AStateInitPopup(KzGridColumn &column)
 {
     column.imageItems.clear();
     for (int state = 0; state <= 3; ++state)
-        column.imageItems.append({stateIcon(state), kzUiText(kzActivityStateKey(state)), state});
+        column.imageItems.append({kzActivityStateIcon(state), kzUiText(kzActivityStateKey(state)), state});
 }
 
 QString AStateGetDisplayText(const QVariant &value)
@@ -97,7 +107,7 @@ void AColorInitPopup(KzGridColumn &column)
 {
     column.imageItems.clear();
     for (const KzActivityLabel &label : kzActivityLabels())
-        column.imageItems.append({swatch(fromStoredColor(label.color), label.index == 0),
+        column.imageItems.append({kzActivityLabelIcon(label.index),
                                   kzUiText(QString::fromLatin1(label.captionKey)), label.color});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -23,6 +24,10 @@ struct KzActivityLabel
 const QList<KzActivityLabel> &kzActivityLabels();
 // The UI-text key of a state's text (0 to 3).
 QString kzActivityStateKey(int state);
+constexpr int KzActivityStateCount = 4;
+// The images the calendar shows for a state and for a label (by index).
+QIcon kzActivityStateIcon(int state);
+QIcon kzActivityLabelIcon(int index);
 
 // The state list: values and image indexes 0 to 3.
 void AStateInitPopup(KzGridColumn &column);

@@ -199,19 +199,19 @@ void KzFieldForm::checkTextLengths() const
     }
 }
 
-QWidget *KzFieldForm::EditorOf(const QString &fieldName) const
+QWidget *KzFieldForm::editorOf(const QString &fieldName) const
 {
     const FieldControl *c = controlOf(fieldName);
     return c ? c->editor : nullptr;
 }
 
-QLabel *KzFieldForm::LabelOf(const QString &fieldName) const
+QLabel *KzFieldForm::labelOf(const QString &fieldName) const
 {
     const FieldControl *c = controlOf(fieldName);
     return c ? c->label : nullptr;
 }
 
-bool KzFieldForm::EditorReadOnly(const QWidget *editor)
+bool KzFieldForm::editorReadOnly(const QWidget *editor)
 {
     return kzEditorReadOnly(editor);
 }

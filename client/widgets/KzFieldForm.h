@@ -41,11 +41,11 @@ public:
     void InitUI() override;
 
     // The editor of a field; null for a field the dialog does not show.
-    QWidget *EditorOf(const QString &fieldName) const;
+    QWidget *editorOf(const QString &fieldName) const;
     // The label of a field; null for a field the dialog does not show.
-    QLabel *LabelOf(const QString &fieldName) const;
+    QLabel *labelOf(const QString &fieldName) const;
     // Whether the editor takes no input (read-only or disabled).
-    static bool EditorReadOnly(const QWidget *editor);
+    static bool editorReadOnly(const QWidget *editor);
 
 protected:
     struct FieldControl

@@ -29,7 +29,7 @@ bool FormExists(const QString &name)
     return false;
 }
 
-QIcon FileTypeIcon(const QString &fileName)
+QIcon fileTypeIcon(const QString &fileName)
 {
     static const QIcon fallback = QFileIconProvider().icon(QFileIconProvider::File);
     return QIcon::fromTheme(GetFileIconIndex(fileName), fallback);

@@ -17,7 +17,7 @@ bool FormExists(const QString &name);
 
 // The desktop theme's icon for a file's type, by the name alone (the file need
 // not exist); a plain file icon when the theme has none.
-QIcon FileTypeIcon(const QString &fileName);
+QIcon fileTypeIcon(const QString &fileName);
 
 // Prepares a list view for file-type icons: small icons in list and detail
 // modes, large ones in icon mode, as the desktop style sizes them.

@@ -264,7 +264,7 @@ TEST(AssignCustomerIds, SplitAtCommasKeepingTheFirstOfEachId)
         QStringList expected;
         for (const QString &id : c.ids)
             expected << id;
-        EXPECT_EQ(TCustomerAssignForm::DistinctIds(QString::fromUtf8(c.text)), expected);
+        EXPECT_EQ(TCustomerAssignForm::distinctIds(QString::fromUtf8(c.text)), expected);
     }
 }
 

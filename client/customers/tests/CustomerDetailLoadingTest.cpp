@@ -150,7 +150,7 @@ TEST_P(CustomerDetailLoadingTest, EveryTabLoadsItsQueryForTheCurrentCustomerOnly
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.tab));
         EXPECT_EQ(dm->DetailDataSet(c.tab), c.ds);
-        for (const QString &query : TCustomerManagerDMForm::DetailQueryNames(c.tab))
+        for (const QString &query : TCustomerManagerDMForm::detailQueryNames(c.tab))
             EXPECT_NE(KzCatalogue::builtIn().find(query), nullptr) << query.toStdString();
         dm->GetDetailData(c.tab);
         EXPECT_EQ(column(*c.ds, QString::fromLatin1(c.key)), c.expected);

@@ -379,7 +379,7 @@ TEST_P(CustomerDetailTabsTest, TabTypesByNameAndTheSwitchLoadsTheNewTab)
     EXPECT_EQ(shown.View(QStringLiteral("TabDetailSale"))->DataSource()->DataSet(), &dm->SaleDataSet);
 
     // A pending contact row that fails its check keeps the user on the contacts.
-    shown.ShowContactTab();
+    shown.showContactTab();
     EXPECT_EQ(shown.GetTabSheetType(), ctsContact);
     dm->GetDetailData(ctsContact);
     dm->ContactDataSet.Edit();

@@ -21,6 +21,7 @@
 #include "client/core/KzCommand.h"
 #include "client/core/KzDataSource.h"
 #include "client/customers/ContactEdit.h"
+#include "client/core/KzUiText.h"
 #include "client/customers/Cust_ActiveEdit.h"
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -28,6 +29,7 @@
 #include "client/customers/Select_ContactDM.h"
 #include "client/customers/Select_Customer.h"
 #include "client/faces/KzSchedulerServices.h"
+#include "client/widgets/KzActivityColumns.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/LookupForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -182,16 +184,16 @@ TEST_P(CustomerDialogsTest, ContactDialogSavesTheTypedTextsExactly)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("联系人信息"));
     EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("基本信息"));
     EXPECT_EQ(form->Button_AddRemind->text(), QStringLiteral("添加生日提醒"));
-    ASSERT_EQ(TContactEditForm::ContactFieldNames().size(), 22);
-    for (const QString &field : TContactEditForm::ContactFieldNames())
-        EXPECT_NE(form->EditorOf(field), nullptr) << field.toStdString();
+    ASSERT_EQ(TContactEditForm::contactFieldNames().size(), 22);
+    for (const QString &field : TContactEditForm::contactFieldNames())
+        EXPECT_NE(form->editorOf(field), nullptr) << field.toStdString();
 
     const QString name = QStringLiteral("王'五\"；O'Brien");
     typeText(form->DBEdit_Contact_Name, name);
     form->DBCombo_Contact_Sex->setCurrentIndex(1);
     const QString msn = QString(244, QLatin1Char('m')) + QStringLiteral("@中文.例子");
     ASSERT_EQ(msn.size(), 250);
-    form->Popup_Contact_MSN->AcceptPopupText(msn);
+    form->Popup_Contact_MSN->acceptPopupText(msn);
     typeText(form->Popup_Contact_Mobile, QStringLiteral("139'0000"));
     form->KzButton1->click();
 
@@ -284,7 +286,7 @@ TEST_P(CustomerDialogsTest, ContactDialogKeepsTheRowOnBadInputAndCancelLeavesNot
     appendContact();
     auto form = contactDialog(cetNewContact);
     messages.errors.clear();
-    kzRunCommand([&] { form->Popup_Contact_MSN->AcceptPopupText(QString(251, QLatin1Char('x'))); });
+    kzRunCommand([&] { form->Popup_Contact_MSN->acceptPopupText(QString(251, QLatin1Char('x'))); });
     EXPECT_EQ(messages.errors, QStringList{QStringLiteral("“MSN”最多只能输入250个字符！")});
     EXPECT_TRUE(contacts.FieldByName(QStringLiteral("Contact_MSN")).IsNull());
     form->close();
@@ -330,11 +332,11 @@ TEST_P(CustomerDialogsTest, ContactDialogTabsFollowTheContactRights)
         auto form = contactDialog(c.state, c.type);
         EXPECT_EQ(form->PageControl1->isTabVisible(0), c.baseShown);
         EXPECT_EQ(form->PageControl1->isTabVisible(1), c.detailShown);
-        EXPECT_EQ(TContactEditForm::EditorReadOnly(form->DBEdit_Contact_Name), c.baseReadOnly);
-        EXPECT_EQ(TContactEditForm::EditorReadOnly(form->DBCombo_Contact_Sex), c.baseReadOnly);
-        EXPECT_EQ(TContactEditForm::EditorReadOnly(form->DBDate_Contact_Birthday), c.baseReadOnly);
-        EXPECT_EQ(TContactEditForm::EditorReadOnly(form->DBEdit_Contact_TextCustom1), c.detailReadOnly);
-        EXPECT_EQ(TContactEditForm::EditorReadOnly(form->DBMemo_Contact_Memo), c.detailReadOnly);
+        EXPECT_EQ(TContactEditForm::editorReadOnly(form->DBEdit_Contact_Name), c.baseReadOnly);
+        EXPECT_EQ(TContactEditForm::editorReadOnly(form->DBCombo_Contact_Sex), c.baseReadOnly);
+        EXPECT_EQ(TContactEditForm::editorReadOnly(form->DBDate_Contact_Birthday), c.baseReadOnly);
+        EXPECT_EQ(TContactEditForm::editorReadOnly(form->DBEdit_Contact_TextCustom1), c.detailReadOnly);
+        EXPECT_EQ(TContactEditForm::editorReadOnly(form->DBMemo_Contact_Memo), c.detailReadOnly);
         EXPECT_TRUE(form->Button_AddRemind->isVisible());
         form->close();
     }
@@ -418,13 +420,13 @@ TEST_P(CustomerDialogsTest, LookupButtonsOpenTheirFieldsListUnlessTheDataIsReadO
                 {"BE_Contact_Select1", "Contact_Select1"},
                 {"BE_Contact_Select2", "Contact_Select2"}};
     for (const auto &k : keys)
-        EXPECT_EQ(TContactEditForm::LookupKeyField(QString::fromLatin1(k.key)), QString::fromLatin1(k.field));
-    EXPECT_TRUE(TContactEditForm::LookupKeyField(QStringLiteral("BE_Contact_Memo")).isEmpty());
-    EXPECT_EQ(TCust_ActiveEditForm::LookupKeyField(QStringLiteral("BE_Cust_Active_Select4")),
+        EXPECT_EQ(TContactEditForm::lookupKeyField(QString::fromLatin1(k.key)), QString::fromLatin1(k.field));
+    EXPECT_TRUE(TContactEditForm::lookupKeyField(QStringLiteral("BE_Contact_Memo")).isEmpty());
+    EXPECT_EQ(TCust_ActiveEditForm::lookupKeyField(QStringLiteral("BE_Cust_Active_Select4")),
               QStringLiteral("Cust_Active_Select4"));
-    EXPECT_EQ(TCust_ActiveEditForm::LookupKeyField(QStringLiteral("BE_Cust_Active_Option")),
+    EXPECT_EQ(TCust_ActiveEditForm::lookupKeyField(QStringLiteral("BE_Cust_Active_Option")),
               QStringLiteral("Cust_Active_Option"));
-    EXPECT_TRUE(TCust_ActiveEditForm::LookupKeyField(QStringLiteral("BE_Cust_Active_Msg")).isEmpty());
+    EXPECT_TRUE(TCust_ActiveEditForm::lookupKeyField(QStringLiteral("BE_Cust_Active_Msg")).isEmpty());
 
     QStringList opened;
     kzSetCustomerDialogRunner([&](QDialog *dialog) {
@@ -877,18 +879,18 @@ TEST_P(ActivityEditorTest, AddToCalendarGoesByTheOwningModule)
 
 TEST(ActivityLists, LeadTimesLabelsAndStates)
 {
-    ASSERT_EQ(Cust_ActiveLists::LeadTimeMinutes().size(), 25);
+    ASSERT_EQ(Cust_ActiveLists::leadTimeMinutes().size(), 25);
     const struct
     {
         int minutes, index;
     } leads[] = {{0, 0}, {5, 1}, {60, 6}, {720, 17}, {1080, 18}, {1440, 19}, {10080, 23}, {20160, 24}, {45, -1}};
     for (const auto &l : leads)
-        EXPECT_EQ(Cust_ActiveLists::LeadTimeIndex(l.minutes), l.index) << l.minutes;
-    ASSERT_EQ(Cust_ActiveLists::LabelValues().size(), 11);
-    EXPECT_EQ(Cust_ActiveLists::LabelValues()[0], 536870912);
-    EXPECT_EQ(Cust_ActiveLists::LabelValues()[10], 7661308);
-    EXPECT_EQ(Cust_ActiveLists::LabelText(8), QStringLiteral("生日"));
-    EXPECT_EQ(Cust_ActiveLists::StateText(3), QStringLiteral("外出"));
+        EXPECT_EQ(Cust_ActiveLists::leadTimeIndex(l.minutes), l.index) << l.minutes;
+    ASSERT_EQ(kzActivityLabels().size(), 11);
+    EXPECT_EQ(kzActivityLabels()[0].color, 536870912);
+    EXPECT_EQ(kzActivityLabels()[10].color, 7661308);
+    EXPECT_EQ(kzUiText(QString::fromLatin1(kzActivityLabels()[8].captionKey)), QStringLiteral("生日"));
+    EXPECT_EQ(kzUiText(kzActivityStateKey(3)), QStringLiteral("外出"));
 }
 
 // ------------------------------------------------------------------ pictures

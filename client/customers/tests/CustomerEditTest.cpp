@@ -140,7 +140,7 @@ TEST_P(CustomerEditTest, NewCustomerTypedInTheDialogIsSaved)
         auto *form = qobject_cast<TCustomerEditForm *>(d);
         EXPECT_EQ(form->EditOperate(), cetEditCustomer);
         d->show();
-        typeText(form->EditorOf(QStringLiteral("Cust_Address")), QStringLiteral("南京路1号"));
+        typeText(form->editorOf(QStringLiteral("Cust_Address")), QStringLiteral("南京路1号"));
         form->KzButton1->click();
         return d->result();
     });
@@ -307,12 +307,12 @@ TEST_P(CustomerEditTest, BoxesFollowTheRightsAndOptions)
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(form->PageControl1->isTabVisible(i), !QString::fromLatin1(c.hiddenTabs).contains(tabLetters[i]))
                 << "tab " << i;
-        for (const QString &field : TCustomerEditForm::CustomerFieldNames()) {
-            QWidget *editor = form->EditorOf(field);
+        for (const QString &field : TCustomerEditForm::customerFieldNames()) {
+            QWidget *editor = form->editorOf(field);
             ASSERT_NE(editor, nullptr) << field.toStdString();
             const bool tabEditable =
-                QString::fromLatin1(c.editableTabs).contains(tabLetters[TCustomerEditForm::TabOf(field)]);
-            EXPECT_EQ(TCustomerEditForm::EditorReadOnly(editor), !tabEditable || c.readOnlyToo.contains(field))
+                QString::fromLatin1(c.editableTabs).contains(tabLetters[TCustomerEditForm::tabOf(field)]);
+            EXPECT_EQ(TCustomerEditForm::editorReadOnly(editor), !tabEditable || c.readOnlyToo.contains(field))
                 << field.toStdString();
             // A tick box takes no input by being disabled.
             if (!qobject_cast<QCheckBox *>(editor)) {
@@ -404,14 +404,14 @@ TEST_P(CustomerEditTest, ToAdminHandsOverOnlyTheChosenOwnerlessCustomer)
     } cases[] = {{owned, false}, {nullOwner, true}, {goneOwner, true}};
     for (const auto &c : cases) {
         ASSERT_TRUE(form->LikeCustomerDataSet.Locate(QStringLiteral("Cust_ID"), c.id));
-        EXPECT_EQ(form->CanHandToAdmin(), c.offered);
+        EXPECT_EQ(form->canHandToAdmin(), c.offered);
         form->ToAdminClick();
         EXPECT_EQ(ownerOf(c.id), c.offered ? QStringLiteral("admin") : QStringLiteral("other"));
         if (c.offered) {
             EXPECT_EQ(form->LikeCustomerDataSet.FieldByName(QStringLiteral("User_Name")).AsString(),
                       QStringLiteral("admin"));
             EXPECT_EQ(form->LikeCustomerDataSet.ChangeCount(), 0);
-            EXPECT_FALSE(form->CanHandToAdmin());
+            EXPECT_FALSE(form->canHandToAdmin());
         }
     }
     // The other owner-less customer keeps having none.

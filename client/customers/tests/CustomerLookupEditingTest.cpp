@@ -150,7 +150,7 @@ TEST(CustomerLookupKeys, FortyThreeKeysNameTheirFields)
     const QStringList tables = {QStringLiteral("Customers"), QStringLiteral("Contact"), QStringLiteral("Cust_Active"),
                                 QStringLiteral("Project"), QStringLiteral("SalesForecast")};
     for (const auto &k : keys) {
-        const QString field = TCustomerManagerDMForm::LookupKeyField(QString::fromLatin1(k.key));
+        const QString field = TCustomerManagerDMForm::lookupKeyField(QString::fromLatin1(k.key));
         EXPECT_EQ(field, QString::fromLatin1(k.field)) << k.key;
         bool inSchema = false;
         for (const QString &table : tables)
@@ -159,7 +159,7 @@ TEST(CustomerLookupKeys, FortyThreeKeysNameTheirFields)
         EXPECT_TRUE(inSchema) << k.field;
     }
     for (const char *other : {"BE_Nothing", "Cust_Type", "be_type", "", "BE_"})
-        EXPECT_TRUE(TCustomerManagerDMForm::LookupKeyField(QString::fromLatin1(other)).isEmpty()) << other;
+        EXPECT_TRUE(TCustomerManagerDMForm::lookupKeyField(QString::fromLatin1(other)).isEmpty()) << other;
 }
 
 TEST_P(CustomerLookupEditingTest, KeysOpenTheListOrPickerOfTheirFieldOnTheSendersDataset)

@@ -331,7 +331,7 @@ TEST(CustomerManagerDMLists, GroupValuesComeFromTheLinkedListsUnderCountryCityTo
         {"Cust_Province", false, "Cust_Province"},  {"Cust_City", false, "Cust_City"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TCustomerManagerDMForm::GroupLookupList(QString::fromLatin1(c.field), c.touch),
+        EXPECT_EQ(TCustomerManagerDMForm::groupLookupList(QString::fromLatin1(c.field), c.touch),
                   QString::fromLatin1(c.list))
             << c.field << " " << c.touch;
 }

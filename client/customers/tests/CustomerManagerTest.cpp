@@ -758,7 +758,7 @@ TEST_P(CustomerManagerTest, WithoutGridEditingNoCellOpensAnEditorAndADoubleClick
         w->show();
         QCoreApplication::processEvents();
         focus(QStringLiteral("C-DUE"));
-        w->DetailTabs->ShowContactTab();
+        w->DetailTabs->showContactTab();
         dm()->GetDetailData(ctsContact);
         const struct
         {

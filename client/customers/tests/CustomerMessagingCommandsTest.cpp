@@ -168,7 +168,7 @@ TEST(CustomerMessagingPlaceholders, EveryKindHasATextForItsRecipients)
 {
     for (const Kind kind : {Kind::Mail, Kind::Note, Kind::MailSearch, Kind::NoteByCustomer, Kind::NoteByContact,
                             Kind::Phone}) {
-        const QString key = KzMessagingServicesStandIn::PlaceholderKey(kind);
+        const QString key = KzMessagingServicesStandIn::placeholderKey(kind);
         SCOPED_TRACE(key.toStdString());
         EXPECT_TRUE(kzUiText(key).contains(QStringLiteral("%1")));
     }

@@ -99,16 +99,16 @@ TEST(KzFieldForm, CaptionsComeFromTheUiTextsAndAFieldFindsItsLabelAndEditor)
     form->InitUI();
     EXPECT_EQ(form->KzButton1->text(), kzUiText(QStringLiteral("ContactForm_Button1")));
     EXPECT_EQ(form->KzButton2->text(), kzUiText(QStringLiteral("ContactForm_Button2")));
-    EXPECT_EQ(form->LabelOf(QStringLiteral("contact_name"))->text(),
+    EXPECT_EQ(form->labelOf(QStringLiteral("contact_name"))->text(),
               kzUiText(QStringLiteral("ContactForm_Contact_Name")));
-    EXPECT_EQ(form->LabelOf(QStringLiteral("Contact_Name"))->objectName(), QStringLiteral("Label_Contact_Name"));
-    EXPECT_EQ(form->EditorOf(QStringLiteral("CONTACT_MAIL")), form->Mail);
+    EXPECT_EQ(form->labelOf(QStringLiteral("Contact_Name"))->objectName(), QStringLiteral("Label_Contact_Name"));
+    EXPECT_EQ(form->editorOf(QStringLiteral("CONTACT_MAIL")), form->Mail);
     // A tick box carries its caption; its label stays empty and hidden.
     EXPECT_EQ(form->IsMain->text(), kzUiText(QStringLiteral("ContactForm_Contact_IsMain")));
-    EXPECT_TRUE(form->LabelOf(QStringLiteral("Contact_IsMain"))->text().isEmpty());
-    EXPECT_TRUE(form->LabelOf(QStringLiteral("Contact_IsMain"))->isHidden());
-    EXPECT_EQ(form->EditorOf(QStringLiteral("Contact_Memo")), nullptr);
-    EXPECT_EQ(form->LabelOf(QString()), nullptr);
+    EXPECT_TRUE(form->labelOf(QStringLiteral("Contact_IsMain"))->text().isEmpty());
+    EXPECT_TRUE(form->labelOf(QStringLiteral("Contact_IsMain"))->isHidden());
+    EXPECT_EQ(form->editorOf(QStringLiteral("Contact_Memo")), nullptr);
+    EXPECT_EQ(form->labelOf(QString()), nullptr);
     delete form;
 }
 
@@ -128,16 +128,16 @@ TEST(KzFieldForm, EditorsWriteTheirFieldsAndGroupsSwitchReadOnlyAlone)
     EXPECT_EQ(kzFieldText(ds, QStringLiteral("Contact_Name")), QStringLiteral("Li Si"));
 
     form->setGroupReadOnly(ContactLikeForm::DetailGroup, true);
-    EXPECT_TRUE(ContactLikeForm::EditorReadOnly(form->Mail));
-    EXPECT_FALSE(ContactLikeForm::EditorReadOnly(form->Name));
-    EXPECT_FALSE(ContactLikeForm::EditorReadOnly(form->IsMain));
+    EXPECT_TRUE(ContactLikeForm::editorReadOnly(form->Mail));
+    EXPECT_FALSE(ContactLikeForm::editorReadOnly(form->Name));
+    EXPECT_FALSE(ContactLikeForm::editorReadOnly(form->IsMain));
     form->setGroupReadOnly(ContactLikeForm::BaseGroup, true);
-    EXPECT_TRUE(ContactLikeForm::EditorReadOnly(form->Name));
-    EXPECT_TRUE(ContactLikeForm::EditorReadOnly(form->IsMain)); // no read-only notion: disabled
+    EXPECT_TRUE(ContactLikeForm::editorReadOnly(form->Name));
+    EXPECT_TRUE(ContactLikeForm::editorReadOnly(form->IsMain)); // no read-only notion: disabled
     form->setAllReadOnly(false);
     for (QWidget *editor :
          {static_cast<QWidget *>(form->Name), static_cast<QWidget *>(form->IsMain), static_cast<QWidget *>(form->Mail)})
-        EXPECT_FALSE(ContactLikeForm::EditorReadOnly(editor)) << editor->objectName().toStdString();
+        EXPECT_FALSE(ContactLikeForm::editorReadOnly(editor)) << editor->objectName().toStdString();
     delete form;
 }
 

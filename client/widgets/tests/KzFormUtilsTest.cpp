@@ -22,7 +22,7 @@ TEST(KzFormUtils, FormExistsMatchesTopLevelWindowsByExactName)
 TEST(KzFormUtils, FileTypeIconIsNeverEmpty)
 {
     for (const char *name : {"report.pdf", "notes.txt", "no-extension", "archive.unknownext"})
-        EXPECT_FALSE(FileTypeIcon(QString::fromLatin1(name)).isNull()) << name;
+        EXPECT_FALSE(fileTypeIcon(QString::fromLatin1(name)).isNull()) << name;
 }
 
 TEST(KzFormUtils, ListViewsGetIconSizesForTheirMode)
