@@ -31,21 +31,70 @@ function(kz_links_widgets out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-# kz_precompile(<target> <libraries it links...>)
-function(kz_precompile target)
-  kz_links_widgets(widgets ${ARGN})
-  if(widgets)
-    target_precompile_headers(${target} PRIVATE ${KZ_PCH_WIDGETS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${KZ_PCH_CORE})
+# One precompiled header per set and optimisation level, built once by a
+# small target of its own and taken by every target of that kind (a .gch
+# costs 20 to 50 s to build; one per target made 37 of them). GCC takes a
+# header built with other -D flags as long as the header never looks at
+# them; -Winvalid-pch says so when it does not.
+function(kz_pch_provider name set)
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// Holds the shared precompiled header only.\n")
   endif()
+  add_library(${name} STATIC "${source}")
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  if(set STREQUAL "WIDGETS")
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  else()
+    target_link_libraries(${name} PRIVATE Qt6::Core)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${KZ_PCH_${set}})
 endfunction()
 
 # kz_test_code(<target>): test programs and their support are built without
 # optimisation, which compiles them about a third faster; what they test is
-# the product code, optimised as it ships.
+# the product code, optimised as it ships. Call it before kz_precompile, which
+# then hands the target the unoptimised header.
 function(kz_test_code target)
   target_compile_options(${target} PRIVATE -O0)
+  set_property(TARGET ${target} PROPERTY KZ_TEST_CODE TRUE)
+endfunction()
+
+# kz_precompile(<target> <libraries it links...>)
+function(kz_precompile target)
+  kz_links_widgets(widgets ${ARGN})
+  if(widgets)
+    set(set WIDGETS)
+  else()
+    set(set CORE)
+  endif()
+  get_target_property(test_code ${target} KZ_TEST_CODE)
+  if(test_code)
+    set(provider kz_pch_${set}_tests)
+  else()
+    set(provider kz_pch_${set})
+  endif()
+  string(TOLOWER "${provider}" provider)
+  if(NOT TARGET ${provider})
+    kz_pch_provider(${provider} ${set})
+    if(test_code)
+      kz_test_code(${provider})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${provider})
+endfunction()
+
+# kz_moc_when_needed(<target> <files...>): Qt's meta-object compiler runs
+# only for targets with a class that needs it; for the rest its scan and its
+# (empty) mocs_compilation unit are pure cost.
+function(kz_moc_when_needed target)
+  foreach(file IN LISTS ARGN)
+    file(STRINGS "${file}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(hits)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # kz_module(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [WIDGET_TESTS])
@@ -70,6 +119,7 @@ function(kz_module target)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${KZ_DEPS})
     kz_precompile(${target} ${KZ_DEPS})
+    kz_moc_when_needed(${target} ${sources} ${headers})
   else()
     add_library(${target} INTERFACE ${headers})
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -85,8 +135,9 @@ function(kz_module target)
       target_compile_definitions(${target}_tests PRIVATE
         KZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         KZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-      kz_precompile(${target}_tests ${target} ${KZ_TEST_DEPS})
       kz_test_code(${target}_tests)
+      kz_precompile(${target}_tests ${target} ${KZ_TEST_DEPS})
+      kz_moc_when_needed(${target}_tests ${test_sources} ${test_headers})
       gtest_discover_tests(${target}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)

@@ -54,6 +54,7 @@ TestMainDb::TestMainDb(TKzDBType type, const QString &folder) : m_type(type)
 
 TestMainDb::~TestMainDb()
 {
+    m_session.reset();
     if (m_type == TKzDBType::ADO) {
         try {
             TestPgServer::fromEnvironment().dropDatabase(m_name);
@@ -72,18 +73,43 @@ QString TestMainDb::p(int n) const
     return m_type == TKzDBType::ADO ? QStringLiteral("$%1").arg(n) : QStringLiteral("?%1").arg(n);
 }
 
+template<typename Work>
+auto TestMainDb::withConnection(const Work &work) const
+{
+    if (m_type != TKzDBType::ADO) {
+        // A file is opened afresh each time, so that the code under test may
+        // replace or remove it in between.
+        TKzDataBase db(KzDialect::SQLite);
+        db.ConnectDB(connStr());
+        return work(db);
+    }
+    QMutexLocker locker(&m_sessionLock);
+    const auto connect = [this] {
+        m_session = std::make_unique<TKzDataBase>(KzDialect::PostgreSQL);
+        m_session->ConnectDB(connStr());
+    };
+    if (!m_session || !m_session->isConnected())
+        connect();
+    try {
+        return work(*m_session);
+    } catch (const KzError &) {
+        // A session ended from outside (a restore, a forced disconnect) ran
+        // nothing: the statement goes again on a new one.
+        if (m_session->isConnected())
+            throw;
+    }
+    connect();
+    return work(*m_session);
+}
+
 void TestMainDb::exec(const QString &sql, const QVariantList &binds) const
 {
-    TKzDataBase db(m_type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
-    db.ConnectDB(connStr());
-    db.exec(sql, binds);
+    withConnection([&](TKzDataBase &db) { return db.exec(sql, binds); });
 }
 
 qint64 TestMainDb::count(const QString &sql, const QVariantList &binds) const
 {
-    TKzDataBase db(m_type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
-    db.ConnectDB(connStr());
-    const KzDataPacket rows = db.query(sql, binds);
+    const KzDataPacket rows = withConnection([&](TKzDataBase &db) { return db.query(sql, binds); });
     return rows.rows.isEmpty() ? -1 : rows.rows.first().value(0).toLongLong();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include "client/core/KzClientMessages.h"
 #include "common/engine/TKzDBType.h"
 #include "common/testsupport/TestDatabases.h"
+
+class TKzDataBase;
 
 class KzSessionTicker;
 class TKzPoolerManager;
@@ -66,8 +69,16 @@ public:
     QString p(int n) const; // placeholder n of this kind
 
 private:
+    // Runs `work` on a connection to the database. A PostgreSQL session is
+    // kept between calls (a fresh one costs more than most statements);
+    // one that the code under test ended is opened again.
+    template<typename Work>
+    auto withConnection(const Work &work) const;
+
     TKzDBType m_type;
     QString m_name;
+    mutable QMutex m_sessionLock;
+    mutable std::unique_ptr<TKzDataBase> m_session;
 };
 
 // A client data folder of one mode:
