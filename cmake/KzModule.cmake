@@ -138,11 +138,6 @@ function(kz_module target)
       kz_test_code(${target}_tests)
       kz_precompile(${target}_tests ${target} ${KZ_TEST_DEPS})
       kz_moc_when_needed(${target}_tests ${test_sources} ${test_headers})
-      if(KZ_UNITY_TESTS)
-        # Test sources compiled a few to a unit: each unit pays the headers
-        # (Qt, GoogleTest, the project's) once for the lot.
-        set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KZ_UNITY_TESTS})
-      endif()
       gtest_discover_tests(${target}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
