@@ -1,5 +1,5 @@
 # Precompiled headers: the Qt and standard headers most units include,
-# compiled once per target instead of once per unit. A target that links Qt
+# compiled once instead of once per unit. A target that links Qt
 # Widgets, directly or through the libraries it links, gets the Widgets set,
 # every other one the Core set.
 set(KZ_PCH_CORE
