@@ -15,7 +15,6 @@
 // Prints the figures; nothing is asserted.
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <libpq-fe.h>
 
@@ -30,15 +29,12 @@
 
 #include "ClientTestSupport.h"
 #include "NumberedSaves.h"
+#include "bench/bench_machine.h"
 #include "client/core/KzTcpRoad.h"
 #include "common/protocol/SocketConnection.h"
-#include "common/protocol/SocketDispatcher.h"
 #include "common/schema/KzSchema.h"
-#include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
-#include "server/TKzPoolerManager.h"
-#include "server/TKzServer.h"
 
 namespace {
 
@@ -49,44 +45,6 @@ int envInt(const char *name, int fallback)
     const char *v = std::getenv(name);
     return v && *v ? std::atoi(v) : fallback;
 }
-
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-// A second application server on the database of the first.
-class SecondServer
-{
-public:
-    SecondServer(const QString &dbName, int poolSize)
-    {
-        const TestPgServer pg = TestPgServer::fromEnvironment();
-        const QHash<QString, QString> values{{QStringLiteral("PoolSize"), QString::number(poolSize)},
-                                             {QStringLiteral("Protocol"), QStringLiteral("TCP")},
-                                             {QStringLiteral("ServerName"),
-                                              QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)},
-                                             {QStringLiteral("DBName"), dbName},
-                                             {QStringLiteral("UserName"), pg.user},
-                                             {QStringLiteral("DBPassword"), pg.password}};
-        m_pooler = std::make_unique<TKzPoolerManager>(KzServerConfig::fromValues(values), m_dir.path(), 30000);
-        TKzPoolerManager *pooler = m_pooler.get();
-        m_dispatcher = std::make_unique<TSocketDispatcher>([pooler](const QString &) -> std::unique_ptr<IKzServer> {
-            return std::make_unique<TKzServer>(*pooler, nullptr, true);
-        });
-        m_dispatcher->setBindAddress(QStringLiteral("127.0.0.1"));
-        m_dispatcher->setPort(0);
-        m_dispatcher->setLogFolder(m_dir.path());
-        m_dispatcher->open();
-    }
-    quint16 port() const { return m_dispatcher->listeningPort(); }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TKzPoolerManager> m_pooler;
-    std::unique_ptr<TSocketDispatcher> m_dispatcher;
-};
 
 // Saves per second of `clients` clients spread over the servers' ports.
 double savesPerSecond(const std::vector<quint16> &ports, int clients, double seconds)
@@ -165,8 +123,8 @@ int main(int argc, char **argv)
     }
     const double seconds = envInt("KZ_CLAIM_SECONDS", 3);
     const int clients = envInt("KZ_CLAIM_CLIENTS", 16);
-    std::printf("%-12s %-8s %12s   (%d clients, %.0f s each, load %.2f)\n", "customers", "servers", "saves/s",
-                clients, seconds, loadAverage());
+    std::printf("%-12s %-8s %12s   (%d clients, %.0f s each, %s)\n", "customers", "servers", "saves/s", clients,
+                seconds, kzLoadAverageText().c_str());
     for (const int rows : {1000, 100000}) {
         TestAppServer first(TKzDBType::ADO, TestAppServer::Transport::Tcp, clients);
         first.db().exec(QStringLiteral("insert into Customers (Cust_ID, Cust_SerialNO, Cust_Name) "
@@ -181,9 +139,9 @@ int main(int argc, char **argv)
         PQfinish(plain);
         std::printf("%-12d highest-number read by libpq: before %.3f ms, now %.3f ms\n", rows, before, now);
         std::printf("%-12d %-8d %12.1f\n", rows, 1, savesPerSecond({first.port()}, clients, seconds));
-        SecondServer second(first.db().name(), clients);
-        std::printf("%-12d %-8d %12.1f   (load %.2f)\n", rows, 2,
-                    savesPerSecond({first.port(), second.port()}, clients, seconds), loadAverage());
+        TestAppServer second(first, clients);
+        std::printf("%-12d %-8d %12.1f   (%s)\n", rows, 2,
+                    savesPerSecond({first.port(), second.port()}, clients, seconds), kzLoadAverageText().c_str());
     }
     return 0;
 }

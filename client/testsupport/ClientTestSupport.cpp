@@ -136,19 +136,39 @@ void ClientFolder::makeNetwork(quint16 port, const QList<QPair<QString, QString>
 
 // ------------------------------------------------------------------ server
 
-TestAppServer::TestAppServer(TKzDBType type, Transport transport, int poolSize)
+namespace {
+
+QHash<QString, QString> serverSettings(int poolSize, const QString &pgDatabase)
 {
-    m_db = std::make_unique<TestMainDb>(type, m_dir.path());
     QHash<QString, QString> values{{QStringLiteral("PoolSize"), QString::number(poolSize)},
                                    {QStringLiteral("Protocol"), QStringLiteral("TCP")}};
-    if (type == TKzDBType::ADO) {
+    if (!pgDatabase.isEmpty()) {
         const TestPgServer pg = TestPgServer::fromEnvironment();
         values.insert(QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
-        values.insert(QStringLiteral("DBName"), m_db->name());
+        values.insert(QStringLiteral("DBName"), pgDatabase);
         values.insert(QStringLiteral("UserName"), pg.user);
         values.insert(QStringLiteral("DBPassword"), pg.password);
     }
-    m_pooler = std::make_unique<TKzPoolerManager>(KzServerConfig::fromValues(values), m_dir.path(), 30000);
+    return values;
+}
+
+} // namespace
+
+TestAppServer::TestAppServer(TKzDBType type, Transport transport, int poolSize)
+{
+    m_db = std::make_unique<TestMainDb>(type, m_dir.path());
+    serve(serverSettings(poolSize, type == TKzDBType::ADO ? m_db->name() : QString()), transport);
+}
+
+TestAppServer::TestAppServer(TestAppServer &sharing, int poolSize)
+    : m_sharing(&sharing)
+{
+    serve(serverSettings(poolSize, sharing.db().name()), Transport::Tcp);
+}
+
+void TestAppServer::serve(const QHash<QString, QString> &settings, Transport transport)
+{
+    m_pooler = std::make_unique<TKzPoolerManager>(KzServerConfig::fromValues(settings), m_dir.path(), 30000);
     if (transport == Transport::Udp) {
         TUDPServerConnection::Options o;
         o.port = 0;

@@ -96,16 +96,22 @@ public:
     // `poolSize` data engines serve the sessions (parallel clients need more
     // than the default two).
     explicit TestAppServer(TKzDBType type, Transport transport = Transport::Tcp, int poolSize = 2);
+    // A second server over TCP on the PostgreSQL database of `sharing`, as
+    // when several servers serve one installation.
+    TestAppServer(TestAppServer &sharing, int poolSize);
     ~TestAppServer();
     // The TCP port, or the UDP listener's port.
     quint16 port() const;
     // Stops answering (the UDP listener closes with its sessions).
     void stop();
-    TestMainDb &db() { return *m_db; }
+    TestMainDb &db() { return m_sharing ? m_sharing->db() : *m_db; }
 
 private:
+    void serve(const QHash<QString, QString> &settings, Transport transport);
+
     QTemporaryDir m_dir;
     std::unique_ptr<TestMainDb> m_db;
+    TestAppServer *m_sharing = nullptr;
     std::unique_ptr<TKzPoolerManager> m_pooler;
     std::unique_ptr<TSocketDispatcher> m_dispatcher;
     std::unique_ptr<TUDPServerConnection> m_udp;
