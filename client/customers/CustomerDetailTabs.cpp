@@ -689,8 +689,14 @@ void TCustomerDetailTabs::loadRow(int row)
 
 TCustomerTabSheetType TCustomerDetailTabs::GetTabSheetType() const
 {
-    const Row *row = currentRow();
-    return row ? row->type : ctsNull;
+    QWidget *page = currentWidget();
+    if (!page || count() == 0)
+        return ctsNull;
+    // By the page's name: a page no row names counts as the sharing tab.
+    for (const CustomerDetailTabRow &row : rows())
+        if (row.name == page->objectName())
+            return row.type;
+    return ctsShare;
 }
 
 void TCustomerDetailTabs::showActivityTab()

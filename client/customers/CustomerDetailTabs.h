@@ -42,7 +42,7 @@ public:
     TCustomerDetailTabs(TCustomerManagerDMForm &dm, QWidget *parent = nullptr);
     ~TCustomerDetailTabs() override;
 
-    // The type of the active tab (ctsNull without one).
+    // The type of the active tab (ctsNull without one, ctsShare for an unknown name).
     TCustomerTabSheetType GetTabSheetType() const;
     // Makes the activity tab current when it is shown.
     void showActivityTab();
