@@ -33,6 +33,7 @@
 #include "client/frame/Main.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/KzWidgetServices.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "common/types/KzError.h"
@@ -55,7 +56,7 @@ bool runLoginDialog()
         return false;
     }
     login->exec();
-    KzFormOpener::freeForm(login);
+    kzFreeForm(login);
     return true;
 }
 
@@ -261,7 +262,7 @@ int main(int argc, char **argv)
             mainForm, &TMainForm::closedForGood, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         mainForm->showMaximized();
         exitCode = QCoreApplication::exec();
-        KzFormOpener::freeForm(mainForm);
+        kzFreeForm(mainForm);
         KzMainWindowServices::setExitedSource({});
         KzMainWindowServices::setCommandClick({});
         KzMainWindowServices::setCommandShown({});

@@ -5,7 +5,8 @@
 #
 #   scripts/check-format.sh [BASE]
 #
-# BASE defaults to origin/main when that exists, else main. Tracked files
+# BASE defaults to origin/main when that exists, else main (neither: nothing
+# is checked). Tracked files
 # changed in the working tree or staged count too; deleted files do not.
 # CLANG_FORMAT names the program (default clang-format).
 set -euo pipefail
@@ -21,8 +22,12 @@ base="${1:-}"
 if [ -z "$base" ]; then
   if git rev-parse --verify -q origin/main >/dev/null; then
     base=origin/main
-  else
+  elif git rev-parse --verify -q main >/dev/null; then
     base=main
+  else
+    # A checkout without main (a detached copy of it): nothing to compare.
+    echo "check-format: no main to compare against; nothing checked"
+    exit 0
   fi
 fi
 if ! git rev-parse --verify -q "$base^{commit}" >/dev/null; then

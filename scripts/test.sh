@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# C++ files changed against main must be formatted as .clang-format says.
+scripts/check-format.sh
 # Warnings fail the build here: the tree builds without any.
 scripts/build.sh -DKZ_WERROR=ON
 export QT_QPA_PLATFORM=offscreen

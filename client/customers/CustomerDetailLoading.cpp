@@ -17,16 +17,12 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
+#include "client/customers/CustomerDetailTabs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
 namespace {
-
-QString text(const char *latin1)
-{
-    return QString::fromLatin1(latin1);
-}
 
 // Posts a pending edit or insert of an open dataset (its checks and saving
 // run in its events).
@@ -66,35 +62,6 @@ void showingErrors(F &&work)
 QVariant customerKey(const QString &Cust_ID)
 {
     return Cust_ID.isNull() ? QVariant(QStringLiteral("")) : QVariant(Cust_ID);
-}
-
-struct DetailQuery
-{
-    TCustomerTabSheetType tab;
-    const char *query;
-    const char *keyParam; // where-parameter of the customer key
-};
-
-// The one-query tabs: the query and the where-parameter holding the key.
-const DetailQuery kSimpleQueries[] = {
-    {ctsContact, "CustomerManagerDM_GetContact", "Customers.Cust_ID"},
-    {ctsSale, "CustomerManagerDM_GetSaleList", "Customers.Cust_ID"},
-    {ctsProduct, "CustomerManagerDM_GetSalesForecast", "Cust_ID"},
-    {ctsShare, "CustomerManagerDM_GetShareList", "Cust_User_List.Cust_ID"},
-    {ctsMove, "CustomerManagerDM_GetCust_MoveList", "Cust_ID"},
-    {ctsContract, "CustomerManager_GetContractList", "Cust_ID"},
-    {ctsExpense, "CustomerManagerDM_GetExpense", "Expense.Cust_ID"},
-    {ctsQuote, "CustomerManagerDM_GetQuote", "Quote_CustID"},
-    {ctsConsignment, "CustomerManagerDM_GetConsignment", "Consignment_Cust_ID"},
-    {ctsSaleback, "CustomerManagerDM_GetSaleback", "Saleback_Order.Cust_ID"},
-};
-
-const DetailQuery *simpleQuery(TCustomerTabSheetType tab)
-{
-    for (const DetailQuery &q : kSimpleQueries)
-        if (q.tab == tab)
-            return &q;
-    return nullptr;
 }
 
 int projectType(TCustomerTabSheetType tab)
@@ -220,139 +187,85 @@ TCustomerTabSheetType TCustomerManagerDMForm::GetTabSheetType() const
 
 QStringList TCustomerManagerDMForm::detailQueryNames(TCustomerTabSheetType TabSheetType)
 {
-    if (const DetailQuery *q = simpleQuery(TabSheetType))
-        return {text(q->query)};
-    switch (TabSheetType) {
-    case ctsActive:
-    case ctsActived:
-        return {QStringLiteral("CustomerManagerDM_GetCust_Active"), QStringLiteral("CustomerManagerDM_GetCust_Active_1"),
-                QStringLiteral("CustomerManagerDM_GetCust_Active_List")};
-    case ctsChange:
-    case ctsProject:
-    case ctsAfterSale:
-        return {QStringLiteral("CustomerManagerDM_GetProject")};
-    case ctsDocument:
-        return {QStringLiteral("CustomerManagerDM_GetDocument"), QStringLiteral("CustomerManagerDM_GetDocument_1"),
-                QStringLiteral("CustomerManagerDM_GetDocument_2")};
-    default:
-        return {};
-    }
+    const CustomerDetailTabRow *row = kzDetailTabRowOf(kzCustomerDetailTabRows(), TabSheetType);
+    return row ? row->queries : QStringList();
 }
 
 KzDataSet *TCustomerManagerDMForm::DetailDataSet(TCustomerTabSheetType TabSheetType)
 {
-    switch (TabSheetType) {
-    case ctsContact: return &ContactDataSet;
-    case ctsActive:
-    case ctsActived: return &Cust_ActiveDataSet;
-    case ctsSale: return &SaleDataSet;
-    case ctsChange:
-    case ctsProject:
-    case ctsAfterSale: return &ProjectDataSet;
-    case ctsProduct: return &SalesForecastDataSet;
-    case ctsDocument: return &DocumentDataSet;
-    case ctsShare: return &ShareDataSet;
-    case ctsMove: return &MoveDataSet;
-    case ctsContract: return &ContractDataSet;
-    case ctsExpense: return &ExpenseDataSet;
-    case ctsQuote: return &QuoteDataSet;
-    case ctsConsignment: return &ConsignmentDataSet;
-    case ctsSaleback: return &SalebackDataSet;
-    case ctsNull: break;
-    }
-    return nullptr;
+    const CustomerDetailTabRow *row = kzDetailTabRowOf(kzCustomerDetailTabRows(), TabSheetType);
+    return row ? &(this->*row->dataSet) : nullptr;
 }
 
 void TCustomerManagerDMForm::GetDetailData(TCustomerTabSheetType TabSheetType)
 {
     if (!CanGetDetail || !DM_ClientForm || DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName)) != this)
         return;
-    KzDataSet *ds = DetailDataSet(TabSheetType);
-    if (!ds)
+    const CustomerDetailTabRow *row = kzDetailTabRowOf(kzCustomerDetailTabRows(), TabSheetType);
+    if (!row)
         return;
+    KzDataSet &ds = this->*row->dataSet;
     const bool hasRow = CustomerDataSet.Active() && !CustomerDataSet.IsEmpty();
     const QVariant id = customerKey(hasRow ? CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).AsString() : QString());
-    const QString idText = id.toString();
-
-    // Each detail dataset has its own data source, named after it.
-    const std::pair<KzDataSet *, KzDataSource *> sources[] = {
-        {&ContactDataSet, ContactSource},         {&Cust_ActiveDataSet, Cust_ActiveDataSource},
-        {&ProjectDataSet, ProjectDataSource},     {&SalesForecastDataSet, SalesForecastDataSource},
-        {&DocumentDataSet, DocumentDataSource},   {&ShareDataSet, ShareDataSource},
-        {&MoveDataSet, MoveDataSource},           {&SaleDataSet, SaleDataSource},
-        {&ContractDataSet, ContractDataSource},   {&ExpenseDataSet, ExpenseDataSource},
-        {&QuoteDataSet, QuoteDataSource},         {&ConsignmentDataSet, ConsignmentDataSource},
-        {&SalebackDataSet, SalebackDataSource},
-    };
-    KzDataSource *source = nullptr;
-    for (const auto &[dataSet, dataSource] : sources)
-        if (dataSet == ds)
-            source = dataSource;
-
-    // The grid lets go of the rows while they are replaced, and gets them
-    // back also when the query fails (the error passes on).
-    source->setDataSet(nullptr);
-    std::exception_ptr failure;
-    try {
+    kzReplaceDetailRows(this->*row->source, ds, [&] {
         if (TabSheetType != ctsSaleback)
-            ds->setFiltered(false);
-        if (const DetailQuery *q = simpleQuery(TabSheetType)) {
-            ds->setData(DM_DataAccessForm->GetData(text(q->query), {text(q->keyParam)}, {id}));
-        } else if (TabSheetType == ctsActive || TabSheetType == ctsActived) {
-            const bool done = TabSheetType == ctsActived;
-            const QVariantList names = {QStringLiteral("Cust_ID"), QStringLiteral("Cust_Active_Done")};
-            const QVariantList values = {id, done};
-            KzDataPacket own =
-                DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active"), names, values);
-            const KzDataPacket contracts =
-                DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active_1"), names, values,
-                                           TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues());
-            // The contract activities follow the customer's own.
-            if (appendPacket(own, contracts)) {
-                Cust_ActiveDataSet.setData(own);
-            } else {
-                Cust_ActiveDataSet.setData(own);
-                appendByName(Cust_ActiveDataSet, contracts);
-            }
-            Cust_Active_ListDataSet.setData(DM_DataAccessForm->GetData(
-                QStringLiteral("CustomerManagerDM_GetCust_Active_List"), {QStringLiteral("Cust_ID")}, {id}));
-            Cust_ActiveDataSet.First();
-        } else if (TabSheetType == ctsChange || TabSheetType == ctsProject || TabSheetType == ctsAfterSale) {
-            ProjectDataSet.setData(DM_DataAccessForm->GetData(
-                QStringLiteral("CustomerManagerDM_GetProject"),
-                {QStringLiteral("Project.Cust_ID"), QStringLiteral("Project_Type")},
-                {id, projectType(TabSheetType)}));
-        } else if (TabSheetType == ctsDocument) {
-            const QString custParam = QStringLiteral("&Cust_ID");
-            const QVariantList custValue = {TDM_ClientForm::QuotedLiteral(idText)};
-            DocumentDataSet.setData(
-                DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetDocument"), {}, {}, custParam, custValue));
-            // The customer's own documents: the other two link keys empty,
-            // and nothing to save.
-            for (DocumentDataSet.First(); !DocumentDataSet.Eof(); DocumentDataSet.Next())
-                DocumentDataSet.ModifyUnlogged({{QStringLiteral("Project_Document_List_ID"), QStringLiteral("")},
-                                                {QStringLiteral("Contract_DocumentList_ID"), QStringLiteral("")}});
-            if (!idText.isEmpty()) {
-                for (const char *query : {"CustomerManagerDM_GetDocument_1", "CustomerManagerDM_GetDocument_2"})
-                    appendByPosition(DocumentDataSet,
-                                     DM_DataAccessForm->GetData(text(query), {}, {}, custParam, custValue));
-            }
-            DocumentDataSet.First();
-        }
+            ds.setFiltered(false);
+        kzLoadDetailRows(*this, *row, id);
         // Without a current customer nothing belongs to it, also not the
         // rows stored with an empty key (records without a party): the
         // query only gave the columns.
         if (!hasRow) {
-            ds->EmptyDataSet();
-            if (ds == &Cust_ActiveDataSet)
+            ds.EmptyDataSet();
+            if (&ds == &Cust_ActiveDataSet)
                 Cust_Active_ListDataSet.EmptyDataSet();
         }
-    } catch (...) {
-        failure = std::current_exception();
+    });
+}
+
+void TCustomerManagerDMForm::LoadActivities(TCustomerTabSheetType TabSheetType, const QStringList &queries,
+                                            const QVariant &Cust_ID)
+{
+    const QVariantList names = {QStringLiteral("Cust_ID"), QStringLiteral("Cust_Active_Done")};
+    const QVariantList values = {Cust_ID, TabSheetType == ctsActived};
+    KzDataPacket own = DM_DataAccessForm->GetData(queries.at(0), names, values);
+    const KzDataPacket contracts = DM_DataAccessForm->GetData(queries.at(1), names, values,
+                                                              TDM_ClientForm::DataScopeParams(),
+                                                              DM_ClientForm->DataScopeValues());
+    // The contract activities follow the customer's own.
+    if (appendPacket(own, contracts)) {
+        Cust_ActiveDataSet.setData(own);
+    } else {
+        Cust_ActiveDataSet.setData(own);
+        appendByName(Cust_ActiveDataSet, contracts);
     }
-    source->setDataSet(ds);
-    if (failure)
-        std::rethrow_exception(failure);
+    Cust_Active_ListDataSet.setData(DM_DataAccessForm->GetData(queries.at(2), {QStringLiteral("Cust_ID")}, {Cust_ID}));
+    Cust_ActiveDataSet.First();
+}
+
+void TCustomerManagerDMForm::LoadProjects(TCustomerTabSheetType TabSheetType, const QStringList &queries,
+                                          const QVariant &Cust_ID)
+{
+    ProjectDataSet.setData(DM_DataAccessForm->GetData(
+        queries.at(0), {QStringLiteral("Project.Cust_ID"), QStringLiteral("Project_Type")},
+        {Cust_ID, projectType(TabSheetType)}));
+}
+
+void TCustomerManagerDMForm::LoadDocuments(TCustomerTabSheetType, const QStringList &queries, const QVariant &Cust_ID)
+{
+    const QString idText = Cust_ID.toString();
+    const QString custParam = QStringLiteral("&Cust_ID");
+    const QVariantList custValue = {TDM_ClientForm::QuotedLiteral(idText)};
+    DocumentDataSet.setData(DM_DataAccessForm->GetData(queries.at(0), {}, {}, custParam, custValue));
+    // The customer's own documents: the other two link keys empty, and
+    // nothing to save.
+    for (DocumentDataSet.First(); !DocumentDataSet.Eof(); DocumentDataSet.Next())
+        DocumentDataSet.ModifyUnlogged({{QStringLiteral("Project_Document_List_ID"), QStringLiteral("")},
+                                        {QStringLiteral("Contract_DocumentList_ID"), QStringLiteral("")}});
+    if (!idText.isEmpty()) {
+        for (const QString &query : queries.mid(1))
+            appendByPosition(DocumentDataSet, DM_DataAccessForm->GetData(query, {}, {}, custParam, custValue));
+    }
+    DocumentDataSet.First();
 }
 
 // ---------------------------------------------------------------- guards
@@ -375,16 +288,7 @@ void TCustomerManagerDMForm::UpdateMainData()
 
 void TCustomerManagerDMForm::CheckDetailData()
 {
-    switch (GetTabSheetType()) {
-    case ctsContact: CheckContact(); break;
-    case ctsActive:
-    case ctsActived: CheckCust_Active(Cust_ActiveDataSet); break;
-    case ctsChange:
-    case ctsProject:
-    case ctsAfterSale: CheckProject(ProjectDataSet); break;
-    case ctsProduct: CheckSalesForecast(SalesForecastDataSet); break;
-    default: break;
-    }
+    kzCheckDetailRow(*this, kzDetailTabRowOf(kzCustomerDetailTabRows(), GetTabSheetType()));
 }
 
 void TCustomerManagerDMForm::LocateContact(const QString &Contact_Name)

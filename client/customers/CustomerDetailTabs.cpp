@@ -23,8 +23,8 @@
 
 namespace {
 
-using Col = KzDetailColumnRow;
-using Kind = KzDetailColumnKind;
+using Col = KzColumnRow;
+using Kind = KzColumnKind;
 
 const QString kMoneyType = QString::fromLatin1(kzMoneyTypeField);
 
@@ -363,78 +363,155 @@ QList<Col> consignmentColumns()
     return cols;
 }
 
-QList<KzDetailTabSpec> buildSpecs()
+// What the window's rights do to a tab's commands: `sets` sets the command
+// to the right; otherwise the command goes disabled without it.
+KzTabRightLimit limit(const char *command, const char *rightClass, TUserRightOper oper, bool sets = false)
+{
+    return KzTabRightLimit{QString::fromLatin1(command), KzRightNeed{QString::fromLatin1(rightClass), rtEdit, oper}, sets};
+}
+
+QList<KzTabRightLimit> newEditDelete(const char *suffix, const char *rightClass, bool sets = false)
+{
+    const auto named = [suffix](const char *verb) { return (QByteArray(verb) + suffix); };
+    return {limit(named("New").constData(), rightClass, roInsert, sets),
+            limit(named("Edit").constData(), rightClass, roEdit, sets),
+            limit(named("Delete").constData(), rightClass, roDelete, sets)};
+}
+
+QStringList queries(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    for (const char *n : names)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+QList<CustomerDetailTabRow> buildRows()
 {
     using DM = TCustomerManagerDMForm;
     const auto tab = [](const char *name, TCustomerTabSheetType type, const char *key, KzDataSource *DM::*source,
-                        int image, const char *right, QList<Col> columns) {
-        KzDetailTabSpec t;
+                        KzDataSet DM::*dataSet, int image, const char *right, const char *menu, QList<Col> columns) {
+        CustomerDetailTabRow t;
         t.name = QString::fromLatin1(name);
         t.type = type;
         t.captionKey = QString::fromLatin1(key);
         t.source = source;
+        t.dataSet = dataSet;
         t.image = image;
         t.readRight = QString::fromLatin1(right);
+        t.menu = QString::fromLatin1(menu);
         t.columns = std::move(columns);
         return t;
     };
-    QList<KzDetailTabSpec> specs;
-    specs << tab("TabDetailContact", ctsContact, "CustomerManagerForm_TabDetailContact", &DM::ContactSource, 0,
-                 "rcContact", contactColumns());
-    specs.last().insertRights = {QStringLiteral("rcContactBase"), QStringLiteral("rcContactDetail")};
-    specs << tab("TabDetailActive", ctsActive, "CustomerManagerForm_TabDetailActive", &DM::Cust_ActiveDataSource, 1,
-                 "rcActive", activityColumns());
-    specs.last().insertRights = {QStringLiteral("rcActive")};
-    specs << tab("TabDetailActived", ctsActived, "CustomerManagerForm_TabDetailActived", &DM::Cust_ActiveDataSource, 2,
-                 "rcActived", activityColumns());
-    specs.last().allReadOnly = true;
-    specs << tab("TabDetailQuote", ctsQuote, "CustomerManagerForm_TabDetailQuote", &DM::QuoteDataSource, 13,
-                 "rcCustomerQuote", quoteColumns());
-    specs << tab("TabDetailSale", ctsSale, "CustomerManagerForm_TabDetailSale", &DM::SaleDataSource, 10,
-                 "rcCustomerSales", saleColumns());
-    specs << tab("TabDetailSaleback", ctsSaleback, "CustomerManagerForm_TabSaleback", &DM::SalebackDataSource, 15,
-                 "rcCustomerSaleback", salebackColumns());
-    specs << tab("TabContract", ctsContract, "CustomerManagerForm_TabContract", &DM::ContractDataSource, 11,
-                 "rcContract", contractColumns());
-    specs.last().allReadOnly = true;
-    specs << tab("TabDetailChange", ctsChange, "CustomerManagerForm_TabDetailChange", &DM::ProjectDataSource, 3,
-                 "rcChange", projectColumns(QStringLiteral("Chance")));
-    specs.last().insertRights = {QStringLiteral("rcChange")};
-    specs << tab("TabDetailProject", ctsProject, "CustomerManagerForm_TabDetailProject", &DM::ProjectDataSource, 4,
-                 "rcProject", projectColumns(QStringLiteral("Project")));
-    specs.last().insertRights = {QStringLiteral("rcProject")};
-    specs << tab("TabDetailAfterSale", ctsAfterSale, "CustomerManagerForm_TabDetailAfterSale", &DM::ProjectDataSource,
-                 5, "rcAfterSale", projectColumns(QStringLiteral("SaleAfter")));
-    specs.last().insertRights = {QStringLiteral("rcAfterSale")};
-    specs << tab("TabDetailProduct", ctsProduct, "CustomerManagerForm_TabDetailProduct", &DM::SalesForecastDataSource,
-                 6, "rcProduct", forecastColumns());
-    specs.last().insertRights = {QStringLiteral("rcProduct")};
-    specs << tab("TabDetailExpense", ctsExpense, "CustomerManagerForm_TabDetailExpense", &DM::ExpenseDataSource, 12,
-                 "rcExpense", expenseColumns());
-    specs.last().allReadOnly = true;
-    specs.last().noEditButtons = true;
-    specs << tab("TabDetailDocument", ctsDocument, "CustomerManagerForm_TabDetailDocument", &DM::DocumentDataSource, 7,
-                 "rcCustomerDocument", documentColumns());
-    specs.last().insertRights = {QStringLiteral("rcCustomerDocument")};
-    specs << tab("TabDetailConsignment", ctsConsignment, "CustomerManagerForm_TabDetailConsignment",
-                 &DM::ConsignmentDataSource, 14, "rcExpressage", consignmentColumns());
-    specs.last().readKind = rtSystem;
-    specs.last().allReadOnly = true;
-    specs << tab("TabDetailShare", ctsShare, "CustomerManagerForm_TabDetailShare", &DM::ShareDataSource, 8,
-                 "rcCustomerShareList",
-                 {counted(col(QStringLiteral("ShareUser_Name"), QStringLiteral("CustomerForm_ShareUser_Name")))});
-    specs << tab("TabDetailMove", ctsMove, "CustomerManagerForm_TabDetailMove", &DM::MoveDataSource, 9,
-                 "rcCustomerMoveList",
-                 {counted(col(QStringLiteral("User_Name"), QStringLiteral("CustomerForm_MoveUser_Name"))),
-                  col(QStringLiteral("Old_User_Name"), QStringLiteral("CustomerForm_MoveOld_User_Name")),
-                  col(QStringLiteral("Cust_Move_Date"), QStringLiteral("CustomerForm_MoveDate")),
-                  col(QStringLiteral("New_User_Name"), QStringLiteral("CustomerForm_MoveNew_User_Name")),
-                  col(QStringLiteral("Cust_Move_Reason"), QStringLiteral("CustomerForm_MoveReason"))});
-    for (KzDetailTabSpec &t : specs)
+    // The one-query tabs: the query and the where-parameter of the customer's key.
+    const auto byKey = [](CustomerDetailTabRow &t, const char *query, const char *keyParam) {
+        t.queries = {QString::fromLatin1(query)};
+        t.keyParam = QString::fromLatin1(keyParam);
+    };
+    const QStringList activityQueries = queries(
+        {"CustomerManagerDM_GetCust_Active", "CustomerManagerDM_GetCust_Active_1", "CustomerManagerDM_GetCust_Active_List"});
+    const auto activityCheck = [](DM &dm, KzDataSet &rows) { dm.CheckCust_Active(rows); };
+    const auto projectCheck = [](DM &dm, KzDataSet &rows) { dm.CheckProject(rows); };
+    const auto project = [&](CustomerDetailTabRow &t, const char *rightClass) {
+        t.queries = queries({"CustomerManagerDM_GetProject"});
+        t.load = &DM::LoadProjects;
+        t.check = projectCheck;
+        t.insertRights = {QString::fromLatin1(rightClass)};
+        t.editLimits = newEditDelete("Project", rightClass);
+    };
+
+    QList<CustomerDetailTabRow> rows;
+    rows << tab("TabDetailContact", ctsContact, "CustomerManagerForm_TabDetailContact", &DM::ContactSource,
+                &DM::ContactDataSet, 0, "rcContact", "ContactPopupMenu", contactColumns());
+    rows.last().readBothWays = true;
+    rows.last().insertRights = {QStringLiteral("rcContactBase"), QStringLiteral("rcContactDetail")};
+    byKey(rows.last(), "CustomerManagerDM_GetContact", "Customers.Cust_ID");
+    rows.last().check = [](DM &dm, KzDataSet &) { dm.CheckContact(); };
+    rows << tab("TabDetailActive", ctsActive, "CustomerManagerForm_TabDetailActive", &DM::Cust_ActiveDataSource,
+                &DM::Cust_ActiveDataSet, 1, "rcActive", "Cust_ActivePopupMenu", activityColumns());
+    rows.last().insertRights = {QStringLiteral("rcActive")};
+    rows.last().editLimits = {limit("NewCust_Active", "rcActive", roInsert), limit("EditCust_Active", "rcActive", roEdit),
+                              limit("Active_Done", "rcActive", roEdit), limit("DeleteCust_Active", "rcActive", roDelete)};
+    rows.last().queries = activityQueries;
+    rows.last().load = &DM::LoadActivities;
+    rows.last().check = activityCheck;
+    rows << tab("TabDetailActived", ctsActived, "CustomerManagerForm_TabDetailActived", &DM::Cust_ActiveDataSource,
+                &DM::Cust_ActiveDataSet, 2, "rcActived", "Cust_ActivePopupMenu", activityColumns());
+    rows.last().allReadOnly = true;
+    rows.last().editLimits = {limit("EditCust_Active", "rcActived", roEdit),
+                              limit("DeleteCust_Active", "rcActived", roDelete)};
+    rows.last().queries = activityQueries;
+    rows.last().load = &DM::LoadActivities;
+    rows.last().check = activityCheck;
+    rows << tab("TabDetailQuote", ctsQuote, "CustomerManagerForm_TabDetailQuote", &DM::QuoteDataSource,
+                &DM::QuoteDataSet, 13, "rcCustomerQuote", "QuotePopupMenu", quoteColumns());
+    byKey(rows.last(), "CustomerManagerDM_GetQuote", "Quote_CustID");
+    rows << tab("TabDetailSale", ctsSale, "CustomerManagerForm_TabDetailSale", &DM::SaleDataSource, &DM::SaleDataSet,
+                10, "rcCustomerSales", "SalePopupMenu", saleColumns());
+    rows.last().editLimits = newEditDelete("Sale", "rcCustomerSales", true);
+    rows.last().editLimits << KzTabRightLimit{QStringLiteral("NewConsignment"),
+                                              KzRightNeed{QStringLiteral("rcExpressage"), rtSystem, roReadOnly}, true};
+    byKey(rows.last(), "CustomerManagerDM_GetSaleList", "Customers.Cust_ID");
+    rows << tab("TabDetailSaleback", ctsSaleback, "CustomerManagerForm_TabSaleback", &DM::SalebackDataSource,
+                &DM::SalebackDataSet, 15, "rcCustomerSaleback", "SalebackPopupMenu", salebackColumns());
+    byKey(rows.last(), "CustomerManagerDM_GetSaleback", "Saleback_Order.Cust_ID");
+    rows << tab("TabContract", ctsContract, "CustomerManagerForm_TabContract", &DM::ContractDataSource,
+                &DM::ContractDataSet, 11, "rcContract", "ContractPopupMenu", contractColumns());
+    rows.last().allReadOnly = true;
+    rows.last().editLimits = newEditDelete("Contract", "rcContract", true);
+    byKey(rows.last(), "CustomerManager_GetContractList", "Cust_ID");
+    rows << tab("TabDetailChange", ctsChange, "CustomerManagerForm_TabDetailChange", &DM::ProjectDataSource,
+                &DM::ProjectDataSet, 3, "rcChange", "ProjectPopupMenu", projectColumns(QStringLiteral("Chance")));
+    project(rows.last(), "rcChange");
+    rows << tab("TabDetailProject", ctsProject, "CustomerManagerForm_TabDetailProject", &DM::ProjectDataSource,
+                &DM::ProjectDataSet, 4, "rcProject", "ProjectPopupMenu", projectColumns(QStringLiteral("Project")));
+    project(rows.last(), "rcProject");
+    rows << tab("TabDetailAfterSale", ctsAfterSale, "CustomerManagerForm_TabDetailAfterSale", &DM::ProjectDataSource,
+                &DM::ProjectDataSet, 5, "rcAfterSale", "ProjectPopupMenu", projectColumns(QStringLiteral("SaleAfter")));
+    project(rows.last(), "rcAfterSale");
+    rows << tab("TabDetailProduct", ctsProduct, "CustomerManagerForm_TabDetailProduct", &DM::SalesForecastDataSource,
+                &DM::SalesForecastDataSet, 6, "rcProduct", "SalesForecastPopupMenu", forecastColumns());
+    rows.last().insertRights = {QStringLiteral("rcProduct")};
+    rows.last().editLimits = newEditDelete("SalesForecast", "rcProduct");
+    byKey(rows.last(), "CustomerManagerDM_GetSalesForecast", "Cust_ID");
+    rows.last().check = [](DM &dm, KzDataSet &rows) { dm.CheckSalesForecast(rows); };
+    rows << tab("TabDetailExpense", ctsExpense, "CustomerManagerForm_TabDetailExpense", &DM::ExpenseDataSource,
+                &DM::ExpenseDataSet, 12, "rcExpense", "ExpensePopupMenu", expenseColumns());
+    rows.last().allReadOnly = true;
+    rows.last().noEditButtons = true;
+    byKey(rows.last(), "CustomerManagerDM_GetExpense", "Expense.Cust_ID");
+    rows << tab("TabDetailDocument", ctsDocument, "CustomerManagerForm_TabDetailDocument", &DM::DocumentDataSource,
+                &DM::DocumentDataSet, 7, "rcCustomerDocument", "DocumentPopupMenu", documentColumns());
+    rows.last().insertRights = {QStringLiteral("rcCustomerDocument")};
+    rows.last().editLimits = {limit("NewDocument", "rcCustomerDocument", roInsert, true),
+                              limit("ViewDocument", "rcCustomerDocument", roEdit, true),
+                              limit("DeleteDocument", "rcCustomerDocument", roDelete, true)};
+    rows.last().queries = queries(
+        {"CustomerManagerDM_GetDocument", "CustomerManagerDM_GetDocument_1", "CustomerManagerDM_GetDocument_2"});
+    rows.last().load = &DM::LoadDocuments;
+    rows << tab("TabDetailConsignment", ctsConsignment, "CustomerManagerForm_TabDetailConsignment",
+                &DM::ConsignmentDataSource, &DM::ConsignmentDataSet, 14, "rcExpressage", "ConsignmentPopupMenu",
+                consignmentColumns());
+    rows.last().readKind = rtSystem;
+    rows.last().allReadOnly = true;
+    byKey(rows.last(), "CustomerManagerDM_GetConsignment", "Consignment_Cust_ID");
+    rows << tab("TabDetailShare", ctsShare, "CustomerManagerForm_TabDetailShare", &DM::ShareDataSource,
+                &DM::ShareDataSet, 8, "rcCustomerShareList", "",
+                {counted(col(QStringLiteral("ShareUser_Name"), QStringLiteral("CustomerForm_ShareUser_Name")))});
+    byKey(rows.last(), "CustomerManagerDM_GetShareList", "Cust_User_List.Cust_ID");
+    rows << tab("TabDetailMove", ctsMove, "CustomerManagerForm_TabDetailMove", &DM::MoveDataSource, &DM::MoveDataSet,
+                9, "rcCustomerMoveList", "",
+                {counted(col(QStringLiteral("User_Name"), QStringLiteral("CustomerForm_MoveUser_Name"))),
+                 col(QStringLiteral("Old_User_Name"), QStringLiteral("CustomerForm_MoveOld_User_Name")),
+                 col(QStringLiteral("Cust_Move_Date"), QStringLiteral("CustomerForm_MoveDate")),
+                 col(QStringLiteral("New_User_Name"), QStringLiteral("CustomerForm_MoveNew_User_Name")),
+                 col(QStringLiteral("Cust_Move_Reason"), QStringLiteral("CustomerForm_MoveReason"))});
+    byKey(rows.last(), "CustomerManagerDM_GetCust_MoveList", "Cust_ID");
+    for (CustomerDetailTabRow &t : rows)
         if (t.allReadOnly)
             for (Col &c : t.columns)
                 c.readOnly = true;
-    return specs;
+    return rows;
 }
 
 bool isEmptyValue(const QVariant &v)
@@ -456,10 +533,10 @@ KzMoney asMoney(const QVariant &v)
 
 } // namespace
 
-const QList<KzDetailTabSpec> &kzCustomerDetailTabSpecs()
+const QList<CustomerDetailTabRow> &kzCustomerDetailTabRows()
 {
-    static const QList<KzDetailTabSpec> specs = buildSpecs();
-    return specs;
+    static const QList<CustomerDetailTabRow> rows = buildRows();
+    return rows;
 }
 
 void kzSalesForecastEdited(KzDataSet &ds, const QString &fieldName, const QVariant &value)
@@ -501,14 +578,33 @@ void kzSalesForecastEdited(KzDataSet &ds, const QString &fieldName, const QVaria
 // ---------------------------------------------------------------- the widget
 
 TCustomerDetailTabs::TCustomerDetailTabs(TCustomerManagerDMForm &dm, QWidget *parent)
-    : QTabWidget(parent), m_dm(dm), m_dmAlive(&dm)
+    : KzDetailTabs(dm, kzCustomerDetailTabRows(), parent, {}, columnHandlers(&dm)), m_dm(dm), m_dmAlive(&dm)
 {
     setObjectName(QStringLiteral("CustomerDetailTabs"));
-    setDocumentMode(true);
-    for (const KzDetailTabSpec &spec : kzCustomerDetailTabSpecs())
-        buildTab(spec);
-    m_lastIndex = currentIndex();
-    connect(this, &QTabWidget::currentChanged, this, &TCustomerDetailTabs::onCurrentChanged);
+    for (const CustomerDetailTabRow &row : rows()) {
+        TKzGrid *grid = View(row.name);
+        grid->OnEditValueChanged() = [grid, type = row.type](const KzGridColumn &column, const QVariant &value) {
+            KzDataSet *ds = grid->dataSet();
+            if (!ds)
+                return;
+            try {
+                if (column.editor == KzGridEditor::ImageCombo)
+                    SetValueByImageCombobox(*ds, column.fieldName, value);
+                else if (type == ctsProduct)
+                    kzSalesForecastEdited(*ds, column.fieldName, value);
+            } catch (const KzError &e) {
+                KzClientMessages::showError(e.message());
+            }
+        };
+    }
+    connect(this, &KzDetailTabPages::currentTabLoaded, this, [this] { Q_EMIT TabSheetChanged(GetTabSheetType()); });
+    // ---- tab menus: the grid's right and double clicks go to the menus
+    connect(this, &KzDetailTabPages::gridContextMenuRequested, this, [this](int row, const QPoint &globalPos) {
+        Q_EMIT GridContextMenuRequested(rows()[row].type, globalPos);
+    });
+    connect(this, &KzDetailTabPages::gridDoubleClicked, this,
+            [this](int row) { Q_EMIT GridDoubleClicked(rows()[row].type); });
+    // ---- end of tab menus
     // The data module asks the window's current tab through the tabs.
     QPointer<TCustomerDetailTabs> self(this);
     m_dm.CurrentTabSheetType = [self] { return self ? self->GetTabSheetType() : ctsNull; };
@@ -520,46 +616,8 @@ TCustomerDetailTabs::~TCustomerDetailTabs()
         m_dm.CurrentTabSheetType = nullptr;
 }
 
-void TCustomerDetailTabs::buildTab(const KzDetailTabSpec &spec)
+KzColumnHandlers TCustomerDetailTabs::columnHandlers(TCustomerManagerDMForm *dm)
 {
-    TKzGrid *grid = kzAddDetailTabPage(this, spec.name, spec.captionKey, spec.image, m_dm.*spec.source, spec.columns,
-                                       columnHandlers(), spec.noEditButtons);
-    QWidget *page = grid->parentWidget();
-    grid->OnEditValueChanged() = [grid, type = spec.type](const KzGridColumn &column, const QVariant &value) {
-        KzDataSet *ds = grid->dataSet();
-        if (!ds)
-            return;
-        try {
-            if (column.editor == KzGridEditor::ImageCombo)
-                SetValueByImageCombobox(*ds, column.fieldName, value);
-            else if (type == ctsProduct)
-                kzSalesForecastEdited(*ds, column.fieldName, value);
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
-    };
-    if (!spec.insertRights.isEmpty()) {
-        const QString name = spec.name;
-        connect(grid, &TKzGrid::newItemRowFocused, this, [this, name](bool on) {
-            for (const KzDetailTabSpec &t : kzCustomerDetailTabSpecs())
-                if (t.name == name)
-                    onNewItemRowFocused(t, on);
-        });
-    }
-    // ---- tab menus: the grid's right and double clicks go to the menus
-    connect(grid->view(), &QWidget::customContextMenuRequested, this, [this, grid, type = spec.type](const QPoint &pos) {
-        Q_EMIT GridContextMenuRequested(type, grid->view()->viewport()->mapToGlobal(pos));
-    });
-    connect(grid, &TKzGrid::doubleClicked, this, [this, type = spec.type] { Q_EMIT GridDoubleClicked(type); });
-    // ---- end of tab menus
-
-    m_grids << grid;
-    m_pages << page;
-}
-
-KzColumnHandlers TCustomerDetailTabs::columnHandlers()
-{
-    TCustomerManagerDMForm *dm = &m_dm;
     KzColumnHandlers handlers;
     handlers.lookup = [dm](TKzGrid *grid, const QString &key) { dm->EditLookup(grid, key); };
     handlers.modulePickList = [dm](KzGridColumn &column) {
@@ -580,122 +638,53 @@ KzColumnHandlers TCustomerDetailTabs::columnHandlers()
     return handlers;
 }
 
-void TCustomerDetailTabs::InitUI()
-{
-    const bool moneyTypes =
-        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
-    const QList<KzDetailTabSpec> &specs = kzCustomerDetailTabSpecs();
-    for (int i = 0; i < specs.size(); ++i) {
-        const KzDetailTabSpec &spec = specs[i];
-        setTabText(indexOf(m_pages[i]), kzUiText(spec.captionKey));
-        TKzGrid *grid = m_grids[i];
-        kzSetColumnCaptions(grid, spec.columns, !moneyTypes);
-        grid->applyMoneyFormats();
-    }
-}
-
 void kzKeepDetailColumnsReadOnly(TKzGrid *grid, TCustomerTabSheetType type)
 {
-    if (!grid)
+    const CustomerDetailTabRow *tab = kzDetailTabRowOf(kzCustomerDetailTabRows(), type);
+    if (!grid || !tab)
         return;
-    for (const KzDetailTabSpec &tab : kzCustomerDetailTabSpecs()) {
-        if (tab.type != type)
-            continue;
-        const bool activities = type == ctsActive || type == ctsActived;
-        for (const KzDetailColumnRow &c : tab.columns)
-            if (c.readOnly || (activities && c.field == QLatin1String("User_Name")))
-                if (KzGridColumn *column = grid->columnByField(c.field))
-                    grid->setColumnReadOnly(column->name, true);
-        return;
-    }
+    kzKeepColumnsReadOnly(grid, tab->columns);
+    if (type == ctsActive || type == ctsActived)
+        if (KzGridColumn *owner = grid->columnByField(QStringLiteral("User_Name")))
+            grid->setColumnReadOnly(owner->name, true);
 }
 
-bool TCustomerDetailTabs::readAllowed(const KzDetailTabSpec &tab) const
+void TCustomerDetailTabs::applyInsertRightToColumns(const Row &row, TKzGrid *grid)
 {
-    return kzDetailTabReadAllowed(tab.readRight, tab.readKind);
-}
-
-bool TCustomerDetailTabs::insertAllowed(const KzDetailTabSpec &tab) const
-{
-    return kzAnyEditRight(tab.insertRights, roInsert);
-}
-
-void TCustomerDetailTabs::applyInsertRightToRows(const KzDetailTabSpec &tab)
-{
-    if (!tab.insertRights.isEmpty())
-        kzApplyInsertRightToGrid(View(tab.name), insertAllowed(tab));
-}
-
-void TCustomerDetailTabs::applyInsertRightToColumns(const KzDetailTabSpec &tab)
-{
-    TKzGrid *grid = View(tab.name);
-    if (!grid || tab.insertRights.isEmpty())
-        return;
-    if (tab.type == ctsContact) {
+    if (row.type == ctsContact) {
         // The contact columns follow their two field groups.
         m_dm.SetContactBaseRight(roInsert, kzAnyEditRight({QStringLiteral("rcContactBase")}, roInsert));
         m_dm.SetContactDetailRight(roInsert, kzAnyEditRight({QStringLiteral("rcContactDetail")}, roInsert));
     } else {
-        DisEnabledTableView(grid, roInsert, insertAllowed(tab));
+        DisEnabledTableView(grid, roInsert, insertAllowed(row));
     }
-    kzKeepDetailColumnsReadOnly(grid, tab.type);
+    kzKeepDetailColumnsReadOnly(grid, row.type);
 }
 
-void TCustomerDetailTabs::applyCurrentColumnRights()
+void TCustomerDetailTabs::applyEditRights()
 {
-    const KzDetailTabSpec *spec = specOf(currentWidget());
-    TKzGrid *grid = spec ? View(spec->name) : nullptr;
-    // The insert right opens the columns only while the new-item row has
-    // the focus; every other row keeps the edit and field-group rights.
-    const bool onNewItemRow = grid && !spec->insertRights.isEmpty() && grid->newItemRowVisible() &&
-                              grid->focusedOnNewItemRow();
-    m_dm.NewContactItemRecord = onNewItemRow && spec->type == ctsContact;
-    m_dm.NewDetailItemRecord = onNewItemRow && spec->type != ctsContact;
-    if (onNewItemRow)
-        applyInsertRightToColumns(*spec);
-    else
-        m_dm.SetEditDetailRight();
+    m_dm.SetEditDetailRight();
 }
 
-bool TCustomerDetailTabs::ApplyRight()
+void TCustomerDetailTabs::markNewItemRow(const Row *row, bool onNewItemRow, bool alone)
 {
-    const QList<KzDetailTabSpec> &specs = kzCustomerDetailTabSpecs();
-    bool any = false;
-    for (int i = 0; i < specs.size(); ++i) {
-        const KzDetailTabSpec &spec = specs[i];
-        const int index = indexOf(m_pages[i]);
-        if (spec.type == ctsContact) {
-            // The contact tab follows its right both ways.
-            setTabVisible(index, readAllowed(spec));
-        } else if (isTabVisible(index) && !readAllowed(spec)) {
-            // Other tabs, once hidden, stay hidden for the window's life.
-            setTabVisible(index, false);
-        }
-        if (isTabVisible(index)) {
-            any = true;
-            applyInsertRightToRows(spec);
-        }
+    const bool contact = row && row->type == ctsContact;
+    if (alone) {
+        (contact ? m_dm.NewContactItemRecord : m_dm.NewDetailItemRecord) = onNewItemRow;
+    } else {
+        m_dm.NewContactItemRecord = onNewItemRow && contact;
+        m_dm.NewDetailItemRecord = onNewItemRow && !contact;
     }
-    if (any && !isTabVisible(currentIndex())) {
-        for (int i = 0; i < count(); ++i)
-            if (isTabVisible(i)) {
-                setCurrentIndex(i);
-                break;
-            }
-    }
-    if (any)
-        applyCurrentColumnRights();
-    return any;
 }
 
-const KzDetailTabSpec *TCustomerDetailTabs::specOf(const QWidget *page) const
+void TCustomerDetailTabs::postPending()
 {
-    if (!page)
-        return nullptr;
-    for (const KzDetailTabSpec &spec : kzCustomerDetailTabSpecs())
-        if (spec.name == page->objectName())
-            return &spec;
-    return nullptr;
+    m_dm.UpdateDetailData();
+}
+
+void TCustomerDetailTabs::loadRow(int row)
+{
+    m_dm.GetDetailData(rows()[row].type);
 }
 
 TCustomerTabSheetType TCustomerDetailTabs::GetTabSheetType() const
@@ -703,83 +692,19 @@ TCustomerTabSheetType TCustomerDetailTabs::GetTabSheetType() const
     QWidget *page = currentWidget();
     if (!page || count() == 0)
         return ctsNull;
-    const KzDetailTabSpec *spec = specOf(page);
-    return spec ? spec->type : ctsShare;
-}
-
-void TCustomerDetailTabs::onCurrentChanged(int index)
-{
-    if (m_reverting)
-        return;
-    const int previous = m_lastIndex;
-    try {
-        // Pending detail rows are posted before another tab shows; a row
-        // that does not pass its check keeps the user on its tab.
-        m_dm.UpdateDetailData();
-    } catch (const std::exception &e) {
-        m_reverting = true;
-        setCurrentIndex(previous);
-        m_reverting = false;
-        KzClientMessages::showError(QString::fromUtf8(e.what()));
-        return;
-    }
-    m_lastIndex = index;
-    try {
-        m_dm.GetDetailData(GetTabSheetType());
-    } catch (const std::exception &e) {
-        KzClientMessages::showError(QString::fromUtf8(e.what()));
-    }
-    ApplyRight();
-    Q_EMIT TabSheetChanged(GetTabSheetType());
-}
-
-void TCustomerDetailTabs::onNewItemRowFocused(const KzDetailTabSpec &tab, bool onNewItemRow)
-{
-    bool &mark = tab.type == ctsContact ? m_dm.NewContactItemRecord : m_dm.NewDetailItemRecord;
-    if (onNewItemRow) {
-        mark = true;
-        applyInsertRightToColumns(tab);
-    } else {
-        mark = false;
-        m_dm.SetEditDetailRight();
-    }
+    // By the page's name: a page no row names counts as the sharing tab.
+    for (const CustomerDetailTabRow &row : rows())
+        if (row.name == page->objectName())
+            return row.type;
+    return ctsShare;
 }
 
 void TCustomerDetailTabs::showActivityTab()
 {
-    if (QWidget *page = Page(QStringLiteral("TabDetailActive")); page && isTabVisible(indexOf(page)))
-        setCurrentWidget(page);
+    showTab(QStringLiteral("TabDetailActive"));
 }
 
 void TCustomerDetailTabs::showContactTab()
 {
-    if (QWidget *page = Page(QStringLiteral("TabDetailContact")); page && isTabVisible(indexOf(page)))
-        setCurrentWidget(page);
-}
-
-QList<TKzGrid *> TCustomerDetailTabs::Views() const
-{
-    return m_grids;
-}
-
-TKzGrid *TCustomerDetailTabs::View(const QString &tabName) const
-{
-    for (int i = 0; i < m_pages.size(); ++i)
-        if (m_pages[i]->objectName() == tabName)
-            return m_grids[i];
-    return nullptr;
-}
-
-QWidget *TCustomerDetailTabs::Page(const QString &tabName) const
-{
-    for (QWidget *page : m_pages)
-        if (page->objectName() == tabName)
-            return page;
-    return nullptr;
-}
-
-bool TCustomerDetailTabs::TabShown(const QString &tabName) const
-{
-    QWidget *page = Page(tabName);
-    return page && isTabVisible(indexOf(page));
+    showTab(QStringLiteral("TabDetailContact"));
 }

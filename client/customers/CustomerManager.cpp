@@ -280,8 +280,8 @@ void TCustomerManagerForm::buildCustomerGrid()
 {
     KzColumnHandlers handlers;
     handlers.lookup = [this](TKzGrid *grid, const QString &key) { m_dm->EditLookup(grid, key); };
-    for (const KzColumnRow &spec : listColumns())
-        kzAddColumnFromRow(CustomerGrid, spec, handlers);
+    for (const KzColumnRow &columnRow : listColumns())
+        kzAddColumnFromRow(CustomerGrid, columnRow, handlers);
     CustomerGrid->setFooterVisible(true);
     CustomerGrid->setFooterSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
     CustomerGrid->setGroupSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);

@@ -95,6 +95,13 @@ public Q_SLOTS:
 public:
     // The query each tab loads with, in the order they run.
     static QStringList detailQueryNames(TCustomerTabSheetType TabSheetType);
+    // ---- the tabs' own loading, by their queries (the tab rows name them)
+    // The customer's activities, open or done, with those of its contracts.
+    void LoadActivities(TCustomerTabSheetType TabSheetType, const QStringList &queries, const QVariant &Cust_ID);
+    // The opportunities, projects or after-sale cases of the tab.
+    void LoadProjects(TCustomerTabSheetType TabSheetType, const QStringList &queries, const QVariant &Cust_ID);
+    // The customer's documents, then those of its projects and contracts.
+    void LoadDocuments(TCustomerTabSheetType TabSheetType, const QStringList &queries, const QVariant &Cust_ID);
     // The dataset a tab shows (null for ctsNull).
     KzDataSet *DetailDataSet(TCustomerTabSheetType TabSheetType);
 

@@ -17,6 +17,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridParts.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -71,13 +72,12 @@ QStringList names(std::initializer_list<const char *> list)
     return out;
 }
 
-QList<KzTabMenuSpec> buildMenuSpecs()
+QList<CustomerTabMenuRow> buildMenuRows()
 {
-    QList<KzTabMenuSpec> specs;
+    QList<CustomerTabMenuRow> rows;
 
-    KzTabMenuSpec contacts;
+    CustomerTabMenuRow contacts;
     contacts.name = QStringLiteral("ContactPopupMenu");
-    contacts.tabs = {ctsContact};
     contacts.dataSet = &DM::ContactDataSet;
     contacts.commands = {cmd("NewContact_1", "CustomerForm_NewContact", Run::Twin, "NewContact"),
                          cmd("EditContact_1", "CustomerForm_EditContact", Run::Twin, "EditContact"),
@@ -99,11 +99,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
     contacts.applyRight = true;
     contacts.narrowRules = {when(contactEditing, S::Rows)};
     contacts.doubleClick = QStringLiteral("EditContact");
-    specs << contacts;
+    rows << contacts;
 
-    KzTabMenuSpec activities;
+    CustomerTabMenuRow activities;
     activities.name = QStringLiteral("Cust_ActivePopupMenu");
-    activities.tabs = {ctsActive, ctsActived};
     activities.dataSet = &DM::Cust_ActiveDataSet;
     activities.commands = {cmd("NewCust_Active", "CustomerForm_NewCust_Active"),
                            cmd("EditCust_Active", "CustomerForm_EditCust_Active"),
@@ -123,12 +122,11 @@ QList<KzTabMenuSpec> buildMenuSpecs()
     };
     activities.applyRight = true;
     activities.doubleClick = QStringLiteral("EditCust_Active");
-    specs << activities;
+    rows << activities;
 
     // Project captions carry the kind of the active tab in %1.
-    KzTabMenuSpec projects;
+    CustomerTabMenuRow projects;
     projects.name = QStringLiteral("ProjectPopupMenu");
-    projects.tabs = {ctsChange, ctsProject, ctsAfterSale};
     projects.dataSet = &DM::ProjectDataSet;
     projects.commands = {cmd("NewProject", "CustomerForm_NewProject_%1"),
                          cmd("EditProject", "CustomerForm_EditProject_%1"),
@@ -140,11 +138,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
                          when(names({"ChanceManager", "EditProject", "DeleteProject"}), S::Rows)};
     projects.applyRight = true;
     projects.doubleClick = QStringLiteral("EditProject");
-    specs << projects;
+    rows << projects;
 
-    KzTabMenuSpec forecasts;
+    CustomerTabMenuRow forecasts;
     forecasts.name = QStringLiteral("SalesForecastPopupMenu");
-    forecasts.tabs = {ctsProduct};
     forecasts.dataSet = &DM::SalesForecastDataSet;
     forecasts.commands = {cmd("NewSalesForecast", "CustomerForm_NewSalesForecast"),
                           cmd("EditSalesForecast", "CustomerForm_EditSalesForecast"),
@@ -155,11 +152,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
                           when(names({"EditSalesForecast", "DeleteSalesForecast"}), S::Rows)};
     forecasts.applyRight = true;
     forecasts.doubleClick = QStringLiteral("EditSalesForecast");
-    specs << forecasts;
+    rows << forecasts;
 
-    KzTabMenuSpec documents;
+    CustomerTabMenuRow documents;
     documents.name = QStringLiteral("DocumentPopupMenu");
-    documents.tabs = {ctsDocument};
     documents.dataSet = &DM::DocumentDataSet;
     documents.commands = {cmd("NewDocument", "CustomerForm_NewDocument"),
                           cmd("ViewDocument", "CustomerForm_ViewDocument"),
@@ -171,11 +167,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
     documents.narrowRules = {when(names({"NewDocument"}), S::Open),
                              when(names({"ViewDocument", "DeleteDocument"}), S::Rows)};
     documents.doubleClick = QStringLiteral("ViewDocument");
-    specs << documents;
+    rows << documents;
 
-    KzTabMenuSpec sales;
+    CustomerTabMenuRow sales;
     sales.name = QStringLiteral("SalePopupMenu");
-    sales.tabs = {ctsSale};
     sales.dataSet = &DM::SaleDataSet;
     sales.reviewField = QStringLiteral("Sale_Order_Review");
     sales.commands = {cmd("NewSale", "CustomerForm_NewSale"),
@@ -193,11 +188,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
         when(names({"ConvertContract"}), S::Rows, {edit("rcContract", roInsert)}),
     };
     sales.doubleClick = QStringLiteral("EditSale");
-    specs << sales;
+    rows << sales;
 
-    KzTabMenuSpec contracts;
+    CustomerTabMenuRow contracts;
     contracts.name = QStringLiteral("ContractPopupMenu");
-    contracts.tabs = {ctsContract};
     contracts.dataSet = &DM::ContractDataSet;
     contracts.reviewField = QStringLiteral("Contract_Reviewed");
     contracts.commands = {cmd("NewContract", "CustomerForm_NewContract"),
@@ -213,11 +207,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
     };
     contracts.doubleClick = QStringLiteral("EditContract");
     contracts.doubleClickRunsStateRule = false;
-    specs << contracts;
+    rows << contracts;
 
-    KzTabMenuSpec expenses;
+    CustomerTabMenuRow expenses;
     expenses.name = QStringLiteral("ExpensePopupMenu");
-    expenses.tabs = {ctsExpense};
     expenses.dataSet = &DM::ExpenseDataSet;
     expenses.reviewField = QStringLiteral("Expense_Reviewed");
     expenses.commands = {cmd("NewExpense", "CustomerForm_NewExpsense"),
@@ -231,11 +224,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
         when(names({"DeleteExpense"}), S::CustomerRows | S::Rows | S::NotReviewed, {edit("rcExpense", roDelete)}),
     };
     expenses.doubleClick = QStringLiteral("EditExpense");
-    specs << expenses;
+    rows << expenses;
 
-    KzTabMenuSpec quotes;
+    CustomerTabMenuRow quotes;
     quotes.name = QStringLiteral("QuotePopupMenu");
-    quotes.tabs = {ctsQuote};
     quotes.dataSet = &DM::QuoteDataSet;
     quotes.reviewField = QStringLiteral("Quote_Review");
     quotes.commands = {cmd("NewQuote", "CustomerForm_NewQuote"), cmd("EditQuote", "CustomerForm_EditQuote"),
@@ -250,11 +242,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
         when(names({"DeleteQuote"}), S::Rows | S::NotReviewed, {edit("rcCustomerQuote", roDelete)}),
         when(names({"ToQuote"}), S::Rows, {systemRight("rcQuote")}),
     };
-    specs << quotes;
+    rows << quotes;
 
-    KzTabMenuSpec consignments;
+    CustomerTabMenuRow consignments;
     consignments.name = QStringLiteral("ConsignmentPopupMenu");
-    consignments.tabs = {ctsConsignment};
     consignments.dataSet = &DM::ConsignmentDataSet;
     consignments.commands = {cmd("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
                              cmd("EditConsignment", "ExpressageManagerForm_EditConsignment"),
@@ -265,11 +256,10 @@ QList<KzTabMenuSpec> buildMenuSpecs()
                              when(names({"EditConsignment", "DeleteConsignment"}), S::Rows)};
     consignments.doubleClick = QStringLiteral("EditConsignment");
     consignments.doubleClickRunsStateRule = false;
-    specs << consignments;
+    rows << consignments;
 
-    KzTabMenuSpec salebacks;
+    CustomerTabMenuRow salebacks;
     salebacks.name = QStringLiteral("SalebackPopupMenu");
-    salebacks.tabs = {ctsSaleback};
     salebacks.dataSet = &DM::SalebackDataSet;
     salebacks.reviewField = QStringLiteral("Saleback_Order_Review");
     salebacks.commands = {cmd("NewSaleback", "CustomerForm_NewSaleback"),
@@ -283,9 +273,9 @@ QList<KzTabMenuSpec> buildMenuSpecs()
         when(names({"DeleteSaleback"}), S::Rows | S::NotReviewed, {edit("rcCustomerSaleback", roDelete)}),
         when(names({"ToSaleback"}), S::Rows, {systemRight("rcSaleback")}),
     };
-    specs << salebacks;
+    rows << salebacks;
 
-    return specs;
+    return rows;
 }
 
 // The kind of a project tab as its captions name it.
@@ -303,11 +293,6 @@ const QStringList &activityTabOnlyCommands()
 {
     static const QStringList commands = {QStringLiteral("NewCust_Active"), QStringLiteral("Active_Done")};
     return commands;
-}
-
-bool rowsIn(const KzDataSet &ds)
-{
-    return ds.Active() && !ds.IsEmpty();
 }
 
 // The project window of each kind: the class the project module registers it
@@ -331,72 +316,31 @@ ProjectWindow projectWindow(TCustomerTabSheetType type)
 
 // ---------------------------------------------------------------- the tables
 
-const QList<KzTabMenuSpec> &kzCustomerTabMenuSpecs()
+const QList<CustomerTabMenuRow> &kzCustomerTabMenuRows()
 {
-    static const QList<KzTabMenuSpec> specs = buildMenuSpecs();
-    return specs;
+    static const QList<CustomerTabMenuRow> rows = buildMenuRows();
+    return rows;
 }
 
-const KzTabMenuSpec *kzCustomerTabMenuSpec(TCustomerTabSheetType type)
+const CustomerTabMenuRow *kzCustomerTabMenu(TCustomerTabSheetType type)
 {
-    for (const KzTabMenuSpec &spec : kzCustomerTabMenuSpecs())
-        if (spec.tabs.contains(type))
-            return &spec;
+    const CustomerDetailTabRow *tab = kzDetailTabRowOf(kzCustomerDetailTabRows(), type);
+    if (!tab || tab->menu.isEmpty())
+        return nullptr;
+    for (const CustomerTabMenuRow &menu : kzCustomerTabMenuRows())
+        if (menu.name == tab->menu)
+            return &menu;
     return nullptr;
 }
 
-QList<KzTabRightLimit> kzCustomerTabRightLimits(TCustomerTabSheetType type)
+QList<TCustomerTabSheetType> kzCustomerTabsOfMenu(const QString &menu)
 {
-    const auto limit = [](const char *command, const QString &rightClass, TUserRightOper oper, bool sets = false) {
-        return KzTabRightLimit{QString::fromLatin1(command), KzRightNeed{rightClass, rtEdit, oper}, sets};
-    };
-    switch (type) {
-    case ctsActive: {
-        const QString rc = QStringLiteral("rcActive");
-        return {limit("NewCust_Active", rc, roInsert), limit("EditCust_Active", rc, roEdit),
-                limit("Active_Done", rc, roEdit), limit("DeleteCust_Active", rc, roDelete)};
-    }
-    case ctsActived: {
-        const QString rc = QStringLiteral("rcActived");
-        return {limit("EditCust_Active", rc, roEdit), limit("DeleteCust_Active", rc, roDelete)};
-    }
-    case ctsChange:
-    case ctsProject:
-    case ctsAfterSale: {
-        const QString rc = type == ctsChange    ? QStringLiteral("rcChange")
-                           : type == ctsProject ? QStringLiteral("rcProject")
-                                                : QStringLiteral("rcAfterSale");
-        return {limit("NewProject", rc, roInsert), limit("EditProject", rc, roEdit), limit("DeleteProject", rc, roDelete)};
-    }
-    case ctsProduct: {
-        const QString rc = QStringLiteral("rcProduct");
-        return {limit("NewSalesForecast", rc, roInsert), limit("EditSalesForecast", rc, roEdit),
-                limit("DeleteSalesForecast", rc, roDelete)};
-    }
-    case ctsDocument: {
-        const QString rc = QStringLiteral("rcCustomerDocument");
-        return {limit("NewDocument", rc, roInsert, true), limit("ViewDocument", rc, roEdit, true),
-                limit("DeleteDocument", rc, roDelete, true)};
-    }
-    case ctsSale: {
-        const QString rc = QStringLiteral("rcCustomerSales");
-        return {limit("NewSale", rc, roInsert, true), limit("EditSale", rc, roEdit, true),
-                limit("DeleteSale", rc, roDelete, true),
-                KzTabRightLimit{QStringLiteral("NewConsignment"),
-                                KzRightNeed{QStringLiteral("rcExpressage"), rtSystem, roReadOnly}, true}};
-    }
-    case ctsContract: {
-        const QString rc = QStringLiteral("rcContract");
-        return {limit("NewContract", rc, roInsert, true), limit("EditContract", rc, roEdit, true),
-                limit("DeleteContract", rc, roDelete, true)};
-    }
-    default: return {};
-    }
+    return kzTabsOfMenu(kzCustomerDetailTabRows(), menu);
 }
 
 QString kzProjectCommandCaptionKey(const QString &command, TCustomerTabSheetType type)
 {
-    const KzTabMenuSpec *projects = kzCustomerTabMenuSpec(ctsChange);
+    const CustomerTabMenuRow *projects = kzCustomerTabMenu(ctsChange);
     for (const KzTabMenuCommand &c : projects->commands)
         if (c.name == command)
             return c.captionKey.contains(QLatin1String("%1")) ? c.captionKey.arg(projectKind(type)) : c.captionKey;
@@ -405,216 +349,45 @@ QString kzProjectCommandCaptionKey(const QString &command, TCustomerTabSheetType
 
 // ---------------------------------------------------------------- the menus
 
-TCustomerTabMenus::TCustomerTabMenus(TCustomerManagerForm &window) : QObject(&window), m_window(window)
+TCustomerTabMenus::TCustomerTabMenus(TCustomerManagerForm &window)
+    : KzDetailTabMenus(&window, *window.DetailTabs, kzCustomerTabMenuRows(),
+                       {.module = [&window] { return window.DM(); },
+                        .list = &DM::CustomerDataSet,
+                        .operation = [this](const QString &name) { return kzTabMenuOperation(this, ownOperations(), name); },
+                        .applyRight = [&window] { window.ApplyRight(); },
+                        .captionKind = [](TCustomerTabSheetType type) { return projectKind(type); }}),
+      m_window(window)
 {
     setObjectName(QStringLiteral("CustomerTabMenus"));
-    buildCommands();
-    buildMenus();
     InitUI();
-    connect(m_window.DetailTabs, &TCustomerDetailTabs::GridContextMenuRequested, this,
-            [this](TCustomerTabSheetType type, const QPoint &globalPos) { Popup(type, globalPos); });
-    connect(m_window.DetailTabs, &TCustomerDetailTabs::GridDoubleClicked, this,
-            [this](TCustomerTabSheetType type) { kzRunCommand([this, type] { DoubleClick(type); }); });
 }
 
 TCustomerTabMenus::~TCustomerTabMenus() = default;
 
-TCustomerManagerDMForm *TCustomerTabMenus::dm() const
+// The commands the menus run themselves, by the name their menu row gives.
+const QList<KzTabMenuOperation<TCustomerTabMenus>> &TCustomerTabMenus::ownOperations()
 {
-    return m_window.DM();
+    using M = TCustomerTabMenus;
+    static const QList<KzTabMenuOperation<M>> operations = {
+        {"AddSchedulerEvent_1", &M::AddSchedulerEvent_1}, {"AddSchedulerEvent_2", &M::AddSchedulerEvent_2},
+        {"Contact_QQ", &M::Contact_QQ},                   {"Contact_MSN", &M::Contact_MSN},
+        {"ChanceManager", &M::ChanceManager},
+    };
+    return operations;
 }
 
-void TCustomerTabMenus::buildCommands()
+void TCustomerTabMenus::prepareMenu(const CustomerTabMenuRow &menu, TCustomerTabSheetType type)
 {
-    for (const KzTabMenuSpec &menu : kzCustomerTabMenuSpecs()) {
-        buildGridCommands(menu);
-        for (const KzTabMenuCommand &c : menu.commands) {
-            if (c.run != Run::Twin && c.run != Run::Window)
-                continue;
-            auto *action = new QAction(this);
-            action->setObjectName(c.name);
-            m_commands << action;
-            std::function<void()> operation;
-            switch (c.run) {
-            case Run::Twin:
-                // The data module's command runs as if chosen itself; the
-                // twin's own state, set by the menu's rules, decided.
-                operation = [this, target = c.target] {
-                    if (QAction *a = dm() ? dm()->Action(target) : nullptr)
-                        Q_EMIT a->triggered(a->isChecked());
-                };
-                break;
-            case Run::Window:
-                if (c.name == QLatin1String("AddSchedulerEvent_1"))
-                    operation = [this] { AddSchedulerEvent_1(); };
-                else if (c.name == QLatin1String("AddSchedulerEvent_2"))
-                    operation = [this] { AddSchedulerEvent_2(); };
-                else if (c.name == QLatin1String("Contact_QQ"))
-                    operation = [this] { Contact_QQ(); };
-                else if (c.name == QLatin1String("Contact_MSN"))
-                    operation = [this] { Contact_MSN(); };
-                else if (c.name == QLatin1String("ChanceManager"))
-                    operation = [this] { ChanceManager(); };
-                Q_ASSERT(operation);
-                break;
-            default: break;
-            }
-            kzConnectCommand(action, &QAction::triggered, this, std::move(operation));
-        }
-    }
-}
-
-void TCustomerTabMenus::buildGridCommands(const KzTabMenuSpec &menu)
-{
-    const KzGridCommands::Names names = kzGridCommandNames(menu.commands);
-    // Another tab active: the menu's grid commands do nothing.
-    auto *commands = new KzGridCommands(this, names, [this, spec = &menu] { return activeGridOf(*spec); });
-    m_gridCommands << commands;
-    m_commands << commands->actions();
-}
-
-void TCustomerTabMenus::buildMenus()
-{
-    for (const KzTabMenuSpec &spec : kzCustomerTabMenuSpecs())
-        m_menus << kzBuildTabMenu(&m_window, spec.name, spec.commands,
-                                  [this](const QString &name) { return Command(name); });
-}
-
-QAction *TCustomerTabMenus::OwnCommand(const QString &name) const
-{
-    for (QAction *action : m_commands)
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
-}
-
-QAction *TCustomerTabMenus::Command(const QString &name) const
-{
-    if (QAction *own = OwnCommand(name))
-        return own;
-    return dm() ? dm()->Action(name) : nullptr;
-}
-
-QMenu *TCustomerTabMenus::Menu(TCustomerTabSheetType type) const
-{
-    const QList<KzTabMenuSpec> &specs = kzCustomerTabMenuSpecs();
-    for (int i = 0; i < specs.size(); ++i)
-        if (specs[i].tabs.contains(type))
-            return m_menus[i];
-    return nullptr;
-}
-
-void TCustomerTabMenus::InitUI()
-{
-    const TCustomerTabSheetType active = m_window.GetTabSheetType();
-    for (const KzTabMenuSpec &spec : kzCustomerTabMenuSpecs())
-        setCaptions(spec, spec.tabs.contains(active) ? active : spec.tabs.first());
-}
-
-void TCustomerTabMenus::setCaptions(const KzTabMenuSpec &menu, TCustomerTabSheetType type)
-{
-    const bool reviewed = !menu.reviewField.isEmpty() && holds(menu, KzMenuState::Rows | KzMenuState::Reviewed);
-    kzSetTabMenuCaptions(menu.commands, [this](const QString &name) { return Command(name); }, reviewed,
-                         projectKind(type));
-}
-
-// ---------------------------------------------------------------- state rules
-
-bool TCustomerTabMenus::holds(const KzTabMenuSpec &menu, unsigned conditions) const
-{
-    TCustomerManagerDMForm *module = dm();
-    return module && kzMenuStateHolds(module->*menu.dataSet, module->CustomerDataSet, menu.reviewField, conditions);
-}
-
-bool TCustomerTabMenus::right(const KzRightNeed &need)
-{
-    if (!DM_ClientForm)
-        return false;
-    try {
-        return DM_ClientForm->CheckRight(need.rightClass, need.kind, need.oper);
-    } catch (const KzError &e) {
-        // A class the rights lack grants nothing; its message shows once.
-        if (!m_rightErrors.contains(e.message()))
-            m_rightErrors << e.message();
-        return false;
-    }
-}
-
-void TCustomerTabMenus::setEnabled(const QString &name, bool enabled)
-{
-    if (QAction *action = Command(name))
-        action->setEnabled(enabled);
-}
-
-void TCustomerTabMenus::showRightErrors()
-{
-    if (m_depth > 0 || m_rightErrors.isEmpty())
-        return;
-    const QString text = m_rightErrors.join(QLatin1Char('\n'));
-    m_rightErrors.clear();
-    KzClientMessages::showError(text);
-}
-
-void TCustomerTabMenus::PrepareMenu(TCustomerTabSheetType type)
-{
-    const KzTabMenuSpec *menu = kzCustomerTabMenuSpec(type);
-    if (!menu || !dm())
-        return;
-    ++m_depth;
-    const auto done = qScopeGuard([this] {
-        --m_depth;
-        showRightErrors();
-    });
-    setCaptions(*menu, type);
-    if (menu->tabs.contains(ctsActived))
+    if (kzCustomerTabsOfMenu(menu.name).contains(ctsActived))
         for (const QString &name : activityTabOnlyCommands())
             if (QAction *action = Command(name))
                 action->setVisible(type == ctsActive);
-    KzMenuStateHooks hooks;
-    hooks.holds = [this, menu](unsigned conditions) { return holds(*menu, conditions); };
-    hooks.right = [this](const KzRightNeed &need) { return right(need); };
-    hooks.setEnabled = [this](const QString &name, bool enabled) { setEnabled(name, enabled); };
-    kzApplyMenuStateRules(menu->setRules, hooks, false);
-    if (menu->applyRight)
-        m_window.ApplyRight();
-    kzApplyMenuStateRules(menu->narrowRules, hooks, true);
-}
-
-void TCustomerTabMenus::Popup(TCustomerTabSheetType type, const QPoint &globalPos)
-{
-    QMenu *menu = Menu(type);
-    if (!menu)
-        return;
-    if (!kzRunCommand([this, type] { PrepareMenu(type); }))
-        return;
-    menu->popup(globalPos);
-}
-
-void TCustomerTabMenus::DoubleClick(TCustomerTabSheetType type)
-{
-    const KzTabMenuSpec *menu = kzCustomerTabMenuSpec(type);
-    if (!menu || menu->doubleClick.isEmpty())
-        return;
-    if (menu->doubleClickRunsStateRule)
-        PrepareMenu(type);
-    QAction *action = Command(menu->doubleClick);
-    if (action && action->isEnabled())
-        action->trigger();
 }
 
 // ---------------------------------------------------------------- rights
 
-void TCustomerTabMenus::ApplyRight()
+void TCustomerTabMenus::applyModuleRights()
 {
-    TCustomerManagerDMForm *module = dm();
-    if (!module || !DM_ClientForm)
-        return;
-    ++m_depth;
-    const auto done = qScopeGuard([this] {
-        --m_depth;
-        showRightErrors();
-    });
-
     // The contact commands and their twins: these rules only ever disable.
     const auto either = [this](TUserRightOper oper) {
         return right(KzRightNeed{QStringLiteral("rcContactBase"), rtEdit, oper}) ||
@@ -632,77 +405,52 @@ void TCustomerTabMenus::ApplyRight()
     disableWithout(contactInsert, {"NewContact", "NewContact_1"});
     disableWithout(contactEdit, {"EditContact", "EditContact_1"});
     disableWithout(contactDelete, {"DeleteContact", "DeleteContact_1"});
-    if (TKzGrid *contacts = m_window.DetailTabs->View(QStringLiteral("TabDetailContact")))
+    if (TKzGrid *contacts = tabs().View(QStringLiteral("TabDetailContact")))
         contacts->navigator()->setButtonVisible(KzNavButton::Edit, contactEdit);
 
-    // The commands of the active tab follow the rights of its class.
-    const TCustomerTabSheetType active = m_window.GetTabSheetType();
-    QString activeTab;
-    for (const KzDetailTabSpec &tab : kzCustomerDetailTabSpecs())
-        if (tab.type == active)
-            activeTab = tab.name;
-    TKzGrid *grid = activeTab.isEmpty() ? nullptr : m_window.DetailTabs->View(activeTab);
-    for (const KzTabRightLimit &limit : kzCustomerTabRightLimits(active)) {
-        const bool allowed = right(limit.right);
-        if (limit.sets || !allowed)
-            setEnabled(limit.command, allowed);
+    const CustomerDetailTabRow *active = tabs().currentRow();
+    TKzGrid *grid = active ? tabs().View(active->name) : nullptr;
+    if (!grid)
+        return;
+    switch (active->type) {
+    case ctsActive:
+    case ctsChange:
+    case ctsProject:
+    case ctsAfterSale:
+        // The navigator's edit button follows the edit right of the class.
+        for (const KzTabRightLimit &limit : active->editLimits)
+            if (limit.right.oper == roEdit) {
+                grid->navigator()->setButtonVisible(KzNavButton::Edit, right(limit.right));
+                break;
+            }
+        break;
+    case ctsActived: {
+        // The history is never added to; its navigator is the option's.
+        const TSystemOptions *options = DM_ClientForm->SystemOptions();
+        grid->setNewItemRowVisible(false);
+        grid->navigator()->setButtonVisible(KzNavButton::Insert, false);
+        grid->setCellSelect(true);
+        grid->setNavigatorVisible(options && options->CanGridEdit);
+        break;
     }
-    if (grid) {
-        switch (active) {
-        case ctsActive:
-        case ctsChange:
-        case ctsProject:
-        case ctsAfterSale:
-            for (const KzTabRightLimit &limit : kzCustomerTabRightLimits(active))
-                if (limit.right.oper == roEdit) {
-                    grid->navigator()->setButtonVisible(KzNavButton::Edit, right(limit.right));
-                    break;
-                }
-            break;
-        case ctsActived: {
-            // The history is never added to; its navigator is the option's.
-            const TSystemOptions *options = DM_ClientForm->SystemOptions();
-            grid->setNewItemRowVisible(false);
-            grid->navigator()->setButtonVisible(KzNavButton::Insert, false);
-            grid->setCellSelect(true);
-            grid->setNavigatorVisible(options && options->CanGridEdit);
-            break;
-        }
-        default: break;
-        }
+    default: break;
     }
-
-    // Print and export of every tab grid.
-    for (KzGridCommands *commands : m_gridCommands)
-        commands->applyRights(
-            [this](const QString &rightClass) { return right(KzRightNeed{rightClass, rtSystem, roReadOnly}); });
 }
 
 // ---------------------------------------------------------------- own commands
 
-TKzGrid *TCustomerTabMenus::activeGridOf(const KzTabMenuSpec &menu) const
-{
-    const TCustomerTabSheetType active = m_window.GetTabSheetType();
-    if (!menu.tabs.contains(active))
-        return nullptr;
-    for (const KzDetailTabSpec &tab : kzCustomerDetailTabSpecs())
-        if (tab.type == active)
-            return m_window.DetailTabs->View(tab.name);
-    return nullptr;
-}
-
 QString TCustomerTabMenus::currentCustomerName() const
 {
-    TCustomerManagerDMForm *module = dm();
-    if (!module || !rowsIn(module->CustomerDataSet))
+    TCustomerManagerDMForm *module = this->module();
+    if (!module || !kzHasRows(module->CustomerDataSet))
         return QString();
     return module->CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).AsString();
 }
 
 QString TCustomerTabMenus::currentContactName() const
 {
-    TCustomerManagerDMForm *module = dm();
-    if (!module || !rowsIn(module->ContactDataSet))
+    TCustomerManagerDMForm *module = this->module();
+    if (!module || !kzHasRows(module->ContactDataSet))
         return QString();
     return module->ContactDataSet.FieldByName(QStringLiteral("Contact_Name")).AsString();
 }
@@ -710,8 +458,8 @@ QString TCustomerTabMenus::currentContactName() const
 void TCustomerTabMenus::AddSchedulerEvent_1()
 {
     // Without a customer the entry names nobody.
-    TCustomerManagerDMForm *module = dm();
-    const bool customerRows = module && rowsIn(module->CustomerDataSet);
+    TCustomerManagerDMForm *module = this->module();
+    const bool customerRows = module && kzHasRows(module->CustomerDataSet);
     const QString customer = customerRows ? currentCustomerName() : QString();
     const QString contact = customerRows ? currentContactName() : QString();
     if (!KzSchedulerServices::AddEvent(KzSchedulerServices::PartyKind::Customer, NewGUIDText(), QString(), QString(),
@@ -721,13 +469,13 @@ void TCustomerTabMenus::AddSchedulerEvent_1()
 
 void TCustomerTabMenus::AddSchedulerEvent_2()
 {
-    TCustomerManagerDMForm *module = dm();
-    if (!module || !rowsIn(module->CustomerDataSet)) {
+    TCustomerManagerDMForm *module = this->module();
+    if (!module || !kzHasRows(module->CustomerDataSet)) {
         AddSchedulerEvent_1();
         return;
     }
     KzDataSet &contacts = module->ContactDataSet;
-    const KzField *birthday = rowsIn(contacts) ? contacts.FindField(QStringLiteral("Contact_Birthday")) : nullptr;
+    const KzField *birthday = kzHasRows(contacts) ? contacts.FindField(QStringLiteral("Contact_Birthday")) : nullptr;
     if (!birthday || birthday->IsNull() || !birthday->AsDateTime().isValid())
         throw KzError(kzUiText(QStringLiteral("ContactForm_AddRemindError")));
     if (!KzSchedulerServices::AddBirthdayEvent(KzSchedulerServices::PartyKind::Customer, NewGUIDText(), QString(),
@@ -738,22 +486,22 @@ void TCustomerTabMenus::AddSchedulerEvent_2()
 
 void TCustomerTabMenus::Contact_QQ()
 {
-    TCustomerManagerDMForm *module = dm();
+    TCustomerManagerDMForm *module = this->module();
     if (module && DM_ClientForm && module->ContactDataSet.Active())
         DM_ClientForm->OpenQQ(module->ContactDataSet.FieldByName(QStringLiteral("Contact_QQ")));
 }
 
 void TCustomerTabMenus::Contact_MSN()
 {
-    TCustomerManagerDMForm *module = dm();
+    TCustomerManagerDMForm *module = this->module();
     if (module && DM_ClientForm && module->ContactDataSet.Active())
         DM_ClientForm->OpenMSN(module->ContactDataSet.FieldByName(QStringLiteral("Contact_MSN")));
 }
 
 void TCustomerTabMenus::ChanceManager()
 {
-    TCustomerManagerDMForm *module = dm();
-    if (!module || !rowsIn(module->ProjectDataSet))
+    TCustomerManagerDMForm *module = this->module();
+    if (!module || !kzHasRows(module->ProjectDataSet))
         return;
     const TCustomerTabSheetType active = m_window.GetTabSheetType();
     if (active != ctsChange && active != ctsProject && active != ctsAfterSale)

@@ -10,6 +10,7 @@
 
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerTabSheetType.h"
+#include "client/widgets/KzDetailTabMenus.h"
 #include "client/widgets/KzTabMenus.h"
 
 class KzDataSet;
@@ -21,23 +22,16 @@ class TCustomerManagerForm;
 class TKzGrid;
 
 // One popup menu of the customer window's detail tabs.
-using KzTabMenuSpec = KzTabMenuRow<TCustomerManagerDMForm, TCustomerTabSheetType>;
+using CustomerTabMenuRow = KzTabMenuRow<TCustomerManagerDMForm>;
 
 // The eleven menus, the activity and history tabs sharing one and the three
 // project tabs another.
-const QList<KzTabMenuSpec> &kzCustomerTabMenuSpecs();
-// The menu of a tab; null for the sharing and owner-change tabs.
-const KzTabMenuSpec *kzCustomerTabMenuSpec(TCustomerTabSheetType type);
-
-// What the window's rights do to the commands of its active tab: `sets` sets
-// the command to the right; otherwise the command goes disabled without it.
-struct KzTabRightLimit
-{
-    QString command;
-    KzRightNeed right;
-    bool sets = false;
-};
-QList<KzTabRightLimit> kzCustomerTabRightLimits(TCustomerTabSheetType type);
+const QList<CustomerTabMenuRow> &kzCustomerTabMenuRows();
+// The menu of a tab (its tab row names it); null for the sharing and
+// owner-change tabs.
+const CustomerTabMenuRow *kzCustomerTabMenu(TCustomerTabSheetType type);
+// The tabs that open the menu of the name, in display order.
+QList<TCustomerTabSheetType> kzCustomerTabsOfMenu(const QString &menu);
 
 // The caption key of a project command on a project tab (the opportunity
 // captions on any other tab).
@@ -45,7 +39,10 @@ QString kzProjectCommandCaptionKey(const QString &command, TCustomerTabSheetType
 
 // The menus of the customer window's detail tabs with the commands the
 // window runs itself; the data module's commands are its actions, shared.
-class TCustomerTabMenus : public QObject
+// What differs from the kit's menus: the contact commands follow two field
+// groups, the activity and project navigators their edit right, and the
+// history tab never adds.
+class TCustomerTabMenus : public KzDetailTabMenus<TCustomerManagerDMForm, TCustomerTabSheetType>
 {
     Q_OBJECT
 public:
@@ -57,23 +54,6 @@ public:
     explicit TCustomerTabMenus(TCustomerManagerForm &window);
     ~TCustomerTabMenus() override;
 
-    // Captions from the UI texts.
-    void InitUI();
-    // The tab commands' part of the window's rights: the contact commands,
-    // the limits of the active tab's class, print and export.
-    void ApplyRight();
-
-    // The menu's own commands of the name, then the data module's.
-    QAction *Command(const QString &name) const;
-    QAction *OwnCommand(const QString &name) const;
-    QMenu *Menu(TCustomerTabSheetType type) const;
-    QList<QMenu *> Menus() const { return m_menus; }
-
-    // The state rule of the tab's menu, with the captions it sets.
-    void PrepareMenu(TCustomerTabSheetType type);
-    void Popup(TCustomerTabSheetType type, const QPoint &globalPos);
-    void DoubleClick(TCustomerTabSheetType type);
-
     // ---- the commands the menus run themselves
     void AddSchedulerEvent_1();
     void AddSchedulerEvent_2();
@@ -81,26 +61,19 @@ public:
     void Contact_MSN();
     void ChanceManager();
 
+    // The commands above by the names the menu rows give them.
+    static const QList<KzTabMenuOperation<TCustomerTabMenus>> &ownOperations();
+
+protected:
+    // The contact commands and the navigators of the active tab.
+    void applyModuleRights() override;
+    // The activity menu offers new and done on the open activities only.
+    void prepareMenu(const CustomerTabMenuRow &menu, TCustomerTabSheetType type) override;
+
 private:
-    void buildCommands();
-    void buildMenus();
-    // The grid commands of a menu, on the grid of its active tab.
-    void buildGridCommands(const KzTabMenuSpec &menu);
-    TKzGrid *activeGridOf(const KzTabMenuSpec &menu) const;
-    bool holds(const KzTabMenuSpec &menu, unsigned conditions) const;
-    bool right(const KzRightNeed &need);
-    void setCaptions(const KzTabMenuSpec &menu, TCustomerTabSheetType type);
-    void setEnabled(const QString &name, bool enabled);
-    void showRightErrors();
-    TCustomerManagerDMForm *dm() const;
     // The current contact's and customer's names (empty without rows).
     QString currentCustomerName() const;
     QString currentContactName() const;
 
     TCustomerManagerForm &m_window;
-    QList<QAction *> m_commands;
-    QList<KzGridCommands *> m_gridCommands;
-    QList<QMenu *> m_menus; // in the order of the specs
-    QStringList m_rightErrors;
-    int m_depth = 0;
 };

@@ -10,6 +10,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzFrameSupport.h"
+#include "client/widgets/KzPreparedDialog.h"
 
 TBulletin_ReadForm::TBulletin_ReadForm(const QString &bulletinId, const QString &userId, QWidget *AOwner)
     : TSetForm(AOwner)
@@ -67,5 +68,5 @@ void TBulletin_ReadForm::ReadBulletin(const QString &ABulletin_ID)
     opened.form = form;
     KzFormOpener::notify(QStringLiteral("TBulletin_ReadForm"), opened, true);
     form->exec();
-    KzFormOpener::freeForm(form);
+    kzFreeForm(form);
 }

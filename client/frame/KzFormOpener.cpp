@@ -9,6 +9,7 @@
 #include "client/faces/KzModuleForms.h"
 #include "client/frame/KzPlaceholderForms.h"
 #include "client/widgets/KzFormHost.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/TRootForm.h"
 
 namespace {
@@ -108,21 +109,8 @@ KzFormOpener::Opened KzFormOpener::runDialog(const QString &className, QWidget *
         dialog->exec();
     if (after && opened.form)
         after(form);
-    freeForm(opened.form);
+    kzFreeForm(opened.form);
     return opened;
-}
-
-void KzFormOpener::freeForm(QWidget *form)
-{
-    if (!form)
-        return;
-    if (qobject_cast<TRootForm *>(form)) {
-        // FormDestroy runs on the deferred deletion, while the whole object exists.
-        form->deleteLater();
-        QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
-        return;
-    }
-    delete form;
 }
 
 void KzFormOpener::setListener(Listener listener)

@@ -34,9 +34,6 @@ public:
     // Maximises the window and brings it to the top.
     static void bringForward(QWidget *window);
 
-    // Frees a form now, its FormDestroy included.
-    static void freeForm(QWidget *form);
-
     // Told of every form opened (the scripted runs report them).
     using Listener = std::function<void(const QString &className, const Opened &opened, bool dialog)>;
     static void setListener(Listener listener);

@@ -38,6 +38,7 @@
 #include "client/widgets/KzBarManager.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzNavBar.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/KzStatusBar.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "common/types/KzError.h"
@@ -651,7 +652,7 @@ void TMainForm::showAbout()
     opened.form = about;
     KzFormOpener::notify(QStringLiteral("TAboutForm"), opened, true);
     about->exec();
-    KzFormOpener::freeForm(about);
+    kzFreeForm(about);
 }
 
 QList<QWidget *> TMainForm::moduleWindows() const
@@ -679,7 +680,7 @@ void TMainForm::closeModuleWindows(bool showErrors)
     }
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (*it)
-            KzFormOpener::freeForm(*it);
+            kzFreeForm(*it);
     // Sub-windows whose forms went.
     for (QMdiSubWindow *sub : MdiArea->subWindowList())
         if (!sub->widget())
@@ -693,9 +694,9 @@ void TMainForm::ReLogin()
         kzRunCommand([this] { m_session->saveNavBarLayout(NavBar->saveLayout()); });
     closeModuleWindows(true);
     if (HideCustomerForm)
-        KzFormOpener::freeForm(HideCustomerForm);
+        kzFreeForm(HideCustomerForm);
     if (m_worktable)
-        KzFormOpener::freeForm(m_worktable);
+        kzFreeForm(m_worktable);
 }
 
 void TMainForm::switchUsers()
@@ -783,7 +784,7 @@ void TMainForm::FormClose(QObject *Sender, TCloseAction &Action)
         kzRunCommand([this] { m_session->checkBackup(); });
     closeModuleWindows(true);
     if (HideCustomerForm)
-        KzFormOpener::freeForm(HideCustomerForm);
+        kzFreeForm(HideCustomerForm);
     Action = caHide;
     Q_EMIT closedForGood();
 }

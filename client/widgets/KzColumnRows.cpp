@@ -20,9 +20,9 @@ QStringList percentages()
     return list;
 }
 
-void setUpKind(KzGridColumn &c, const KzColumnRow &spec, const KzColumnHandlers &handlers)
+void setUpKind(KzGridColumn &c, const KzColumnRow &columnRow, const KzColumnHandlers &handlers)
 {
-    switch (spec.kind) {
+    switch (columnRow.kind) {
     case KzColumnKind::ActivityState:
         AStateInitPopup(c);
         c.onPopup = [](KzGridColumn &column) { AStateInitPopup(column); };
@@ -64,45 +64,45 @@ void setUpKind(KzGridColumn &c, const KzColumnRow &spec, const KzColumnHandlers 
 
 } // namespace
 
-KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &spec, const KzColumnHandlers &handlers)
+KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &columnRow, const KzColumnHandlers &handlers)
 {
-    KzGridColumn &c = grid->addColumn(spec.field, QString(), spec.editor);
-    c.readOnly = spec.readOnly;
-    c.visible = spec.visible;
-    c.maxLength = spec.maxLength;
-    c.displayFormat = spec.displayFormat;
-    if (spec.width > 0)
-        c.width = spec.width;
-    c.footerSummary = spec.footer;
-    if (!spec.lookupKey.isEmpty() && handlers.lookup) {
-        c.onButtonClick = [lookup = handlers.lookup, grid, key = spec.lookupKey](KzGridColumn &) { lookup(grid, key); };
+    KzGridColumn &c = grid->addColumn(columnRow.field, QString(), columnRow.editor);
+    c.readOnly = columnRow.readOnly;
+    c.visible = columnRow.visible;
+    c.maxLength = columnRow.maxLength;
+    c.displayFormat = columnRow.displayFormat;
+    if (columnRow.width > 0)
+        c.width = columnRow.width;
+    c.footerSummary = columnRow.footer;
+    if (!columnRow.lookupKey.isEmpty() && handlers.lookup) {
+        c.onButtonClick = [lookup = handlers.lookup, grid, key = columnRow.lookupKey](KzGridColumn &) { lookup(grid, key); };
     }
-    setUpKind(c, spec, handlers);
+    setUpKind(c, columnRow, handlers);
     grid->columnChanged(c.name);
     return c;
 }
 
-void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &specs, bool dropMoneyTypes)
+void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &columnRows, bool dropMoneyTypes)
 {
-    for (const KzColumnRow &spec : specs) {
-        KzGridColumn *column = grid->columnByField(spec.field);
+    for (const KzColumnRow &columnRow : columnRows) {
+        KzGridColumn *column = grid->columnByField(columnRow.field);
         if (!column)
             continue;
-        if (dropMoneyTypes && spec.field == QLatin1String(kzMoneyTypeField)) {
+        if (dropMoneyTypes && columnRow.field == QLatin1String(kzMoneyTypeField)) {
             grid->removeColumn(column->name);
             continue;
         }
-        grid->setColumnCaption(column->name, kzUiText(spec.captionKey));
+        grid->setColumnCaption(column->name, kzUiText(columnRow.captionKey));
     }
 }
 
-void kzShowRowDisplayTexts(TKzGrid *grid, const QList<KzColumnRow> &specs)
+void kzShowRowDisplayTexts(TKzGrid *grid, const QList<KzColumnRow> &columnRows)
 {
     QHash<QString, KzColumnKind> shown;
-    for (const KzColumnRow &spec : specs)
-        if (spec.kind == KzColumnKind::ActivityState || spec.kind == KzColumnKind::ActivityColor
-            || spec.kind == KzColumnKind::DocumentSize)
-            shown.insert(spec.field.toLower(), spec.kind);
+    for (const KzColumnRow &columnRow : columnRows)
+        if (columnRow.kind == KzColumnKind::ActivityState || columnRow.kind == KzColumnKind::ActivityColor
+            || columnRow.kind == KzColumnKind::DocumentSize)
+            shown.insert(columnRow.field.toLower(), columnRow.kind);
     if (shown.isEmpty())
         return;
     grid->OnGetDisplayText() = [grid, shown](int dataRow, const KzGridColumn &column, QString &text) {

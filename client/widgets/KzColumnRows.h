@@ -56,13 +56,13 @@ struct KzColumnHandlers
 
 // Adds the column to the grid (caption left empty: captions come with the
 // window's UI texts, kzSetColumnCaptions).
-KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &spec, const KzColumnHandlers &handlers = {});
+KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &columnRow, const KzColumnHandlers &handlers = {});
 // The captions from the UI texts; with `dropMoneyTypes` the money-type
 // columns go.
-void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &specs, bool dropMoneyTypes = false);
+void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &columnRows, bool dropMoneyTypes = false);
 // Shows the values of the activity state and colour and of document sizes
 // as their kinds say; other columns show as the grid shows them.
-void kzShowRowDisplayTexts(TKzGrid *grid, const QList<KzColumnRow> &specs);
+void kzShowRowDisplayTexts(TKzGrid *grid, const QList<KzColumnRow> &columnRows);
 
 // A document size in bytes as the grid shows it: 1024 to 1048575 in KB,
 // 1048576 to 1073741823 in MB (two decimals), others as stored.

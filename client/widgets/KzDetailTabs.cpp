@@ -5,12 +5,18 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzDataSource.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridParts.h"
+#include "common/dataset/KzDataSet.h"
 
 QIcon kzDetailTabIcon(int image)
 {
@@ -86,4 +92,56 @@ void kzApplyInsertRightToGrid(TKzGrid *grid, bool insertAllowed)
         grid->setCellSelect(canGridEdit);
     grid->setNewItemRowVisible(canGridEdit && insertAllowed);
     grid->navigator()->setButtonVisible(KzNavButton::Insert, insertAllowed);
+}
+
+void kzReplaceDetailRows(KzDataSource *source, KzDataSet &rows, const std::function<void()> &load)
+{
+    source->setDataSet(nullptr);
+    std::exception_ptr failure;
+    try {
+        load();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    source->setDataSet(&rows);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void kzLoadRowsByKey(KzDataSet &rows, const QString &query, const QString &keyParam, const QVariant &key)
+{
+    rows.setData(DM_DataAccessForm->GetData(query, {keyParam}, {key}));
+}
+
+bool kzRecordKeyGiven(const QVariant &key)
+{
+    return !key.isNull() && !key.toString().isEmpty();
+}
+
+void kzEmptyDetailRows(KzDataSet &rows)
+{
+    if (rows.Active())
+        rows.EmptyDataSet();
+}
+
+void kzSetDetailTabCaptions(TKzGrid *grid, const QList<KzColumnRow> &columns)
+{
+    const bool moneyTypes =
+        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
+    kzSetColumnCaptions(grid, columns, !moneyTypes);
+    grid->applyMoneyFormats();
+}
+
+void kzApplyInsertRightToColumns(TKzGrid *grid, bool insertAllowed, const QList<KzColumnRow> &columns)
+{
+    DisEnabledTableView(grid, roInsert, insertAllowed);
+    kzKeepColumnsReadOnly(grid, columns);
+}
+
+void kzKeepColumnsReadOnly(TKzGrid *grid, const QList<KzColumnRow> &columns)
+{
+    for (const KzColumnRow &c : columns)
+        if (c.readOnly)
+            if (KzGridColumn *column = grid->columnByField(c.field))
+                grid->setColumnReadOnly(column->name, true);
 }

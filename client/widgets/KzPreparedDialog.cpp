@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-void kzFreeForm(TRootForm *form)
+void kzFreeForm(QWidget *form)
 {
     if (!form)
         return;
-    form->deleteLater();
-    QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
+    if (qobject_cast<TRootForm *>(form)) {
+        form->deleteLater();
+        QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
+        return;
+    }
+    delete form;
 }

@@ -7,9 +7,10 @@
 
 class QWidget;
 
-// Frees a form the way its FormDestroy expects (deferred deletion, delivered
-// at once), also from inside a modal dialog's event loop.
-void kzFreeForm(TRootForm *form);
+// Frees a form now: a form with a FormDestroy the way it expects (deferred
+// deletion, delivered at once, while the whole object exists), also from
+// inside a modal dialog's event loop; any other widget at once.
+void kzFreeForm(QWidget *form);
 
 // Creates a dialog, prepares it (`prepare(T &)`) and runs it modally; the
 // dialog is freed in every case, also when its preparation throws (the error

@@ -3,18 +3,12 @@
 #include <QAction>
 #include <QMenu>
 
+#include <stdexcept>
+
 #include "client/core/KzUiText.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
-
-namespace {
-
-bool rowsIn(const KzDataSet &ds)
-{
-    return ds.Active() && !ds.IsEmpty();
-}
-
-} // namespace
 
 KzTabMenuCommand kzTabCommand(const char *name, const char *key, KzTabCommandRun run, const char *target)
 {
@@ -75,15 +69,15 @@ bool kzMenuStateHolds(const KzDataSet &ds, const KzDataSet &windowList, const QS
 {
     if ((conditions & KzMenuState::Open) && !ds.Active())
         return false;
-    if ((conditions & KzMenuState::Rows) && !rowsIn(ds))
+    if ((conditions & KzMenuState::Rows) && !kzHasRows(ds))
         return false;
-    if ((conditions & KzMenuState::CustomerRows) && !rowsIn(windowList))
+    if ((conditions & KzMenuState::CustomerRows) && !kzHasRows(windowList))
         return false;
     if ((conditions & KzMenuState::NotInserting) && ds.State() == KzDataSetState::Insert)
         return false;
     if (conditions & (KzMenuState::Reviewed | KzMenuState::NotReviewed)) {
         const KzField *review = reviewField.isEmpty() || !ds.Active() ? nullptr : ds.FindField(reviewField);
-        const bool reviewed = review && rowsIn(ds) && !review->IsNull() && review->AsBoolean();
+        const bool reviewed = review && kzHasRows(ds) && !review->IsNull() && review->AsBoolean();
         if ((conditions & KzMenuState::Reviewed) && !reviewed)
             return false;
         if ((conditions & KzMenuState::NotReviewed) && reviewed)
@@ -91,7 +85,7 @@ bool kzMenuStateHolds(const KzDataSet &ds, const KzDataSet &windowList, const QS
     }
     if (conditions & KzMenuState::RecordedCall) {
         const KzField *record = ds.Active() ? ds.FindField(QStringLiteral("Shorthand_Record_ID")) : nullptr;
-        if (!record || !rowsIn(ds) || record->IsNull() || record->AsString().trimmed().isEmpty())
+        if (!record || !kzHasRows(ds) || record->IsNull() || record->AsString().trimmed().isEmpty())
             return false;
     }
     return true;
@@ -141,4 +135,9 @@ void kzSetTabMenuCaptions(const QList<KzTabMenuCommand> &commands,
             key = key.arg(kind);
         action->setText(kzUiText(key));
     }
+}
+
+void kzFailUnknownTabMenuOperation(const QString &name)
+{
+    throw std::logic_error("tab menu command " + name.toStdString() + " has no operation");
 }

@@ -71,26 +71,60 @@ struct KzMenuStateEntry
     QList<KzRightNeed> rights;
 };
 
-// One popup menu of the detail tabs of a module's window: the tabs (of the
-// module's tab type) it serves, the dataset of its module it reads.
-template <typename Module, typename Tab>
+// GCC 12 needs these constructed before a row type that defaults them (see
+// KzDetailTabs.h).
+namespace kzRowContainers {
+inline void constructTabMenuMembers()
+{
+    [[maybe_unused]] QList<KzTabMenuCommand> commands;
+    [[maybe_unused]] QList<KzMenuStateEntry> rules;
+}
+} // namespace kzRowContainers
+
+// One popup menu of the detail tabs of a module's window (the tab rows name
+// the menu they open) and the dataset of its module it reads.
+template <typename Module>
 struct KzTabMenuRow
 {
-    QString name; // object name of the QMenu
-    QList<Tab> tabs;
+    QString name = {}; // object name of the QMenu
     KzDataSet Module::*dataSet = nullptr;
-    QString reviewField; // empty: its rows are never reviewed
-    QList<KzTabMenuCommand> commands;
+    QString reviewField = {}; // empty: its rows are never reviewed
+    QList<KzTabMenuCommand> commands = {};
     // The state rule: first `setRules`, then the window's rights when
     // `applyRight`, then `narrowRules`.
-    QList<KzMenuStateEntry> setRules;
+    QList<KzMenuStateEntry> setRules = {};
     bool applyRight = false;
-    QList<KzMenuStateEntry> narrowRules;
+    QList<KzMenuStateEntry> narrowRules = {};
     // What a double click on the tab's grid runs when it is enabled (empty:
     // nothing), and whether the state rule runs first.
-    QString doubleClick;
+    QString doubleClick = {};
     bool doubleClickRunsStateRule = true;
 };
+
+// Raises the failure of a window command without an operation.
+[[noreturn]] void kzFailUnknownTabMenuOperation(const QString &name);
+
+// A command the menus run themselves (`KzTabCommandRun::Window`): the
+// command's name and the owner's operation.
+template <typename Owner>
+struct KzTabMenuOperation
+{
+    const char *name;
+    void (Owner::*operation)();
+};
+
+// The operation of the window command `name`; a name without a row fails
+// with the name, so a menu row and the operation table that disagree stop
+// the window at its start.
+template <typename Owner>
+std::function<void()> kzTabMenuOperation(Owner *owner, const QList<KzTabMenuOperation<Owner>> &operations,
+                                         const QString &name)
+{
+    for (const KzTabMenuOperation<Owner> &row : operations)
+        if (name == QLatin1String(row.name))
+            return [owner, operation = row.operation] { (owner->*operation)(); };
+    kzFailUnknownTabMenuOperation(name);
+}
 
 // ---- building the rows
 KzTabMenuCommand kzTabCommand(const char *name, const char *key, KzTabCommandRun run = KzTabCommandRun::DataModule,

@@ -25,7 +25,7 @@ KzMoney money(const char *text)
     return m;
 }
 
-TEST(CustomerDetailTabSpecs, SixteenTabsInDisplayOrderWithTypesCaptionsSourcesAndImages)
+TEST(CustomerDetailTabRows, SixteenTabsInDisplayOrderWithTypesCaptionsSourcesAndImages)
 {
     const struct
     {
@@ -52,26 +52,26 @@ TEST(CustomerDetailTabSpecs, SixteenTabsInDisplayOrderWithTypesCaptionsSourcesAn
         {"TabDetailShare", ctsShare, "CustomerManagerForm_TabDetailShare", &TCustomerManagerDMForm::ShareDataSource, 8},
         {"TabDetailMove", ctsMove, "CustomerManagerForm_TabDetailMove", &TCustomerManagerDMForm::MoveDataSource, 9},
     };
-    const QList<KzDetailTabSpec> &specs = kzCustomerDetailTabSpecs();
-    ASSERT_EQ(specs.size(), int(std::size(expected)));
-    for (int i = 0; i < specs.size(); ++i) {
+    const QList<CustomerDetailTabRow> &tabRows = kzCustomerDetailTabRows();
+    ASSERT_EQ(tabRows.size(), int(std::size(expected)));
+    for (int i = 0; i < tabRows.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(specs[i].name, QString::fromLatin1(expected[i].name));
-        EXPECT_EQ(specs[i].type, expected[i].type);
-        EXPECT_EQ(specs[i].captionKey, QString::fromLatin1(expected[i].key));
-        EXPECT_EQ(specs[i].image, expected[i].image);
-        EXPECT_TRUE(specs[i].source == expected[i].source);
+        EXPECT_EQ(tabRows[i].name, QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(tabRows[i].type, expected[i].type);
+        EXPECT_EQ(tabRows[i].captionKey, QString::fromLatin1(expected[i].key));
+        EXPECT_EQ(tabRows[i].image, expected[i].image);
+        EXPECT_TRUE(tabRows[i].source == expected[i].source);
     }
 }
 
-TEST(CustomerDetailTabSpecs, EveryCaptionKeyHasADefaultTextAndEveryLookupButtonItsKey)
+TEST(CustomerDetailTabRows, EveryCaptionKeyHasADefaultTextAndEveryLookupButtonItsKey)
 {
     QStringList missing;
     const auto known = [](const QString &key) { return !kzDefaultUiText(key).isEmpty(); };
-    for (const KzDetailTabSpec &tab : kzCustomerDetailTabSpecs()) {
+    for (const CustomerDetailTabRow &tab : kzCustomerDetailTabRows()) {
         if (!known(tab.captionKey))
             missing << tab.captionKey;
-        for (const KzDetailColumnRow &c : tab.columns) {
+        for (const KzColumnRow &c : tab.columns) {
             if (!known(c.captionKey))
                 missing << c.captionKey;
             if (c.editor == KzGridEditor::LookupButton)
@@ -92,7 +92,7 @@ TEST(CustomerDetailTabSpecs, EveryCaptionKeyHasADefaultTextAndEveryLookupButtonI
 
 // Column count, first and last column, read-only columns and footers of
 // each grid, as the table gives them.
-TEST(CustomerDetailTabSpecs, GridsHaveTheirColumnsReadOnlyColumnsAndFooters)
+TEST(CustomerDetailTabRows, GridsHaveTheirColumnsReadOnlyColumnsAndFooters)
 {
     const struct
     {
@@ -149,8 +149,8 @@ TEST(CustomerDetailTabSpecs, GridsHaveTheirColumnsReadOnlyColumnsAndFooters)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tab);
-        const KzDetailTabSpec *tab = nullptr;
-        for (const KzDetailTabSpec &t : kzCustomerDetailTabSpecs())
+        const CustomerDetailTabRow *tab = nullptr;
+        for (const CustomerDetailTabRow &t : kzCustomerDetailTabRows())
             if (t.name == QString::fromLatin1(c.tab))
                 tab = &t;
         ASSERT_NE(tab, nullptr);
@@ -159,7 +159,7 @@ TEST(CustomerDetailTabSpecs, GridsHaveTheirColumnsReadOnlyColumnsAndFooters)
         EXPECT_EQ(tab->columns.last().field, QString::fromLatin1(c.last));
         EXPECT_EQ(tab->columns.first().footer, KzSummaryKind::Count) << "the first column counts the rows";
         QStringList readOnly, sums, keys;
-        for (const KzDetailColumnRow &col : tab->columns) {
+        for (const KzColumnRow &col : tab->columns) {
             if (col.readOnly)
                 readOnly << col.field;
             if (col.footer == KzSummaryKind::Sum)
@@ -360,8 +360,8 @@ TEST_P(CustomerDetailTabsTest, TabTypesByNameAndTheSwitchLoadsTheNewTab)
     EXPECT_EQ(dm->GetTabSheetType(), ctsContact) << "the module reads the window's tab";
     for (int i = 0; i < tabs.count(); ++i) {
         tabs.setCurrentIndex(i);
-        EXPECT_EQ(tabs.GetTabSheetType(), kzCustomerDetailTabSpecs()[i].type);
-        EXPECT_EQ(tabs.tabText(i), kzUiText(kzCustomerDetailTabSpecs()[i].captionKey));
+        EXPECT_EQ(tabs.GetTabSheetType(), kzCustomerDetailTabRows()[i].type);
+        EXPECT_EQ(tabs.tabText(i), kzUiText(kzCustomerDetailTabRows()[i].captionKey));
     }
     tabs.currentWidget()->setObjectName(QStringLiteral("TabSomethingElse"));
     EXPECT_EQ(tabs.GetTabSheetType(), ctsShare);
@@ -399,8 +399,8 @@ TEST_P(CustomerDetailTabsTest, TabsWithoutReadRightGoAndOnlyTheContactTabComesBa
     TCustomerManagerDMForm *dm = TCustomerManagerDMForm::Instance();
     TCustomerDetailTabs tabs(*dm);
     ASSERT_TRUE(tabs.ApplyRight());
-    for (const KzDetailTabSpec &spec : kzCustomerDetailTabSpecs())
-        EXPECT_TRUE(tabs.TabShown(spec.name)) << spec.name.toStdString();
+    for (const CustomerDetailTabRow &tabRow : kzCustomerDetailTabRows())
+        EXPECT_TRUE(tabs.TabShown(tabRow.name)) << tabRow.name.toStdString();
 
     // Per tab: its class and the bits that take the tab away.
     const struct

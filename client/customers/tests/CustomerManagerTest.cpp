@@ -860,9 +860,9 @@ TEST_P(CustomerManagerTest, TheInsertRightOpensOnlyTheNewItemRowOfADetailTab)
             dm()->GetDetailData(w->DetailTabs->GetTabSheetType());
             // The first column anyone may type into.
             QString field;
-            for (const KzDetailTabSpec &spec : kzCustomerDetailTabSpecs())
-                if (spec.name == name)
-                    for (const KzDetailColumnRow &c : spec.columns)
+            for (const CustomerDetailTabRow &tabRow : kzCustomerDetailTabRows())
+                if (tabRow.name == name)
+                    for (const KzColumnRow &c : tabRow.columns)
                         if (field.isEmpty() && !c.readOnly && c.field != QLatin1String("User_Name"))
                             field = c.field;
             const QModelIndex cell = firstRowCell(grid, field);

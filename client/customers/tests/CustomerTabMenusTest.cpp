@@ -44,7 +44,7 @@ QString sortedWords(QStringList list)
 
 // ---------------------------------------------------------------- the tables
 
-TEST(CustomerTabMenuSpecs, ElevenMenusListTheirCommandsInOrder)
+TEST(CustomerTabMenuRows, ElevenMenusListTheirCommandsInOrder)
 {
     const std::map<TCustomerTabSheetType, const char *> expected = {
         {ctsContact, "NewContact_1 EditContact_1 DeleteContact_1 ToPhone Contact_QQ Contact_MSN SendNote_1 SendMail_1 "
@@ -71,9 +71,9 @@ TEST(CustomerTabMenuSpecs, ElevenMenusListTheirCommandsInOrder)
         {ctsSaleback, "NewSaleback EditSaleback DeleteSaleback ToSaleback PrintSaleback ExportSaleback SetGridSaleback "
                       "FullExpandSaleback FullCollapseSaleback"},
     };
-    ASSERT_EQ(kzCustomerTabMenuSpecs().size(), 11);
+    ASSERT_EQ(kzCustomerTabMenuRows().size(), 11);
     for (const auto &[tab, commands] : expected) {
-        const KzTabMenuSpec *menu = kzCustomerTabMenuSpec(tab);
+        const CustomerTabMenuRow *menu = kzCustomerTabMenu(tab);
         ASSERT_NE(menu, nullptr) << int(tab);
         QStringList names;
         for (const KzTabMenuCommand &c : menu->commands)
@@ -82,17 +82,17 @@ TEST(CustomerTabMenuSpecs, ElevenMenusListTheirCommandsInOrder)
     }
     // The history shares the activities' menu, the projects one menu; the
     // sharing and owner-change tabs have none.
-    EXPECT_EQ(kzCustomerTabMenuSpec(ctsActived), kzCustomerTabMenuSpec(ctsActive));
-    EXPECT_EQ(kzCustomerTabMenuSpec(ctsAfterSale), kzCustomerTabMenuSpec(ctsChange));
-    EXPECT_EQ(kzCustomerTabMenuSpec(ctsProject), kzCustomerTabMenuSpec(ctsChange));
-    EXPECT_EQ(kzCustomerTabMenuSpec(ctsShare), nullptr);
-    EXPECT_EQ(kzCustomerTabMenuSpec(ctsMove), nullptr);
+    EXPECT_EQ(kzCustomerTabMenu(ctsActived), kzCustomerTabMenu(ctsActive));
+    EXPECT_EQ(kzCustomerTabMenu(ctsAfterSale), kzCustomerTabMenu(ctsChange));
+    EXPECT_EQ(kzCustomerTabMenu(ctsProject), kzCustomerTabMenu(ctsChange));
+    EXPECT_EQ(kzCustomerTabMenu(ctsShare), nullptr);
+    EXPECT_EQ(kzCustomerTabMenu(ctsMove), nullptr);
 }
 
-TEST(CustomerTabMenuSpecs, EveryCaptionOfEveryProjectKindAndReviewedRowHasItsText)
+TEST(CustomerTabMenuRows, EveryCaptionOfEveryProjectKindAndReviewedRowHasItsText)
 {
     QStringList missing;
-    for (const KzTabMenuSpec &menu : kzCustomerTabMenuSpecs())
+    for (const CustomerTabMenuRow &menu : kzCustomerTabMenuRows())
         for (const KzTabMenuCommand &c : menu.commands)
             for (const QString &key : {c.captionKey, c.viewCaptionKey}) {
                 if (key.isEmpty())
@@ -145,7 +145,7 @@ protected:
         // only whether the menus run them counts.
         for (QAction *action : module()->Actions())
             QObject::disconnect(action, &QAction::triggered, module(), nullptr);
-        for (const KzTabMenuSpec &menu : kzCustomerTabMenuSpecs())
+        for (const CustomerTabMenuRow &menu : kzCustomerTabMenuRows())
             for (const KzTabMenuCommand &c : menu.commands)
                 if (c.run == KzTabCommandRun::DataModule || c.run == KzTabCommandRun::Twin) {
                     const QString target = c.run == KzTabCommandRun::Twin ? c.target : c.name;
@@ -258,9 +258,9 @@ protected:
 
     static QString tabName(TCustomerTabSheetType type)
     {
-        for (const KzDetailTabSpec &spec : kzCustomerDetailTabSpecs())
-            if (spec.type == type)
-                return spec.name;
+        for (const CustomerDetailTabRow &tabRow : kzCustomerDetailTabRows())
+            if (tabRow.type == type)
+                return tabRow.name;
         return QString();
     }
     TKzGrid *grid(TCustomerTabSheetType type) { return window->DetailTabs->View(tabName(type)); }
@@ -396,7 +396,7 @@ TEST_P(CustomerTabMenusTest, StateRulesByDatasetState)
     };
     enum State { Closed, Empty, Rows, Reviewed, NoCustomer };
     for (const auto &c : cases) {
-        const KzTabMenuSpec *menu = kzCustomerTabMenuSpec(c.tab);
+        const CustomerTabMenuRow *menu = kzCustomerTabMenu(c.tab);
         ASSERT_NE(menu, nullptr);
         const char *expected[] = {c.closed, c.empty, c.rows, c.reviewed, c.noCustomer};
         for (const State state : {Closed, Empty, Rows, Reviewed, NoCustomer}) {
@@ -551,7 +551,7 @@ TEST_P(CustomerTabMenusTest, CommandsFollowTheRightsOfTheTabsClasses)
 TEST_P(CustomerTabMenusSqliteTest, PrintAndExportOfEveryMenuFollowTheirSystemRights)
 {
     QStringList prints, exports;
-    for (const KzTabMenuSpec &menu : kzCustomerTabMenuSpecs())
+    for (const CustomerTabMenuRow &menu : kzCustomerTabMenuRows())
         for (const KzTabMenuCommand &c : menu.commands) {
             if (c.run == KzTabCommandRun::Print)
                 prints << c.name;
@@ -603,11 +603,11 @@ TEST_P(CustomerTabMenusSqliteTest, NavigatorEditButtonsFollowTheEditRight)
 TEST_P(CustomerTabMenusSqliteTest, ChoosingACommandRunsTheDataModulesAction)
 {
     int checked = 0;
-    for (const KzTabMenuSpec &spec : kzCustomerTabMenuSpecs()) {
-        QMenu *menu = menus()->Menu(spec.tabs.first());
+    for (const CustomerTabMenuRow &menuRow : kzCustomerTabMenuRows()) {
+        QMenu *menu = menus()->Menu(kzCustomerTabsOfMenu(menuRow.name).first());
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(menu->objectName(), spec.name);
-        for (const KzTabMenuCommand &c : spec.commands) {
+        EXPECT_EQ(menu->objectName(), menuRow.name);
+        for (const KzTabMenuCommand &c : menuRow.commands) {
             if (c.run != KzTabCommandRun::DataModule && c.run != KzTabCommandRun::Twin)
                 continue;
             SCOPED_TRACE(c.name.toStdString());

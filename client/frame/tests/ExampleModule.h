@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QPointer>
-#include <QTabWidget>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,16 +18,19 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/widgets/KzColumnRows.h"
-#include "client/widgets/KzDetailTabs.h"
+#include "client/widgets/KzDetailTabMenus.h"
+#include "client/widgets/KzDetailTabPages.h"
 #include "client/widgets/KzFieldGroupRights.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzModuleCommands.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
 
 // ------------------------------------------------------------------ tables
 
-enum class ExampleTab { Todo, Done };
+enum class ExampleTab { Todo, Done, Steps };
 
 class TExampleNotesDMForm;
 
@@ -43,6 +45,9 @@ inline const QList<KzColumnRow> kExampleListColumns = {
 // The tabs leave the amount out: the field group governs the list's column only.
 inline const QList<KzColumnRow> kExampleTabColumns = {
     {.field = QStringLiteral("Note_Title"), .captionKey = QStringLiteral("ExampleNotes_Title"), .width = 320},
+};
+inline const QList<KzColumnRow> kExampleStepColumns = {
+    {.field = QStringLiteral("Step_Text"), .captionKey = QStringLiteral("ExampleNotes_Step"), .width = 320},
 };
 // clang-format on
 
@@ -65,22 +70,15 @@ public:
 
     QAction *Action(const QString &name) const { return m_commands.find(name); }
 
-    // The tabs: one row each.
+    // The tabs and the steps tab's menu: one row each.
     using TabRow = KzDetailTabRow<TExampleNotesDMForm, ExampleTab>;
-    static const QList<TabRow> &tabRows()
+    static const QList<TabRow> &tabRows();
+    static const QList<KzTabMenuRow<TExampleNotesDMForm>> &menuRows();
+    // The steps' row check: a step says what to do.
+    static void CheckStep(TExampleNotesDMForm &, KzDataSet &steps)
     {
-        using DM = TExampleNotesDMForm;
-        // clang-format off
-        static const QList<TabRow> rows = {
-            {.name = QStringLiteral("TabExampleTodo"), .type = ExampleTab::Todo,
-             .captionKey = QStringLiteral("ExampleNotes_TabTodo"), .source = &DM::TodoSource, .image = 3,
-             .readRight = QStringLiteral("rcExampleNotes"), .columns = kExampleTabColumns},
-            {.name = QStringLiteral("TabExampleDone"), .type = ExampleTab::Done,
-             .captionKey = QStringLiteral("ExampleNotes_TabDone"), .source = &DM::DoneSource, .image = 5,
-             .readRight = QStringLiteral("rcExampleArchive"), .allReadOnly = true, .columns = kExampleTabColumns},
-        };
-        // clang-format on
-        return rows;
+        if (kzHasRows(steps) && kzFieldText(steps, QStringLiteral("Step_Text")).trimmed().isEmpty())
+            throw KzError(kzUiText(QStringLiteral("ExampleNotes_EmptyStep")));
     }
 
     // ---- the module's own operations
@@ -110,10 +108,14 @@ public:
     }
     void ApplyRight();
 
-    KzDataSet Notes, TodoNotes, DoneNotes;
+    // The key of the note whose steps show.
+    QVariant currentNoteId() const { return kzFieldValue(Notes, QStringLiteral("Note_ID")); }
+
+    KzDataSet Notes, TodoNotes, DoneNotes, Steps;
     KzDataSource *ListSource = new KzDataSource(&Notes, this);
     KzDataSource *TodoSource = new KzDataSource(&TodoNotes, this);
     KzDataSource *DoneSource = new KzDataSource(&DoneNotes, this);
+    KzDataSource *StepSource = new KzDataSource(&Steps, this);
     QPointer<TKzGrid> ListGrid;
 
 private:
@@ -129,6 +131,44 @@ private:
 
     KzModuleCommands m_commands;
 };
+
+inline const QList<TExampleNotesDMForm::TabRow> &TExampleNotesDMForm::tabRows()
+{
+    using DM = TExampleNotesDMForm;
+    // clang-format off
+    static const QList<TabRow> rows = {
+        {.name = QStringLiteral("TabExampleTodo"), .type = ExampleTab::Todo,
+         .captionKey = QStringLiteral("ExampleNotes_TabTodo"), .source = &DM::TodoSource, .image = 3,
+         .readRight = QStringLiteral("rcExampleNotes"), .columns = kExampleTabColumns},
+        {.name = QStringLiteral("TabExampleDone"), .type = ExampleTab::Done,
+         .captionKey = QStringLiteral("ExampleNotes_TabDone"), .source = &DM::DoneSource, .image = 5,
+         .readRight = QStringLiteral("rcExampleArchive"), .allReadOnly = true, .columns = kExampleTabColumns},
+        // The steps of the current note: its query by the note's key, and
+        // its row check.
+        {.name = QStringLiteral("TabExampleSteps"), .type = ExampleTab::Steps,
+         .captionKey = QStringLiteral("ExampleNotes_TabSteps"), .source = &DM::StepSource,
+         .dataSet = &DM::Steps, .image = 7, .readRight = QStringLiteral("rcExampleNotes"),
+         .queries = {QStringLiteral("ExampleNotes_Steps")}, .keyParam = QStringLiteral("Note_ID"),
+         .check = &DM::CheckStep,
+         .menu = QStringLiteral("StepsPopupMenu"), .columns = kExampleStepColumns},
+    };
+    // clang-format on
+    return rows;
+}
+
+// The steps tab's menu: a data-module command, run by a double click too,
+// and the grid commands.
+inline const QList<KzTabMenuRow<TExampleNotesDMForm>> &TExampleNotesDMForm::menuRows()
+{
+    static const QList<KzTabMenuRow<TExampleNotesDMForm>> rows = {
+        {.name = QStringLiteral("StepsPopupMenu"), .dataSet = &TExampleNotesDMForm::Steps,
+         .commands = QList<KzTabMenuCommand>{kzTabCommand("RefreshNotes", "ExampleNotes_Refresh")} +
+                     kzGridMenuCommands(QStringLiteral("Steps"), "MainForm_Print", "MainForm_Export"),
+         .setRules = {{{QStringLiteral("RefreshNotes")}, KzMenuState::Open, {}}},
+         .doubleClick = QStringLiteral("RefreshNotes")},
+    };
+    return rows;
+}
 
 // Columns whose right class the group may lack.
 inline const KzFieldGroupRow<TExampleNotesDMForm> kExampleFieldGroups[] = {
@@ -158,29 +198,30 @@ public:
         auto *layout = new QVBoxLayout(this);
         DM->ListGrid = new TKzGrid(this);
         DM->ListGrid->setObjectName(QStringLiteral("ListGrid"));
-        for (const KzColumnRow &spec : kExampleListColumns)
-            kzAddColumnFromRow(DM->ListGrid, spec);
+        for (const KzColumnRow &columnRow : kExampleListColumns)
+            kzAddColumnFromRow(DM->ListGrid, columnRow);
         kzSetColumnCaptions(DM->ListGrid, kExampleListColumns);
         DM->ListGrid->setDataSource(DM->ListSource);
         layout->addWidget(DM->ListGrid, 3);
-        Tabs = new QTabWidget(this);
+        Tabs = new KzDetailTabs<TExampleNotesDMForm, ExampleTab>(*DM, TExampleNotesDMForm::tabRows(), this,
+                                                                  [dm = DM] { return dm->currentNoteId(); });
         Tabs->setObjectName(QStringLiteral("DetailTabs"));
-        for (const auto &row : TExampleNotesDMForm::tabRows()) {
-            if (!kzDetailTabReadAllowed(row.readRight, row.readKind))
-                continue;
-            TKzGrid *grid = kzAddDetailTabPage(Tabs, row.name, row.captionKey, row.image, DM->*row.source, row.columns,
-                                               {}, row.noEditButtons);
-            kzSetColumnCaptions(grid, row.columns);
-            if (row.allReadOnly)
-                grid->setAllReadOnly(true);
-        }
+        Tabs->InitUI();
+        Menus = new KzDetailTabMenus<TExampleNotesDMForm, ExampleTab>(
+            this, *Tabs, TExampleNotesDMForm::menuRows(),
+            {.module = [dm = DM] { return dm; }, .list = &TExampleNotesDMForm::Notes});
+        Menus->InitUI();
         layout->addWidget(Tabs, 2);
         DM->RefreshNotes();
         DM->ApplyRight();
+        Tabs->ApplyRight();
+        Menus->ApplyRight();
+        DM->Notes.AfterScroll = [tabs = Tabs](KzDataSet &) { tabs->reloadCurrentTab(); };
     }
 
     TExampleNotesDMForm *DM;
-    QTabWidget *Tabs = nullptr;
+    KzDetailTabs<TExampleNotesDMForm, ExampleTab> *Tabs = nullptr;
+    KzDetailTabMenus<TExampleNotesDMForm, ExampleTab> *Menus = nullptr;
 };
 
 // ------------------------------------------------------ scripted-run verb

@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QImage>
 #include <QMap>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "ClientTestSupport.h"
 #include "ExampleModule.h"
@@ -18,6 +21,7 @@
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -30,6 +34,10 @@ const QMap<QString, QString> kExampleTexts = {
     {QStringLiteral("ExampleNotes_TabTodo"), QStringLiteral("待办")},
     {QStringLiteral("ExampleNotes_TabDone"), QStringLiteral("已完成")},
     {QStringLiteral("ExampleNotes_NewTitle"), QStringLiteral("新便签 %1")},
+    {QStringLiteral("ExampleNotes_TabSteps"), QStringLiteral("步骤")},
+    {QStringLiteral("ExampleNotes_Step"), QStringLiteral("步骤内容")},
+    {QStringLiteral("ExampleNotes_EmptyStep"), QStringLiteral("步骤不能为空")},
+    {QStringLiteral("ExampleNotes_Refresh"), QStringLiteral("刷新")},
 };
 
 // The bits of the logged-in group on a right class; Missing: the class is
@@ -68,10 +76,22 @@ public:
             db.exec(QStringLiteral("insert into ExampleNote values (%1, %2, %3, %4)")
                         .arg(db.p(1), db.p(2), db.p(3), db.p(4)),
                     {QString::fromLatin1(n.id), QString::fromUtf8(n.title), QString::fromLatin1(n.kind), n.amount});
-        db.exec(
-            QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)")
-                .arg(db.p(1), db.p(2)),
-            {QStringLiteral("ExampleNotes_List"), QStringLiteral("select * from ExampleNote @where order by Note_ID")});
+        // The steps of the notes; one stored without a note belongs to none.
+        db.exec(QStringLiteral("create table ExampleNoteStep (Step_ID varchar(36) primary key, Note_ID varchar(36), "
+                               "Step_Text varchar(60))"));
+        const struct
+        {
+            const char *id, *note, *text;
+        } steps[] = {{"S1", "N1", "查好报价"}, {"S2", "N1", "记下回复"}, {"S3", "N2", "打包"}, {"S4", "", "无主步骤"}};
+        for (const auto &st : steps)
+            db.exec(QStringLiteral("insert into ExampleNoteStep values (%1, %2, %3)").arg(db.p(1), db.p(2), db.p(3)),
+                    {QString::fromLatin1(st.id), QString::fromLatin1(st.note), QString::fromUtf8(st.text)});
+        for (const auto &[name, sql] :
+             {std::pair{"ExampleNotes_List", "select * from ExampleNote @where order by Note_ID"},
+              std::pair{"ExampleNotes_Steps", "select * from ExampleNoteStep @where order by Step_ID"}})
+            db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)")
+                        .arg(db.p(1), db.p(2)),
+                    {QString::fromLatin1(name), QString::fromLatin1(sql)});
         grant(db, QStringLiteral("rcExampleNotes"), rights.notes);
         grant(db, QStringLiteral("rcExampleFinance"), rights.finance);
         grant(db, QStringLiteral("rcExampleArchive"), rights.archive);
@@ -173,7 +193,8 @@ QStringList tabNames(const TExampleNotesForm &window)
 {
     QStringList names;
     for (int i = 0; i < window.Tabs->count(); ++i)
-        names << window.Tabs->widget(i)->objectName() + u' ' + window.Tabs->tabText(i);
+        if (window.Tabs->isTabVisible(i))
+            names << window.Tabs->widget(i)->objectName() + u' ' + window.Tabs->tabText(i);
     return names;
 }
 
@@ -234,7 +255,8 @@ TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
     EXPECT_EQ(shownRows(window->DM->ListGrid).size(), 3);
     EXPECT_TRUE(columnShown(window->DM->ListGrid, "Note_Amount"));
     EXPECT_EQ(tabNames(*window),
-              (QStringList{QStringLiteral("TabExampleTodo 待办"), QStringLiteral("TabExampleDone 已完成")}));
+              (QStringList{QStringLiteral("TabExampleTodo 待办"), QStringLiteral("TabExampleDone 已完成"),
+                           QStringLiteral("TabExampleSteps 步骤")}));
     const QStringList todo = shownRows(tabGrid(*window, QStringLiteral("TabExampleTodo")));
     ASSERT_EQ(todo.size(), 2);
     EXPECT_TRUE(todo.join(u'\n').contains(QStringLiteral("给王经理回电话"))) << todo.join(u'\n').toStdString();
@@ -266,6 +288,70 @@ TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
     EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
 }
 
+// A tab that belongs to the current record is one row: its query by the
+// record's key loads it when it shows and again when the list moves on, and
+// the module's check in the row refuses a bad row.
+TEST_P(ExampleModule, ANewTabIsOneRowLoadingTheCurrentNotesStepsAndCheckingThem)
+{
+    if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    ExampleClient example;
+    ASSERT_TRUE(example.start(GetParam(), {})) << example.messages.errors.join(u'\n').toStdString();
+    TExampleNotesForm *window = example.open();
+    ASSERT_NE(window, nullptr);
+    TKzGrid *steps = tabGrid(*window, QStringLiteral("TabExampleSteps"));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_TRUE(shownRows(steps).isEmpty()) << "a tab loads when it shows";
+
+    window->Tabs->showTab(QStringLiteral("TabExampleSteps"));
+    EXPECT_EQ(window->Tabs->currentRow()->type, ExampleTab::Steps);
+    EXPECT_EQ(shownRows(steps), (QStringList{QStringLiteral("查好报价"), QStringLiteral("记下回复")}));
+    window->DM->Notes.Next();
+    EXPECT_EQ(shownRows(steps), QStringList{QStringLiteral("打包")});
+    window->DM->Notes.Last();
+    EXPECT_TRUE(shownRows(steps).isEmpty()) << "the third note has no steps; the one without a note shows nowhere";
+    window->DM->Notes.First();
+    EXPECT_EQ(shownRows(steps).size(), 2);
+
+    // The check the row names: a blank step is refused, a written one passes.
+    KzDataSet &rows = window->DM->Steps;
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("Step_Text")).setAsString(QStringLiteral("  "));
+    try {
+        window->Tabs->checkCurrentRow();
+        ADD_FAILURE() << "a blank step passed its check";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("步骤不能为空"));
+    }
+    rows.FieldByName(QStringLiteral("Step_Text")).setAsString(QStringLiteral("复核"));
+    EXPECT_NO_THROW(window->Tabs->checkCurrentRow());
+    rows.Cancel();
+
+    // Its menu is one row too: the module's command and the grid commands,
+    // captioned, the state rule run before it shows, the double click runs
+    // the command.
+    QMenu *menu = window->Menus->Menu(ExampleTab::Steps);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("StepsPopupMenu"));
+    QStringList items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            items << a->objectName() + u' ' + a->text();
+    EXPECT_EQ(items.first(), QStringLiteral("RefreshNotes 刷新"));
+    EXPECT_EQ(items.size(), 6) << items.join(u',').toStdString();
+    EXPECT_EQ(window->Menus->Menu(ExampleTab::Todo), nullptr) << "a tab without a menu names none";
+    QAction *refresh = window->Menus->Command(QStringLiteral("RefreshNotes"));
+    refresh->setEnabled(false);
+    window->Menus->PrepareMenu(ExampleTab::Steps);
+    EXPECT_TRUE(refresh->isEnabled()) << "the set rule enables it while the steps are open";
+    QSignalSpy ran(refresh, &QAction::triggered);
+    window->Menus->DoubleClick(ExampleTab::Steps);
+    EXPECT_EQ(ran.count(), 1);
+    kzGrabWidget(window, QStringLiteral("ExampleNotesForm_Steps_") +
+                             QString::fromStdString(testRoadName({GetParam(), 0})));
+    EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ExampleModule, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
 
@@ -282,11 +368,11 @@ TEST(ExampleModuleRights, EachRightHidesOrDisablesWhatItGoverns)
         bool amountShown;
         const char *tabs;
     } cases[] = {
-        {"every right", {}, true, true, "TabExampleTodo,TabExampleDone"},
-        {"finance class missing", {All, Missing, All}, true, false, "TabExampleTodo,TabExampleDone"},
-        {"finance class granting nothing", {All, 0, All}, true, false, "TabExampleTodo,TabExampleDone"},
+        {"every right", {}, true, true, "TabExampleTodo,TabExampleDone,TabExampleSteps"},
+        {"finance class missing", {All, Missing, All}, true, false, "TabExampleTodo,TabExampleDone,TabExampleSteps"},
+        {"finance class granting nothing", {All, 0, All}, true, false, "TabExampleTodo,TabExampleDone,TabExampleSteps"},
         {"notes class granting nothing", {0, All, All}, false, true, "TabExampleDone"},
-        {"archive class missing", {All, All, Missing}, true, true, "TabExampleTodo"},
+        {"archive class missing", {All, All, Missing}, true, true, "TabExampleTodo,TabExampleSteps"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,7 +387,8 @@ TEST(ExampleModuleRights, EachRightHidesOrDisablesWhatItGoverns)
         EXPECT_TRUE(columnShown(window->DM->ListGrid, "Note_Title"));
         QStringList pages;
         for (int i = 0; i < window->Tabs->count(); ++i)
-            pages << window->Tabs->widget(i)->objectName();
+            if (window->Tabs->isTabVisible(i))
+                pages << window->Tabs->widget(i)->objectName();
         EXPECT_EQ(pages.join(u','), QString::fromLatin1(c.tabs));
         const QStringList printed = runStep(window, QStringLiteral("example-new"));
         EXPECT_EQ(printed,

@@ -11,6 +11,7 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/Login.h"
 #include "client/frame/LoginDM.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/engine/PasswordHash.h"
 #include "common/schema/KzSchema.h"
@@ -135,7 +136,7 @@ TEST_F(LoginFormTest, FirstStartAndTheDepartmentDecides)
     EXPECT_EQ(target.logins[0].department, QStringLiteral("市场部"));
     EXPECT_EQ(target.logins[0].userSex, QStringLiteral("女"));
     EXPECT_EQ(target.logins[0].groupId, QString(kzSystemGroupId));
-    KzFormOpener::freeForm(form);
+    kzFreeForm(form);
     EXPECT_EQ(configValue(QStringLiteral("DepartmentName")), QStringLiteral("市场部"));
     EXPECT_EQ(configValue(QStringLiteral("UserName")), QStringLiteral("李四"));
 
@@ -143,7 +144,7 @@ TEST_F(LoginFormTest, FirstStartAndTheDepartmentDecides)
     TLoginForm *again = open();
     EXPECT_EQ(again->Department->currentText(), QStringLiteral("市场部"));
     EXPECT_EQ(again->UserName->currentText(), QStringLiteral("李四"));
-    KzFormOpener::freeForm(again);
+    kzFreeForm(again);
 }
 
 // Wrong passwords wait 3000 ms three times, then 20,000 and 25,000 ms; a
@@ -169,7 +170,7 @@ TEST_F(LoginFormTest, WaitScheduleAndReset)
     EXPECT_EQ(form->FailCount, 0);
     ASSERT_EQ(target.logins.size(), 1);
     EXPECT_EQ(target.logins[0].userId, kLiSales);
-    KzFormOpener::freeForm(form);
+    kzFreeForm(form);
 
     // Switching users: a later failure waits 3000 ms again; the same user
     // closes the dialog without a new login.
@@ -183,7 +184,7 @@ TEST_F(LoginFormTest, WaitScheduleAndReset)
     EXPECT_EQ(second->result(), QDialog::Accepted);
     EXPECT_EQ(target.logins.size(), 1);
     EXPECT_EQ(target.reLogins, 0);
-    KzFormOpener::freeForm(second);
+    kzFreeForm(second);
 
     // Another user: the main window drops the previous user's windows first.
     TLoginForm *third = open();
@@ -191,7 +192,7 @@ TEST_F(LoginFormTest, WaitScheduleAndReset)
     third->DoAction();
     EXPECT_EQ(target.reLogins, 1);
     EXPECT_EQ(target.logins.size(), 2);
-    KzFormOpener::freeForm(third);
+    kzFreeForm(third);
 }
 
 // A forbidden user is not even listed: the right password does not help.
@@ -204,7 +205,7 @@ TEST_F(LoginFormTest, ForbiddenUserCannotLogIn)
     form->DoAction();
     EXPECT_TRUE(target.logins.isEmpty());
     EXPECT_EQ(waits, QList<int>{3000});
-    KzFormOpener::freeForm(form);
+    kzFreeForm(form);
     // Nothing was stored: the row the dialog added stays empty.
     EXPECT_EQ(configValue(QStringLiteral("UserName")), QString());
 }
@@ -235,11 +236,11 @@ TEST_F(LoginFormTest, BulletinOkMarksTheUsersRowRead)
     TBulletin_ReadForm *closed = CreateForm<TBulletin_ReadForm>(bulletin, kLiSales);
     EXPECT_EQ(closed->Text->toPlainText(), QStringLiteral("<b>明天</b>停电"));
     closed->reject();
-    KzFormOpener::freeForm(closed);
+    kzFreeForm(closed);
     EXPECT_EQ(db.count(readCount), 0);
     TBulletin_ReadForm *read = CreateForm<TBulletin_ReadForm>(bulletin, kLiSales);
     read->DoAction();
-    KzFormOpener::freeForm(read);
+    kzFreeForm(read);
     EXPECT_EQ(db.count(readCount), 1);
     EXPECT_EQ(db.count(readCount + QStringLiteral(" and User_ID = ?1"), {kLiSales}), 1);
 }

@@ -22,6 +22,7 @@
 #include "client/frame/Main.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzNavBar.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/KzStatusBar.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "client/widgets/TMDIForm.h"
@@ -62,7 +63,7 @@ struct ShownMain
         form->Exited = true;
         answer = KzClientMessages::Yes;
         form->close();
-        KzFormOpener::freeForm(form);
+        kzFreeForm(form);
         KzClientMessages::setErrorHook({});
         KzClientMessages::setQuestionHook({});
     }
@@ -293,9 +294,9 @@ TEST(MainForm, AboutAndPlaceholderDialogs)
     EXPECT_EQ(TAboutForm::versionLine(2, QStringLiteral("2.69.0.0")), QStringLiteral("版本：远程网络版 (2.69.0.0)"));
     EXPECT_EQ(TAboutForm::versionLine(5, QStringLiteral("1")), QStringLiteral("版本： (1)"));
     kzGrabWidget(about, QStringLiteral("frame-about"));
-    KzFormOpener::freeForm(about);
+    kzFreeForm(about);
     KzPlaceholderDialog *dialog = CreateForm<KzPlaceholderDialog>(QStringLiteral("TSystemOptionsForm"));
     EXPECT_EQ(dialog->objectName(), QStringLiteral("SystemOptionsForm"));
     kzGrabWidget(dialog, QStringLiteral("frame-placeholder-dialog"));
-    KzFormOpener::freeForm(dialog);
+    kzFreeForm(dialog);
 }

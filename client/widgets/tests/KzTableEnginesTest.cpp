@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "GridTestSupport.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzColumnRows.h"
@@ -71,7 +74,7 @@ TEST(GridCommands, EachCommandActsOnTheGridItsWindowNamesAndPrintAndExportFollow
     }
 }
 
-TEST(ColumnSpecs, AColumnIsMadeAsItsRowSaysAndItsLookupButtonCallsTheWindow)
+TEST(ColumnRows, AColumnIsMadeAsItsRowSaysAndItsLookupButtonCallsTheWindow)
 {
     GridFixture fixture(true);
     TKzGrid *grid = new TKzGrid(fixture.window.get());
@@ -99,9 +102,9 @@ TEST(ColumnSpecs, AColumnIsMadeAsItsRowSaysAndItsLookupButtonCallsTheWindow)
     KzColumnHandlers handlers;
     handlers.lookup = [&lookups](TKzGrid *g, const QString &key) { lookups << g->objectName() + u' ' + key; };
     grid->setObjectName(QStringLiteral("ListGrid"));
-    const QList<KzColumnRow> specs = {name, type, id, integral, currency};
-    for (const KzColumnRow &spec : specs)
-        kzAddColumnFromRow(grid, spec, handlers);
+    const QList<KzColumnRow> columnRows = {name, type, id, integral, currency};
+    for (const KzColumnRow &columnRow : columnRows)
+        kzAddColumnFromRow(grid, columnRow, handlers);
 
     const KzGridColumn *n = grid->columnByField(QStringLiteral("Cust_Name"));
     ASSERT_NE(n, nullptr);
@@ -119,7 +122,7 @@ TEST(ColumnSpecs, AColumnIsMadeAsItsRowSaysAndItsLookupButtonCallsTheWindow)
     EXPECT_FALSE(n->onButtonClick) << "only lookup columns have a button";
 
     // Without money types their column goes; the others take their captions.
-    kzSetColumnCaptions(grid, specs, true);
+    kzSetColumnCaptions(grid, columnRows, true);
     EXPECT_EQ(grid->columnByField(QString::fromLatin1(kzMoneyTypeField)), nullptr);
     EXPECT_EQ(grid->columnByField(QStringLiteral("Cust_Name"))->caption, kzUiText(name.captionKey));
 }
@@ -209,6 +212,32 @@ TEST(TabMenuStates, SetRulesSwitchBothWaysNarrowingRulesOnlyDisable)
     kzApplyMenuStateRules(rules, hooks, true);
     EXPECT_EQ(enabled, (QMap<QString, bool>{{QStringLiteral("A"), false}, {QStringLiteral("C"), false}}))
         << "a narrowing rule that holds leaves its command as it was";
+}
+
+// The commands a window's menus run themselves come from rows with member
+// pointers: a row's name finds its operation, and a name no row has stops
+// the window at its start, naming the command.
+struct MenuOwner
+{
+    void Call() { ++calls; }
+    void Remind() { calls += 10; }
+    int calls = 0;
+};
+
+TEST(TabMenuOperations, ANameFindsItsRowsOperationAnUnknownNameFailsWithTheName)
+{
+    MenuOwner owner;
+    const QList<KzTabMenuOperation<MenuOwner>> rows = {{"Contact_QQ", &MenuOwner::Call},
+                                                       {"AddSchedulerEvent_2", &MenuOwner::Remind}};
+    kzTabMenuOperation(&owner, rows, QStringLiteral("Contact_QQ"))();
+    kzTabMenuOperation(&owner, rows, QStringLiteral("AddSchedulerEvent_2"))();
+    EXPECT_EQ(owner.calls, 11);
+    try {
+        kzTabMenuOperation(&owner, rows, QStringLiteral("Contact_MSN"));
+        ADD_FAILURE() << "an unknown command got an operation";
+    } catch (const std::logic_error &e) {
+        EXPECT_NE(std::string(e.what()).find("Contact_MSN"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace
