@@ -114,10 +114,9 @@ bool figureWanted(char letter)
     return only.isEmpty() || only.contains(QLatin1Char(letter));
 }
 
-void fail(const QString &what)
+[[noreturn]] void fail(const QString &what)
 {
-    std::fprintf(stderr, "bench_roads: %s\n", what.toUtf8().constData());
-    std::exit(1);
+    kzbench::fail("bench_roads", what);
 }
 
 // ------------------------------------------------------------ the rows
@@ -506,11 +505,17 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
     std::atomic<qint64> calls{0};
     std::atomic<qint64> errors{0};
     std::atomic<int> ready{0};
+    // The clients log in one after another: the server checks the proofs of
+    // one user from one address in turn and refuses one that waited its turn
+    // longer than the throttle allows, which hundreds at once on a busy
+    // machine can.
+    std::mutex loginTurn;
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             std::unique_ptr<TSocketConnection> client;
             try {
+                std::lock_guard<std::mutex> turn(loginTurn);
                 client = connectClient(port, QStringLiteral("ROADS-%1").arg(c));
             } catch (const KzError &e) {
                 std::fprintf(stderr, "client %d: %s\n", c, e.message().toUtf8().constData());
@@ -556,12 +561,17 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
         const double cpu = kzProcessCpuSeconds(pid_t(server.process.processId())) - cpuBefore;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
+        // pgbench's clock runs while it opens its connections, and its rate
+        // leaves that time out: hundreds of logins can take the whole of a
+        // short run, so it gets a second more for every 16 connections
+        // beyond 64.
+        const int pgbenchSeconds = seconds + std::max(0, clients - 64) / 16;
         QProcess run;
         run.setProcessEnvironment(pgEnv);
         run.start(pgbench, QStringList{"-S", "-c", QString::number(clients), "-j", "8", "-T",
-                                       QString::number(seconds)}
+                                       QString::number(pgbenchSeconds)}
                                + conn + QStringList{dbName});
-        run.waitForFinished((seconds + 60) * 1000);
+        run.waitForFinished((pgbenchSeconds + 60) * 1000);
         const QString out = QString::fromUtf8(run.readAllStandardOutput());
         const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
         const double tps = m.hasMatch() ? m.captured(1).toDouble() : 0;

@@ -18,6 +18,7 @@
 #include "common/types/KzVariant.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,19 +26,79 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace kzbench {
 
+// The servers a run started and has not stopped yet: a run that fails stops
+// them before it ends, from whichever thread found the failure.
+class StartedServers
+{
+public:
+    static void add(qint64 pid)
+    {
+        std::lock_guard lock(mutex());
+        pids().push_back(pid);
+    }
+    static void remove(qint64 pid)
+    {
+        std::lock_guard lock(mutex());
+        std::erase(pids(), pid);
+    }
+    // Asks each to stop, and kills what is still there after ten seconds.
+    static void stopAll()
+    {
+        std::lock_guard lock(mutex());
+        for (qint64 pid : pids())
+            ::kill(pid_t(pid), SIGTERM);
+        for (int waited = 0; waited < 100 && std::any_of(pids().begin(), pids().end(), running); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (qint64 pid : pids())
+            if (running(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        pids().clear();
+    }
+
+private:
+    // Still running, and not yet reaped or a zombie of ours.
+    static bool running(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<qint64> &pids()
+    {
+        static std::vector<qint64> list;
+        return list;
+    }
+};
+
 [[noreturn]] inline void fail(const char *program, const QString &what)
 {
     std::fprintf(stderr, "%s: %s\n", program, what.toUtf8().constData());
-    std::exit(1);
+    std::fflush(stderr);
+    StartedServers::stopAll();
+    std::fflush(stdout);
+    // Threads of the run may still be at work: end without unwinding them.
+    std::_Exit(1);
 }
 
 inline double median(std::vector<double> values)
@@ -104,12 +165,15 @@ struct AppServer
                 process.start(program.isEmpty() ? QStringLiteral(KZ_APPSERVER_PATH) : program,
                               {"--daemon", "--data-dir", data.path()});
             });
+        if (process.processId() > 0)
+            StartedServers::add(process.processId());
         if (!started.listening)
             fail("bench", QStringLiteral("KzAppServer did not start"));
     }
 
     ~AppServer()
     {
+        StartedServers::remove(process.processId());
         process.terminate();
         process.waitForFinished(20000);
     }

@@ -23,6 +23,11 @@ enum class KzPacketKind : quint8 {
 // builds sent).
 inline constexpr quint16 kzPacketVersion = 2;
 
+// Free room an encoded packet's buffer keeps in front of its first byte, so
+// that a data block can put its header and the values before the packet in
+// place (QByteArray::prepend) instead of copying a large packet into a block.
+inline constexpr qsizetype kzPacketFrontRoom = 256;
+
 QByteArray kzEncodePacket(const KzDataPacket &packet, quint16 version = kzPacketVersion);
 KzDataPacket kzDecodeDataPacket(const QByteArray &bytes);
 

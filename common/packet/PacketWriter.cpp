@@ -154,7 +154,9 @@ public:
         if (rowCount * std::max<qsizetype>(fields.size(), 1) > MaxCells)
             refuse(QStringLiteral("记录数%1与字段数%2超过上限（共%3个值）").arg(rowCount).arg(fields.size()).arg(MaxCells));
         // A rough guess that saves most regrowths of a typical table.
-        reserve(std::min<qsizetype>(HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8), 64 << 20));
+        reserve(std::min<qsizetype>(kzPacketFrontRoom + HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8),
+                                    64 << 20));
+        m_size = kzPacketFrontRoom;
         writeBytes(Magic, sizeof Magic);
         writeInt<quint16>(version);
         writeInt<quint8>(quint8(kind));
@@ -219,6 +221,8 @@ public:
     QByteArray take()
     {
         m_bytes.resize(m_size);
+        // Cutting the front leaves its room in the buffer (no bytes move).
+        m_bytes.remove(0, kzPacketFrontRoom);
         return std::move(m_bytes);
     }
 

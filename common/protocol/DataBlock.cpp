@@ -265,6 +265,30 @@ void TDataBlock::writeVariant(const QVariant &value, bool byRef, bool variantRef
     writeValue(value, 0, 0);
 }
 
+void TDataBlock::writeLastVariant(QVariant &&value)
+{
+    // Below this a copy costs less than reshaping the buffer.
+    constexpr qsizetype adoptFrom = 64 * 1024;
+    if (value.typeId() != QMetaType::QByteArray) {
+        writeVariant(value);
+        return;
+    }
+    QByteArray bytes = std::move(*static_cast<QByteArray *>(value.data()));
+    value = QVariant();
+    if (bytes.size() < adoptFrom || !bytes.isDetached() || bytes.size() > KzBlock::MaxPayloadSize) {
+        writeVariant(bytes);
+        return;
+    }
+    QByteArray front = m_buffer;
+    appendLE<quint32>(front, quint32(OleType::Array | OleType::UI1));
+    appendLE<qint32>(front, 1);
+    appendLE<qint32>(front, 0);
+    appendLE<qint32>(front, qint32(bytes.size()) - 1);
+    appendLE<qint32>(front, qint32(bytes.size()));
+    bytes.prepend(front);
+    m_buffer = std::move(bytes);
+}
+
 void TDataBlock::writeValue(const QVariant &given, quint16 byRefFlag, int depth)
 {
     if (depth > KzBlock::MaxNesting)

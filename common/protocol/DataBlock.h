@@ -96,6 +96,12 @@ public:
     // with the 0x4000 flag in its own type word. Throws KzError "Unsupported
     // variant type: %s" for what the encoding cannot carry.
     void writeVariant(const QVariant &value, bool byRef = false, bool variantRef = false);
+    // The same for the block's last value, taken by move: a large byte array
+    // (a data packet) that only this value holds becomes the block's buffer,
+    // with what the block holds so far put in front of it, instead of being
+    // copied in. Free room in front of the bytes (encoded packets keep some)
+    // makes that a move without copying.
+    void writeLastVariant(QVariant &&value);
     // Reads one encoded value; *byRef tells whether it came by reference,
     // *variantRef whether in the by-reference variant form.
     QVariant readVariant(bool *byRef = nullptr, bool *variantRef = nullptr);

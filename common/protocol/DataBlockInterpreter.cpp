@@ -223,7 +223,7 @@ void TDataBlockInterpreter::doInvoke(TDataBlock &data)
             data.writeVariant(args[i].value, true, args[i].variantRef);
     }
     if (resultWanted)
-        data.writeVariant(r.result);
+        data.writeLastVariant(std::move(r.result));
     data.setSignature(resultSignature(KzBlock::Invoke));
 }
 

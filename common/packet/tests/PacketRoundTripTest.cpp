@@ -235,3 +235,20 @@ TEST(PacketRoundTrip, TextsKeepEveryCharacterIncludingALeadingByteOrderMark)
 }
 
 } // namespace
+
+// An encoded packet keeps room in front of its bytes, so whoever puts a few
+// bytes before it (a data block's header and values) does not move it.
+TEST(PacketRoundTrip, BytesPutInFrontOfAPacketDoNotMoveIt)
+{
+    KzDataPacket packet;
+    packet.fields.append({QStringLiteral("Name"), KzFieldType::String, 40, false, false});
+    for (int r = 0; r < 2000; ++r)
+        packet.rows.append(KzRow{QStringLiteral("第%1行的名称").arg(r)});
+    QByteArray bytes = kzEncodePacket(packet);
+    const QByteArray alone(bytes.constData(), bytes.size());
+    const char *first = bytes.constData();
+    bytes.prepend(QByteArray(kzPacketFrontRoom, 'x'));
+    EXPECT_EQ(bytes.constData() + kzPacketFrontRoom, first);
+    EXPECT_EQ(bytes.mid(kzPacketFrontRoom), alone);
+    EXPECT_EQ(kzDecodeDataPacket(alone).rows.size(), 2000);
+}

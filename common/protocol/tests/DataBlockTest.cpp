@@ -325,3 +325,62 @@ TEST(DataBlock, TakingTheLastValueGivesWhatReadingGives)
     EXPECT_EQ(shared.takeLastVariant().toByteArray(), packet);
     EXPECT_EQ(alias.readVariant().toByteArray(), packet);
 }
+
+// The last value of an answer written by move: the same bytes as writing it,
+// and a large packet with room in front becomes the block's buffer in place.
+TEST(DataBlock, WritingTheLastValueGivesWhatWritingGives)
+{
+    constexpr qsizetype room = 256;
+    const auto bytesOf = [](qsizetype size, qsizetype frontRoom) {
+        QByteArray bytes(size + frontRoom, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 13);
+        bytes.remove(0, frontRoom);
+        return bytes;
+    };
+    QList<QVariant> manyValues;
+    for (int i = 0; i < 40; ++i)
+        manyValues.append(QStringLiteral("前面的值%1").arg(i));
+    struct Case
+    {
+        const char *name;
+        QList<QVariant> before;
+        QVariant last;
+        bool adopted;
+    };
+    QList<Case> cases = {
+        {"packet with room", {7}, bytesOf(300000, room), true},
+        {"packet without room", {7}, bytesOf(300000, 0), false},
+        {"more in front than the room", manyValues, bytesOf(300000, room), false},
+        {"small bytes", {7}, bytesOf(100, room), false},
+        {"empty bytes", {7}, QByteArray(), false},
+        {"not bytes", {7}, QStringLiteral("文本"), false},
+        {"a list", {}, QVariantList{1, QStringLiteral("a")}, false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDataBlock expected(0xDB02);
+        for (const QVariant &v : c.before)
+            expected.writeVariant(v);
+        expected.writeVariant(c.last);
+        TDataBlock written(0xDB02);
+        for (const QVariant &v : c.before)
+            written.writeVariant(v);
+        const int frontSize = written.size();
+        const char *lastBytes =
+            c.last.typeId() == QMetaType::QByteArray ? static_cast<const QByteArray *>(c.last.constData())->constData()
+                                                     : nullptr;
+        // Only the moved value holds its bytes, as an answer holds its result.
+        written.writeLastVariant(std::move(c.last));
+        EXPECT_EQ(written.frame(), expected.frame());
+        EXPECT_EQ(lastBytes && written.payloadData() + frontSize + 20 == lastBytes, c.adopted);
+    }
+    // Bytes another holder still has are copied: the holder keeps them whole.
+    const QByteArray kept = bytesOf(300000, room);
+    TDataBlock block(0xDB02);
+    block.writeInteger(7);
+    block.writeLastVariant(QVariant(kept));
+    EXPECT_NE(block.payloadData() + 8 + 20, kept.constData());
+    EXPECT_EQ(block.payload().mid(8 + 20), kept);
+    EXPECT_EQ(kept, bytesOf(300000, room));
+}
