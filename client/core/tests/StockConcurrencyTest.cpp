@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -263,7 +264,9 @@ TEST_P(StockConcurrencyTest, ASecondUnitWaitsForTheProductLockOfTheFirst)
     std::atomic<bool> firstWorkDone{false};
     bool secondSawFirstDone = false;
     QString error;
-    std::thread a([&] {
+    // Joined however this body ends: a thread left running would end the
+    // whole test program instead of failing this test.
+    std::jthread a([&] {
         try {
             auto s = openSession();
             runUnit(
@@ -319,7 +322,8 @@ TEST_P(StockConcurrencyTest, TwoUnitsCheckingOneDocumentTheSecondWaitsAndIsRefus
     std::atomic<bool> firstChecked{false};
     std::atomic<bool> firstReviewed{false};
     QString firstError;
-    std::thread a([&] {
+    // Joined however this body ends (see above).
+    std::jthread a([&] {
         try {
             auto s = openSession();
             s->data->RunInWork([&] {
@@ -376,16 +380,26 @@ TEST_P(StockConcurrencyTest, TwoUnitsAddingOneNewSerialMakeOneRow)
                                QString());
         });
     };
+    std::atomic<bool> secondOpen{false};
     std::atomic<bool> firstRead{false};
     std::atomic<bool> secondStarting{false};
     QString error;
-    std::thread a([&] {
+    // Joined however this body ends; leaving early asks the thread to stop,
+    // which ends its waits for this side.
+    std::jthread a([&](std::stop_token stop) {
+        const auto waitFor = [&](const std::atomic<bool> &flag) {
+            while (!flag && !stop.stop_requested())
+                std::this_thread::yield();
+        };
         try {
             auto s = openSession();
+            // Opening a session may connect a new engine of the server, and a
+            // connect writes: on SQLite it would wait for this unit's write
+            // lock while this unit waits for it to start.
+            waitFor(secondOpen);
             addSerialInUnit(*s, [&] {
                 firstRead = true;
-                while (!secondStarting)
-                    std::this_thread::yield();
+                waitFor(secondStarting);
                 // Long enough for the second unit to read, were it not waiting.
                 QThread::msleep(300);
             });
@@ -395,6 +409,7 @@ TEST_P(StockConcurrencyTest, TwoUnitsAddingOneNewSerialMakeOneRow)
         }
     });
     auto s = openSession();
+    secondOpen = true;
     while (!firstRead)
         std::this_thread::yield();
     secondStarting = true;

@@ -37,6 +37,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace {
@@ -928,12 +929,12 @@ TEST(UdpRoad, AThirdSocketCannotTakeTheSessionOver)
 {
     Probe silentServer; // hears the client's 1 and never answers
     Probe third(QHostAddress(QStringLiteral("127.0.0.2")));
-    std::atomic<bool> stop{false};
     std::atomic<int> hellos{0};
     std::atomic<int> chunks{0};
-    std::thread impostor([&] {
+    // Stopped and joined also when the client side fails and leaves early.
+    std::jthread impostor([&](std::stop_token stop) {
         const quint16 thirdPort = third.socket->localPort();
-        while (!stop) {
+        while (!stop.stop_requested()) {
             KzDatagram d;
             if (silentServer.socket->receive(d, 10) && header(d).Command == TDataHead::Connect) {
                 third.send(TDataHead::Address, 7, QString(), d.port);
@@ -959,7 +960,7 @@ TEST(UdpRoad, AThirdSocketCannotTakeTheSessionOver)
     c->setActive(true);
     if (c->Active())
         messageOf([&] { c->VerifyUser(kZhang.id, kZhang.password); });
-    stop = true;
+    impostor.request_stop();
     impostor.join();
     EXPECT_FALSE(c->Active());
     EXPECT_EQ(hellos, 0);

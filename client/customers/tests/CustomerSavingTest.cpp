@@ -417,7 +417,8 @@ TEST_P(CustomerSavingTest, OneNameSavedByTwoClientsAtOnceIsStoredOnce)
         std::promise<void> locked;
         std::promise<void> saving;
         std::string otherError;
-        std::thread other([&] {
+        // Joined also when this side fails and leaves early (see above).
+        std::jthread other([&] {
             try {
                 TKzRemoteObject engine;
                 engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);

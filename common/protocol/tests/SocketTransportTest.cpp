@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -208,15 +209,15 @@ TEST(SocketTransport, LimitsOfABlock)
         timed.blockTimeoutMs = 300;
         timed.stallTimeoutMs = 200;
         const QByteArray frame = le32(0xDA04) + le32(64) + QByteArray(64, 'x');
-        std::atomic<bool> stop{false};
-        std::thread dribbler([&] {
-            for (int i = 0; i < frame.size() && !stop; ++i) {
+        // Stopped and joined also when the receiving side fails and leaves early.
+        std::jthread dribbler([&](std::stop_token stop) {
+            for (int i = 0; i < frame.size() && !stop.stop_requested(); ++i) {
                 ::send(pair.far, frame.constData() + i, 1, MSG_NOSIGNAL);
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
         EXPECT_EQ(receiveError(pair, timed), QStringLiteral("Error reading from socket"));
-        stop = true;
+        dribbler.request_stop();
         dribbler.join();
     }
 }
@@ -241,7 +242,7 @@ TEST(SocketTransport, BlocksShareOneMemoryBudget)
     ASSERT_TRUE(held);
     EXPECT_GE(budget.inUse(), 3 * 1024 * 1024);
     // The second waits for the first; freed in time, it is read.
-    std::thread freeing([&] {
+    std::jthread freeing([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         held.reset();
         first.near->releaseReceived();
