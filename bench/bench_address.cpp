@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_list_model.h"
 #include "bench/bench_ratio_reporter.h"
 #include "client/core/KzDataSource.h"
-#include "bench/bench_list_model.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -146,7 +146,6 @@ Book &book(TKzDBType type)
         b = std::make_unique<Book>(type);
     return *b;
 }
-
 
 // ---------------------------------------------------------------- ours
 
@@ -282,7 +281,6 @@ void BM_Plain_libpq(benchmark::State &state)
     }
     PQfinish(c);
 }
-
 
 void printRatio(const KzRatioReporter &reporter, const char *what, const char *ours, const char *plain)
 {

@@ -18,15 +18,14 @@ namespace {
 QByteArray packetLike(qsizetype size)
 {
     std::mt19937 random(20100825);
-    const char *names[] = {"北京科华贸易有限公司", "上海鼎信电子", "广州远航物流", "深圳华创科技",
-                           "杭州明达纺织", "成都天府食品"};
+    const char *names[] = {"北京科华贸易有限公司", "上海鼎信电子", "广州远航物流",
+                           "深圳华创科技",         "杭州明达纺织", "成都天府食品"};
     QByteArray out;
     out.reserve(size + 256);
     while (out.size() < size) {
         char guid[40];
-        std::snprintf(guid, sizeof guid, "%08X-%04X-%04X-%04X-%012llX", unsigned(random()),
+        std::snprintf(guid, sizeof guid, "%08X-%04X-%04X-%04X-%012llX", unsigned(random()), unsigned(random() & 0xFFFF),
                       unsigned(random() & 0xFFFF), unsigned(random() & 0xFFFF),
-                      unsigned(random() & 0xFFFF),
                       static_cast<unsigned long long>(random()) * 65537ull & 0xFFFFFFFFFFFFull);
         out.append(char(0)).append(guid, 36);
         const QByteArray name = names[random() % 6];
@@ -79,8 +78,8 @@ void BM_ZlibCompress2(benchmark::State &state)
     QByteArray out(compressBound(payload.size()), Qt::Uninitialized);
     for (auto _ : state) {
         uLongf size = out.size();
-        compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                  reinterpret_cast<const Bytef *>(payload.constData()), payload.size(), 9);
+        compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(payload.constData()),
+                  payload.size(), 9);
         benchmark::DoNotOptimize(out.constData());
     }
     state.SetBytesProcessed(state.iterations() * payload.size());
@@ -91,8 +90,8 @@ void BM_DecompressDataBlock(benchmark::State &state)
     const QByteArray payload = payloadFor(state);
     QByteArray compressed = payload;
     CompressDataBlock(compressed);
-    state.counters["ratio"] = benchmark::Counter(double(compressed.size()) / payload.size(),
-                                                 benchmark::Counter::kAvgThreads);
+    state.counters["ratio"] =
+        benchmark::Counter(double(compressed.size()) / payload.size(), benchmark::Counter::kAvgThreads);
     for (auto _ : state) {
         QByteArray block = compressed;
         DecompressDataBlock(block);

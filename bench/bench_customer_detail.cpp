@@ -18,9 +18,9 @@
 #include <memory>
 
 #include "bench/bench_filled_database.h"
+#include "bench/bench_list_model.h"
 #include "bench/bench_ratio_reporter.h"
 #include "client/core/KzDataSource.h"
-#include "bench/bench_list_model.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/sql/KzCatalogue.h"
@@ -68,20 +68,24 @@ QStringList fillStatements(TKzDBType type)
     const int n = kActivities;
     return {
         QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('C-BENCH', '上海甲贸易有限公司')"),
-        QStringLiteral("insert into Contract (Contract_ID, Cust_ID, Contract_Name) values ('CT-BENCH', 'C-BENCH', '年度合同')"),
+        QStringLiteral(
+            "insert into Contract (Contract_ID, Cust_ID, Contract_Name) values ('CT-BENCH', 'C-BENCH', '年度合同')"),
         QStringLiteral("insert into Cust_Active (Cust_Active_ID, Cust_ID, Cust_Active_Name, Cust_Active_Start,"
                        " Cust_Active_End, Cust_Active_Done, User_Name, Contact_Name, Cust_Active_Location,"
-                       " Cust_Active_State, Cust_Active_Color, Cust_Active_Msg, Cust_Active_Text1) ") +
-            series(n, id + QStringLiteral(", 'C-BENCH', '电话回访第' || i || '次', ") + start + u',' + start +
-                          QStringLiteral(", case when i % 10 = 0 then 1 else 0 end, '张三', '李四', '上海浦东',"
-                                         " i % 4, 8689404, '讨论下一季度的订货计划，客户要求提前发货', '重点'")),
-        QStringLiteral("insert into Cust_Active_List (Cust_Active_List_ID, Cust_Active_ID, Cust_ID, Active_Sign) ") +
-            series(n / 2, QStringLiteral("'L-' || ") + id + QStringLiteral(", ") + id + QStringLiteral(", 'C-BENCH', 'SIGN'")),
-        QStringLiteral("insert into Contract_ActiveList (Contract_ActiveList_ID, Contract_ID, Cust_Active_ID) ") +
-            series(n, QStringLiteral("'K-' || ") + id + QStringLiteral(", 'CT-BENCH', ") + id,
-                   QStringLiteral("i > %1").arg(n / 2)),
-        QStringLiteral("insert into Cust_Active_List (Cust_Active_List_ID, Cust_Active_ID, Cust_ID) ") +
-            series(2000, QStringLiteral("'O-' || ") + id + QStringLiteral(", ") + id + QStringLiteral(", 'C-OTHER'")),
+                       " Cust_Active_State, Cust_Active_Color, Cust_Active_Msg, Cust_Active_Text1) ")
+            + series(n,
+                     id + QStringLiteral(", 'C-BENCH', '电话回访第' || i || '次', ") + start + u',' + start
+                         + QStringLiteral(", case when i % 10 = 0 then 1 else 0 end, '张三', '李四', '上海浦东',"
+                                          " i % 4, 8689404, '讨论下一季度的订货计划，客户要求提前发货', '重点'")),
+        QStringLiteral("insert into Cust_Active_List (Cust_Active_List_ID, Cust_Active_ID, Cust_ID, Active_Sign) ")
+            + series(n / 2,
+                     QStringLiteral("'L-' || ") + id + QStringLiteral(", ") + id
+                         + QStringLiteral(", 'C-BENCH', 'SIGN'")),
+        QStringLiteral("insert into Contract_ActiveList (Contract_ActiveList_ID, Contract_ID, Cust_Active_ID) ")
+            + series(n, QStringLiteral("'K-' || ") + id + QStringLiteral(", 'CT-BENCH', ") + id,
+                     QStringLiteral("i > %1").arg(n / 2)),
+        QStringLiteral("insert into Cust_Active_List (Cust_Active_List_ID, Cust_Active_ID, Cust_ID) ")
+            + series(2000, QStringLiteral("'O-' || ") + id + QStringLiteral(", ") + id + QStringLiteral(", 'C-OTHER'")),
     };
 }
 
@@ -110,8 +114,8 @@ Database *database(TKzDBType type)
             const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(r.query);
             if (!entry)
                 fail(r.query + QStringLiteral(" is not catalogued"));
-            db.built << BuildSQL(type == TKzDBType::Jet ? KzDialect::SQLite : KzDialect::PostgreSQL, *entry,
-                                 r.params, r.values, QString(), QVariant());
+            db.built << BuildSQL(type == TKzDBType::Jet ? KzDialect::SQLite : KzDialect::PostgreSQL, *entry, r.params,
+                                 r.values, QString(), QVariant());
         }
     } catch (const KzError &e) {
         fail(e.message());
@@ -229,13 +233,14 @@ void BM_LibpqSameSql(benchmark::State &state)
     PQfinish(conn);
 }
 
-
-
 } // namespace
 
 BENCHMARK_CAPTURE(BM_ActivityTab, SQLite, TKzDBType::Jet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Sqlite3SameSql)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_ActivityTab, PostgreSQL, TKzDBType::ADO)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_ActivityTab, PostgreSQL, TKzDBType::ADO)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK(BM_LibpqSameSql)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 int main(int argc, char **argv)

@@ -24,8 +24,8 @@
 #include <map>
 #include <memory>
 
-#include "bench/bench_ratio_reporter.h"
 #include "ClientTestSupport.h"
+#include "bench/bench_ratio_reporter.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -160,13 +160,15 @@ void seedDependents(PlainDb &db, const QString &c)
             const QString parent = pair.section(u'=', 1);
             values << (parent.isEmpty() ? QStringLiteral("'%1'").arg(c) : key(parent));
         }
-        sql << QStringLiteral("insert into %1 (%2) select %3%4").arg(table, columns.join(u','), values.join(u','), series);
+        sql << QStringLiteral("insert into %1 (%2) select %3%4")
+                   .arg(table, columns.join(u','), values.join(u','), series);
     }
     // The contracts' activities, linked through Contract_ActiveList.
     const QString ofCustomer = QStringLiteral(" where Contract_ID like '%1-%'").arg(c);
     sql << QStringLiteral("update Contract_ActiveList set Cust_Active_ID = Contract_ActiveList_ID") + ofCustomer;
     sql << QStringLiteral("insert into Cust_Active (Cust_Active_ID) select Contract_ActiveList_ID from "
-                          "Contract_ActiveList") + ofCustomer;
+                          "Contract_ActiveList")
+            + ofCustomer;
     sql << QStringLiteral("commit");
     for (const QString &s : sql)
         db.exec(s);
@@ -304,8 +306,10 @@ void BM_SaveCustomerFiveContacts_Plain(benchmark::State &state)
         db.exec(QStringLiteral("select max(Cust_SerialNO) from Customers where lower(substr(Cust_SerialNO, 1, 2)) = "
                                "'pl' and length(Cust_SerialNO) = 10"));
         db.exec(QStringLiteral("select count(*) from Customers where lower(Cust_SerialNO) = lower('%1')").arg(no));
-        db.exec(QStringLiteral("select Cust_ID from Customers where Cust_Name = '%1' and Cust_ID <> '%2'").arg(name, id));
-        db.exec(QStringLiteral("select Cust_ID from Customers where Cust_SerialNO = '%1' and Cust_ID <> '%2'").arg(no, id));
+        db.exec(
+            QStringLiteral("select Cust_ID from Customers where Cust_Name = '%1' and Cust_ID <> '%2'").arg(name, id));
+        db.exec(
+            QStringLiteral("select Cust_ID from Customers where Cust_SerialNO = '%1' and Cust_ID <> '%2'").arg(no, id));
         db.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_SerialNO, User_ID, Cust_Class, "
                                "Cust_Integral) values ('%1', '%2', '%3', '%4', 0, 0)")
                     .arg(id, name, no, QString(kzSystemUserId)));
@@ -388,7 +392,8 @@ int main(int argc, char **argv)
     for (const char *what : {"BM_SaveCustomerFiveContacts", "BM_DeleteCustomer1000"}) {
         for (const char *arg : {"0", "1"}) {
             const std::string suffix = std::string("/") + arg;
-            if (const double r = reporter.ratio(what + std::string("_Ours") + suffix, what + std::string("_Plain") + suffix))
+            if (const double r =
+                    reporter.ratio(what + std::string("_Ours") + suffix, what + std::string("_Plain") + suffix))
                 std::printf("%s on %s: ours / plain = %.2f\n", what, *arg == '0' ? "SQLite" : "PostgreSQL", r);
         }
     }

@@ -16,8 +16,8 @@
 #include <map>
 #include <memory>
 
-#include "bench/bench_ratio_reporter.h"
 #include "ClientTestSupport.h"
+#include "bench/bench_ratio_reporter.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -52,9 +52,8 @@ KzDataPacket activities()
     for (int i = 0; i < kRows; ++i)
         p.rows.append({QStringLiteral("ACT-%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("C-%1").arg(i % 500),
                        QStringLiteral("P-%1").arg(i % 900), QString(kzSystemUserId),
-                       QStringLiteral("拜访客户%1").arg(i), QStringLiteral("洽谈内容%1").arg(i),
-                       QStringLiteral("电话"), when.addSecs(qint64(i) * 600), i % 3 == 0,
-                       QStringLiteral("客户%1").arg(i % 500)});
+                       QStringLiteral("拜访客户%1").arg(i), QStringLiteral("洽谈内容%1").arg(i), QStringLiteral("电话"),
+                       when.addSecs(qint64(i) * 600), i % 3 == 0, QStringLiteral("客户%1").arg(i % 500)});
     return p;
 }
 

@@ -46,7 +46,8 @@ struct Conditions
 };
 const Conditions kConditions[] = {
     {},
-    {{QStringLiteral("%Contact_Name%"), QStringLiteral("%Cust_Name%")}, {QStringLiteral("经理"), QStringLiteral("贸易")}},
+    {{QStringLiteral("%Contact_Name%"), QStringLiteral("%Cust_Name%")},
+     {QStringLiteral("经理"), QStringLiteral("贸易")}},
 };
 
 QStringList fillStatements(TKzDBType type)
@@ -59,30 +60,37 @@ QStringList fillStatements(TKzDBType type)
     const auto key = [type](const char *prefix, const QString &number) { return kzbench::key(type, prefix, number); };
     const int n = kCustomers;
     return {
-        QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('D-BENCH', 'Department', '销售部')"),
+        QStringLiteral(
+            "insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('D-BENCH', 'Department', '销售部')"),
         QStringLiteral("insert into Users (User_ID, User_Name, Department) values ('U-BENCH', '张三', 'D-BENCH')"),
-        QStringLiteral("insert into Customers (Cust_ID, User_ID, Cust_Name) ") +
-            series(n, 1, key("C", QStringLiteral("i")) + QStringLiteral(", 'U-BENCH', '上海贸易有限公司' || i")),
-        QStringLiteral("insert into Contact (Contact_ID, Cust_ID, Contact_Name, Contact_Mobile) ") +
-            series(n * 4, 4, key("K", QStringLiteral("i")) + u',' + key("C", QStringLiteral("J")) +
-                                 QStringLiteral(", '王经理' || i, '1380000' || i")),
-        QStringLiteral("insert into SalesForecast (SalesForecast_ID, Cust_ID, SalesForecast_Product) ") +
-            series(n * 2, 2, key("F", QStringLiteral("i")) + u',' + key("C", QStringLiteral("J")) +
-                                 QStringLiteral(", '服务器'")),
-        QStringLiteral("insert into Sale_Order (Sale_Order_ID, Cust_ID, Sale_Order_SerialNO) ") +
-            series(n * 2, 2, key("O", QStringLiteral("i")) + u',' + key("C", QStringLiteral("J")) + u',' +
-                                 key("XS", QStringLiteral("i"))),
-        QStringLiteral("insert into Sale_Order_Detail (Sale_Order_Detail_ID, Sale_Order_ID, Product_Name) ") +
-            series(n * 6, 3, key("L", QStringLiteral("i")) + u',' + key("O", QStringLiteral("J")) +
-                                 QStringLiteral(", '激光打印机'")),
-        QStringLiteral("insert into Contract (Contract_ID, Cust_ID, Contract_Name) ") +
-            series(n * 2, 2, key("CT", QStringLiteral("i")) + u',' + key("C", QStringLiteral("J")) +
-                                 QStringLiteral(", '年度合同'")),
-        QStringLiteral("insert into Cust_Active (Cust_Active_ID, Cust_Active_Name) ") +
-            series(n * 8, 8, key("A", QStringLiteral("i")) + QStringLiteral(", '电话回访'")),
-        QStringLiteral("insert into Cust_Active_List (Cust_Active_List_ID, Cust_Active_ID, Cust_ID) ") +
-            series(n * 8, 8, key("AL", QStringLiteral("i")) + u',' + key("A", QStringLiteral("i")) + u',' +
-                                 key("C", QStringLiteral("J"))),
+        QStringLiteral("insert into Customers (Cust_ID, User_ID, Cust_Name) ")
+            + series(n, 1, key("C", QStringLiteral("i")) + QStringLiteral(", 'U-BENCH', '上海贸易有限公司' || i")),
+        QStringLiteral("insert into Contact (Contact_ID, Cust_ID, Contact_Name, Contact_Mobile) ")
+            + series(n * 4, 4,
+                     key("K", QStringLiteral("i")) + u',' + key("C", QStringLiteral("J"))
+                         + QStringLiteral(", '王经理' || i, '1380000' || i")),
+        QStringLiteral("insert into SalesForecast (SalesForecast_ID, Cust_ID, SalesForecast_Product) ")
+            + series(n * 2, 2,
+                     key("F", QStringLiteral("i")) + u',' + key("C", QStringLiteral("J"))
+                         + QStringLiteral(", '服务器'")),
+        QStringLiteral("insert into Sale_Order (Sale_Order_ID, Cust_ID, Sale_Order_SerialNO) ")
+            + series(n * 2, 2,
+                     key("O", QStringLiteral("i")) + u',' + key("C", QStringLiteral("J")) + u','
+                         + key("XS", QStringLiteral("i"))),
+        QStringLiteral("insert into Sale_Order_Detail (Sale_Order_Detail_ID, Sale_Order_ID, Product_Name) ")
+            + series(n * 6, 3,
+                     key("L", QStringLiteral("i")) + u',' + key("O", QStringLiteral("J"))
+                         + QStringLiteral(", '激光打印机'")),
+        QStringLiteral("insert into Contract (Contract_ID, Cust_ID, Contract_Name) ")
+            + series(n * 2, 2,
+                     key("CT", QStringLiteral("i")) + u',' + key("C", QStringLiteral("J"))
+                         + QStringLiteral(", '年度合同'")),
+        QStringLiteral("insert into Cust_Active (Cust_Active_ID, Cust_Active_Name) ")
+            + series(n * 8, 8, key("A", QStringLiteral("i")) + QStringLiteral(", '电话回访'")),
+        QStringLiteral("insert into Cust_Active_List (Cust_Active_List_ID, Cust_Active_ID, Cust_ID) ")
+            + series(n * 8, 8,
+                     key("AL", QStringLiteral("i")) + u',' + key("A", QStringLiteral("i")) + u','
+                         + key("C", QStringLiteral("J"))),
     };
 }
 
@@ -101,7 +109,10 @@ TKzRemoteObject *database(TKzDBType type)
 void expectRows(const KzDataPacket &packet, int conditions)
 {
     if (packet.rows.size() != kCustomers)
-        fail(QStringLiteral("%1 rows instead of %2 (conditions %3)").arg(packet.rows.size()).arg(kCustomers).arg(conditions));
+        fail(QStringLiteral("%1 rows instead of %2 (conditions %3)")
+                 .arg(packet.rows.size())
+                 .arg(kCustomers)
+                 .arg(conditions));
 }
 
 // The catalogued list, as the customer module asks for it.
@@ -117,8 +128,8 @@ void BM_ExistsList(benchmark::State &state, TKzDBType type)
         kzCustomerListRequest(KzCustomerListKind::SearchTemplate, c.names, c.values, kScope);
     for (auto _ : state) {
         try {
-            expectRows(db->GetData(request.QueryName, request.Params, request.ParamValues,
-                                           request.CustomParams, QVariant(request.CustomParamValues)),
+            expectRows(db->GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
+                                   QVariant(request.CustomParamValues)),
                        int(state.range(0)));
         } catch (const KzError &e) {
             fail(e.message());
@@ -135,11 +146,10 @@ void BM_JoinedList(benchmark::State &state, TKzDBType type)
         return;
     }
     const Conditions &c = kConditions[state.range(0)];
-    const KzBuiltSql sql = BuildSQL(type == TKzDBType::Jet ? KzDialect::SQLite : KzDialect::PostgreSQL,
-                                    kzJoinedTemplateListEntry(), c.names, c.values,
-                                    QStringLiteral("&User_ID,&Right_Module_ID"),
-                                    QVariant(QVariantList{kzQuotedLiteral(kScope.User_ID),
-                                                          kzQuotedLiteral(kScope.Right_Module_ID)}));
+    const KzBuiltSql sql =
+        BuildSQL(type == TKzDBType::Jet ? KzDialect::SQLite : KzDialect::PostgreSQL, kzJoinedTemplateListEntry(),
+                 c.names, c.values, QStringLiteral("&User_ID,&Right_Module_ID"),
+                 QVariant(QVariantList{kzQuotedLiteral(kScope.User_ID), kzQuotedLiteral(kScope.Right_Module_ID)}));
     for (auto _ : state) {
         try {
             expectRows(db->GetData(sql.text, sql.binds), int(state.range(0)));
@@ -160,8 +170,8 @@ void BM_StandardList(benchmark::State &state, TKzDBType type)
     const KzCustomerListRequest request = kzCustomerListRequest(KzCustomerListKind::Standard, {}, {}, kScope);
     for (auto _ : state) {
         try {
-            expectRows(db->GetData(request.QueryName, request.Params, request.ParamValues,
-                                           request.CustomParams, QVariant(request.CustomParamValues)),
+            expectRows(db->GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
+                                   QVariant(request.CustomParamValues)),
                        0);
         } catch (const KzError &e) {
             fail(e.message());
@@ -172,11 +182,34 @@ void BM_StandardList(benchmark::State &state, TKzDBType type)
 } // namespace
 
 BENCHMARK_CAPTURE(BM_StandardList, SQLite, TKzDBType::Jet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_ExistsList, SQLite, TKzDBType::Jet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_JoinedList, SQLite, TKzDBType::Jet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_StandardList, PostgreSQL, TKzDBType::ADO)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_ExistsList, PostgreSQL, TKzDBType::ADO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_JoinedList, PostgreSQL, TKzDBType::ADO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExistsList, SQLite, TKzDBType::Jet)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_JoinedList, SQLite, TKzDBType::Jet)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_StandardList, PostgreSQL, TKzDBType::ADO)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_ExistsList, PostgreSQL, TKzDBType::ADO)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_JoinedList, PostgreSQL, TKzDBType::ADO)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -49,7 +49,10 @@ const char kSqlite3[] = "/usr/bin/sqlite3";
 const char *const kPassword = "customers-Pass1";
 const KzCustomerListScope kScope{QStringLiteral("U-BENCH"), QStringLiteral("G-BENCH"), false};
 
-[[noreturn]] void fail(const QString &what) { kzbench::fail("bench_customers", what); }
+[[noreturn]] void fail(const QString &what)
+{
+    kzbench::fail("bench_customers", what);
+}
 
 bool roadWanted(char letter)
 {
@@ -179,12 +182,15 @@ void printRoad(const char *title, const std::vector<double> &ours, const std::ve
         each << QString::number(ratios.back(), 'f', 2);
     }
     std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    ours %.0f ms, plain %.0f ms (medians)\n", title,
-                kzbench::median(ratios), each.join(QStringLiteral(" ")).toUtf8().constData(),
-                kzbench::median(ours), kzbench::median(theirs));
+                kzbench::median(ratios), each.join(QStringLiteral(" ")).toUtf8().constData(), kzbench::median(ours),
+                kzbench::median(theirs));
     kzPrintLoadAverage();
 }
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 void embeddedRoad(int pairs)
 {
@@ -244,16 +250,16 @@ void tcpRoad(int pairs)
         const QByteArray sql = built.text.toUtf8();
         std::vector<QByteArray> texts;
         for (const QVariant &v : built.binds)
-            texts.push_back(kzIsNull(v) ? QByteArray() : v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "1" : "0")
-                                                                                      : v.toString().toUtf8());
+            texts.push_back(kzIsNull(v)                         ? QByteArray()
+                                : v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "1" : "0")
+                                                                : v.toString().toUtf8());
         std::vector<const char *> values;
         for (const QByteArray &t : texts)
             values.push_back(t.isNull() ? nullptr : t.constData());
         const QByteArray packet =
             client
-                ->GetData(request.QueryName, KzTcpRoad::wireNames(request.Params),
-                          KzTcpRoad::wireNames(request.Params), request.CustomParams,
-                          QVariant(request.CustomParamValues))
+                ->GetData(request.QueryName, KzTcpRoad::wireNames(request.Params), KzTcpRoad::wireNames(request.Params),
+                          request.CustomParams, QVariant(request.CustomParamValues))
                 .toByteArray();
 
         ListView view;
@@ -262,12 +268,12 @@ void tcpRoad(int pairs)
             QElapsedTimer t;
             t.start();
             view.load(road.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
-                                      request.CustomParamValues));
+                                   request.CustomParamValues));
             ours.push_back(msSince(t));
             t.restart();
             {
-                PGresult *r = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(),
-                                           nullptr, nullptr, 0);
+                PGresult *r = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                           nullptr, 0);
                 if (PQntuples(r) != kCustomers)
                     fail(QStringLiteral("libpq returned %1 rows: %2")
                              .arg(PQntuples(r))

@@ -13,10 +13,10 @@ const KzDataPacket &customerPacket()
 {
     static const KzDataPacket packet = [] {
         KzDataPacket p;
-        p.fields = {{"Cust_ID", KzFieldType::String, 36}, {"Cust_Name", KzFieldType::String, 50},
+        p.fields = {{"Cust_ID", KzFieldType::String, 36},       {"Cust_Name", KzFieldType::String, 50},
                     {"Cust_Address", KzFieldType::String, 100}, {"Cust_Integral", KzFieldType::Currency},
-                    {"Cust_Class", KzFieldType::Integer}, {"Cust_Demand1", KzFieldType::Boolean},
-                    {"Cust_RegTime", KzFieldType::DateTime}, {"Cust_Memo", KzFieldType::Memo}};
+                    {"Cust_Class", KzFieldType::Integer},       {"Cust_Demand1", KzFieldType::Boolean},
+                    {"Cust_RegTime", KzFieldType::DateTime},    {"Cust_Memo", KzFieldType::Memo}};
         const QDateTime base(QDate(2010, 8, 25), QTime(9, 0));
         p.rows.reserve(100000);
         for (int i = 0; i < 100000; ++i)

@@ -23,18 +23,24 @@
 namespace {
 
 constexpr int kTotalRows = 100000;
-const QStringList kColumns = {"Cust_ID", "Cust_SerialNO", "Cust_Name", "User_ID", "Cust_Class", "Cust_PostCode",
-                              "Cust_Address", "Cust_City", "Cust_RegTime", "Cust_Integral", "Cust_Memo",
-                              "Cust_NumberCustom1"};
+const QStringList kColumns = {"Cust_ID",      "Cust_SerialNO", "Cust_Name",    "User_ID",
+                              "Cust_Class",   "Cust_PostCode", "Cust_Address", "Cust_City",
+                              "Cust_RegTime", "Cust_Integral", "Cust_Memo",    "Cust_NumberCustom1"};
 
 KzRow customerRow(int i)
 {
-    return {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("KH%1").arg(i, 8, 10, QChar(u'0')),
-            QStringLiteral("上海市浦东新区客户%1号有限公司").arg(i), QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41"),
-            i, QStringLiteral("200120"), QStringLiteral("浦东大道%1号").arg(i % 2000), QStringLiteral("上海"),
+    return {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+            QStringLiteral("KH%1").arg(i, 8, 10, QChar(u'0')),
+            QStringLiteral("上海市浦东新区客户%1号有限公司").arg(i),
+            QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41"),
+            i,
+            QStringLiteral("200120"),
+            QStringLiteral("浦东大道%1号").arg(i % 2000),
+            QStringLiteral("上海"),
             QDateTime(QDate(2010, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 61),
             QVariant::fromValue(KzMoney::fromUnits(qint64(i) * 12345)),
-            (i % 5 == 0) ? QVariant() : QVariant(QStringLiteral("备注 %1").arg(i)), i * 0.5};
+            (i % 5 == 0) ? QVariant() : QVariant(QStringLiteral("备注 %1").arg(i)),
+            i * 0.5};
 }
 
 QString insertSql(const TKzDataBase &db)
@@ -185,7 +191,9 @@ void BM_GetData_PlainSqlite(benchmark::State &state)
                 case SQLITE_INTEGER: bytes += size_t(sqlite3_column_int64(st, j) & 1); break;
                 case SQLITE_FLOAT: bytes += size_t(sqlite3_column_double(st, j) > 0); break;
                 case SQLITE_NULL: break;
-                default: bytes += size_t(sqlite3_column_bytes(st, j)) + size_t(sqlite3_column_text(st, j)[0] != 0); break;
+                default:
+                    bytes += size_t(sqlite3_column_bytes(st, j)) + size_t(sqlite3_column_text(st, j)[0] != 0);
+                    break;
                 }
             }
         sqlite3_finalize(st);
@@ -258,9 +266,9 @@ void BM_Insert1000_PlainLibpq(benchmark::State &state)
             const KzRow r = customerRow(kTotalRows + i);
             for (const QVariant &v : r)
                 rows[i].push_back(!v.isValid() ? QByteArray()
-                                  : v.metaType().id() == qMetaTypeId<KzMoney>()
+                                      : v.metaType().id() == qMetaTypeId<KzMoney>()
                                       ? v.value<KzMoney>().toString().toUtf8()
-                                  : v.metaType().id() == QMetaType::QDateTime
+                                      : v.metaType().id() == QMetaType::QDateTime
                                       ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
                                       : v.toString().toUtf8());
         }
@@ -270,7 +278,8 @@ void BM_Insert1000_PlainLibpq(benchmark::State &state)
             std::vector<const char *> values;
             for (const QByteArray &b : row)
                 values.push_back(b.isNull() ? nullptr : b.constData());
-            PGresult *r = PQexecParams(c, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+            PGresult *r =
+                PQexecParams(c, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
             if (PQresultStatus(r) != PGRES_COMMAND_OK)
                 state.SkipWithError(PQerrorMessage(c));
             PQclear(r);
@@ -323,8 +332,9 @@ void BM_Insert1000_PlainSqlite(benchmark::State &state)
         }
         sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
         state.PauseTiming();
-        sqlite3_exec(h, QStringLiteral("delete from Customers where Cust_Class >= %1").arg(kTotalRows).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            h, QStringLiteral("delete from Customers where Cust_Class >= %1").arg(kTotalRows).toUtf8().constData(),
+            nullptr, nullptr, nullptr);
         state.ResumeTiming();
     }
     sqlite3_close(h);
@@ -333,7 +343,10 @@ void BM_Insert1000_PlainSqlite(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_GetData_Engine, PostgreSQL, TKzDBType::ADO)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GetData_Engine, PostgreSQL, TKzDBType::ADO)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_PlainLibpq)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GetData_Engine, SQLite, TKzDBType::Jet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_PlainSqlite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

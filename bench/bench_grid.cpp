@@ -20,8 +20,8 @@
 
 namespace {
 
-const char *const kFields[] = {"Cust_ID", "Cust_Name", "Cust_Type", "Cust_Money", "Cust_Count",
-                               "Cust_RegTime", "Cust_Phone", "Cust_City", "Cust_Cost", "Cust_Memo"};
+const char *const kFields[] = {"Cust_ID",      "Cust_Name",  "Cust_Type", "Cust_Money", "Cust_Count",
+                               "Cust_RegTime", "Cust_Phone", "Cust_City", "Cust_Cost",  "Cust_Memo"};
 
 KzDataPacket makeRows(int n)
 {
@@ -29,11 +29,11 @@ KzDataPacket makeRows(int n)
     const QString family = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜");
     const QString given = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰");
     KzDataPacket p;
-    p.fields = {{"Cust_ID", KzFieldType::String, 36},   {"Cust_Name", KzFieldType::String, 40},
-                {"Cust_Type", KzFieldType::String, 20}, {"Cust_Money", KzFieldType::Currency},
-                {"Cust_Count", KzFieldType::Integer},   {"Cust_RegTime", KzFieldType::DateTime},
+    p.fields = {{"Cust_ID", KzFieldType::String, 36},    {"Cust_Name", KzFieldType::String, 40},
+                {"Cust_Type", KzFieldType::String, 20},  {"Cust_Money", KzFieldType::Currency},
+                {"Cust_Count", KzFieldType::Integer},    {"Cust_RegTime", KzFieldType::DateTime},
                 {"Cust_Phone", KzFieldType::String, 20}, {"Cust_City", KzFieldType::String, 20},
-                {"Cust_Cost", KzFieldType::Currency},   {"Cust_Memo", KzFieldType::String, 100}};
+                {"Cust_Cost", KzFieldType::Currency},    {"Cust_Memo", KzFieldType::String, 100}};
     p.rows.reserve(n);
     const QDateTime base(QDate(2010, 1, 1), QTime(0, 0));
     for (int i = 0; i < n; ++i) {
@@ -42,11 +42,12 @@ KzDataPacket makeRows(int n)
         name += given[int(rng() % given.size())];
         name += given[int(rng() % given.size())];
         name += QStringLiteral("公司");
-        p.rows.append({QStringLiteral("ID%1").arg(i, 8, 10, QLatin1Char('0')), name,
-                       QStringLiteral("类型%1").arg(rng() % 100), QVariant::fromValue(KzMoney::fromUnits(qint64(rng() % 100000000) - 20000000)),
-                       int(rng() % 1000), base.addDays(rng() % 3000), QStringLiteral("1380000%1").arg(i % 10000),
-                       QStringLiteral("城市%1").arg(rng() % 300), QVariant::fromValue(KzMoney::fromUnits(qint64(rng() % 5000000))),
-                       QStringLiteral("备注第%1行").arg(i)});
+        p.rows.append(
+            {QStringLiteral("ID%1").arg(i, 8, 10, QLatin1Char('0')), name, QStringLiteral("类型%1").arg(rng() % 100),
+             QVariant::fromValue(KzMoney::fromUnits(qint64(rng() % 100000000) - 20000000)), int(rng() % 1000),
+             base.addDays(rng() % 3000), QStringLiteral("1380000%1").arg(i % 10000),
+             QStringLiteral("城市%1").arg(rng() % 300),
+             QVariant::fromValue(KzMoney::fromUnits(qint64(rng() % 5000000))), QStringLiteral("备注第%1行").arg(i)});
     }
     return p;
 }
@@ -66,9 +67,9 @@ struct Fixture
         for (const char *f : kFields) {
             const QString field = QString::fromLatin1(f);
             const bool money = field == QLatin1String("Cust_Money") || field == QLatin1String("Cust_Cost");
-            grid->addColumn(field, field, money ? KzGridEditor::Money
-                                               : (field == QLatin1String("Cust_RegTime") ? KzGridEditor::Date
-                                                                                          : KzGridEditor::Text));
+            grid->addColumn(field, field,
+                            money ? KzGridEditor::Money
+                                  : (field == QLatin1String("Cust_RegTime") ? KzGridEditor::Date : KzGridEditor::Text));
         }
         grid->setDataSource(&source);
         window->resize(1200, 700);
@@ -100,8 +101,14 @@ void sortGrid(benchmark::State &state, const char *column)
     f.grid->clearSorting();
 }
 
-void BM_GridSortTextColumn(benchmark::State &state) { sortGrid(state, "Column_Cust_Name"); }
-void BM_GridSortMoneyColumn(benchmark::State &state) { sortGrid(state, "Column_Cust_Money"); }
+void BM_GridSortTextColumn(benchmark::State &state)
+{
+    sortGrid(state, "Column_Cust_Name");
+}
+void BM_GridSortMoneyColumn(benchmark::State &state)
+{
+    sortGrid(state, "Column_Cust_Money");
+}
 
 // The dataset's own index build alone (no grid attached), to tell the
 // dataset's share of a grid sort from the grid's.
@@ -117,8 +124,14 @@ void dataSetIndexOnly(benchmark::State &state, const char *field)
     }
 }
 
-void BM_GridDataSetIndexText(benchmark::State &state) { dataSetIndexOnly(state, "Cust_Name"); }
-void BM_GridDataSetIndexMoney(benchmark::State &state) { dataSetIndexOnly(state, "Cust_Money"); }
+void BM_GridDataSetIndexText(benchmark::State &state)
+{
+    dataSetIndexOnly(state, "Cust_Name");
+}
+void BM_GridDataSetIndexMoney(benchmark::State &state)
+{
+    dataSetIndexOnly(state, "Cust_Money");
+}
 
 void BM_GridStdSortTextKeys(benchmark::State &state)
 {
@@ -262,11 +275,13 @@ void BM_GridExportXlsxDirect(benchmark::State &state)
                 if (t == KzFieldType::Currency)
                     worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), number[size_t(c)][size_t(r)], money);
                 else if (t == KzFieldType::Integer)
-                    worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), number[size_t(c)][size_t(r)], nullptr);
+                    worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), number[size_t(c)][size_t(r)],
+                                           nullptr);
                 else if (t == KzFieldType::DateTime)
                     worksheet_write_datetime(sheet, lxw_row_t(r + 1), lxw_col_t(c), &dates[size_t(c)][size_t(r)], date);
                 else
-                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text[size_t(c)][size_t(r)].c_str(), nullptr);
+                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text[size_t(c)][size_t(r)].c_str(),
+                                           nullptr);
             }
         }
         workbook_close(book);

@@ -9,12 +9,12 @@
 // kernel carries the peak of the address space a child starts from across
 // its exec). Kept free of Qt and of the C++ library's allocations, so the
 // launcher itself stays a few hundred kB.
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
-#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <ctime>
 
 extern char **environ;
 

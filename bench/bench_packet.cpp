@@ -16,12 +16,12 @@ namespace {
 KzDataPacket customerTable(int rows)
 {
     KzDataPacket p;
-    const KzFieldType types[8] = {KzFieldType::String, KzFieldType::String, KzFieldType::Integer,
+    const KzFieldType types[8] = {KzFieldType::String,   KzFieldType::String,   KzFieldType::Integer,
                                   KzFieldType::Currency, KzFieldType::DateTime, KzFieldType::Boolean,
-                                  KzFieldType::String, KzFieldType::Memo};
+                                  KzFieldType::String,   KzFieldType::Memo};
     for (int f = 0; f < 40; ++f)
-        p.fields.append({QStringLiteral("Cust_Field%1").arg(f), types[f % 8], types[f % 8] == KzFieldType::String ? 50 : 0,
-                         f == 0, false});
+        p.fields.append({QStringLiteral("Cust_Field%1").arg(f), types[f % 8],
+                         types[f % 8] == KzFieldType::String ? 50 : 0, f == 0, false});
     p.rows.reserve(rows);
     const QDateTime base(QDate(2020, 1, 1), QTime(8, 0));
     for (int r = 0; r < rows; ++r) {
@@ -38,7 +38,9 @@ KzDataPacket customerTable(int rows)
                                   : QStringLiteral("上海市浦东新区客户%1号").arg(r * 7 + f));
                 break;
             case KzFieldType::Integer: row.append(r * 13 + f); break;
-            case KzFieldType::Currency: row.append(QVariant::fromValue(KzMoney::fromUnits(qint64(r) * 12345 + f))); break;
+            case KzFieldType::Currency:
+                row.append(QVariant::fromValue(KzMoney::fromUnits(qint64(r) * 12345 + f)));
+                break;
             case KzFieldType::DateTime: row.append(base.addSecs(qint64(r) * 3600 + f)); break;
             case KzFieldType::Boolean: row.append((r + f) % 3 == 0); break;
             default: row.append(QStringLiteral("Memo text for customer %1, with some words in it.").arg(r)); break;

@@ -75,11 +75,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -149,10 +149,10 @@ private:
 
     QString chineseName()
     {
-        static const QStringList family{"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙",
-                                        "马", "朱", "胡", "郭", "何", "高", "林", "欧阳"};
-        static const QStringList given{"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳",
-                                       "杰", "娟", "涛", "明", "超", "秀英", "华", "建国", "晓东", "春梅"};
+        static const QStringList family{"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                                        "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "欧阳"};
+        static const QStringList given{"伟", "芳", "娜", "敏", "静", "丽", "强",   "磊", "军",   "洋",   "勇",
+                                       "艳", "杰", "娟", "涛", "明", "超", "秀英", "华", "建国", "晓东", "春梅"};
         return pick(family) + pick(given) + (m_random.bounded(2) ? pick(given) : QString());
     }
 
@@ -167,15 +167,16 @@ private:
     {
         static const QStringList districts{"浦东新区", "海淀区", "天河区", "南山区", "西湖区", "鼓楼区", "武侯区"};
         static const QStringList roads{"人民路", "中山路", "解放路", "建设大道", "长江路", "科技园路", "世纪大道"};
-        return pick(districts) + pick(roads) + QString::number(m_random.bounded(1, 2000))
-            + QStringLiteral("号") + QString::number(m_random.bounded(1, 40)) + QStringLiteral("楼");
+        return pick(districts) + pick(roads) + QString::number(m_random.bounded(1, 2000)) + QStringLiteral("号")
+            + QString::number(m_random.bounded(1, 40)) + QStringLiteral("楼");
     }
 
     QString memo()
     {
-        static const QStringList phrases{"客户对产品质量比较满意，", "希望下季度增加订货量。", "联系人经常出差，",
-                                         "请在上午联系。", "付款及时，信用良好；", "需要提供增值税专用发票，",
-                                         "有意向参加明年的展会。", "Tel 021-5888 6666, ext. 302. "};
+        static const QStringList phrases{"客户对产品质量比较满意，", "希望下季度增加订货量。",
+                                         "联系人经常出差，",         "请在上午联系。",
+                                         "付款及时，信用良好；",     "需要提供增值税专用发票，",
+                                         "有意向参加明年的展会。",   "Tel 021-5888 6666, ext. 302. "};
         QString out;
         const int parts = int(m_random.bounded(2, 12));
         for (int i = 0; i < parts; ++i)
@@ -208,27 +209,21 @@ private:
                 text = chineseName() + QStringLiteral("类");
             return text.left(c.size);
         }
-        case KzFieldType::Memo:
-            return index % 2 ? QVariant(memo()) : QVariant();
+        case KzFieldType::Memo: return index % 2 ? QVariant(memo()) : QVariant();
         case KzFieldType::Integer:
-        case KzFieldType::Smallint:
-            return name == QLatin1String("Cust_Cycle") ? index : int(m_random.bounded(100));
-        case KzFieldType::Largeint:
-            return qint64(index);
-        case KzFieldType::Boolean:
-            return m_random.bounded(2) == 1;
+        case KzFieldType::Smallint: return name == QLatin1String("Cust_Cycle") ? index : int(m_random.bounded(100));
+        case KzFieldType::Largeint: return qint64(index);
+        case KzFieldType::Boolean: return m_random.bounded(2) == 1;
         case KzFieldType::Currency:
             return QVariant::fromValue(KzMoney::fromUnits(qint64(m_random.bounded(100000000)) * 100));
-        case KzFieldType::Float:
-            return double(m_random.bounded(1000000)) / 100.0;
+        case KzFieldType::Float: return double(m_random.bounded(1000000)) / 100.0;
         case KzFieldType::Date:
         case KzFieldType::Time:
         case KzFieldType::DateTime:
             if (name != QLatin1String("Cust_RegTime") && m_random.bounded(3) == 0)
                 return QVariant();
             return QDateTime(QDate(2005, 1, 1), QTime(0, 0)).addSecs(qint64(m_random.bounded(20 * 365 * 86400)));
-        default:
-            return QVariant();
+        default: return QVariant();
         }
     }
 
@@ -340,8 +335,8 @@ void finishDatabase(TKzDataBase &db)
     db.exec(QStringLiteral("create index IX_Bench_Roads_Cycle on Customers (Cust_Cycle)"));
     const QString add = QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1,%2,%2)")
                             .arg(db.placeholder(1), db.placeholder(2));
-    for (const auto &[name, text] : {std::pair{kReadQuery, kReadSql}, std::pair{kSmallQuery, kSmallSql},
-                                     std::pair{kListQuery, kListSql}})
+    for (const auto &[name, text] :
+         {std::pair{kReadQuery, kReadSql}, std::pair{kSmallQuery, kSmallSql}, std::pair{kListQuery, kListSql}})
         db.exec(add, {name, text});
     db.CommitTrans();
     // The loads leave the cluster vacuuming and writing out for a while:
@@ -402,7 +397,9 @@ ChildRun runChild(const QStringList &args, bool keepOutput)
             run.output.append(buffer, got);
         close(pipeFds[0]);
     }
-    struct rusage usage{};
+    struct rusage usage
+    {
+    };
     wait4(pid, &run.status, 0, &usage);
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
     run.peakKb = usage.ru_maxrss;
@@ -432,8 +429,7 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
     PGconn *plain = plainConnection(pg, dbName);
     const QByteArray sql = kReadSql.toUtf8();
     // The packet the plain side compresses: the very bytes the server sends.
-    const QByteArray packet =
-        client->GetData(kReadQuery, QVariant(), QVariant(), QString(), QVariant()).toByteArray();
+    const QByteArray packet = client->GetData(kReadQuery, QVariant(), QVariant(), QString(), QVariant()).toByteArray();
     std::vector<double> ratios, ours, theirs;
     for (int i = 0; i < pairs; ++i) {
         QElapsedTimer t;
@@ -473,7 +469,9 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
                     .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
                 ratios,
                 QStringLiteral("ours %1 ms, plain %2 ms (medians), packet %3 bytes")
-                    .arg(median(ours), 0, 'f', 1).arg(median(theirs), 0, 'f', 1).arg(packet.size()));
+                    .arg(median(ours), 0, 'f', 1)
+                    .arg(median(theirs), 0, 'f', 1)
+                    .arg(packet.size()));
 }
 
 // One configuration of figure b: `clients` clients on a server of its own
@@ -568,9 +566,9 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
         const int pgbenchSeconds = seconds + std::max(0, clients - 64) / 16;
         QProcess run;
         run.setProcessEnvironment(pgEnv);
-        run.start(pgbench, QStringList{"-S", "-c", QString::number(clients), "-j", "8", "-T",
-                                       QString::number(pgbenchSeconds)}
-                               + conn + QStringList{dbName});
+        run.start(pgbench,
+                  QStringList{"-S", "-c", QString::number(clients), "-j", "8", "-T", QString::number(pgbenchSeconds)}
+                      + conn + QStringList{dbName});
         run.waitForFinished((pgbenchSeconds + 60) * 1000);
         const QString out = QString::fromUtf8(run.readAllStandardOutput());
         const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
@@ -609,8 +607,9 @@ void figureClientCounts(const TestPgServer &pg, const QString &dbName, int pairs
     pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
     QProcess init;
     init.setProcessEnvironment(pgEnv);
-    init.start(pgbench, QStringList{"-i", "-q", "-s", "1", "-h", pg.host, "-p", QString::number(pg.port), "-U",
-                                    pg.user, dbName});
+    init.start(
+        pgbench,
+        QStringList{"-i", "-q", "-s", "1", "-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user, dbName});
     init.waitForFinished(120000);
 
     const QString counts = qEnvironmentVariable("KZ_ROADS_CLIENTS", QStringLiteral("64"));
@@ -696,7 +695,8 @@ void figureUpdate(const TestPgServer &pg, const QString &dbName, quint16 port, i
     client->Close();
     printFigure("c) UpdateData of 1,000 new rows over TCP / libpq inserts in one transaction (goal <= 1.0)", ratios,
                 QStringLiteral("ours %1 ms, plain %2 ms (medians)")
-                    .arg(median(ours), 0, 'f', 1).arg(median(theirs), 0, 'f', 1));
+                    .arg(median(ours), 0, 'f', 1)
+                    .arg(median(theirs), 0, 'f', 1));
 }
 
 void figureList(const QString &sqliteFile, int pairs)
@@ -740,8 +740,10 @@ void figureList(const QString &sqliteFile, int pairs)
                 ratios,
                 QStringLiteral("ours %1 ms, sqlite3 %2 ms (medians); peak memory ours %3 MB (goal <= 150), "
                                "sqlite3 %4 MB")
-                    .arg(median(ours), 0, 'f', 0).arg(median(theirs), 0, 'f', 0)
-                    .arg(double(ourPeak) / 1024, 0, 'f', 0).arg(double(theirPeak) / 1024, 0, 'f', 0));
+                    .arg(median(ours), 0, 'f', 0)
+                    .arg(median(theirs), 0, 'f', 0)
+                    .arg(double(ourPeak) / 1024, 0, 'f', 0)
+                    .arg(double(theirPeak) / 1024, 0, 'f', 0));
 }
 
 // The child of figure d: what a client in its embedded mode does to open the
@@ -817,8 +819,7 @@ int main(int argc, char **argv)
         fail(QStringLiteral("cannot prepare the databases: %1").arg(e.message()));
     }
     std::printf("bench_roads: %d rows of %lld columns of Customers in PostgreSQL and SQLite (%.0f s), %d pairs\n",
-                kTotalRows, static_cast<long long>(customers().columns.size()), double(setup.elapsed()) / 1000,
-                pairs);
+                kTotalRows, static_cast<long long>(customers().columns.size()), double(setup.elapsed()) / 1000, pairs);
     std::fflush(stdout);
 
     {

@@ -117,7 +117,10 @@ inline int envInt(const char *name, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
-inline QString selfPath() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
+inline QString selfPath()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
 
 // The server's default number of connections from one address.
 constexpr int kServerPerAddressCap = 64;
@@ -142,11 +145,13 @@ struct AppServer
         const QString configFile = QDir(data.path()).filePath(QStringLiteral("ServerConfig.kz"));
         const KzSecretBox box =
             KzSecretBox::openOrCreate(QDir(data.path()).filePath(QStringLiteral("ServerConfig.key")));
-        QList<QPair<QString, QString>> settings{
-            {"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"},
-            {"MaxConnections", QString::number(maxConnections)},
-            {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)}, {"DBName", dbName},
-            {"UserName", pg.user}, {"DBPassword", pg.password}};
+        QList<QPair<QString, QString>> settings{{"PoolSize", QString::number(poolSize)},
+                                                {"Protocol", "TCP"},
+                                                {"MaxConnections", QString::number(maxConnections)},
+                                                {"ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port)},
+                                                {"DBName", dbName},
+                                                {"UserName", pg.user},
+                                                {"DBPassword", pg.password}};
         if (maxConnections > kServerPerAddressCap)
             settings.append({"MaxConnectionsPerAddress", QString::number(maxConnections)});
         for (const auto &[name, value] : settings)

@@ -132,8 +132,8 @@ int main(int argc, char **argv)
                                        "from generate_series(1, %1) g")
                             .arg(rows));
         first.db().exec(QStringLiteral("analyze Customers"));
-        PGconn *plain = PQconnectdb(
-            TestPgServer::fromEnvironment().connectionString(first.db().name()).toUtf8().constData());
+        PGconn *plain =
+            PQconnectdb(TestPgServer::fromEnvironment().connectionString(first.db().name()).toUtf8().constData());
         const double before = plainMs(plain, kBeforeRead, 15);
         const double now = plainMs(plain, kNowRead, 15);
         PQfinish(plain);

@@ -61,9 +61,10 @@ int main(int argc, char **argv)
         kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(password));
         TKzDataBase db(KzDialect::PostgreSQL);
         db.ConnectDB(pg.connectionString(dbName));
-        db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Bench_Small', "
-                               "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''', "
-                               "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''')"));
+        db.exec(
+            QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Bench_Small', "
+                           "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''', "
+                           "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''')"));
     } catch (const KzError &e) {
         std::fprintf(stderr, "cannot prepare the database: %s\n", e.message().toUtf8().constData());
         return 1;
@@ -129,8 +130,9 @@ int main(int argc, char **argv)
         init.waitForFinished(120000);
         QProcess run;
         run.setProcessEnvironment(pgEnv);
-        run.start(pgbench, QStringList{"-S", "-c", QString::number(clients), "-j", "8", "-T", QString::number(seconds)}
-                               + conn + QStringList{dbName});
+        run.start(pgbench,
+                  QStringList{"-S", "-c", QString::number(clients), "-j", "8", "-T", QString::number(seconds)} + conn
+                      + QStringList{dbName});
         run.waitForFinished((seconds + 60) * 1000);
         const QString out = QString::fromUtf8(run.readAllStandardOutput());
         const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);

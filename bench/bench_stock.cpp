@@ -26,13 +26,13 @@
 #include <atomic>
 #include <barrier>
 #include <cstdio>
-#include <random>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
-#include "bench/bench_machine.h"
 #include "StockTestSupport.h"
+#include "bench/bench_machine.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzUtils.h"
@@ -148,21 +148,26 @@ public:
         m_conn = PQconnectdb(connStr.toUtf8().constData());
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw KzError(QString::fromUtf8(PQerrorMessage(m_conn)));
-        prepare("lock", "select Product_ID from Product where Product_ID = any($1::text[]) order by Product_ID for update");
-        prepare("stock", "select Product_Num.*, Product_Storage.Product_Storage_Name, Product.Product_Cost "
-                         "from Product_Num left join Product_Storage on Product_Storage.Product_Storage_ID="
-                         "Product_Num.Product_Storage_ID left join Product on Product.Product_ID=Product_Num.Product_ID "
-                         "where Product_Num.Product_Storage_ID=$1");
-        prepare("num", "select coalesce((select sum(Product_Num_Amount) from Product_Num where "
-                       "Product_Num.Product_ID=Product.Product_ID),0), Product_Cost, Product_IsStorage from Product "
-                       "where Product_ID=$1");
+        prepare("lock",
+                "select Product_ID from Product where Product_ID = any($1::text[]) order by Product_ID for update");
+        prepare("stock",
+                "select Product_Num.*, Product_Storage.Product_Storage_Name, Product.Product_Cost "
+                "from Product_Num left join Product_Storage on Product_Storage.Product_Storage_ID="
+                "Product_Num.Product_Storage_ID left join Product on Product.Product_ID=Product_Num.Product_ID "
+                "where Product_Num.Product_Storage_ID=$1");
+        prepare("num",
+                "select coalesce((select sum(Product_Num_Amount) from Product_Num where "
+                "Product_Num.Product_ID=Product.Product_ID),0), Product_Cost, Product_IsStorage from Product "
+                "where Product_ID=$1");
         prepare("cost", "update Product set Product_Cost=$1 where Product_IsStorage<>0 and Product_ID=$2");
-        prepare("journal", "insert into Product_ChangeStorage (Product_ChangeStorage_ID, Product_ChangeStorage, "
-                           "Product_ID, Product_SerialNO, Product_Type, Product_Name, Product_Unit, Product_Cost, "
-                           "Product_Price, Product_Num, Product_TextCustom1, Product_Storage_ID, Product_Storage_Name) "
-                           "values ($1,$2,$3,$4,$5,$6,$7,$8,$8,$9,$10,$11,$12)");
-        prepare("amount", "update Product_Num set Product_Num_Amount=$1 where Product_Num_ID=$2 and "
-                          "Product_Num_Amount=$3");
+        prepare("journal",
+                "insert into Product_ChangeStorage (Product_ChangeStorage_ID, Product_ChangeStorage, "
+                "Product_ID, Product_SerialNO, Product_Type, Product_Name, Product_Unit, Product_Cost, "
+                "Product_Price, Product_Num, Product_TextCustom1, Product_Storage_ID, Product_Storage_Name) "
+                "values ($1,$2,$3,$4,$5,$6,$7,$8,$8,$9,$10,$11,$12)");
+        prepare("amount",
+                "update Product_Num set Product_Num_Amount=$1 where Product_Num_ID=$2 and "
+                "Product_Num_Amount=$3");
     }
     ~PlainStockIn() { PQfinish(m_conn); }
 
@@ -190,10 +195,11 @@ public:
             PQclear(num);
             if (stored + q != KzMoney())
                 run("cost", {kzAverageCost(cost, stored, q, price).toString(), id});
-            run("journal", {NewGUIDText(), QStringLiteral("2026-12-14 00:00:00"), id, v("Product_SerialNO").toString(),
-                            v("Product_Type_Name").toString(), v("Product_Name").toString(),
-                            v("Product_Unit").toString(), price.toString(), q.toString(),
-                            v("Product_TextCustom1").toString(), QStringLiteral("1"), QStringLiteral("总仓")});
+            run("journal",
+                {NewGUIDText(), QStringLiteral("2026-12-14 00:00:00"), id, v("Product_SerialNO").toString(),
+                 v("Product_Type_Name").toString(), v("Product_Name").toString(), v("Product_Unit").toString(),
+                 price.toString(), q.toString(), v("Product_TextCustom1").toString(), QStringLiteral("1"),
+                 QStringLiteral("总仓")});
         }
         for (int r = 0; r < lines.RecordCount(); ++r) {
             const QString id = lines.valueAt(r, lines.fieldIndex(QStringLiteral("Product_ID"))).toString();

@@ -43,10 +43,10 @@ struct Setup
         kzCreateDatabase(TKzDBType::Jet, file, QString::fromLatin1(kPassword));
         TKzDataBase db(KzDialect::SQLite);
         db.ConnectDB(file);
-        db.exec(QStringLiteral(
-            "insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) "
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
-            "select 'BENCH-' || i, 'BenchRow', 'value ' || i, 'entry text of row ' || i || ' ' || hex(randomblob(16)) from n"));
+        db.exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) "
+                               "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                               "select 'BENCH-' || i, 'BenchRow', 'value ' || i, 'entry text of row ' || i || ' ' || "
+                               "hex(randomblob(16)) from n"));
         pool = std::make_unique<TKzPoolerManager>(
             KzServerConfig::fromValues({{QStringLiteral("PoolSize"), QStringLiteral("2")}}), dir.path(), 30000);
         TKzPoolerManager *p = pool.get();

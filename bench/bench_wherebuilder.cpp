@@ -14,11 +14,10 @@ KzCatalogueEntry listQuery()
 {
     KzCatalogueEntry e;
     e.name = QStringLiteral("CustomerManagerDM_GetCustList");
-    e.sqlText = QStringLiteral(
-        "select c.Cust_ID, c.Cust_Name, c.Cust_Phone, c.Cust_RegTime, c.Cust_State\r\n"
-        "from Customer c\r\n"
-        "@where and (c.User_ID=&User_ID or c.Cust_Share<>0)\r\n"
-        "order by c.Cust_Name");
+    e.sqlText = QStringLiteral("select c.Cust_ID, c.Cust_Name, c.Cust_Phone, c.Cust_RegTime, c.Cust_State\r\n"
+                               "from Customer c\r\n"
+                               "@where and (c.User_ID=&User_ID or c.Cust_Share<>0)\r\n"
+                               "order by c.Cust_Name");
     e.accessText = e.sqlText;
     e.placeholders.insert(QStringLiteral("&User_ID"), KzPlaceholderSpec{KzPlaceholderKind::QuotedLiteral, {}});
     return e;
@@ -28,11 +27,14 @@ void BM_BuildSQL(benchmark::State &state)
 {
     const KzDialect dialect = state.range(0) == 0 ? KzDialect::PostgreSQL : KzDialect::SQLite;
     const KzCatalogueEntry entry = listQuery();
-    const QVariantList params{QStringLiteral("%c.Cust_Name%"), QStringLiteral("c.Cust_RegTime>="),
+    const QVariantList params{QStringLiteral("%c.Cust_Name%"),   QStringLiteral("c.Cust_RegTime>="),
                               QStringLiteral("c.Cust_RegTime<"), QStringLiteral("c.Cust_Statein"),
-                              QStringLiteral("c.Cust_Del<>"), QStringLiteral("c.Cust_Phone<>")};
-    const QVariantList values{QStringLiteral("科技"), QDateTime(QDate(2010, 1, 1), QTime(0, 0)),
-                              QDateTime(QDate(2011, 1, 1), QTime(0, 0)), QStringLiteral("'A','B','C'"), false,
+                              QStringLiteral("c.Cust_Del<>"),    QStringLiteral("c.Cust_Phone<>")};
+    const QVariantList values{QStringLiteral("科技"),
+                              QDateTime(QDate(2010, 1, 1), QTime(0, 0)),
+                              QDateTime(QDate(2011, 1, 1), QTime(0, 0)),
+                              QStringLiteral("'A','B','C'"),
+                              false,
                               kzNull()};
     const QVariant customValues = QVariantList{QStringLiteral("'3B1E2D5C-6A7F-4E8B-9C0D-1E2F3A4B5C6D'")};
     for (auto _ : state) {

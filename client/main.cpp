@@ -6,9 +6,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLockFile>
 #include <QProcess>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstring>

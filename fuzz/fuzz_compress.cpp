@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         DecompressDataBlock(block);
     } catch (const KzError &) {
         if (block != input)
-            std::abort();  // a refused block must be left as it came
+            std::abort(); // a refused block must be left as it came
     }
 
     try {

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         again.rows = packet.rows.toList();
         expectSameBytes(input, kzEncodePacket(again, version), "data packet rows");
         if (version != kzPacketVersion) // and it reads the same in the newest version
-            expectSameBytes(kzEncodePacket(packet), kzEncodePacket(kzDecodeDataPacket(kzEncodePacket(packet))), "data packet");
+            expectSameBytes(kzEncodePacket(packet), kzEncodePacket(kzDecodeDataPacket(kzEncodePacket(packet))),
+                            "data packet");
         decoded = true;
     } catch (const KzError &) {
     }

@@ -1,2 +1,4 @@
 // Anchors the resource library so that it exists before its first file does.
-void kzResourcesAnchor() {}
+void kzResourcesAnchor()
+{
+}

@@ -113,7 +113,8 @@ void KzAddressReporter::check()
     const int timeoutMs = m_requestTimeoutMs;
     QThread *worker = QThread::create([this, account, known, timeoutMs] {
         const QList<KzAddressReportOutcome> outcomes = kzCheckPublicAddress(account, known, timeoutMs);
-        QMetaObject::invokeMethod(this, [this, outcomes] { apply(outcomes); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcomes] { apply(outcomes); }, Qt::QueuedConnection);
     });
     m_workers.append(worker);
     connect(worker, &QThread::finished, this, [this, worker] {

@@ -15,10 +15,10 @@ class QTimer;
 // endpoints (base URLs: the primary one and a second one on another host).
 struct KzAddressReportAccount
 {
-    QString primaryHost;  // setting TransferServiceHost
-    QString secondHost;   // setting TransferServiceHost2
-    QString userName;     // setting CommonUserName
-    QString password;     // setting CommonPassword (stored sealed)
+    QString primaryHost; // setting TransferServiceHost
+    QString secondHost;  // setting TransferServiceHost2
+    QString userName;    // setting CommonUserName
+    QString password;    // setting CommonPassword (stored sealed)
 
     static KzAddressReportAccount fromConfig(const KzServerConfig &config);
 };

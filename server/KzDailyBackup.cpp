@@ -73,10 +73,8 @@ QString KzDailyBackup::backupFileName(const QString &backupPath, const QDate &da
 }
 
 KzDailyBackup::KzDailyBackup(KzServerConfig config, QString dataFolder, QTime backupTime, Notify notify, Clock clock)
-    : m_config(std::move(config)),
-      m_dataFolder(std::move(dataFolder)),
-      m_backupPath(m_config.GetServerConfig(QStringLiteral("BackupPath"))),
-      m_notify(std::move(notify)),
+    : m_config(std::move(config)), m_dataFolder(std::move(dataFolder)),
+      m_backupPath(m_config.GetServerConfig(QStringLiteral("BackupPath"))), m_notify(std::move(notify)),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
       m_schedule(backupTime, m_clock())
 {
@@ -186,8 +184,9 @@ void KzDailyBackup::writeBackup(const QString &file) const
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData(), ec);
         if (ec)
-            throw KzError(kFailed
-                          + QStringLiteral("无法写入备份文件 %1：%2").arg(file, QString::fromLocal8Bit(ec.message().c_str())));
+            throw KzError(
+                kFailed
+                + QStringLiteral("无法写入备份文件 %1：%2").arg(file, QString::fromLocal8Bit(ec.message().c_str())));
     } catch (...) {
         kzRemoveSqliteFileSet(temp);
         throw;

@@ -39,8 +39,7 @@ public:
 
     // `dataFolder` holds KzData.kz when the server runs on the embedded
     // database. A missing clock reads the system clock.
-    KzDailyBackup(KzServerConfig config, QString dataFolder, QTime backupTime, Notify notify = {},
-                  Clock clock = {});
+    KzDailyBackup(KzServerConfig config, QString dataFolder, QTime backupTime, Notify notify = {}, Clock clock = {});
     ~KzDailyBackup();
     KzDailyBackup(const KzDailyBackup &) = delete;
     KzDailyBackup &operator=(const KzDailyBackup &) = delete;

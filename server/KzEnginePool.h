@@ -16,7 +16,7 @@
 // busy flags. Engines are created on demand up to the pool's size and stay
 // until the pool goes. Every path that took a permit and lends no engine gives
 // the permit back, so a failed creation never shrinks the pool.
-template<class Engine>
+template <class Engine>
 class KzEnginePool
 {
 public:
@@ -203,7 +203,7 @@ private:
 };
 
 // Borrows one engine for a scope and gives it back however the scope ends.
-template<class Pool, class Engine>
+template <class Pool, class Engine>
 class KzLentEngine
 {
 public:

@@ -17,7 +17,7 @@ class KzHeapTrimmer
 public:
     struct Figures
     {
-        qint64 inUse = 0;   // bytes the program holds
+        qint64 inUse = 0; // bytes the program holds
     };
     using Look = std::function<Figures()>;
     using Trim = std::function<void()>;

@@ -11,7 +11,8 @@
 
 namespace {
 
-template<std::size_t N> std::size_t hashBytes(const std::array<quint8, N> &bytes)
+template <std::size_t N>
+std::size_t hashBytes(const std::array<quint8, N> &bytes)
 {
     // The keys are GUIDs and addresses: mixing their words is enough.
     std::size_t h = 0;
@@ -35,19 +36,22 @@ std::size_t KzLoginThrottle::KeyHash::operator()(const AddressKey &k) const noex
     return hashBytes(k);
 }
 
-template<typename Key> KzLoginThrottle::Count *KzLoginThrottle::Table<Key>::find(const Key &key)
+template <typename Key>
+KzLoginThrottle::Count *KzLoginThrottle::Table<Key>::find(const Key &key)
 {
     const auto it = m_index.find(key);
     return it == m_index.end() ? nullptr : &it->second->count;
 }
 
-template<typename Key> const KzLoginThrottle::Count *KzLoginThrottle::Table<Key>::find(const Key &key) const
+template <typename Key>
+const KzLoginThrottle::Count *KzLoginThrottle::Table<Key>::find(const Key &key) const
 {
     const auto it = m_index.find(key);
     return it == m_index.end() ? nullptr : &it->second->count;
 }
 
-template<typename Key> KzLoginThrottle::Count &KzLoginThrottle::Table<Key>::touch(const Key &key, qint64 now)
+template <typename Key>
+KzLoginThrottle::Count &KzLoginThrottle::Table<Key>::touch(const Key &key, qint64 now)
 {
     auto it = m_index.find(key);
     if (it != m_index.end()) {
@@ -65,7 +69,8 @@ template<typename Key> KzLoginThrottle::Count &KzLoginThrottle::Table<Key>::touc
     return count;
 }
 
-template<typename Key> void KzLoginThrottle::Table<Key>::erase(const Key &key)
+template <typename Key>
+void KzLoginThrottle::Table<Key>::erase(const Key &key)
 {
     const auto it = m_index.find(key);
     if (it == m_index.end())
@@ -74,7 +79,8 @@ template<typename Key> void KzLoginThrottle::Table<Key>::erase(const Key &key)
     m_index.erase(it);
 }
 
-template<typename Key> void KzLoginThrottle::Table<Key>::forgetStale(qint64 now)
+template <typename Key>
+void KzLoginThrottle::Table<Key>::forgetStale(qint64 now)
 {
     while (!m_order.empty()) {
         const Node &oldest = m_order.front();
@@ -122,8 +128,8 @@ bool KzLoginThrottle::pairKeyOf(const QString &userId, const QString &peer, Pair
         return false;
     // A GUID by its bytes; an ID of another form (older data) by its digest.
     const QUuid uuid = QUuid::fromString(userId);
-    const QByteArray user = uuid.isNull() ? QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Md5)
-                                          : uuid.toRfc4122();
+    const QByteArray user =
+        uuid.isNull() ? QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Md5) : uuid.toRfc4122();
     std::memcpy(key->user.data(), user.constData(), key->user.size());
     key->address = addressKeyOf(peer);
     return true;
@@ -154,7 +160,7 @@ bool KzLoginThrottle::mayTry(const QString &userId, const QString &peer)
         const Count *pair = m_pairs.find(key);
         const Count *address = m_addresses.find(key.address);
         return (pair && pair->checking > 0)
-               || (address && address->failures >= kAddressAllowance && address->checking > 0);
+            || (address && address->failures >= kAddressAllowance && address->checking > 0);
     };
     if (!m_turn.wait_for(lock, std::chrono::milliseconds(m_turnWaitMs), [&] { return !busy(); }))
         return false;

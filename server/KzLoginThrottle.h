@@ -95,7 +95,8 @@ private:
 
     // A table of counts, its entries in the order of their last try (oldest
     // first), so the oldest is dropped and the stale are forgotten in O(1).
-    template<typename Key> class Table
+    template <typename Key>
+    class Table
     {
     public:
         explicit Table(std::size_t cap) : m_cap(cap) {}

@@ -10,14 +10,14 @@
 #include "common/util/KzFormatSettings.h"
 #include "server/KzAddressReporter.h"
 #include "server/KzDailyBackup.h"
-#include "server/KzServerCommandLine.h"
 #include "server/KzHeapTrimmer.h"
+#include "server/KzServerCommandLine.h"
 #include "server/KzServerRuntime.h"
 #include "server/KzServerTray.h"
 #include "server/KzServiceInstaller.h"
+#include "server/KzUdpSessionRows.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TSocketForm.h"
-#include "server/KzUdpSessionRows.h"
 #include "server/TUDPServerConnection.h"
 
 #include <QApplication>
@@ -103,7 +103,7 @@ void printOut(const QString &text)
 QString readSecretLine(const QString &prompt, bool hide)
 {
     const bool tty = ::isatty(STDIN_FILENO);
-    termios saved {};
+    termios saved{};
     if (tty) {
         std::fputs(prompt.toUtf8().constData(), stderr);
         std::fflush(stderr);
@@ -135,11 +135,12 @@ QString unitDirOf(const KzServerCommandLine &cl)
 int install(const KzServerCommandLine &cl, const QString &dataFolder)
 {
     const QString dir = unitDirOf(cl);
-    const QString path =
-        KzServiceInstaller::install(dir, QCoreApplication::applicationFilePath(), dataFolder);
+    const QString path = KzServiceInstaller::install(dir, QCoreApplication::applicationFilePath(), dataFolder);
     const QString user = KzServiceInstaller::isSystemDir(dir) ? QString() : QStringLiteral("--user ");
-    printOut(QStringLiteral("已写入服务文件 %1\n启用并启动服务：systemctl %2daemon-reload && systemctl %2enable --now KzAppServer\n")
-                 .arg(path, user));
+    printOut(
+        QStringLiteral(
+            "已写入服务文件 %1\n启用并启动服务：systemctl %2daemon-reload && systemctl %2enable --now KzAppServer\n")
+            .arg(path, user));
     return 0;
 }
 
@@ -151,8 +152,10 @@ int uninstall(const KzServerCommandLine &cl)
         printOut(QStringLiteral("服务文件不存在：%1\n").arg(QDir(dir).filePath(KzServiceInstaller::unitFileName())));
         return 0;
     }
-    printOut(QStringLiteral("已删除服务文件。请停止服务并重新加载：systemctl %1disable --now KzAppServer; systemctl %1daemon-reload\n")
-                 .arg(user));
+    printOut(
+        QStringLiteral(
+            "已删除服务文件。请停止服务并重新加载：systemctl %1disable --now KzAppServer; systemctl %1daemon-reload\n")
+            .arg(user));
     return 0;
 }
 
@@ -208,7 +211,9 @@ void quitOnSignals(QCoreApplication &app)
         qInfo("KzAppServer stops on a signal");
         app.quit();
     });
-    struct sigaction sa {};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -228,12 +233,15 @@ std::unique_ptr<KzDailyBackup> startDailyBackup(const KzServerConfig &config, co
     if (gui) {
         // The box is the main thread's; the backup thread goes on at once.
         notify = [](const QString &message) {
-            QMetaObject::invokeMethod(qApp, [message] {
-                auto *box = new QMessageBox(QMessageBox::Critical, kAppTitle, message);
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->setModal(false);
-                box->show();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [message] {
+                    auto *box = new QMessageBox(QMessageBox::Critical, kAppTitle, message);
+                    box->setAttribute(Qt::WA_DeleteOnClose);
+                    box->setModal(false);
+                    box->show();
+                },
+                Qt::QueuedConnection);
         };
     }
     auto backup = std::make_unique<KzDailyBackup>(config, dataFolder, *backupTime, std::move(notify));
@@ -386,16 +394,11 @@ int run(int argc, char **argv)
 
     try {
         switch (cl.action) {
-        case KzServerCommandLine::Action::Install:
-            return install(cl, dataFolder);
-        case KzServerCommandLine::Action::Uninstall:
-            return uninstall(cl);
-        case KzServerCommandLine::Action::CreateDb:
-            return createDatabase(cl, dataFolder);
-        case KzServerCommandLine::Action::SetConfig:
-            return setConfig(cl, dataFolder);
-        case KzServerCommandLine::Action::Run:
-            return serve(*app, gui, dataFolder);
+        case KzServerCommandLine::Action::Install: return install(cl, dataFolder);
+        case KzServerCommandLine::Action::Uninstall: return uninstall(cl);
+        case KzServerCommandLine::Action::CreateDb: return createDatabase(cl, dataFolder);
+        case KzServerCommandLine::Action::SetConfig: return setConfig(cl, dataFolder);
+        case KzServerCommandLine::Action::Run: return serve(*app, gui, dataFolder);
         }
     } catch (const KzError &e) {
         report(false, kAppTitle, e.message());

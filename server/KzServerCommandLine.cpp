@@ -60,9 +60,9 @@ KzServerCommandLine KzServerCommandLine::parse(const QStringList &args)
 
 QString KzServerCommandLine::usage()
 {
-    return QStringLiteral(
-        "用法: KzAppServer [--data-dir DIR] [--daemon]\n"
-        "      KzAppServer /INSTALL | /UNINSTALL [--unit-dir DIR] [--data-dir DIR]\n"
-        "      KzAppServer /CREATEDB [--sqlite] [--data-dir DIR]    (system password on stdin or in $KZ_SYSTEM_PASSWORD)\n"
-        "      KzAppServer /SETCONFIG NAME [--data-dir DIR] (value on stdin)\n");
+    return QStringLiteral("用法: KzAppServer [--data-dir DIR] [--daemon]\n"
+                          "      KzAppServer /INSTALL | /UNINSTALL [--unit-dir DIR] [--data-dir DIR]\n"
+                          "      KzAppServer /CREATEDB [--sqlite] [--data-dir DIR]    (system password on stdin or in "
+                          "$KZ_SYSTEM_PASSWORD)\n"
+                          "      KzAppServer /SETCONFIG NAME [--data-dir DIR] (value on stdin)\n");
 }

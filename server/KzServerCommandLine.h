@@ -23,7 +23,7 @@ struct KzServerCommandLine
     QString configName; // of /SETCONFIG
     bool daemon = false;
     bool sqlite = false; // /CREATEDB makes KzData.kz
-    QString error;      // non-empty when the command line cannot be used
+    QString error;       // non-empty when the command line cannot be used
 
     // `args` without the program name.
     static KzServerCommandLine parse(const QStringList &args);

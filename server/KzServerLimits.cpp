@@ -33,8 +33,7 @@ KzServerLimits KzServerLimits::fromConfig(const KzServerConfig &config)
         int(std::ceil(positive(config, "BlockTimeout", limits.blockTimeoutMs / 1000.0, kMaxSeconds) * 1000));
     limits.maxConnectionsPerAddress =
         int(positive(config, "MaxConnectionsPerAddress", limits.maxConnectionsPerAddress, 1e6));
-    limits.receiveMemoryBytes =
-        qint64(positive(config, "ReceiveMemoryMB", double(limits.receiveMemoryBytes >> 20), 1024.0 * 1024)
-               * 1024 * 1024);
+    limits.receiveMemoryBytes = qint64(
+        positive(config, "ReceiveMemoryMB", double(limits.receiveMemoryBytes >> 20), 1024.0 * 1024) * 1024 * 1024);
     return limits;
 }

@@ -22,12 +22,12 @@ class KzServerRuntime : public QObject
 public:
     struct Options
     {
-        int poolTimeoutMs = 30000;   // longest wait for a free engine
-        int tickIntervalMs = 10000;  // the sessions' idle clock
-        int portOverride = -1;       // >= 0: listen there instead of the Port setting (0: any free port)
-        QString bindAddress;         // empty: every interface
-        KzUdpTiming udpTiming;       // the UDP road's waits (tests shorten them)
-        QString udpBroadcast;        // non-empty: replaces the UDPBroadcast setting
+        int poolTimeoutMs = 30000;  // longest wait for a free engine
+        int tickIntervalMs = 10000; // the sessions' idle clock
+        int portOverride = -1;      // >= 0: listen there instead of the Port setting (0: any free port)
+        QString bindAddress;        // empty: every interface
+        KzUdpTiming udpTiming;      // the UDP road's waits (tests shorten them)
+        QString udpBroadcast;       // non-empty: replaces the UDPBroadcast setting
     };
 
     KzServerRuntime(KzServerConfig config, QString dataFolder, Options options, QObject *parent = nullptr);
@@ -40,7 +40,7 @@ public:
     void stop();
 
     bool tcpRoad() const;
-    quint16 listeningPort() const;         // 0 when nothing listens
+    quint16 listeningPort() const; // 0 when nothing listens
     TSocketDispatcher *dispatcher() const { return m_dispatcher.get(); }
     TUDPServerConnection *udpListener() const { return m_udp.get(); }
     TKzPoolerManager *pooler() const { return m_pooler.get(); }

@@ -33,8 +33,7 @@ QIcon kzServerIcon()
     return icon;
 }
 
-KzServerTray::KzServerTray(TSocketForm *form, bool fromService, QObject *parent)
-    : QObject(parent), m_form(form)
+KzServerTray::KzServerTray(TSocketForm *form, bool fromService, QObject *parent) : QObject(parent), m_form(form)
 {
     m_menu = new QMenu();
     m_close = m_menu->addAction(QStringLiteral("关闭(&C)"));

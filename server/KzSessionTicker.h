@@ -35,7 +35,7 @@ private:
     void run();
 
     const int m_intervalMs;
-    std::mutex m_mutex;          // the list and the tick in progress
+    std::mutex m_mutex; // the list and the tick in progress
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     bool m_stop = false;

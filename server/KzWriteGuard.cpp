@@ -21,8 +21,8 @@ constexpr char kLogPurge[] = "SystemLogForm_Delete";
 struct GuardRule
 {
     const char *table;
-    const char *classes;        // for inserts and updates
-    const char *deleteClasses;  // for deletes
+    const char *classes;       // for inserts and updates
+    const char *deleteClasses; // for deletes
 };
 
 // Deleting a user (users window, "rcUser") removes his operator row and his
@@ -100,8 +100,7 @@ bool isOwnPasswordChange(const KzSessionIdentity &who, const QString &key, const
             }
             sawUpdate = true;
             break;
-        default:
-            return false;
+        default: return false;
         }
     }
     return sawUpdate;
@@ -169,7 +168,8 @@ QHash<QString, int> KzWriteGuard::writtenTables(const QString &sqlText)
     // The statement forms of both dialects that change rows; an optional
     // schema prefix is skipped.
     static const QRegularExpression pattern(
-        QStringLiteral(R"(\b(insert(?:\s+or\s+\w+)?\s+into|replace\s+into|update|delete(?:\s+from)?|truncate(?:\s+table)?)\s+(?:only\s+)?(?:\w+\.)?(\w+))"),
+        QStringLiteral(
+            R"(\b(insert(?:\s+or\s+\w+)?\s+into|replace\s+into|update|delete(?:\s+from)?|truncate(?:\s+table)?)\s+(?:only\s+)?(?:\w+\.)?(\w+))"),
         QRegularExpression::CaseInsensitiveOption);
     QHash<QString, int> tables;
     auto it = pattern.globalMatch(sqlText);
@@ -195,14 +195,16 @@ bool KzWriteGuard::hasSystemRight(TKzRemoteObject &ro, const QString &groupId, c
     if (groupId.isEmpty())
         return false;
     TKzDataBase &db = ro.database();
-    const KzDataPacket system = ro.GetData(
-        QStringLiteral("select Right_Module_IsSystem from Right_Module where Right_Module_ID = %1").arg(db.placeholder(1)),
-        {groupId});
+    const KzDataPacket system =
+        ro.GetData(QStringLiteral("select Right_Module_IsSystem from Right_Module where Right_Module_ID = %1")
+                       .arg(db.placeholder(1)),
+                   {groupId});
     if (!system.rows.isEmpty() && !kzIsNull(system.rows.first().value(0)) && system.rows.first().value(0).toInt() != 0)
         return true;
     const KzDataPacket rights = ro.GetData(
-        QStringLiteral("select g.Right_Group_RightType from Right_Group g inner join Right_Class c "
-                       "on c.Right_Class_ID = g.Right_Class_ID where g.Right_Module_ID = %1 and c.Right_Class_Name = %2")
+        QStringLiteral(
+            "select g.Right_Group_RightType from Right_Group g inner join Right_Class c "
+            "on c.Right_Class_ID = g.Right_Class_ID where g.Right_Module_ID = %1 and c.Right_Class_Name = %2")
             .arg(db.placeholder(1), db.placeholder(2)),
         {groupId, className});
     for (const KzRow &row : rights.rows) {

@@ -15,8 +15,8 @@
 #include "server/TKzPoolerManager.h"
 
 #include <QScopeGuard>
-#include <algorithm>
 #include <QtDebug>
+#include <algorithm>
 
 namespace {
 
@@ -94,7 +94,9 @@ struct PreLoginLookupRead
 const QList<PreLoginLookupRead> &preLoginLookupReads()
 {
     static const QList<PreLoginLookupRead> reads{
-        {QStringLiteral("DM_DataAccess_GetCustomField"), {QStringLiteral("fieldname")}, {QStringLiteral("CustomField")}},
+        {QStringLiteral("DM_DataAccess_GetCustomField"),
+         {QStringLiteral("fieldname")},
+         {QStringLiteral("CustomField")}},
         {QStringLiteral("LookupForm_GetData"),
          {QStringLiteral("fieldname"), QStringLiteral("fieldname<>"), QStringLiteral("fieldvalue")},
          {QStringLiteral("SystemOptions"), QStringLiteral("CustomField"), QStringLiteral("ShowUser")}},
@@ -194,7 +196,7 @@ TKzServer::~TKzServer()
     logoutLocked(true);
 }
 
-template<typename F>
+template <typename F>
 auto TKzServer::withEngine(F &&operation, Repeat repeat)
 {
     try {
@@ -315,11 +317,13 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     refuseFiltersOnPasswords(names, values, CustomParamValues);
     requireUnitIntact();
     m_loopCount = 0;
-    return withEngine([&](TKzRemoteObject &ro) {
-        // No stored password ever leaves the server.
-        return QVariant(ro.GetDataPacket(QueryName, names, values, CustomParams, CustomParamValues,
-                                         KzWriteGuard::isPasswordColumn));
-    }, Repeat::Read);
+    return withEngine(
+        [&](TKzRemoteObject &ro) {
+            // No stored password ever leaves the server.
+            return QVariant(ro.GetDataPacket(QueryName, names, values, CustomParams, CustomParamValues,
+                                             KzWriteGuard::isPasswordColumn));
+        },
+        Repeat::Read);
 }
 
 void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QVariant &DataTables,
@@ -332,21 +336,25 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
     if (TableNames == kSetUserName) {
         // The log's user is the session's proven user, whatever name is sent.
         Q_UNUSED(PrimaryKeys);
-        withEngine([&](TKzRemoteObject &ro) {
-            m_systemLog.UserName = m_identity.userName;
-            m_systemLog.SourceIP = m_remoteAddress;
-            m_systemLog.Init(ro);
-            return 0;
-        }, Repeat::Read);
+        withEngine(
+            [&](TKzRemoteObject &ro) {
+                m_systemLog.UserName = m_identity.userName;
+                m_systemLog.SourceIP = m_remoteAddress;
+                m_systemLog.Init(ro);
+                return 0;
+            },
+            Repeat::Read);
         return;
     }
-    withEngine([&](TKzRemoteObject &ro) {
-        QList<KzDeltaPacket> deltas = decodeDeltas(DataTables);
-        KzWriteGuard::checkDeltas(ro, m_identity, TableNames.split(QLatin1Char(',')),
-                                  PrimaryKeys.split(QLatin1Char(',')), deltas);
-        ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
-        return 0;
-    }, Repeat::Write);
+    withEngine(
+        [&](TKzRemoteObject &ro) {
+            QList<KzDeltaPacket> deltas = decodeDeltas(DataTables);
+            KzWriteGuard::checkDeltas(ro, m_identity, TableNames.split(QLatin1Char(',')),
+                                      PrimaryKeys.split(QLatin1Char(',')), deltas);
+            ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
+            return 0;
+        },
+        Repeat::Write);
 }
 
 void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
@@ -358,31 +366,33 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
     m_loopCount = 0;
     const QVariantList names = paramNames(Params);
     const QVariantList values = names.isEmpty() ? QVariantList() : toList(ParamValues);
-    withEngine([&](TKzRemoteObject &ro) {
-        const QString templateText = ro.GetSQLText(QueryName);
-        const bool logPurge = KzWriteGuard::isLogPurge(ro, QueryName, templateText);
-        KzWriteGuard::checkStatement(ro, m_identity, templateText, logPurge);
-        // Placeholders may name tables: check the finished text too.
-        if (!templateText.isEmpty()) {
-            KzCatalogueEntry entry;
-            if (const KzCatalogueEntry *known = KzCatalogue::builtIn().find(QueryName))
-                entry = *known;
-            entry.name = QueryName;
-            entry.sqlText = templateText;
-            entry.accessText = templateText;
-            KzBuiltSql built;
-            bool builtOk = true;
-            try {
-                built = BuildSQL(ro.dialect(), entry, names, values, CustomParams, CustomParamValues);
-            } catch (const KzError &) {
-                builtOk = false; // the engine refuses the same request with its own message
+    withEngine(
+        [&](TKzRemoteObject &ro) {
+            const QString templateText = ro.GetSQLText(QueryName);
+            const bool logPurge = KzWriteGuard::isLogPurge(ro, QueryName, templateText);
+            KzWriteGuard::checkStatement(ro, m_identity, templateText, logPurge);
+            // Placeholders may name tables: check the finished text too.
+            if (!templateText.isEmpty()) {
+                KzCatalogueEntry entry;
+                if (const KzCatalogueEntry *known = KzCatalogue::builtIn().find(QueryName))
+                    entry = *known;
+                entry.name = QueryName;
+                entry.sqlText = templateText;
+                entry.accessText = templateText;
+                KzBuiltSql built;
+                bool builtOk = true;
+                try {
+                    built = BuildSQL(ro.dialect(), entry, names, values, CustomParams, CustomParamValues);
+                } catch (const KzError &) {
+                    builtOk = false; // the engine refuses the same request with its own message
+                }
+                if (builtOk)
+                    KzWriteGuard::checkStatement(ro, m_identity, built.text, logPurge);
             }
-            if (builtOk)
-                KzWriteGuard::checkStatement(ro, m_identity, built.text, logPurge);
-        }
-        ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
-        return 0;
-    }, Repeat::Write);
+            ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
+            return 0;
+        },
+        Repeat::Write);
 }
 
 QDateTime TKzServer::GetDateTime()
@@ -417,10 +427,12 @@ void TKzServer::ReSetCustomField()
 {
     Call call(*this);
     requireVerified();
-    withEngine([](TKzRemoteObject &ro) {
-        ro.ReSetCustomField();
-        return 0;
-    }, Repeat::Write);
+    withEngine(
+        [](TKzRemoteObject &ro) {
+            ro.ReSetCustomField();
+            return 0;
+        },
+        Repeat::Write);
 }
 
 void TKzServer::Logout(const QString &ClientID)
@@ -448,14 +460,17 @@ bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
         if (!counted)
             throttle.released(UserID, m_remoteAddress);
     });
-    const KzDataPacket rows = withEngine([&](TKzRemoteObject &ro) {
-        const QString p1 = ro.database().placeholder(1);
-        return ro.GetData(QStringLiteral("select r.Right_UserRight_ID, r.Right_Module_ID, r.Right_UserRight_PassWord, "
-                                         "u.User_Name from Right_UserRight r inner join Users u on u.User_ID = r.User_ID "
-                                         "where r.User_ID = %1 and r.Right_UserRight_IsForbid = 0")
-                              .arg(p1),
-                          {UserID});
-    }, Repeat::Read);
+    const KzDataPacket rows = withEngine(
+        [&](TKzRemoteObject &ro) {
+            const QString p1 = ro.database().placeholder(1);
+            return ro.GetData(
+                QStringLiteral("select r.Right_UserRight_ID, r.Right_Module_ID, r.Right_UserRight_PassWord, "
+                               "u.User_Name from Right_UserRight r inner join Users u on u.User_ID = r.User_ID "
+                               "where r.User_ID = %1 and r.Right_UserRight_IsForbid = 0")
+                    .arg(p1),
+                {UserID});
+        },
+        Repeat::Read);
     // No such user (or only forbidden operator rows): nothing to guess, nothing counted.
     if (rows.rows.isEmpty())
         return false;

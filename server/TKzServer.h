@@ -74,7 +74,8 @@ private:
     // Whether a call that found its connection broken may run again on a new
     // one: a read always, a write only when none of its statements ran.
     enum class Repeat { Read, Write };
-    template<typename F> auto withEngine(F &&operation, Repeat repeat);
+    template <typename F>
+    auto withEngine(F &&operation, Repeat repeat);
     void requireVerified() const;
     void endWork(bool commit);
     static void rollBackLent(TKzRemoteObject &engine);

@@ -28,19 +28,19 @@ class TServerThread
 public:
     struct Setup
     {
-        QString ClientID;          // from command 1
-        QHostAddress ServiceIP;    // the client's request socket
+        QString ClientID;       // from command 1
+        QHostAddress ServiceIP; // the client's request socket
         quint16 ServicePort = 0;
-        quint16 ServerPort = 0;    // the listener's port
-        QHostAddress Gateway;      // the relay; null: none
+        quint16 ServerPort = 0; // the listener's port
+        QHostAddress Gateway;   // the relay; null: none
         quint16 GatewayPort = 3553;
-        QString TransferName;      // the relay account's name; empty: none
-        QHostAddress BindAddress;  // where the session's socket binds (any by default)
-        quint32 ThreadID = 0;      // the session's identifier on the wire
+        QString TransferName;     // the relay account's name; empty: none
+        QHostAddress BindAddress; // where the session's socket binds (any by default)
+        quint32 ThreadID = 0;     // the session's identifier on the wire
         KzUdpTiming Timing;
         std::function<bool(const QString &)> IsPublic; // empty: IsPublicAddress
-        int OpeningBytes = 0;      // the size of the command 1 that opened the session
-        quint64 Serial = 0;        // the order of the openings (older ones are lower)
+        int OpeningBytes = 0;                          // the size of the command 1 that opened the session
+        quint64 Serial = 0;                            // the order of the openings (older ones are lower)
     };
 
     TServerThread(TUDPServerConnection &listener, TKzPoolerManager &pool, Setup setup);

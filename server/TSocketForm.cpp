@@ -45,8 +45,8 @@ TSocketForm::TSocketForm(QWidget *parent) : QDialog(parent)
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ConnectionList"));
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels({QStringLiteral("端口"), QStringLiteral("IP地址"), QStringLiteral("主机名"),
-                             QStringLiteral("最后活动时间")});
+    m_list->setHeaderLabels(
+        {QStringLiteral("端口"), QStringLiteral("IP地址"), QStringLiteral("主机名"), QStringLiteral("最后活动时间")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);

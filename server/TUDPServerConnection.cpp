@@ -119,7 +119,8 @@ void TUDPServerConnection::Open()
     InitTransferService();
     m_socket = kzNewDatagramSocket();
     if (!m_socket->bind(m_options.bindAddress, m_options.port))
-        throw KzError(QStringLiteral("打开UDP端口 %1 出错 错误信息为： %2").arg(m_options.port).arg(m_socket->errorString()));
+        throw KzError(
+            QStringLiteral("打开UDP端口 %1 出错 错误信息为： %2").arg(m_options.port).arg(m_socket->errorString()));
     m_stop = false;
     m_active = true;
     KeepConnect();
@@ -431,7 +432,8 @@ void TUDPServerConnection::onRegisterAnswer(const KzDatagram &d, const TDataHead
 {
     if (!fromRelay(d))
         return;
-    setCaption(head.PackSize > 0 ? QStringLiteral("已成功更新服务器的IP地址") : QStringLiteral("更新服务器IP地址失败！"));
+    setCaption(head.PackSize > 0 ? QStringLiteral("已成功更新服务器的IP地址")
+                                 : QStringLiteral("更新服务器IP地址失败！"));
 }
 
 void TUDPServerConnection::setCaption(const QString &text)

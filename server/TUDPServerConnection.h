@@ -24,12 +24,12 @@ class TServerThread;
 struct TServerObj
 {
     TServerThread *ThreadObj = nullptr;
-    QString UserName;          // set by command 11: the proven user's name
-    QString ServiceIP;         // the client's request socket
+    QString UserName;  // set by command 11: the proven user's name
+    QString ServiceIP; // the client's request socket
     quint16 ServicePort = 0;
-    QString IMIP;              // the client's message socket, set by command 11
+    QString IMIP; // the client's message socket, set by command 11
     quint16 IMPort = 0;
-    quint32 ClientID = 0;      // the session's ThreadID on the wire
+    quint32 ClientID = 0; // the session's ThreadID on the wire
     QDateTime Made;
 };
 
@@ -50,13 +50,13 @@ public:
     struct Options
     {
         quint16 port = DefaultPort;
-        QHostAddress bindAddress;               // null: every interface
-        QString transferServer;                 // relay host[:port]; empty: no relay traffic
-        QString transferName, transferPassword; // the relay account; empty name: none
+        QHostAddress bindAddress;                              // null: every interface
+        QString transferServer;                                // relay host[:port]; empty: no relay traffic
+        QString transferName, transferPassword;                // the relay account; empty name: none
         QString broadcast = QStringLiteral("255.255.255.255"); // or "off"
         quint16 broadcastPort = BroadcastPort;
         int keepAliveMs = 10000;
-        int maxSessions = 256;                  // sessions and handshakes at once
+        int maxSessions = 256; // sessions and handshakes at once
         // Sessions without a proven user from one address (handshakes
         // included); a new opening beyond it takes the place of that
         // address's oldest one.

@@ -74,8 +74,7 @@ TDM_ClientForm::TDM_ClientForm(TDM_DataAccessForm *dataAccess, QObject *owner)
 // the server date and the Lookup rows of one list.
 struct TDM_ClientForm::StockParts final : IKzStockClient
 {
-    StockParts(TDM_ClientForm &client, TDM_DataAccessForm &access)
-        : client(client), data(access), services(*this, data)
+    StockParts(TDM_ClientForm &client, TDM_DataAccessForm &access) : client(client), data(access), services(*this, data)
     {
     }
     QString UserID() const override { return client.User_ID(); }

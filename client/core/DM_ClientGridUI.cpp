@@ -37,7 +37,9 @@ QByteArray fromHexEntry(const QString &text)
 
 } // namespace
 
-TDM_ClientGridUI::TDM_ClientGridUI(TDM_DataAccessForm *dataAccess) : m_access(dataAccess) {}
+TDM_ClientGridUI::TDM_ClientGridUI(TDM_DataAccessForm *dataAccess) : m_access(dataAccess)
+{
+}
 
 QList<QPair<QString, QByteArray>> TDM_ClientGridUI::readShared(const QStringList &layoutNames) const
 {
@@ -160,8 +162,8 @@ void TDM_ClientGridUI::saveLocal(const QString &uiName, const std::optional<QByt
         rows.FieldByName(QStringLiteral("UIData")).Clear();
     rows.Post();
     if (rows.ChangeCount() > 0)
-        local.UpdateData(QStringLiteral("UISetting"), QStringLiteral("UISetting_ID"), QList<KzDeltaPacket>{rows.Delta()},
-                         QString());
+        local.UpdateData(QStringLiteral("UISetting"), QStringLiteral("UISetting_ID"),
+                         QList<KzDeltaPacket>{rows.Delta()}, QString());
 }
 
 void TDM_ClientGridUI::SaveScheduler(int ViewMode)
@@ -214,7 +216,10 @@ void TDM_ClientGridUI::SaveMainBarUI(const QString &barName, const QByteArray &a
     saveLocal(barName, arrangement);
 }
 
-std::optional<QByteArray> TDM_ClientGridUI::LoadMainBarUI(const QString &barName) { return loadLocal(barName); }
+std::optional<QByteArray> TDM_ClientGridUI::LoadMainBarUI(const QString &barName)
+{
+    return loadLocal(barName);
+}
 
 void TDM_ClientGridUI::SavePrintSetting(const QString &layoutName)
 {

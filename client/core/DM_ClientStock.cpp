@@ -235,7 +235,8 @@ void KzStockServices::CheckProduct_SerialA(const KzDataSet &DataSet, const QStri
         for (const QString &name : std::as_const(names)) {
             if (!inStock.contains(name)) {
                 const QString framed = QStringLiteral("   ") + name + QStringLiteral("   ");
-                throw KzError(kzUiText(QStringLiteral("Product_AddForm_SerialIsNotExisted")).replace(QStringLiteral("%s"), framed));
+                throw KzError(kzUiText(QStringLiteral("Product_AddForm_SerialIsNotExisted"))
+                                  .replace(QStringLiteral("%s"), framed));
             }
         }
     }
@@ -243,10 +244,10 @@ void KzStockServices::CheckProduct_SerialA(const KzDataSet &DataSet, const QStri
 
 QString KzStockServices::storedStockRowID(const QString &productID, const QString &storageID)
 {
-    const KzDataPacket rows = m_data.GetData(
-        QStringLiteral("ProductManagerDMForm_GetProduct_NumbyAll"),
-        {QStringLiteral("Product_Num.Product_ID"), QStringLiteral("Product_Num.Product_Storage_ID")},
-        {productID, storageID}, QString(), {kzNull()});
+    const KzDataPacket rows =
+        m_data.GetData(QStringLiteral("ProductManagerDMForm_GetProduct_NumbyAll"),
+                       {QStringLiteral("Product_Num.Product_ID"), QStringLiteral("Product_Num.Product_Storage_ID")},
+                       {productID, storageID}, QString(), {kzNull()});
     KzDataSet found;
     found.setData(rows);
     if (found.IsEmpty())
@@ -337,10 +338,11 @@ void KzStockServices::SaveChangeStorage(const QString &Storage_ID, const KzDataS
                                        {QStringLiteral("Product_ChangeStorage_ID")}, {NewGUIDText()}, QString(),
                                        {kzNull()}));
         const QDateTime day(m_client.GetDate(), QTime(0, 0), Qt::UTC);
-        static const char *const copied[] = {
-            "Product_ID", "Product_SerialNO", "Product_Name", "Product_Spec", "Product_Unit", "Product_Memo",
-            "Product_TextCustom1", "Product_TextCustom2", "Product_TextCustom3", "Product_TextCustom4",
-            "Product_TextCustom5", "Product_TextCustom6", "Product_Select1", "Product_Select2", "Product_Select3"};
+        static const char *const copied[] = {"Product_ID",          "Product_SerialNO",    "Product_Name",
+                                             "Product_Spec",        "Product_Unit",        "Product_Memo",
+                                             "Product_TextCustom1", "Product_TextCustom2", "Product_TextCustom3",
+                                             "Product_TextCustom4", "Product_TextCustom5", "Product_TextCustom6",
+                                             "Product_Select1",     "Product_Select2",     "Product_Select3"};
         for (int row = 0; row < AProductDataSet.RecordCount(); ++row) {
             if (!flagOf(AProductDataSet, row, QStringLiteral("Product_IsStorage")))
                 continue;
@@ -389,7 +391,8 @@ void KzStockServices::UpdateCost(const KzDataSet &DataSet, InPrice price)
         LockProducts(products);
         // Stock and cost of every product at once: under the lock nobody else
         // changes them, and this call's own changes are followed here.
-        struct Stored {
+        struct Stored
+        {
             KzMoney num;
             KzMoney cost;
             bool changed = false;
@@ -441,10 +444,10 @@ QString KzStockServices::GetProduct_Num_ID(const QString &AProduct_ID, const QSt
     m_data.RunInWork([&] {
         // Under the product's lock two users cannot both find the row missing.
         LockProducts({AProduct_ID});
-        TempDataSet.setData(m_data.GetData(
-            QStringLiteral("ProductManagerDMForm_GetProduct_NumbyAll"),
-            {QStringLiteral("Product_Num.Product_Storage_ID"), QStringLiteral("Product_Num.Product_ID")},
-            {AProduct_Storage_ID, AProduct_ID}, QString(), {kzNull()}));
+        TempDataSet.setData(
+            m_data.GetData(QStringLiteral("ProductManagerDMForm_GetProduct_NumbyAll"),
+                           {QStringLiteral("Product_Num.Product_Storage_ID"), QStringLiteral("Product_Num.Product_ID")},
+                           {AProduct_Storage_ID, AProduct_ID}, QString(), {kzNull()}));
         if (!TempDataSet.IsEmpty()) {
             id = TempDataSet.FieldByName(QStringLiteral("Product_Num_ID")).AsString();
             return;
@@ -536,20 +539,18 @@ void KzStockServices::LockProducts(const QStringList &ProductIDs)
         throw KzError(kzUiText(QStringLiteral("DM_ClientForm_ProductLockOrder"))
                           .replace(QStringLiteral("%s"), keys.join(QStringLiteral(", "))));
     }
-    m_data.GetData(QStringLiteral("DM_Client_LockProducts"), {}, {}, QStringLiteral("&Product_ID"),
-                   {quotedList(keys)});
+    m_data.GetData(QStringLiteral("DM_Client_LockProducts"), {}, {}, QStringLiteral("&Product_ID"), {quotedList(keys)});
     m_lockedProducts.append(keys);
 }
 
 void KzStockServices::FillMuti_Storage(QStringList &AList)
 {
     if (m_client.IsSystemAccount()) {
-        TempDataSet.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetStorageListbyAll"), {}, {},
-                                           QString(), {kzNull()}));
+        TempDataSet.setData(
+            m_data.GetData(QStringLiteral("ProductManagerDMForm_GetStorageListbyAll"), {}, {}, QString(), {kzNull()}));
     } else {
         TempDataSet.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetStorageList"),
-                                           {QStringLiteral("User_ID")}, {m_client.UserID()}, QString(),
-                                           {kzNull()}));
+                                           {QStringLiteral("User_ID")}, {m_client.UserID()}, QString(), {kzNull()}));
     }
     const int name = TempDataSet.fieldIndex(QStringLiteral("Product_Storage_Name"));
     for (int row = 0; row < TempDataSet.RecordCount(); ++row)
@@ -558,8 +559,8 @@ void KzStockServices::FillMuti_Storage(QStringList &AList)
 
 QString KzStockServices::storageColumnBy(const QString &keyField, const QString &value, const QString &otherField)
 {
-    TempDataSet.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetMulti_Storage"), {keyField},
-                                       {value}, QString(), {kzNull()}));
+    TempDataSet.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetMulti_Storage"), {keyField}, {value},
+                                       QString(), {kzNull()}));
     if (TempDataSet.IsEmpty())
         return QString();
     return TempDataSet.FieldByName(otherField).AsString();

@@ -7,13 +7,13 @@
 #include "common/protocol/KzAddressService.h"
 
 #include "client/core/KzClientFiles.h"
-#include "client/faces/KzIMWindows.h"
 #include "client/core/KzLocalBackup.h"
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzLongWork.h"
 #include "client/core/KzTcpRoad.h"
 #include "client/core/KzUdpRoad.h"
 #include "client/core/UDPConnection.h"
+#include "client/faces/KzIMWindows.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -32,7 +32,6 @@
 namespace {
 
 const QString kVersionError = QStringLiteral("Version Error!");
-
 
 int portOrDefault(const QString &text)
 {
@@ -209,7 +208,8 @@ const KzServerConfig &TDM_ConnectionForm::serverConfig()
 QString TDM_ConnectionForm::pgConnectionString(const QString &database)
 {
     const KzPgRestoreTarget target = kzPgTargetFromConfig(serverConfig());
-    const QString server = target.port > 0 ? target.host + QLatin1Char(':') + QString::number(target.port) : target.host;
+    const QString server =
+        target.port > 0 ? target.host + QLatin1Char(':') + QString::number(target.port) : target.host;
     return kzPgConnectionString(server, database, target.user, target.password);
 }
 
@@ -568,8 +568,7 @@ bool TDM_ConnectionForm::KillActiveConnection(const QString &DBName)
 
 // ------------------------------------------------------------------ messages
 
-void TDM_ConnectionForm::OnIMMsg(const QString &SendUserName, const QString &ReceiveUserName,
-                                 const QString &IM_Msg)
+void TDM_ConnectionForm::OnIMMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg)
 {
     if (SendUserName.isEmpty() || !m_imHost)
         return;

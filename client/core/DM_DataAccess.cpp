@@ -16,8 +16,8 @@
 #include "common/engine/TKzRemoteObject.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/types/KzError.h"
-#include "common/types/KzWallClock.h"
 #include "common/types/KzVariant.h"
+#include "common/types/KzWallClock.h"
 #include "common/util/KzFormatSettings.h"
 
 namespace {
@@ -304,8 +304,7 @@ void TDM_DataAccessForm::UpdateData(const QString &TableNames, const QString &Pr
     const QList<KzDeltaPacket> deltas = PendingDeltas(DataSets);
     // Without a road nothing is sent: the changes stay in the datasets,
     // unmerged.
-    writeOnRoad(kSaveFailedKey,
-                [&](KzRoad &r) { r.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName); });
+    writeOnRoad(kSaveFailedKey, [&](KzRoad &r) { r.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName); });
     if (!InWork()) {
         MergeChangeLogs(DataSets);
         return;
@@ -339,17 +338,17 @@ void TDM_DataAccessForm::MergeChangeLogs(const QList<KzDataSet *> &DataSets)
     }
 }
 
-void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params,
-                                 const QVariantList &ParamValues, const QString &CustomParams,
-                                 const QVariantList &CustomParamValues, const QString &LogTableName)
+void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                                 const QString &CustomParams, const QVariantList &CustomParamValues,
+                                 const QString &LogTableName)
 {
     writeOnRoad(kSaveFailedKey, [&](KzRoad &r) {
         r.ExecSQL(QueryName, Params, ParamValues, CustomParams, CustomParamValues, LogTableName);
     });
 }
 
-void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params,
-                                 const QVariantList &ParamValues, const QString &LogTableName)
+void TDM_DataAccessForm::ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                                 const QString &LogTableName)
 {
     ExecSQL(QueryName, Params, ParamValues, QString(), QVariantList{kzNull()}, LogTableName);
 }
@@ -575,13 +574,43 @@ void TDM_DataAccessForm::setSysFontSize(int size)
     writeConfig(QStringLiteral("sysfontsize"), QString::number(size));
 }
 
-bool TDM_DataAccessForm::HideCustomerList() const { return readFlag(QStringLiteral("HideCustomerList")); }
-void TDM_DataAccessForm::setHideCustomerList(bool on) { writeFlag(QStringLiteral("HideCustomerList"), on); }
-bool TDM_DataAccessForm::InComing() const { return readFlag(QStringLiteral("InComing")); }
-void TDM_DataAccessForm::setInComing(bool on) { writeFlag(QStringLiteral("InComing"), on); }
-bool TDM_DataAccessForm::TrayIcon() const { return readFlag(QStringLiteral("TrayIcon")); }
-void TDM_DataAccessForm::setTrayIcon(bool on) { writeFlag(QStringLiteral("TrayIcon"), on); }
-bool TDM_DataAccessForm::ShowWorktable() const { return readFlag(QStringLiteral("Worktable")); }
-void TDM_DataAccessForm::setShowWorktable(bool on) { writeFlag(QStringLiteral("Worktable"), on); }
-bool TDM_DataAccessForm::Showbbs() const { return readFlag(QStringLiteral("Showbbs")); }
-void TDM_DataAccessForm::setShowbbs(bool on) { writeFlag(QStringLiteral("Showbbs"), on); }
+bool TDM_DataAccessForm::HideCustomerList() const
+{
+    return readFlag(QStringLiteral("HideCustomerList"));
+}
+void TDM_DataAccessForm::setHideCustomerList(bool on)
+{
+    writeFlag(QStringLiteral("HideCustomerList"), on);
+}
+bool TDM_DataAccessForm::InComing() const
+{
+    return readFlag(QStringLiteral("InComing"));
+}
+void TDM_DataAccessForm::setInComing(bool on)
+{
+    writeFlag(QStringLiteral("InComing"), on);
+}
+bool TDM_DataAccessForm::TrayIcon() const
+{
+    return readFlag(QStringLiteral("TrayIcon"));
+}
+void TDM_DataAccessForm::setTrayIcon(bool on)
+{
+    writeFlag(QStringLiteral("TrayIcon"), on);
+}
+bool TDM_DataAccessForm::ShowWorktable() const
+{
+    return readFlag(QStringLiteral("Worktable"));
+}
+void TDM_DataAccessForm::setShowWorktable(bool on)
+{
+    writeFlag(QStringLiteral("Worktable"), on);
+}
+bool TDM_DataAccessForm::Showbbs() const
+{
+    return readFlag(QStringLiteral("Showbbs"));
+}
+void TDM_DataAccessForm::setShowbbs(bool on)
+{
+    writeFlag(QStringLiteral("Showbbs"), on);
+}

@@ -123,8 +123,8 @@ QStringList kzIgnoredServerSettings(const QString &dataFolder)
 {
     const QDir dir(dataFolder);
     const QString userConfig = dir.filePath(QString::fromLatin1(kzUserConfigFileName));
-    if (!QFileInfo::exists(dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName))) ||
-        !QFileInfo::exists(userConfig))
+    if (!QFileInfo::exists(dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName)))
+        || !QFileInfo::exists(userConfig))
         return {};
     QHash<QString, QString> fresh;
     for (const auto &row : defaultConfigRows())
@@ -133,9 +133,9 @@ QStringList kzIgnoredServerSettings(const QString &dataFolder)
     try {
         TKzDataBase db(KzDialect::SQLite);
         db.ConnectDB(userConfig);
-        const KzDataPacket rows = db.query(QStringLiteral(
-            "select configname, configvalue from userconfig where lower(configname) in "
-            "('protocol', 'servername', 'serverport', 'udpport') order by configname"));
+        const KzDataPacket rows =
+            db.query(QStringLiteral("select configname, configvalue from userconfig where lower(configname) in "
+                                    "('protocol', 'servername', 'serverport', 'udpport') order by configname"));
         for (const KzRow &row : rows.rows) {
             const QString name = row.value(0).toString();
             const QString value = row.value(1).toString().trimmed();
@@ -211,8 +211,8 @@ QString kzDatabaseFileProblem(const QString &path, const QStringList &tables)
     bool readable = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     if (readable) {
         sqlite3_stmt *statement = nullptr;
-        readable = sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &statement,
-                                      nullptr)
+        readable =
+            sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &statement, nullptr)
             == SQLITE_OK;
         int rc = SQLITE_DONE;
         while (readable && (rc = sqlite3_step(statement)) == SQLITE_ROW)

@@ -20,7 +20,9 @@ private:
     KzDataSource *m_source;
 };
 
-KzDataSource::KzDataSource(QObject *parent) : QObject(parent), m_relay(std::make_unique<Relay>(this)) {}
+KzDataSource::KzDataSource(QObject *parent) : QObject(parent), m_relay(std::make_unique<Relay>(this))
+{
+}
 
 KzDataSource::KzDataSource(KzDataSet *dataSet, QObject *parent) : KzDataSource(parent)
 {

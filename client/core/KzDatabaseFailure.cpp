@@ -37,8 +37,8 @@ bool kzIsDatabaseText(const QString &message)
 bool kzIsDuplicateKeyText(const QString &message)
 {
     return message.contains(QLatin1String("UNIQUE constraint failed"))
-           || message.contains(QLatin1String("duplicate key value violates unique constraint"))
-           || message.contains(QStringLiteral("重复键违反唯一约束"));
+        || message.contains(QLatin1String("duplicate key value violates unique constraint"))
+        || message.contains(QStringLiteral("重复键违反唯一约束"));
 }
 
 void kzRaiseIfDatabaseText(const KzError &failure, const QString &generalKey)
@@ -46,9 +46,8 @@ void kzRaiseIfDatabaseText(const KzError &failure, const QString &generalKey)
     if (!kzIsDatabaseText(failure.message()))
         return;
     qWarning("KzClient: database: %s", qUtf8Printable(failure.message()));
-    const KzDatabaseFailure::Kind kind = kzIsDuplicateKeyText(failure.message())
-                                             ? KzDatabaseFailure::Kind::DuplicateKey
-                                             : KzDatabaseFailure::Kind::Other;
+    const KzDatabaseFailure::Kind kind = kzIsDuplicateKeyText(failure.message()) ? KzDatabaseFailure::Kind::DuplicateKey
+                                                                                 : KzDatabaseFailure::Kind::Other;
     QString text = kzUiText(generalKey);
     if (text.isEmpty())
         text = kzDefaultUiText(generalKey);

@@ -28,7 +28,8 @@ QString backupFileExists(const QString &file)
 
 QString cannotWrite(const QString &file)
 {
-    return kzUiText(QStringLiteral("KzLocalBackup_CannotWrite")).replace(QLatin1String("%s"), QDir::toNativeSeparators(file));
+    return kzUiText(QStringLiteral("KzLocalBackup_CannotWrite"))
+        .replace(QLatin1String("%s"), QDir::toNativeSeparators(file));
 }
 
 QString tempNameBeside(const QString &path)
@@ -72,7 +73,8 @@ bool kzIsSqliteMainDatabase(const QString &file)
         if (sqlite3_prepare_v2(db.get(),
                                "select count(*) from sqlite_master where type='table' and "
                                "lower(name) in ('sqltext','lookup','users','right_userright')",
-                               -1, &st, nullptr) != SQLITE_OK)
+                               -1, &st, nullptr)
+            != SQLITE_OK)
             return false;
         const bool ok = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 4;
         sqlite3_finalize(st);

@@ -99,7 +99,7 @@ bool kzHasRight(KzDataSet &RightClass, const QString &Right_Module_ID, const QSt
 {
     int bits = 0;
     return findRightBits(RightClass, Right_Module_ID, RightName, RightGroupDataSet, bits)
-           && bitsGrant(bits, Righttype, RightOper);
+        && bitsGrant(bits, Righttype, RightOper);
 }
 
 void kzDisEnabledTableView(IKzRightTableView &TableView, TUserRightOper RightType, bool RightValue, bool CanGridEdit)

@@ -37,7 +37,8 @@ QList<KzSerialItem> kzSerialItems(const QString &serialText)
             if (const qsizetype next = countText.indexOf(u';'); next >= 0)
                 countText.truncate(next);
             if (!countText.isEmpty() && !parseCount(countText, &parsed.count))
-                throw KzError(kzUiText(QStringLiteral("Product_AddForm_SerialCountNotInteger")).replace(QStringLiteral("%s"), item));
+                throw KzError(kzUiText(QStringLiteral("Product_AddForm_SerialCountNotInteger"))
+                                  .replace(QStringLiteral("%s"), item));
         }
         items.append(parsed);
     }

@@ -48,8 +48,8 @@ KzDataPacket KzUdpRoad::GetData(const QString &QueryName, const QVariantList &Pa
 {
     const bool noParams = Params.isEmpty();
     const QVariantList names = KzTcpRoad::wireNames(Params);
-    return KzTcpRoad::packetFromWire(m_client.GetData(QueryName, names, noParams ? names : ParamValues, CustomParams,
-                                                      QVariant(CustomParamValues)));
+    return KzTcpRoad::packetFromWire(
+        m_client.GetData(QueryName, names, noParams ? names : ParamValues, CustomParams, QVariant(CustomParamValues)));
 }
 
 void KzUdpRoad::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QList<KzDeltaPacket> &Deltas,

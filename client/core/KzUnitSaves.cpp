@@ -36,8 +36,8 @@ void KzUnitSaves::merged(KzDataSet &dataSet)
     dataSet.MergeChangeLogTentatively();
     if (!dataSet.HasTentativeMerge())
         return;
-    const bool known = std::any_of(m_watches.begin(), m_watches.end(),
-                                   [&dataSet](const auto &w) { return w->dataSet == &dataSet; });
+    const bool known =
+        std::any_of(m_watches.begin(), m_watches.end(), [&dataSet](const auto &w) { return w->dataSet == &dataSet; });
     if (!known)
         m_watches.push_back(std::make_unique<Watch>(dataSet));
 }

@@ -44,7 +44,9 @@ QVariantList asList(const QVariant &v)
 
 } // namespace
 
-TUDPConnection::TUDPConnection(QObject *owner) : QObject(owner) {}
+TUDPConnection::TUDPConnection(QObject *owner) : QObject(owner)
+{
+}
 
 TUDPConnection::~TUDPConnection()
 {
@@ -260,8 +262,8 @@ void TUDPConnection::lostServer()
     disconnectServer();
     setIMActive(false);
     const QString question = kzUiText(QStringLiteral("DM_DataAccessForm_ReconnectQuestion"));
-    const bool yes = askReconnect ? askReconnect(question)
-                                  : KzClientMessages::ask(question, QString()) == KzClientMessages::Yes;
+    const bool yes =
+        askReconnect ? askReconnect(question) : KzClientMessages::ask(question, QString()) == KzClientMessages::Yes;
     if (!yes)
         return;
     setActive(true);
@@ -310,7 +312,8 @@ void TUDPConnection::request(TDBService &record)
                     continue;
                 throw;
             }
-            if (ok && (isStaleAnswer(answer) || (answer.ClientID.contains(QLatin1Char(':')) && answer.ClientID != sent)))
+            if (ok
+                && (isStaleAnswer(answer) || (answer.ClientID.contains(QLatin1Char(':')) && answer.ClientID != sent)))
                 continue;
             record = answer;
             break;
@@ -540,7 +543,8 @@ void TUDPConnection::SendMsg(const QString &Msg, const QString &SendUserName, co
     TDataHead message;
     message.Command = TDataHead::InstantMessage;
     message.ThreadID = ThreadID;
-    const QByteArray bytes = kzUdpEncodeText(SendUserName + kMessageSeparator + ReceiveUserName + kMessageSeparator + Msg);
+    const QByteArray bytes =
+        kzUdpEncodeText(SendUserName + kMessageSeparator + ReceiveUserName + kMessageSeparator + Msg);
     if (bytes.size() > TDataHead::MaxData)
         throw KzError(QStringLiteral("消息太长，无法发送！"));
     message.setPayload(bytes);

@@ -26,34 +26,34 @@ class TUDPConnection : public QObject
     Q_OBJECT
 public:
     static constexpr quint16 DefaultBoundPort = 3552;
-    static constexpr int PortTries = 19;        // 3552 .. 3570
-    static constexpr int ConnectRounds = 16;    // rounds of 1/8 before giving up
+    static constexpr int PortTries = 19;     // 3552 .. 3570
+    static constexpr int ConnectRounds = 16; // rounds of 1/8 before giving up
     static constexpr quint16 RelayPort = 3553;
 
     explicit TUDPConnection(QObject *owner = nullptr);
     ~TUDPConnection() override;
 
     // ---- settings (set before activating)
-    bool AutoConnect = false;                 // find the server by itself
-    quint16 BoundPort = DefaultBoundPort;     // first local port of the request socket
-    QString UserName;                         // announced for instant messages
+    bool AutoConnect = false;             // find the server by itself
+    quint16 BoundPort = DefaultBoundPort; // first local port of the request socket
+    QString UserName;                     // announced for instant messages
     QString ServerIP;
     quint16 ServerPort = 3553;
-    QString TransferServerHost;               // the relay, host[:port]; empty: no relay
-    QString TransferName, TransferPassword;   // the relay account; empty name: no relay lookup
-    QString FixedAddress;                     // the automatic search's fixed address (ServerName)
+    QString TransferServerHost;                                   // the relay, host[:port]; empty: no relay
+    QString TransferName, TransferPassword;                       // the relay account; empty name: no relay lookup
+    QString FixedAddress;                                         // the automatic search's fixed address (ServerName)
     QString BroadcastAddress = QStringLiteral("255.255.255.255"); // or "off"
-    QHostAddress BindAddress;                 // where both sockets bind (any by default)
+    QHostAddress BindAddress;                                     // where both sockets bind (any by default)
     KzUdpTiming Timing;
     // Whether the server's address is public; empty: the usual private-prefix rule.
     std::function<bool(const QString &)> isPublicAddress;
 
     // ---- state
-    QString TransferServer;                   // the relay's address, resolved
-    QString ServiceIP;                        // the session thread of this client
+    QString TransferServer; // the relay's address, resolved
+    QString ServiceIP;      // the session thread of this client
     quint16 ServicePort = 0;
     quint32 ThreadID = 0;
-    QString ClientID;                         // the ID of command 1
+    QString ClientID; // the ID of command 1
     QStringList UserList() const;
 
     bool Active() const { return m_active; }

@@ -179,12 +179,8 @@ void TContactEditForm::applyContactRights()
         baseRight = QStringLiteral("rcContactBase");
         detailRight = QStringLiteral("rcContactDetail");
         break;
-    case ctProvide:
-        baseRight = detailRight = QStringLiteral("rcProvideContact");
-        break;
-    case ctChannel:
-        baseRight = detailRight = QStringLiteral("rcChannelContact");
-        break;
+    case ctProvide: baseRight = detailRight = QStringLiteral("rcProvideContact"); break;
+    case ctChannel: baseRight = detailRight = QStringLiteral("rcChannelContact"); break;
     }
     if (ContactEditState == cetNewContact || ContactEditState == cetEditContact) {
         const TUserRightOper oper = ContactEditState == cetNewContact ? roInsert : roEdit;
@@ -221,8 +217,8 @@ void TContactEditForm::LookupButtonClick(QWidget *Sender)
     if (!ds || !ds->Active() || ds->ReadOnly() || !box || box->isReadOnly())
         return;
     const QString key = Sender->objectName().startsWith(QLatin1String("BE_"))
-                            ? Sender->objectName()
-                            : Sender->property("LookupItems").toString();
+        ? Sender->objectName()
+        : Sender->property("LookupItems").toString();
     const QString fieldName = lookupKeyField(key);
     if (fieldName.isEmpty())
         return;

@@ -26,7 +26,7 @@
 
 const QList<int> &Cust_ActiveLists::leadTimeMinutes()
 {
-    static const QList<int> minutes = {0,   5,   10,  15,  20,  30,  60,   120,  180,  240,  300,   360,  420,
+    static const QList<int> minutes = {0,   5,   10,  15,  20,  30,   60,   120,  180,  240,  300,   360,  420,
                                        480, 540, 600, 660, 720, 1080, 1440, 2880, 4320, 5760, 10080, 20160};
     return minutes;
 }
@@ -193,11 +193,11 @@ void TCust_ActiveEditForm::arrangeRightColumn()
     rows.append({m_labelContact, Combo_Contact_Name});
     rows.append({m_labelState, Combo_State});
     rows.append({m_labelColor, Combo_Color});
-    for (const auto &[label, editor] : {qMakePair(static_cast<QLabel *>(Label_Cust_Name),
-                                                  static_cast<QWidget *>(BE_Cust_Name)),
-                                        qMakePair(m_labelContact, static_cast<QWidget *>(Combo_Contact_Name)),
-                                        qMakePair(m_labelState, static_cast<QWidget *>(Combo_State)),
-                                        qMakePair(m_labelColor, static_cast<QWidget *>(Combo_Color))}) {
+    for (const auto &[label, editor] :
+         {qMakePair(static_cast<QLabel *>(Label_Cust_Name), static_cast<QWidget *>(BE_Cust_Name)),
+          qMakePair(m_labelContact, static_cast<QWidget *>(Combo_Contact_Name)),
+          qMakePair(m_labelState, static_cast<QWidget *>(Combo_State)),
+          qMakePair(m_labelColor, static_cast<QWidget *>(Combo_Color))}) {
         m_base->removeWidget(label);
         m_base->removeWidget(editor);
     }
@@ -309,8 +309,8 @@ void TCust_ActiveEditForm::LookupButtonClick(QWidget *Sender)
     if (!ds || !ds->Active() || !Sender)
         return;
     const QString key = Sender->objectName().startsWith(QLatin1String("BE_"))
-                            ? Sender->objectName()
-                            : Sender->property("LookupItems").toString();
+        ? Sender->objectName()
+        : Sender->property("LookupItems").toString();
     const QString fieldName = lookupKeyField(key);
     if (fieldName.isEmpty())
         return;
@@ -395,7 +395,8 @@ void TCust_ActiveEditForm::OKClick()
         checkTextLengths();
         if (FActive_Type == 1) {
             // Dates of party mode carry no time of day.
-            for (const char *name : {"Cust_Active_Start", "Cust_Active_End", "Cust_Active_Date1", "Cust_Active_Date2"}) {
+            for (const char *name :
+                 {"Cust_Active_Start", "Cust_Active_End", "Cust_Active_Date1", "Cust_Active_Date2"}) {
                 KzField *field = ds->FindField(QString::fromLatin1(name));
                 if (field && !field->IsNull())
                     field->setAsDateTime(kzWallClock(field->AsDateTime().date()));
@@ -428,7 +429,8 @@ void TCust_ActiveEditForm::AddSchedulerClick()
     const QString id = NewGUIDText();
     const QString owner = ds->OwnerName();
     std::optional<KzSchedulerServices::PartyKind> kind;
-    if (owner == QLatin1String(TCustomerManagerDMForm::RegistryName) || owner.contains(QLatin1String("ProjectManagerDMForm")))
+    if (owner == QLatin1String(TCustomerManagerDMForm::RegistryName)
+        || owner.contains(QLatin1String("ProjectManagerDMForm")))
         kind = KzSchedulerServices::PartyKind::Customer;
     else if (owner == QLatin1String("ChannelManagerDMForm"))
         kind = KzSchedulerServices::PartyKind::Channel;

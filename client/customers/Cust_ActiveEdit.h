@@ -79,12 +79,12 @@ public:
     TKzDBImageComboBox *Combo_Color = nullptr;
     TKzDBButtonEdit *BE_Cust_Name = nullptr;
     TKzDBMemo *DBMemo_Cust_Active_Msg = nullptr;
-    QList<TKzDBEdit *> DBEdit_Text;           // Cust_Active_Text1-6
-    QList<TKzDBButtonEdit *> BE_Select;       // Cust_Active_Select1-4
-    QList<TKzDBDateEdit *> DBDate_Custom;     // Cust_Active_Date1-2
+    QList<TKzDBEdit *> DBEdit_Text;       // Cust_Active_Text1-6
+    QList<TKzDBButtonEdit *> BE_Select;   // Cust_Active_Select1-4
+    QList<TKzDBDateEdit *> DBDate_Custom; // Cust_Active_Date1-2
     TKzDBEdit *DBEdit_User_Name = nullptr;
-    TKzCheckBox *Check_Reminder = nullptr;    // never shown
-    TKzComboBox *Combo_Reminder = nullptr;    // never shown
+    TKzCheckBox *Check_Reminder = nullptr; // never shown
+    TKzComboBox *Combo_Reminder = nullptr; // never shown
     QPushButton *Button_AddScheduler = nullptr;
     QLabel *Label_Cust_Name = nullptr;
 

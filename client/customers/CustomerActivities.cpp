@@ -136,9 +136,7 @@ void TCustomerManagerDMForm::Cust_ActiveDataSetAfterPost(KzDataSet &DataSet)
     std::exception_ptr failure;
     try {
         switch (FCust_ActiveState) {
-        case csInsertCust_Active:
-            saveNewCust_Active(DataSet);
-            break;
+        case csInsertCust_Active: saveNewCust_Active(DataSet); break;
         case csEditCust_Active:
             DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active"), kCust_Active_ID, {&DataSet}, QString());
             SyncActive(FEditCust_Active_ID, DataSet, usModified);
@@ -147,8 +145,7 @@ void TCustomerManagerDMForm::Cust_ActiveDataSetAfterPost(KzDataSet &DataSet)
             if (!FDeleteCust_Active_ID.isEmpty())
                 deleteCust_ActiveRecords(DataSet);
             break;
-        case csCust_ActiveNull:
-            break;
+        case csCust_ActiveNull: break;
         }
     } catch (...) {
         failure = std::current_exception();
@@ -332,8 +329,9 @@ void TCustomerManagerDMForm::AddCallActive(const QString &Subject, const QString
         const QVariantList names = {QStringLiteral("Cust_ID"), QStringLiteral("Cust_Active_Done")};
         Cust_ActiveDataSet.setData(
             DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active"), names, none));
-        Cust_Active_ListDataSet.setData(DM_DataAccessForm->GetData(
-            QStringLiteral("CustomerManagerDM_GetCust_Active_List"), {QStringLiteral("Cust_ID")}, {QStringLiteral("")}));
+        Cust_Active_ListDataSet.setData(
+            DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active_List"),
+                                       {QStringLiteral("Cust_ID")}, {QStringLiteral("")}));
     }
     Cust_ActiveDataSet.Append();
     Cust_ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Name")).setValue(Subject);

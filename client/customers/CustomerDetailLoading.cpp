@@ -89,8 +89,8 @@ bool appendPacket(KzDataPacket &into, const KzDataPacket &more)
     if (into.fields.size() != more.fields.size())
         return false;
     for (qsizetype i = 0; i < into.fields.size(); ++i)
-        if (into.fields[i].type != more.fields[i].type ||
-            into.fields[i].name.compare(more.fields[i].name, Qt::CaseInsensitive) != 0)
+        if (into.fields[i].type != more.fields[i].type
+            || into.fields[i].name.compare(more.fields[i].name, Qt::CaseInsensitive) != 0)
             return false;
     into.rows.reserve(into.rows.size() + more.rows.size());
     for (qsizetype r = 0; r < more.rows.size(); ++r)
@@ -132,7 +132,8 @@ void TCustomerManagerDMForm::connectDetailLoadingEvents()
         DetailTimer->stop();
         DetailTimer->start();
     };
-    for (KzDataSet *ds : {&ContactDataSet, &Cust_ActiveDataSet, &ProjectDataSet, &SalesForecastDataSet, &DocumentDataSet})
+    for (KzDataSet *ds :
+         {&ContactDataSet, &Cust_ActiveDataSet, &ProjectDataSet, &SalesForecastDataSet, &DocumentDataSet})
         ds->AfterScroll = restartDetailTimer;
 
     // A new detail row drops the one typed before and never posted.
@@ -206,7 +207,8 @@ void TCustomerManagerDMForm::GetDetailData(TCustomerTabSheetType TabSheetType)
         return;
     KzDataSet &ds = this->*row->dataSet;
     const bool hasRow = CustomerDataSet.Active() && !CustomerDataSet.IsEmpty();
-    const QVariant id = customerKey(hasRow ? CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).AsString() : QString());
+    const QVariant id =
+        customerKey(hasRow ? CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).AsString() : QString());
     kzReplaceDetailRows(this->*row->source, ds, [&] {
         if (TabSheetType != ctsSaleback)
             ds.setFiltered(false);
@@ -228,9 +230,8 @@ void TCustomerManagerDMForm::LoadActivities(TCustomerTabSheetType TabSheetType, 
     const QVariantList names = {QStringLiteral("Cust_ID"), QStringLiteral("Cust_Active_Done")};
     const QVariantList values = {Cust_ID, TabSheetType == ctsActived};
     KzDataPacket own = DM_DataAccessForm->GetData(queries.at(0), names, values);
-    const KzDataPacket contracts = DM_DataAccessForm->GetData(queries.at(1), names, values,
-                                                              TDM_ClientForm::DataScopeParams(),
-                                                              DM_ClientForm->DataScopeValues());
+    const KzDataPacket contracts = DM_DataAccessForm->GetData(
+        queries.at(1), names, values, TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues());
     // The contract activities follow the customer's own.
     if (appendPacket(own, contracts)) {
         Cust_ActiveDataSet.setData(own);
@@ -245,9 +246,9 @@ void TCustomerManagerDMForm::LoadActivities(TCustomerTabSheetType TabSheetType, 
 void TCustomerManagerDMForm::LoadProjects(TCustomerTabSheetType TabSheetType, const QStringList &queries,
                                           const QVariant &Cust_ID)
 {
-    ProjectDataSet.setData(DM_DataAccessForm->GetData(
-        queries.at(0), {QStringLiteral("Project.Cust_ID"), QStringLiteral("Project_Type")},
-        {Cust_ID, projectType(TabSheetType)}));
+    ProjectDataSet.setData(
+        DM_DataAccessForm->GetData(queries.at(0), {QStringLiteral("Project.Cust_ID"), QStringLiteral("Project_Type")},
+                                   {Cust_ID, projectType(TabSheetType)}));
 }
 
 void TCustomerManagerDMForm::LoadDocuments(TCustomerTabSheetType, const QStringList &queries, const QVariant &Cust_ID)

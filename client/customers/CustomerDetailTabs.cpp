@@ -32,24 +32,34 @@ const QString kMoneyType = QString::fromLatin1(kzMoneyTypeField);
 KzGridEditor editorFor(const QString &field)
 {
     static const QSet<QString> money = {
-        QStringLiteral("Quote_Money"),          QStringLiteral("Quote_Expense"),
-        QStringLiteral("Sale_Order_Money"),     QStringLiteral("Sale_Order_PayMoney"),
-        QStringLiteral("Sale_Order_ArrearageMoney"), QStringLiteral("Saleback_Order_Money"),
-        QStringLiteral("Saleback_Order_PayMoney"), QStringLiteral("Saleback_Order_ArrearageMoney"),
-        QStringLiteral("Contract_Money"),       QStringLiteral("Project_Money"),
-        QStringLiteral("SalesForecast_Price"),  QStringLiteral("SalesForecast_Sum"),
-        QStringLiteral("Expense_Money"),        QStringLiteral("Consignment_Expense"),
+        QStringLiteral("Quote_Money"),
+        QStringLiteral("Quote_Expense"),
+        QStringLiteral("Sale_Order_Money"),
+        QStringLiteral("Sale_Order_PayMoney"),
+        QStringLiteral("Sale_Order_ArrearageMoney"),
+        QStringLiteral("Saleback_Order_Money"),
+        QStringLiteral("Saleback_Order_PayMoney"),
+        QStringLiteral("Saleback_Order_ArrearageMoney"),
+        QStringLiteral("Contract_Money"),
+        QStringLiteral("Project_Money"),
+        QStringLiteral("SalesForecast_Price"),
+        QStringLiteral("SalesForecast_Sum"),
+        QStringLiteral("Expense_Money"),
+        QStringLiteral("Consignment_Expense"),
     };
     static const QSet<QString> checks = {
-        QStringLiteral("Contact_IsMain"),   QStringLiteral("Quote_Review"),     QStringLiteral("Sale_Order_Review"),
-        QStringLiteral("Saleback_Order_Review"), QStringLiteral("Contract_Reviewed"),
-        QStringLiteral("SalesForecast_Completed"), QStringLiteral("Expense_Reviewed"),
+        QStringLiteral("Contact_IsMain"),    QStringLiteral("Quote_Review"),
+        QStringLiteral("Sale_Order_Review"), QStringLiteral("Saleback_Order_Review"),
+        QStringLiteral("Contract_Reviewed"), QStringLiteral("SalesForecast_Completed"),
+        QStringLiteral("Expense_Reviewed"),
     };
     static const QSet<QString> memos = {
-        QStringLiteral("Contact_Memo"),        QStringLiteral("Cust_Active_Msg"),   QStringLiteral("Quote_Memo"),
-        QStringLiteral("Sale_Order_Memo"),     QStringLiteral("Saleback_Order_Memo"), QStringLiteral("Contract_Describing"),
-        QStringLiteral("Contract_Memo"),       QStringLiteral("Project_Memo"),      QStringLiteral("SalesForecast_Memo"),
-        QStringLiteral("Expense_Memo"),        QStringLiteral("Expense_Estimate"),  QStringLiteral("Consignment_Memo"),
+        QStringLiteral("Contact_Memo"),        QStringLiteral("Cust_Active_Msg"),
+        QStringLiteral("Quote_Memo"),          QStringLiteral("Sale_Order_Memo"),
+        QStringLiteral("Saleback_Order_Memo"), QStringLiteral("Contract_Describing"),
+        QStringLiteral("Contract_Memo"),       QStringLiteral("Project_Memo"),
+        QStringLiteral("SalesForecast_Memo"),  QStringLiteral("Expense_Memo"),
+        QStringLiteral("Expense_Estimate"),    QStringLiteral("Consignment_Memo"),
         QStringLiteral("Cust_Move_Reason"),
     };
     if (money.contains(field))
@@ -70,8 +80,8 @@ Col col(const QString &field, const QString &key)
     c.captionKey = key;
     c.editor = editorFor(field);
     // Numbers, times of day and long texts get room to show whole.
-    if (field.endsWith(QLatin1String("SerialNO")) || field == QLatin1String("Cust_Active_Start") ||
-        field == QLatin1String("Cust_Active_End") || field == QLatin1String("Document_File_Name"))
+    if (field.endsWith(QLatin1String("SerialNO")) || field == QLatin1String("Cust_Active_Start")
+        || field == QLatin1String("Cust_Active_End") || field == QLatin1String("Document_File_Name"))
         c.width = 140;
     return c;
 }
@@ -87,8 +97,8 @@ Col lookup(const QString &field, const QString &key)
 Col pick(const QString &field, const QString &key, Kind kind)
 {
     Col c = col(field, key);
-    c.editor = kind == Kind::ActivityState || kind == Kind::ActivityColor ? KzGridEditor::ImageCombo
-                                                                           : KzGridEditor::PickList;
+    c.editor =
+        kind == Kind::ActivityState || kind == Kind::ActivityColor ? KzGridEditor::ImageCombo : KzGridEditor::PickList;
     c.kind = kind;
     return c;
 }
@@ -118,7 +128,8 @@ Col moneyType()
 
 Col storage()
 {
-    return readOnly(col(QStringLiteral("Product_Storage_Name"), QStringLiteral("ProductManagerForm_Product_Storage_Name")));
+    return readOnly(
+        col(QStringLiteral("Product_Storage_Name"), QStringLiteral("ProductManagerForm_Product_Storage_Name")));
 }
 
 // "Prefix1" .. "PrefixN" columns, each made by `make`.
@@ -187,8 +198,8 @@ QList<Col> quoteColumns()
     const auto key = [](const QString &f) { return QStringLiteral("QuoteManagerForm_") + f; };
     QList<Col> cols;
     cols << counted(col(QStringLiteral("Quote_SerialNO"), key(QStringLiteral("Quote_SerialNO"))));
-    for (const char *f : {"Quote_Date", "Quote_Title", "Quote_State", "Quote_Phase", "Quote_Contact",
-                          "Quote_Competitor"})
+    for (const char *f :
+         {"Quote_Date", "Quote_Title", "Quote_State", "Quote_Phase", "Quote_Contact", "Quote_Competitor"})
         cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
     cols << summed(col(QStringLiteral("Quote_Money"), key(QStringLiteral("Quote_Money")))) << moneyType();
     for (const char *f : {"Quote_Odds", "Quote_SendDate", "Quote_ValidDate"})
@@ -213,9 +224,9 @@ QList<Col> saleColumns()
          << col(QStringLiteral("User_Name"), QStringLiteral("Sale_Order_User_Name")) << moneyType()
          << summed(own("Sale_Order_Money")) << summed(own("Sale_Order_PayMoney")) << own("Sale_Order_Review")
          << own("Sale_Order_ReviewUserName") << own("Sale_Order_ReviewDate") << own("Sale_Order_Memo");
-    for (const char *f : {"Sale_Order_Type", "Sale_Order_Address", "Sale_Order_User", "Sale_Order_Phone",
-                          "Sale_Order_SignUser", "Sale_Order_SignDate", "Sale_Order_ConsignmentUser",
-                          "Sale_Order_ConsignmentDate", "Sale_Order_Maker"})
+    for (const char *f :
+         {"Sale_Order_Type", "Sale_Order_Address", "Sale_Order_User", "Sale_Order_Phone", "Sale_Order_SignUser",
+          "Sale_Order_SignDate", "Sale_Order_ConsignmentUser", "Sale_Order_ConsignmentDate", "Sale_Order_Maker"})
         cols << set(f);
     cols << storage() << summed(readOnly(own("Sale_Order_ArrearageMoney")));
     return cols;
@@ -230,9 +241,9 @@ QList<Col> salebackColumns()
          << summed(own("Saleback_Order_Money")) << summed(readOnly(own("Saleback_Order_PayMoney")))
          << own("Saleback_Order_Review") << own("Saleback_Order_ReviewUserName") << own("Saleback_Order_ReviewDate")
          << own("Saleback_Order_Memo");
-    for (const auto &[f, k] : {std::pair{"Saleback_User", "User"}, std::pair{"Saleback_Phone", "Phone"},
-                              std::pair{"Saleback_Fax", "Fax"}, std::pair{"Saleback_Address", "Address"},
-                              std::pair{"Saleback_Maker", "Maker"}})
+    for (const auto &[f, k] :
+         {std::pair{"Saleback_User", "User"}, std::pair{"Saleback_Phone", "Phone"}, std::pair{"Saleback_Fax", "Fax"},
+          std::pair{"Saleback_Address", "Address"}, std::pair{"Saleback_Maker", "Maker"}})
         cols << readOnly(col(QString::fromLatin1(f), QStringLiteral("SalebackManagerForm_") + QString::fromLatin1(k)));
     Col store = storage();
     store.readOnly = false;
@@ -326,8 +337,8 @@ QList<Col> expenseColumns()
     cols << counted(col(QStringLiteral("Expense_Date"), key(QStringLiteral("Expense_Date"))))
          << col(QStringLiteral("User_Name"), key(QStringLiteral("Expense_UserName")))
          << summed(col(QStringLiteral("Expense_Money"), key(QStringLiteral("Expense_Money")))) << moneyType();
-    for (const char *f : {"Expense_Type", "Expense_Memo", "Expense_Reviewed", "Expense_ReviewDate",
-                          "Expense_ReviewUserName"})
+    for (const char *f :
+         {"Expense_Type", "Expense_Memo", "Expense_Reviewed", "Expense_ReviewDate", "Expense_ReviewUserName"})
         cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
     range(cols, QStringLiteral("Expense_Custom"), 6,
           [&](const QString &f, int i) { return col(f, key(QStringLiteral("Custom%1").arg(i))); });
@@ -367,7 +378,8 @@ QList<Col> consignmentColumns()
 // to the right; otherwise the command goes disabled without it.
 KzTabRightLimit limit(const char *command, const char *rightClass, TUserRightOper oper, bool sets = false)
 {
-    return KzTabRightLimit{QString::fromLatin1(command), KzRightNeed{QString::fromLatin1(rightClass), rtEdit, oper}, sets};
+    return KzTabRightLimit{QString::fromLatin1(command), KzRightNeed{QString::fromLatin1(rightClass), rtEdit, oper},
+                           sets};
 }
 
 QList<KzTabRightLimit> newEditDelete(const char *suffix, const char *rightClass, bool sets = false)
@@ -408,8 +420,9 @@ QList<CustomerDetailTabRow> buildRows()
         t.queries = {QString::fromLatin1(query)};
         t.keyParam = QString::fromLatin1(keyParam);
     };
-    const QStringList activityQueries = queries(
-        {"CustomerManagerDM_GetCust_Active", "CustomerManagerDM_GetCust_Active_1", "CustomerManagerDM_GetCust_Active_List"});
+    const QStringList activityQueries =
+        queries({"CustomerManagerDM_GetCust_Active", "CustomerManagerDM_GetCust_Active_1",
+                 "CustomerManagerDM_GetCust_Active_List"});
     const auto activityCheck = [](DM &dm, KzDataSet &rows) { dm.CheckCust_Active(rows); };
     const auto projectCheck = [](DM &dm, KzDataSet &rows) { dm.CheckProject(rows); };
     const auto project = [&](CustomerDetailTabRow &t, const char *rightClass) {
@@ -430,8 +443,9 @@ QList<CustomerDetailTabRow> buildRows()
     rows << tab("TabDetailActive", ctsActive, "CustomerManagerForm_TabDetailActive", &DM::Cust_ActiveDataSource,
                 &DM::Cust_ActiveDataSet, 1, "rcActive", "Cust_ActivePopupMenu", activityColumns());
     rows.last().insertRights = {QStringLiteral("rcActive")};
-    rows.last().editLimits = {limit("NewCust_Active", "rcActive", roInsert), limit("EditCust_Active", "rcActive", roEdit),
-                              limit("Active_Done", "rcActive", roEdit), limit("DeleteCust_Active", "rcActive", roDelete)};
+    rows.last().editLimits = {limit("NewCust_Active", "rcActive", roInsert),
+                              limit("EditCust_Active", "rcActive", roEdit), limit("Active_Done", "rcActive", roEdit),
+                              limit("DeleteCust_Active", "rcActive", roDelete)};
     rows.last().queries = activityQueries;
     rows.last().load = &DM::LoadActivities;
     rows.last().check = activityCheck;
@@ -499,8 +513,8 @@ QList<CustomerDetailTabRow> buildRows()
                 &DM::ShareDataSet, 8, "rcCustomerShareList", "",
                 {counted(col(QStringLiteral("ShareUser_Name"), QStringLiteral("CustomerForm_ShareUser_Name")))});
     byKey(rows.last(), "CustomerManagerDM_GetShareList", "Cust_User_List.Cust_ID");
-    rows << tab("TabDetailMove", ctsMove, "CustomerManagerForm_TabDetailMove", &DM::MoveDataSource, &DM::MoveDataSet,
-                9, "rcCustomerMoveList", "",
+    rows << tab("TabDetailMove", ctsMove, "CustomerManagerForm_TabDetailMove", &DM::MoveDataSource, &DM::MoveDataSet, 9,
+                "rcCustomerMoveList", "",
                 {counted(col(QStringLiteral("User_Name"), QStringLiteral("CustomerForm_MoveUser_Name"))),
                  col(QStringLiteral("Old_User_Name"), QStringLiteral("CustomerForm_MoveOld_User_Name")),
                  col(QStringLiteral("Cust_Move_Date"), QStringLiteral("CustomerForm_MoveDate")),
@@ -599,9 +613,8 @@ TCustomerDetailTabs::TCustomerDetailTabs(TCustomerManagerDMForm &dm, QWidget *pa
     }
     connect(this, &KzDetailTabPages::currentTabLoaded, this, [this] { Q_EMIT TabSheetChanged(GetTabSheetType()); });
     // ---- tab menus: the grid's right and double clicks go to the menus
-    connect(this, &KzDetailTabPages::gridContextMenuRequested, this, [this](int row, const QPoint &globalPos) {
-        Q_EMIT GridContextMenuRequested(rows()[row].type, globalPos);
-    });
+    connect(this, &KzDetailTabPages::gridContextMenuRequested, this,
+            [this](int row, const QPoint &globalPos) { Q_EMIT GridContextMenuRequested(rows()[row].type, globalPos); });
     connect(this, &KzDetailTabPages::gridDoubleClicked, this,
             [this](int row) { Q_EMIT GridDoubleClicked(rows()[row].type); });
     // ---- end of tab menus

@@ -82,8 +82,8 @@ void TKzDBPopupMemoEdit::acceptPopupText(const QString &text)
     if (!field || isReadOnly())
         return;
     if (maxLength() > 0 && text.size() > maxLength())
-        throw KzError(kzFormatS(kzUiText(QStringLiteral("ContactForm_TextTooLong")),
-                                {Caption, QString::number(maxLength())}));
+        throw KzError(
+            kzFormatS(kzUiText(QStringLiteral("ContactForm_TextTooLong")), {Caption, QString::number(maxLength())}));
     editWhenNeeded(field->DataSet());
     field->setAsString(text);
 }

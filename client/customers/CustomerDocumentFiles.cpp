@@ -28,19 +28,48 @@ const QSet<QString> &executableSuffixes()
 {
     static const QSet<QString> suffixes = {
         // launchers
-        QStringLiteral("desktop"), QStringLiteral("kdelnk"), QStringLiteral("lnk"), QStringLiteral("url"),
+        QStringLiteral("desktop"),
+        QStringLiteral("kdelnk"),
+        QStringLiteral("lnk"),
+        QStringLiteral("url"),
         // shells and interpreters
-        QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("csh"),
-        QStringLiteral("ksh"), QStringLiteral("fish"), QStringLiteral("command"), QStringLiteral("py"),
-        QStringLiteral("pyw"), QStringLiteral("pyc"), QStringLiteral("pl"), QStringLiteral("rb"),
-        QStringLiteral("php"), QStringLiteral("lua"), QStringLiteral("tcl"), QStringLiteral("js"),
-        QStringLiteral("jar"), QStringLiteral("run"),
+        QStringLiteral("sh"),
+        QStringLiteral("bash"),
+        QStringLiteral("zsh"),
+        QStringLiteral("csh"),
+        QStringLiteral("ksh"),
+        QStringLiteral("fish"),
+        QStringLiteral("command"),
+        QStringLiteral("py"),
+        QStringLiteral("pyw"),
+        QStringLiteral("pyc"),
+        QStringLiteral("pl"),
+        QStringLiteral("rb"),
+        QStringLiteral("php"),
+        QStringLiteral("lua"),
+        QStringLiteral("tcl"),
+        QStringLiteral("js"),
+        QStringLiteral("jar"),
+        QStringLiteral("run"),
         // programs and libraries
-        QStringLiteral("bin"), QStringLiteral("appimage"), QStringLiteral("elf"), QStringLiteral("so"),
-        QStringLiteral("out"), QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
-        QStringLiteral("cmd"), QStringLiteral("msi"), QStringLiteral("ps1"), QStringLiteral("vbs"),
-        QStringLiteral("vbe"), QStringLiteral("wsf"), QStringLiteral("scr"), QStringLiteral("pif"),
-        QStringLiteral("hta"), QStringLiteral("cpl"),
+        QStringLiteral("bin"),
+        QStringLiteral("appimage"),
+        QStringLiteral("elf"),
+        QStringLiteral("so"),
+        QStringLiteral("out"),
+        QStringLiteral("exe"),
+        QStringLiteral("com"),
+        QStringLiteral("bat"),
+        QStringLiteral("cmd"),
+        QStringLiteral("msi"),
+        QStringLiteral("ps1"),
+        QStringLiteral("vbs"),
+        QStringLiteral("vbe"),
+        QStringLiteral("wsf"),
+        QStringLiteral("scr"),
+        QStringLiteral("pif"),
+        QStringLiteral("hta"),
+        QStringLiteral("cpl"),
     };
     return suffixes;
 }
@@ -73,7 +102,9 @@ bool IsExecutableKind(const QString &fileName, const QByteArray &body)
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (executableSuffixes().contains(suffix))
         return true;
-    if (body.startsWith("\x7f" "ELF") || body.startsWith("#!"))
+    if (body.startsWith("\x7f"
+                        "ELF")
+        || body.startsWith("#!"))
         return true;
     // A launcher under another name is still read as one by some desktops.
     const QByteArray head = body.left(4096);

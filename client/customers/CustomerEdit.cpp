@@ -57,7 +57,6 @@ bool granted(const QString &rightName, TUserRightOper oper)
     return DM_ClientForm->HasRight(rightName, rtEdit, oper);
 }
 
-
 } // namespace
 
 void TCustomerEditForm::setUrlOpener(UrlOpener opener)
@@ -207,9 +206,9 @@ void TCustomerEditForm::buildBaseTab()
 void TCustomerEditForm::buildDetailTab()
 {
     QGridLayout *grid = gridOf(TabDetail);
-    const char *const fields[][2] = {{"Cust_Rate", "BE_Rate"},     {"Cust_Habit", "BE_Habit"},
-                                     {"Cust_Type", "BE_Type"},     {"Cust_Source", "BE_Source"},
-                                     {"Cust_Trade", "BE_Trade"},   {"Cust_Region", "BE_Region"},
+    const char *const fields[][2] = {{"Cust_Rate", "BE_Rate"},    {"Cust_Habit", "BE_Habit"},
+                                     {"Cust_Type", "BE_Type"},    {"Cust_Source", "BE_Source"},
+                                     {"Cust_Trade", "BE_Trade"},  {"Cust_Region", "BE_Region"},
                                      {"Cust_Credit", "BE_Credit"}};
     int i = 0;
     for (const auto &f : fields) {
@@ -225,9 +224,9 @@ void TCustomerEditForm::buildDetailTab()
 void TCustomerEditForm::buildFinanceTab()
 {
     QGridLayout *grid = gridOf(TabFinance);
-    const QStringList fields = {QStringLiteral("Cust_Back"),    QStringLiteral("Cust_Back_Open"),
-                                QStringLiteral("Cust_TaxName"), QStringLiteral("Cust_TaxNo"),
-                                QStringLiteral("Cust_TaxBack"), QStringLiteral("Cust_TaxOpen"),
+    const QStringList fields = {QStringLiteral("Cust_Back"),       QStringLiteral("Cust_Back_Open"),
+                                QStringLiteral("Cust_TaxName"),    QStringLiteral("Cust_TaxNo"),
+                                QStringLiteral("Cust_TaxBack"),    QStringLiteral("Cust_TaxOpen"),
                                 QStringLiteral("Cust_TaxAddress"), QStringLiteral("Cust_TaxPhone")};
     for (int i = 0; i < fields.size(); ++i)
         addControl(grid, i / 2, (i % 2) * 2, fields[i], textBox(fields[i]), TabFinanceIndex);
@@ -275,20 +274,17 @@ void TCustomerEditForm::buildMemoCustomTab()
 
 QStringList TCustomerEditForm::customerFieldNames()
 {
-    QStringList names = {QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_Name"),
-                         QStringLiteral("Cust_PostCode"), QStringLiteral("Cust_Country"),
-                         QStringLiteral("Cust_Province"), QStringLiteral("Cust_City"),
-                         QStringLiteral("Cust_RegTime"),  QStringLiteral("Cust_NextTime"),
-                         QStringLiteral("Cust_LastTime"), QStringLiteral("Cust_Integral"),
-                         QStringLiteral("Cust_Address"),  QStringLiteral("Cust_HomePage"),
-                         QStringLiteral("Cust_Rate"),     QStringLiteral("Cust_Habit"),
-                         QStringLiteral("Cust_Type"),     QStringLiteral("Cust_Source"),
-                         QStringLiteral("Cust_Trade"),    QStringLiteral("Cust_Region"),
-                         QStringLiteral("Cust_Credit"),   QStringLiteral("Cust_Memo"),
-                         QStringLiteral("Cust_Back"),     QStringLiteral("Cust_Back_Open"),
-                         QStringLiteral("Cust_TaxName"),  QStringLiteral("Cust_TaxNo"),
-                         QStringLiteral("Cust_TaxBack"),  QStringLiteral("Cust_TaxOpen"),
-                         QStringLiteral("Cust_TaxAddress"), QStringLiteral("Cust_TaxPhone")};
+    QStringList names = {
+        QStringLiteral("Cust_SerialNO"),  QStringLiteral("Cust_Name"),     QStringLiteral("Cust_PostCode"),
+        QStringLiteral("Cust_Country"),   QStringLiteral("Cust_Province"), QStringLiteral("Cust_City"),
+        QStringLiteral("Cust_RegTime"),   QStringLiteral("Cust_NextTime"), QStringLiteral("Cust_LastTime"),
+        QStringLiteral("Cust_Integral"),  QStringLiteral("Cust_Address"),  QStringLiteral("Cust_HomePage"),
+        QStringLiteral("Cust_Rate"),      QStringLiteral("Cust_Habit"),    QStringLiteral("Cust_Type"),
+        QStringLiteral("Cust_Source"),    QStringLiteral("Cust_Trade"),    QStringLiteral("Cust_Region"),
+        QStringLiteral("Cust_Credit"),    QStringLiteral("Cust_Memo"),     QStringLiteral("Cust_Back"),
+        QStringLiteral("Cust_Back_Open"), QStringLiteral("Cust_TaxName"),  QStringLiteral("Cust_TaxNo"),
+        QStringLiteral("Cust_TaxBack"),   QStringLiteral("Cust_TaxOpen"),  QStringLiteral("Cust_TaxAddress"),
+        QStringLiteral("Cust_TaxPhone")};
     names << numbered(QStringLiteral("Cust_Demand"), 24);
     for (int i = 1; i <= 6; ++i)
         names << QStringLiteral("Cust_TextCustom%1").arg(i) << QStringLiteral("Cust_Select%1").arg(i);
@@ -329,8 +325,8 @@ TCustomerManagerDMForm *TCustomerEditForm::customerModule() const
 {
     if (CustomerManagerDM)
         return CustomerManagerDM;
-    return DM_ClientForm ? qobject_cast<TCustomerManagerDMForm *>(DM_ClientForm->GetDataModule(
-                               QString::fromLatin1(TCustomerManagerDMForm::RegistryName)))
+    return DM_ClientForm ? qobject_cast<TCustomerManagerDMForm *>(
+               DM_ClientForm->GetDataModule(QString::fromLatin1(TCustomerManagerDMForm::RegistryName)))
                          : nullptr;
 }
 
@@ -347,9 +343,9 @@ void TCustomerEditForm::InitUI()
 {
     KzFieldForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("CustomerEdit_Caption")));
-    const char *const tabKeys[] = {"CustomerManagerForm_TabMainBase",   "CustomerManagerForm_TabMainDetail",
+    const char *const tabKeys[] = {"CustomerManagerForm_TabMainBase",    "CustomerManagerForm_TabMainDetail",
                                    "CustomerManagerForm_TabMainFinance", "CustomerManagerForm_TabMainDemand",
-                                   "CustomerManagerForm_TabMainCustom", "CustomerManagerForm_TabMainMemoCustom"};
+                                   "CustomerManagerForm_TabMainCustom",  "CustomerManagerForm_TabMainMemoCustom"};
     for (int i = 0; i < 6; ++i)
         PageControl1->setTabText(i, kzUiText(QString::fromLatin1(tabKeys[i])));
     Label_LikeCustomer->setText(kzUiText(QStringLiteral("CustomerEdit_LikeCustomer")));
@@ -500,8 +496,8 @@ void TCustomerEditForm::LookupButtonClick(QWidget *Sender)
     if (!ds || !ds->Active() || !box || box->isReadOnly() || !box->isEnabled())
         return;
     const QString key = Sender->objectName().startsWith(QLatin1String("BE_"))
-                            ? Sender->objectName()
-                            : Sender->property("LookupItems").toString().trimmed();
+        ? Sender->objectName()
+        : Sender->property("LookupItems").toString().trimmed();
     const QString fieldName = TCustomerManagerDMForm::lookupKeyField(key);
     // Only the customer's own lists open from here.
     if (fieldName.isEmpty() || !fieldName.startsWith(QLatin1String("Cust_")) || !ds->FindField(fieldName))
@@ -531,8 +527,7 @@ void TCustomerEditForm::OKClick()
     if (ds && ds->Active()) {
         // A row whose save failed keeps its changes pending: OK saves it
         // again rather than closing over them.
-        if (ds->State() == KzDataSetState::Browse && !ds->IsEmpty()
-            && ds->UpdateStatus() != KzUpdateStatus::Unmodified)
+        if (ds->State() == KzDataSetState::Browse && !ds->IsEmpty() && ds->UpdateStatus() != KzUpdateStatus::Unmodified)
             ds->Edit();
         // A failed check or save throws: the dialog stays open with the row.
         if (kzEditing(*ds))

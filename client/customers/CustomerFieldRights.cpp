@@ -43,19 +43,19 @@ const KzFieldGroupRow<Dm> kFieldGroups[] = {
               "Cust_TaxAddress", "Cust_TaxPhone"})}},
     {&Dm::CustomerGridView, {latin("rcCustomersDemand"), kzNumberedFields(latin("Cust_Demand"), 24)}},
     {&Dm::CustomerGridView,
-     {latin("rcCustomersCustom"), kzNumberedFields(latin("Cust_TextCustom"), 6) + kzNumberedFields(latin("Cust_Select"), 6)
-                                  + kzNumberedFields(latin("Cust_DateCustom"), 3)
-                                  + kzNumberedFields(latin("Cust_NumberCustom"), 3)
-                                  + kzNumberedFields(latin("Cust_MemoCustom"), 2)}},
+     {latin("rcCustomersCustom"),
+      kzNumberedFields(latin("Cust_TextCustom"), 6) + kzNumberedFields(latin("Cust_Select"), 6)
+          + kzNumberedFields(latin("Cust_DateCustom"), 3) + kzNumberedFields(latin("Cust_NumberCustom"), 3)
+          + kzNumberedFields(latin("Cust_MemoCustom"), 2)}},
     {&Dm::ContactGridView,
      {latin("rcContactBase"),
       fields({"Contact_Name", "Contact_Sex", "Contact_Birthday", "Contact_Department", "Contact_Func",
               "Contact_PhoneWork", "Contact_Mobile", "Contact_PhoneHome", "Contact_Mail", "Contact_QQ", "Contact_MSN",
               "Contact_Fax", "Contact_ICQ", "Contact_Address", "Contact_IsMain", "Contact_Memo"})}},
     {&Dm::ContactGridView,
-     {latin("rcContactDetail"), kzNumberedFields(latin("Contact_TextCustom"), 2)
-                                + kzNumberedFields(latin("Contact_DateCustom"), 2)
-                                + kzNumberedFields(latin("Contact_Select"), 2)}},
+     {latin("rcContactDetail"),
+      kzNumberedFields(latin("Contact_TextCustom"), 2) + kzNumberedFields(latin("Contact_DateCustom"), 2)
+          + kzNumberedFields(latin("Contact_Select"), 2)}},
     {&Dm::ContractGridView,
      {latin("rcContractBase"),
       fields({"Contract_SerialNO", "Contract_Name", "Contract_Cust_Name", "Contract_SignDate", "Contract_InureDate",
@@ -69,7 +69,8 @@ const KzFieldGroupRow<Dm> kFieldGroups[] = {
           + kzNumberedFields(latin("Contract_DateCustom"), 2),
       {},
       KzFieldGroupRule::HideOnly}},
-    {&Dm::ContractGridView, {latin("rcContractDescribing"), fields({"Contract_Describing"}), {}, KzFieldGroupRule::HideOnly}},
+    {&Dm::ContractGridView,
+     {latin("rcContractDescribing"), fields({"Contract_Describing"}), {}, KzFieldGroupRule::HideOnly}},
     {&Dm::ContractGridView, {latin("rcContractMemo"), fields({"Contract_Memo"}), {}, KzFieldGroupRule::HideOnly}},
 };
 

@@ -26,14 +26,14 @@ const QHash<QString, QString> &lookupKeys()
         add(QStringLiteral("BE_Func"), QStringLiteral("Contact_Func"));
         add(QStringLiteral("BE_Contact_Select1"), QStringLiteral("Contact_Select1"));
         add(QStringLiteral("BE_Contact_Select2"), QStringLiteral("Contact_Select2"));
-        for (const char *name : {"Country", "Province", "City", "Rate", "Habit", "Type", "Source", "Trade", "Region",
-                                 "Credit"})
+        for (const char *name :
+             {"Country", "Province", "City", "Rate", "Habit", "Type", "Source", "Trade", "Region", "Credit"})
             add(QLatin1String("BE_") + QLatin1String(name), QLatin1String("Cust_") + QLatin1String(name));
         for (int i = 1; i <= 6; ++i)
             add(QStringLiteral("BE_Cust_Select%1").arg(i), QStringLiteral("Cust_Select%1").arg(i));
-        for (const char *name : {"Cust_Active_Name", "Cust_Active_Type", "Cust_Active_Location", "Cust_Active_Option",
-                                 "Cust_Active_State", "Project_State", "Project_Phase", "Project_Source",
-                                 "SalesForecast_Product"})
+        for (const char *name :
+             {"Cust_Active_Name", "Cust_Active_Type", "Cust_Active_Location", "Cust_Active_Option", "Cust_Active_State",
+              "Project_State", "Project_Phase", "Project_Source", "SalesForecast_Product"})
             add(QLatin1String("BE_") + QLatin1String(name), QLatin1String(name));
         for (int i = 1; i <= 4; ++i)
             add(QStringLiteral("BE_Cust_Active_Select%1").arg(i), QStringLiteral("Cust_Active_Select%1").arg(i));
@@ -112,8 +112,8 @@ void TCustomerManagerDMForm::EditLookup(QObject *Sender, const QString &LookupKe
     if (!ContactDataSet.Active() && !CustomerDataSet.IsEmpty())
         GetDetailData(ctsContact);
 
-    const QString key = box && Sender->objectName().startsWith(QLatin1String("BE_")) ? Sender->objectName()
-                                                                                      : LookupKey.trimmed();
+    const QString key =
+        box && Sender->objectName().startsWith(QLatin1String("BE_")) ? Sender->objectName() : LookupKey.trimmed();
     const QString fieldName = lookupKeyField(key);
     if (fieldName.isEmpty() || !dataSet->FindField(fieldName))
         return;

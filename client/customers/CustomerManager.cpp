@@ -201,8 +201,7 @@ TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     // After a change of tab the tab's own commands follow the rights again.
     connect(DetailTabs, &TCustomerDetailTabs::TabSheetChanged, this, [this] { ApplyRight(); });
     kzConnectCustomerShareCommands(
-        *m_dm, this, [this] { m_tree->CreateTree(); },
-        [this] { m_dm->GetDetailData(GetTabSheetType()); });
+        *m_dm, this, [this] { m_tree->CreateTree(); }, [this] { m_dm->GetDetailData(GetTabSheetType()); });
     // Every command of the module has its operation once the window joined its own.
     m_dm->Commands().requireOperations();
     // The tab of a module window; the strip shows it at once.
@@ -590,8 +589,8 @@ void TCustomerManagerForm::AddSchedulerEvent()
 {
     const QString custName =
         customerListHasRows() ? m_dm->CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).AsString() : QString();
-    KzSchedulerServices::AddEvent(KzSchedulerServices::PartyKind::Customer, NewGUIDText(), QString(), QString(), custName,
-                                  QString(), QString());
+    KzSchedulerServices::AddEvent(KzSchedulerServices::PartyKind::Customer, NewGUIDText(), QString(), QString(),
+                                  custName, QString(), QString());
 }
 
 // ---------------------------------------------------------------- rights

@@ -112,8 +112,8 @@ QAction *TCustomerManagerDMForm::Action(const QString &name) const
 void TCustomerManagerDMForm::BeginSyncActive()
 {
     FSyncActive = true;
-    for (KzDataSource *source : {Cust_ActiveDataSource, ProjectDataSource, DocumentDataSource,
-                                 SalesForecastDataSource, ContractDataSource, SaleDataSource})
+    for (KzDataSource *source : {Cust_ActiveDataSource, ProjectDataSource, DocumentDataSource, SalesForecastDataSource,
+                                 ContractDataSource, SaleDataSource})
         source->setDataSet(nullptr);
 }
 

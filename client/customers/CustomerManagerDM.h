@@ -280,8 +280,7 @@ public:
     void SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source, TUpdateStatus SyncType);
     void SyncDocument(const QString &DocumentField, const QString &Document_ID, KzDataSet &Source,
                       TUpdateStatus SyncType);
-    void SyncExpense(const QString &ExpenseField, const QString &Expense_ID, KzDataSet &Source,
-                     TUpdateStatus SyncType);
+    void SyncExpense(const QString &ExpenseField, const QString &Expense_ID, KzDataSet &Source, TUpdateStatus SyncType);
     void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
                       TUpdateStatus SyncType);
     void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source, TUpdateStatus SyncType);
@@ -307,8 +306,7 @@ public:
     // Nothing without a partner, or when the list is the source itself.
     // SourceRow holds the source's row of the key (empty when it has none).
     void SyncDataSet(const QString &KeyField, const QString &KeyValue, TUpdateStatus SyncType, KzDataSet *Target,
-                     const QString &TargetName, KzDataSet &Source, const QVariantMap &SourceRow,
-                     ISyncActive *Partner);
+                     const QString &TargetName, KzDataSet &Source, const QVariantMap &SourceRow, ISyncActive *Partner);
     // Applies the kind of change to the target's row of the key, unlogged
     // and without the target's events: its own pending changes stay pending
     // and nothing is saved. A target that is being edited keeps its typing

@@ -110,7 +110,8 @@ void installOrderDataGate()
     }
 }
 
-template <typename Interface> Interface *registeredModule()
+template <typename Interface>
+Interface *registeredModule()
 {
     if (!DM_ClientForm)
         return nullptr;
@@ -355,7 +356,9 @@ void TCustomerManagerDMForm::ConvertSaleByQuoteID(const QString &Quote_ID, const
     KzSalesFace::get().ShowSale_OrderEditor(request);
 }
 
-void TCustomerManagerDMForm::ConvertContractByQuoteID(const QString &) {}
+void TCustomerManagerDMForm::ConvertContractByQuoteID(const QString &)
+{
+}
 
 // ------------------------------------------------------------------ contracts
 

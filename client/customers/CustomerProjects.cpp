@@ -64,9 +64,9 @@ void showPipelinePlaceholder(const QString &className, KzDataSet &DataSet, TMana
     dialog.setWindowTitle(kzUiText(QStringLiteral("KzModule_Pipeline")));
     dialog.setMinimumWidth(360);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *notice = new QLabel(kzUiText(QStringLiteral("KzPlaceholder_Text"))
-                                  .arg(className, kzUiText(QStringLiteral("KzModule_Pipeline"))),
-                              &dialog);
+    auto *notice = new QLabel(
+        kzUiText(QStringLiteral("KzPlaceholder_Text")).arg(className, kzUiText(QStringLiteral("KzModule_Pipeline"))),
+        &dialog);
     notice->setObjectName(QStringLiteral("PlaceholderText"));
     notice->setWordWrap(true);
     layout->addWidget(notice);
@@ -176,9 +176,9 @@ void TCustomerManagerDMForm::ProjectDataSetAfterPost(KzDataSet &DataSet)
     try {
         if (FProjectState == csInsertProject || FProjectState == csEditProject) {
             // A new row whose first save failed is still new when posted again.
-            const TUpdateStatus kind = FProjectState == csInsertProject || DataSet.UpdateStatus() == KzUpdateStatus::Inserted
-                                           ? usInserted
-                                           : usModified;
+            const TUpdateStatus kind =
+                FProjectState == csInsertProject || DataSet.UpdateStatus() == KzUpdateStatus::Inserted ? usInserted
+                                                                                                       : usModified;
             const QString id = kzFieldText(DataSet, kProject_ID);
             DM_DataAccessForm->UpdateData(QStringLiteral("Project"), kProject_ID, {&DataSet}, logName);
             SyncProject(id, DataSet, kind);
@@ -250,9 +250,8 @@ void TCustomerManagerDMForm::SalesForecastDataSetAfterInsert(KzDataSet &DataSet)
 {
     const TSystemOptions *options = DM_ClientForm->SystemOptions();
     const QString moneyTypes = options ? options->MoneyTypeList : QString();
-    const QString firstMoneyType = moneyTypes.isEmpty()
-                                       ? QString()
-                                       : moneyTypes.split(QRegularExpression(QStringLiteral("\r?\n"))).first();
+    const QString firstMoneyType =
+        moneyTypes.isEmpty() ? QString() : moneyTypes.split(QRegularExpression(QStringLiteral("\r?\n"))).first();
     FSalesForecastState = csInsertSalesForecast;
     DataSet.FieldByName(kSalesForecast_ID).setValue(NewGUIDText());
     if (kzHasRows(CustomerDataSet))
@@ -289,8 +288,8 @@ void TCustomerManagerDMForm::SalesForecastDataSetAfterPost(KzDataSet &DataSet)
         if (FSalesForecastState == csInsertSalesForecast || FSalesForecastState == csEditSalesForecast) {
             const TUpdateStatus kind =
                 FSalesForecastState == csInsertSalesForecast || DataSet.UpdateStatus() == KzUpdateStatus::Inserted
-                    ? usInserted
-                    : usModified;
+                ? usInserted
+                : usModified;
             const QString id = kzFieldText(DataSet, kSalesForecast_ID);
             DM_DataAccessForm->UpdateData(QStringLiteral("SalesForecast"), kSalesForecast_ID, {&DataSet}, logName);
             SyncSalesForecast(id, DataSet, kind);

@@ -154,9 +154,11 @@ void TCustomerManagerDMForm::RecordPlayEx(const QString &Shorthand_Record_ID)
             if (path.isEmpty()) {
                 const QString folder = DM_ClientForm->GetTempDir();
                 if (folder.isEmpty())
-                    throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_RecordWriteError")).arg(QStringLiteral("temp")));
+                    throw KzError(
+                        kzUiText(QStringLiteral("CustomerManagerDM_RecordWriteError")).arg(QStringLiteral("temp")));
                 fileName = folder + NewGUIDText() + QStringLiteral(".wav");
-                writeFile(fileName, TempDataSet.FieldByName(QStringLiteral("Shorthand_Record_Body")).Value().toByteArray());
+                writeFile(fileName,
+                          TempDataSet.FieldByName(QStringLiteral("Shorthand_Record_Body")).Value().toByteArray());
             } else if (!isLocalRecording(path)) {
                 throw notFound();
             } else {

@@ -40,9 +40,7 @@ void checkTextLengths(const KzDataSet &ds)
             continue;
         const QString text = f.AsString();
         if (text.size() > f.Size() && text.toUcs4().size() > f.Size())
-            throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_TextTooLong"))
-                              .arg(f.FieldName())
-                              .arg(f.Size()));
+            throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_TextTooLong")).arg(f.FieldName()).arg(f.Size()));
     }
 }
 
@@ -116,8 +114,8 @@ void TCustomerManagerDMForm::FillNewCustomerByTreeNode()
     const QString &typeName = node->CustomerType_TypeName;
     // A group value: the value of a group field. Query lines are end nodes
     // too, with an empty name, and fall through to the date presets.
-    if (node->TreeNodeType == tntEndPoint && !typeName.isEmpty() && !node->CustomerType_Name.isEmpty() &&
-        typeName != QLatin1String("Expanded")) {
+    if (node->TreeNodeType == tntEndPoint && !typeName.isEmpty() && !node->CustomerType_Name.isEmpty()
+        && typeName != QLatin1String("Expanded")) {
         kzSetIfPresent(CustomerDataSet, typeName, node->CustomerType_Name);
         return;
     }
@@ -142,8 +140,7 @@ void TCustomerManagerDMForm::FillNewCustomerByTreeNode()
 void TCustomerManagerDMForm::CustomerDataSetAfterEdit(KzDataSet &DataSet)
 {
     // A new row whose save failed is saved again as the new row it still is.
-    FCustomerState =
-        DataSet.UpdateStatus() == KzUpdateStatus::Inserted ? csInsertCustomer : csEditCustomer;
+    FCustomerState = DataSet.UpdateStatus() == KzUpdateStatus::Inserted ? csInsertCustomer : csEditCustomer;
 }
 
 void TCustomerManagerDMForm::CustomerDataSetAfterDelete(KzDataSet &)
@@ -250,8 +247,7 @@ void TCustomerManagerDMForm::saveCustomerRow()
         // The number is the one unique value of a customer besides its key.
         kzSaveWithExistsText(
             [this] {
-                DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Contact"),
-                                              QStringLiteral("Cust_ID,Contact_ID"),
+                DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Contact"), QStringLiteral("Cust_ID,Contact_ID"),
                                               {&CustomerDataSet, &ContactDataSet}, QString());
             },
             QStringLiteral("CustomerForm_Cust_SerialNOIsExisted"));
@@ -310,9 +306,8 @@ void TCustomerManagerDMForm::deleteCustomerRecords(const QString &Cust_ID)
 {
     const QVariantList id{kzQuotedLiteral(Cust_ID)};
     KzUnitOfWork work(*DM_DataAccessForm);
-    const KzDataPacket reviewed =
-        DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_ReviewedOrderCount"), {}, {},
-                                   QStringLiteral("&Cust_ID"), id);
+    const KzDataPacket reviewed = DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_ReviewedOrderCount"), {},
+                                                             {}, QStringLiteral("&Cust_ID"), id);
     if (!reviewed.rows.isEmpty() && reviewed.rows.first().first().toLongLong() > 0)
         throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_ReviewedOrdersNoDelete")));
     DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_DeleteCustomer"), {}, {}, QStringLiteral("&Cust_ID"),
@@ -389,7 +384,8 @@ void TCustomerManagerDMForm::ContactDataSetAfterInsert(KzDataSet &DataSet)
     FContactState = csInsertContact;
     DataSet.FieldByName(QStringLiteral("Contact_ID")).setValue(NewGUIDText());
     if (kzHasRows(CustomerDataSet))
-        DataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).Value());
+        DataSet.FieldByName(QStringLiteral("Cust_ID"))
+            .setValue(CustomerDataSet.FieldByName(QStringLiteral("Cust_ID")).Value());
 }
 
 void TCustomerManagerDMForm::ContactDataSetAfterEdit(KzDataSet &)
@@ -433,7 +429,7 @@ void TCustomerManagerDMForm::ContactDataSetAfterPost(KzDataSet &DataSet)
 {
     SavingScope saving(*this);
     const bool save = FContactState == csInsertContact || FContactState == csEditContact
-                      || (FContactState == csDeleteContact && !FDeleteContact_ID.isEmpty());
+        || (FContactState == csDeleteContact && !FDeleteContact_ID.isEmpty());
     const bool deleting = FContactState == csDeleteContact;
     FContactState = csContactNull;
     if (!save)

@@ -58,8 +58,8 @@ bool isCalendarSource(const KzDataSet &source)
 QList<TCustomerManagerDMForm::SyncTarget> TCustomerManagerDMForm::SyncActiveTargets()
 {
     return Targets{{QString(), QStringLiteral("Cust_ActiveDataSet")}}
-           + inProjectModules(QStringLiteral("Project_ActiveDataSet"))
-           + Targets{{kMarket, QStringLiteral("MarketActiveList")}, {kContract, QStringLiteral("Contract_ActiveDataSet")}};
+    + inProjectModules(QStringLiteral("Project_ActiveDataSet"))
+        + Targets{{kMarket, QStringLiteral("MarketActiveList")}, {kContract, QStringLiteral("Contract_ActiveDataSet")}};
 }
 
 QList<TCustomerManagerDMForm::SyncTarget> TCustomerManagerDMForm::SyncProjectTargets()
@@ -70,20 +70,20 @@ QList<TCustomerManagerDMForm::SyncTarget> TCustomerManagerDMForm::SyncProjectTar
 QList<TCustomerManagerDMForm::SyncTarget> TCustomerManagerDMForm::SyncSalesForecastTargets()
 {
     return Targets{{QString(), QStringLiteral("SalesForecastDataSet")}}
-           + inProjectModules(QStringLiteral("SalesForecastDataSet"));
+    + inProjectModules(QStringLiteral("SalesForecastDataSet"));
 }
 
 QList<TCustomerManagerDMForm::SyncTarget> TCustomerManagerDMForm::SyncDocumentTargets()
 {
     return Targets{{QString(), QStringLiteral("DocumentDataSet")}}
-           + inProjectModules(QStringLiteral("ProjectDocumentDataSet"))
-           + Targets{{kContract, QStringLiteral("ContractDocumentDataSet")}};
+    + inProjectModules(QStringLiteral("ProjectDocumentDataSet"))
+        + Targets{{kContract, QStringLiteral("ContractDocumentDataSet")}};
 }
 
 QList<TCustomerManagerDMForm::SyncTarget> TCustomerManagerDMForm::SyncExpenseTargets()
 {
     return Targets{{QString(), QStringLiteral("ExpenseDataSet")}} + inProjectModules(QStringLiteral("ExpenseDataSet"))
-           + Targets{{kExpense, QStringLiteral("ExpenseDataSet")}};
+        + Targets{{kExpense, QStringLiteral("ExpenseDataSet")}};
 }
 
 QList<TCustomerManagerDMForm::SyncTarget> TCustomerManagerDMForm::SyncContractTargets()
@@ -141,12 +141,11 @@ void TCustomerManagerDMForm::SyncProject(const QString &Project_ID, KzDataSet &S
 void TCustomerManagerDMForm::SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source,
                                                TUpdateStatus SyncType)
 {
-    syncToTargets(QStringLiteral("SalesForecast_ID"), SalesForecast_ID, Source, SyncType,
-                  SyncSalesForecastTargets());
+    syncToTargets(QStringLiteral("SalesForecast_ID"), SalesForecast_ID, Source, SyncType, SyncSalesForecastTargets());
 }
 
-void TCustomerManagerDMForm::SyncDocument(const QString &DocumentField, const QString &Document_ID,
-                                          KzDataSet &Source, TUpdateStatus SyncType)
+void TCustomerManagerDMForm::SyncDocument(const QString &DocumentField, const QString &Document_ID, KzDataSet &Source,
+                                          TUpdateStatus SyncType)
 {
     syncToTargets(DocumentField, Document_ID, Source, SyncType, SyncDocumentTargets());
 }
@@ -164,8 +163,8 @@ void TCustomerManagerDMForm::SyncExpense(const QString &, const QString &Expense
             timer->start();
 }
 
-void TCustomerManagerDMForm::SyncContract(const QString &ContractField, const QString &Contract_ID,
-                                          KzDataSet &Source, TUpdateStatus SyncType)
+void TCustomerManagerDMForm::SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
+                                          TUpdateStatus SyncType)
 {
     syncToTargets(ContractField, Contract_ID, Source, SyncType, SyncContractTargets());
 }
@@ -236,11 +235,8 @@ void TCustomerManagerDMForm::SyncRow(KzDataSet *Target, const QString &TargetNam
         if (TargetName.compare(QLatin1String("Cust_ActiveDataSet"), Qt::CaseInsensitive) == 0)
             TouchCustomerLastTime(SourceRow.value(QStringLiteral("Cust_ID")).toString());
         break;
-    case usDeleted:
-        Target->DeleteUnloggedByKey(KeyField, KeyValue);
-        break;
-    default:
-        break;
+    case usDeleted: Target->DeleteUnloggedByKey(KeyField, KeyValue); break;
+    default: break;
     }
 }
 

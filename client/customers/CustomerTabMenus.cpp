@@ -93,7 +93,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
     // The calendar commands stand between export and the column chooser.
     contacts.commands.insert(contacts.commands.size() - 3,
                              sep(cmd("AddSchedulerEvent_1", "CustomerForm_AddSchedulerEvent", Run::Window)));
-    contacts.commands.insert(contacts.commands.size() - 3, cmd("AddSchedulerEvent_2", "ContactForm_AddRemind", Run::Window));
+    contacts.commands.insert(contacts.commands.size() - 3,
+                             cmd("AddSchedulerEvent_2", "ContactForm_AddRemind", Run::Window));
     const QStringList contactEditing = names({"EditContact", "DeleteContact", "EditContact_1", "DeleteContact_1"});
     contacts.setRules = {when(contactEditing, 0)};
     contacts.applyRight = true;
@@ -262,10 +263,9 @@ QList<CustomerTabMenuRow> buildMenuRows()
     salebacks.name = QStringLiteral("SalebackPopupMenu");
     salebacks.dataSet = &DM::SalebackDataSet;
     salebacks.reviewField = QStringLiteral("Saleback_Order_Review");
-    salebacks.commands = {cmd("NewSaleback", "CustomerForm_NewSaleback"),
-                          cmd("EditSaleback", "CustomerForm_EditSaleback"),
-                          cmd("DeleteSaleback", "CustomerForm_DeleteSaleback"),
-                          sep(cmd("ToSaleback", "MainForm_NavigationSaleback"))};
+    salebacks.commands = {
+        cmd("NewSaleback", "CustomerForm_NewSaleback"), cmd("EditSaleback", "CustomerForm_EditSaleback"),
+        cmd("DeleteSaleback", "CustomerForm_DeleteSaleback"), sep(cmd("ToSaleback", "MainForm_NavigationSaleback"))};
     salebacks.commands << gridCommands(QStringLiteral("Saleback"), "MainForm_Print", "MainForm_Export");
     salebacks.setRules = {
         when(names({"NewSaleback"}), S::Open, {edit("rcCustomerSaleback", roInsert)}),
@@ -350,12 +350,13 @@ QString kzProjectCommandCaptionKey(const QString &command, TCustomerTabSheetType
 // ---------------------------------------------------------------- the menus
 
 TCustomerTabMenus::TCustomerTabMenus(TCustomerManagerForm &window)
-    : KzDetailTabMenus(&window, *window.DetailTabs, kzCustomerTabMenuRows(),
-                       {.module = [&window] { return window.DM(); },
-                        .list = &DM::CustomerDataSet,
-                        .operation = [this](const QString &name) { return kzTabMenuOperation(this, ownOperations(), name); },
-                        .applyRight = [&window] { window.ApplyRight(); },
-                        .captionKind = [](TCustomerTabSheetType type) { return projectKind(type); }}),
+    : KzDetailTabMenus(
+        &window, *window.DetailTabs, kzCustomerTabMenuRows(),
+        {.module = [&window] { return window.DM(); },
+         .list = &DM::CustomerDataSet,
+         .operation = [this](const QString &name) { return kzTabMenuOperation(this, ownOperations(), name); },
+         .applyRight = [&window] { window.ApplyRight(); },
+         .captionKind = [](TCustomerTabSheetType type) { return projectKind(type); }}),
       m_window(window)
 {
     setObjectName(QStringLiteral("CustomerTabMenus"));
@@ -369,8 +370,10 @@ const QList<KzTabMenuOperation<TCustomerTabMenus>> &TCustomerTabMenus::ownOperat
 {
     using M = TCustomerTabMenus;
     static const QList<KzTabMenuOperation<M>> operations = {
-        {"AddSchedulerEvent_1", &M::AddSchedulerEvent_1}, {"AddSchedulerEvent_2", &M::AddSchedulerEvent_2},
-        {"Contact_QQ", &M::Contact_QQ},                   {"Contact_MSN", &M::Contact_MSN},
+        {"AddSchedulerEvent_1", &M::AddSchedulerEvent_1},
+        {"AddSchedulerEvent_2", &M::AddSchedulerEvent_2},
+        {"Contact_QQ", &M::Contact_QQ},
+        {"Contact_MSN", &M::Contact_MSN},
         {"ChanceManager", &M::ChanceManager},
     };
     return operations;
@@ -390,8 +393,8 @@ void TCustomerTabMenus::applyModuleRights()
 {
     // The contact commands and their twins: these rules only ever disable.
     const auto either = [this](TUserRightOper oper) {
-        return right(KzRightNeed{QStringLiteral("rcContactBase"), rtEdit, oper}) ||
-               right(KzRightNeed{QStringLiteral("rcContactDetail"), rtEdit, oper});
+        return right(KzRightNeed{QStringLiteral("rcContactBase"), rtEdit, oper})
+            || right(KzRightNeed{QStringLiteral("rcContactDetail"), rtEdit, oper});
     };
     const bool contactInsert = either(roInsert);
     const bool contactEdit = either(roEdit);

@@ -46,6 +46,5 @@ QString TSelect_ContactDMForm::GetCustID(const QString &Cust_Name)
 QString TSelect_ContactDMForm::GetCustName(const QString &Cust_ID)
 {
     LoadCustomer(QStringLiteral("Cust_ID"), Cust_ID);
-    return CustomerDataSet.IsEmpty() ? QString()
-                                     : CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).AsString();
+    return CustomerDataSet.IsEmpty() ? QString() : CustomerDataSet.FieldByName(QStringLiteral("Cust_Name")).AsString();
 }

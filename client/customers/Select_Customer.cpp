@@ -90,10 +90,11 @@ void TSelect_CustomerForm::LoadList(const QString &searchText)
         params << QStringLiteral("%Cust_Name%");
         values << searchText;
     }
-    ClientDataSet1.setData(DM_DataAccessForm->GetData(
-        QStringLiteral("Select_ContactDM_GetCustList"), params, values, QStringLiteral("&User_ID,&Right_Module_ID,&num"),
-        {TDM_ClientForm::QuotedLiteral(DM_ClientForm->User_ID()),
-         TDM_ClientForm::QuotedLiteral(DM_ClientForm->Right_Module_ID()), DM_ClientForm->SystemOptions()->SelectNum}));
+    ClientDataSet1.setData(DM_DataAccessForm->GetData(QStringLiteral("Select_ContactDM_GetCustList"), params, values,
+                                                      QStringLiteral("&User_ID,&Right_Module_ID,&num"),
+                                                      {TDM_ClientForm::QuotedLiteral(DM_ClientForm->User_ID()),
+                                                       TDM_ClientForm::QuotedLiteral(DM_ClientForm->Right_Module_ID()),
+                                                       DM_ClientForm->SystemOptions()->SelectNum}));
     KzGrid1->setSorting({{QStringLiteral("Column_Cust_Name"), true}});
     ClientDataSet1.First();
 }

@@ -66,18 +66,12 @@ void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
 QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
 {
     switch (kind) {
-    case Kind::Mail:
-        return QStringLiteral("KzMessaging_MailPlaceholder");
-    case Kind::Note:
-        return QStringLiteral("KzMessaging_NotePlaceholder");
-    case Kind::MailSearch:
-        return QStringLiteral("KzMessaging_MailSearchPlaceholder");
-    case Kind::NoteByCustomer:
-        return QStringLiteral("KzMessaging_NoteByCustomerPlaceholder");
-    case Kind::NoteByContact:
-        return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
-    case Kind::Phone:
-        return QStringLiteral("KzMessaging_PhonePlaceholder");
+    case Kind::Mail: return QStringLiteral("KzMessaging_MailPlaceholder");
+    case Kind::Note: return QStringLiteral("KzMessaging_NotePlaceholder");
+    case Kind::MailSearch: return QStringLiteral("KzMessaging_MailSearchPlaceholder");
+    case Kind::NoteByCustomer: return QStringLiteral("KzMessaging_NoteByCustomerPlaceholder");
+    case Kind::NoteByContact: return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
+    case Kind::Phone: return QStringLiteral("KzMessaging_PhonePlaceholder");
     }
     return QString();
 }

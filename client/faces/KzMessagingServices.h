@@ -46,8 +46,8 @@ public:
     // The dial dialog (TToPhoneForm), shown modally: it offers the numbers of
     // the current row of the contact dataset and calls AddActiveEvent with a
     // subject, a content and the call record's ID to log a finished call.
-    using AddActiveEvent = std::function<void(const QString &Subject, const QString &Content,
-                                              const QString &Shorthand_Record_ID)>;
+    using AddActiveEvent =
+        std::function<void(const QString &Subject, const QString &Content, const QString &Shorthand_Record_ID)>;
     struct PhoneRequest
     {
         QString Cust_Type;

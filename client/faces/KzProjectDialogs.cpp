@@ -1,7 +1,8 @@
 // The stand-in of the pipeline module's project and forecast dialogs.
 #include "client/faces/KzPipelineServices.h"
 
-void KzProjectDialogsStandIn::ShowProjectEdit(KzDataSet &DataSet, TManagerType ManagerType, KzEditLookupHandler EditLookup)
+void KzProjectDialogsStandIn::ShowProjectEdit(KzDataSet &DataSet, TManagerType ManagerType,
+                                              KzEditLookupHandler EditLookup)
 {
     calls.append(QStringLiteral("TProjectEditForm %1%2")
                      .arg(int(ManagerType))

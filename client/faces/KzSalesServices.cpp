@@ -33,8 +33,8 @@ void KzSalesServicesStandIn::CheckSale_OrderReviewState(const QString &Sale_Orde
 {
     calls.append(line(QStringLiteral("CheckSale_OrderReviewState"), {Sale_Order_ID}));
     if (dataGate.checkReview)
-        dataGate.checkReview({QStringLiteral("Sale_Order"), QStringLiteral("SalesManager_GetSale_OrderByID"), QStringLiteral("Sale_Order_ID"),
-                              Sale_Order_ID, QStringLiteral("Sale_Order_Review"),
+        dataGate.checkReview({QStringLiteral("Sale_Order"), QStringLiteral("SalesManager_GetSale_OrderByID"),
+                              QStringLiteral("Sale_Order_ID"), Sale_Order_ID, QStringLiteral("Sale_Order_Review"),
                               QStringLiteral("SalesManagerForm_OrderIsNotExisted"),
                               QStringLiteral("SalesManagerForm_OrderIsReviewed")});
 }
@@ -85,9 +85,8 @@ void KzSalesServicesStandIn::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType 
     showDialog(QStringLiteral("TExpenseEditForm"), &DataSet);
 }
 
-void KzSalesServicesStandIn::NewConsignment_1(const QString &BillNO, const QString &ACust_Name,
-                                              const QString &ALogname, const QString &ACust_ID,
-                                              TSelectType ASelectType)
+void KzSalesServicesStandIn::NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
+                                              const QString &ACust_ID, TSelectType ASelectType)
 {
     calls.append(line(QStringLiteral("NewConsignment_1"),
                       {BillNO, ACust_Name, ALogname, ACust_ID, QString::number(int(ASelectType))}));

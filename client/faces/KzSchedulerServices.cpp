@@ -59,8 +59,8 @@ bool KzSchedulerServices::AddEvent(PartyKind kind, const QString &ID, const QStr
 }
 
 bool KzSchedulerServices::AddBirthdayEvent(PartyKind kind, const QString &ID, const QString &ATitle,
-                                           const QString &AMSG, const QString &APartyName,
-                                           const QString &AContact_Name, const QDate &Birthday)
+                                           const QString &AMSG, const QString &APartyName, const QString &AContact_Name,
+                                           const QDate &Birthday)
 {
     const AddBirthdayEventFn &fn = addBirthdayEventFn();
     if (!fn)

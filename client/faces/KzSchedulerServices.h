@@ -37,18 +37,18 @@ enum class PartyKind { Customer, Channel, Provide };
 // An entry made from an activity: ID the new entry's key, ATitle its caption,
 // AMSG its message, APartyName the customer's, channel's or supplier's name,
 // AContact_Name the contact and ALocation the place.
-using AddEventFn = std::function<void(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
-                                      const QString &APartyName, const QString &AContact_Name,
-                                      const QString &ALocation)>;
+using AddEventFn =
+    std::function<void(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
+                       const QString &APartyName, const QString &AContact_Name, const QString &ALocation)>;
 // A yearly birthday entry with a reminder on the month and day of Birthday.
-using AddBirthdayEventFn = std::function<void(PartyKind kind, const QString &ID, const QString &ATitle,
-                                              const QString &AMSG, const QString &APartyName,
-                                              const QString &AContact_Name, const QDate &Birthday)>;
+using AddBirthdayEventFn =
+    std::function<void(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
+                       const QString &APartyName, const QString &AContact_Name, const QDate &Birthday)>;
 void setAddEvent(AddEventFn fn);
 void setAddBirthdayEvent(AddBirthdayEventFn fn);
 
-bool AddEvent(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
-              const QString &APartyName, const QString &AContact_Name, const QString &ALocation);
+bool AddEvent(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG, const QString &APartyName,
+              const QString &AContact_Name, const QString &ALocation);
 bool AddBirthdayEvent(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
                       const QString &APartyName, const QString &AContact_Name, const QDate &Birthday);
 

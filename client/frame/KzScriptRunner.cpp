@@ -218,9 +218,7 @@ void KzScriptRunner::stepIdle(const QStringList &args)
     qint64 longestPause = 0;
     QTimer ticks;
     ticks.setInterval(20);
-    connect(&ticks, &QTimer::timeout, this, [&] {
-        longestPause = qMax(longestPause, sinceTick.restart());
-    });
+    connect(&ticks, &QTimer::timeout, this, [&] { longestPause = qMax(longestPause, sinceTick.restart()); });
     ticks.start();
     QEventLoop wait;
     QTimer::singleShot(ms, &wait, &QEventLoop::quit);

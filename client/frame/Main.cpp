@@ -254,8 +254,7 @@ void TMainForm::buildNavBar()
     for (const KzCommandTable::Group &group : KzCommandTable::navGroups()) {
         const int index = NavBar->addGroup(QStringLiteral("Nav") + group.name, QString());
         for (int tag : group.tags)
-            m_navItems.insert(tag,
-                              NavBar->addItem(index, navName(tag), QString(), tag, navIcon(tag)));
+            m_navItems.insert(tag, NavBar->addItem(index, navName(tag), QString(), tag, navIcon(tag)));
     }
     NavBar->expandGroup(0);
     connect(NavBar, &KzNavBar::itemClicked, this, [this](int tag) { ItemClick(tag); });
@@ -416,9 +415,10 @@ void TMainForm::Timer1Timer()
     if (m_clock() - TickCount > kClockIdleMs)
         return;
     const QDateTime now = m_session ? m_session->serverTime() : QDateTime::currentDateTime();
-    StatusBar->setPanelText(1, CurrentTimeText
-                                   + (now.isValid() ? now.toString(QStringLiteral("HH:mm:ss"))
-                                                    : kzFrameText("MainForm_NotConnected")));
+    StatusBar->setPanelText(
+        1,
+        CurrentTimeText
+            + (now.isValid() ? now.toString(QStringLiteral("HH:mm:ss")) : kzFrameText("MainForm_NotConnected")));
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

@@ -51,18 +51,12 @@ QString text(const char *key)
 QString bandCaption(KzBandKind kind)
 {
     switch (kind) {
-    case KzBandKind::Title:
-        return kzUiText(QStringLiteral("KzReportDesigner_BandTitle"));
-    case KzBandKind::PageHeader:
-        return kzUiText(QStringLiteral("KzReportDesigner_BandPageHeader"));
-    case KzBandKind::ColumnHeader:
-        return kzUiText(QStringLiteral("KzReportDesigner_BandColumnHeader"));
-    case KzBandKind::MasterData:
-        return kzUiText(QStringLiteral("KzReportDesigner_BandMasterData"));
-    case KzBandKind::PageFooter:
-        return kzUiText(QStringLiteral("KzReportDesigner_BandPageFooter"));
-    case KzBandKind::Summary:
-        break;
+    case KzBandKind::Title: return kzUiText(QStringLiteral("KzReportDesigner_BandTitle"));
+    case KzBandKind::PageHeader: return kzUiText(QStringLiteral("KzReportDesigner_BandPageHeader"));
+    case KzBandKind::ColumnHeader: return kzUiText(QStringLiteral("KzReportDesigner_BandColumnHeader"));
+    case KzBandKind::MasterData: return kzUiText(QStringLiteral("KzReportDesigner_BandMasterData"));
+    case KzBandKind::PageFooter: return kzUiText(QStringLiteral("KzReportDesigner_BandPageFooter"));
+    case KzBandKind::Summary: break;
     }
     return kzUiText(QStringLiteral("KzReportDesigner_BandSummary"));
 }

@@ -43,7 +43,8 @@ TestMainDb::TestMainDb(TKzDBType type, const QString &folder) : m_type(type)
     const QString password = QString::fromLatin1(kTestSystemPassword);
     const auto build = [type, password](const QString &where) { kzCreateDatabase(type, where, password); };
     if (type == TKzDBType::ADO) {
-        m_name = TestPgServer::fromEnvironment().createDatabaseFromTemplate(QStringLiteral("kz_client"), password, build);
+        m_name =
+            TestPgServer::fromEnvironment().createDatabaseFromTemplate(QStringLiteral("kz_client"), password, build);
     } else {
         m_name = QDir(folder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
         kzCopyTestSqliteTemplate(m_name, password, build);
@@ -73,7 +74,7 @@ QString TestMainDb::p(int n) const
     return m_type == TKzDBType::ADO ? QStringLiteral("$%1").arg(n) : QStringLiteral("?%1").arg(n);
 }
 
-template<typename Work>
+template <typename Work>
 auto TestMainDb::withConnection(const Work &work) const
 {
     if (m_type != TKzDBType::ADO) {
@@ -145,7 +146,8 @@ void ClientFolder::makePostgres()
     const TestPgServer pg = TestPgServer::fromEnvironment();
     const QString config = file(QString::fromLatin1(kzServerConfigFileName));
     const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(path()));
-    KzServerConfig::store(config, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port), &box);
+    KzServerConfig::store(config, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port),
+                          &box);
     KzServerConfig::store(config, QStringLiteral("DBName"), db->name(), &box);
     KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
     KzServerConfig::store(config, QStringLiteral("DBPassword"), pg.password, &box);
@@ -186,8 +188,7 @@ TestAppServer::TestAppServer(TKzDBType type, Transport transport, int poolSize)
     serve(serverSettings(poolSize, type == TKzDBType::ADO ? m_db->name() : QString()), transport);
 }
 
-TestAppServer::TestAppServer(TestAppServer &sharing, int poolSize)
-    : m_sharing(&sharing)
+TestAppServer::TestAppServer(TestAppServer &sharing, int poolSize) : m_sharing(&sharing)
 {
     serve(serverSettings(poolSize, sharing.db().name()), Transport::Tcp);
 }

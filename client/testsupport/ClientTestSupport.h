@@ -72,7 +72,7 @@ private:
     // Runs `work` on a connection to the database. A PostgreSQL session is
     // kept between calls (a fresh one costs more than most statements);
     // one that the code under test ended is opened again.
-    template<typename Work>
+    template <typename Work>
     auto withConnection(const Work &work) const;
 
     TKzDBType m_type;

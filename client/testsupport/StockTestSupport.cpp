@@ -119,9 +119,9 @@ void addSerial(const TestMainDb &db, const QString &stockRowId, const QString &n
 
 KzMoney costOf(const TestMainDb &db, const QString &product)
 {
-    return moneyAt(queryDb(db, QStringLiteral("select Product_Cost from Product where Product_ID = %1").arg(db.p(1)),
-                           {product}),
-                   0, 0);
+    return moneyAt(
+        queryDb(db, QStringLiteral("select Product_Cost from Product where Product_ID = %1").arg(db.p(1)), {product}),
+        0, 0);
 }
 
 void makeLines(KzDataSet &lines, const QList<TestLine> &rows, bool withCostField)

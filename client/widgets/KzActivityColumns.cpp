@@ -107,8 +107,8 @@ void AColorInitPopup(KzGridColumn &column)
 {
     column.imageItems.clear();
     for (const KzActivityLabel &label : kzActivityLabels())
-        column.imageItems.append({kzActivityLabelIcon(label.index),
-                                  kzUiText(QString::fromLatin1(label.captionKey)), label.color});
+        column.imageItems.append(
+            {kzActivityLabelIcon(label.index), kzUiText(QString::fromLatin1(label.captionKey)), label.color});
 }
 
 QString AColorGetDisplayText(const QVariant &value)

@@ -75,7 +75,9 @@ KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &columnRow, co
         c.width = columnRow.width;
     c.footerSummary = columnRow.footer;
     if (!columnRow.lookupKey.isEmpty() && handlers.lookup) {
-        c.onButtonClick = [lookup = handlers.lookup, grid, key = columnRow.lookupKey](KzGridColumn &) { lookup(grid, key); };
+        c.onButtonClick = [lookup = handlers.lookup, grid, key = columnRow.lookupKey](KzGridColumn &) {
+            lookup(grid, key);
+        };
     }
     setUpKind(c, columnRow, handlers);
     grid->columnChanged(c.name);

@@ -77,8 +77,7 @@ QRect TKzCheckBox::indicatorRect() const
 
 QRect TKzCheckBox::textRect(int width) const
 {
-    const int left = indicatorRect().right() + 1
-        + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
+    const int left = indicatorRect().right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
     const QRect bounds(left, 1, qMax(1, width - left - 1), 10000);
     const QRect used = fontMetrics().boundingRect(bounds, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text());
     return QRect(left, 1, bounds.width(), used.height());
@@ -195,8 +194,7 @@ void TKzTreeView::keyReleaseEvent(QKeyEvent *event)
         if (QTreeWidgetItem *node = selectedNode())
             Q_EMIT SelectItem(node);
         break;
-    default:
-        break;
+    default: break;
     }
     Q_EMIT KeyUp(event->key(), event->modifiers());
 }

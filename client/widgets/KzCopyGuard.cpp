@@ -94,11 +94,8 @@ bool KzCopyGuard::eventFilter(QObject *watched, QEvent *event)
             return event->type() == QEvent::KeyPress;
         }
         break;
-    case QEvent::ContextMenu:
-        event->accept();
-        return true;
-    default:
-        break;
+    case QEvent::ContextMenu: event->accept(); return true;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -109,9 +109,9 @@ void TKzDateEdit::commitText()
     if (!parse(text(), &typed)) {
         const QString refused = text();
         showValue();
-        KzClientMessages::showError(
-            kzUiText(m_showsTime ? QStringLiteral("KzDateEdit_InvalidDateTime") : QStringLiteral("KzDateEdit_InvalidDate"))
-                .arg(refused));
+        KzClientMessages::showError(kzUiText(m_showsTime ? QStringLiteral("KzDateEdit_InvalidDateTime")
+                                                         : QStringLiteral("KzDateEdit_InvalidDate"))
+                                        .arg(refused));
     } else {
         // A box without times keeps the time of its value.
         if (typed.isValid() && !m_showsTime && m_value.isValid())
@@ -123,8 +123,8 @@ void TKzDateEdit::commitText()
 
 void TKzDateEdit::keyPressEvent(QKeyEvent *event)
 {
-    const bool open = (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier) ||
-                      (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    const bool open = (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier)
+        || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
     if (open && !isReadOnly()) {
         showCalendar();
         return;

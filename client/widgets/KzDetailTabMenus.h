@@ -88,8 +88,9 @@ public:
                     setEnabled(limit.command, allowed);
             }
         for (KzGridCommands *commands : m_gridCommands)
-            commands->applyRights(
-                [this](const QString &rightClass) { return right(KzRightNeed{rightClass, rtSystem, roReadOnly}); });
+            commands->applyRights([this](const QString &rightClass) {
+                return right(KzRightNeed{rightClass, rtSystem, roReadOnly});
+            });
     }
 
     // The menus' own commands of the name, then the data module's.
@@ -219,10 +220,11 @@ private:
     {
         for (const MenuRow &menu : m_rows) {
             // Another tab active: the menu's grid commands do nothing.
-            auto *grid = new KzGridCommands(this, kzGridCommandNames(menu.commands), [this, row = &menu]() -> TKzGrid * {
-                const KzDetailTabRow<Module, Tab> *active = m_tabs.currentRow();
-                return active && active->menu == row->name ? m_tabs.View(active->name) : nullptr;
-            });
+            auto *grid =
+                new KzGridCommands(this, kzGridCommandNames(menu.commands), [this, row = &menu]() -> TKzGrid * {
+                    const KzDetailTabRow<Module, Tab> *active = m_tabs.currentRow();
+                    return active && active->menu == row->name ? m_tabs.View(active->name) : nullptr;
+                });
             m_gridCommands << grid;
             m_commands << grid->actions();
             for (const KzTabMenuCommand &c : menu.commands) {
@@ -250,10 +252,10 @@ private:
     }
     void setCaptions(const MenuRow &menu, Tab type)
     {
-        const bool reviewed =
-            !menu.reviewField.isEmpty() && holds(menu, KzMenuState::Rows | KzMenuState::Reviewed);
-        kzSetTabMenuCaptions(menu.commands, [this](const QString &name) { return Command(name); }, reviewed,
-                             m_window.captionKind ? m_window.captionKind(type) : QString());
+        const bool reviewed = !menu.reviewField.isEmpty() && holds(menu, KzMenuState::Rows | KzMenuState::Reviewed);
+        kzSetTabMenuCaptions(
+            menu.commands, [this](const QString &name) { return Command(name); }, reviewed,
+            m_window.captionKind ? m_window.captionKind(type) : QString());
     }
 
     Tabs &m_tabs;

@@ -5,7 +5,9 @@
 #include "client/core/KzClientMessages.h"
 #include "client/widgets/KzGrid.h"
 
-KzDetailTabPages::KzDetailTabPages(QWidget *parent) : QTabWidget(parent) {}
+KzDetailTabPages::KzDetailTabPages(QWidget *parent) : QTabWidget(parent)
+{
+}
 
 TKzGrid *KzDetailTabPages::addRowPage(const QString &name, const QString &captionKey, int image, KzDataSource *source,
                                       const QList<KzColumnRow> &columns, const KzColumnHandlers &handlers,

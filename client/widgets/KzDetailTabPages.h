@@ -163,20 +163,14 @@ public:
             loadRow(int(row - m_rows.constData()));
     }
     // Runs the current tab's row check (raises its message).
-    void checkCurrentRow() const
-    {
-        kzCheckDetailRow(m_module, currentRow());
-    }
+    void checkCurrentRow() const { kzCheckDetailRow(m_module, currentRow()); }
 
 protected:
     bool readAllowed(const Row &row) const { return kzDetailTabReadAllowed(row.readRight, row.readKind); }
     bool insertAllowed(const Row &row) const { return kzAnyEditRight(row.insertRights, roInsert); }
 
     // ---- hooks
-    void loadRow(int row) override
-    {
-        kzLoadDetailTab(m_module, m_rows[row], m_recordKey ? m_recordKey() : QVariant());
-    }
+    void loadRow(int row) override { kzLoadDetailTab(m_module, m_rows[row], m_recordKey ? m_recordKey() : QVariant()); }
     bool applyRights() override { return ApplyRight(); }
     // The columns by the insert right, for the new-item row; the row's
     // read-only columns stay read-only.

@@ -9,9 +9,7 @@ KzFormHost &kzFormHost()
         KzFormHost h;
         h.currentEditFormat = &KzMoneyFormat::CurrentEditFormat;
         h.currentDisplayFormat = &KzMoneyFormat::CurrentDisplayFormat;
-        h.formatMoney = [](double value, const QString &format) {
-            return KzMoneyFormat::formatValue(format, value);
-        };
+        h.formatMoney = [](double value, const QString &format) { return KzMoneyFormat::formatValue(format, value); };
         h.lookAndFeelKind = [] { return DM_DataAccessForm ? DM_DataAccessForm->FUISetting : 3; };
         h.sysFontSize = [] { return DM_DataAccessForm ? DM_DataAccessForm->SysFontSize() : 8; };
         return h;

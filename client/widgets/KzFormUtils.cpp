@@ -4,15 +4,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QGridLayout>
-#include <QKeyEvent>
-#include <QPointer>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFileIconProvider>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
 #include <QWidget>
@@ -121,8 +121,8 @@ protected:
     {
         if (event->type() == QEvent::KeyPress && m_button) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_button->isEnabled()) {
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_button->isEnabled()) {
                 m_button->click();
                 return true;
             }

@@ -1,10 +1,10 @@
 #include "client/widgets/KzGrid.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QAction>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -22,15 +22,16 @@
 namespace {
 
 // What opens a cell's editor while cells can be selected.
-constexpr QAbstractItemView::EditTriggers kCellEditTriggers =
-    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-    QAbstractItemView::SelectedClicked;
+constexpr QAbstractItemView::EditTriggers kCellEditTriggers = QAbstractItemView::DoubleClicked
+    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked;
 
 } // namespace
 
 // ------------------------------------------------------------------ table view
 
-KzGridTableView::KzGridTableView(QWidget *parent) : QTableView(parent) {}
+KzGridTableView::KzGridTableView(QWidget *parent) : QTableView(parent)
+{
+}
 
 void KzGridTableView::keyPressEvent(QKeyEvent *event)
 {
@@ -43,10 +44,10 @@ void KzGridTableView::keyPressEvent(QKeyEvent *event)
     if (model && current.isValid() && model->rowAt(current.row()).kind == KzGridRowKind::Group) {
         const int group = model->rowAt(current.row()).index;
         const int key = event->key();
-        if (key == Qt::Key_Plus || key == Qt::Key_Right || key == Qt::Key_Minus || key == Qt::Key_Left ||
-            key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const bool expand = key == Qt::Key_Plus || key == Qt::Key_Right ||
-                                ((key == Qt::Key_Return || key == Qt::Key_Enter) && !model->groups()[size_t(group)].expanded);
+        if (key == Qt::Key_Plus || key == Qt::Key_Right || key == Qt::Key_Minus || key == Qt::Key_Left
+            || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const bool expand = key == Qt::Key_Plus || key == Qt::Key_Right
+                || ((key == Qt::Key_Return || key == Qt::Key_Enter) && !model->groups()[size_t(group)].expanded);
             const int row = current.row();
             model->setGroupExpanded(group, expand);
             setCurrentIndex(model->index(row, current.column()));
@@ -61,8 +62,8 @@ void KzGridTableView::mousePressEvent(QMouseEvent *event)
 {
     auto *model = static_cast<KzGridModel *>(this->model());
     const QModelIndex at = indexAt(event->position().toPoint());
-    if (model && at.isValid() && event->button() == Qt::LeftButton &&
-        model->rowAt(at.row()).kind == KzGridRowKind::Group) {
+    if (model && at.isValid() && event->button() == Qt::LeftButton
+        && model->rowAt(at.row()).kind == KzGridRowKind::Group) {
         const int group = model->rowAt(at.row()).index;
         const int row = at.row();
         model->setGroupExpanded(group, !model->groups()[size_t(group)].expanded);
@@ -116,32 +117,31 @@ TKzGrid::TKzGrid(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_filterBar);
     layout->addWidget(m_navigator);
 
-    connect(m_header, &KzGridHeader::sortClicked, this,
-            [this](int logical, bool add) {
-                KzGridColumn &c = m_model->column(logical);
-                if (c.groupIndex >= 0) {
-                    c.descending = !c.descending;
-                } else if (add) {
-                    if (c.sortIndex >= 0) {
-                        c.descending = !c.descending;
-                    } else {
-                        int next = 0;
-                        for (int i = 0; i < m_model->columnCount(); ++i)
-                            next = std::max(next, m_model->column(i).sortIndex + 1);
-                        c.sortIndex = next;
-                        c.descending = false;
-                    }
-                } else {
-                    const bool onlyThis = c.sortIndex >= 0 && m_model->sortColumns().size() == 1;
-                    const bool desc = onlyThis ? !c.descending : false;
-                    for (int i = 0; i < m_model->columnCount(); ++i)
-                        m_model->column(i).sortIndex = -1;
-                    c.sortIndex = 0;
-                    c.descending = desc;
-                }
-                m_model->applyOrder();
-                m_header->viewport()->update();
-            });
+    connect(m_header, &KzGridHeader::sortClicked, this, [this](int logical, bool add) {
+        KzGridColumn &c = m_model->column(logical);
+        if (c.groupIndex >= 0) {
+            c.descending = !c.descending;
+        } else if (add) {
+            if (c.sortIndex >= 0) {
+                c.descending = !c.descending;
+            } else {
+                int next = 0;
+                for (int i = 0; i < m_model->columnCount(); ++i)
+                    next = std::max(next, m_model->column(i).sortIndex + 1);
+                c.sortIndex = next;
+                c.descending = false;
+            }
+        } else {
+            const bool onlyThis = c.sortIndex >= 0 && m_model->sortColumns().size() == 1;
+            const bool desc = onlyThis ? !c.descending : false;
+            for (int i = 0; i < m_model->columnCount(); ++i)
+                m_model->column(i).sortIndex = -1;
+            c.sortIndex = 0;
+            c.descending = desc;
+        }
+        m_model->applyOrder();
+        m_header->viewport()->update();
+    });
     connect(m_header, &KzGridHeader::filterButtonClicked, this, &TKzGrid::showFilterMenu);
     // Users group by a column, and undo it, from the column's header.
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -159,9 +159,8 @@ TKzGrid::TKzGrid(QWidget *parent) : QWidget(parent)
                 setGroupColumns(g);
             });
         } else {
-            menu.addAction(kzUiText(QStringLiteral("KzGrid_GroupByColumn")), this, [this, name] {
-                setGroupColumns(groupColumns() << name);
-            });
+            menu.addAction(kzUiText(QStringLiteral("KzGrid_GroupByColumn")), this,
+                           [this, name] { setGroupColumns(groupColumns() << name); });
         }
         menu.addAction(kzUiText(QStringLiteral("MainForm_FullExpand")), this, &TKzGrid::FullExpand);
         menu.addAction(kzUiText(QStringLiteral("MainForm_FullCollapse")), this, &TKzGrid::FullCollapse);
@@ -208,12 +207,21 @@ void TKzGrid::setDataSource(KzDataSource *source)
     m_navigator->updateStates();
 }
 
-KzDataSource *TKzGrid::DataSource() const { return m_model->dataSource(); }
-KzDataSet *TKzGrid::dataSet() const { return m_model->dataSet(); }
+KzDataSource *TKzGrid::DataSource() const
+{
+    return m_model->dataSource();
+}
+KzDataSet *TKzGrid::dataSet() const
+{
+    return m_model->dataSet();
+}
 
 // ------------------------------------------------------------------ columns
 
-int TKzGrid::indexOf(const QString &name) const { return m_model->columnByName(name); }
+int TKzGrid::indexOf(const QString &name) const
+{
+    return m_model->columnByName(name);
+}
 
 KzGridColumn &TKzGrid::addColumn(const QString &fieldName, const QString &caption, KzGridEditor editor,
                                  const QString &name)
@@ -259,8 +267,14 @@ KzGridColumn *TKzGrid::columnByField(const QString &fieldName)
     return at >= 0 ? &m_model->column(at) : nullptr;
 }
 
-int TKzGrid::columnCount() const { return m_model->columnCount(); }
-KzGridColumn &TKzGrid::columnAt(int index) { return m_model->column(index); }
+int TKzGrid::columnCount() const
+{
+    return m_model->columnCount();
+}
+KzGridColumn &TKzGrid::columnAt(int index)
+{
+    return m_model->column(index);
+}
 
 void TKzGrid::columnChanged(const QString &name)
 {
@@ -364,9 +378,15 @@ void TKzGrid::setSorting(const QList<QPair<QString, bool>> &columns)
     m_header->viewport()->update();
 }
 
-void TKzGrid::clearSorting() { setSorting({}); }
+void TKzGrid::clearSorting()
+{
+    setSorting({});
+}
 
-QList<KzSortField> TKzGrid::sortFields() const { return m_model->orderFields(); }
+QList<KzSortField> TKzGrid::sortFields() const
+{
+    return m_model->orderFields();
+}
 
 void TKzGrid::setGroupColumns(const QStringList &names)
 {
@@ -390,13 +410,25 @@ QStringList TKzGrid::groupColumns() const
     return names;
 }
 
-void TKzGrid::FullExpand() { m_model->fullExpand(); }
-void TKzGrid::FullCollapse() { m_model->fullCollapse(); }
+void TKzGrid::FullExpand()
+{
+    m_model->fullExpand();
+}
+void TKzGrid::FullCollapse()
+{
+    m_model->fullCollapse();
+}
 
 // ------------------------------------------------------------------ summaries
 
-void TKzGrid::setFooterVisible(bool visible) { m_footer->setVisible(visible); }
-bool TKzGrid::footerVisible() const { return !m_footer->isHidden(); }
+void TKzGrid::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+}
+bool TKzGrid::footerVisible() const
+{
+    return !m_footer->isHidden();
+}
 
 void TKzGrid::setFooterSummary(const QString &name, KzSummaryKind kind)
 {
@@ -449,8 +481,14 @@ void TKzGrid::setFilterCondition(const QString &name, KzGridColumnFilter::Op op,
     m_model->setColumnFilter(at, f);
 }
 
-void TKzGrid::clearFilter() { m_model->clearFilter(); }
-bool TKzGrid::filtered() const { return m_model->filtered(); }
+void TKzGrid::clearFilter()
+{
+    m_model->clearFilter();
+}
+bool TKzGrid::filtered() const
+{
+    return m_model->filtered();
+}
 
 void TKzGrid::updateFilterBar()
 {
@@ -482,7 +520,8 @@ void TKzGrid::showFilterMenu(int logical)
         if (!value.isEmpty())
             item->setToolTip(value);
     }
-    const int x = m_header->sectionViewportPosition(logical) + m_header->sectionSize(logical) - KzGridHeader::kButtonWidth;
+    const int x =
+        m_header->sectionViewportPosition(logical) + m_header->sectionSize(logical) - KzGridHeader::kButtonWidth;
     menu.exec(m_header->viewport()->mapToGlobal(QPoint(x, m_header->height())));
 }
 
@@ -505,8 +544,14 @@ void TKzGrid::ShowFilterDialog(const QString &name)
 
 // ------------------------------------------------------------------ rows
 
-void TKzGrid::setNewItemRowVisible(bool visible) { m_model->setNewItemRowVisible(visible); }
-bool TKzGrid::newItemRowVisible() const { return m_model->newItemRowVisible(); }
+void TKzGrid::setNewItemRowVisible(bool visible)
+{
+    m_model->setNewItemRowVisible(visible);
+}
+bool TKzGrid::newItemRowVisible() const
+{
+    return m_model->newItemRowVisible();
+}
 
 void TKzGrid::setCellSelect(bool on)
 {
@@ -556,7 +601,10 @@ QVariantList TKzGrid::selectedValues(const QString &fieldName) const
     return values;
 }
 
-int TKzGrid::focusedDataRow() const { return m_model->dataRowOf(m_view->currentIndex().row()); }
+int TKzGrid::focusedDataRow() const
+{
+    return m_model->dataRowOf(m_view->currentIndex().row());
+}
 
 bool TKzGrid::focusedOnNewItemRow() const
 {
@@ -573,7 +621,10 @@ void TKzGrid::focusDataRow(int dataRow)
     m_view->setCurrentIndex(m_model->index(row, column));
 }
 
-int TKzGrid::visibleRowCount() const { return m_model->rowCount(); }
+int TKzGrid::visibleRowCount() const
+{
+    return m_model->rowCount();
+}
 
 void TKzGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
 {
@@ -593,7 +644,8 @@ void TKzGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
             ds->setRecNo(dataRow + 1);
         } catch (const KzError &e) {
             Q_EMIT errorOccurred(e.message());
-            QMetaObject::invokeMethod(this, [this] { syncToDataSet(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { syncToDataSet(); }, Qt::QueuedConnection);
             return;
         }
     }
@@ -616,12 +668,21 @@ void TKzGrid::syncToDataSet()
 
 // ------------------------------------------------------------------ navigator
 
-void TKzGrid::setNavigatorVisible(bool visible) { m_navigator->setVisible(visible); }
-bool TKzGrid::navigatorVisible() const { return !m_navigator->isHidden(); }
+void TKzGrid::setNavigatorVisible(bool visible)
+{
+    m_navigator->setVisible(visible);
+}
+bool TKzGrid::navigatorVisible() const
+{
+    return !m_navigator->isHidden();
+}
 
 // ------------------------------------------------------------------ copy and money
 
-void TKzGrid::setCanCopy(bool canCopy) { m_view->canCopy = canCopy; }
+void TKzGrid::setCanCopy(bool canCopy)
+{
+    m_view->canCopy = canCopy;
+}
 
 void TKzGrid::applyMoneyFormats()
 {
@@ -642,7 +703,10 @@ void TKzGrid::ApplyMoneyFormat(int /*decimals: the formats carry them*/, const Q
     }
 }
 
-std::function<void(int, const KzGridColumn &, QString &)> &TKzGrid::OnGetDisplayText() { return m_model->OnGetDisplayText; }
+std::function<void(int, const KzGridColumn &, QString &)> &TKzGrid::OnGetDisplayText()
+{
+    return m_model->OnGetDisplayText;
+}
 std::function<void(const KzGridColumn &, const QVariant &)> &TKzGrid::OnEditValueChanged()
 {
     return m_model->OnEditValueChanged;
@@ -650,7 +714,10 @@ std::function<void(const KzGridColumn &, const QVariant &)> &TKzGrid::OnEditValu
 
 // ------------------------------------------------------------------ layouts
 
-QString TKzGrid::viewName() const { return m_viewName.isEmpty() ? objectName() : m_viewName; }
+QString TKzGrid::viewName() const
+{
+    return m_viewName.isEmpty() ? objectName() : m_viewName;
+}
 
 QWidget *TKzGrid::ownerForm() const
 {
@@ -727,8 +794,9 @@ void TKzGrid::RestoreLayout(const QByteArray &bytes)
         for (int i = 0; i < m_model->columnCount(); ++i)
             if (m_model->column(i).*member >= 0)
                 cols.append(i);
-        std::stable_sort(cols.begin(), cols.end(),
-                         [this, member](int a, int b) { return m_model->column(a).*member < m_model->column(b).*member; });
+        std::stable_sort(cols.begin(), cols.end(), [this, member](int a, int b) {
+            return m_model->column(a).*member < m_model->column(b).*member;
+        });
         for (int k = 0; k < cols.size(); ++k)
             m_model->column(cols[k]).*member = k;
     };
@@ -756,7 +824,10 @@ void TKzGrid::EndUpdate()
     }
 }
 
-void SortLikeGridView(KzDataSet &dataSet, const TKzGrid &view) { SortLikeGridView(dataSet, view.sortFields()); }
+void SortLikeGridView(KzDataSet &dataSet, const TKzGrid &view)
+{
+    SortLikeGridView(dataSet, view.sortFields());
+}
 
 QString kzFilterItemText(const QString &value, const QFontMetrics &metrics, int maxWidth)
 {

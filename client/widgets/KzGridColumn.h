@@ -45,10 +45,10 @@ struct KzGridColumn
     int width = 100;
     bool readOnly = false;
     KzGridEditor editor = KzGridEditor::Text;
-    int maxLength = 0;           // Text, Memo, LookupButton: 0 for no limit
-    QString displayFormat;       // numbers and money; empty: the value's plain text
-    QString editFormat;          // money in the editor
-    QStringList pickList;        // PickList
+    int maxLength = 0;                 // Text, Memo, LookupButton: 0 for no limit
+    QString displayFormat;             // numbers and money; empty: the value's plain text
+    QString editFormat;                // money in the editor
+    QStringList pickList;              // PickList
     QList<KzGridImageItem> imageItems; // ImageCombo
     // Called as a drop-down opens (PickList, ImageCombo) so the lists can be
     // rebuilt, and by the button of a LookupButton column.

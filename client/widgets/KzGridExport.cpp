@@ -9,11 +9,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,8 +78,8 @@ QString excelNumberFormat(const QString &format)
 
 bool isNumeric(KzFieldType t)
 {
-    return t == KzFieldType::Smallint || t == KzFieldType::Integer || t == KzFieldType::Largeint ||
-           t == KzFieldType::Float || t == KzFieldType::Currency;
+    return t == KzFieldType::Smallint || t == KzFieldType::Integer || t == KzFieldType::Largeint
+        || t == KzFieldType::Float || t == KzFieldType::Currency;
 }
 
 double numberOf(const QVariant &v)
@@ -161,7 +161,10 @@ public:
         *end = '\0';
         check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), m_buffer.data(), f));
     }
-    void number(int row, int col, double v, lxw_format *f) { check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), v, f)); }
+    void number(int row, int col, double v, lxw_format *f)
+    {
+        check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), v, f));
+    }
     void date(int row, int col, QDate date, QTime time, lxw_format *f)
     {
         lxw_datetime d = excelDate(date, time);
@@ -285,8 +288,8 @@ int writeGrid(Writer &w, const TKzGrid &grid)
                 } else if (p.type == KzFieldType::Date || p.type == KzFieldType::DateTime) {
                     const QDateTime t = v.toDateTime();
                     const QTime time = t.time();
-                    const bool withTime = col.editor != KzGridEditor::Date && p.type == KzFieldType::DateTime &&
-                                          time != QTime(0, 0);
+                    const bool withTime =
+                        col.editor != KzGridEditor::Date && p.type == KzFieldType::DateTime && time != QTime(0, 0);
                     w.date(row, k, t.date(), withTime ? time : QTime(0, 0), w.dateFormat(withTime));
                 } else if (p.type == KzFieldType::Blob) {
                     continue;
@@ -331,8 +334,8 @@ int kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName)
     QString temp;
     int rows = 0;
     {
-        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                            QStringLiteral(".XXXXXX"));
+        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                            + QStringLiteral(".XXXXXX"));
         file.setAutoRemove(false);
         if (!file.open())
             throw failed(file.errorString());
@@ -346,7 +349,8 @@ int kzExportGridToXlsx(const TKzGrid &grid, const QString &fileName)
         QFile::remove(temp);
         throw failed(e.message());
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temp);
         throw failed(reason);

@@ -117,8 +117,8 @@ KzGridLayoutData kzReadGridLayout(const QByteArray &bytes)
         c.descending = flags & 2;
         c.sortIndex = qint8(r.u8());
         c.groupIndex = qint8(r.u8());
-        if (flags & ~3u || c.position < 0 || c.position >= count || positions.contains(c.position) || c.width < 0 ||
-            c.width > kMaxWidth || c.sortIndex < -1 || c.groupIndex < -1)
+        if (flags & ~3u || c.position < 0 || c.position >= count || positions.contains(c.position) || c.width < 0
+            || c.width > kMaxWidth || c.sortIndex < -1 || c.groupIndex < -1)
             Reader::damaged();
         positions.insert(c.position);
         layout.columns.append(c);

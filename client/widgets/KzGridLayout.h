@@ -9,8 +9,8 @@
 // Byte format: docs/grid-layout-format.md.
 struct KzGridLayoutColumn
 {
-    QString name;      // the column's component name
-    int position = 0;  // visual position among the stored columns
+    QString name;     // the column's component name
+    int position = 0; // visual position among the stored columns
     int width = 0;
     bool visible = true;
     int sortIndex = -1;

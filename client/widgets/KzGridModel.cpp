@@ -35,11 +35,15 @@ const QChar kPathSeparator(0x1f);
 KzGridModel::KzGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
     // Footers are summed once per change of rows or values, not at every paint.
-    connect(this, &KzGridModel::summariesChanged, this, [this] { m_footerCache.clear(); }, Qt::DirectConnection);
+    connect(
+        this, &KzGridModel::summariesChanged, this, [this] { m_footerCache.clear(); }, Qt::DirectConnection);
 }
 KzGridModel::~KzGridModel() = default;
 
-KzDataSet *KzGridModel::dataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+KzDataSet *KzGridModel::dataSet() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
 
 void KzGridModel::setDataSource(KzDataSource *source)
 {
@@ -92,7 +96,10 @@ void KzGridModel::removeColumn(int column)
         rebuild();
 }
 
-int KzGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+int KzGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
 
 int KzGridModel::columnByName(const QString &name) const
 {
@@ -141,8 +148,9 @@ QList<int> KzGridModel::groupColumns() const
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].groupIndex >= 0)
             cols.append(int(i));
-    std::stable_sort(cols.begin(), cols.end(),
-                     [this](int a, int b) { return m_columns[size_t(a)].groupIndex < m_columns[size_t(b)].groupIndex; });
+    std::stable_sort(cols.begin(), cols.end(), [this](int a, int b) {
+        return m_columns[size_t(a)].groupIndex < m_columns[size_t(b)].groupIndex;
+    });
     return cols;
 }
 
@@ -308,7 +316,8 @@ QStringList KzGridModel::distinctValues(int column, int limit) const
     }
     QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
     collator.setNumericMode(true);
-    std::sort(values.begin(), values.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::sort(values.begin(), values.end(),
+              [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return values;
 }
 
@@ -372,8 +381,14 @@ void KzGridModel::rebuild()
     Q_EMIT summariesChanged();
 }
 
-int KzGridModel::filteredRowCount() const { return m_useFiltered ? int(m_filtered.size()) : m_dataRows; }
-int KzGridModel::filteredDataRow(int position) const { return m_useFiltered ? m_filtered[size_t(position)] : position; }
+int KzGridModel::filteredRowCount() const
+{
+    return m_useFiltered ? int(m_filtered.size()) : m_dataRows;
+}
+int KzGridModel::filteredDataRow(int position) const
+{
+    return m_useFiltered ? m_filtered[size_t(position)] : position;
+}
 
 void KzGridModel::buildGroups(const QList<int> &groupCols, int level, int first, int last, int parent,
                               const QString &path)
@@ -641,7 +656,8 @@ QString KzGridModel::summaryText(int column, KzSummaryKind kind, int first, int 
 {
     const QVariant v = summaryValue(column, kind, first, last);
     if (kzIsNull(v))
-        return kind == KzSummaryKind::None ? QString() : (kind == KzSummaryKind::Count ? QStringLiteral("0") : QString());
+        return kind == KzSummaryKind::None ? QString()
+                                           : (kind == KzSummaryKind::Count ? QStringLiteral("0") : QString());
     if (kind == KzSummaryKind::Count)
         return QString::number(v.toLongLong());
     const Column &c = m_columns[size_t(column)];
@@ -668,10 +684,10 @@ QString KzGridModel::footerText(int column) const
 QString KzGridModel::footerTextNow(int column) const
 {
     if (column < 0 || column >= int(m_columns.size()) || filteredRowCount() == 0)
-        return m_columns.empty() || column < 0 || column >= int(m_columns.size()) ||
-                       m_columns[size_t(column)].footerSummary != KzSummaryKind::Count
-                   ? QString()
-                   : QStringLiteral("0");
+        return m_columns.empty() || column < 0 || column >= int(m_columns.size())
+                || m_columns[size_t(column)].footerSummary != KzSummaryKind::Count
+            ? QString()
+            : QStringLiteral("0");
     return summaryText(column, m_columns[size_t(column)].footerSummary, 0, filteredRowCount() - 1);
 }
 
@@ -692,8 +708,8 @@ QString KzGridModel::groupText(int group) const
         const Column &c = m_columns[size_t(cols[g.level])];
         caption = c.caption.isEmpty() ? c.fieldName : c.caption;
     }
-    QString text = caption + QStringLiteral(" : ") + g.text + QStringLiteral(" (") +
-                   QString::number(g.last - g.first + 1) + u')';
+    QString text =
+        caption + QStringLiteral(" : ") + g.text + QStringLiteral(" (") + QString::number(g.last - g.first + 1) + u')';
     return text;
 }
 
@@ -707,7 +723,10 @@ QVariant KzGridModel::data(const QModelIndex &index, int role) const
     const Column &c = m_columns[size_t(index.column())];
     switch (role) {
     case RowKindRole: return int(row.kind);
-    case GroupLevelRole: return row.kind == KzGridRowKind::Data ? -1 : (row.kind == KzGridRowKind::NewItem ? -1 : m_groups[size_t(row.index)].level);
+    case GroupLevelRole:
+        return row.kind == KzGridRowKind::Data
+            ? -1
+            : (row.kind == KzGridRowKind::NewItem ? -1 : m_groups[size_t(row.index)].level);
     case ExpandedRole: return row.kind == KzGridRowKind::Group && m_groups[size_t(row.index)].expanded;
     default: break;
     }
@@ -831,8 +850,8 @@ Qt::ItemFlags KzGridModel::flags(const QModelIndex &index) const
     const Column &c = m_columns[size_t(index.column())];
     if (!ds || c.field < 0)
         return f;
-    const bool writable = !c.readOnly && !ds->ReadOnly() && !ds->Fields(c.field).ReadOnly() &&
-                          ds->FieldDefs()[c.field].type != KzFieldType::Blob;
+    const bool writable = !c.readOnly && !ds->ReadOnly() && !ds->Fields(c.field).ReadOnly()
+        && ds->FieldDefs()[c.field].type != KzFieldType::Blob;
     if (!writable)
         return f;
     if (c.editor == KzGridEditor::Check)

@@ -28,8 +28,8 @@ struct KzGridGroup
     int first = 0; // positions in the filtered row list
     int last = 0;
     int parent = -1;
-    QString path;  // the group values from the top level down, for the expanded state
-    QString text;  // the value shown
+    QString path; // the group values from the top level down, for the expanded state
+    QString text; // the value shown
     std::vector<int> children;
     bool expanded = false;
 };
@@ -69,7 +69,7 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     KzGridColumn &column(int column) { return m_columns[size_t(column)]; }
     const KzGridColumn &column(int column) const { return m_columns[size_t(column)]; }
-    int columnByName(const QString &name) const;  // ignoring case; -1 when absent
+    int columnByName(const QString &name) const;   // ignoring case; -1 when absent
     int columnByField(const QString &field) const; // the first bound to it; -1 when absent
     // The dataset field of a column; -1 when the dataset lacks it.
     int fieldOf(int column) const;
@@ -161,7 +161,7 @@ private:
     std::vector<Column> m_columns;
     bool m_newItemRow = false;
     bool m_cellHints = true;
-    bool m_identity = true;     // rows = dataset rows (after the new-item row)
+    bool m_identity = true;      // rows = dataset rows (after the new-item row)
     std::vector<int> m_filtered; // dataset rows that pass the filter (when filtered)
     bool m_useFiltered = false;
     std::vector<KzGridGroup> m_groups;

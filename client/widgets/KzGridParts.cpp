@@ -28,8 +28,7 @@
 
 // ------------------------------------------------------------------ header
 
-KzGridHeader::KzGridHeader(KzGridModel *model, QWidget *parent)
-    : QHeaderView(Qt::Horizontal, parent), m_model(model)
+KzGridHeader::KzGridHeader(KzGridModel *model, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), m_model(model)
 {
     setSectionsMovable(true);
     setSectionsClickable(true);
@@ -93,9 +92,9 @@ void KzGridHeader::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const int logical = logicalIndexAt(pos);
-    const bool click = event->button() == Qt::LeftButton && logical >= 0 && logical == m_pressed &&
-                       (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance() &&
-                       cursor().shape() != Qt::SplitHCursor;
+    const bool click = event->button() == Qt::LeftButton && logical >= 0 && logical == m_pressed
+        && (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()
+        && cursor().shape() != Qt::SplitHCursor;
     QHeaderView::mouseReleaseEvent(event);
     m_pressed = -1;
     if (click)
@@ -114,7 +113,10 @@ KzGridFooter::KzGridFooter(KzGridModel *model, QHeaderView *header, QWidget *par
     setAutoFillBackground(true);
 }
 
-QSize KzGridFooter::sizeHint() const { return {100, fontMetrics().height() + 8}; }
+QSize KzGridFooter::sizeHint() const
+{
+    return {100, fontMetrics().height() + 8};
+}
 
 void KzGridFooter::paintEvent(QPaintEvent *)
 {
@@ -168,7 +170,10 @@ void KzGridNavigator::setButtonVisible(KzNavButton button, bool visible)
     m_buttons[size_t(button)]->setVisible(visible);
 }
 
-bool KzGridNavigator::buttonVisible(KzNavButton button) const { return !m_buttons[size_t(button)]->isHidden(); }
+bool KzGridNavigator::buttonVisible(KzNavButton button) const
+{
+    return !m_buttons[size_t(button)]->isHidden();
+}
 
 void KzGridNavigator::setButtonEnabled(KzNavButton button, bool enabled)
 {
@@ -176,7 +181,10 @@ void KzGridNavigator::setButtonEnabled(KzNavButton button, bool enabled)
     updateStates();
 }
 
-bool KzGridNavigator::buttonEnabled(KzNavButton button) const { return m_enabled[size_t(button)]; }
+bool KzGridNavigator::buttonEnabled(KzNavButton button) const
+{
+    return m_enabled[size_t(button)];
+}
 
 void KzGridNavigator::setHintsVisible(bool on)
 {
@@ -191,10 +199,17 @@ void KzGridNavigator::updateStates()
     const bool editing = active && ds->State() != KzDataSetState::Browse;
     const bool rows = active && !ds->IsEmpty();
     const bool modifiable = active && ds->CanModify();
-    const std::array<bool, size_t(KzNavButton::Count)> possible = {
-        rows && !ds->Bof(), rows && !ds->Bof(), rows && !ds->Eof(), rows && !ds->Eof(),
-        modifiable,         modifiable,         rows && modifiable, rows && modifiable && !editing,
-        editing,            editing,            active};
+    const std::array<bool, size_t(KzNavButton::Count)> possible = {rows && !ds->Bof(),
+                                                                   rows && !ds->Bof(),
+                                                                   rows && !ds->Eof(),
+                                                                   rows && !ds->Eof(),
+                                                                   modifiable,
+                                                                   modifiable,
+                                                                   rows && modifiable,
+                                                                   rows && modifiable && !editing,
+                                                                   editing,
+                                                                   editing,
+                                                                   active};
     for (size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setEnabled(m_enabled[i] && possible[i]);
 }
@@ -353,7 +368,9 @@ bool editMemo(QWidget *parent, const QString &caption, int maxLength, QString *t
 
 } // namespace
 
-KzGridDelegate::KzGridDelegate(TKzGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+KzGridDelegate::KzGridDelegate(TKzGrid *grid) : QStyledItemDelegate(grid), m_grid(grid)
+{
+}
 
 QWidget *KzGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                       const QModelIndex &index) const
@@ -482,7 +499,9 @@ void KzGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
     case KzGridEditor::Date:
         static_cast<QDateEdit *>(editor)->setDate(null ? kNullDate : v.toDateTime().date());
         return;
-    case KzGridEditor::PickList: static_cast<QComboBox *>(editor)->setCurrentText(null ? QString() : v.toString()); return;
+    case KzGridEditor::PickList:
+        static_cast<QComboBox *>(editor)->setCurrentText(null ? QString() : v.toString());
+        return;
     case KzGridEditor::ImageCombo: {
         auto *combo = static_cast<QComboBox *>(editor);
         int at = -1;
@@ -507,7 +526,8 @@ void KzGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
     }
     case KzGridEditor::Text:
     case KzGridEditor::Digits:
-        static_cast<QLineEdit *>(editor)->setText(null ? QString() : index.model()->data(index, Qt::EditRole).toString());
+        static_cast<QLineEdit *>(editor)->setText(null ? QString()
+                                                       : index.model()->data(index, Qt::EditRole).toString());
         return;
     default: QStyledItemDelegate::setEditorData(editor, index);
     }
@@ -614,7 +634,8 @@ void KzGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         painter->fillRect(row, selected ? option.palette.highlight() : option.palette.alternateBase());
         painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        const QString sign = index.data(KzGridModel::ExpandedRole).toBool() ? QStringLiteral("▼ ") : QStringLiteral("▶ ");
+        const QString sign =
+            index.data(KzGridModel::ExpandedRole).toBool() ? QStringLiteral("▼ ") : QStringLiteral("▶ ");
         painter->drawText(row.adjusted(4 + level * 16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           sign + index.data(Qt::DisplayRole).toString());
         painter->restore();

@@ -65,7 +65,8 @@ QList<PrintColumn> naturalColumns(const TKzGrid &grid, const QPaintDevice &devic
         const int c = header->logicalIndex(v);
         if (header->isSectionHidden(c))
             continue;
-        double w = std::max(kMinColumnMm * mm, caption.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString()));
+        double w =
+            std::max(kMinColumnMm * mm, caption.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString()));
         for (const KzGridRow &r : rows) {
             if (r.kind == KzGridRowKind::Data)
                 w = std::max(w, text.horizontalAdvance(printedCellText(model, r.index, c)));
@@ -76,8 +77,8 @@ QList<PrintColumn> naturalColumns(const TKzGrid &grid, const QPaintDevice &devic
             w = std::max(w, caption.horizontalAdvance(model.footerText(c)));
         const int field = model.fieldOf(c);
         const KzFieldType type = ds && field >= 0 ? ds->FieldDefs()[field].type : KzFieldType::String;
-        const bool numeric = type == KzFieldType::Smallint || type == KzFieldType::Integer ||
-                             type == KzFieldType::Largeint || type == KzFieldType::Float || type == KzFieldType::Currency;
+        const bool numeric = type == KzFieldType::Smallint || type == KzFieldType::Integer
+            || type == KzFieldType::Largeint || type == KzFieldType::Float || type == KzFieldType::Currency;
         columns.append({c, w + pad, numeric ? Qt::AlignRight : Qt::AlignLeft});
     }
     return columns;
@@ -225,8 +226,9 @@ int kzRenderGrid(const TKzGrid &grid, QPrinter &printer, const QString &title)
             p.drawText(QRectF(body.left(), g.paper.bottom() - kHeaderMm * g.mm - rowHeight, body.width(), rowHeight),
                        Qt::AlignCenter, kzUiText(QStringLiteral("KzGrid_PrintPage")).arg(page).arg(pages));
             double y = body.top();
-            drawCells(band, y, [&](int c) { return model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); },
-                      true, true);
+            drawCells(
+                band, y, [&](int c) { return model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); }, true,
+                true);
             y += rowHeight;
             for (size_t next = first; next < rows.size() && next < first + size_t(g.rowsPerPage); ++next) {
                 const KzGridRow &r = rows[next];
@@ -239,14 +241,17 @@ int kzRenderGrid(const TKzGrid &grid, QPrinter &printer, const QString &title)
                                Qt::AlignLeft | Qt::AlignVCenter, model.groupText(r.index));
                     p.setFont(font);
                 } else if (r.kind == KzGridRowKind::GroupFooter) {
-                    drawCells(band, y, [&](int c) { return model.groupFooterText(r.index, c); }, false, true);
+                    drawCells(
+                        band, y, [&](int c) { return model.groupFooterText(r.index, c); }, false, true);
                 } else if (r.kind == KzGridRowKind::Data) {
-                    drawCells(band, y, [&](int c) { return printedCellText(model, r.index, c); }, false, false);
+                    drawCells(
+                        band, y, [&](int c) { return printedCellText(model, r.index, c); }, false, false);
                 }
                 y += rowHeight;
             }
             if (block == rowPages - 1 && footer)
-                drawCells(band, y, [&](int c) { return model.footerText(c); }, true, true);
+                drawCells(
+                    band, y, [&](int c) { return model.footerText(c); }, true, true);
         }
     }
     p.end();

@@ -88,15 +88,39 @@ QString groupThousands(const QString &digits)
 namespace KzMoneyFormat {
 
 // The process-wide copy lives in the client core, which the options load sets.
-int CurrencyDecimals() { return KzCurrency::decimals(); }
-void setCurrencyDecimals(int decimals) { KzCurrency::setDecimals(decimals); }
-QString CurrencyString() { return KzCurrency::currencyString(); }
-void setCurrencyString(const QString &currency) { KzCurrency::setCurrencyString(currency); }
+int CurrencyDecimals()
+{
+    return KzCurrency::decimals();
+}
+void setCurrencyDecimals(int decimals)
+{
+    KzCurrency::setDecimals(decimals);
+}
+QString CurrencyString()
+{
+    return KzCurrency::currencyString();
+}
+void setCurrencyString(const QString &currency)
+{
+    KzCurrency::setCurrencyString(currency);
+}
 
-QString displayFormat(int decimals, const QString &currency) { return KzCurrency::displayFormat(decimals, currency); }
-QString editFormat(int decimals) { return KzCurrency::editFormat(decimals); }
-QString CurrentDisplayFormat() { return displayFormat(CurrencyDecimals(), CurrencyString()); }
-QString CurrentEditFormat() { return editFormat(CurrencyDecimals()); }
+QString displayFormat(int decimals, const QString &currency)
+{
+    return KzCurrency::displayFormat(decimals, currency);
+}
+QString editFormat(int decimals)
+{
+    return KzCurrency::editFormat(decimals);
+}
+QString CurrentDisplayFormat()
+{
+    return displayFormat(CurrencyDecimals(), CurrencyString());
+}
+QString CurrentEditFormat()
+{
+    return editFormat(CurrencyDecimals());
+}
 
 int formatDecimals(const QString &format)
 {

@@ -38,8 +38,7 @@ public:
     int expandedGroup() const;
 
     // ---- items
-    QToolButton *addItem(int group, const QString &name, const QString &caption, int tag,
-                         const QIcon &icon = QIcon());
+    QToolButton *addItem(int group, const QString &name, const QString &caption, int tag, const QIcon &icon = QIcon());
     QToolButton *item(const QString &name) const;
     QStringList itemNames(int group) const;
     // Whether any item of the group is visible (menus and groups are shown

@@ -11,8 +11,7 @@ QUrl kzWebAddress(const QString &text)
         return {};
     QUrl url = QUrl::fromUserInput(trimmed);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty())
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return {};
     return url;
 }

@@ -105,8 +105,8 @@ void kzInstallMessageBoxes()
             return KzClientMessages::No;
         }
         hideBusyWindow();
-        const auto pressed =
-            QMessageBox::question(nullptr, captionOr(caption), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto pressed = QMessageBox::question(nullptr, captionOr(caption), text,
+                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         return pressed == QMessageBox::Yes ? KzClientMessages::Yes : KzClientMessages::No;
     };
     presenter.beginBusy = beginBusy;

@@ -30,9 +30,8 @@ namespace {
 // tree views, check boxes.
 bool bracketedByKind(const QWidget *w)
 {
-    return qobject_cast<const QToolBar *>(w) || qobject_cast<const QMenuBar *>(w)
-        || qobject_cast<const QStatusBar *>(w) || qobject_cast<const QAbstractItemView *>(w)
-        || qobject_cast<const QCheckBox *>(w);
+    return qobject_cast<const QToolBar *>(w) || qobject_cast<const QMenuBar *>(w) || qobject_cast<const QStatusBar *>(w)
+        || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QCheckBox *>(w);
 }
 
 void writeSystemLog(const QString &Logname, const QString &what)
@@ -74,13 +73,27 @@ TRootForm::~TRootForm()
         RemoveTab(this);
 }
 
-void TRootForm::InitData() {}
-void TRootForm::ApplyRight() {}
-void TRootForm::InitUI() {}
-void TRootForm::StoreUI() {}
-void TRootForm::RestoreUI() {}
-void TRootForm::FindData() {}
-void TRootForm::RefreshData() {}
+void TRootForm::InitData()
+{
+}
+void TRootForm::ApplyRight()
+{
+}
+void TRootForm::InitUI()
+{
+}
+void TRootForm::StoreUI()
+{
+}
+void TRootForm::RestoreUI()
+{
+}
+void TRootForm::FindData()
+{
+}
+void TRootForm::RefreshData()
+{
+}
 
 void TRootForm::Beginupdate()
 {

@@ -11,8 +11,12 @@ TSetForm::TSetForm(QWidget *AOwner) : TRootForm(AOwner, fsNormal)
     setModal(true);
 }
 
-void TSetForm::DoAction() {}
-void TSetForm::CancelAction() {}
+void TSetForm::DoAction()
+{
+}
+void TSetForm::CancelAction()
+{
+}
 
 void TSetForm::FormClose(QObject *Sender, TCloseAction &Action)
 {

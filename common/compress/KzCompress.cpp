@@ -221,10 +221,7 @@ private:
             throw KzError(failure + zlibReason(code == Z_STREAM_ERROR ? code : Z_MEM_ERROR, *m_stream));
     }
 
-    bool reset()
-    {
-        return (m_kind == Inflate ? inflateReset(m_stream) : deflateReset(m_stream)) == Z_OK;
-    }
+    bool reset() { return (m_kind == Inflate ? inflateReset(m_stream) : deflateReset(m_stream)) == Z_OK; }
 
     Kind m_kind;
     Slot *m_slot = nullptr;
@@ -276,8 +273,7 @@ class Inflater
 {
 public:
     Inflater(qint64 expected, const QString &failure)
-        : m_lease(ZlibLease::Inflate, failure), m_stream(m_lease.stream()), m_expected(expected),
-          m_failure(failure)
+        : m_lease(ZlibLease::Inflate, failure), m_stream(m_lease.stream()), m_expected(expected), m_failure(failure)
     {
     }
     Inflater(const Inflater &) = delete;
@@ -324,8 +320,8 @@ public:
         if (!m_finished)
             throw KzError(m_failure + QStringLiteral("压缩数据不完整"));
         if (m_produced != m_expected)
-            throw KzError(m_failure + QStringLiteral("解压后得到 %1 字节，少于声明的 %2 字节")
-                                          .arg(m_produced).arg(m_expected));
+            throw KzError(m_failure
+                          + QStringLiteral("解压后得到 %1 字节，少于声明的 %2 字节").arg(m_produced).arg(m_expected));
     }
 
 private:
@@ -343,13 +339,14 @@ void inflateExactly(const char *in, qsizetype inSize, char *out, qint32 expected
 {
     size_t consumed = 0;
     size_t produced = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress_ex(
-        DeflateTools::decompressor(), in, size_t(inSize), out, size_t(expected), &consumed, &produced);
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(DeflateTools::decompressor(), in, size_t(inSize),
+                                                                   out, size_t(expected), &consumed, &produced);
     switch (result) {
     case LIBDEFLATE_SUCCESS:
         if (produced != size_t(expected))
-            throw KzError(failure + QStringLiteral("解压后得到 %1 字节，少于声明的 %2 字节")
-                                        .arg(qulonglong(produced)).arg(expected));
+            throw KzError(
+                failure
+                + QStringLiteral("解压后得到 %1 字节，少于声明的 %2 字节").arg(qulonglong(produced)).arg(expected));
         return;
     case LIBDEFLATE_INSUFFICIENT_SPACE:
         throw KzError(failure + QStringLiteral("解压后的数据多于声明的 %1 字节").arg(expected));

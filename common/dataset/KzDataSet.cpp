@@ -39,8 +39,8 @@ struct KzRecordRows
 struct KzRecord
 {
     quint64 id = 0;
-    qsizetype base = -1; // row of the loaded table; -1 for none
-    quint64 seq = 0;      // order in the change log
+    qsizetype base = -1;   // row of the loaded table; -1 for none
+    quint64 seq = 0;       // order in the change log
     quint64 loadOrder = 0; // grows along the dataset's load order; ties of an index keep it
     // Sort keys of the fields indexes have ordered by, made once per row and
     // field and dropped only when the row's values change (an index set again
@@ -314,8 +314,8 @@ KzDataPacket KzDataSet::data() const
     // Untouched rows, all of them in load order, are the loaded table itself.
     const bool asLoaded = m_changeCount == 0 && qsizetype(m_records.size()) == m_loaded.size()
         && std::all_of(m_records.begin(), m_records.end(), [&, r = qsizetype(0)](const KzRecord *rec) mutable {
-               return !rec->ownValues && !rec->pending && rec->base == r++;
-           });
+                              return !rec->ownValues && !rec->pending && rec->base == r++;
+                          });
     if (asLoaded) {
         packet.rows = m_loaded;
         return packet;
@@ -336,7 +336,10 @@ KzDataPacket KzDataSet::data() const
     return packet;
 }
 
-void KzDataSet::CreateDataSet(const QList<KzFieldDef> &fields) { setData(KzDataPacket{fields, {}}); }
+void KzDataSet::CreateDataSet(const QList<KzFieldDef> &fields)
+{
+    setData(KzDataPacket{fields, {}});
+}
 
 void KzDataSet::Open()
 {
@@ -364,7 +367,10 @@ KzField &KzDataSet::Fields(int index) const
     return *m_fields[size_t(index)];
 }
 
-int KzDataSet::fieldIndex(const QString &name) const { return m_fieldIndex.value(name.toLower(), -1); }
+int KzDataSet::fieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(name.toLower(), -1);
+}
 
 KzField *KzDataSet::FindField(const QString &name) const
 {
@@ -455,7 +461,10 @@ KzUpdateStatus KzDataSet::updateStatusAt(int row) const
     return rec->pending ? KzUpdateStatus::Inserted : rec->status;
 }
 
-KzUpdateStatus KzDataSet::UpdateStatus() const { return updateStatusAt(m_cur); }
+KzUpdateStatus KzDataSet::UpdateStatus() const
+{
+    return updateStatusAt(m_cur);
+}
 
 QVariantMap KzDataSet::CurrentValues() const
 {
@@ -490,7 +499,11 @@ int sortKindOf(KzFieldType type)
     return skValue; // Blob and unknown: compared as values, seldom sorted by
 }
 
-template <typename T> int compareKeys(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T>
+int compareKeys(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 // Order of two keys of one field, a null first.
 int compareSortKeys(int kind, const KzSortKey &a, const KzSortKey &b)
@@ -563,9 +576,8 @@ bool KzDataSet::lessInIndex(const KzRecord *a, const KzRecord *b, int from) cons
     for (int i = from; i < m_indexColumns.size(); ++i) {
         const int col = m_indexColumns[i];
         const int kind = m_indexKinds[i];
-        const int c = kind == skValue
-                          ? kzCompareFieldValues(m_defs[col].type, valueOf(a, col), valueOf(b, col))
-                          : compareSortKeys(kind, sortKeyOf(a, col), sortKeyOf(b, col));
+        const int c = kind == skValue ? kzCompareFieldValues(m_defs[col].type, valueOf(a, col), valueOf(b, col))
+                                      : compareSortKeys(kind, sortKeyOf(a, col), sortKeyOf(b, col));
         if (c != 0)
             return m_index[i].descending ? c > 0 : c < 0;
     }
@@ -623,7 +635,8 @@ void KzDataSet::sortView()
     // numbers.
     struct Entry
     {
-        union {
+        union
+        {
             qint64 number;
             double real;
         };
@@ -812,8 +825,14 @@ int KzDataSet::MoveBy(int distance)
     return m_cur - from;
 }
 
-int KzDataSet::RecordCount() const { return int(m_view.size()); }
-int KzDataSet::RecNo() const { return m_cur + 1; }
+int KzDataSet::RecordCount() const
+{
+    return int(m_view.size());
+}
+int KzDataSet::RecNo() const
+{
+    return m_cur + 1;
+}
 
 void KzDataSet::setRecNo(int recNo)
 {
@@ -846,8 +865,8 @@ bool KzDataSet::matchesKey(const KzRecord &record, const QList<int> &fields, con
                 continue;
             }
             const QString text = kzFieldValueText(type, have);
-            const QString key = values[i].typeId() == QMetaType::QString ? values[i].toString()
-                                                                          : kzFieldValueText(type, values[i]);
+            const QString key =
+                values[i].typeId() == QMetaType::QString ? values[i].toString() : kzFieldValueText(type, values[i]);
             const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if ((options & loPartialKey) ? !text.startsWith(key, cs) : text.compare(key, cs) != 0)
                 return false;
@@ -891,7 +910,10 @@ bool KzDataSet::Locate(const QString &keyFields, const QVariant &keyValues, int 
     return false;
 }
 
-void KzDataSet::DisableControls() { ++m_disableCount; }
+void KzDataSet::DisableControls()
+{
+    ++m_disableCount;
+}
 
 void KzDataSet::EnableControls()
 {
@@ -919,8 +941,14 @@ void KzDataSet::CheckBrowseMode()
         Cancel();
 }
 
-void KzDataSet::Append() { beginInsertAppend(true); }
-void KzDataSet::Insert() { beginInsertAppend(false); }
+void KzDataSet::Append()
+{
+    beginInsertAppend(true);
+}
+void KzDataSet::Insert()
+{
+    beginInsertAppend(false);
+}
 
 void KzDataSet::beginInsertAppend(bool append)
 {
@@ -1123,7 +1151,8 @@ void KzDataSet::setStatus(KzRecord *record, KzUpdateStatus status)
         --m_changeCount;
     // A row takes its place in the log when it first changes; a deletion when
     // it happens.
-    if (status != KzUpdateStatus::Unmodified && (old == KzUpdateStatus::Unmodified || status == KzUpdateStatus::Deleted))
+    if (status != KzUpdateStatus::Unmodified
+        && (old == KzUpdateStatus::Unmodified || status == KzUpdateStatus::Deleted))
         record->seq = m_nextSeq++;
     record->status = status;
 }
@@ -1175,7 +1204,10 @@ void KzDataSet::dropRecordsWith(KzUpdateStatus status)
     });
 }
 
-int KzDataSet::ChangeCount() const { return m_changeCount; }
+int KzDataSet::ChangeCount() const
+{
+    return m_changeCount;
+}
 
 KzDeltaPacket KzDataSet::Delta() const
 {
@@ -1189,9 +1221,7 @@ KzDeltaPacket KzDataSet::Delta() const
     const int n = int(m_defs.size());
     for (const KzRecord *rec : changed) {
         switch (rec->status) {
-        case KzUpdateStatus::Inserted:
-            delta.rows.append(KzDeltaRow{KzUpdateStatus::Inserted, rowOf(rec), {}});
-            break;
+        case KzUpdateStatus::Inserted: delta.rows.append(KzDeltaRow{KzUpdateStatus::Inserted, rowOf(rec), {}}); break;
         case KzUpdateStatus::Deleted:
             delta.rows.append(KzDeltaRow{KzUpdateStatus::Deleted, originalRowOf(rec), {}});
             break;
@@ -1209,8 +1239,7 @@ KzDeltaPacket KzDataSet::Delta() const
             delta.rows.append(mod);
             break;
         }
-        case KzUpdateStatus::Unmodified:
-            break;
+        case KzUpdateStatus::Unmodified: break;
         }
     }
     return delta;
@@ -1240,10 +1269,10 @@ void KzDataSet::MergeChangeLogTentatively()
     for (KzRecord *rec : m_records) {
         if (rec->status == KzUpdateStatus::Unmodified || kept.before.count(rec->id))
             continue;
-        kept.before.emplace(rec->id, KzTentativeMerge::Before{rec->status, rec->seq,
-                                                              rec->status == KzUpdateStatus::Inserted
-                                                                  ? KzRow()
-                                                                  : originalRowOf(rec)});
+        kept.before.emplace(
+            rec->id,
+            KzTentativeMerge::Before{rec->status, rec->seq,
+                                     rec->status == KzUpdateStatus::Inserted ? KzRow() : originalRowOf(rec)});
     }
     std::erase_if(m_records, [&](KzRecord *r) {
         if (r->status != KzUpdateStatus::Deleted)
@@ -1410,9 +1439,7 @@ void KzDataSet::modifyRecordUnlogged(KzRecord *rec, const QVariantMap &values, b
         rec->setValues(next);
         rec->originalFromValues();
         break;
-    case KzUpdateStatus::Inserted:
-        rec->setValues(next);
-        break;
+    case KzUpdateStatus::Inserted: rec->setValues(next); break;
     default:
         // Mirrored fields count as loaded; pending changes of other fields stay.
         rec->original() = rowFromMap(values, originalRowOf(rec));
@@ -1764,7 +1791,10 @@ void KzDataSet::addObserver(KzDataSetObserver *observer)
         m_observers.append(observer);
 }
 
-void KzDataSet::removeObserver(KzDataSetObserver *observer) { m_observers.removeAll(observer); }
+void KzDataSet::removeObserver(KzDataSetObserver *observer)
+{
+    m_observers.removeAll(observer);
+}
 
 template <typename F>
 void KzDataSet::forEachObserver(F f)

@@ -211,8 +211,8 @@ public:
     const QList<KzSortField> &IndexFields() const { return m_index; }
 
     // ---- events
-    KzDataSetEvent BeforeInsert, AfterInsert, OnNewRecord, BeforeEdit, AfterEdit, BeforePost, AfterPost,
-        BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    KzDataSetEvent BeforeInsert, AfterInsert, OnNewRecord, BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel,
+        AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
 
     // ---- for data sources and grid models
     void addObserver(KzDataSetObserver *observer);
@@ -225,9 +225,15 @@ public:
 
 private:
     friend class KzField;
-    enum EventId : unsigned { evBeforeInsert = 1u << 0, evOnNewRecord = 1u << 1, evBeforeEdit = 1u << 2,
-                              evBeforePost = 1u << 3, evBeforeCancel = 1u << 4, evBeforeDelete = 1u << 5,
-                              evBeforeScroll = 1u << 6 };
+    enum EventId : unsigned {
+        evBeforeInsert = 1u << 0,
+        evOnNewRecord = 1u << 1,
+        evBeforeEdit = 1u << 2,
+        evBeforePost = 1u << 3,
+        evBeforeCancel = 1u << 4,
+        evBeforeDelete = 1u << 5,
+        evBeforeScroll = 1u << 6
+    };
 
     void fire(const KzDataSetEvent &event, unsigned guardBit = 0);
     QVariant currentValue(int field) const;
@@ -285,7 +291,8 @@ private:
     void notifyRemoved(int row);
     void notifyMoved(int from, int to);
     void notifyState();
-    template <typename F> void forEachObserver(F f);
+    template <typename F>
+    void forEachObserver(F f);
 
     QString m_name;
     QString m_ownerName;
@@ -300,8 +307,8 @@ private:
     // until they change.
     KzRowTable m_loaded;
     std::unique_ptr<KzRecord[]> m_loadedRecords; // the records of the last load, one block
-    std::vector<KzRecord *> m_records; // load order, deleted rows included
-    std::vector<KzRecord *> m_view;                    // rows shown, in dataset order
+    std::vector<KzRecord *> m_records;           // load order, deleted rows included
+    std::vector<KzRecord *> m_view;              // rows shown, in dataset order
     int m_cur = -1;
     bool m_bof = true;
     bool m_eof = true;

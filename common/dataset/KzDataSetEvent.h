@@ -17,13 +17,15 @@ public:
     using Handler = std::function<void(KzDataSet &)>;
 
     template <typename F>
-    static constexpr bool IsHandler = !std::is_same_v<std::decay_t<F>, KzDataSetEvent>
-                                      && std::is_invocable_v<F &, KzDataSet &>;
+    static constexpr bool IsHandler =
+        !std::is_same_v<std::decay_t<F>, KzDataSetEvent> && std::is_invocable_v<F &, KzDataSet &>;
 
     KzDataSetEvent() = default;
     KzDataSetEvent(std::nullptr_t) {}
     template <typename F, typename = std::enable_if_t<IsHandler<F>>>
-    KzDataSetEvent(F &&f) : m_handler(std::make_shared<const Handler>(std::forward<F>(f))) {}
+    KzDataSetEvent(F &&f) : m_handler(std::make_shared<const Handler>(std::forward<F>(f)))
+    {
+    }
 
     KzDataSetEvent &operator=(std::nullptr_t)
     {

@@ -12,9 +12,22 @@ public:
 
     // Anything may have changed: structure, rows, order, current row.
     virtual void dataSetChanged() = 0;
-    virtual void rowInserted(int row) { (void)row; dataSetChanged(); }
-    virtual void rowRemoved(int row) { (void)row; dataSetChanged(); }
-    virtual void rowMoved(int from, int to) { (void)from; (void)to; dataSetChanged(); }
+    virtual void rowInserted(int row)
+    {
+        (void)row;
+        dataSetChanged();
+    }
+    virtual void rowRemoved(int row)
+    {
+        (void)row;
+        dataSetChanged();
+    }
+    virtual void rowMoved(int from, int to)
+    {
+        (void)from;
+        (void)to;
+        dataSetChanged();
+    }
     // Values of one row changed (a field written, a post, a cancel).
     virtual void recordChanged(int row) { (void)row; }
     // The current row moved (-1: none).

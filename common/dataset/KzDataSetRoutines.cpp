@@ -84,14 +84,21 @@ bool LocateRecord(const QString &fieldName, const QVariant &value, int matchKind
     });
 }
 
-bool LocateRecordByFields(const QStringList &fieldNames, const QVariantList &values, KzDataSet &dataSet,
-                          int matchKind)
+bool LocateRecordByFields(const QStringList &fieldNames, const QVariantList &values, KzDataSet &dataSet, int matchKind)
 {
     if (matchKind < kzMatchEqual || matchKind > kzMatchContainsIgnoringCase || !dataSet.Active())
         return false;
     if (fieldNames.size() != values.size())
-        throw KzError(QStringLiteral("定位的字段数（%1）与值的个数（%2）不符").arg(fieldNames.size()).arg(values.size()));
-    struct Key { int col; KzFieldType type; QVariant value; bool fits; QString text; };
+        throw KzError(
+            QStringLiteral("定位的字段数（%1）与值的个数（%2）不符").arg(fieldNames.size()).arg(values.size()));
+    struct Key
+    {
+        int col;
+        KzFieldType type;
+        QVariant value;
+        bool fits;
+        QString text;
+    };
     QList<Key> keys;
     for (int i = 0; i < fieldNames.size(); ++i) {
         const KzField &f = dataSet.FieldByName(fieldNames[i]);
@@ -103,9 +110,8 @@ bool LocateRecordByFields(const QStringList &fieldNames, const QVariantList &val
     return locateRow(dataSet, [&](int row) {
         for (const Key &k : keys) {
             const QVariant &have = dataSet.valueAt(row, k.col);
-            const bool ok = matchKind == kzMatchEqual
-                                ? k.fits && kzSameFieldValue(k.type, have, k.value)
-                                : textMatches(kzFieldValueText(k.type, have), k.text, matchKind);
+            const bool ok = matchKind == kzMatchEqual ? k.fits && kzSameFieldValue(k.type, have, k.value)
+                                                      : textMatches(kzFieldValueText(k.type, have), k.text, matchKind);
             if (!ok)
                 return false;
         }

@@ -24,8 +24,7 @@ bool LocateRecord(const QString &fieldName, const QVariant &value, int matchKind
 
 // The same with parallel lists of fields and values that must all match; kind
 // 0 compares values (5 matches 5.0, "" does not match null), kinds 1-3 texts.
-bool LocateRecordByFields(const QStringList &fieldNames, const QVariantList &values, KzDataSet &dataSet,
-                          int matchKind);
+bool LocateRecordByFields(const QStringList &fieldNames, const QVariantList &values, KzDataSet &dataSet, int matchKind);
 
 // Clears the list and adds the field's text of every row, first to last; the
 // current row does not change.

@@ -8,8 +8,7 @@
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
 
-KzField::KzField(KzDataSet *dataSet, int index, const KzFieldDef &def)
-    : m_dataSet(dataSet), m_index(index), m_def(def)
+KzField::KzField(KzDataSet *dataSet, int index, const KzFieldDef &def) : m_dataSet(dataSet), m_index(index), m_def(def)
 {
 }
 
@@ -19,18 +18,33 @@ QVariant KzField::Value() const
     return kzIsNull(v) ? QVariant() : v;
 }
 
-void KzField::setValue(const QVariant &value) { m_dataSet->setCurrentValue(m_index, value); }
+void KzField::setValue(const QVariant &value)
+{
+    m_dataSet->setCurrentValue(m_index, value);
+}
 QVariant KzField::OldValue() const
 {
     const QVariant &v = m_dataSet->currentOldValue(m_index);
     return kzIsNull(v) ? QVariant() : v;
 }
 
-bool KzField::IsNull() const { return kzIsNull(m_dataSet->currentValue(m_index)); }
-void KzField::Clear() { setValue(QVariant()); }
+bool KzField::IsNull() const
+{
+    return kzIsNull(m_dataSet->currentValue(m_index));
+}
+void KzField::Clear()
+{
+    setValue(QVariant());
+}
 
-QString KzField::AsString() const { return kzFieldValueText(m_def.type, m_dataSet->currentValue(m_index)); }
-void KzField::setAsString(const QString &text) { setValue(text); }
+QString KzField::AsString() const
+{
+    return kzFieldValueText(m_def.type, m_dataSet->currentValue(m_index));
+}
+void KzField::setAsString(const QString &text)
+{
+    setValue(text);
+}
 
 namespace {
 // The stored value read as another type; a value that does not convert is an error.
@@ -43,21 +57,51 @@ QVariant readAs(const KzField &field, KzFieldType type)
 }
 } // namespace
 
-int KzField::AsInteger() const { return readAs(*this, KzFieldType::Integer).toInt(); }
-void KzField::setAsInteger(int value) { setValue(value); }
-qint64 KzField::AsLargeInt() const { return readAs(*this, KzFieldType::Largeint).toLongLong(); }
-void KzField::setAsLargeInt(qint64 value) { setValue(value); }
-double KzField::AsFloat() const { return readAs(*this, KzFieldType::Float).toDouble(); }
-void KzField::setAsFloat(double value) { setValue(value); }
+int KzField::AsInteger() const
+{
+    return readAs(*this, KzFieldType::Integer).toInt();
+}
+void KzField::setAsInteger(int value)
+{
+    setValue(value);
+}
+qint64 KzField::AsLargeInt() const
+{
+    return readAs(*this, KzFieldType::Largeint).toLongLong();
+}
+void KzField::setAsLargeInt(qint64 value)
+{
+    setValue(value);
+}
+double KzField::AsFloat() const
+{
+    return readAs(*this, KzFieldType::Float).toDouble();
+}
+void KzField::setAsFloat(double value)
+{
+    setValue(value);
+}
 KzMoney KzField::AsCurrency() const
 {
     const QVariant v = readAs(*this, KzFieldType::Currency);
     return v.isValid() ? v.value<KzMoney>() : KzMoney();
 }
-void KzField::setAsCurrency(KzMoney value) { setValue(QVariant::fromValue(value)); }
-bool KzField::AsBoolean() const { return readAs(*this, KzFieldType::Boolean).toBool(); }
-void KzField::setAsBoolean(bool value) { setValue(value); }
-QDateTime KzField::AsDateTime() const { return readAs(*this, KzFieldType::DateTime).toDateTime(); }
+void KzField::setAsCurrency(KzMoney value)
+{
+    setValue(QVariant::fromValue(value));
+}
+bool KzField::AsBoolean() const
+{
+    return readAs(*this, KzFieldType::Boolean).toBool();
+}
+void KzField::setAsBoolean(bool value)
+{
+    setValue(value);
+}
+QDateTime KzField::AsDateTime() const
+{
+    return readAs(*this, KzFieldType::DateTime).toDateTime();
+}
 // A local value in a clock gap is invalid to Qt yet names a wall clock: only
 // a value without a date is "no date".
 void KzField::setAsDateTime(const QDateTime &value)

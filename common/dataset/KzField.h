@@ -66,7 +66,11 @@ public:
 
 private:
     friend class KzDataSet;
-    void redefine(int index, const KzFieldDef &def) { m_index = index; m_def = def; }
+    void redefine(int index, const KzFieldDef &def)
+    {
+        m_index = index;
+        m_def = def;
+    }
 
     KzDataSet *m_dataSet;
     int m_index;

@@ -16,17 +16,29 @@ const QDate kTimeDate(1899, 12, 30); // the date a Time value keeps
 bool isIntegerType(int typeId)
 {
     switch (typeId) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
-bool isFloatType(int typeId) { return typeId == QMetaType::Double || typeId == QMetaType::Float; }
-bool isMoney(const QVariant &v) { return v.typeId() == qMetaTypeId<KzMoney>(); }
+bool isFloatType(int typeId)
+{
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+bool isMoney(const QVariant &v)
+{
+    return v.typeId() == qMetaTypeId<KzMoney>();
+}
 
 QString kindName(KzFieldType type)
 {
@@ -165,24 +177,13 @@ bool toMoney(const QVariant &v, KzMoney *out)
 bool toDateTime(const QVariant &v, QDateTime *out)
 {
     switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        *out = kzWallClock(v.toDateTime());
-        return out->isValid();
-    case QMetaType::QDate:
-        *out = kzWallClock(v.toDate());
-        return out->isValid();
-    case QMetaType::QTime:
-        *out = kzWallClock(kTimeDate, v.toTime());
-        return out->isValid();
+    case QMetaType::QDateTime: *out = kzWallClock(v.toDateTime()); return out->isValid();
+    case QMetaType::QDate: *out = kzWallClock(v.toDate()); return out->isValid();
+    case QMetaType::QTime: *out = kzWallClock(kTimeDate, v.toTime()); return out->isValid();
     case QMetaType::Double:
-    case QMetaType::Float:
-        *out = kzFromOleDate(v.toDouble());
-        return out->isValid();
-    case QMetaType::QString:
-        *out = kzParseDateTimeText(v.toString());
-        return out->isValid();
-    default:
-        return false;
+    case QMetaType::Float: *out = kzFromOleDate(v.toDouble()); return out->isValid();
+    case QMetaType::QString: *out = kzParseDateTimeText(v.toString()); return out->isValid();
+    default: return false;
     }
 }
 
@@ -191,7 +192,8 @@ bool toDateTime(const QVariant &v, QDateTime *out)
 QDateTime kzParseDateTimeText(const QString &text)
 {
     const QString t = text.trimmed();
-    static const char *const dateTimeFormats[] = {"yyyy-M-d H:m:s.z", "yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-dTH:m:s"};
+    static const char *const dateTimeFormats[] = {"yyyy-M-d H:m:s.z", "yyyy-M-d H:m:s", "yyyy-M-d H:m",
+                                                  "yyyy-M-dTH:m:s"};
     for (const char *f : dateTimeFormats) {
         const QDateTime dt = kzParseWallClock(t, QLatin1String(f));
         if (dt.isValid())
@@ -299,8 +301,7 @@ QVariant kzTryCoerceFieldValue(KzFieldType type, const QVariant &value, bool *ok
         if (isText)
             return value.toString().toUtf8();
         break;
-    case KzFieldType::Unknown:
-        return value;
+    case KzFieldType::Unknown: return value;
     }
     *ok = false;
     return {};
@@ -324,26 +325,19 @@ QString kzFieldValueText(KzFieldType type, const QVariant &value)
     if (kzIsNull(value))
         return {};
     switch (type) {
-    case KzFieldType::Date:
-        return kzWallClock(value.toDateTime()).toString(QStringLiteral("yyyy-MM-dd"));
-    case KzFieldType::Time:
-        return kzWallClock(value.toDateTime()).toString(QStringLiteral("HH:mm:ss"));
+    case KzFieldType::Date: return kzWallClock(value.toDateTime()).toString(QStringLiteral("yyyy-MM-dd"));
+    case KzFieldType::Time: return kzWallClock(value.toDateTime()).toString(QStringLiteral("HH:mm:ss"));
     case KzFieldType::DateTime: {
         const QDateTime dt = kzWallClock(value.toDateTime());
         if (dt.time() == QTime(0, 0))
             return dt.toString(QStringLiteral("yyyy-MM-dd"));
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    case KzFieldType::Boolean:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case KzFieldType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    case KzFieldType::Currency:
-        return kzToMoney(value).toString();
-    case KzFieldType::Blob:
-        return QString::fromUtf8(value.toByteArray());
-    default:
-        break;
+    case KzFieldType::Boolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case KzFieldType::Float: return QString::number(value.toDouble(), 'g', 15);
+    case KzFieldType::Currency: return kzToMoney(value).toString();
+    case KzFieldType::Blob: return QString::fromUtf8(value.toByteArray());
+    default: break;
     }
     if (isMoney(value))
         return value.value<KzMoney>().toString();
@@ -384,25 +378,19 @@ int kzCompareFieldValues(KzFieldType type, const QVariant &a, const QVariant &b)
         return QString::compare(a.toString(), b.toString());
     case KzFieldType::Smallint:
     case KzFieldType::Integer:
-    case KzFieldType::Largeint:
-        return cmp(storedInt(a), storedInt(b));
-    case KzFieldType::Boolean:
-        return cmp(int(a.toBool()), int(b.toBool()));
-    case KzFieldType::Float:
-        return cmp(storedDouble(a), storedDouble(b));
-    case KzFieldType::Currency:
-        return cmp(kzToMoney(a).units(), kzToMoney(b).units());
+    case KzFieldType::Largeint: return cmp(storedInt(a), storedInt(b));
+    case KzFieldType::Boolean: return cmp(int(a.toBool()), int(b.toBool()));
+    case KzFieldType::Float: return cmp(storedDouble(a), storedDouble(b));
+    case KzFieldType::Currency: return cmp(kzToMoney(a).units(), kzToMoney(b).units());
     case KzFieldType::Date:
     case KzFieldType::Time:
-    case KzFieldType::DateTime:
-        return cmp(kzWallClock(a.toDateTime()), kzWallClock(b.toDateTime()));
+    case KzFieldType::DateTime: return cmp(kzWallClock(a.toDateTime()), kzWallClock(b.toDateTime()));
     case KzFieldType::Blob: {
         const QByteArray x = a.toByteArray();
         const QByteArray y = b.toByteArray();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    case KzFieldType::Unknown:
-        break;
+    case KzFieldType::Unknown: break;
     }
     return QString::compare(a.toString(), b.toString());
 }
@@ -417,20 +405,16 @@ bool kzHasOrderNumber(KzFieldType type)
     case KzFieldType::Currency:
     case KzFieldType::Date:
     case KzFieldType::Time:
-    case KzFieldType::DateTime:
-        return true;
-    default:
-        return false;
+    case KzFieldType::DateTime: return true;
+    default: return false;
     }
 }
 
 qint64 kzFieldOrderNumber(KzFieldType type, const QVariant &value)
 {
     switch (type) {
-    case KzFieldType::Boolean:
-        return value.toBool() ? 1 : 0;
-    case KzFieldType::Currency:
-        return kzToMoney(value).units();
+    case KzFieldType::Boolean: return value.toBool() ? 1 : 0;
+    case KzFieldType::Currency: return kzToMoney(value).units();
     case KzFieldType::Date:
     case KzFieldType::Time:
     case KzFieldType::DateTime: {
@@ -440,12 +424,14 @@ qint64 kzFieldOrderNumber(KzFieldType type, const QVariant &value)
             return std::numeric_limits<qint64>::min();
         return w.date().toJulianDay() * qint64(86400000) + w.time().msecsSinceStartOfDay();
     }
-    default:
-        return storedInt(value);
+    default: return storedInt(value);
     }
 }
 
-double kzFieldOrderReal(const QVariant &value) { return storedDouble(value); }
+double kzFieldOrderReal(const QVariant &value)
+{
+    return storedDouble(value);
+}
 
 bool kzSameFieldValue(KzFieldType type, const QVariant &a, const QVariant &b)
 {

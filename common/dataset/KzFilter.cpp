@@ -8,7 +8,9 @@ class KzFilterParser
 {
 public:
     KzFilterParser(const QString &text, const QList<KzFieldDef> &fields, KzFilter &out)
-        : m_text(text), m_fields(fields), m_out(out) {}
+        : m_text(text), m_fields(fields), m_out(out)
+    {
+    }
 
     void run()
     {

@@ -29,10 +29,10 @@ private:
     struct Node
     {
         enum Kind { Equal, NotEqual, And, Or } kind = Equal;
-        int field = -1;     // Equal / NotEqual
-        QVariant literal;   // already converted to the field's type
+        int field = -1;   // Equal / NotEqual
+        QVariant literal; // already converted to the field's type
         bool literalFits = true;
-        bool prefix = false; // literal ended in "*": `literal` is the text before it
+        bool prefix = false;       // literal ended in "*": `literal` is the text before it
         int left = -1, right = -1; // And / Or
     };
     bool eval(int node, const std::function<QVariant(int)> &values) const;

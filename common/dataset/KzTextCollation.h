@@ -20,7 +20,13 @@ namespace KzTextCollation {
 // This thread's collator (collators are not safe to share between threads).
 const QCollator &collator();
 
-inline QCollatorSortKey sortKey(const QString &text) { return collator().sortKey(text); }
-inline int compare(const QString &a, const QString &b) { return collator().compare(a, b); }
+inline QCollatorSortKey sortKey(const QString &text)
+{
+    return collator().sortKey(text);
+}
+inline int compare(const QString &a, const QString &b)
+{
+    return collator().compare(a, b);
+}
 
 } // namespace KzTextCollation

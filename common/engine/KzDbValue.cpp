@@ -10,7 +10,10 @@
 
 namespace {
 
-inline bool digit(char c) { return c >= '0' && c <= '9'; }
+inline bool digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int digits(const char *p, int count)
 {
@@ -227,11 +230,8 @@ KzSchemaNames::KzSchemaNames()
             case KzFieldType::Date:
             case KzFieldType::Time:
             case KzFieldType::DateTime:
-            case KzFieldType::Boolean:
-                break;
-            default:
-                mixed.insert(key);
-                continue;
+            case KzFieldType::Boolean: break;
+            default: mixed.insert(key); continue;
             }
             const auto it = m_computedTypes.constFind(key);
             if (it != m_computedTypes.constEnd() && *it != c.type)

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QString>
 #include <QHash>
+#include <QString>
 #include <QVariant>
 
 #include "common/types/FieldType.h"
@@ -55,6 +55,6 @@ public:
 
 private:
     KzSchemaNames();
-    QHash<QString, QString> m_columns; // lower case -> spelling
+    QHash<QString, QString> m_columns;           // lower case -> spelling
     QHash<QString, KzFieldType> m_computedTypes; // lower case -> type
 };

@@ -115,7 +115,8 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
     auto cleanup = qScopeGuard([this] { m_db.dropQueued(); });
     const auto run = [&](const QString &sql, const QVariantList &binds, const std::function<void(qint64)> &checked,
                          const QString &errorSuffix, const QString &operation) {
-        m_db.execQueued(sql, binds, checked ? checked : [](qint64) {}, errorSuffix);
+        m_db.execQueued(
+            sql, binds, checked ? checked : [](qint64) {}, errorSuffix);
         if (log && !operation.isEmpty()) {
             m_db.flushQueued();
             log(operation);
@@ -141,7 +142,9 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
                 const QVariant v = value(changed.values, f);
                 if (kzIsNull(v)) {
                     // A cleared Boolean is stored as 0 so that "=0" filters see it.
-                    sets.append(column + (typeOf(column) == KzFieldType::Boolean ? QStringLiteral("=0") : QStringLiteral("=null")));
+                    sets.append(
+                        column
+                        + (typeOf(column) == KzFieldType::Boolean ? QStringLiteral("=0") : QStringLiteral("=null")));
                 } else {
                     binds.append(v);
                     sets.append(column + u'=' + m_db.placeholder(int(binds.size())));
@@ -167,10 +170,13 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
             for (const QString &g : std::as_const(guards))
                 sql += QStringLiteral(" and ") + g;
             const bool guarded = m_guarded;
-            run(sql, binds, [guarded](qint64 affected) {
-                if (guarded && affected == 0)
-                    throw KzError(kzConcurrentChangeMessage());
-            }, QString(), QStringLiteral("update"));
+            run(
+                sql, binds,
+                [guarded](qint64 affected) {
+                    if (guarded && affected == 0)
+                        throw KzError(kzConcurrentChangeMessage());
+                },
+                QString(), QStringLiteral("update"));
             break;
         }
         case KzUpdateStatus::Inserted: {
@@ -194,17 +200,16 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
                 + QStringLiteral(")  values(") + marks.join(u',') + u')';
             run(sql, binds, {}, u'\r' + sql,
                 m_table.compare(QLatin1String("SystemLog"), Qt::CaseInsensitive) != 0 ? QStringLiteral("insert")
-                                                                                       : QString());
+                                                                                      : QString());
             break;
         }
         case KzUpdateStatus::Deleted: {
-            const QString sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" where ") + keyColumn
-                + u'=' + m_db.placeholder(1);
+            const QString sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" where ") + keyColumn + u'='
+                + m_db.placeholder(1);
             run(sql, {keyValue(row.values)}, {}, QString(), QStringLiteral("delete"));
             break;
         }
-        case KzUpdateStatus::Modified:
-            break; // a modified row without its old row carries no key
+        case KzUpdateStatus::Modified: break; // a modified row without its old row carries no key
         }
     }
     m_db.flushQueued();

@@ -9,7 +9,10 @@
 
 #include <memory>
 
-void KzSqliteCloser::operator()(sqlite3 *db) const { sqlite3_close(db); }
+void KzSqliteCloser::operator()(sqlite3 *db) const
+{
+    sqlite3_close(db);
+}
 
 KzSqliteHandle kzOpenSqliteFile(const QString &path, int flags)
 {

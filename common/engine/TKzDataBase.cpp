@@ -70,7 +70,7 @@ enum PgOid : Oid {
 struct ColumnSource
 {
     QString name;
-    QString table;  // empty for a computed column
+    QString table; // empty for a computed column
     QString column;
     KzFieldType nativeType = KzFieldType::Unknown;
     int nativeSize = 0;
@@ -131,8 +131,7 @@ QVariant pgValue(const KzFieldDef &f, const char *p, int len)
     switch (f.type) {
     case KzFieldType::String:
     case KzFieldType::Memo:
-    case KzFieldType::Unknown:
-        return textValue(p, len);
+    case KzFieldType::Unknown: return textValue(p, len);
     case KzFieldType::Smallint:
     case KzFieldType::Integer: {
         bool ok = false;
@@ -200,7 +199,8 @@ bool fitsMoney(double d)
 struct PacketSink
 {
     KzPacketStream &stream;
-    template <typename T> void appendFixed(T v)
+    template <typename T>
+    void appendFixed(T v)
     {
         if constexpr (std::is_same_v<T, qint32>)
             stream.appendInt32(v);
@@ -217,7 +217,8 @@ struct PacketSink
 
 // A date text straight into its column as the packet holds it; false where
 // the value has to go the long way (another form, an error to report).
-template <typename Sink> bool appendDateText(Sink &column, const char *p, int len)
+template <typename Sink>
+bool appendDateText(Sink &column, const char *p, int len)
 {
     qint64 ms = 0;
     if (!kzParseDbDateTimeMs(p, len, &ms) || ms < KzPacketFormat::MinDateMs || ms > KzPacketFormat::MaxDateMs)
@@ -226,7 +227,8 @@ template <typename Sink> bool appendDateText(Sink &column, const char *p, int le
     return true;
 }
 
-template <typename T, typename Sink> bool appendDecimalText(Sink &column, const char *p, int len)
+template <typename T, typename Sink>
+bool appendDecimalText(Sink &column, const char *p, int len)
 {
     T v = 0;
     const auto [end, ec] = std::from_chars(p, p + len, v);
@@ -239,7 +241,8 @@ template <typename T, typename Sink> bool appendDecimalText(Sink &column, const 
 // The common PostgreSQL values straight into their column, holding what
 // pgValue's value would be held as; false for every other text, which
 // pgValue then reads (or refuses) as before.
-template <typename Sink> bool appendPgValue(Sink &column, KzFieldType type, const char *p, int len)
+template <typename Sink>
+bool appendPgValue(Sink &column, KzFieldType type, const char *p, int len)
 {
     switch (type) {
     case KzFieldType::Smallint:
@@ -418,8 +421,7 @@ bool convertColumn(KzRowTable &rows, int c, KzFieldType type)
             converted.append(d);
             break;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
     rows.replaceColumn(c, converted);
@@ -522,8 +524,7 @@ BindValue toBind(const QVariant &v, KzDialect dialect)
         b.kind = BindValue::Blob;
         b.bytes = v.toByteArray();
         break;
-    default:
-        throw KzError(QStringLiteral("不支持的参数类型：%1").arg(QString::fromLatin1(v.metaType().name())));
+    default: throw KzError(QStringLiteral("不支持的参数类型：%1").arg(QString::fromLatin1(v.metaType().name())));
     }
     return b;
 }
@@ -616,11 +617,10 @@ struct TKzDataBase::Pg
         const int n = params.count();
         const QByteArray sql = st.text.toUtf8();
         const QByteArray name = prepared ? statements.nameFor(conn, sql, params.types) : QByteArray();
-        PGresult *r = name.isEmpty()
-            ? PQexecParams(conn, sql.constData(), n, params.types.data(), params.ptrs.data(), params.lengths.data(),
-                           params.formats.data(), 0)
-            : PQexecPrepared(conn, name.constData(), n, params.ptrs.data(), params.lengths.data(),
-                             params.formats.data(), 0);
+        PGresult *r = name.isEmpty() ? PQexecParams(conn, sql.constData(), n, params.types.data(), params.ptrs.data(),
+                                                    params.lengths.data(), params.formats.data(), 0)
+                                     : PQexecPrepared(conn, name.constData(), n, params.ptrs.data(),
+                                                      params.lengths.data(), params.formats.data(), 0);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const QString message = failureOf(r);
@@ -826,7 +826,10 @@ struct TKzDataBase::Pg
             case OidTime: src.nativeType = KzFieldType::Time; break;
             case OidTimestamp:
             case OidTimestampTz: src.nativeType = KzFieldType::DateTime; break;
-            case OidName: src.nativeType = KzFieldType::String; src.nativeSize = 64; break;
+            case OidName:
+                src.nativeType = KzFieldType::String;
+                src.nativeSize = 64;
+                break;
             case OidVarchar:
             case OidBpchar:
                 if (mod > 4) {
@@ -866,7 +869,7 @@ struct TKzDataBase::Pg
                 const char *value = PQgetvalue(r, i, c);
                 const int length = PQgetlength(r, i, c);
                 if (column.kind == KzCellKind::Text ? kzIsValidUtf8(value, length)
-                                                      : appendPgValue(column, p.fields.at(c).type, value, length)) {
+                                                    : appendPgValue(column, p.fields.at(c).type, value, length)) {
                     if (column.kind == KzCellKind::Text)
                         column.appendUtf8(value, length);
                     continue;
@@ -980,13 +983,13 @@ struct TKzDataBase::Lite
             case BindValue::Int: rc = sqlite3_bind_int64(stmt, i + 1, b.i); break;
             case BindValue::Double: rc = sqlite3_bind_double(stmt, i + 1, b.d); break;
             case BindValue::Text:
-                rc = sqlite3_bind_text(stmt, i + 1, b.bytes.constData() ? b.bytes.constData() : "",
-                                       int(b.bytes.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(stmt, i + 1, b.bytes.constData() ? b.bytes.constData() : "", int(b.bytes.size()),
+                                       SQLITE_TRANSIENT);
                 break;
             case BindValue::Blob:
-                rc = b.bytes.isEmpty() ? sqlite3_bind_zeroblob(stmt, i + 1, 0)
-                                       : sqlite3_bind_blob(stmt, i + 1, b.bytes.constData(), int(b.bytes.size()),
-                                                           SQLITE_TRANSIENT);
+                rc = b.bytes.isEmpty()
+                    ? sqlite3_bind_zeroblob(stmt, i + 1, 0)
+                    : sqlite3_bind_blob(stmt, i + 1, b.bytes.constData(), int(b.bytes.size()), SQLITE_TRANSIENT);
                 break;
             }
             if (rc != SQLITE_OK) {
@@ -1077,7 +1080,8 @@ struct TKzDataBase::Lite
                     if (stored == SQLITE_INTEGER && type == KzFieldType::Largeint) {
                         column.appendFixed<qint64>(sqlite3_column_int64(stmt, c));
                         continue;
-                    } else if (stored == SQLITE_INTEGER && (type == KzFieldType::Smallint || type == KzFieldType::Integer)) {
+                    } else if (stored == SQLITE_INTEGER
+                               && (type == KzFieldType::Smallint || type == KzFieldType::Integer)) {
                         column.appendFixed<qint32>(int(sqlite3_column_int64(stmt, c)));
                         continue;
                     } else if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && type == KzFieldType::Float) {
@@ -1193,7 +1197,9 @@ void useWriteAheadLog(sqlite3 *db)
 
 } // namespace
 
-TKzDataBase::TKzDataBase(KzDialect dialect) : m_dialect(dialect) {}
+TKzDataBase::TKzDataBase(KzDialect dialect) : m_dialect(dialect)
+{
+}
 
 TKzDataBase::~TKzDataBase() = default;
 
@@ -1205,16 +1211,18 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
         pg->conn = PQconnectdb(connStr.toUtf8().constData());
         if (!pg->conn || PQstatus(pg->conn) != CONNECTION_OK)
             throw KzError(pg->conn ? pg->lastError() : QStringLiteral("out of memory"));
-        PQsetNoticeProcessor(pg->conn, [](void *, const char *) {}, nullptr);
+        PQsetNoticeProcessor(
+            pg->conn, [](void *, const char *) {}, nullptr);
         if (PQsetClientEncoding(pg->conn, "UTF8") != 0)
             throw KzError(pg->lastError());
         // Values are read and quoted by the forms set here, whatever the
         // server's or the database's defaults say: standard strings (a
         // backslash is no escape inside quotes) and hex bytea output.
-        PGresult *r = PQexec(pg->conn, QByteArray("set statement_timeout = " + QByteArray::number(kStatementTimeoutMs)
-                                                  + "; set datestyle = 'ISO, YMD'; set client_min_messages = warning"
-                                                    "; set standard_conforming_strings = on; set bytea_output = 'hex'")
-                                           .constData());
+        PGresult *r = PQexec(pg->conn,
+                             QByteArray("set statement_timeout = " + QByteArray::number(kStatementTimeoutMs)
+                                        + "; set datestyle = 'ISO, YMD'; set client_min_messages = warning"
+                                          "; set standard_conforming_strings = on; set bytea_output = 'hex'")
+                                 .constData());
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
         if (!ok)

@@ -72,8 +72,8 @@ public:
     // failure (the statement's error with `errorSuffix` appended, or the
     // KzError its check raised) comes out of flushQueued(), or of this call
     // where the statement runs at once; the server skips what follows it.
-    void execQueued(const QString &sql, const QVariantList &binds,
-                    const std::function<void(qint64 affected)> &checked, const QString &errorSuffix = {});
+    void execQueued(const QString &sql, const QVariantList &binds, const std::function<void(qint64 affected)> &checked,
+                    const QString &errorSuffix = {});
     void flushQueued();
     // Ends queued work that is being given up, without its errors.
     void dropQueued() noexcept;

@@ -44,7 +44,9 @@ struct TKzRemoteObject::Cache
     QHash<QString, QPair<QString, QString>> texts; // QueryName -> (SQLText, AccessText)
 };
 
-TKzRemoteObject::TKzRemoteObject() : m_cache(std::make_unique<Cache>()) {}
+TKzRemoteObject::TKzRemoteObject() : m_cache(std::make_unique<Cache>())
+{
+}
 
 TKzRemoteObject::~TKzRemoteObject()
 {
@@ -428,8 +430,9 @@ void TKzRemoteObject::ReSetSQLText()
     try {
         underReseedLock([this] {
             m_db->exec(QStringLiteral("delete from SQLText"));
-            const QString insert = QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1,%2,%3)")
-                                       .arg(m_db->placeholder(1), m_db->placeholder(2), m_db->placeholder(3));
+            const QString insert =
+                QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1,%2,%3)")
+                    .arg(m_db->placeholder(1), m_db->placeholder(2), m_db->placeholder(3));
             for (const KzCatalogueEntry &e : KzCatalogue::builtIn().entries())
                 m_db->exec(insert, {e.name, e.sqlText, e.text(KzDialect::SQLite)});
         });
@@ -449,8 +452,8 @@ void TKzRemoteObject::UpdateData(const QString &tableNames, const QString &prima
     guard([&] { applyDeltas(tableNames, primaryKeys, dataTables, logTableName); });
 }
 
-void TKzRemoteObject::UpdateData(const QString &tableNames, const QString &primaryKeys,
-                                 const QVariantList &dataTables, const QString &logTableName)
+void TKzRemoteObject::UpdateData(const QString &tableNames, const QString &primaryKeys, const QVariantList &dataTables,
+                                 const QString &logTableName)
 {
     guard([&] {
         QList<KzDeltaPacket> packets;

@@ -76,12 +76,14 @@ void TKzRemoteObject::UpdateSQLAndCustom()
         ReSetCustomField();
         ReSetSQLText();
         if (stored.isNull()) {
-            applyDeltas(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
-                        {insertPacket({QStringLiteral("Lookup_ID"), QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
-                                      {{newGuid(), QStringLiteral("SQLVersion"), program}})},
-                        QString());
+            applyDeltas(
+                QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
+                {insertPacket({QStringLiteral("Lookup_ID"), QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
+                              {{newGuid(), QStringLiteral("SQLVersion"), program}})},
+                QString());
         } else {
-            m_db->exec(QStringLiteral("update Lookup set FieldValue=%1 where FieldName='SQLVersion'").arg(m_db->placeholder(1)),
+            m_db->exec(QStringLiteral("update Lookup set FieldValue=%1 where FieldName='SQLVersion'")
+                           .arg(m_db->placeholder(1)),
                        {program});
         }
     });
@@ -98,7 +100,8 @@ void TKzRemoteObject::CheckDatabase()
         throw KzError(QStringLiteral("数据库版本不匹配！"));
 
     auto lacksMainStorage = [this] {
-        return m_db->query(QStringLiteral("select Product_Storage_ID from Product_Storage where Product_Storage_ID='1'"))
+        return m_db
+            ->query(QStringLiteral("select Product_Storage_ID from Product_Storage where Product_Storage_ID='1'"))
             .rows.isEmpty();
     };
     auto lacksDefaultReport = [this] {
@@ -119,12 +122,12 @@ void TKzRemoteObject::CheckDatabase()
         if (!lacksDefaultReport())
             return;
         const QByteArray templ = kzDefaultReportTemplate();
-        const KzDeltaPacket report = insertPacket(
-            {QStringLiteral("Report_ID"), QStringLiteral("ReportType_ID"), QStringLiteral("ReportType"),
-             QStringLiteral("Report_Name"), QStringLiteral("Report_RowCount"), QStringLiteral("Report_Default"),
-             QStringLiteral("Report_Current")},
-            {{QStringLiteral("3876D0F9-2CF0-4A36-8C06-E310D48C0115"), QStringLiteral("7"), QStringLiteral("default"),
-              QStringLiteral("默认格式"), 0, templ, templ}});
+        const KzDeltaPacket report =
+            insertPacket({QStringLiteral("Report_ID"), QStringLiteral("ReportType_ID"), QStringLiteral("ReportType"),
+                          QStringLiteral("Report_Name"), QStringLiteral("Report_RowCount"),
+                          QStringLiteral("Report_Default"), QStringLiteral("Report_Current")},
+                         {{QStringLiteral("3876D0F9-2CF0-4A36-8C06-E310D48C0115"), QStringLiteral("7"),
+                           QStringLiteral("default"), QStringLiteral("默认格式"), 0, templ, templ}});
         if (m_db->query(QStringLiteral("select ReportType_ID from ReportType where ReportType_Name='RedressalPrint'"))
                 .rows.isEmpty()) {
             const KzDeltaPacket type =
@@ -145,8 +148,8 @@ void TKzRemoteObject::replacePlaceholderReports()
     auto placeholders = [&] {
         QList<KzRow> found;
         for (const KzRow &row : m_db->query(select).rows)
-            if (kzIsPlaceholderReportTemplate(row.at(1).toByteArray()) ||
-                kzIsPlaceholderReportTemplate(row.at(2).toByteArray()))
+            if (kzIsPlaceholderReportTemplate(row.at(1).toByteArray())
+                || kzIsPlaceholderReportTemplate(row.at(2).toByteArray()))
                 found.append(row);
         return found;
     };
@@ -173,8 +176,8 @@ void TKzRemoteObject::ReSetCustomField()
     requireConnected();
     if (!IsMainDB())
         return;
-    const KzDataPacket existing = m_db->query(
-        QStringLiteral("select Lookup_ID, FieldValue, Entry from Lookup where FieldName='CustomField'"));
+    const KzDataPacket existing =
+        m_db->query(QStringLiteral("select Lookup_ID, FieldValue, Entry from Lookup where FieldName='CustomField'"));
     QHash<QString, QPair<QVariant, QVariant>> byKey; // FieldValue -> (Lookup_ID, Entry)
     for (const KzRow &row : existing.rows) {
         const QString key = row.at(1).toString();
@@ -183,10 +186,11 @@ void TKzRemoteObject::ReSetCustomField()
     }
     // Ids made from the key, so every database gives a text the same id.
     static const QUuid ns = QUuid::fromString(QLatin1String("{6B1C3E0A-52D4-4F7B-9E21-7C0D5A3B8F14}"));
-    const QString update = QStringLiteral("update Lookup set Entry=%1 where Lookup_ID=%2")
-                               .arg(m_db->placeholder(1), m_db->placeholder(2));
+    const QString update =
+        QStringLiteral("update Lookup set Entry=%1 where Lookup_ID=%2").arg(m_db->placeholder(1), m_db->placeholder(2));
     const QString insert =
-        QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry, U_Entry) values (%1,'CustomField',%2,%3,%3)")
+        QStringLiteral(
+            "insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry, U_Entry) values (%1,'CustomField',%2,%3,%3)")
             .arg(m_db->placeholder(1), m_db->placeholder(2), m_db->placeholder(3));
     KzTransactionGuard work(*m_db);
     for (const KzUiText &t : kzDefaultUiTexts()) {
@@ -259,19 +263,22 @@ QStringList TKzRemoteObject::olderFormUpgrades()
         && isFloat(pgColumnType(QStringLiteral("Sale_Order_Detail"), QStringLiteral("Product_Num")))) {
         for (const char *t : {"Sale_Order_Detail", "Saleback_Order_Detail", "Stock_Detail", "Stockback_Detail"})
             if (hasTable(QLatin1String(t)))
-                script << QStringLiteral("alter table %1 alter column Product_Num type numeric(19,4)").arg(QLatin1String(t));
+                script << QStringLiteral("alter table %1 alter column Product_Num type numeric(19,4)")
+                              .arg(QLatin1String(t));
     }
     // Document contents that older databases held as bytes become text.
     if (hasTable(QStringLiteral("Document_File"))) {
         const bool bytes = pg
             ? pgColumnType(QStringLiteral("Document_File"), QStringLiteral("Document_File_Content")) == u"bytea"
-            : !m_db->query(QStringLiteral("select 1 from Document_File where typeof(Document_File_Content)='blob' limit 1"))
+            : !m_db->query(
+                       QStringLiteral("select 1 from Document_File where typeof(Document_File_Content)='blob' limit 1"))
                    .rows.isEmpty();
         if (bytes) {
             script << (pg ? QStringLiteral("alter table Document_File alter column Document_File_Content type text "
                                            "using convert_from(Document_File_Content, 'LATIN1')")
-                          : QStringLiteral("update Document_File set Document_File_Content=cast(Document_File_Content as text) "
-                                           "where typeof(Document_File_Content)='blob'"));
+                          : QStringLiteral(
+                              "update Document_File set Document_File_Content=cast(Document_File_Content as text) "
+                              "where typeof(Document_File_Content)='blob'"));
             if (!hasTable(QStringLiteral("Mail_Index"))) {
                 // The table and its indexes as the schema declares them,
                 // filled with the mails that exist.
@@ -282,7 +289,8 @@ QStringList TKzRemoteObject::olderFormUpgrades()
                         script << KzSchema::createIndexStatement(*index, i);
                 }
                 if (hasTable(QStringLiteral("Mail_Info")))
-                    script << QStringLiteral("insert into Mail_Index (Mail_Index_Text) select Mail_Info_ID from Mail_Info");
+                    script << QStringLiteral(
+                        "insert into Mail_Index (Mail_Index_Text) select Mail_Info_ID from Mail_Info");
             }
         }
     }
@@ -296,7 +304,8 @@ void TKzRemoteObject::UpdateRight()
         || !hasTable(QStringLiteral("Right_Group")))
         return;
     auto hasNewClasses = [this] {
-        return !m_db->query(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name='rcDataInActive'"))
+        return !m_db->query(QStringLiteral(
+                                "select Right_Class_ID from Right_Class where Right_Class_Name='rcDataInActive'"))
                     .rows.isEmpty();
     };
     if (hasNewClasses())
@@ -310,11 +319,13 @@ void TKzRemoteObject::UpdateRight()
 void TKzRemoteObject::addNewRightClasses()
 {
     const KzDataPacket modules = m_db->query(QStringLiteral("select Right_Module_ID from Right_Module"));
-    const KzDeltaPacket classes = insertPacket(
-        {QStringLiteral("Right_Class_ID"), QStringLiteral("Right_Class_Name"), QStringLiteral("Right_Class_DefaultCaption"),
-         QStringLiteral("Right_Class_CurrentCaption")},
-        {{QStringLiteral("172"), QStringLiteral("rcDataInActive"), QStringLiteral("导入活动信息"), QStringLiteral("导入活动信息")},
-         {QStringLiteral("173"), QStringLiteral("rcDataInAddressList"), QStringLiteral("导入通讯录"), QStringLiteral("导入通讯录")}});
+    const KzDeltaPacket classes =
+        insertPacket({QStringLiteral("Right_Class_ID"), QStringLiteral("Right_Class_Name"),
+                      QStringLiteral("Right_Class_DefaultCaption"), QStringLiteral("Right_Class_CurrentCaption")},
+                     {{QStringLiteral("172"), QStringLiteral("rcDataInActive"), QStringLiteral("导入活动信息"),
+                       QStringLiteral("导入活动信息")},
+                      {QStringLiteral("173"), QStringLiteral("rcDataInAddressList"), QStringLiteral("导入通讯录"),
+                       QStringLiteral("导入通讯录")}});
     QList<KzRow> groupRows;
     for (const KzRow &m : modules.rows) {
         const QString module = m.at(0).toString();
@@ -322,9 +333,10 @@ void TKzRemoteObject::addNewRightClasses()
         for (const char *cls : {"172", "173"})
             groupRows.append({newGuid(), module, QString::fromLatin1(cls), rights});
     }
-    const KzDeltaPacket groups = insertPacket({QStringLiteral("Right_Group_ID"), QStringLiteral("Right_Module_ID"),
-                                               QStringLiteral("Right_Class_ID"), QStringLiteral("Right_Group_RightType")},
-                                              groupRows);
+    const KzDeltaPacket groups =
+        insertPacket({QStringLiteral("Right_Group_ID"), QStringLiteral("Right_Module_ID"),
+                      QStringLiteral("Right_Class_ID"), QStringLiteral("Right_Group_RightType")},
+                     groupRows);
     // Classes and their group rows together: a class without its rows would
     // stop every later connect from adding them.
     applyDeltas(QStringLiteral("Right_Class,Right_Group"), QStringLiteral("Right_Class_ID,Right_Group_ID"),

@@ -72,7 +72,8 @@ const QHash<QString, QPair<QString, QString>> &tableCaptions()
         };
         auto under = [&t](const char *parent, std::initializer_list<QPair<const char *, const char *>> list) {
             for (const auto &item : list)
-                t.insert(QString::fromLatin1(item.first), {QString::fromLatin1(parent), QString::fromLatin1(item.second)});
+                t.insert(QString::fromLatin1(item.first),
+                         {QString::fromLatin1(parent), QString::fromLatin1(item.second)});
         };
         alone("address_list", "Address_List_Caption");
         alone("bulletin", "Bulletin_Caption");
@@ -97,9 +98,9 @@ const QHash<QString, QPair<QString, QString>> &tableCaptions()
                {"channel_sale", "ChannelManagerForm_TabDetail_Sale"},
                {"channel_contract", "ChannelManagerForm_TabDetail_Contract"},
                {"channel_consignment", "ChannelManagerForm_TabDetail_Consignment"}});
-        under("ExpressageManagerForm_Caption",
-              {{"consignment", "ExpressageManagerForm_Consignment"},
-               {"expressage", "ExpressageManagerForm_Expressage"}});
+        under(
+            "ExpressageManagerForm_Caption",
+            {{"consignment", "ExpressageManagerForm_Consignment"}, {"expressage", "ExpressageManagerForm_Expressage"}});
         under("ContractManagerForm_Caption",
               {{"contract", "ContractManagerForm_Contract"},
                {"contract_active", "ContractManagerForm_TabActive"},
@@ -230,16 +231,16 @@ void TSystemLog::CreateLog(TKzRemoteObject &ro, const QString &queryName, const 
 QString TSystemLog::GetCaption(TKzRemoteObject &ro, const QString &key)
 {
     TKzDataBase &db = ro.database();
-    const KzDataPacket p = db.query(
-        QStringLiteral("select U_Entry from Lookup where FieldValue=%1 and FieldName='CustomField'").arg(db.placeholder(1)),
-        {key});
+    const KzDataPacket p =
+        db.query(QStringLiteral("select U_Entry from Lookup where FieldValue=%1 and FieldName='CustomField'")
+                     .arg(db.placeholder(1)),
+                 {key});
     if (p.rows.isEmpty())
         return {};
     return p.rows.first().at(0).toString();
 }
 
-void TSystemLog::WriteEntry(TKzRemoteObject &ro, const QString &parentKey, const QString &key,
-                            const QString &operation)
+void TSystemLog::WriteEntry(TKzRemoteObject &ro, const QString &parentKey, const QString &key, const QString &operation)
 {
     const QString caption = parentKey.isEmpty()
         ? GetCaption(ro, key)

@@ -25,8 +25,7 @@ public:
     // With a query name: a window event ("InsertLog_..."); otherwise a data
     // change of `tableName` ("insert", "update", "delete"). Unlisted names
     // write nothing. Written through `ro`.
-    void CreateLog(TKzRemoteObject &ro, const QString &queryName, const QString &tableName,
-                   const QString &operation);
+    void CreateLog(TKzRemoteObject &ro, const QString &queryName, const QString &tableName, const QString &operation);
 
     // The user's wording of a UI text; empty when there is none.
     static QString GetCaption(TKzRemoteObject &ro, const QString &key);

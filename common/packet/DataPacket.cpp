@@ -10,5 +10,11 @@ int indexOfField(const QList<KzFieldDef> &fields, const QString &name)
 }
 } // namespace
 
-int KzDataPacket::fieldIndex(const QString &name) const { return indexOfField(fields, name); }
-int KzDeltaPacket::fieldIndex(const QString &name) const { return indexOfField(fields, name); }
+int KzDataPacket::fieldIndex(const QString &name) const
+{
+    return indexOfField(fields, name);
+}
+int KzDeltaPacket::fieldIndex(const QString &name) const
+{
+    return indexOfField(fields, name);
+}

@@ -49,8 +49,7 @@ KzCellKind canonicalKindOf(const QVariant &value)
     case QMetaType::Bool: return KzCellKind::Bool;
     case QMetaType::Double: return KzCellKind::Double;
     case QMetaType::QDateTime: return KzCellKind::WallClock;
-    default:
-        return value.typeId() == qMetaTypeId<KzMoney>() ? KzCellKind::Money : KzCellKind::None;
+    default: return value.typeId() == qMetaTypeId<KzMoney>() ? KzCellKind::Money : KzCellKind::None;
     }
 }
 
@@ -62,7 +61,8 @@ bool wallClockMs(const QDateTime &dt, qint64 *ms)
     if (!dt.isValid() || dt.timeSpec() != Qt::UTC)
         return false;
     const qint64 days = kOleEpoch.daysTo(dt.date());
-    if (days < KzPacketFormat::MinDateMs / KzPacketFormat::MsPerDay || days > KzPacketFormat::MaxDateMs / KzPacketFormat::MsPerDay)
+    if (days < KzPacketFormat::MinDateMs / KzPacketFormat::MsPerDay
+        || days > KzPacketFormat::MaxDateMs / KzPacketFormat::MsPerDay)
         return false;
     *ms = days * KzPacketFormat::MsPerDay + dt.time().msecsSinceStartOfDay();
     return true;
@@ -85,7 +85,8 @@ QString textOf(QByteArrayView utf8)
         return QStringLiteral(""); // an empty text, never null
     // A leading U+FEFF is part of the text, not a byte-order mark to drop.
     if (utf8.size() >= 3 && uchar(utf8[0]) == 0xEF && uchar(utf8[1]) == 0xBB && uchar(utf8[2]) == 0xBF) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         return decoder.decode(utf8);
     }
     return QString::fromUtf8(utf8);
@@ -183,7 +184,10 @@ bool kzIsValidUtf8(const char *data, qsizetype n)
 
 // ------------------------------------------------------------------ buffer
 
-KzRawBuffer::KzRawBuffer(const KzRawBuffer &other) { *this = other; }
+KzRawBuffer::KzRawBuffer(const KzRawBuffer &other)
+{
+    *this = other;
+}
 
 KzRawBuffer &KzRawBuffer::operator=(const KzRawBuffer &other)
 {
@@ -216,7 +220,10 @@ KzRawBuffer &KzRawBuffer::operator=(KzRawBuffer &&other) noexcept
     return *this;
 }
 
-KzRawBuffer::~KzRawBuffer() { clear(); }
+KzRawBuffer::~KzRawBuffer()
+{
+    clear();
+}
 
 // Small buffers live on the heap. A large one has pages of its own, which
 // grow by remapping (no copy, and no freed copy left behind in the heap),
@@ -232,7 +239,10 @@ KzRawBuffer::~KzRawBuffer() { clear(); }
 namespace {
 constexpr qsizetype kMappedFrom = 256 * 1024;
 const qsizetype kPage = qsizetype(sysconf(_SC_PAGESIZE));
-qsizetype pageRounded(qsizetype bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+qsizetype pageRounded(qsizetype bytes)
+{
+    return (bytes + kPage - 1) / kPage * kPage;
+}
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
@@ -296,8 +306,7 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            if (pages.populated >= kPage && m_bytes + pages.capacity <= kKeptBytes
-                && m_kept.size() < kKeptMappings) {
+            if (pages.populated >= kPage && m_bytes + pages.capacity <= kKeptBytes && m_kept.size() < kKeptMappings) {
                 m_kept.push_back(pages);
                 m_bytes += pages.capacity;
                 return;
@@ -444,7 +453,10 @@ void KzRawBuffer::clear()
 
 // ------------------------------------------------------------------ column
 
-int KzRowColumn::width() const { return widthOf(kind); }
+int KzRowColumn::width() const
+{
+    return widthOf(kind);
+}
 
 QByteArrayView KzRowColumn::bytesAt(qsizetype row) const
 {
@@ -507,7 +519,10 @@ void KzRowColumn::appendNull()
     setNullBit(count - 1);
 }
 
-void KzRowColumn::appendUtf8(const char *utf8, qsizetype n) { appendBytes(utf8, n); }
+void KzRowColumn::appendUtf8(const char *utf8, qsizetype n)
+{
+    appendBytes(utf8, n);
+}
 
 void KzRowColumn::appendBytes(const char *data, qsizetype n)
 {
@@ -630,7 +645,9 @@ struct KzRowTable::Data : QSharedData
     QList<KzRow> plain;
 };
 
-KzRowTable::KzRowTable() : d(new Data) {}
+KzRowTable::KzRowTable() : d(new Data)
+{
+}
 
 KzRowTable::KzRowTable(std::initializer_list<KzRow> rows) : d(new Data)
 {
@@ -645,7 +662,10 @@ KzRowTable::KzRowTable(const QList<KzRow> &rows) : d(new Data)
 }
 
 KzRowTable::KzRowTable(const KzRowTable &) = default;
-KzRowTable::KzRowTable(KzRowTable &&other) noexcept : d(new Data) { d.swap(other.d); }
+KzRowTable::KzRowTable(KzRowTable &&other) noexcept : d(new Data)
+{
+    d.swap(other.d);
+}
 KzRowTable &KzRowTable::operator=(const KzRowTable &) = default;
 KzRowTable &KzRowTable::operator=(KzRowTable &&other) noexcept
 {
@@ -654,7 +674,10 @@ KzRowTable &KzRowTable::operator=(KzRowTable &&other) noexcept
 }
 KzRowTable::~KzRowTable() = default;
 
-qsizetype KzRowTable::size() const { return d->loose ? d->plain.size() : d->rows; }
+qsizetype KzRowTable::size() const
+{
+    return d->loose ? d->plain.size() : d->rows;
+}
 
 qsizetype KzRowTable::width(qsizetype row) const
 {
@@ -663,9 +686,15 @@ qsizetype KzRowTable::width(qsizetype row) const
     return d->loose ? d->plain.at(row).size() : qsizetype(d->columns.size());
 }
 
-qsizetype KzRowTable::columnCount() const { return d->loose ? 0 : qsizetype(d->columns.size()); }
+qsizetype KzRowTable::columnCount() const
+{
+    return d->loose ? 0 : qsizetype(d->columns.size());
+}
 
-bool KzRowTable::isCompact() const { return !d->loose; }
+bool KzRowTable::isCompact() const
+{
+    return !d->loose;
+}
 
 const KzRowColumn *KzRowTable::column(qsizetype field) const
 {
@@ -674,7 +703,10 @@ const KzRowColumn *KzRowTable::column(qsizetype field) const
     return &d->columns[size_t(field)];
 }
 
-KzRowColumn *KzRowTable::columnsForFilling() { return d->columns.data(); }
+KzRowColumn *KzRowTable::columnsForFilling()
+{
+    return d->columns.data();
+}
 
 QVariant KzRowTable::cell(qsizetype row, qsizetype field) const
 {
@@ -698,7 +730,10 @@ KzRow KzRowTable::row(qsizetype r) const
     return out;
 }
 
-KzRow KzRowTable::value(qsizetype r) const { return row(r); }
+KzRow KzRowTable::value(qsizetype r) const
+{
+    return row(r);
+}
 
 QList<KzRow> KzRowTable::toList() const
 {
@@ -721,7 +756,10 @@ void KzRowTable::reserve(qsizetype rows)
         c.fixed.reserve(rows * c.width());
 }
 
-void KzRowTable::clear() { d = new Data; }
+void KzRowTable::clear()
+{
+    d = new Data;
+}
 
 void KzRowTable::makeLoose()
 {
@@ -832,9 +870,15 @@ void KzRowTable::beginColumns(const QList<KzFieldType> &types, qsizetype expecte
     }
 }
 
-KzRowColumn &KzRowTable::fill(qsizetype field) { return d->columns[size_t(field)]; }
+KzRowColumn &KzRowTable::fill(qsizetype field)
+{
+    return d->columns[size_t(field)];
+}
 
-void KzRowTable::endRow() { ++d->rows; }
+void KzRowTable::endRow()
+{
+    ++d->rows;
+}
 
 bool operator==(const KzRowTable &a, const KzRowTable &b)
 {
@@ -856,10 +900,19 @@ bool operator==(const KzRowTable &a, const KzRowTable &b)
 
 // ------------------------------------------------------------------ row
 
-qsizetype KzRowRef::size() const { return m_table->width(m_row); }
-QVariant KzRowRef::at(qsizetype field) const { return m_table->cell(m_row, field); }
+qsizetype KzRowRef::size() const
+{
+    return m_table->width(m_row);
+}
+QVariant KzRowRef::at(qsizetype field) const
+{
+    return m_table->cell(m_row, field);
+}
 QVariant KzRowRef::value(qsizetype field, const QVariant &fallback) const
 {
     return field >= 0 && field < size() ? at(field) : fallback;
 }
-KzRow KzRowRef::toRow() const { return m_table->row(m_row); }
+KzRow KzRowRef::toRow() const
+{
+    return m_table->row(m_row);
+}

@@ -91,7 +91,8 @@ struct KzRowColumn
     }
     // Text and bytes: the cell's bytes.
     QByteArrayView bytesAt(qsizetype row) const;
-    template <typename T> T fixedAt(qsizetype row) const
+    template <typename T>
+    T fixedAt(qsizetype row) const
     {
         T v;
         std::memcpy(&v, fixed.data() + row * qsizetype(sizeof(T)), sizeof(T));
@@ -104,7 +105,12 @@ struct KzRowColumn
     void appendVariant(const QVariant &value);
     void appendUtf8(const char *utf8, qsizetype n); // valid UTF-8 (kzIsValidUtf8)
     void appendBytes(const char *data, qsizetype n);
-    template <typename T> void appendFixed(T v) { std::memcpy(fixed.grow(sizeof(T)), &v, sizeof(T)); ++count; }
+    template <typename T>
+    void appendFixed(T v)
+    {
+        std::memcpy(fixed.grow(sizeof(T)), &v, sizeof(T));
+        ++count;
+    }
     void appendFrom(const KzRowColumn &source, qsizetype row);
     void shrink();
 

@@ -13,7 +13,7 @@ inline constexpr char Magic[4] = {'K', 'Z', 'P', 'K'};
 inline constexpr quint16 Version1 = 1;
 inline constexpr quint16 Version2 = 2;
 inline constexpr quint16 Version = Version2;
-inline constexpr int HeaderSize = 12; // version 1: magic, version, kind, reserved, field count
+inline constexpr int HeaderSize = 12;     // version 1: magic, version, kind, reserved, field count
 inline constexpr int FixedHeaderSize = 8; // magic, version, kind, reserved
 // Version 2: a header and at least the one byte of the field count.
 inline constexpr int MinHeaderSizeV2 = FixedHeaderSize + 1;
@@ -48,6 +48,9 @@ inline constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
 inline constexpr qint64 MinDateMs = -693593LL * MsPerDay;
 inline constexpr qint64 MaxDateMs = 2958466LL * MsPerDay - 1;
 
-inline qsizetype bitmapBytes(qsizetype fieldCount) { return (fieldCount + 7) / 8; }
+inline qsizetype bitmapBytes(qsizetype fieldCount)
+{
+    return (fieldCount + 7) / 8;
+}
 
 } // namespace KzPacketFormat

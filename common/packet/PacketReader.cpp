@@ -41,7 +41,10 @@ public:
         m_at += sizeof Magic;
         const quint16 version = readInt<quint16>();
         if (version != Version1 && version != Version2)
-            throw KzError(QStringLiteral("数据包格式版本%1不受支持（本程序读取版本%2至%3）").arg(version).arg(Version1).arg(Version2));
+            throw KzError(QStringLiteral("数据包格式版本%1不受支持（本程序读取版本%2至%3）")
+                              .arg(version)
+                              .arg(Version1)
+                              .arg(Version2));
         if (m_end - m_begin < (version == Version1 ? HeaderSize : MinHeaderSizeV2))
             damaged(QStringLiteral("不是数据包"));
         m_varLengths = version == Version2;
@@ -49,7 +52,8 @@ public:
         if (kind != quint8(KzPacketKind::Data) && kind != quint8(KzPacketKind::Delta))
             damaged(QStringLiteral("未知的数据包种类%1").arg(kind));
         if (KzPacketKind(kind) != expected)
-            throw KzError(QStringLiteral("数据包种类不符：需要%1，收到的是%2").arg(kindName(expected), kindName(KzPacketKind(kind))));
+            throw KzError(QStringLiteral("数据包种类不符：需要%1，收到的是%2")
+                              .arg(kindName(expected), kindName(KzPacketKind(kind))));
         if (readInt<quint8>() != 0)
             damaged(QStringLiteral("保留字节不为0"));
     }
@@ -66,7 +70,8 @@ public:
             const quint32 nameLength = m_varLengths ? readVarUInt() : readInt<quint16>();
             if (nameLength > std::numeric_limits<quint16>::max())
                 damaged(QStringLiteral("第%1个字段名的长度%2超过上限").arg(i + 1).arg(nameLength));
-            field.name = readUtf8(need(nameLength), nameLength, [&] { return QStringLiteral("第%1个字段名").arg(i + 1); });
+            field.name =
+                readUtf8(need(nameLength), nameLength, [&] { return QStringLiteral("第%1个字段名").arg(i + 1); });
             const quint8 type = readInt<quint8>();
             if (!kzIsValidFieldType(type))
                 damaged(QStringLiteral("字段“%1”的类型%2未知").arg(field.name, QString::number(type)));
@@ -139,7 +144,8 @@ public:
             if (assigned) {
                 if (!testBit(assigned, f)) {
                     if (!isNull)
-                        damaged(QStringLiteral("第%1行字段“%2”未修改却带有值").arg(QString::number(rowNo + 1), m_fields[f].name));
+                        damaged(QStringLiteral("第%1行字段“%2”未修改却带有值")
+                                    .arg(QString::number(rowNo + 1), m_fields[f].name));
                     row.values.emplaceBack(); // untouched
                     continue;
                 }
@@ -180,7 +186,11 @@ private:
         return at;
     }
 
-    template<typename T> T readInt() { return qFromLittleEndian<T>(need(sizeof(T))); }
+    template <typename T>
+    T readInt()
+    {
+        return qFromLittleEndian<T>(need(sizeof(T)));
+    }
 
     // Unsigned LEB128 of at most 32 bits, in its shortest form only (so that
     // a packet has one encoding and re-encodes to the same bytes).
@@ -216,7 +226,7 @@ private:
         return map;
     }
 
-    template<typename Describe>
+    template <typename Describe>
     QString readUtf8(const uchar *data, qsizetype length, Describe describe)
     {
         if (length == 0)
@@ -239,16 +249,14 @@ private:
                 return QStringLiteral("第%1行字段“%2”").arg(QString::number(rowNo + 1), m_fields[f].name);
             });
         }
-        case KzFieldType::Smallint:
-            return int(readInt<qint16>());
-        case KzFieldType::Integer:
-            return int(readInt<qint32>());
-        case KzFieldType::Largeint:
-            return qint64(readInt<qint64>());
+        case KzFieldType::Smallint: return int(readInt<qint16>());
+        case KzFieldType::Integer: return int(readInt<qint32>());
+        case KzFieldType::Largeint: return qint64(readInt<qint64>());
         case KzFieldType::Boolean: {
             const quint8 b = readInt<quint8>();
             if (b > 1)
-                damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效").arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
+                damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
+                            .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
             return bool(b);
         }
         case KzFieldType::Float: {
@@ -257,14 +265,14 @@ private:
             std::memcpy(&d, &bits, sizeof d);
             return d;
         }
-        case KzFieldType::Currency:
-            return QVariant::fromValue(KzMoney::fromUnits(readInt<qint64>()));
+        case KzFieldType::Currency: return QVariant::fromValue(KzMoney::fromUnits(readInt<qint64>()));
         case KzFieldType::Date:
         case KzFieldType::Time:
         case KzFieldType::DateTime: {
             const qint64 ms = readInt<qint64>();
             if (ms < MinDateMs || ms > MaxDateMs)
-                damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31").arg(QString::number(rowNo + 1), m_fields[f].name));
+                damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
+                            .arg(QString::number(rowNo + 1), m_fields[f].name));
             return dateTimeFromMs(ms);
         }
         case KzFieldType::Blob: {
@@ -272,8 +280,7 @@ private:
             const uchar *data = need(length);
             return QByteArray(reinterpret_cast<const char *>(data), length);
         }
-        case KzFieldType::Unknown:
-            break;
+        case KzFieldType::Unknown: break;
         }
         damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
     }
@@ -291,20 +298,15 @@ private:
             column.appendUtf8(text, length);
             return;
         }
-        case KzFieldType::Smallint:
-            column.appendFixed<qint32>(readInt<qint16>());
-            return;
-        case KzFieldType::Integer:
-            column.appendFixed<qint32>(readInt<qint32>());
-            return;
+        case KzFieldType::Smallint: column.appendFixed<qint32>(readInt<qint16>()); return;
+        case KzFieldType::Integer: column.appendFixed<qint32>(readInt<qint32>()); return;
         case KzFieldType::Largeint:
-        case KzFieldType::Currency:
-            column.appendFixed<qint64>(readInt<qint64>());
-            return;
+        case KzFieldType::Currency: column.appendFixed<qint64>(readInt<qint64>()); return;
         case KzFieldType::Boolean: {
             const quint8 b = readInt<quint8>();
             if (b > 1)
-                damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效").arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
+                damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
+                            .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
             column.appendFixed<quint8>(b);
             return;
         }
@@ -316,7 +318,8 @@ private:
         case KzFieldType::DateTime: {
             const qint64 ms = readInt<qint64>();
             if (ms < MinDateMs || ms > MaxDateMs)
-                damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31").arg(QString::number(rowNo + 1), m_fields[f].name));
+                damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
+                            .arg(QString::number(rowNo + 1), m_fields[f].name));
             column.appendFixed<qint64>(ms);
             return;
         }
@@ -325,8 +328,7 @@ private:
             column.appendBytes(reinterpret_cast<const char *>(need(length)), length);
             return;
         }
-        case KzFieldType::Unknown:
-            break;
+        case KzFieldType::Unknown: break;
         }
         damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
     }
@@ -355,7 +357,8 @@ private:
     qsizetype m_bitmapBytes = 0;
     bool m_varLengths = false; // version 2
     // A leading U+FEFF is part of the text, not a byte-order mark to drop.
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QStringDecoder m_decoder{QStringDecoder::Utf8,
+                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     qint64 m_lastDays = std::numeric_limits<qint64>::min();
     QDate m_lastDate;
 };
@@ -367,7 +370,7 @@ namespace {
 // Header, field definitions, row count, rows, end: the same for both kinds.
 // A row is at least its null map plus `rowPrefix` bytes (a delta's status);
 // a data packet without fields therefore has no rows.
-template<typename Packet, typename ReadRow>
+template <typename Packet, typename ReadRow>
 Packet decodePacket(const QByteArray &bytes, KzPacketKind kind, qsizetype rowPrefix, ReadRow readRow)
 {
     KzPacketReader reader(bytes);

@@ -27,27 +27,38 @@ const QDate kOleEpoch(1899, 12, 30);
 
 QString describeCell(const KzFieldDef &field, qsizetype row)
 {
-    return QStringLiteral("第%1行字段“%2”（%3）").arg(QString::number(row + 1), field.name, kzFieldTypeName(field.type));
+    return QStringLiteral("第%1行字段“%2”（%3）")
+        .arg(QString::number(row + 1), field.name, kzFieldTypeName(field.type));
 }
 
 [[noreturn]] void refuseValue(const KzFieldDef &field, qsizetype row, const QVariant &value)
 {
-    refuse(describeCell(field, row) + QStringLiteral("的值（%1）不符合字段类型").arg(QString::fromLatin1(value.typeName())));
+    refuse(describeCell(field, row)
+           + QStringLiteral("的值（%1）不符合字段类型").arg(QString::fromLatin1(value.typeName())));
 }
 
 bool isIntegerType(int typeId)
 {
     switch (typeId) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
-bool isFloatType(int typeId) { return typeId == QMetaType::Double || typeId == QMetaType::Float; }
+bool isFloatType(int typeId)
+{
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
 
 // An integral number within [lo, hi]: any integer type, or a floating value
 // without a fraction (databases hand out 3.0 for an integer in places).
@@ -97,7 +108,8 @@ bool moneyValue(const QVariant &value, qint64 *units)
         return true;
     }
     qint64 whole = 0;
-    if (!isIntegerType(t) || !integerValue(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &whole))
+    if (!isIntegerType(t)
+        || !integerValue(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &whole))
         return false;
     return !__builtin_mul_overflow(whole, KzMoney::Scale, units);
 }
@@ -118,17 +130,14 @@ bool dateValue(const QVariant &value, KzFieldType type, qint64 *ms)
         time = dt.time();
         break;
     }
-    case QMetaType::QDate:
-        date = value.toDate();
-        break;
+    case QMetaType::QDate: date = value.toDate(); break;
     case QMetaType::QTime:
         if (type != KzFieldType::Time)
             return false;
         date = kOleEpoch;
         time = value.toTime();
         break;
-    default:
-        return false;
+    default: return false;
     }
     if (!date.isValid() || !time.isValid())
         return false;
@@ -152,10 +161,13 @@ public:
             refuse(QStringLiteral("字段数%1超过上限%2").arg(fields.size()).arg(MaxFields));
         // Readers refuse what is larger, so refuse it here with a clearer message.
         if (rowCount * std::max<qsizetype>(fields.size(), 1) > MaxCells)
-            refuse(QStringLiteral("记录数%1与字段数%2超过上限（共%3个值）").arg(rowCount).arg(fields.size()).arg(MaxCells));
+            refuse(QStringLiteral("记录数%1与字段数%2超过上限（共%3个值）")
+                       .arg(rowCount)
+                       .arg(fields.size())
+                       .arg(MaxCells));
         // A rough guess that saves most regrowths of a typical table.
-        reserve(std::min<qsizetype>(kzPacketFrontRoom + HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8),
-                                    64 << 20));
+        reserve(std::min<qsizetype>(
+            kzPacketFrontRoom + HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8), 64 << 20));
         m_size = kzPacketFrontRoom;
         writeBytes(Magic, sizeof Magic);
         writeInt<quint16>(version);
@@ -243,7 +255,8 @@ public:
     }
     // A value as a compact column of the field's type holds it; the same
     // bytes as writeCell writes from that column.
-    template<typename T> void streamFixed(qsizetype f, T v, qsizetype rowNo)
+    template <typename T>
+    void streamFixed(qsizetype f, T v, qsizetype rowNo)
     {
         const KzFieldDef &field = m_fields[f];
         switch (field.type) {
@@ -292,8 +305,7 @@ public:
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         writeValue(field, QVariant::fromValue(v), rowNo);
     }
@@ -332,7 +344,11 @@ private:
             std::memcpy(grow(n), data, size_t(n));
     }
 
-    template<typename T> void writeInt(T value) { qToLittleEndian<T>(value, grow(sizeof(T))); }
+    template <typename T>
+    void writeInt(T value)
+    {
+        qToLittleEndian<T>(value, grow(sizeof(T)));
+    }
 
     // Unsigned LEB128 in its shortest form: seven bits a byte, low bits
     // first, the top bit set on every byte but the last.
@@ -387,7 +403,8 @@ private:
     void checkWidth(const KzRow &values, qsizetype rowNo)
     {
         if (values.size() != m_fields.size())
-            refuse(QStringLiteral("第%1行有%2个值，而字段有%3个").arg(rowNo + 1).arg(values.size()).arg(m_fields.size()));
+            refuse(
+                QStringLiteral("第%1行有%2个值，而字段有%3个").arg(rowNo + 1).arg(values.size()).arg(m_fields.size()));
     }
 
     // `modified` is the row when it is a Modified delta row: its unassigned
@@ -476,8 +493,7 @@ private:
             writeBytes(bytes.constData(), bytes.size());
             return;
         }
-        case KzFieldType::Unknown:
-            break;
+        case KzFieldType::Unknown: break;
         }
         refuseValue(field, rowNo, value);
     }
@@ -543,8 +559,7 @@ private:
                 return;
             }
             break;
-        case KzFieldType::Unknown:
-            break;
+        case KzFieldType::Unknown: break;
         }
         writeValue(field, column.value(rowNo), rowNo);
     }
@@ -555,9 +570,9 @@ private:
     void writeText(QStringView text)
     {
         const qsizetype room = text.size() * 3;
-        const int lengthRoom = !m_varLengths ? 4
-                             : room > qsizetype(std::numeric_limits<quint32>::max()) ? MaxVarUIntBytes
-                                                                                     : varUIntSize(quint32(room));
+        const int lengthRoom = !m_varLengths                        ? 4
+            : room > qsizetype(std::numeric_limits<quint32>::max()) ? MaxVarUIntBytes
+                                                                    : varUIntSize(quint32(room));
         const qsizetype lengthAt = m_size;
         grow(lengthRoom);
         const qsizetype start = m_size;
@@ -654,7 +669,10 @@ KzPacketStream::KzPacketStream(const QList<KzFieldDef> &fields, qsizetype rowCou
 
 KzPacketStream::~KzPacketStream() = default;
 
-void KzPacketStream::appendNull() { m_writer->writer.streamNull(m_writer->next()); }
+void KzPacketStream::appendNull()
+{
+    m_writer->writer.streamNull(m_writer->next());
+}
 
 void KzPacketStream::appendUtf8(const char *utf8, qsizetype n)
 {

@@ -87,8 +87,8 @@ void appendRaw(QByteArray &out, quint16 baseType, const QVariant &value)
     }
     case OleType::Currency: appendLE<qint64>(out, kzToMoney(value).units()); break;
     case OleType::Date: {
-        const QDateTime dt = value.typeId() == QMetaType::QDate ? kzWallClock(value.toDate())
-                                                                : kzWallClock(value.toDateTime());
+        const QDateTime dt =
+            value.typeId() == QMetaType::QDate ? kzWallClock(value.toDate()) : kzWallClock(value.toDateTime());
         const double d = kzToOleDate(dt);
         quint64 bits;
         std::memcpy(&bits, &d, 8);
@@ -96,8 +96,9 @@ void appendRaw(QByteArray &out, quint16 baseType, const QVariant &value)
         break;
     }
     case OleType::Error:
-        appendLE<qint32>(out, value.typeId() == qMetaTypeId<KzVariantError>() ? value.value<KzVariantError>().code
-                                                                             : qint32(value.toInt()));
+        appendLE<qint32>(out,
+                         value.typeId() == qMetaTypeId<KzVariantError>() ? value.value<KzVariantError>().code
+                                                                         : qint32(value.toInt()));
         break;
     case OleType::Bool: appendLE<quint16>(out, value.toBool() ? 0xFFFF : 0); break;
     case OleType::I1: appendLE<qint8>(out, qint8(value.toInt())); break;
@@ -198,8 +199,7 @@ void kzThrowInvalidDataPacket()
     throw KzError(QStringLiteral("Invalid data packet"));
 }
 
-TDataBlock::TDataBlock(quint32 signature)
-    : m_signature(signature), m_buffer(KzBlock::HeaderSize, '\0')
+TDataBlock::TDataBlock(quint32 signature) : m_signature(signature), m_buffer(KzBlock::HeaderSize, '\0')
 {
 }
 
@@ -301,9 +301,7 @@ void TDataBlock::writeValue(const QVariant &given, quint16 byRefFlag, int depth)
     }
     switch (type) {
     case OleType::Empty:
-    case OleType::Null:
-        appendLE<quint32>(m_buffer, type);
-        return;
+    case OleType::Null: appendLE<quint32>(m_buffer, type); return;
     case OleType::BStr: {
         const QString text = value.toString();
         appendLE<quint32>(m_buffer, quint32(type | byRefFlag));
@@ -318,8 +316,7 @@ void TDataBlock::writeValue(const QVariant &given, quint16 byRefFlag, int depth)
         appendLE<quint32>(m_buffer, type);
         appendLE<qint32>(m_buffer, value.value<KzObjectRef>().index);
         return;
-    default:
-        break;
+    default: break;
     }
     if (rawSize(type) == 0)
         kzThrowUnsupportedVariant(quint16(type | byRefFlag));
@@ -384,8 +381,8 @@ void TDataBlock::writeArray(const QVariant &value, quint16 byRefFlag, int depth)
 QVariant TDataBlock::readVariant(bool *byRef, bool *variantRef)
 {
     if (variantRef)
-        *variantRef = bytesLeft() >= 4
-            && (fromLE<quint32>(m_buffer.constData() + m_readPos) & 0xFFFF) == OleType::ByRef;
+        *variantRef =
+            bytesLeft() >= 4 && (fromLE<quint32>(m_buffer.constData() + m_readPos) & 0xFFFF) == OleType::ByRef;
     bool ref = false;
     QVariant value = readValue(&ref, 0);
     if (byRef)
@@ -432,10 +429,8 @@ QVariant TDataBlock::readValue(bool *byRef, int depth)
     if (flags != 0)
         kzThrowUnsupportedVariant(type);
     switch (base) {
-    case OleType::Empty:
-        return QVariant();
-    case OleType::Null:
-        return kzNull();
+    case OleType::Empty: return QVariant();
+    case OleType::Null: return kzNull();
     case OleType::BStr: {
         const qint32 count = fromLE<qint32>(take(4));
         if (count < 0 || qint64(count) * 2 > bytesLeft())
@@ -445,15 +440,14 @@ QVariant TDataBlock::readValue(bool *byRef, int depth)
         for (qint32 i = 0; i < count; ++i)
             text[i] = QChar(fromLE<quint16>(p + 2 * i));
         if (count == 0)
-            text = QLatin1String("");   // empty, never null
+            text = QLatin1String(""); // empty, never null
         return text;
     }
     case OleType::Dispatch:
         if (type & OleType::ByRef)
             kzThrowUnsupportedVariant(type);
         return QVariant::fromValue(KzObjectRef{fromLE<qint32>(take(4))});
-    default:
-        break;
+    default: break;
     }
     return readScalar(type);
 }
@@ -528,10 +522,8 @@ bool kzIsWireInteger(const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::UInt:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 

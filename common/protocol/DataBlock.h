@@ -27,7 +27,7 @@ struct KzVariantError
 // lets a sender pick the element type. Elements are in row-major order.
 struct KzVariantArray
 {
-    quint16 elementType = 12;   // OLE base type of the elements
+    quint16 elementType = 12; // OLE base type of the elements
     QList<qint32> lowBounds;
     QList<qint32> highBounds;
     QVariantList elements;
@@ -113,7 +113,7 @@ public:
     void writeInteger(qint32 value) { writeVariant(QVariant(int(value))); }
     // An encoded integer value (any integer type word is accepted).
     qint32 readInteger();
-    QString readText();   // an encoded text value
+    QString readText(); // an encoded text value
 
 private:
     void writeRaw(const void *data, int length);

@@ -114,8 +114,7 @@ void TDataBlockInterpreter::InterpretData(TDataBlock &data)
             // only bounce errors between the two ends.
             answer = false;
             break;
-        default:
-            throw KzError(QStringLiteral("Invalid action received: %1").arg(action));
+        default: throw KzError(QStringLiteral("Invalid action received: %1").arg(action));
         }
     } catch (const KzError &e) {
         data.clear();

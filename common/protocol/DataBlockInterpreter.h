@@ -13,8 +13,8 @@ class TDataBlock;
 struct KzDispArg;
 
 // The one class the server offers to socket clients.
-extern const char *const kzServerClassGuid;   // "{C7E3EC18-F1C2-426C-BF6A-D73D3303D999}"
-extern const char *const kzServerClassName;   // "KzAppServer.KzServer"
+extern const char *const kzServerClassGuid; // "{C7E3EC18-F1C2-426C-BF6A-D73D3303D999}"
+extern const char *const kzServerClassName; // "KzAppServer.KzServer"
 
 // The one operation by which an interpreter hands blocks to its connection.
 class ISendDataBlock
@@ -33,7 +33,7 @@ class TDataBlockInterpreter
 {
 public:
     explicit TDataBlockInterpreter(ISendDataBlock *sender, const QString &checkRegValue = QStringLiteral("Sockets"));
-    ~TDataBlockInterpreter();   // releases the objects it created
+    ~TDataBlockInterpreter(); // releases the objects it created
 
     // Server side: the hosted class is made through this factory; without
     // one, every create is refused.

@@ -50,8 +50,7 @@ public:
     virtual void UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QVariant &DataTables,
                             QString &LogTableName) = 0;
     virtual void ExecSQL(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
-                         const QString &CustomParams, const QVariant &CustomParamValues,
-                         QString &LogTableName) = 0;
+                         const QString &CustomParams, const QVariant &CustomParamValues, QString &LogTableName) = 0;
     virtual QDateTime GetDateTime() = 0;
     virtual int GetVersion(double Param) = 0;
     virtual void SetIPAddress(const QString &IPAddress) = 0;

@@ -89,8 +89,7 @@ QString kzParseAddressServiceAnswer(const QString &response)
     return ip < 0 ? QString() : result.mid(ip + 3);
 }
 
-QString kzAskAddressService(const QString &baseUrl, const QString &userName, const QString &password,
-                            int timeoutMs)
+QString kzAskAddressService(const QString &baseUrl, const QString &userName, const QString &password, int timeoutMs)
 {
     const QUrl url = kzAddressServiceUrl(baseUrl, QStringLiteral("CSTransferService.aspx"),
                                          {{QStringLiteral("ot"), QStringLiteral("get")},

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-KzBlockBudget::KzBlockBudget(qint64 capacity) : m_capacity(std::max<qint64>(0, capacity)) {}
+KzBlockBudget::KzBlockBudget(qint64 capacity) : m_capacity(std::max<qint64>(0, capacity))
+{
+}
 
 KzBlockBudget &KzBlockBudget::process()
 {

@@ -52,7 +52,9 @@ int paramCount(int dispId)
 // Argument coercion as the dispatch layer of the original interface does it
 // for text and number parameters; a value that cannot be converted fails the
 // call with a type mismatch before the method runs.
-struct TypeMismatch {};
+struct TypeMismatch
+{
+};
 
 bool isFloat(const QVariant &value)
 {
@@ -62,7 +64,7 @@ bool isFloat(const QVariant &value)
 QString asText(const QVariant &value)
 {
     if (!value.isValid())
-        return QLatin1String("");   // an unassigned value reads as empty text
+        return QLatin1String(""); // an unassigned value reads as empty text
     if (value.typeId() == QMetaType::QString)
         return value.toString();
     // Qt would turn the byte types into a character; a number reads as its digits.
@@ -91,9 +93,7 @@ double asDouble(const QVariant &value)
 QVariant call(IKzServer &s, int dispId, QList<KzDispArg> &a)
 {
     switch (dispId) {
-    case IKzServer::DispLogin:
-        s.Login(asText(a[0].value));
-        return {};
+    case IKzServer::DispLogin: s.Login(asText(a[0].value)); return {};
     case IKzServer::DispGetData:
         return s.GetData(asText(a[0].value), a[1].value, a[2].value, asText(a[3].value), a[4].value);
     case IKzServer::DispUpdateData: {
@@ -110,32 +110,16 @@ QVariant call(IKzServer &s, int dispId, QList<KzDispArg> &a)
         a[5].value = logTableName;
         return {};
     }
-    case IKzServer::DispGetDateTime:
-        return s.GetDateTime();
-    case IKzServer::DispGetVersion:
-        return s.GetVersion(asDouble(a[0].value));
-    case IKzServer::DispSetIPAddress:
-        s.SetIPAddress(asText(a[0].value));
-        return {};
-    case IKzServer::DispReSetCustomField:
-        s.ReSetCustomField();
-        return {};
-    case IKzServer::DispLogout:
-        s.Logout(asText(a[0].value));
-        return {};
-    case IKzServer::DispVerifyUser:
-        return s.VerifyUser(asText(a[0].value), asText(a[1].value));
-    case IKzServer::DispBeginWork:
-        s.BeginWork();
-        return {};
-    case IKzServer::DispCommitWork:
-        s.CommitWork();
-        return {};
-    case IKzServer::DispRollbackWork:
-        s.RollbackWork();
-        return {};
-    default:
-        return {};
+    case IKzServer::DispGetDateTime: return s.GetDateTime();
+    case IKzServer::DispGetVersion: return s.GetVersion(asDouble(a[0].value));
+    case IKzServer::DispSetIPAddress: s.SetIPAddress(asText(a[0].value)); return {};
+    case IKzServer::DispReSetCustomField: s.ReSetCustomField(); return {};
+    case IKzServer::DispLogout: s.Logout(asText(a[0].value)); return {};
+    case IKzServer::DispVerifyUser: return s.VerifyUser(asText(a[0].value), asText(a[1].value));
+    case IKzServer::DispBeginWork: s.BeginWork(); return {};
+    case IKzServer::DispCommitWork: s.CommitWork(); return {};
+    case IKzServer::DispRollbackWork: s.RollbackWork(); return {};
+    default: return {};
     }
 }
 
@@ -150,7 +134,8 @@ QString kzDispStatusText(quint32 status)
     case KzDispStatus::NoNamedArgs: return QStringLiteral("Does not support named arguments.");
     case KzDispStatus::BadParamCount: return QStringLiteral("Invalid number of parameters.");
     default:
-        return QStringLiteral("OLE error %1").arg(QString::number(status, 16).toUpper().rightJustified(8, QLatin1Char('0')));
+        return QStringLiteral("OLE error %1")
+            .arg(QString::number(status, 16).toUpper().rightJustified(8, QLatin1Char('0')));
     }
 }
 

@@ -26,7 +26,7 @@ enum : quint32 {
     NoNamedArgs = 0x80020007,
     Exception = 0x80020009,
     BadParamCount = 0x8002000E,
-    ErrorCode = 0x80004005,   // the error code sent with Exception
+    ErrorCode = 0x80004005, // the error code sent with Exception
 };
 }
 
@@ -44,7 +44,7 @@ int kzServerDispId(const QString &name);
 struct KzInvokeResult
 {
     quint32 status = KzDispStatus::Ok;
-    QString description;   // the error's message when status is Exception
+    QString description; // the error's message when status is Exception
     QVariant result;
 };
 

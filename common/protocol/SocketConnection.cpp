@@ -157,7 +157,8 @@ void TSocketConnection::UpdateData(const QString &TableNames, const QString &Pri
 void TSocketConnection::ExecSQL(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
                                 const QString &CustomParams, const QVariant &CustomParamValues, QString &LogTableName)
 {
-    QList<KzDispArg> args{{QueryName}, {Params}, {ParamValues}, {CustomParams}, {CustomParamValues}, {LogTableName, true}};
+    QList<KzDispArg> args{{QueryName},         {Params}, {ParamValues}, {CustomParams}, {CustomParamValues},
+                          {LogTableName, true}};
     CallMethod(QStringLiteral("ExecSQL"), args, false);
     LogTableName = args[5].value.toString();
 }

@@ -29,7 +29,7 @@ public:
     static constexpr quint16 DefaultPort = 211;
 
     TSocketConnection();
-    ~TSocketConnection() override;   // closes
+    ~TSocketConnection() override; // closes
 
     QString Name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
@@ -62,8 +62,8 @@ public:
     int CallTimeoutMs() const { return m_callTimeoutMs; }
     void setCallTimeoutMs(int ms);
 
-    void Open();    // throws KzError; a failed open leaves the connection closed
-    void Close();   // frees the server object and closes the socket
+    void Open();  // throws KzError; a failed open leaves the connection closed
+    void Close(); // frees the server object and closes the socket
     bool Connected() const;
     void setConnected(bool connected) { connected ? Open() : Close(); }
     // The server object's index on the server (valid while connected).

@@ -7,15 +7,15 @@
 #include <QFile>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <atomic>
-#include <limits>
-#include <cerrno>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
 #include <list>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -109,7 +109,7 @@ int keepAliveProbe(int fd)
             break;
         }
         if (r > 0) {
-            status = 0;   // data or an orderly close: the serving loop sees it
+            status = 0; // data or an orderly close: the serving loop sees it
             break;
         }
         tcp_info info{};
@@ -165,8 +165,8 @@ void kzWritePingLog(const QString &folder, const QString &address, const QString
 {
     if (folder.isEmpty())
         return;
-    const QString key = address + QLatin1Char('\t')
-                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString key =
+        address + QLatin1Char('\t') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // Connection threads write at the same time: one writer at a time keeps
     // every entry.
     std::lock_guard lock(g_pingLogMutex);
@@ -211,9 +211,11 @@ class KzConnectionThread : public QThread
 public:
     KzConnectionThread(TSocketDispatcher::Private *d, int fd, KzConnectionInfo info)
         : m_d(d), m_fd(fd), m_controlFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_info(std::move(info)),
-          m_lastActivityMs(m_info.lastActivity.toMSecsSinceEpoch()) {}
+          m_lastActivityMs(m_info.lastActivity.toMSecsSinceEpoch())
+    {
+    }
     ~KzConnectionThread() override;
-    void requestStop();   // under the dispatcher's mutex
+    void requestStop(); // under the dispatcher's mutex
     qint64 lastActivityMs() const { return m_lastActivityMs.load(std::memory_order_relaxed); }
     const QString &peerAddress() const { return m_info.peerAddress; }
     // Whether a session of the connection proved a user (and has not logged out).
@@ -250,8 +252,10 @@ public:
     {
     public:
         explicit Listener(Private *d) : m_d(d) {}
+
     protected:
         void run() override { m_d->listen(); }
+
     private:
         Private *m_d;
     };
@@ -277,19 +281,19 @@ public:
         int fd;
         qint64 closeAtMs;
     };
-    std::vector<Refusal> refusing;   // listener thread only
+    std::vector<Refusal> refusing; // listener thread only
     QElapsedTimer clock;
     qint64 lastEvictionLogMs = -60000; // listener thread only
     int unloggedEvictions = 0;
 
     int listenFd = -1;
-    int wakeFds[2] = {-1, -1};   // written by close() to end the listener's wait
+    int wakeFds[2] = {-1, -1}; // written by close() to end the listener's wait
     quint16 boundPort = 0;
     std::atomic<bool> stopping{false};
     std::unique_ptr<Listener> listener;
-    std::list<std::unique_ptr<KzConnectionThread>> threads;   // listener thread only, or after it stopped
+    std::list<std::unique_ptr<KzConnectionThread>> threads; // listener thread only, or after it stopped
 
-    mutable std::mutex mutex;   // guards the maps below
+    mutable std::mutex mutex; // guards the maps below
     std::map<quint64, KzConnectionThread *> active;
     std::map<quint64, KzConnectionInfo> rows;
     quint64 nextId = 1;
@@ -445,8 +449,7 @@ bool TSocketDispatcher::Private::makeRoom(const QString &peerAddress)
         return false;
     const Strangers *crowd = nullptr;
     for (const auto &[address, group] : strangersByAddress) {
-        if (!crowd || group.count > crowd->count
-            || (group.count == crowd->count && group.oldestId < crowd->oldestId))
+        if (!crowd || group.count > crowd->count || (group.count == crowd->count && group.oldestId < crowd->oldestId))
             crowd = &group;
     }
     KzConnectionThread *victim = crowd->oldest;
@@ -475,7 +478,7 @@ void TSocketDispatcher::Private::refuse(int fd)
         block.writeVariant(QString::fromUtf8(kBusyMessage));
         transport.Send(block);
     } catch (...) {
-        return;   // the client went away already; the transport closed the socket
+        return; // the client went away already; the transport closed the socket
     }
     const int socket = transport.releaseSocket();
     ::shutdown(socket, SHUT_WR);
@@ -587,9 +590,9 @@ void KzConnectionThread::run()
                     nextIdleCheck = QDeadlineTimer(m_d->waitTimeMs);
                 }
                 try {
-                    const qint64 wait = qMin(nextIdleCheck.remainingTime(), proofDeadline.isForever()
-                                                                                 ? std::numeric_limits<qint64>::max()
-                                                                                 : proofDeadline.remainingTime());
+                    const qint64 wait = qMin(nextIdleCheck.remainingTime(),
+                                             proofDeadline.isForever() ? std::numeric_limits<qint64>::max()
+                                                                       : proofDeadline.remainingTime());
                     if (!transport.waitForInput(int(qMin<qint64>(wait, std::numeric_limits<int>::max()))))
                         continue;
                     KzReceiveLimits limits;
@@ -620,7 +623,7 @@ void KzConnectionThread::run()
             }
             sender.setInterpreter(nullptr);
             sender.setBeforeSend({});
-        }   // the interpreter releases its sessions here, on this thread
+        } // the interpreter releases its sessions here, on this thread
 
         std::lock_guard lock(m_d->mutex);
         m_d->active.erase(m_info.id);
@@ -629,7 +632,7 @@ void KzConnectionThread::run()
             ::close(m_controlFd);
             m_controlFd = -1;
         }
-    }   // the socket closes here, after no one can reach it through the maps
+    } // the socket closes here, after no one can reach it through the maps
     Q_EMIT m_d->q->connectionRemoved(m_info.id);
 }
 
@@ -648,29 +651,98 @@ TSocketDispatcher::~TSocketDispatcher()
     close();
 }
 
-void TSocketDispatcher::setPort(quint16 port) { d->port = port; }
-quint16 TSocketDispatcher::port() const { return d->port; }
-void TSocketDispatcher::setBindAddress(const QString &ipv4) { d->bindAddress = ipv4; }
-void TSocketDispatcher::setMaxConnections(int count) { d->maxConnections = qMax(1, count); }
-int TSocketDispatcher::maxConnections() const { return d->maxConnections; }
-void TSocketDispatcher::setTimeout(int minutes) { d->timeoutMinutes = minutes; }
-int TSocketDispatcher::timeout() const { return d->timeoutMinutes; }
-void TSocketDispatcher::setIdleTimeoutMs(qint64 ms) { d->idleTimeoutMs = ms; }
-void TSocketDispatcher::setWaitTimeMs(int ms) { d->waitTimeMs = qMax(1, ms); }
-void TSocketDispatcher::setLogFolder(const QString &folder) { d->logFolder = folder; }
-QString TSocketDispatcher::logFolder() const { return d->logFolder; }
-void TSocketDispatcher::setPingFunction(KzPingFunction ping) { d->ping = std::move(ping); }
-void TSocketDispatcher::setPreLoginBlockBytes(qint64 bytes) { d->preLoginBlockBytes = qMax<qint64>(1024, bytes); }
-qint64 TSocketDispatcher::preLoginBlockBytes() const { return d->preLoginBlockBytes; }
-void TSocketDispatcher::setPreLoginTimeoutMs(int ms) { d->preLoginTimeoutMs = ms; }
-int TSocketDispatcher::preLoginTimeoutMs() const { return d->preLoginTimeoutMs; }
-void TSocketDispatcher::setBlockTimeoutMs(int ms) { d->blockTimeoutMs = ms; }
-int TSocketDispatcher::blockTimeoutMs() const { return d->blockTimeoutMs; }
-void TSocketDispatcher::setMaxConnectionsPerAddress(int count) { d->maxPerAddress = qMax(1, count); }
-int TSocketDispatcher::maxConnectionsPerAddress() const { return d->maxPerAddress; }
-void TSocketDispatcher::setBlockBudget(KzBlockBudget *budget) { d->budget = budget; }
-bool TSocketDispatcher::isOpen() const { return d->listenFd >= 0; }
-quint16 TSocketDispatcher::listeningPort() const { return d->boundPort; }
+void TSocketDispatcher::setPort(quint16 port)
+{
+    d->port = port;
+}
+quint16 TSocketDispatcher::port() const
+{
+    return d->port;
+}
+void TSocketDispatcher::setBindAddress(const QString &ipv4)
+{
+    d->bindAddress = ipv4;
+}
+void TSocketDispatcher::setMaxConnections(int count)
+{
+    d->maxConnections = qMax(1, count);
+}
+int TSocketDispatcher::maxConnections() const
+{
+    return d->maxConnections;
+}
+void TSocketDispatcher::setTimeout(int minutes)
+{
+    d->timeoutMinutes = minutes;
+}
+int TSocketDispatcher::timeout() const
+{
+    return d->timeoutMinutes;
+}
+void TSocketDispatcher::setIdleTimeoutMs(qint64 ms)
+{
+    d->idleTimeoutMs = ms;
+}
+void TSocketDispatcher::setWaitTimeMs(int ms)
+{
+    d->waitTimeMs = qMax(1, ms);
+}
+void TSocketDispatcher::setLogFolder(const QString &folder)
+{
+    d->logFolder = folder;
+}
+QString TSocketDispatcher::logFolder() const
+{
+    return d->logFolder;
+}
+void TSocketDispatcher::setPingFunction(KzPingFunction ping)
+{
+    d->ping = std::move(ping);
+}
+void TSocketDispatcher::setPreLoginBlockBytes(qint64 bytes)
+{
+    d->preLoginBlockBytes = qMax<qint64>(1024, bytes);
+}
+qint64 TSocketDispatcher::preLoginBlockBytes() const
+{
+    return d->preLoginBlockBytes;
+}
+void TSocketDispatcher::setPreLoginTimeoutMs(int ms)
+{
+    d->preLoginTimeoutMs = ms;
+}
+int TSocketDispatcher::preLoginTimeoutMs() const
+{
+    return d->preLoginTimeoutMs;
+}
+void TSocketDispatcher::setBlockTimeoutMs(int ms)
+{
+    d->blockTimeoutMs = ms;
+}
+int TSocketDispatcher::blockTimeoutMs() const
+{
+    return d->blockTimeoutMs;
+}
+void TSocketDispatcher::setMaxConnectionsPerAddress(int count)
+{
+    d->maxPerAddress = qMax(1, count);
+}
+int TSocketDispatcher::maxConnectionsPerAddress() const
+{
+    return d->maxPerAddress;
+}
+void TSocketDispatcher::setBlockBudget(KzBlockBudget *budget)
+{
+    d->budget = budget;
+}
+bool TSocketDispatcher::isOpen() const
+{
+    return d->listenFd >= 0;
+}
+quint16 TSocketDispatcher::listeningPort() const
+{
+    return d->boundPort;
+}
 
 void TSocketDispatcher::open()
 {
@@ -685,8 +757,7 @@ void TSocketDispatcher::open()
     addr.sin_family = AF_INET;
     addr.sin_port = htons(d->port);
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (!d->bindAddress.isEmpty()
-        && ::inet_pton(AF_INET, d->bindAddress.toLatin1().constData(), &addr.sin_addr) != 1) {
+    if (!d->bindAddress.isEmpty() && ::inet_pton(AF_INET, d->bindAddress.toLatin1().constData(), &addr.sin_addr) != 1) {
         ::close(fd);
         throw KzError(kzSocketErrorText(EINVAL));
     }

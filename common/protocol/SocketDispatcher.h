@@ -20,12 +20,12 @@ using KzPingFunction = std::function<int(const QString &peerAddress)>;
 // One row of the server window's connection list.
 struct KzConnectionInfo
 {
-    quint64 id = 0;            // stable for the life of the connection
-    quint16 localPort = 0;     // the server's local port of the connection
-    QString peerAddress;       // dotted IPv4 text
-    QString hostName;          // reverse lookup of peerAddress, "（未知）" when none
+    quint64 id = 0;        // stable for the life of the connection
+    quint16 localPort = 0; // the server's local port of the connection
+    QString peerAddress;   // dotted IPv4 text
+    QString hostName;      // reverse lookup of peerAddress, "（未知）" when none
     QDateTime connectTime;
-    QDateTime lastActivity;    // last block received (the accept time at first)
+    QDateTime lastActivity; // last block received (the accept time at first)
 };
 
 // The TCP socket server: listens on one port and serves every accepted
@@ -49,18 +49,18 @@ public:
     ~TSocketDispatcher() override; // closes
 
     // Settings; take effect at the next open() (idle values: for new connections).
-    void setPort(quint16 port);                 // 0 picks a free port
+    void setPort(quint16 port); // 0 picks a free port
     quint16 port() const;
-    void setBindAddress(const QString &ipv4);   // default: every interface
-    void setMaxConnections(int count);          // beyond it a connection is refused
+    void setBindAddress(const QString &ipv4); // default: every interface
+    void setMaxConnections(int count);        // beyond it a connection is refused
     int maxConnections() const;
-    void setTimeout(int minutes);               // idle time-out; 0 means 30
+    void setTimeout(int minutes); // idle time-out; 0 means 30
     int timeout() const;
-    void setIdleTimeoutMs(qint64 ms);           // finer idle time-out (overrides minutes)
-    void setWaitTimeMs(int ms);                 // how often a silent connection is checked (60000)
-    void setLogFolder(const QString &folder);   // where ScktSrvrLog.Log is kept
+    void setIdleTimeoutMs(qint64 ms);         // finer idle time-out (overrides minutes)
+    void setWaitTimeMs(int ms);               // how often a silent connection is checked (60000)
+    void setLogFolder(const QString &folder); // where ScktSrvrLog.Log is kept
     QString logFolder() const;
-    void setPingFunction(KzPingFunction ping);  // default: TCP keep-alive probe of the socket
+    void setPingFunction(KzPingFunction ping); // default: TCP keep-alive probe of the socket
     // Largest block (on the wire and inflated) before a session proved a user.
     void setPreLoginBlockBytes(qint64 bytes);
     qint64 preLoginBlockBytes() const;
@@ -86,7 +86,7 @@ public:
     // and waits for the threads.
     void close();
     bool isOpen() const;
-    quint16 listeningPort() const;              // the bound port (useful with port 0)
+    quint16 listeningPort() const; // the bound port (useful with port 0)
 
     QList<KzConnectionInfo> connections() const;
     int connectionCount() const;

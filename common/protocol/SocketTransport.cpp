@@ -26,8 +26,7 @@ QString kzSocketErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-TSocketTransport::TSocketTransport(int socket)
-    : m_socket(socket), m_connected(socket >= 0)
+TSocketTransport::TSocketTransport(int socket) : m_socket(socket), m_connected(socket >= 0)
 {
 }
 
@@ -249,7 +248,7 @@ bool TSocketTransport::fillInbox(int timeoutMs)
             return true;
         }
         if (n == 0)
-            failRead();   // the peer closed: a block must come whole
+            failRead(); // the peer closed: a block must come whole
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)

@@ -13,11 +13,11 @@ class TDataBlock;
 // connection that has not proved a user yet.
 struct KzReceiveLimits
 {
-    qint64 maxBlockBytes = -1;              // payload on the wire and inflated; negative: the protocol's 256 MiB
-    int stallTimeoutMs = -1;                // longest pause inside a block; negative: none
-    int blockTimeoutMs = -1;                // longest time from a block's first byte to its last; negative: none
-    qint64 slowestBytesPerSecond = 16384;   // a payload's time at this rate is added to blockTimeoutMs
-    KzBlockBudget *budget = nullptr;        // memory of received blocks shared with other connections
+    qint64 maxBlockBytes = -1;            // payload on the wire and inflated; negative: the protocol's 256 MiB
+    int stallTimeoutMs = -1;              // longest pause inside a block; negative: none
+    int blockTimeoutMs = -1;              // longest time from a block's first byte to its last; negative: none
+    qint64 slowestBytesPerSecond = 16384; // a payload's time at this rate is added to blockTimeoutMs
+    KzBlockBudget *budget = nullptr;      // memory of received blocks shared with other connections
 };
 
 // Moves data blocks over one TCP socket (plain POSIX, blocking, usable from
@@ -89,10 +89,10 @@ private:
 
     int m_socket = -1;
     bool m_connected = false;
-    QByteArray m_inbox;         // bytes read ahead: m_inAt..m_inEnd
+    QByteArray m_inbox; // bytes read ahead: m_inAt..m_inEnd
     qsizetype m_inAt = 0;
     qsizetype m_inEnd = 0;
-    int m_readTimeoutMs = 0;    // what SO_RCVTIMEO holds
+    int m_readTimeoutMs = 0; // what SO_RCVTIMEO holds
     KzBudgetLease m_lease;
 };
 

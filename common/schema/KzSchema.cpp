@@ -19,23 +19,17 @@ QString sqlLiteral(const KzColumnDef &column, KzDialect dialect)
         QString text = v.toString();
         return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
     }
-    case KzFieldType::Boolean:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case KzFieldType::Currency:
-        return v.value<KzMoney>().toString();
-    case KzFieldType::Float:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case KzFieldType::Boolean: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case KzFieldType::Currency: return v.value<KzMoney>().toString();
+    case KzFieldType::Float: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case KzFieldType::Date:
     case KzFieldType::Time:
-    case KzFieldType::DateTime:
-        return u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+    case KzFieldType::DateTime: return u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
     case KzFieldType::Smallint:
     case KzFieldType::Integer:
-    case KzFieldType::Largeint:
-        return QString::number(v.toLongLong());
+    case KzFieldType::Largeint: return QString::number(v.toLongLong());
     case KzFieldType::Blob:
-    case KzFieldType::Unknown:
-        break;
+    case KzFieldType::Unknown: break;
     }
     Q_UNUSED(dialect);
     return QString();
@@ -145,7 +139,8 @@ QString KzSchema::addColumnStatement(const KzTableDef &table, const KzColumnDef 
     if (!added.defaultValue.isValid())
         added.notNull = false;
     added.autoIncrement = false;
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name, column.name, columnTypeSql(added, dialect));
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(table.name, column.name, columnTypeSql(added, dialect));
 }
 
 QStringList KzSchema::createStatements(KzDialect dialect) const

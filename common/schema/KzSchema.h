@@ -20,9 +20,9 @@ struct KzColumnDef
 {
     QString name;
     KzFieldType type = KzFieldType::Unknown;
-    int size = 0;          // characters for String, else 0
+    int size = 0; // characters for String, else 0
     bool notNull = false;
-    QVariant defaultValue; // invalid = no DEFAULT clause; typed as the column's type
+    QVariant defaultValue;      // invalid = no DEFAULT clause; typed as the column's type
     bool autoIncrement = false; // Integer key numbered by the database when an insert leaves it out
 };
 
@@ -99,7 +99,7 @@ private:
 // Default UI texts (Lookup rows "CustomField"), read from :/kz/uitexts/.
 struct KzUiText
 {
-    QString key;  // form name + "_" + item name
+    QString key; // form name + "_" + item name
     QString text;
 };
 QList<KzUiText> kzDefaultUiTexts();

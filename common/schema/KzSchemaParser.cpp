@@ -92,16 +92,11 @@ struct TypeSpec
 bool parseType(const QString &word, TypeSpec *out, QString *reason)
 {
     static const QHash<QString, KzFieldType> plain = {
-        {QStringLiteral("text"), KzFieldType::Memo},
-        {QStringLiteral("smallint"), KzFieldType::Smallint},
-        {QStringLiteral("int"), KzFieldType::Integer},
-        {QStringLiteral("bigint"), KzFieldType::Largeint},
-        {QStringLiteral("bool"), KzFieldType::Boolean},
-        {QStringLiteral("float"), KzFieldType::Float},
-        {QStringLiteral("money"), KzFieldType::Currency},
-        {QStringLiteral("date"), KzFieldType::Date},
-        {QStringLiteral("time"), KzFieldType::Time},
-        {QStringLiteral("datetime"), KzFieldType::DateTime},
+        {QStringLiteral("text"), KzFieldType::Memo},      {QStringLiteral("smallint"), KzFieldType::Smallint},
+        {QStringLiteral("int"), KzFieldType::Integer},    {QStringLiteral("bigint"), KzFieldType::Largeint},
+        {QStringLiteral("bool"), KzFieldType::Boolean},   {QStringLiteral("float"), KzFieldType::Float},
+        {QStringLiteral("money"), KzFieldType::Currency}, {QStringLiteral("date"), KzFieldType::Date},
+        {QStringLiteral("time"), KzFieldType::Time},      {QStringLiteral("datetime"), KzFieldType::DateTime},
         {QStringLiteral("blob"), KzFieldType::Blob},
     };
     const QString lower = word.toLower();
@@ -145,28 +140,20 @@ bool convertValue(const KzColumnDef &column, const QString &text, QVariant *out,
         }
         *out = text;
         return true;
-    case KzFieldType::Memo:
-        *out = text;
-        return true;
+    case KzFieldType::Memo: *out = text; return true;
     case KzFieldType::Smallint: {
         const int v = text.toInt(&ok);
         ok = ok && v >= -32768 && v <= 32767;
         *out = v;
         break;
     }
-    case KzFieldType::Integer:
-        *out = text.toInt(&ok);
-        break;
-    case KzFieldType::Largeint:
-        *out = text.toLongLong(&ok);
-        break;
+    case KzFieldType::Integer: *out = text.toInt(&ok); break;
+    case KzFieldType::Largeint: *out = text.toLongLong(&ok); break;
     case KzFieldType::Boolean:
         ok = text == u"0" || text == u"1";
         *out = text == u"1";
         break;
-    case KzFieldType::Float:
-        *out = text.toDouble(&ok);
-        break;
+    case KzFieldType::Float: *out = text.toDouble(&ok); break;
     case KzFieldType::Currency: {
         KzMoney money;
         ok = KzMoney::fromExactString(text, &money) && !text.contains(u' ');
@@ -194,8 +181,7 @@ bool convertValue(const KzColumnDef &column, const QString &text, QVariant *out,
         *out = decoded.decoded;
         break;
     }
-    case KzFieldType::Unknown:
-        break;
+    case KzFieldType::Unknown: break;
     }
     if (!ok)
         *reason = QStringLiteral("\"%1\" is not a valid %2 value for column %3")
@@ -422,7 +408,8 @@ void KzSchemaParser::tableLine(const QString &line)
         if (column.defaultValue.isValid())
             fail(QStringLiteral("counter column %1 cannot have a default").arg(column.name));
     } else if (primary && !table.primaryKey.isEmpty() && table.column(table.primaryKey.first())->autoIncrement) {
-        fail(QStringLiteral("counter column %1 must be the table's only primary key column").arg(table.primaryKey.first()));
+        fail(QStringLiteral("counter column %1 must be the table's only primary key column")
+                 .arg(table.primaryKey.first()));
     }
     if (primary) {
         if (column.type == KzFieldType::Memo || column.type == KzFieldType::Blob)

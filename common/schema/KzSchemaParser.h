@@ -36,7 +36,7 @@ private:
     void finishSeed(KzSchema &schema, const PendingSeed &seed);
 
     KzSchema m_schema;
-    QHash<QString, int> m_tableIndex; // lower-case name -> index in m_schema.m_tables
+    QHash<QString, int> m_tableIndex;     // lower-case name -> index in m_schema.m_tables
     QHash<QString, QString> m_indexNames; // lower-case index name -> table
     QList<PendingSeed> m_seeds;
     QString m_source;

@@ -33,7 +33,9 @@ CipherCtx newCtx()
 
 QByteArray readKey(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &st) != 0)
         throw KzError(QStringLiteral("密钥文件 %1 不存在").arg(path));
@@ -92,13 +94,15 @@ QString KzSecretBox::seal(const QString &plainText) const
     CipherCtx ctx = newCtx();
     int len = 0;
     bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                                 reinterpret_cast<const unsigned char *>(m_key.constData()), nonce) == 1;
-    ok = ok && EVP_EncryptUpdate(ctx.get(), nonce + kNonceSize, &len,
-                                 reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) == 1;
+                                 reinterpret_cast<const unsigned char *>(m_key.constData()), nonce)
+        == 1;
+    ok = ok
+        && EVP_EncryptUpdate(ctx.get(), nonce + kNonceSize, &len,
+                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()))
+            == 1;
     int finalLen = 0;
     ok = ok && EVP_EncryptFinal_ex(ctx.get(), nonce + kNonceSize + len, &finalLen) == 1;
-    ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
-                                   nonce + kNonceSize + plain.size()) == 1;
+    ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, nonce + kNonceSize + plain.size()) == 1;
     if (!ok)
         throw KzError(QStringLiteral("加密失败"));
     return kPrefix + QString::fromLatin1(out.toBase64());
@@ -119,9 +123,12 @@ QString KzSecretBox::unseal(const QString &sealedText) const
     int finalLen = 0;
     QByteArray tag = raw.right(kTagSize);
     bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                                 reinterpret_cast<const unsigned char *>(m_key.constData()), bytes) == 1;
-    ok = ok && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &len,
-                                 bytes + kNonceSize, cipherLen) == 1;
+                                 reinterpret_cast<const unsigned char *>(m_key.constData()), bytes)
+        == 1;
+    ok = ok
+        && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &len, bytes + kNonceSize,
+                             cipherLen)
+            == 1;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1;
     ok = ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + len, &finalLen) == 1;
     if (!ok)

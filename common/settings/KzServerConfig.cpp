@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 #include <sqlite3.h>
 
 #include <memory>
@@ -99,7 +98,8 @@ KzServerConfig KzServerConfig::load(const QString &configFile, const KzSecretBox
         QString value = columnText(st.get(), 1);
         if (isSecretName(name) && !value.isEmpty()) {
             if (!KzSecretBox::isSealed(value))
-                throw KzError(QStringLiteral("服务器配置项 %1 以明文保存，请用 KzAppServer /SETCONFIG %1 重新设置！").arg(name));
+                throw KzError(
+                    QStringLiteral("服务器配置项 %1 以明文保存，请用 KzAppServer /SETCONFIG %1 重新设置！").arg(name));
             if (!box)
                 throw KzError(QStringLiteral("服务器配置项 %1 无法解密：缺少密钥文件").arg(name));
             try {
@@ -136,8 +136,7 @@ QString KzServerConfig::keyFilePathIn(const QString &dataFolder)
     return QDir(dataFolder).filePath(QStringLiteral("ServerConfig.key"));
 }
 
-void KzServerConfig::store(const QString &configFile, const QString &name, const QString &value,
-                           const KzSecretBox *box)
+void KzServerConfig::store(const QString &configFile, const QString &name, const QString &value, const KzSecretBox *box)
 {
     if (name.trimmed().isEmpty())
         throw KzError(QStringLiteral("配置项名称不能为空"));
@@ -152,7 +151,8 @@ void KzServerConfig::store(const QString &configFile, const QString &name, const
     if (sqlite3_exec(db.get(),
                      "create table if not exists ServerConfig (configname varchar(50) not null primary key, "
                      "configvalue varchar(255))",
-                     nullptr, nullptr, &err) != SQLITE_OK) {
+                     nullptr, nullptr, &err)
+        != SQLITE_OK) {
         const QString message = QString::fromUtf8(err);
         sqlite3_free(err);
         throw KzError(QStringLiteral("无法写入服务器配置文件：%1").arg(message));

@@ -35,14 +35,13 @@ public:
 
     // Writes one setting, sealing secrets with `box`; creates the file and its
     // table when absent.
-    static void store(const QString &configFile, const QString &name, const QString &value,
-                      const KzSecretBox *box);
+    static void store(const QString &configFile, const QString &name, const QString &value, const KzSecretBox *box);
 
     QString GetServerConfig(const QString &name) const;
     bool contains(const QString &name) const;
 
-    int port() const;      // Port, 3553 when missing; KzError when not a port number
-    int poolSize() const;  // PoolSize; KzError when missing, not a number or below 1
+    int port() const;     // Port, 3553 when missing; KzError when not a port number
+    int poolSize() const; // PoolSize; KzError when missing, not a number or below 1
     QString protocol() const { return GetServerConfig(QStringLiteral("Protocol")); }
     bool isTcp() const { return protocol() == QLatin1String("TCP"); }
 

@@ -39,7 +39,8 @@ void checkText(const KzCatalogueEntry &entry, const QString &text, const char *l
     for (const Token &t : markers) {
         if (!t.inLiteral)
             fail(entry.sourceName, entry.line,
-                 QStringLiteral("查询 %1 的 %2 文本含有参数标记 %3").arg(entry.name, QLatin1String(label), t.text(text).toString()));
+                 QStringLiteral("查询 %1 的 %2 文本含有参数标记 %3")
+                     .arg(entry.name, QLatin1String(label), t.text(text).toString()));
     }
     const QList<Token> tokens = KzSqlLexer::findTokens(text, u"&", false);
     for (const Token &t : tokens) {
@@ -47,12 +48,14 @@ void checkText(const KzCatalogueEntry &entry, const QString &text, const char *l
         const auto spec = entry.placeholders.constFind(name);
         if (spec == entry.placeholders.cend())
             fail(entry.sourceName, entry.line,
-                 QStringLiteral("查询 %1 的 %2 文本使用了未声明的自定义参数 %3").arg(entry.name, QLatin1String(label), name));
+                 QStringLiteral("查询 %1 的 %2 文本使用了未声明的自定义参数 %3")
+                     .arg(entry.name, QLatin1String(label), name));
         const bool wantsLiteral = kzPlaceholderInLiteral(spec->kind);
         if (t.inLiteral != wantsLiteral)
             fail(entry.sourceName, entry.line,
-                 wantsLiteral ? QStringLiteral("查询 %1 的自定义参数 %2 (like/liketext) 必须写在引号之内").arg(entry.name, name)
-                              : QStringLiteral("查询 %1 的自定义参数 %2 不能写在引号之内").arg(entry.name, name));
+                 wantsLiteral
+                     ? QStringLiteral("查询 %1 的自定义参数 %2 (like/liketext) 必须写在引号之内").arg(entry.name, name)
+                     : QStringLiteral("查询 %1 的自定义参数 %2 不能写在引号之内").arg(entry.name, name));
         used->insert(name);
     }
 }
@@ -96,7 +99,8 @@ struct Parser
         checkText(entry, entry.accessText, "sqlite", &used);
         for (auto it = entry.placeholders.cbegin(); it != entry.placeholders.cend(); ++it)
             if (!used.contains(it.key()))
-                fail(source, entry.line, QStringLiteral("查询 %1 声明的自定义参数 %2 未在文本中使用").arg(entry.name, it.key()));
+                fail(source, entry.line,
+                     QStringLiteral("查询 %1 声明的自定义参数 %2 未在文本中使用").arg(entry.name, it.key()));
         entries.append(entry);
         inEntry = false;
     }
@@ -251,7 +255,9 @@ void KzCatalogue::merge(const KzCatalogue &other)
     for (const KzCatalogueEntry &e : other.m_entries) {
         if (const KzCatalogueEntry *existing = find(e.name))
             fail(e.sourceName, e.line,
-                 QStringLiteral("查询 %1 重复（%2 第 %3 行已定义）").arg(e.name, existing->sourceName).arg(existing->line));
+                 QStringLiteral("查询 %1 重复（%2 第 %3 行已定义）")
+                     .arg(e.name, existing->sourceName)
+                     .arg(existing->line));
         m_index.insert(e.name, m_entries.size());
         m_entries.append(e);
     }

@@ -10,11 +10,11 @@
 struct KzCatalogueEntry
 {
     QString name;
-    QString sqlText;    // PostgreSQL (the table's SQLText column)
-    QString accessText; // SQLite (the table's AccessText column); = sqlText when the file gives none
+    QString sqlText;                 // PostgreSQL (the table's SQLText column)
+    QString accessText;              // SQLite (the table's AccessText column); = sqlText when the file gives none
     KzPlaceholderSpecs placeholders; // declared kind of each "&" placeholder
-    QString sourceName; // file the entry came from, for messages
-    int line = 0;       // line of its ":query" header
+    QString sourceName;              // file the entry came from, for messages
+    int line = 0;                    // line of its ":query" header
 
     QString text(KzDialect dialect) const;
 };

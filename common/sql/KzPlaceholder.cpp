@@ -7,10 +7,10 @@ struct KindName
     const char *name;
 };
 constexpr KindName kKindNames[] = {
-    {KzPlaceholderKind::QuotedLiteral, "literal"},  {KzPlaceholderKind::QuotedList, "list"},
-    {KzPlaceholderKind::Integer, "integer"},        {KzPlaceholderKind::Identifier, "identifier"},
-    {KzPlaceholderKind::LikePattern, "like"},       {KzPlaceholderKind::WhereFragment, "where"},
-    {KzPlaceholderKind::Number, "number"},          {KzPlaceholderKind::LikeText, "liketext"},
+    {KzPlaceholderKind::QuotedLiteral, "literal"}, {KzPlaceholderKind::QuotedList, "list"},
+    {KzPlaceholderKind::Integer, "integer"},       {KzPlaceholderKind::Identifier, "identifier"},
+    {KzPlaceholderKind::LikePattern, "like"},      {KzPlaceholderKind::WhereFragment, "where"},
+    {KzPlaceholderKind::Number, "number"},         {KzPlaceholderKind::LikeText, "liketext"},
 };
 } // namespace
 

@@ -9,15 +9,15 @@ namespace {
 const QSet<QString> &allowedFunctions()
 {
     static const QSet<QString> names = {
-        QStringLiteral("date"),      QStringLiteral("datetime"),  QStringLiteral("time"),
-        QStringLiteral("julianday"), QStringLiteral("strftime"),  QStringLiteral("now"),
-        QStringLiteral("to_char"),   QStringLiteral("to_date"),   QStringLiteral("to_timestamp"),
-        QStringLiteral("date_trunc"), QStringLiteral("lower"),    QStringLiteral("upper"),
-        QStringLiteral("trim"),      QStringLiteral("ltrim"),     QStringLiteral("rtrim"),
-        QStringLiteral("substr"),    QStringLiteral("substring"), QStringLiteral("length"),
-        QStringLiteral("coalesce"),  QStringLiteral("ifnull"),    QStringLiteral("nullif"),
-        QStringLiteral("abs"),       QStringLiteral("round"),     QStringLiteral("floor"),
-        QStringLiteral("ceil"),      QStringLiteral("ceiling"),
+        QStringLiteral("date"),       QStringLiteral("datetime"),  QStringLiteral("time"),
+        QStringLiteral("julianday"),  QStringLiteral("strftime"),  QStringLiteral("now"),
+        QStringLiteral("to_char"),    QStringLiteral("to_date"),   QStringLiteral("to_timestamp"),
+        QStringLiteral("date_trunc"), QStringLiteral("lower"),     QStringLiteral("upper"),
+        QStringLiteral("trim"),       QStringLiteral("ltrim"),     QStringLiteral("rtrim"),
+        QStringLiteral("substr"),     QStringLiteral("substring"), QStringLiteral("length"),
+        QStringLiteral("coalesce"),   QStringLiteral("ifnull"),    QStringLiteral("nullif"),
+        QStringLiteral("abs"),        QStringLiteral("round"),     QStringLiteral("floor"),
+        QStringLiteral("ceil"),       QStringLiteral("ceiling"),
     };
     return names;
 }
@@ -25,9 +25,8 @@ const QSet<QString> &allowedFunctions()
 const QSet<QString> &allowedTypes()
 {
     static const QSet<QString> names = {
-        QStringLiteral("date"),    QStringLiteral("timestamp"), QStringLiteral("text"),
-        QStringLiteral("integer"), QStringLiteral("int"),       QStringLiteral("bigint"),
-        QStringLiteral("numeric"), QStringLiteral("real"),
+        QStringLiteral("date"), QStringLiteral("timestamp"), QStringLiteral("text"),    QStringLiteral("integer"),
+        QStringLiteral("int"),  QStringLiteral("bigint"),    QStringLiteral("numeric"), QStringLiteral("real"),
     };
     return names;
 }
@@ -35,12 +34,22 @@ const QSet<QString> &allowedTypes()
 const QSet<QString> &allowedWords()
 {
     static const QSet<QString> names = {
-        QStringLiteral("null"),    QStringLiteral("true"),         QStringLiteral("false"),
-        QStringLiteral("current_date"), QStringLiteral("current_timestamp"),
-        QStringLiteral("case"),    QStringLiteral("when"),         QStringLiteral("then"),
-        QStringLiteral("else"),    QStringLiteral("end"),          QStringLiteral("like"),
-        QStringLiteral("ilike"),   QStringLiteral("is"),           QStringLiteral("not"),
-        QStringLiteral("in"),      QStringLiteral("between"),
+        QStringLiteral("null"),
+        QStringLiteral("true"),
+        QStringLiteral("false"),
+        QStringLiteral("current_date"),
+        QStringLiteral("current_timestamp"),
+        QStringLiteral("case"),
+        QStringLiteral("when"),
+        QStringLiteral("then"),
+        QStringLiteral("else"),
+        QStringLiteral("end"),
+        QStringLiteral("like"),
+        QStringLiteral("ilike"),
+        QStringLiteral("is"),
+        QStringLiteral("not"),
+        QStringLiteral("in"),
+        QStringLiteral("between"),
     };
     return names;
 }
@@ -49,39 +58,42 @@ const QSet<QString> &allowedWords()
 const QSet<QString> &refusedWords()
 {
     static const QSet<QString> names = {
-        QStringLiteral("all"),       QStringLiteral("alter"),     QStringLiteral("analyze"),
-        QStringLiteral("any"),       QStringLiteral("array"),     QStringLiteral("as"),
-        QStringLiteral("asc"),       QStringLiteral("attach"),    QStringLiteral("begin"),
-        QStringLiteral("by"),        QStringLiteral("cast"),      QStringLiteral("collate"),
-        QStringLiteral("commit"),    QStringLiteral("copy"),      QStringLiteral("create"),
+        QStringLiteral("all"),       QStringLiteral("alter"),        QStringLiteral("analyze"),
+        QStringLiteral("any"),       QStringLiteral("array"),        QStringLiteral("as"),
+        QStringLiteral("asc"),       QStringLiteral("attach"),       QStringLiteral("begin"),
+        QStringLiteral("by"),        QStringLiteral("cast"),         QStringLiteral("collate"),
+        QStringLiteral("commit"),    QStringLiteral("copy"),         QStringLiteral("create"),
         QStringLiteral("cross"),     QStringLiteral("current_user"), QStringLiteral("default"),
-        QStringLiteral("delete"),    QStringLiteral("desc"),      QStringLiteral("detach"),
-        QStringLiteral("distinct"),  QStringLiteral("do"),        QStringLiteral("drop"),
-        QStringLiteral("escape"),    QStringLiteral("except"),    QStringLiteral("exec"),
-        QStringLiteral("execute"),   QStringLiteral("exists"),    QStringLiteral("explain"),
-        QStringLiteral("fetch"),     QStringLiteral("for"),       QStringLiteral("from"),
-        QStringLiteral("full"),      QStringLiteral("glob"),      QStringLiteral("grant"),
-        QStringLiteral("group"),     QStringLiteral("having"),    QStringLiteral("inner"),
-        QStringLiteral("insert"),    QStringLiteral("intersect"), QStringLiteral("into"),
-        QStringLiteral("join"),      QStringLiteral("lateral"),   QStringLiteral("left"),
-        QStringLiteral("limit"),     QStringLiteral("match"),     QStringLiteral("natural"),
-        QStringLiteral("notify"),    QStringLiteral("offset"),    QStringLiteral("on"),
-        QStringLiteral("only"),      QStringLiteral("order"),     QStringLiteral("outer"),
-        QStringLiteral("over"),      QStringLiteral("pragma"),    QStringLiteral("regexp"),
-        QStringLiteral("reindex"),   QStringLiteral("release"),   QStringLiteral("replace"),
-        QStringLiteral("returning"), QStringLiteral("revoke"),    QStringLiteral("right"),
-        QStringLiteral("rollback"),  QStringLiteral("row"),       QStringLiteral("savepoint"),
+        QStringLiteral("delete"),    QStringLiteral("desc"),         QStringLiteral("detach"),
+        QStringLiteral("distinct"),  QStringLiteral("do"),           QStringLiteral("drop"),
+        QStringLiteral("escape"),    QStringLiteral("except"),       QStringLiteral("exec"),
+        QStringLiteral("execute"),   QStringLiteral("exists"),       QStringLiteral("explain"),
+        QStringLiteral("fetch"),     QStringLiteral("for"),          QStringLiteral("from"),
+        QStringLiteral("full"),      QStringLiteral("glob"),         QStringLiteral("grant"),
+        QStringLiteral("group"),     QStringLiteral("having"),       QStringLiteral("inner"),
+        QStringLiteral("insert"),    QStringLiteral("intersect"),    QStringLiteral("into"),
+        QStringLiteral("join"),      QStringLiteral("lateral"),      QStringLiteral("left"),
+        QStringLiteral("limit"),     QStringLiteral("match"),        QStringLiteral("natural"),
+        QStringLiteral("notify"),    QStringLiteral("offset"),       QStringLiteral("on"),
+        QStringLiteral("only"),      QStringLiteral("order"),        QStringLiteral("outer"),
+        QStringLiteral("over"),      QStringLiteral("pragma"),       QStringLiteral("regexp"),
+        QStringLiteral("reindex"),   QStringLiteral("release"),      QStringLiteral("replace"),
+        QStringLiteral("returning"), QStringLiteral("revoke"),       QStringLiteral("right"),
+        QStringLiteral("rollback"),  QStringLiteral("row"),          QStringLiteral("savepoint"),
         QStringLiteral("select"),    QStringLiteral("session_user"), QStringLiteral("set"),
-        QStringLiteral("similar"),   QStringLiteral("some"),      QStringLiteral("table"),
-        QStringLiteral("truncate"),  QStringLiteral("union"),     QStringLiteral("update"),
-        QStringLiteral("user"),      QStringLiteral("using"),     QStringLiteral("vacuum"),
-        QStringLiteral("values"),    QStringLiteral("where"),     QStringLiteral("window"),
+        QStringLiteral("similar"),   QStringLiteral("some"),         QStringLiteral("table"),
+        QStringLiteral("truncate"),  QStringLiteral("union"),        QStringLiteral("update"),
+        QStringLiteral("user"),      QStringLiteral("using"),        QStringLiteral("vacuum"),
+        QStringLiteral("values"),    QStringLiteral("where"),        QStringLiteral("window"),
         QStringLiteral("with"),
     };
     return names;
 }
 
-bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');

@@ -129,11 +129,17 @@ bool parseFieldRef(const QString &field, FieldRef *ref)
         form(QStringLiteral("date\\s*\\(\\s*%1\\s*\\)").arg(id), false),
         form(QStringLiteral("%1\\s*::\\s*date").arg(id), false),
         form(QStringLiteral("cast\\s*\\(\\s*convert\\s*\\(\\s*char\\s*\\(\\s*10\\s*\\)\\s*,\\s*%1\\s*,\\s*120\\s*\\)"
-                            "\\s+as\\s+datetime\\s*\\)").arg(id), false),
+                            "\\s+as\\s+datetime\\s*\\)")
+                 .arg(id),
+             false),
         form(QStringLiteral("cast\\s*\\(\\s*cast\\s*\\(\\s*%1\\s+as\\s+char\\s*\\(\\s*10\\s*\\)\\s*\\)"
-                            "\\s+as\\s+datetime\\s*\\)").arg(id), false),
+                            "\\s+as\\s+datetime\\s*\\)")
+                 .arg(id),
+             false),
         form(QStringLiteral("iif\\s*\\(\\s*%1\\s+is\\s+null\\s*,\\s*0\\s*,\\s*cdate\\s*\\(\\s*format\\s*\\(\\s*\\1\\s*,"
-                            "\\s*'yyyy-mm-dd'\\s*\\)\\s*\\)").arg(id), true),
+                            "\\s*'yyyy-mm-dd'\\s*\\)\\s*\\)")
+                 .arg(id),
+             true),
     };
     for (const Form &f : forms) {
         const QRegularExpressionMatch m = f.pattern.match(field);
@@ -168,8 +174,8 @@ bool parseJetDate(const QString &raw, const QString &paramName, QDateTime *date,
         return false;
     const QString text = m.captured(1).trimmed();
     static const QString formats[] = {
-        QStringLiteral("yyyy-M-d"),       QStringLiteral("yyyy/M/d"),       QStringLiteral("yyyy-M-d H:m:s"),
-        QStringLiteral("yyyy/M/d H:m:s"), QStringLiteral("yyyy-M-d H:m"),   QStringLiteral("yyyy/M/d H:m"),
+        QStringLiteral("yyyy-M-d"),       QStringLiteral("yyyy/M/d"),     QStringLiteral("yyyy-M-d H:m:s"),
+        QStringLiteral("yyyy/M/d H:m:s"), QStringLiteral("yyyy-M-d H:m"), QStringLiteral("yyyy/M/d H:m"),
     };
     for (const QString &format : formats) {
         const QDateTime dt = kzParseWallClock(text, format);
@@ -235,7 +241,6 @@ QString jsonArrayText(const QVariantList &items)
 // parameter per value, which takes the compared column's type.
 constexpr qsizetype kArrayListFrom = 1000;
 
-
 class Binder
 {
 public:
@@ -258,7 +263,8 @@ private:
 QString longListSubquery(const QVariantList &items, Binder &binder)
 {
     if (binder.dialect() == KzDialect::PostgreSQL)
-        return QLatin1String("select unnest(cast(") + binder.bind(pgArrayLiteral(items)) + QLatin1String(" as text[]))");
+        return QLatin1String("select unnest(cast(") + binder.bind(pgArrayLiteral(items))
+            + QLatin1String(" as text[]))");
     return QLatin1String("select value from json_each(") + binder.bind(jsonArrayText(items)) + QLatin1Char(')');
 }
 
@@ -273,10 +279,8 @@ QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
 
     TParamValueKind kind = GetValueKind(value);
     switch (kind) {
-    case vkBoolean:
-        return field + (value.toBool() ? QLatin1String("<>0") : QLatin1String("=0"));
-    case vkNull:
-        return field + (op == woNotEqual ? QLatin1String(" is not null") : QLatin1String(" is null"));
+    case vkBoolean: return field + (value.toBool() ? QLatin1String("<>0") : QLatin1String("=0"));
+    case vkNull: return field + (op == woNotEqual ? QLatin1String(" is not null") : QLatin1String(" is null"));
     case vkRaw: {
         const QString raw = value.toString();
         QDateTime jetDate;
@@ -300,8 +304,7 @@ QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
         }
         refuse(QStringLiteral("参数“%1”的表达式不被接受").arg(paramName));
     }
-    default:
-        break;
+    default: break;
     }
 
     const bool likeOp = op == woStartsWith || op == woEndsWith || op == woContains;
@@ -318,12 +321,11 @@ QString buildCondition(const QString &paramName, QVariant value, Binder &binder)
             pattern = QLatin1Char('%') + text;
         else
             pattern = QLatin1Char('%') + text + QLatin1Char('%');
-        const QLatin1String like = binder.dialect() == KzDialect::PostgreSQL ? QLatin1String(" ilike ")
-                                                                            : QLatin1String(" like ");
+        const QLatin1String like =
+            binder.dialect() == KzDialect::PostgreSQL ? QLatin1String(" ilike ") : QLatin1String(" like ");
         // A number or date column has no like on PostgreSQL: compare its
         // text, as SQLite does (a text column is its own text).
-        const QString subject =
-            binder.dialect() == KzDialect::PostgreSQL ? field + QLatin1String("::text") : field;
+        const QString subject = binder.dialect() == KzDialect::PostgreSQL ? field + QLatin1String("::text") : field;
         return subject + like + binder.bind(pattern);
     }
 
@@ -502,9 +504,9 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
             : QStringLiteral("and");
         if (!shapeOk || (join != QLatin1String("and") && join != QLatin1String("or")))
             wrong(QStringLiteral("字段名列表与值列表两项（可加第三项 \"or\"）"));
-        const QString clause = buildConditions(parts[0].toList(), parts[1].toList(), binder,
-                                               join == QLatin1String("or") ? QLatin1String(" or ")
-                                                                           : QLatin1String(" and "));
+        const QString clause =
+            buildConditions(parts[0].toList(), parts[1].toList(), binder,
+                            join == QLatin1String("or") ? QLatin1String(" or ") : QLatin1String(" and "));
         return QLatin1Char('(') + (clause.isEmpty() ? QStringLiteral("1=1") : clause) + QLatin1Char(')');
     }
     case KzPlaceholderKind::Number: {
@@ -677,7 +679,8 @@ KzBuiltSql BuildSQL(KzDialect dialect, const QString &templateText, const KzPlac
             where = clause.isEmpty() ? QStringLiteral(" ") : QLatin1String(" where ") + clause + QLatin1Char(' ');
         }
     }
-    const CustomFill fill = fillCustomParams(templateText, tokens, placeholders, customParams, customParamValues, binder);
+    const CustomFill fill =
+        fillCustomParams(templateText, tokens, placeholders, customParams, customParamValues, binder);
 
     QString sql;
     sql.reserve(templateText.size() + where.size() * 2 + 64);

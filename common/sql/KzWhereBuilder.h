@@ -57,12 +57,11 @@ struct KzBuiltSql
 // customParamValues (a variant array). Throws KzError with a Chinese message
 // when the request is refused; nothing is built then.
 KzBuiltSql BuildSQL(KzDialect dialect, const KzCatalogueEntry &entry, const QVariantList &params,
-                    const QVariantList &paramValues, const QString &customParams,
-                    const QVariant &customParamValues);
+                    const QVariantList &paramValues, const QString &customParams, const QVariant &customParamValues);
 
 // The same for a template held elsewhere (the database's SQLText table) with
 // the placeholder kinds of the program's catalogue entry of that name (empty
 // when the program does not know the query: then no "&" placeholder is accepted).
 KzBuiltSql BuildSQL(KzDialect dialect, const QString &templateText, const KzPlaceholderSpecs &placeholders,
-                    const QVariantList &params, const QVariantList &paramValues,
-                    const QString &customParams, const QVariant &customParamValues);
+                    const QVariantList &params, const QVariantList &paramValues, const QString &customParams,
+                    const QVariant &customParamValues);

@@ -45,7 +45,8 @@ void runAdminCommand(const TestPgServer &s, const QString &sql)
 bool tryAdminCommand(const TestPgServer &s, const QString &sql, QString *error)
 {
     PGconn *c = PQconnectdb(s.connectionString(QStringLiteral("postgres")).toUtf8().constData());
-    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void *, const char *) {}, nullptr);
     bool ok = PQstatus(c) == CONNECTION_OK;
     if (ok) {
         PGresult *r = PQexec(c, sql.toUtf8().constData());

@@ -39,8 +39,8 @@ void kzCopyTestSqliteTemplate(const QString &path, const QString &key,
 
 // Skips the calling test when no PostgreSQL cluster is configured. CI always
 // runs through scripts/test.sh, which starts one, so these never skip there.
-#define KZ_REQUIRE_POSTGRES()                                                          \
-    do {                                                                               \
-        if (!TestPgServer::available())                                                \
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/test.sh)"; \
+#define KZ_REQUIRE_POSTGRES()                                                                                          \
+    do {                                                                                                               \
+        if (!TestPgServer::available())                                                                                \
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/test.sh)";                                \
     } while (0)

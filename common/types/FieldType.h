@@ -10,8 +10,8 @@
 // The numbers are part of the packet format: never renumber.
 enum class KzFieldType : quint8 {
     Unknown = 0,
-    String = 1,   // bounded text, size = maximum characters
-    Memo = 2,     // unbounded text
+    String = 1, // bounded text, size = maximum characters
+    Memo = 2,   // unbounded text
     Smallint = 3,
     Integer = 4,
     Largeint = 5,
@@ -24,6 +24,12 @@ enum class KzFieldType : quint8 {
     Blob = 12,
 };
 
-inline bool kzIsTextType(KzFieldType t) { return t == KzFieldType::String || t == KzFieldType::Memo; }
-inline bool kzIsValidFieldType(quint8 raw) { return raw >= 1 && raw <= 12; }
+inline bool kzIsTextType(KzFieldType t)
+{
+    return t == KzFieldType::String || t == KzFieldType::Memo;
+}
+inline bool kzIsValidFieldType(quint8 raw)
+{
+    return raw >= 1 && raw <= 12;
+}
 QString kzFieldTypeName(KzFieldType t);

@@ -8,8 +8,7 @@
 class KzError : public std::runtime_error
 {
 public:
-    explicit KzError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit KzError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
     const QString &message() const noexcept { return m_message; }
 

@@ -38,7 +38,10 @@ qint64 KzMoney::roundHalfAwayFromZero(__int128 numerator, __int128 denominator)
     return negative ? qint64(-(__int128)q) : qint64(q);
 }
 
-KzMoney KzMoney::fromInteger(qint64 value) { return fromUnits(checkedUnits(__int128(value) * Scale)); }
+KzMoney KzMoney::fromInteger(qint64 value)
+{
+    return fromUnits(checkedUnits(__int128(value) * Scale));
+}
 
 bool KzMoney::fromDouble(double value, KzMoney *out)
 {
@@ -60,8 +63,14 @@ KzMoney KzMoney::fromDouble(double value)
     return m;
 }
 
-bool KzMoney::fromString(const QString &text, KzMoney *out) { return parse(text, false, out); }
-bool KzMoney::fromExactString(const QString &text, KzMoney *out) { return parse(text, true, out); }
+bool KzMoney::fromString(const QString &text, KzMoney *out)
+{
+    return parse(text, false, out);
+}
+bool KzMoney::fromExactString(const QString &text, KzMoney *out)
+{
+    return parse(text, true, out);
+}
 
 bool KzMoney::parse(const QString &text, bool exact, KzMoney *out)
 {
@@ -132,25 +141,43 @@ QString KzMoney::toString() const
     return negative ? u'-' + text : text;
 }
 
-KzMoney operator+(KzMoney a, KzMoney b) { return KzMoney::fromUnits(checkedUnits(__int128(a.m_units) + b.m_units)); }
-KzMoney operator-(KzMoney a, KzMoney b) { return KzMoney::fromUnits(checkedUnits(__int128(a.m_units) - b.m_units)); }
-KzMoney operator-(KzMoney a) { return KzMoney::fromUnits(checkedUnits(-__int128(a.m_units))); }
+KzMoney operator+(KzMoney a, KzMoney b)
+{
+    return KzMoney::fromUnits(checkedUnits(__int128(a.m_units) + b.m_units));
+}
+KzMoney operator-(KzMoney a, KzMoney b)
+{
+    return KzMoney::fromUnits(checkedUnits(__int128(a.m_units) - b.m_units));
+}
+KzMoney operator-(KzMoney a)
+{
+    return KzMoney::fromUnits(checkedUnits(-__int128(a.m_units)));
+}
 
-KzMoney operator*(KzMoney a, qint64 count) { return KzMoney::fromUnits(checkedUnits(__int128(a.m_units) * count)); }
+KzMoney operator*(KzMoney a, qint64 count)
+{
+    return KzMoney::fromUnits(checkedUnits(__int128(a.m_units) * count));
+}
 
 KzMoney operator/(KzMoney a, qint64 divisor)
 {
     return KzMoney::fromUnits(KzMoney::roundHalfAwayFromZero(a.m_units, divisor));
 }
 
-KzMoneyProduct operator*(KzMoney a, KzMoney b) { return KzMoneyProduct::fromRaw(__int128(a.m_units) * b.m_units); }
+KzMoneyProduct operator*(KzMoney a, KzMoney b)
+{
+    return KzMoneyProduct::fromRaw(__int128(a.m_units) * b.m_units);
+}
 
 KzMoney operator/(KzMoney a, KzMoney b)
 {
     return KzMoney::fromUnits(KzMoney::roundHalfAwayFromZero(__int128(a.m_units) * KzMoney::Scale, b.m_units));
 }
 
-KzMoney KzMoney::mulDiv(KzMoney a, KzMoney b, KzMoney c) { return (a * b) / c; }
+KzMoney KzMoney::mulDiv(KzMoney a, KzMoney b, KzMoney c)
+{
+    return (a * b) / c;
+}
 
 KzMoney KzMoneyProduct::rounded() const
 {

@@ -22,7 +22,12 @@ public:
     static constexpr qint64 Scale = 10000;
 
     constexpr KzMoney() = default;
-    static constexpr KzMoney fromUnits(qint64 units) { KzMoney m; m.m_units = units; return m; }
+    static constexpr KzMoney fromUnits(qint64 units)
+    {
+        KzMoney m;
+        m.m_units = units;
+        return m;
+    }
     // Whole numbers: 3 is 3.0000; KzError when beyond the range.
     static KzMoney fromInteger(qint64 value);
     // Rounds half away from zero to the fourth decimal. KzError "金额超出范围"
@@ -84,7 +89,12 @@ public:
     static constexpr qint64 Scale = KzMoney::Scale * KzMoney::Scale;
 
     constexpr KzMoneyProduct() = default;
-    static constexpr KzMoneyProduct fromRaw(__int128 raw) { KzMoneyProduct p; p.m_raw = raw; return p; }
+    static constexpr KzMoneyProduct fromRaw(__int128 raw)
+    {
+        KzMoneyProduct p;
+        p.m_raw = raw;
+        return p;
+    }
     // A money amount as a product (the amount times 1).
     static constexpr KzMoneyProduct fromMoney(KzMoney m) { return fromRaw(__int128(m.units()) * KzMoney::Scale); }
     constexpr __int128 raw() const { return m_raw; }

@@ -5,7 +5,7 @@
 namespace {
 const QDate kOleEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
-}
+} // namespace
 
 QVariant kzNull()
 {
@@ -90,16 +90,14 @@ KzMoney kzToMoney(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return KzMoney::fromUnits(value.toLongLong() * KzMoney::Scale);
+    case QMetaType::ULongLong: return KzMoney::fromUnits(value.toLongLong() * KzMoney::Scale);
     case QMetaType::QString: {
         KzMoney m;
         if (KzMoney::fromString(value.toString(), &m))
             return m;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return KzMoney::fromDouble(value.toDouble());
 }

@@ -14,8 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -41,9 +41,8 @@ public:
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(port);
-        sa.sin_addr.s_addr = address.isNull() || address == QHostAddress::Any
-                                 ? htonl(INADDR_ANY)
-                                 : htonl(address.toIPv4Address());
+        sa.sin_addr.s_addr =
+            address.isNull() || address == QHostAddress::Any ? htonl(INADDR_ANY) : htonl(address.toIPv4Address());
         if (::bind(m_fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
             fail();
             ::close(m_fd);
@@ -74,8 +73,8 @@ public:
         sa.sin_family = AF_INET;
         sa.sin_port = htons(port);
         sa.sin_addr.s_addr = htonl(address.toIPv4Address());
-        const ssize_t n = ::sendto(m_fd, bytes.constData(), size_t(bytes.size()), 0,
-                                   reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+        const ssize_t n =
+            ::sendto(m_fd, bytes.constData(), size_t(bytes.size()), 0, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
         return n == bytes.size() || fail();
     }
     bool receive(KzDatagram &datagram, int timeoutMs) override
@@ -105,8 +104,8 @@ public:
     void interrupt() override
     {
         const quint64 one = 1;
-        if (m_wake >= 0)
-            [[maybe_unused]] ssize_t n = ::write(m_wake, &one, sizeof one);
+        if (m_wake >= 0) [[maybe_unused]]
+            ssize_t n = ::write(m_wake, &one, sizeof one);
     }
     QString errorString() const override { return m_error; }
 

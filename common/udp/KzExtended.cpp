@@ -55,8 +55,7 @@ double kzExtendedToDouble(const KzExtendedBytes &bytes)
                                         : std::numeric_limits<double>::quiet_NaN();
     } else if (significand != 0) {
         // Keep the top 53 bits with round-to-nearest before scaling.
-        value = std::ldexp(double(significand >> 11) + ((significand >> 10) & 1 ? 1.0 : 0.0),
-                           exponent - 16383 - 52);
+        value = std::ldexp(double(significand >> 11) + ((significand >> 10) & 1 ? 1.0 : 0.0), exponent - 16383 - 52);
     }
     return negative ? -value : value;
 }

@@ -62,7 +62,8 @@ quint16 KzUdpExchange::chunkCheck(const TDataHead &chunk)
     qToLittleEndian<quint16>(chunk.PackCount, numbers);
     qToLittleEndian<quint16>(chunk.PackCurrentCount, numbers + 2);
     uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(numbers), 4);
-    crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.Data.constData()), uInt(qMin<qsizetype>(chunk.PackSize, chunk.Data.size())));
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.Data.constData()),
+                uInt(qMin<qsizetype>(chunk.PackSize, chunk.Data.size())));
     return quint16((crc >> 16) ^ (crc & 0xFFFF));
 }
 
@@ -112,8 +113,8 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
     const QByteArray firstBytes = starts ? head.GetBytes() : QByteArray();
     if (starts && m_peerNumbersRecords && isEarlierStart(firstBytes))
         return Step::Chunk; // a late copy of an earlier record: it starts nothing
-    if (starts && !m_prevFirst.isEmpty() && firstBytes == m_prevFirst
-        && m_sinceSendEnded.isValid() && m_sinceSendEnded.elapsed() < m_timing.staleWindowMs) {
+    if (starts && !m_prevFirst.isEmpty() && firstBytes == m_prevFirst && m_sinceSendEnded.isValid()
+        && m_sinceSendEnded.elapsed() < m_timing.staleWindowMs) {
         // A late copy of the last record's start (the peer repeated it before it
         // learned that it arrived). A new record with the very same bytes (a peer
         // that does not number its records) is repeated by its sender and taken
@@ -126,9 +127,7 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
             m_currentFirst = firstBytes;
         answer(TDataHead::Acknowledge, head);
         return Step::Chunk;
-    case KzUdpReassembly::Verdict::Repeat:
-        answer(TDataHead::Acknowledge, head);
-        return Step::Chunk;
+    case KzUdpReassembly::Verdict::Repeat: answer(TDataHead::Acknowledge, head); return Step::Chunk;
     case KzUdpReassembly::Verdict::Complete:
         answer(TDataHead::LastChunk, head);
         m_prevFirst = starts ? firstBytes : m_currentFirst;
@@ -137,8 +136,7 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
         m_currentFirst.clear();
         record = m_assembly.takeRecord();
         return Step::Record;
-    case KzUdpReassembly::Verdict::Ignore:
-        break;
+    case KzUdpReassembly::Verdict::Ignore: break;
     }
     // The last record's final chunk again: our 6 was lost.
     if (m_prevLast.PackCount > 1 && head.PackCurrentCount == m_prevLast.PackCount && head.Data == m_prevLast.Data)
@@ -146,8 +144,7 @@ KzUdpExchange::Step KzUdpExchange::handleChunk(const TDataHead &head, QByteArray
     return Step::Chunk;
 }
 
-KzUdpExchange::Step KzUdpExchange::receiveStep(int timeoutMs, QByteArray &record, TDataHead &other,
-                                               KzDatagram *foreign)
+KzUdpExchange::Step KzUdpExchange::receiveStep(int timeoutMs, QByteArray &record, TDataHead &other, KzDatagram *foreign)
 {
     if (m_pending) {
         const TDataHead head = *m_pending;

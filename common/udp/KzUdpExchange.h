@@ -19,17 +19,17 @@ quint16 kzUdpChunkCount(qint64 packedSize);
 // The waits of the road. Tests shorten them; the defaults are the road's own.
 struct KzUdpTiming
 {
-    int waitMs = 2000;            // one wait for a datagram (handshake rounds, idle waits)
-    int silentWaits = 41;         // idle waits after which a session ends
-    int initialRtoMs = 300;       // resend time before any round trip was measured
+    int waitMs = 2000;      // one wait for a datagram (handshake rounds, idle waits)
+    int silentWaits = 41;   // idle waits after which a session ends
+    int initialRtoMs = 300; // resend time before any round trip was measured
     int minRtoMs = 10;
     int maxRtoMs = 2000;
-    int firstAckLimitMs = 60000;  // give up when nothing was acknowledged for this long
+    int firstAckLimitMs = 60000; // give up when nothing was acknowledged for this long
     // Give up waiting for an answer that never began after this long; -1: as
     // firstAckLimitMs. A client bounds the first acknowledgement (a server
     // that is gone) more tightly than the answer (a server at work).
     int answerLimitMs = -1;
-    int progressLimitMs = 10000;  // give up when an exchange made no progress for this long
+    int progressLimitMs = 10000; // give up when an exchange made no progress for this long
     // A copy of the last record's first chunk that arrives this soon after our
     // send ended is a late repeat, not a new record with the same bytes.
     int staleWindowMs = 250;

@@ -135,8 +135,8 @@ KzUdpReassembly::Verdict KzUdpReassembly::feed(const TDataHead &head)
         // Answered again only when it is the very chunk held (its answer was
         // lost); another record's chunk in the same place must not be taken for it.
         return QByteArrayView(m_bytes).sliced(offset, head.PackSize) == QByteArrayView(head.Data).first(head.PackSize)
-                   ? Verdict::Repeat
-                   : Verdict::Ignore;
+            ? Verdict::Repeat
+            : Verdict::Ignore;
     }
     if (offset != m_bytes.size())
         return Verdict::Ignore;

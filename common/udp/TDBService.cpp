@@ -45,7 +45,8 @@ public:
     QByteArray out;
 
     void byte(quint8 b) { out.append(char(b)); }
-    template<typename T> void raw(T v)
+    template <typename T>
+    void raw(T v)
     {
         char buf[sizeof(T)];
         qToLittleEndian<T>(v, buf);
@@ -188,7 +189,11 @@ public:
         return p;
     }
     quint8 byte() { return quint8(*take(1)); }
-    template<typename T> T raw() { return qFromLittleEndian<T>(take(sizeof(T))); }
+    template <typename T>
+    T raw()
+    {
+        return qFromLittleEndian<T>(take(sizeof(T)));
+    }
     QByteArray shortString()
     {
         const int n = byte();
@@ -345,9 +350,9 @@ QByteArray TDBService::streamBytes() const
         w.extended(kzToOleDate(ServerDateTime));
     }
     const std::pair<const char *, const QString *> texts[] = {
-        {"EExceptionMsg", &EExceptionMsg}, {"ProcName", &ProcName},   {"ClientID", &ClientID},
+        {"EExceptionMsg", &EExceptionMsg}, {"ProcName", &ProcName},         {"ClientID", &ClientID},
         {"QueryName", &QueryName},         {"CustomParams", &CustomParams}, {"ASQLText", &ASQLText},
-        {"TableNames", &TableNames},       {"PrimaryKeys", &PrimaryKeys}, {"LogTableName", &LogTableName},
+        {"TableNames", &TableNames},       {"PrimaryKeys", &PrimaryKeys},   {"LogTableName", &LogTableName},
     };
     for (const auto &[name, value] : texts) {
         if (value->isEmpty())

@@ -13,9 +13,9 @@ class TDBService
 {
 public:
     // Published fields, in stream order.
-    double Param = 0;          // the client's version number (GetVersion)
-    QDateTime ServerDateTime;  // invalid = 0 (GetDateTime's answer)
-    QString EExceptionMsg;     // the server's error; empty on success
+    double Param = 0;         // the client's version number (GetVersion)
+    QDateTime ServerDateTime; // invalid = 0 (GetDateTime's answer)
+    QString EExceptionMsg;    // the server's error; empty on success
     QString ProcName;
     QString ClientID;
     QString QueryName;

@@ -10,24 +10,24 @@ class TDataHead
 {
 public:
     static constexpr int HeadSize = 11;
-    static constexpr int MaxData = 1439;               // data bytes of one chunk
+    static constexpr int MaxData = 1439;                   // data bytes of one chunk
     static constexpr int MaxDatagram = HeadSize + MaxData; // 1450
 
     enum Command : quint8 {
-        Connect = 1,       // client -> listener: open a session (data: new client ID)
-        Close = 2,         // client -> session thread
-        FirstChunk = 4,    // first (or only) chunk of a record
+        Connect = 1,    // client -> listener: open a session (data: new client ID)
+        Close = 2,      // client -> session thread
+        FirstChunk = 4, // first (or only) chunk of a record
         MiddleChunk = 5,
-        LastChunk = 6,     // last chunk; as an empty answer: the record arrived
-        Acknowledge = 7,   // empty: the chunk named in PackCurrentCount arrived
+        LastChunk = 6,   // last chunk; as an empty answer: the record arrived
+        Acknowledge = 7, // empty: the chunk named in PackCurrentCount arrived
         Hello = 8,
-        HelloAnswer = 9,   // its ThreadID names the session
-        Address = 10,      // address exchange of the handshake
-        RegisterIM = 11,   // message socket registration / user list
+        HelloAnswer = 9, // its ThreadID names the session
+        Address = 10,    // address exchange of the handshake
+        RegisterIM = 11, // message socket registration / user list
         InstantMessage = 12,
-        KeepAlive = 13,    // keep-alive and public-address probe (relay)
+        KeepAlive = 13, // keep-alive and public-address probe (relay)
         RegisterRelay = 14,
-        AskRelay = 15,     // client -> relay: where is the server
+        AskRelay = 15, // client -> relay: where is the server
     };
 
     quint16 PackCount = 0;

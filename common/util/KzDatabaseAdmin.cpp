@@ -50,9 +50,9 @@ void kzRunPgTool(const KzPgRestoreTarget &target, const QString &toolName, const
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProgram(tool);
-    process.setArguments(QStringList{QStringLiteral("--no-password"),
-                                     QStringLiteral("--dbname=") + connectionString(target)}
-                         + arguments);
+    process.setArguments(
+        QStringList{QStringLiteral("--no-password"), QStringLiteral("--dbname=") + connectionString(target)}
+        + arguments);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         throw KzError(errorPrefix + process.errorString());

@@ -7,10 +7,10 @@
 // tool through its environment only, never its command line.
 struct KzPgRestoreTarget
 {
-    QString host;       // empty: the local socket
-    int port = 0;       // 0: the default port
-    QString user;       // empty: the operating-system account
-    QString password;   // empty: none (peer or socket authentication)
+    QString host;     // empty: the local socket
+    int port = 0;     // 0: the default port
+    QString user;     // empty: the operating-system account
+    QString password; // empty: none (peer or socket authentication)
     QString database;
     QString toolFolder; // folder of pg_restore; empty: found on PATH
 };

@@ -33,8 +33,8 @@ QString settingsKey(const QString &keyPath, const QString &valueName)
 
 QString GetAppSubFolder(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
         return QString();
     QDir folder(KzDataFolder::path());
     if (!folder.exists(name) && !folder.mkdir(name))
@@ -70,8 +70,7 @@ QString GetFileVersionText(const QString &fileName)
 
 QString ReadRegistryString(KzRegistryRoot root, const QString &keyPath, const QString &valueName)
 {
-    const QSettings settings(QSettings::NativeFormat, scopeOf(root), QStringLiteral("KzCRM"),
-                             QStringLiteral("KzCRM"));
+    const QSettings settings(QSettings::NativeFormat, scopeOf(root), QStringLiteral("KzCRM"), QStringLiteral("KzCRM"));
     const QVariant value = settings.value(settingsKey(keyPath, valueName));
     return value.isValid() ? value.toString() : QString();
 }

@@ -38,8 +38,7 @@ QString CodePageToWide(const QByteArray &bytes, int codePage)
 {
     QStringDecoder decoder(codePageName(codePage).constData());
     if (!decoder.isValid()) {
-        qWarning("CodePageToWide: code page %d is not available, reading the bytes as Latin-1",
-                 codePage);
+        qWarning("CodePageToWide: code page %d is not available, reading the bytes as Latin-1", codePage);
         return QString::fromLatin1(bytes);
     }
     return decoder.decode(bytes);
@@ -65,8 +64,7 @@ QByteArray decodeQ(const QByteArray &text)
         const char c = text.at(i);
         if (c == '_') {
             out.append(' ');
-        } else if (c == '=' && i + 2 < text.size() && hexDigit(text.at(i + 1)) >= 0
-                   && hexDigit(text.at(i + 2)) >= 0) {
+        } else if (c == '=' && i + 2 < text.size() && hexDigit(text.at(i + 1)) >= 0 && hexDigit(text.at(i + 2)) >= 0) {
             out.append(static_cast<char>(hexDigit(text.at(i + 1)) * 16 + hexDigit(text.at(i + 2))));
             i += 2;
         } else {

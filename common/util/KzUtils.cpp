@@ -98,8 +98,7 @@ bool isGroupPosition(int position)
 
 QString DigitToCapital(const QString &digit)
 {
-    static const char16_t *const capitals[] = {u"零", u"壹", u"贰", u"叁", u"肆",
-                                               u"伍", u"陆", u"柒", u"捌", u"玖"};
+    static const char16_t *const capitals[] = {u"零", u"壹", u"贰", u"叁", u"肆", u"伍", u"陆", u"柒", u"捌", u"玖"};
     if (digit == QLatin1String("."))
         return QString();
     if (digit.size() != 1 || !digit.at(0).isDigit() || digit.at(0).unicode() > '9')
@@ -109,10 +108,10 @@ QString DigitToCapital(const QString &digit)
 
 QString MoneyUnitAt(int position)
 {
-    static const char16_t *const units[] = {
-        u"分", u"角", u"", u"拾", u"佰", u"仟", u"万", u"拾", u"佰", u"仟",
-        u"亿", u"拾", u"佰", u"仟", u"万亿", u"拾", u"佰", u"仟", u"亿亿", u"拾",
-        u"佰", u"仟", u"万亿亿", u"拾", u"佰", u"仟", u"亿亿亿", u"拾", u"佰", u"仟"};
+    static const char16_t *const units[] = {u"分", u"角", u"",       u"拾", u"佰", u"仟", u"万",     u"拾",
+                                            u"佰", u"仟", u"亿",     u"拾", u"佰", u"仟", u"万亿",   u"拾",
+                                            u"佰", u"仟", u"亿亿",   u"拾", u"佰", u"仟", u"万亿亿", u"拾",
+                                            u"佰", u"仟", u"亿亿亿", u"拾", u"佰", u"仟"};
     if (position < 1 || position > 30)
         return QString();
     return QString::fromUtf16(units[position - 1]);
@@ -215,10 +214,9 @@ struct Cp1251Upper
             table[c] = static_cast<unsigned char>(c - 'a' + 'A');
         for (int c = 0xE0; c <= 0xFF; ++c)
             table[c] = static_cast<unsigned char>(c - 0x20);
-        const unsigned char pairs[][2] = {
-            {0x90, 0x80}, {0x83, 0x81}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D},
-            {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xBC, 0xA3}, {0xB4, 0xA5},
-            {0xB8, 0xA8}, {0xBA, 0xAA}, {0xBF, 0xAF}, {0xB3, 0xB2}, {0xBE, 0xBD}};
+        const unsigned char pairs[][2] = {{0x90, 0x80}, {0x83, 0x81}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D},
+                                          {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xBC, 0xA3}, {0xB4, 0xA5},
+                                          {0xB8, 0xA8}, {0xBA, 0xAA}, {0xBF, 0xAF}, {0xB3, 0xB2}, {0xBE, 0xBD}};
         for (const auto &pair : pairs)
             table[pair[0]] = pair[1];
     }
@@ -253,19 +251,15 @@ int PosTextFrom(const QByteArray &pattern, const QByteArray &text, int start)
 bool IsEmailAddress(const QString &text)
 {
     const QString address = text.trimmed();
-    const qsizetype at = address.indexOf(QLatin1Char('@')) + 1;  // 1-based, 0 = none
+    const qsizetype at = address.indexOf(QLatin1Char('@')) + 1; // 1-based, 0 = none
     const qsizetype dot = address.indexOf(QLatin1Char('.')) + 1;
     const qsizetype length = address.size();
-    return at >= 2 && at < length
-        && dot >= 2 && dot < length
-        && !address.contains(QLatin1Char(' '))
-        && dot != at + 1;
+    return at >= 2 && at < length && dot >= 2 && dot < length && !address.contains(QLatin1Char(' ')) && dot != at + 1;
 }
 
 bool IsPublicAddress(const QString &address)
 {
-    static const char *const privatePrefixes[] = {"10.", "172.", "192.168.", "192.31.",
-                                                  "169.254.", "127.0."};
+    static const char *const privatePrefixes[] = {"10.", "172.", "192.168.", "192.31.", "169.254.", "127.0."};
     for (const char *prefix : privatePrefixes) {
         if (address.startsWith(QLatin1String(prefix)))
             return false;

@@ -78,9 +78,8 @@ public:
     LogCapture()
     {
         s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_lines << text;
-        });
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
     }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     QString text() const { return s_lines.join(QLatin1Char('\n')); }
@@ -100,8 +99,8 @@ TEST(AddressReporter, OnlyTheTcpRoadWithUseTransferServiceTrueReports)
         const char *use;
         bool wanted;
     } cases[] = {
-        {"TCP", "true", true}, {"UDP", "true", false}, {"tcp", "true", false},
-        {"TCP", "True", false}, {"TCP", "", false},    {"", "true", false},
+        {"TCP", "true", true},  {"UDP", "true", false}, {"tcp", "true", false},
+        {"TCP", "True", false}, {"TCP", "", false},     {"", "true", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.protocol) + "/" + c.use);
@@ -129,23 +128,83 @@ TEST(AddressReporter, ReportsAChangedAddressAtEachEndpoint)
         QString address;
         int statusChanges;
     } cases[] = {
-        {"a new address is reported", "rsl:203.0.113.5:rsl", ok, nullptr, "", 1,
-         {kGetIp, updateTarget("acct", "pw")}, {}, KzAddressReporter::kReported, "203.0.113.5", 1},
-        {"the same address as last time: no report, no new status", "rsl:203.0.113.5:rsl", ok, nullptr, "", 2,
-         {kGetIp, updateTarget("acct", "pw"), kGetIp}, {}, KzAddressReporter::kReported, "203.0.113.5", 1},
-        {"a refused report empties the address, the next check reports again", "rsl:203.0.113.5:rsl",
-         "rsl:result:false:rsl", nullptr, "", 2,
-         {kGetIp, updateTarget("acct", "pw"), kGetIp, updateTarget("acct", "pw")}, {}, KzAddressReporter::kFailed, "", 2},
-        {"result:true outside the markers is a failure", "rsl:203.0.113.5:rsl", "result:true", nullptr, "", 1,
-         {kGetIp, updateTarget("acct", "pw")}, {}, KzAddressReporter::kFailed, "", 1},
-        {"a closing marker missing gives no address: nothing to report", "rsl:203.0.113.5", ok, nullptr, "", 1,
-         {kGetIp}, {}, QString(), QString(), 0},
-        {"the second endpoint seeing the same address: no second report", "rsl:203.0.113.5:rsl", ok,
-         "rsl:203.0.113.5:rsl", ok, 1, {kGetIp, updateTarget("acct", "pw")}, {kGetIp}, KzAddressReporter::kReported,
-         "203.0.113.5", 1},
-        {"the second endpoint seeing another address reports there", "rsl:203.0.113.5:rsl", ok,
-         "rsl:198.51.100.7:rsl", "rsl:result:false:rsl", 1, {kGetIp, updateTarget("acct", "pw")},
-         {kGetIp, updateTarget("acct", "pw")}, KzAddressReporter::kFailed, "", 2},
+        {"a new address is reported",
+         "rsl:203.0.113.5:rsl",
+         ok,
+         nullptr,
+         "",
+         1,
+         {kGetIp, updateTarget("acct", "pw")},
+         {},
+         KzAddressReporter::kReported,
+         "203.0.113.5",
+         1},
+        {"the same address as last time: no report, no new status",
+         "rsl:203.0.113.5:rsl",
+         ok,
+         nullptr,
+         "",
+         2,
+         {kGetIp, updateTarget("acct", "pw"), kGetIp},
+         {},
+         KzAddressReporter::kReported,
+         "203.0.113.5",
+         1},
+        {"a refused report empties the address, the next check reports again",
+         "rsl:203.0.113.5:rsl",
+         "rsl:result:false:rsl",
+         nullptr,
+         "",
+         2,
+         {kGetIp, updateTarget("acct", "pw"), kGetIp, updateTarget("acct", "pw")},
+         {},
+         KzAddressReporter::kFailed,
+         "",
+         2},
+        {"result:true outside the markers is a failure",
+         "rsl:203.0.113.5:rsl",
+         "result:true",
+         nullptr,
+         "",
+         1,
+         {kGetIp, updateTarget("acct", "pw")},
+         {},
+         KzAddressReporter::kFailed,
+         "",
+         1},
+        {"a closing marker missing gives no address: nothing to report",
+         "rsl:203.0.113.5",
+         ok,
+         nullptr,
+         "",
+         1,
+         {kGetIp},
+         {},
+         QString(),
+         QString(),
+         0},
+        {"the second endpoint seeing the same address: no second report",
+         "rsl:203.0.113.5:rsl",
+         ok,
+         "rsl:203.0.113.5:rsl",
+         ok,
+         1,
+         {kGetIp, updateTarget("acct", "pw")},
+         {kGetIp},
+         KzAddressReporter::kReported,
+         "203.0.113.5",
+         1},
+        {"the second endpoint seeing another address reports there",
+         "rsl:203.0.113.5:rsl",
+         ok,
+         "rsl:198.51.100.7:rsl",
+         "rsl:result:false:rsl",
+         1,
+         {kGetIp, updateTarget("acct", "pw")},
+         {kGetIp, updateTarget("acct", "pw")},
+         KzAddressReporter::kFailed,
+         "",
+         2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,8 +237,10 @@ TEST(AddressReporter, TheAccountTravelsPercentEncodedAndTheUrlIsNeverLogged)
     LogCapture log;
     KzAddressReporter reporter([account] { return account; });
     runChecks(reporter, 1);
-    EXPECT_EQ(service.requests,
-              (QStringList{kGetIp, QStringLiteral("/CSTransferService.aspx?ot=update&un=a%26b%3Dc%20d%2B&pw=%26%2B%3D%20%E4%B8%AD")}));
+    EXPECT_EQ(
+        service.requests,
+        (QStringList{
+            kGetIp, QStringLiteral("/CSTransferService.aspx?ot=update&un=a%26b%3Dc%20d%2B&pw=%26%2B%3D%20%E4%B8%AD")}));
     EXPECT_EQ(reporter.statusText(), KzAddressReporter::kReported);
     EXPECT_TRUE(log.text().contains(KzAddressReporter::kReported)) << log.text().toStdString();
     EXPECT_FALSE(log.text().contains(QStringLiteral("pw="))) << log.text().toStdString();

@@ -40,7 +40,8 @@ struct Daemon
             e.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(e);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(KZ_APPSERVER_PATH), {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--daemon")});
+        process.start(QStringLiteral(KZ_APPSERVER_PATH),
+                      {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--daemon")});
         ASSERT_TRUE(process.waitForStarted());
     }
 
@@ -61,7 +62,9 @@ TEST(BackupProgram, ABackupTimeThatIsNoTimeStopsTheStart)
 {
     Daemon daemon;
     kzCreateDatabase(TKzDBType::Jet, daemon.file(QStringLiteral("KzData.kz")), QStringLiteral("sys-Pass1"));
-    daemon.configure({{"Port", QString::number(kzFreeLoopbackPort())}, {"PoolSize", "1"}, {"Protocol", "TCP"},
+    daemon.configure({{"Port", QString::number(kzFreeLoopbackPort())},
+                      {"PoolSize", "1"},
+                      {"Protocol", "TCP"},
                       {"BackupTime", "daily"}});
     daemon.start();
     ASSERT_TRUE(daemon.process.waitForFinished(30000));
@@ -84,7 +87,8 @@ TEST(BackupProgram, TheRunningServerBacksUpAndReportsItsAddress)
                     const QByteArray head = socket->readAll();
                     const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
                     requests << QString::fromLatin1(target);
-                    const QByteArray body = target.startsWith("/GetIP.aspx") ? "rsl:203.0.113.9:rsl" : "rsl:result:true:rsl";
+                    const QByteArray body =
+                        target.startsWith("/GetIP.aspx") ? "rsl:203.0.113.9:rsl" : "rsl:result:true:rsl";
                     socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
                                   + "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
@@ -112,8 +116,9 @@ TEST(BackupProgram, TheRunningServerBacksUpAndReportsItsAddress)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file); }, 30000))
         << QString::fromUtf8(daemon.process.readAll()).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() >= 2; }, 30000));
-    EXPECT_EQ(requests.mid(0, 2), (QStringList{QStringLiteral("/GetIP.aspx"),
-                                               QStringLiteral("/CSTransferService.aspx?ot=update&un=acct&pw=")}));
+    EXPECT_EQ(
+        requests.mid(0, 2),
+        (QStringList{QStringLiteral("/GetIP.aspx"), QStringLiteral("/CSTransferService.aspx?ot=update&un=acct&pw=")}));
     daemon.process.terminate();
     ASSERT_TRUE(daemon.process.waitForFinished(20000));
     const QString out = QString::fromUtf8(daemon.process.readAll());

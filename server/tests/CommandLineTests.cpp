@@ -29,11 +29,11 @@ TEST(ServerCommandLine, SwitchFormsAndCase)
         {{"/createdb"}, Action::CreateDb, true},
         {{"/CREATEDB", "--sqlite"}, Action::CreateDb, true},
         {{"/SETCONFIG", "Port"}, Action::SetConfig, true},
-        {{"INSTALL"}, Action::Run, false},           // no switch character
+        {{"INSTALL"}, Action::Run, false}, // no switch character
         {{"/INSTALLX"}, Action::Run, false},
         {{"+INSTALL"}, Action::Run, false},
         {{"/INSTALL", "/UNINSTALL"}, Action::Install, false},
-        {{"/SETCONFIG"}, Action::SetConfig, false},  // name missing
+        {{"/SETCONFIG"}, Action::SetConfig, false}, // name missing
         {{"--sqlite"}, Action::Run, false},
         {{"--data-dir"}, Action::Run, false},
     };

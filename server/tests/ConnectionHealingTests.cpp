@@ -30,8 +30,8 @@ QVariant lookupInsert(const QString &value)
 
 int lookupRows(IKzServer &server)
 {
-    const QVariant result = server.GetData("ServerTest_Lookup", QVariantList{QVariant()}, QVariantList{QVariant()},
-                                           QString(), QVariant());
+    const QVariant result =
+        server.GetData("ServerTest_Lookup", QVariantList{QVariant()}, QVariantList{QVariant()}, QString(), QVariant());
     return int(kzDecodeDataPacket(result.toByteArray()).rows.size());
 }
 

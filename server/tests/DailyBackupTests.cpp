@@ -89,9 +89,8 @@ public:
     LogCapture()
     {
         s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_lines << text;
-        });
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
     }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     QString text() const { return s_lines.join(QLatin1Char('\n')); }
@@ -117,21 +116,41 @@ TEST(BackupSchedule, RunsWhenTheTimeOfDayIsPassedOnceADay)
         const char *start;
         std::vector<Look> looks;
     } cases[] = {
-        {"before, at and after the time", "02:00:00", "2026-03-01 01:59:58.000",
-         {{"2026-03-01 01:59:59.000", false}, {"2026-03-01 02:00:00.000", true}, {"2026-03-01 02:00:01.000", false},
-          {"2026-03-01 23:00:00.000", false}, {"2026-03-02 01:59:59.500", false}, {"2026-03-02 02:00:00.200", true}}},
-        {"the backup second itself skipped by a slow look", "02:00:00", "2026-03-01 01:00:00.000",
+        {"before, at and after the time",
+         "02:00:00",
+         "2026-03-01 01:59:58.000",
+         {{"2026-03-01 01:59:59.000", false},
+          {"2026-03-01 02:00:00.000", true},
+          {"2026-03-01 02:00:01.000", false},
+          {"2026-03-01 23:00:00.000", false},
+          {"2026-03-02 01:59:59.500", false},
+          {"2026-03-02 02:00:00.200", true}}},
+        {"the backup second itself skipped by a slow look",
+         "02:00:00",
+         "2026-03-01 01:00:00.000",
          {{"2026-03-01 01:59:59.900", false}, {"2026-03-01 02:00:01.100", true}}},
-        {"a suspended machine wakes after the time", "02:00:00", "2026-03-01 01:00:00.000",
+        {"a suspended machine wakes after the time",
+         "02:00:00",
+         "2026-03-01 01:00:00.000",
          {{"2026-03-01 05:00:00.000", true}, {"2026-03-01 05:00:01.000", false}}},
-        {"started after the time: next day only", "02:00:00", "2026-03-01 10:00:00.000",
+        {"started after the time: next day only",
+         "02:00:00",
+         "2026-03-01 10:00:00.000",
          {{"2026-03-01 10:00:01.000", false}, {"2026-03-01 23:59:59.000", false}, {"2026-03-02 02:00:00.000", true}}},
-        {"started within the backup second", "02:00:00", "2026-03-01 02:00:00.300",
+        {"started within the backup second",
+         "02:00:00",
+         "2026-03-01 02:00:00.300",
          {{"2026-03-01 02:00:00.800", true}, {"2026-03-01 02:00:01.000", false}}},
-        {"the day changes at midnight", "00:00:00", "2026-03-01 23:59:58.000",
+        {"the day changes at midnight",
+         "00:00:00",
+         "2026-03-01 23:59:58.000",
          {{"2026-03-01 23:59:59.000", false}, {"2026-03-02 00:00:01.000", true}, {"2026-03-02 00:00:02.000", false}}},
-        {"a clock set back does not run the day twice", "02:00:00", "2026-03-01 01:59:00.000",
-         {{"2026-03-01 02:00:05.000", true}, {"2026-03-01 01:59:00.000", false}, {"2026-03-01 02:00:10.000", false},
+        {"a clock set back does not run the day twice",
+         "02:00:00",
+         "2026-03-01 01:59:00.000",
+         {{"2026-03-01 02:00:05.000", true},
+          {"2026-03-01 01:59:00.000", false},
+          {"2026-03-01 02:00:10.000", false},
           {"2026-03-02 02:00:10.000", true}}},
     };
     for (const auto &c : cases) {
@@ -152,8 +171,8 @@ TEST(DailyBackup, BackupTimeSetting)
         const char *value;
         const char *time; // nullptr: no backup; "error": start fails
     } cases[] = {
-        {"02:00:00", "02:00:00"}, {"2:30", "02:30:00"}, {"1899-12-30 23:15:00", "23:15:00"},
-        {"", nullptr},            {"25:00:00", "error"}, {"daily", "error"},
+        {"02:00:00", "02:00:00"}, {"2:30", "02:30:00"}, {"1899-12-30 23:15:00", "23:15:00"}, {"", nullptr},
+        {"25:00:00", "error"},    {"daily", "error"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
@@ -196,16 +215,16 @@ TEST_P(DailyBackupKinds, TheClockPassingBackupTimeWritesADailyFileAndKeepsOlderO
 
     QDateTime now = at("2026-03-01 01:59:59.000");
     QStringList shown;
-    KzDailyBackup backup(withSettings(db.config(), {{QStringLiteral("BackupPath"), path}}), db.dataFolder(),
-                         QTime(2, 0), [&](const QString &m) { shown << m; }, [&] { return now; });
+    KzDailyBackup backup(
+        withSettings(db.config(), {{QStringLiteral("BackupPath"), path}}), db.dataFolder(), QTime(2, 0),
+        [&](const QString &m) { shown << m; }, [&] { return now; });
     now = at("2026-03-01 01:59:59.800");
     EXPECT_FALSE(backup.poll());
     now = at("2026-03-01 02:00:00.100");
     EXPECT_TRUE(backup.poll());
     now = at("2026-03-01 02:00:16.000");
     EXPECT_FALSE(backup.poll());
-    EXPECT_EQ(filesIn(folder.path()),
-              (QStringList{"MoravelBackup_2026-02-28.bak", "MoravelBackup_2026-03-01.bak"}));
+    EXPECT_EQ(filesIn(folder.path()), (QStringList{"MoravelBackup_2026-02-28.bak", "MoravelBackup_2026-03-01.bak"}));
     expectReadableBackup(GetParam(), path + QStringLiteral("MoravelBackup_2026-03-01.bak"));
     EXPECT_EQ(QFileInfo(path + QStringLiteral("MoravelBackup_2026-03-01.bak")).permissions()
                   & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
@@ -213,8 +232,9 @@ TEST_P(DailyBackupKinds, TheClockPassingBackupTimeWritesADailyFileAndKeepsOlderO
 
     now = at("2026-03-02 02:00:01.000");
     EXPECT_TRUE(backup.poll());
-    EXPECT_EQ(filesIn(folder.path()), (QStringList{"MoravelBackup_2026-02-28.bak", "MoravelBackup_2026-03-01.bak",
-                                                   "MoravelBackup_2026-03-02.bak"}));
+    EXPECT_EQ(
+        filesIn(folder.path()),
+        (QStringList{"MoravelBackup_2026-02-28.bak", "MoravelBackup_2026-03-01.bak", "MoravelBackup_2026-03-02.bak"}));
     EXPECT_EQ(contentOf(path + QStringLiteral("MoravelBackup_2026-02-28.bak")), QByteArray("older"));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Bulletin")), 0);
@@ -287,10 +307,11 @@ TEST_P(DailyBackupKinds, AFailedBackupIsPostedToEveryAdministrator)
 TEST(DailyBackup, AnUnreachableDatabaseIsLoggedOnly)
 {
     QTemporaryDir folder;
-    const KzServerConfig config = KzServerConfig::fromValues({{QStringLiteral("ServerName"), QStringLiteral("127.0.0.1:1")},
-                                                              {QStringLiteral("DBName"), QStringLiteral("kz_none")},
-                                                              {QStringLiteral("UserName"), QStringLiteral("nobody")},
-                                                              {QStringLiteral("BackupPath"), folder.path() + "/"}});
+    const KzServerConfig config =
+        KzServerConfig::fromValues({{QStringLiteral("ServerName"), QStringLiteral("127.0.0.1:1")},
+                                    {QStringLiteral("DBName"), QStringLiteral("kz_none")},
+                                    {QStringLiteral("UserName"), QStringLiteral("nobody")},
+                                    {QStringLiteral("BackupPath"), folder.path() + "/"}});
     QStringList shown;
     LogCapture log;
     KzDailyBackup backup(config, folder.path(), QTime(2, 0), [&](const QString &m) { shown << m; });

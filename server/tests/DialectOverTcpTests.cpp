@@ -73,13 +73,13 @@ TEST(CreateDbProgram, TheSQLiteFileIsReadableByItsOwnerOnly)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(KZ_APPSERVER_PATH), {QStringLiteral("--data-dir"), data.path(), QStringLiteral("/CREATEDB"),
-                                                QStringLiteral("--sqlite")});
+    p.start(QStringLiteral(KZ_APPSERVER_PATH),
+            {QStringLiteral("--data-dir"), data.path(), QStringLiteral("/CREATEDB"), QStringLiteral("--sqlite")});
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
     const QString file = data.filePath(QStringLiteral("KzData.kz"));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions());
 }

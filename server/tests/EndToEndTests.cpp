@@ -12,8 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTreeWidget>
 #include <QThread>
+#include <QTreeWidget>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -59,7 +59,8 @@ struct RunningServer
     RunningServer(TKzDBType type, int poolSize, int poolTimeoutMs) : db(type, poolSize)
     {
         db.addQuery("ServerTest_Lookup", "select Lookup_ID, FieldValue from Lookup where FieldName = 'ServerTest'");
-        runtime = std::make_unique<KzServerRuntime>(db.config(), db.dataFolder(), kzLoopbackRuntimeOptions(poolTimeoutMs));
+        runtime =
+            std::make_unique<KzServerRuntime>(db.config(), db.dataFolder(), kzLoopbackRuntimeOptions(poolTimeoutMs));
         runtime->start();
     }
     quint16 port() const { return runtime->listeningPort(); }
@@ -94,8 +95,8 @@ TEST_P(ServerOverTcp, LoginReadWriteAndRefusals)
     log = QStringLiteral("Lookup");
     client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
     EXPECT_EQ(log, QStringLiteral("Lookup")); // by reference, and back unchanged
-    const QVariant result = client->GetData("ServerTest_Lookup", QVariantList{QVariant()}, QVariantList{QVariant()},
-                                            QString(), QVariant());
+    const QVariant result =
+        client->GetData("ServerTest_Lookup", QVariantList{QVariant()}, QVariantList{QVariant()}, QString(), QVariant());
     const KzDataPacket packet = kzDecodeDataPacket(result.toByteArray());
     ASSERT_EQ(packet.rows.size(), 1);
     EXPECT_EQ(packet.rows.first().value(packet.fieldIndex("FieldValue")).toString(), "e2e");
@@ -136,21 +137,24 @@ TEST_P(ServerOverTcp, UnitOfWorkRollsBackWhenTheClientDisconnects)
 TEST_P(ServerOverTcp, EngineIntegersGoBackAsParameters)
 {
     RunningServer server(GetParam(), 2, 2000);
-    server.db.addQuery("ServerTest_Forbidden", "select count(*) as N from Right_UserRight where Right_UserRight_IsForbid <> 0");
+    server.db.addQuery("ServerTest_Forbidden",
+                       "select count(*) as N from Right_UserRight where Right_UserRight_IsForbid <> 0");
     server.db.addQuery("ServerTest_Operators", "select User_ID from Right_UserRight @where");
     auto client = connectTo(server.port());
     ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     const KzDataPacket counted = kzDecodeDataPacket(
-        client->GetData("ServerTest_Forbidden", QVariantList{QVariant()}, QVariantList{QVariant()}, QString(), QVariant())
+        client
+            ->GetData("ServerTest_Forbidden", QVariantList{QVariant()}, QVariantList{QVariant()}, QString(), QVariant())
             .toByteArray());
     ASSERT_EQ(counted.rows.size(), 1);
     const QVariant forbidden = counted.rows.first().value(0);
     ASSERT_EQ(forbidden.toLongLong(), 1);
 
-    const KzDataPacket rows = kzDecodeDataPacket(client->GetData("ServerTest_Operators",
-                                                                 QVariantList{QStringLiteral("Right_UserRight_IsForbid=")},
-                                                                 QVariantList{forbidden}, QString(), QVariant())
-                                                     .toByteArray());
+    const KzDataPacket rows = kzDecodeDataPacket(
+        client
+            ->GetData("ServerTest_Operators", QVariantList{QStringLiteral("Right_UserRight_IsForbid=")},
+                      QVariantList{forbidden}, QString(), QVariant())
+            .toByteArray());
     ASSERT_EQ(rows.rows.size(), 1);
     EXPECT_EQ(rows.rows.first().value(0).toString(), QString::fromLatin1(ServerTestDb::kUser3));
 

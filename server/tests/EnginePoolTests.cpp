@@ -192,7 +192,8 @@ TEST(EnginePool, ManyThreadsNeverExceedTheSize)
                 KzLentEngine<KzEnginePool<Engine>, Engine> lent(pool);
                 const int now = ++inUse;
                 int seen = peak;
-                while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
+                while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+                }
                 std::this_thread::yield();
                 --inUse;
             }
@@ -262,7 +263,12 @@ TEST(EnginePool, EnginesHandedBetweenManyThreadsServeOneCallEach)
         };
         std::atomic<int> made{0};
         KzEnginePool<Counted> pool(
-            k.size, [&] { ++made; return std::make_unique<Counted>(); }, 20000);
+            k.size,
+            [&] {
+                ++made;
+                return std::make_unique<Counted>();
+            },
+            20000);
         std::atomic<int> overlaps{0};
         std::atomic<int> served{0};
         constexpr int kCalls = 200;

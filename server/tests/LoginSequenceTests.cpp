@@ -30,7 +30,7 @@ struct SequenceCase
 std::string caseName(const ::testing::TestParamInfo<SequenceCase> &info)
 {
     return std::string(info.param.kind == TKzDBType::ADO ? "PostgreSQL" : "SQLite")
-           + (info.param.road == Road::Tcp ? "OverTcp" : "InProcess");
+        + (info.param.road == Road::Tcp ? "OverTcp" : "InProcess");
 }
 
 KzDataPacket read(IKzServer &server, const QString &query, const QStringList &names = {},

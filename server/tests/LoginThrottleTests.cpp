@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <latch>
-#include <thread>
 #include <iostream>
+#include <latch>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,7 +120,9 @@ TEST(LoginThrottle, AReservedTryClosesThePairUntilItEnds)
 TEST(LoginThrottle, AnAddressGuessingManyUsersWaitsToo)
 {
     SteppedThrottle t;
-    const auto user = [](int i) { return QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C%1").arg(i, 4, 10, QLatin1Char('0')); };
+    const auto user = [](int i) {
+        return QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C%1").arg(i, 4, 10, QLatin1Char('0'));
+    };
     for (int i = 0; i < KzLoginThrottle::kAddressAllowance; ++i) {
         ASSERT_TRUE(t.throttle.mayTry(user(i), kPeer)) << i;
         ASSERT_TRUE(t.throttle.mayTry(user(i + 100), kPeer)) << "within the allowance guesses go in parallel";

@@ -25,8 +25,8 @@ void giveToPostgres(const QString &path)
 {
     if (!asPostgres())
         return;
-    if (const passwd *pw = ::getpwnam("postgres"))
-        [[maybe_unused]] const int rc = ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
+    if (const passwd *pw = ::getpwnam("postgres")) [[maybe_unused]]
+        const int rc = ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
 }
 
 void run(const QString &program, const QStringList &arguments)
@@ -35,13 +35,14 @@ void run(const QString &program, const QStringList &arguments)
     p.setWorkingDirectory(QStringLiteral("/"));
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (asPostgres())
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                                      QStringLiteral("--"), program} + arguments);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program}
+                    + arguments);
     else
         p.start(program, arguments);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error((program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAll()))
-                                     .toStdString());
+        throw std::runtime_error(
+            (program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAll())).toStdString());
 }
 
 } // namespace
@@ -55,9 +56,10 @@ PrivatePgCluster::PrivatePgCluster()
                                        .arg(QCoreApplication::applicationPid())
                                        .arg(QRandomGenerator::global()->generate()));
     QDir().mkpath(m_root);
-    QFile::setPermissions(m_root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                      | QFileDevice::ExeOther);
+    QFile::setPermissions(m_root,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
     giveToPostgres(m_root);
     m_data = m_root + QStringLiteral("/data");
     const QString pwFile = m_root + QStringLiteral("/pw");

@@ -10,14 +10,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QtEndian>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,10 +24,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
-#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,10 +44,7 @@ struct Program
     QTemporaryDir data;
     QTemporaryDir runtime; // where the single-instance lock lives
 
-    QProcessEnvironment env() const
-    {
-        return kzServerProgramEnvironment(runtime.path());
-    }
+    QProcessEnvironment env() const { return kzServerProgramEnvironment(runtime.path()); }
 
     std::unique_ptr<QProcess> start(const QStringList &args, const QByteArray &stdinText = QByteArray(),
                                     const QProcessEnvironment &extra = QProcessEnvironment()) const
@@ -167,7 +163,8 @@ TEST(Program, PortInUseAndBadPortSetting)
     writeConfig(program, {{"Port", QString::number(taken.serverPort())}, {"PoolSize", "2"}, {"Protocol", "TCP"}});
     QString out;
     EXPECT_EQ(program.run({"--daemon"}, &out), 1);
-    EXPECT_TRUE(out.contains(QStringLiteral("打开端口 %1 出错 错误信息为：").arg(taken.serverPort()))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("打开端口 %1 出错 错误信息为：").arg(taken.serverPort())))
+        << out.toStdString();
 
     writeConfig(program, {{"Port", "x1"}});
     EXPECT_EQ(program.run({"--daemon"}, &out), 1);
@@ -181,11 +178,12 @@ TEST(Program, OtherProtocolsTakeTheUdpRoad)
     const quint16 port = kzFreeLoopbackPort();
     const quint16 udpPort = kzFreeLoopbackUdpPort();
     ASSERT_NE(udpPort, 0);
-    writeConfig(program, {{"Port", QString::number(port)},
-                          {"PoolSize", "2"},
-                          {"Protocol", "tcp"},
-                          {"UDPPort", QString::number(udpPort)},
-                          {"UDPBroadcast", "off"}});
+    writeConfig(program,
+                {{"Port", QString::number(port)},
+                 {"PoolSize", "2"},
+                 {"Protocol", "tcp"},
+                 {"UDPPort", QString::number(udpPort)},
+                 {"UDPBroadcast", "off"}});
     auto server = program.start({"--daemon"});
     const QString listening = QStringLiteral("KzAppServer listens on UDP port %1").arg(udpPort);
     const QString out = kzWaitForErrorOutput(*server, listening);
@@ -379,8 +377,9 @@ TEST(Program, MemoryOfABurstIsGivenBack)
         db.CommitTrans();
     }
     const quint16 port = kzFreeLoopbackPort();
-    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "4"}, {"Protocol", "TCP"},
-                          {"MaxConnectionsPerAddress", "128"}});
+    writeConfig(
+        program,
+        {{"Port", QString::number(port)}, {"PoolSize", "4"}, {"Protocol", "TCP"}, {"MaxConnectionsPerAddress", "128"}});
     auto server = program.start({"--daemon"});
     const KzServerStart started = kzWaitListening(*server, port);
     ASSERT_TRUE(started.listening) << started.output.toStdString();
@@ -435,9 +434,8 @@ TEST(Program, MemoryOfABurstIsGivenBack)
         QThread::msleep(250);
         afterKb = residentKb(pid);
     }
-    std::cout << "KzAppServer resident memory: " << beforeKb / 1024 << " MB before 100 clients, peak "
-              << peakKb / 1024 << " MB, " << afterKb / 1024 << " MB " << settling.elapsed()
-              << " ms after they left" << std::endl;
+    std::cout << "KzAppServer resident memory: " << beforeKb / 1024 << " MB before 100 clients, peak " << peakKb / 1024
+              << " MB, " << afterKb / 1024 << " MB " << settling.elapsed() << " ms after they left" << std::endl;
     EXPECT_LT(afterKb, beforeKb + 24 * 1024);
 
     server->terminate();
@@ -452,22 +450,27 @@ TEST(Program, StrangersCannotExhaustTheServer)
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
     const quint16 port = kzFreeLoopbackPort();
-    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "TCP"},
-                          {"PreLoginTimeout", "1"}, {"BlockTimeout", "0.5"}, {"MaxConnections", "64"},
-                          {"MaxConnectionsPerAddress", "20"}});
+    writeConfig(program,
+                {{"Port", QString::number(port)},
+                 {"PoolSize", "2"},
+                 {"Protocol", "TCP"},
+                 {"PreLoginTimeout", "1"},
+                 {"BlockTimeout", "0.5"},
+                 {"MaxConnections", "64"},
+                 {"MaxConnectionsPerAddress", "20"}});
     auto server = program.start({"--daemon"});
     const KzServerStart started = kzWaitListening(*server, port);
     ASSERT_TRUE(started.listening) << started.output.toStdString();
     const qint64 pid = server->processId();
 
-    const QByteArray bigBomb = zeroBomb(qint64(250) * 1024 * 1024);   // ~250 KB on the wire
-    const QByteArray smallBomb = zeroBomb(qint64(60) * 1024 * 1024);  // ~60 KB on the wire
+    const QByteArray bigBomb = zeroBomb(qint64(250) * 1024 * 1024);  // ~250 KB on the wire
+    const QByteArray smallBomb = zeroBomb(qint64(60) * 1024 * 1024); // ~60 KB on the wire
     std::vector<std::unique_ptr<Peer>> strangers;
     for (int i = 0; i < 6; ++i) {
         strangers.push_back(std::make_unique<Peer>("127.0.0.3", port));
         strangers.back()->send(i % 2 ? bigBomb : smallBomb);
     }
-    for (int i = 0; i < 40; ++i)   // twenty get in, twenty are told "服务器太繁忙!"
+    for (int i = 0; i < 40; ++i) // twenty get in, twenty are told "服务器太繁忙!"
         strangers.push_back(std::make_unique<Peer>("127.0.0.2", port));
     for (int i = 0; i < 5; ++i) {
         strangers.push_back(std::make_unique<Peer>("127.0.0.4", port));
@@ -485,9 +488,9 @@ TEST(Program, StrangersCannotExhaustTheServer)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 1800) {
-        const QVariant texts = client.GetData(QStringLiteral("DM_DataAccess_GetCustomField"),
-                                              QVariantList{QStringLiteral("fieldname")},
-                                              QVariantList{QStringLiteral("CustomField")}, QString(), QVariant());
+        const QVariant texts =
+            client.GetData(QStringLiteral("DM_DataAccess_GetCustomField"), QVariantList{QStringLiteral("fieldname")},
+                           QVariantList{QStringLiteral("CustomField")}, QString(), QVariant());
         EXPECT_FALSE(texts.toByteArray().isEmpty());
         QThread::msleep(100);
     }

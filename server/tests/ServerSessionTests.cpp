@@ -2,11 +2,11 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/schema/KzSchema.h"
+#include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
 #include "server/KzSessionTicker.h"
 #include "server/KzWriteGuard.h"
 #include "server/TKzPoolerManager.h"
-#include "common/sql/KzWhereBuilder.h"
 #include "server/TKzServer.h"
 #include "server/tests/ServerTestDb.h"
 
@@ -111,8 +111,9 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
         {"GetData", [&] { session.GetData("RightDM_UserRight", QVariant(), QVariant(), QString(), QVariant()); }},
         {"other Lookup rows", lookupRead("DM_DataAccess_GetCustomField", {"fieldname"}, {"SearchTemplate"})},
         {"Lookup rows unfiltered", lookupRead("LookupForm_GetData", {}, {})},
-        {"another option", lookupRead("LookupForm_GetData", {"fieldname", "fieldname<>", "fieldvalue"},
-                                      {"SystemOptions", "CustomField", "SystemLog"})},
+        {"another option",
+         lookupRead("LookupForm_GetData", {"fieldname", "fieldname<>", "fieldvalue"},
+                    {"SystemOptions", "CustomField", "SystemLog"})},
         {"UpdateData", [&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }},
         {"InsertLog_SetUserName", [&] { session.UpdateData("InsertLog_SetUserName", "admin", QVariant(), log); }},
         {"ExecSQL", [&] { session.ExecSQL("Any_Statement", QVariant(), QVariant(), QString(), QVariant(), log); }},
@@ -162,25 +163,38 @@ TEST_P(ServerSession, NoStoredPasswordLeavesTheServer)
 
     // Nor can a filter reach the hash: that would read it out one guess at a time.
     const QString raw = QString::fromLatin1(RawValueMarker);
-    struct Probe { const char *what; QVariant names; QVariant values; QString custom; QVariant customValues; };
+    struct Probe
+    {
+        const char *what;
+        QVariant names;
+        QVariant values;
+        QString custom;
+        QVariant customValues;
+    };
     const Probe probes[] = {
         {"parameter name", QStringList{"Right_UserRight_PassWord like"}, QStringList{"a%"}, {}, {}},
         {"qualified name", QStringList{"Right_UserRight.right_userright_password="}, QStringList{"x"}, {}, {}},
-        {"raw value", QStringList{"User_ID="}, QStringList{raw + "User_ID and Right_UserRight_PassWord like 'a%'"}, {}, {}},
-        {"custom value", QVariant(), QVariant(), "&Where", QVariantList{QVariantList{"Right_UserRight_PassWord", "a%"}}},
+        {"raw value",
+         QStringList{"User_ID="},
+         QStringList{raw + "User_ID and Right_UserRight_PassWord like 'a%'"},
+         {},
+         {}},
+        {"custom value", QVariant(), QVariant(), "&Where",
+         QVariantList{QVariantList{"Right_UserRight_PassWord", "a%"}}},
         {"field name of a where value", QVariant(), QVariant(), "&Where",
          QVariantList{QVariantList{QVariantList{"Right_UserRight_PassWord like"}, QVariantList{"a%"}}}},
         {"raw value of a where value", QVariant(), QVariant(), "&Where",
          QVariantList{QVariantList{QVariantList{"User_ID="},
                                    QVariantList{raw + "User_ID and Right_UserRight_PassWord like 'a%'"}}}},
         {"where value joined with or", QVariant(), QVariant(), "&Where",
-         QVariantList{QVariantList{QVariantList{"User_ID=", "r.right_userright_password>="}, QVariantList{"x", "m"},
-                                   "or"}}},
+         QVariantList{
+             QVariantList{QVariantList{"User_ID=", "r.right_userright_password>="}, QVariantList{"x", "m"}, "or"}}},
     };
     for (const Probe &p : probes) {
         SCOPED_TRACE(p.what);
-        EXPECT_EQ(messageOf([&] { session.GetData("ServerTest_Operators", p.names, p.values, p.custom, p.customValues); }),
-                  QStringLiteral("不允许按密码字段查询！"));
+        EXPECT_EQ(
+            messageOf([&] { session.GetData("ServerTest_Operators", p.names, p.values, p.custom, p.customValues); }),
+            QStringLiteral("不允许按密码字段查询！"));
     }
 }
 
@@ -198,18 +212,21 @@ TEST_P(ServerSession, WritesToUsersAndRightsNeedTheRight)
     const QString newUser = newId();
     EXPECT_EQ(messageOf([&] { clerk.UpdateData("Users", "User_ID", usersInsert(newUser, "X"), log); }),
               QStringLiteral("当前用户没有修改Users的权限！"));
-    EXPECT_EQ(messageOf([&] { clerk.ExecSQL("ServerTest_DeleteNobody", QVariant(), QVariant(), QString(), QVariant(), log); }),
+    EXPECT_EQ(messageOf([&] {
+                  clerk.ExecSQL("ServerTest_DeleteNobody", QVariant(), QVariant(), QString(), QVariant(), log);
+              }),
               QStringLiteral("当前用户没有修改Users的权限！"));
     // Another operator's password: refused; his own: allowed, and stored hashed.
     const QString systemOperator =
         db.text(QStringLiteral("select Right_UserRight_ID from Right_UserRight where User_ID = %1").arg(db.p(1)),
                 {QString(kzSystemUserId)});
     EXPECT_EQ(messageOf([&] {
-                  clerk.UpdateData("Right_UserRight", "Right_UserRight_ID", passwordChange(systemOperator, "p0wned"), log);
+                  clerk.UpdateData("Right_UserRight", "Right_UserRight_ID", passwordChange(systemOperator, "p0wned"),
+                                   log);
               }),
               QStringLiteral("当前用户没有修改Right_UserRight的权限！"));
-    EXPECT_NO_THROW(
-        clerk.UpdateData("Right_UserRight", "Right_UserRight_ID", passwordChange(ServerTestDb::kOperator2, "new-pass"), log));
+    EXPECT_NO_THROW(clerk.UpdateData("Right_UserRight", "Right_UserRight_ID",
+                                     passwordChange(ServerTestDb::kOperator2, "new-pass"), log));
     const QString stored =
         db.text(QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID = %1").arg(db.p(1)),
                 {QString(ServerTestDb::kUser2)});
@@ -225,8 +242,8 @@ TEST_P(ServerSession, WritesToUsersAndRightsNeedTheRight)
     ASSERT_TRUE(admin.VerifyUser(QString(kzSystemUserId), ServerTestDb::kSystemPassword));
     EXPECT_NO_THROW(admin.UpdateData("Users", "User_ID", usersInsert(newUser, "X"), log));
     EXPECT_NO_THROW(admin.ExecSQL("ServerTest_DeleteNobody", QVariant(), QVariant(), QString(), QVariant(), log));
-    EXPECT_NO_THROW(
-        admin.UpdateData("Right_UserRight", "Right_UserRight_ID", passwordChange(ServerTestDb::kOperator2, "reset"), log));
+    EXPECT_NO_THROW(admin.UpdateData("Right_UserRight", "Right_UserRight_ID",
+                                     passwordChange(ServerTestDb::kOperator2, "reset"), log));
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Users where User_ID = %1").arg(db.p(1)), {newUser}), 1);
     TKzServer third(*pooler);
     EXPECT_TRUE(third.VerifyUser(ServerTestDb::kUser2, "reset"));
@@ -248,15 +265,17 @@ TEST_P(ServerSession, OwnPasswordChangeReachesOnlyTheOwnRow)
     struct Case
     {
         const char *primaryKey;
-        QString userId;   // of the original row sent
-        QString groupId;  // of the original row sent
+        QString userId;  // of the original row sent
+        QString groupId; // of the original row sent
         bool allowed;
     };
+    // clang-format off
     const Case cases[] = {
         {"User_ID", systemUser, ServerTestDb::kGroup2, false},
         {"right_module_id", ServerTestDb::kUser2, ServerTestDb::kGroup2, false},
         {" Right_UserRight_ID ", systemUser, ServerTestDb::kGroup2, true},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.primaryKey);
         KzDeltaPacket delta;
@@ -363,6 +382,7 @@ TEST_P(ServerSession, UnitOfWorkCommitsOrRollsBack)
         std::function<void(TKzServer &)> end;
         int kept;
     };
+    // clang-format off
     const Case cases[] = {
         {"commit", [](TKzServer &s) { s.CommitWork(); }, 2},
         {"rollback", [](TKzServer &s) { s.RollbackWork(); }, 0},
@@ -372,6 +392,7 @@ TEST_P(ServerSession, UnitOfWorkCommitsOrRollsBack)
                  s.tick();
          }, 0},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         db.exec("delete from Lookup where FieldName = 'ServerTest'");
@@ -446,7 +467,8 @@ TEST_P(ServerSession, UnitOfWorkEndsWithTheSessionOrAFailure)
     session.BeginWork();
     const QString again = newId();
     session.UpdateData("Lookup", "Lookup_ID", lookupInsert(again, "e"), log);
-    EXPECT_FALSE(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(again, "f"), log); }).isEmpty());
+    EXPECT_FALSE(
+        messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(again, "f"), log); }).isEmpty());
     session.RollbackWork();
     TKzServer other(*pooler);
     ASSERT_TRUE(other.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
@@ -534,6 +556,7 @@ TEST(WriteGuard, TablesWrittenByAStatement)
         const char *sql;
         QHash<QString, int> tables;
     };
+    // clang-format off
     const Case cases[] = {
         {"select * from Users", {}},
         {"delete from Users where User_ID=&user_id\ngo\n", {{"users", KzWriteGuard::Delete}}},
@@ -544,6 +567,7 @@ TEST(WriteGuard, TablesWrittenByAStatement)
         {"update Customers set Last_Update = 1 where User_ID in (select User_ID from Users)", {{"customers", KzWriteGuard::Update}}},
         {"delete from Lookup\ngo\ninsert into Lookup select * from Users", {{"lookup", KzWriteGuard::Delete | KzWriteGuard::Insert}}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(KzWriteGuard::writtenTables(QString::fromLatin1(c.sql)), c.tables);

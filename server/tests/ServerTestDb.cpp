@@ -50,8 +50,7 @@ ServerTestDb::ServerTestDb(TKzDBType type, int poolSize)
 {
 }
 
-ServerTestDb::ServerTestDb(int poolSize, const TestPgServer &cluster)
-    : ServerTestDb(TKzDBType::ADO, poolSize, cluster)
+ServerTestDb::ServerTestDb(int poolSize, const TestPgServer &cluster) : ServerTestDb(TKzDBType::ADO, poolSize, cluster)
 {
 }
 
@@ -61,11 +60,10 @@ ServerTestDb::ServerTestDb(TKzDBType type, int poolSize, const TestPgServer &clu
     QHash<QString, QString> values{{"PoolSize", QString::number(poolSize)}, {"Protocol", "TCP"}};
     if (type == TKzDBType::ADO) {
         const TestPgServer &pg = m_pg;
-        m_pgName = pg.createDatabaseFromTemplate(QStringLiteral("kz_server"), QString::fromLatin1(kSystemPassword),
-                                                 [](const QString &where) {
-                                                     kzCreateDatabase(TKzDBType::ADO, where,
-                                                                      QString::fromLatin1(kSystemPassword));
-                                                 });
+        m_pgName = pg.createDatabaseFromTemplate(
+            QStringLiteral("kz_server"), QString::fromLatin1(kSystemPassword), [](const QString &where) {
+                kzCreateDatabase(TKzDBType::ADO, where, QString::fromLatin1(kSystemPassword));
+            });
         values.insert("ServerName", QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
         values.insert("DBName", m_pgName);
         values.insert("UserName", pg.user);
@@ -77,8 +75,8 @@ ServerTestDb::ServerTestDb(TKzDBType type, int poolSize, const TestPgServer &clu
             kzCreateDatabase(TKzDBType::Jet, where, QString::fromLatin1(kSystemPassword));
         });
 
-    const QString insertUser = QStringLiteral("insert into Users (User_ID, User_Name, Department) values (%1, %2, %3)")
-                                   .arg(p(1), p(2), p(3));
+    const QString insertUser =
+        QStringLiteral("insert into Users (User_ID, User_Name, Department) values (%1, %2, %3)").arg(p(1), p(2), p(3));
     const QString insertOperator =
         QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
                        "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (%1, %2, %3, %4, %5)")
@@ -90,8 +88,8 @@ ServerTestDb::ServerTestDb(TKzDBType type, int poolSize, const TestPgServer &clu
     exec(insertUser, {kUser2, QStringLiteral("张三"), kDepartment});
     exec(insertOperator, {kOperator2, kUser2, kGroup2, kzHashPassword(kUser2Password), 0});
     exec(insertUser, {kUser3, QStringLiteral("李四"), kDepartment});
-    exec(insertOperator, {QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4F03"), kUser3, kGroup2,
-                          kzHashPassword(kUser3Password), 1});
+    exec(insertOperator,
+         {QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4F03"), kUser3, kGroup2, kzHashPassword(kUser3Password), 1});
 }
 
 ServerTestDb::~ServerTestDb()

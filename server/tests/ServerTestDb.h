@@ -79,5 +79,5 @@ protected:
 
 std::string serverKindName(const ::testing::TestParamInfo<TKzDBType> &info);
 
-#define KZ_SERVER_KINDS(Suite)                                                                         \
+#define KZ_SERVER_KINDS(Suite)                                                                                         \
     INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values(TKzDBType::ADO, TKzDBType::Jet), serverKindName)

@@ -80,8 +80,9 @@ TEST_P(SystemLogGuard, NoClientWritesTheLogAndThePurgeGoesByTheDatabasesDate)
                 "insert into SystemLog (SystemLog_ID, SystemLog_User) values ('F1', 'forged')\r\ngo");
     db.addQuery("ServerTest_LogUpdate", "update SystemLog set SystemLog_User = 'forged'\r\ngo");
     db.addQuery("ServerTest_LogDelete", "delete from SystemLog\r\ngo");
-    db.addQuery("ServerTest_LogDeleteLater", "update Lookup set Entry = Entry where 1 = 0\r\ngo\r\n"
-                                             "delete from systemlog where 1 = 1\r\ngo");
+    db.addQuery("ServerTest_LogDeleteLater",
+                "update Lookup set Entry = Entry where 1 = 0\r\ngo\r\n"
+                "delete from systemlog where 1 = 1\r\ngo");
     const QDateTime now = QDateTime::currentDateTime();
     const QString today = newId(), old = newId();
     const QString insertLog = QStringLiteral("insert into SystemLog (SystemLog_ID, SystemLog_User, SystemLog_Time) "
@@ -121,12 +122,9 @@ TEST_P(SystemLogGuard, NoClientWritesTheLogAndThePurgeGoesByTheDatabasesDate)
         });
     };
     const std::vector<std::pair<const char *, std::function<void()>>> writes{
-        {"delta insert", update(KzUpdateStatus::Inserted)},
-        {"delta update", update(KzUpdateStatus::Modified)},
-        {"delta delete", update(KzUpdateStatus::Deleted)},
-        {"statement insert", exec("ServerTest_LogInsert")},
-        {"statement update", exec("ServerTest_LogUpdate")},
-        {"statement delete", exec("ServerTest_LogDelete")},
+        {"delta insert", update(KzUpdateStatus::Inserted)},         {"delta update", update(KzUpdateStatus::Modified)},
+        {"delta delete", update(KzUpdateStatus::Deleted)},          {"statement insert", exec("ServerTest_LogInsert")},
+        {"statement update", exec("ServerTest_LogUpdate")},         {"statement delete", exec("ServerTest_LogDelete")},
         {"second batch delete", exec("ServerTest_LogDeleteLater")},
     };
     const QString before = logContents(db);

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -64,12 +64,12 @@ protected:
     ProgramRun serverCommand(const QStringList &args, const QByteArray &input)
     {
         return runTestProgram(QStringLiteral(KZ_APPSERVER_PATH), QStringList{"--data-dir", serverData.path()} + args,
-                          runtime.path(), input);
+                              runtime.path(), input);
     }
     ProgramRun clientCommand(const QStringList &args, const QByteArray &input = QByteArray())
     {
         return runTestProgram(QStringLiteral(KZ_CLIENT_PATH), QStringList{"--data-dir", clientData.path()} + args,
-                          runtime.path(), input);
+                              runtime.path(), input);
     }
 
     // Creates the server's SQLite database and settings and starts it on a
@@ -81,13 +81,16 @@ protected:
         const KzServerStart started = kzStartListeningServer(
             server,
             [&](quint16 port) {
-                for (const auto &[name, value] : {std::pair{"Port", QByteArray::number(port)}, std::pair{"PoolSize", QByteArray("2")},
-                                                  std::pair{"Protocol", QByteArray("TCP")}}) {
+                for (const auto &[name, value] :
+                     {std::pair{"Port", QByteArray::number(port)}, std::pair{"PoolSize", QByteArray("2")},
+                      std::pair{"Protocol", QByteArray("TCP")}}) {
                     const ProgramRun set = serverCommand({"/SETCONFIG", QString::fromLatin1(name)}, value + '\n');
                     EXPECT_EQ(set.exitCode, 0) << name << ": " << set.log.toStdString();
                 }
             },
-            [&] { startServerProgram(server, {"--data-dir", serverData.path(), "--daemon"}, runtime.path()); });
+            [&] {
+                startServerProgram(server, {"--data-dir", serverData.path(), "--daemon"}, runtime.path());
+            });
         EXPECT_TRUE(started.listening) << started.output.toStdString();
         return started.port;
     }
@@ -96,7 +99,8 @@ protected:
     // address, and no single-user database beside it.
     void configureClient(const QByteArray &host, quint16 port)
     {
-        for (const auto &[name, value] : {std::pair{"ServerName", host}, std::pair{"ServerPort", QByteArray::number(port)}}) {
+        for (const auto &[name, value] :
+             {std::pair{"ServerName", host}, std::pair{"ServerPort", QByteArray::number(port)}}) {
             const ProgramRun run = clientCommand({"--set-config", QString::fromLatin1(name)}, value + '\n');
             ASSERT_EQ(run.exitCode, 0) << name << ": " << run.log.toStdString();
         }
@@ -192,9 +196,9 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
         const quint16 port = udp() ? freeUdpPort() : kzFreeLoopbackPort();
         const QByteArray protocol = udp() ? "UDP" : "TCP";
-        for (const auto &[name, value] :
-             {std::pair{"Port", QByteArray::number(udp() ? kzFreeLoopbackPort() : port)}, std::pair{"UDPPort", QByteArray::number(port)},
-              std::pair{"PoolSize", QByteArray("2")}, std::pair{"Protocol", protocol}}) {
+        for (const auto &[name, value] : {std::pair{"Port", QByteArray::number(udp() ? kzFreeLoopbackPort() : port)},
+                                          std::pair{"UDPPort", QByteArray::number(port)},
+                                          std::pair{"PoolSize", QByteArray("2")}, std::pair{"Protocol", protocol}}) {
             run = serverCommand({"/SETCONFIG", QString::fromLatin1(name)}, value + '\n');
             EXPECT_EQ(run.exitCode, 0) << name << ": " << run.log.toStdString();
         }

@@ -1,6 +1,6 @@
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,12 +57,13 @@ QByteArray fileHash(const QString &path)
 // The managed settings of a network folder; the password is stored sealed.
 void makeManaged(ClientFolder &folder, quint16 port, const QString &password)
 {
-    folder.makeNetwork(closedPort(), {{QStringLiteral("UseManaged"), QStringLiteral("true")},
-                                      {QStringLiteral("ManagedServer"), QStringLiteral("127.0.0.1")},
-                                      {QStringLiteral("ManagedPort"), QString::number(port)},
-                                      {QStringLiteral("ManagedUserName"), QStringLiteral("acct")},
-                                      // Ignored with the managed login.
-                                      {QStringLiteral("UseTransferService"), QStringLiteral("true")}});
+    folder.makeNetwork(closedPort(),
+                       {{QStringLiteral("UseManaged"), QStringLiteral("true")},
+                        {QStringLiteral("ManagedServer"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("ManagedPort"), QString::number(port)},
+                        {QStringLiteral("ManagedUserName"), QStringLiteral("acct")},
+                        // Ignored with the managed login.
+                        {QStringLiteral("UseTransferService"), QStringLiteral("true")}});
     kzStoreUserConfig(folder.path(), QStringLiteral("ManagedPassword"), password);
 }
 
@@ -103,7 +104,8 @@ TEST(ConnectionMode, NetworkModeFailuresLeaveNoRoad)
         {"no UDP server",
          {{"Protocol", "UDP"}, {"UDPPort", "1"}, {"UDPBroadcast", "off"}, {"ConnectTimeout", "480"}},
          QStringLiteral("无法连接到服务器！")},
-        {"address service", {{"UseTransferService", "true"}, {"TransferCommonService", ""}},
+        {"address service",
+         {{"UseTransferService", "true"}, {"TransferCommonService", ""}},
          QStringLiteral("IP中转服务无法获取IP地址！")},
         {"managed password in clear", {{"UseManaged", "true"}, {"ManagedPassword", "secret"}}, QString()},
     };
@@ -126,7 +128,11 @@ TEST(ConnectionMode, NetworkModeFailuresLeaveNoRoad)
 
 TEST(ConnectionMode, ServerPortIsReadAsANumberWith3553ByDefault)
 {
-    const struct { const char *value; int port; } cases[] = {
+    const struct
+    {
+        const char *value;
+        int port;
+    } cases[] = {
         {nullptr, 3553}, {"4000", 4000}, {" 4001 ", 4001}, {"abc", 3553}, {"", 3553}, {"70000", 3553},
     };
     for (const auto &c : cases) {
@@ -218,8 +224,7 @@ TEST(ConnectionMode, AFailedManagedLoginIsShownAndEndsInAVersionError)
     makeManaged(folder, server.port(), QStringLiteral("wrong"));
     TDM_DataAccessForm dm(folder.path());
     EXPECT_FALSE(dm.roadOpen());
-    EXPECT_EQ(messages.errors,
-              (QStringList{QStringLiteral("托管账号或密码错误！"), QStringLiteral("Version Error!")}));
+    EXPECT_EQ(messages.errors, (QStringList{QStringLiteral("托管账号或密码错误！"), QStringLiteral("Version Error!")}));
 }
 
 // A server that accepts the connection and then never answers, at each step
@@ -244,8 +249,9 @@ TEST(ConnectionMode, ASilentServerEndsTheStartAtItsDeadline)
         ManagedTestServer server(QStringLiteral("acct"), QStringLiteral("pw"));
         server.setSilentFrom(QString::fromLatin1(c.silentFrom));
         ClientFolder folder;
-        folder.makeNetwork(server.port(), {{QStringLiteral("ConnectTimeout"), QStringLiteral("300")},
-                                           {QStringLiteral("StartupTimeout"), QStringLiteral("300")}});
+        folder.makeNetwork(server.port(),
+                           {{QStringLiteral("ConnectTimeout"), QStringLiteral("300")},
+                            {QStringLiteral("StartupTimeout"), QStringLiteral("300")}});
         QElapsedTimer clock;
         clock.start();
         {
@@ -290,7 +296,8 @@ TEST(ConnectionMode, StartDeadlinesAreSettingsWithDefaults)
         int connectMs;
         int startupMs;
     } cases[] = {
-        {nullptr, nullptr, TDM_ConnectionForm::DefaultConnectTimeoutMs, TDM_ConnectionForm::DefaultStartupCallTimeoutMs},
+        {nullptr, nullptr, TDM_ConnectionForm::DefaultConnectTimeoutMs,
+         TDM_ConnectionForm::DefaultStartupCallTimeoutMs},
         {"2500", "4000", 2500, 4000},
         {"abc", "-5", TDM_ConnectionForm::DefaultConnectTimeoutMs, TDM_ConnectionForm::DefaultStartupCallTimeoutMs},
     };
@@ -336,8 +343,8 @@ protected:
     QStringList rows()
     {
         TDM_DataAccessForm dm(folder.path());
-        const KzDataPacket p =
-            dm.GetData(QStringLiteral("LookupForm_GetData"), {QStringLiteral("FieldName")}, {QStringLiteral("ClientTest")});
+        const KzDataPacket p = dm.GetData(QStringLiteral("LookupForm_GetData"), {QStringLiteral("FieldName")},
+                                          {QStringLiteral("ClientTest")});
         QStringList values;
         for (const KzRow &row : p.rows)
             values << row.value(p.fieldIndex(QStringLiteral("FieldValue"))).toString();
@@ -356,10 +363,11 @@ TEST_P(BackupTest, ABackupRestoredGivesBackTheSameData)
     {
         TDM_DataAccessForm dm(folder.path());
         dm.ConnectionForm()->BackupDB(backupFolder());
-        file = TDM_ConnectionForm::backupFileName(
-            backupFolder(), KzFormatSettings::current().dateToText(QDate::currentDate()));
+        file = TDM_ConnectionForm::backupFileName(backupFolder(),
+                                                  KzFormatSettings::current().dateToText(QDate::currentDate()));
         ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
-        EXPECT_TRUE(file.endsWith(QStringLiteral("/KzData") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+        EXPECT_TRUE(file.endsWith(QStringLiteral("/KzData")
+                                  + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                                   + QStringLiteral(".bak")));
         // A second backup the same day writes nothing.
         const QByteArray first = fileHash(file);
@@ -399,9 +407,10 @@ TEST_P(BackupTest, ARestoreTakesWhatTheChosenFilesLogHolds)
         EXPECT_TRUE(dm.ConnectionForm()->RestoreDB(chosen));
     }
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("before"), QStringLiteral("in the log")}));
-    EXPECT_EQ(QFileInfo(folder.file(QString::fromLatin1(kzLocalDatabaseFileName))).permissions()
-                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        QFileInfo(folder.file(QString::fromLatin1(kzLocalDatabaseFileName))).permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 }
 
 TEST_P(BackupTest, AFileThatIsNoBackupIsRefusedAndChangesNothing)
@@ -439,8 +448,8 @@ TEST(BackupPostgres, OtherSessionsAreEndedOnlyWhenTheUserAgrees)
     ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("backups"))));
     TDM_DataAccessForm dm(folder.path());
     dm.ConnectionForm()->BackupDB(folder.file(QStringLiteral("backups/")));
-    const QString file = TDM_ConnectionForm::backupFileName(folder.file(QStringLiteral("backups/")),
-                                                            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const QString file = TDM_ConnectionForm::backupFileName(
+        folder.file(QStringLiteral("backups/")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
     TKzDataBase other(KzDialect::PostgreSQL);
     other.ConnectDB(folder.db->connStr());

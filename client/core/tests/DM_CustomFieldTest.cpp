@@ -1,7 +1,7 @@
 #include <QAction>
-#include <QSet>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QThread>
 #include <QWidget>
 
@@ -48,8 +48,9 @@ protected:
     {
         TKzDataBase file(KzDialect::SQLite);
         file.ConnectDB(folder.file(QStringLiteral("UserConfig.kz")));
-        return file.query(QStringLiteral("select (select count(*) from UISetting where UIName = 'CustomField') + "
-                                         "(select count(*) from userconfig where configname = 'CustomDate')"))
+        return file
+            .query(QStringLiteral("select (select count(*) from UISetting where UIName = 'CustomField') + "
+                                  "(select count(*) from userconfig where configname = 'CustomDate')"))
             .rows.first()
             .value(0)
             .toLongLong();
@@ -64,7 +65,11 @@ TEST_F(UiTextTest, KeysIgnoreCaseAndTextsComeBackWhole)
 {
     start();
     ASSERT_NE(DM_CustomFieldForm, nullptr);
-    const struct { const char *key; QString text; } cases[] = {
+    const struct
+    {
+        const char *key;
+        QString text;
+    } cases[] = {
         {"RootForm_QueryMessageCaption", QStringLiteral("询问")},
         {"rootform_querymessagecaption", QStringLiteral("询问")},
         {"ROOTFORM_QUERYMESSAGECAPTION", QStringLiteral("询问")},
@@ -206,12 +211,11 @@ TEST(UiTextDefaults, EveryKeyTheClientCoreUsesHasADefault)
     QSet<QString> keys;
     for (const KzUiText &t : kzDefaultUiTexts())
         keys.insert(t.key);
-    for (const char *key : {"Exception_ECustomFieldNotFound", "RootForm_QueryMessageCaption",
-                            "BackupForm_BackupFileInvalid", "BackupForm_AcitveConnection",
-                            "DM_ConnectionForm_LocalModeOnly", "DM_DataAccessForm_NotConnected",
-                            "DM_ConnectionForm_PlainSecret",
-                            "LoginForm_NotReady", "DM_ConnectionForm_BackupProgress",
-                            "DM_ConnectionForm_RestoreProgress"})
+    for (const char *key :
+         {"Exception_ECustomFieldNotFound", "RootForm_QueryMessageCaption", "BackupForm_BackupFileInvalid",
+          "BackupForm_AcitveConnection", "DM_ConnectionForm_LocalModeOnly", "DM_DataAccessForm_NotConnected",
+          "DM_ConnectionForm_PlainSecret", "LoginForm_NotReady", "DM_ConnectionForm_BackupProgress",
+          "DM_ConnectionForm_RestoreProgress"})
         EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key;
 }
 

@@ -39,8 +39,8 @@ protected:
         case TestRoad::LocalPostgres: folder.makePostgres(); break;
         case TestRoad::TcpSqlite:
         case TestRoad::TcpPostgres:
-            server = std::make_unique<TestAppServer>(GetParam() == TestRoad::TcpSqlite ? TKzDBType::Jet
-                                                                                       : TKzDBType::ADO);
+            server =
+                std::make_unique<TestAppServer>(GetParam() == TestRoad::TcpSqlite ? TKzDBType::Jet : TKzDBType::ADO);
             folder.makeNetwork(server->port());
             break;
         case TestRoad::UdpSqlite:
@@ -58,10 +58,7 @@ protected:
     void TearDown() override { dm.reset(); }
 
     // What the login dialog does before the user works: prove the password.
-    bool logIn()
-    {
-        return dm->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword));
-    }
+    bool logIn() { return dm->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)); }
     bool tcp() const { return roadIsNetwork(GetParam()); }
     bool udp() const { return roadIsUdp(GetParam()); }
     // The connection goes away under the client (the socket closed, the UDP
@@ -144,7 +141,12 @@ TEST_P(RoadTest, GetDataUpdateDataAndExecSqlGiveTheSameRowsAndEffects)
     KzDataSet back;
     back.setData(readTestRows());
     back.setIndexFieldNames(QStringLiteral("FieldValue"));
-    struct Expect { const char *value; QVariant entry; QVariant uEntry; };
+    struct Expect
+    {
+        const char *value;
+        QVariant entry;
+        QVariant uEntry;
+    };
     const Expect expected[] = {
         {"a", QStringLiteral("第一行\n第二行"), kzNull()},
         {"b", kzNull(), kzNull()},
@@ -174,10 +176,11 @@ TEST_P(RoadTest, GetDataUpdateDataAndExecSqlGiveTheSameRowsAndEffects)
     back.Delete();
     dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&back}, QString());
     EXPECT_EQ(testRows(), 2);
-    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Lookup where FieldName = %1 and Entry = %2")
-                             .arg(db().p(1), db().p(2)),
-                         {kField, QStringLiteral("新")}),
-              1);
+    EXPECT_EQ(
+        db().count(
+            QStringLiteral("select count(*) from Lookup where FieldName = %1 and Entry = %2").arg(db().p(1), db().p(2)),
+            {kField, QStringLiteral("新")}),
+        1);
 
     dm->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), {QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
                 {kField, QStringLiteral("a")}, QString());
@@ -330,8 +333,8 @@ TEST_P(RoadTest, AUnitOfWorkRollsBackOrCommitsEveryCallInIt)
         ds.setData(readTestRows());
         appendRow(ds, QStringLiteral("new"), QStringLiteral("y"));
         dm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ds}, QString());
-        dm->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), {QStringLiteral("FieldValue")},
-                    {QStringLiteral("keep")}, QString());
+        dm->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), {QStringLiteral("FieldValue")}, {QStringLiteral("keep")},
+                    QString());
         // Inside the unit the caller sees its own work.
         EXPECT_EQ(readTestRows().rows.size(), 1);
         if (commit)
@@ -443,7 +446,7 @@ TEST_P(RoadTest, DatasetsSavedInAUnitShowAsSavedOnlyWhenItCommits)
         const KzDataPacket rows = readTestRows();
         for (const KzRow &row : rows.rows)
             out << row.value(rows.fieldIndex(QStringLiteral("FieldValue"))).toString() + u'='
-                       + row.value(rows.fieldIndex(QStringLiteral("Entry"))).toString();
+                    + row.value(rows.fieldIndex(QStringLiteral("Entry"))).toString();
         out.sort();
         return out;
     };
@@ -482,7 +485,8 @@ TEST_P(RoadTest, DatasetsSavedInAUnitShowAsSavedOnlyWhenItCommits)
         EXPECT_FALSE(dm->InWork());
         if (c.end == End::Commit) {
             EXPECT_EQ(ds.ChangeCount(), 0);
-            EXPECT_EQ(entries(), (QStringList{QStringLiteral("brief=z"), QStringLiteral("keep=7"), QStringLiteral("new=y")}));
+            EXPECT_EQ(entries(),
+                      (QStringList{QStringLiteral("brief=z"), QStringLiteral("keep=7"), QStringLiteral("new=y")}));
             continue;
         }
         EXPECT_EQ(entries(), (QStringList{QStringLiteral("gone=x"), QStringLiteral("keep=10")}));
@@ -568,7 +572,6 @@ TEST_P(RoadTest, TheClockFollowsTheServer)
     EXPECT_GE(now, before);
     EXPECT_LE(now, kzWallClockNow().addSecs(5));
 }
-
 
 // A UDP server that stops answering: the request fails after the reconnect
 // question instead of passing for an empty answer, and a save keeps its

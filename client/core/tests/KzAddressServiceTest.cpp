@@ -17,8 +17,8 @@
 #include "ClientTestSupport.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
-#include "common/protocol/KzAddressService.h"
 #include "client/core/KzClientFiles.h"
+#include "common/protocol/KzAddressService.h"
 
 namespace {
 
@@ -96,7 +96,11 @@ private:
 
 TEST(AddressService, TheAnswerIsTheAddressAfterIpInASuccessfulResult)
 {
-    const struct { const char *response; const char *address; } cases[] = {
+    const struct
+    {
+        const char *response;
+        const char *address;
+    } cases[] = {
         {"<html>rsl:result:true;ip:10.1.2.3:rsl</html>", "10.1.2.3"},
         {"rsl:result:true,ip:host.example:rsl", "host.example"},
         {"rsl:result:false;ip:10.1.2.3:rsl", ""},
@@ -216,7 +220,8 @@ TEST(AddressService, TheAccountTravelsEncoded)
     EXPECT_EQ(peer.requests().first(),
               QStringLiteral("GET /CSTransferService.aspx?ot=get&un=acct&pw=p%26w%3D1%20%E4%B8%AD HTTP/1.1"));
     // Not an http(s) address: nothing is asked.
-    EXPECT_TRUE(kzAskAddressService(QStringLiteral("file:///etc/"), QStringLiteral("a"), QStringLiteral("b")).isEmpty());
+    EXPECT_TRUE(
+        kzAskAddressService(QStringLiteral("file:///etc/"), QStringLiteral("a"), QStringLiteral("b")).isEmpty());
 }
 
 TEST(AddressService, TheClientFindsItsServerThroughTheService)
@@ -225,12 +230,13 @@ TEST(AddressService, TheClientFindsItsServerThroughTheService)
     TestAppServer server(TKzDBType::Jet);
     AddressServicePeer primary("rsl:result:true;ip:127.0.0.1:rsl");
     ClientFolder folder;
-    folder.makeNetwork(server.port(), {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
-                                       {QStringLiteral("ServerName"), QStringLiteral("ignored.invalid")},
-                                       {QStringLiteral("UseTransferService"), QStringLiteral("true")},
-                                       {QStringLiteral("TransferCommonService"), QString()},
-                                       {QStringLiteral("CommonUserName"), QStringLiteral("acct")},
-                                       {QStringLiteral("TransferServiceHost"), primary.url()}});
+    folder.makeNetwork(server.port(),
+                       {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
+                        {QStringLiteral("ServerName"), QStringLiteral("ignored.invalid")},
+                        {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                        {QStringLiteral("TransferCommonService"), QString()},
+                        {QStringLiteral("CommonUserName"), QStringLiteral("acct")},
+                        {QStringLiteral("TransferServiceHost"), primary.url()}});
     kzStoreUserConfig(folder.path(), QStringLiteral("CommonPassword"), QStringLiteral("pw"));
     TDM_DataAccessForm dm(folder.path());
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
@@ -248,11 +254,12 @@ TEST(AddressService, WhenTheFirstAddressFailsTheSecondHostsAddressIsTried)
     AddressServicePeer primary("rsl:result:true;ip:127.0.0.3:rsl");
     AddressServicePeer second("rsl:result:true;ip:127.0.0.1:rsl");
     ClientFolder folder;
-    folder.makeNetwork(server.port(), {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
-                                       {QStringLiteral("UseTransferService"), QStringLiteral("true")},
-                                       {QStringLiteral("TransferCommonService"), QString()},
-                                       {QStringLiteral("TransferServiceHost"), primary.url()},
-                                       {QStringLiteral("TransferServiceHost2"), second.url()}});
+    folder.makeNetwork(server.port(),
+                       {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
+                        {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                        {QStringLiteral("TransferCommonService"), QString()},
+                        {QStringLiteral("TransferServiceHost"), primary.url()},
+                        {QStringLiteral("TransferServiceHost2"), second.url()}});
     TDM_DataAccessForm dm(folder.path());
     EXPECT_TRUE(dm.roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dm.ConnectionForm()->CNCHost, QStringLiteral("127.0.0.1"));
@@ -263,10 +270,11 @@ TEST(AddressService, WithoutAnAnswerTheStartStops)
     MessageRecorder messages;
     AddressServicePeer refusing("rsl:result:false:rsl");
     ClientFolder folder;
-    folder.makeNetwork(1, {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
-                           {QStringLiteral("UseTransferService"), QStringLiteral("true")},
-                           {QStringLiteral("TransferCommonService"), QString()},
-                           {QStringLiteral("TransferServiceHost"), refusing.url()}});
+    folder.makeNetwork(1,
+                       {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
+                        {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                        {QStringLiteral("TransferCommonService"), QString()},
+                        {QStringLiteral("TransferServiceHost"), refusing.url()}});
     TDM_DataAccessForm dm(folder.path());
     EXPECT_FALSE(dm.roadOpen());
     EXPECT_EQ(messages.errors, QStringList{QStringLiteral("IP中转服务无法获取IP地址！")});
@@ -280,12 +288,13 @@ TEST(AddressService, WithoutTheAccountRowTheServiceIsNotAsked)
     MessageRecorder messages;
     AddressServicePeer service("rsl:result:true;ip:127.0.0.1:rsl");
     ClientFolder folder;
-    folder.makeNetwork(1, {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
-                           {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
-                           {QStringLiteral("UseTransferService"), QStringLiteral("true")},
-                           {QStringLiteral("CommonUserName"), QStringLiteral("acct")},
-                           {QStringLiteral("TransferServiceHost"), service.url()},
-                           {QStringLiteral("TransferServiceHost2"), service.url()}});
+    folder.makeNetwork(1,
+                       {{QStringLiteral("Protocol"), QStringLiteral("TCP")},
+                        {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("UseTransferService"), QStringLiteral("true")},
+                        {QStringLiteral("CommonUserName"), QStringLiteral("acct")},
+                        {QStringLiteral("TransferServiceHost"), service.url()},
+                        {QStringLiteral("TransferServiceHost2"), service.url()}});
     TDM_DataAccessForm dm(folder.path());
     EXPECT_FALSE(dm.roadOpen());
     EXPECT_TRUE(service.requests().isEmpty()) << service.requests().join(QLatin1Char('\n')).toStdString();

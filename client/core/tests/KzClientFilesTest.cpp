@@ -98,9 +98,13 @@ TEST(ClientFiles, ServerSettingsBesideTheSingleUserFileAreNamed)
         QStringList named;
     } cases[] = {
         {"fresh folder", {}, true, {}},
-        {"server chosen", {{"ServerName", "crm.lan"}, {"ServerPort", "4000"}}, true,
+        {"server chosen",
+         {{"ServerName", "crm.lan"}, {"ServerPort", "4000"}},
+         true,
          {QStringLiteral("ServerName"), QStringLiteral("ServerPort")}},
-        {"UDP chosen", {{"Protocol", "UDP"}, {"UDPPort", "3600"}}, true,
+        {"UDP chosen",
+         {{"Protocol", "UDP"}, {"UDPPort", "3600"}},
+         true,
          {QStringLiteral("Protocol"), QStringLiteral("UDPPort")}},
         {"same values typed again", {{"Protocol", "tcp"}, {"ServerName", "127.0.0.1"}}, true, {}},
         {"no single-user file", {{"ServerName", "crm.lan"}}, false, {}},
@@ -174,10 +178,12 @@ TEST_F(ClientProgram, StartsOnAnEmptyFolderAndReachesTheLogin)
 TEST_F(ClientProgram, SetConfigStoresARowAndSealsAccountPasswords)
 {
     const QString folder = data.filePath(QStringLiteral("net"));
-    for (const auto &[name, value] : {std::pair{"ServerName", "crm.example"}, std::pair{"CommonPassword", "中转密码"}}) {
+    for (const auto &[name, value] :
+         {std::pair{"ServerName", "crm.example"}, std::pair{"CommonPassword", "中转密码"}}) {
         QProcess process;
-        process.start(QStringLiteral(KZ_CLIENT_PATH),
-                      {QStringLiteral("--data-dir"), folder, QStringLiteral("--set-config"), QString::fromLatin1(name)});
+        process.start(
+            QStringLiteral(KZ_CLIENT_PATH),
+            {QStringLiteral("--data-dir"), folder, QStringLiteral("--set-config"), QString::fromLatin1(name)});
         ASSERT_TRUE(process.waitForStarted());
         process.write(QByteArray(value) + "\n");
         process.closeWriteChannel();
@@ -188,8 +194,9 @@ TEST_F(ClientProgram, SetConfigStoresARowAndSealsAccountPasswords)
     TKzDataBase config(KzDialect::SQLite);
     config.ConnectDB(QDir(folder).filePath(QStringLiteral("UserConfig.kz")));
     const auto value = [&](const char *name) {
-        return config.query(QStringLiteral("select configvalue from userconfig where configname = ?1"),
-                            {QString::fromLatin1(name)})
+        return config
+            .query(QStringLiteral("select configvalue from userconfig where configname = ?1"),
+                   {QString::fromLatin1(name)})
             .rows.value(0)
             .value(0)
             .toString();

@@ -118,12 +118,8 @@ TEST(HasRight, AnswersFalseForAClassTheGroupLacks)
         const char *group;
         bool granted;
     } cases[] = {
-        {"rcCustomers", "G1", true},
-        {"rccustomers", "G1", false},
-        {"rcNoSuchClass", "G1", false},
-        {"rcCustomersFinance", "G1", false},
-        {"rcCustomersFinance", "OTHER", true},
-        {"rcCustomers", "EMPTY", false},
+        {"rcCustomers", "G1", true},         {"rccustomers", "G1", false},          {"rcNoSuchClass", "G1", false},
+        {"rcCustomersFinance", "G1", false}, {"rcCustomersFinance", "OTHER", true}, {"rcCustomers", "EMPTY", false},
     };
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.name);

@@ -7,7 +7,12 @@ namespace {
 
 TEST(ServerClock, FetchesOnlyWhenInvalidOrBefore2008)
 {
-    const struct { const char *name; QDateTime server; int fetchesForThreeReads; } cases[] = {
+    const struct
+    {
+        const char *name;
+        QDateTime server;
+        int fetchesForThreeReads;
+    } cases[] = {
         {"set clock", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), 1},
         {"first day of 2008", QDateTime(QDate(2008, 1, 1), QTime(0, 0, 0)), 1},
         {"clock not set", QDateTime(QDate(2007, 12, 31), QTime(12, 0, 0)), 3},

@@ -169,8 +169,7 @@ void ManagedTestServer::serve(int socket)
                 }
                 break;
             }
-            case KzBlock::FreeObject:
-                continue;
+            case KzBlock::FreeObject: continue;
             default:
                 answer.setSignature(KzBlock::ResultSignature | quint32(KzBlock::Error));
                 answer.writeVariant(QStringLiteral("unexpected block"));

@@ -14,7 +14,8 @@ namespace {
 // left out) pass literally to one of `calls`, with the file each stands in.
 QList<QPair<QString, QString>> namesPassedTo(const QString &calls)
 {
-    const QRegularExpression use(QStringLiteral("(?:%1)\\s*\\([^;]*?QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\)").arg(calls));
+    const QRegularExpression use(
+        QStringLiteral("(?:%1)\\s*\\([^;]*?QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\)").arg(calls));
     QList<QPair<QString, QString>> found;
     QDirIterator files(QStringLiteral(KZ_SOURCE_DIR "/client"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);

@@ -67,16 +67,17 @@ void runUnit(StockSession &s, const UnitPlan &u, const std::function<void()> &af
             // A serial row under a key that exists: the save fails.
             serials.Append();
             serials.FieldByName(QStringLiteral("Product_Serial_ID"))
-                .setValue(s.data->GetData(QStringLiteral("ProductManagerDMForm_GetProduct_SerialList"), {}, {},
-                                          QStringLiteral("&Product_Serial_Name,&Product_Storage_ID"),
-                                          {QStringLiteral("'S-OUT'"), QStringLiteral("'1'")})
+                .setValue(s.data
+                              ->GetData(QStringLiteral("ProductManagerDMForm_GetProduct_SerialList"), {}, {},
+                                        QStringLiteral("&Product_Serial_Name,&Product_Storage_ID"),
+                                        {QStringLiteral("'S-OUT'"), QStringLiteral("'1'")})
                               .rows.value(0)
                               .value(0));
             serials.FieldByName(QStringLiteral("Product_Serial_Name")).setValue(QStringLiteral("dup"));
             serials.Post();
         }
-        s.data->UpdateData(QStringLiteral("Product_Num,Product_Serial"), QStringLiteral("Product_Num_ID,Product_Serial_ID"),
-                           {&stock, &serials}, QString());
+        s.data->UpdateData(QStringLiteral("Product_Num,Product_Serial"),
+                           QStringLiteral("Product_Num_ID,Product_Serial_ID"), {&stock, &serials}, QString());
         if (!u.incoming)
             s.services->SaveChangeStorage(u.storage, lines, false);
         if (beforeEnd)
@@ -118,15 +119,18 @@ QStringList sortedTexts(const KzDataPacket &rows)
 Snapshot snapshotOf(const TestMainDb &db)
 {
     Snapshot s;
-    s.stock = sortedTexts(queryDb(db, QStringLiteral("select Product_Storage_ID, Product_Num_Amount from Product_Num")));
+    s.stock =
+        sortedTexts(queryDb(db, QStringLiteral("select Product_Storage_ID, Product_Num_Amount from Product_Num")));
     s.cost = costOf(db, kProduct).toString();
-    s.serials = sortedTexts(queryDb(
-        db, QStringLiteral("select Product_Num.Product_Storage_ID, Product_Serial_Name, Product_Serial_Num "
-                           "from Product_Serial left join Product_Num "
-                           "on Product_Num.Product_Num_ID = Product_Serial.Product_Num_ID")));
-    s.journal = sortedTexts(queryDb(
-        db, QStringLiteral("select Product_Storage_ID, Product_Storage_Name, Product_Num, Product_Cost, "
-                           "Product_Price, Product_ChangeStorage from Product_ChangeStorage")));
+    s.serials = sortedTexts(
+        queryDb(db,
+                QStringLiteral("select Product_Num.Product_Storage_ID, Product_Serial_Name, Product_Serial_Num "
+                               "from Product_Serial left join Product_Num "
+                               "on Product_Num.Product_Num_ID = Product_Serial.Product_Num_ID")));
+    s.journal = sortedTexts(
+        queryDb(db,
+                QStringLiteral("select Product_Storage_ID, Product_Storage_Name, Product_Num, Product_Cost, "
+                               "Product_Price, Product_ChangeStorage from Product_ChangeStorage")));
     s.maxRowsPerKey = db.count(QStringLiteral("select coalesce(max(n), 0) from (select count(*) as n from Product_Num "
                                               "group by Product_ID, Product_Storage_ID) t"));
     return s;
@@ -187,8 +191,8 @@ protected:
             u.storage = (client + i) % 2 ? QStringLiteral("W2") : QStringLiteral("1");
             u.q = u.incoming ? KzMoney::fromInteger(2 + client) : money("1.5");
             u.price = money("3.3333") + KzMoney::fromInteger(client * 2 + i);
-            u.serial = u.incoming ? QStringLiteral("S%1-%2;%3").arg(client).arg(i).arg(2 + client)
-                                  : QStringLiteral("S-OUT");
+            u.serial =
+                u.incoming ? QStringLiteral("S%1-%2;%3").arg(client).arg(i).arg(2 + client) : QStringLiteral("S-OUT");
             units.append(u);
         }
         return units;
@@ -251,8 +255,9 @@ TEST_P(StockConcurrencyTest, ParallelUnitsEqualTheirReplayInLockOrder)
     KzMoney expected[2] = {money("20"), money("0")};
     for (const UnitPlan &u : std::as_const(lockOrder))
         expected[u.storage == QStringLiteral("W2")] += u.incoming ? u.q : -u.q;
-    EXPECT_EQ(parallel.stock, (QStringList{QStringLiteral("1|") + expected[0].toString(),
-                                           QStringLiteral("W2|") + expected[1].toString()}));
+    EXPECT_EQ(
+        parallel.stock,
+        (QStringList{QStringLiteral("1|") + expected[0].toString(), QStringLiteral("W2|") + expected[1].toString()}));
     EXPECT_EQ(parallel.journal.size(), kClients * kUnitsPerClient);
 }
 

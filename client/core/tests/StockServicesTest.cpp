@@ -31,11 +31,12 @@ QString errorOf(const std::function<void()> &work)
 
 TEST(SerialText, CountsTheUnitsOfEveryItem)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         int units;
-    } cases[] = {{"", 0},         {"A01", 1},         {"A01;3,B07", 4}, {"A01;", 1},
-                 {"A01,,B07", 3}, {"A1;2,B7", 3},      {"A1;0", 0},      {"甲;2,乙", 3}};
+    } cases[] = {{"", 0},         {"A01", 1},     {"A01;3,B07", 4}, {"A01;", 1},
+                 {"A01,,B07", 3}, {"A1;2,B7", 3}, {"A1;0", 0},      {"甲;2,乙", 3}};
     for (const auto &c : cases)
         EXPECT_EQ(Product_SerialNum(QString::fromUtf8(c.text)), c.units) << c.text;
     const QList<KzSerialItem> items = kzSerialItems(QStringLiteral("A1;2,O'Brien"));
@@ -136,15 +137,17 @@ TEST_P(StockServicesTest, SerialCountsAndPresenceStopAtTheFirstOffendingLine)
 
     const QString numError = QStringLiteral("数量与录入的序列号数量不一致，请检查！");
     KzDataSet lines;
-    makeLines(lines, {{QStringLiteral("P1"), money("3"), money("1"), QStringLiteral("A1;2,O'Brien"), true, true,
-                       QStringLiteral("打印机")},
-                      {QStringLiteral("P1"), money("5"), money("1"), QStringLiteral("A1"), true, false}});
+    makeLines(lines,
+              {{QStringLiteral("P1"), money("3"), money("1"), QStringLiteral("A1;2,O'Brien"), true, true,
+                QStringLiteral("打印机")},
+               {QStringLiteral("P1"), money("5"), money("1"), QStringLiteral("A1"), true, false}});
     lines.First();
     EXPECT_EQ(errorOf([&] { services().CheckProduct_Serial(lines); }), QString());
     EXPECT_EQ(errorOf([&] { services().CheckProduct_SerialA(lines, QStringLiteral("1")); }), QString());
     EXPECT_EQ(lines.RecNo(), 1); // the lines' cursor stays
 
-    struct Case {
+    struct Case
+    {
         const char *serial;
         const char *num;
         const char *storage;
@@ -160,10 +163,11 @@ TEST_P(StockServicesTest, SerialCountsAndPresenceStopAtTheFirstOffendingLine)
     };
     for (const Case &c : cases) {
         // A line without serial tracking passes whatever its text.
-        makeLines(lines, {{QStringLiteral("P1"), money("1"), money("1"), QStringLiteral("A1,QQ"), true, false},
-                          {QStringLiteral("P1"), money(c.num), money("1"), QString::fromLatin1(c.serial), true, true,
-                           QStringLiteral("打印机")},
-                          {QStringLiteral("P1"), money("1"), money("1"), QStringLiteral("nothing"), true, true}});
+        makeLines(lines,
+                  {{QStringLiteral("P1"), money("1"), money("1"), QStringLiteral("A1,QQ"), true, false},
+                   {QStringLiteral("P1"), money(c.num), money("1"), QString::fromLatin1(c.serial), true, true,
+                    QStringLiteral("打印机")},
+                   {QStringLiteral("P1"), money("1"), money("1"), QStringLiteral("nothing"), true, true}});
         EXPECT_EQ(errorOf([&] { services().CheckProduct_SerialA(lines, QString::fromLatin1(c.storage)); }), c.error)
             << c.serial;
     }
@@ -183,8 +187,9 @@ TEST_P(StockServicesTest, ReviewProduct_SerialAddsSubtractsAndLinksNewRowsToTheS
     KzDataSet lines;
     KzDataSet serials;
     // Outgoing, no stock-row dataset (the sale order's call).
-    makeLines(lines, {{QStringLiteral("P1"), money("2"), money("1"), QStringLiteral("A1;2")},
-                      {QStringLiteral("P2"), money("2"), money("1"), QStringLiteral("B'1;2")}});
+    makeLines(lines,
+              {{QStringLiteral("P1"), money("2"), money("1"), QStringLiteral("A1;2")},
+               {QStringLiteral("P2"), money("2"), money("1"), QStringLiteral("B'1;2")}});
     services().ReviewProduct_Serial(lines, serials, nullptr, false, QStringLiteral("1"));
     ASSERT_TRUE(serials.Active());
     EXPECT_EQ(count(QStringLiteral("select count(*) from Product_Serial")), 1); // nothing saved yet
@@ -202,8 +207,9 @@ TEST_P(StockServicesTest, ReviewProduct_SerialAddsSubtractsAndLinksNewRowsToTheS
     stockRows.setData(data().GetData(QStringLiteral("ProductManagerDMForm_GetProduct_NumbyAll"),
                                      {QStringLiteral("Product_Num.Product_Storage_ID")}, {QStringLiteral("1")},
                                      QString(), {kzNull()}));
-    makeLines(lines, {{QStringLiteral("P1"), money("4"), money("1"), QStringLiteral("A1;3,C1")},
-                      {QStringLiteral("P1"), money("1"), money("1"), QStringLiteral("C1")}});
+    makeLines(lines,
+              {{QStringLiteral("P1"), money("4"), money("1"), QStringLiteral("A1;3,C1")},
+               {QStringLiteral("P1"), money("1"), money("1"), QStringLiteral("C1")}});
     services().ReviewProduct_Serial(lines, serials, &stockRows, true, QStringLiteral("1"));
     data().UpdateData(QStringLiteral("Product_Serial"), QStringLiteral("Product_Serial_ID"), {&serials}, QString());
     EXPECT_EQ(count(QStringLiteral("select Product_Serial_Num from Product_Serial where Product_Serial_Name='A1'")), 6);
@@ -225,13 +231,15 @@ TEST_P(StockServicesTest, SaveChangeStorageJournalsStockLinesAndAveragesOnlyInco
     session->client.date = QDate(2026, 3, 9);
 
     KzDataSet lines;
-    makeLines(lines, {{QStringLiteral("P1"), money("10"), money("8")},
-                      {QStringLiteral("SV"), money("1"), money("100"), QString(), false}});
+    makeLines(lines,
+              {{QStringLiteral("P1"), money("10"), money("8")},
+               {QStringLiteral("SV"), money("1"), money("100"), QString(), false}});
     services().SaveChangeStorage(QStringLiteral("1"), lines, true);
     EXPECT_EQ(costOf(*db, QStringLiteral("P1")), money("6.5"));
-    const KzDataPacket journal = queryDb(
-        *db, QStringLiteral("select Product_ID, Product_Num, Product_Cost, Product_Price, Product_Storage_Name, "
-                            "Product_Type, Product_ChangeStorage, Product_TextCustom1 from Product_ChangeStorage"));
+    const KzDataPacket journal =
+        queryDb(*db,
+                QStringLiteral("select Product_ID, Product_Num, Product_Cost, Product_Price, Product_Storage_Name, "
+                               "Product_Type, Product_ChangeStorage, Product_TextCustom1 from Product_ChangeStorage"));
     ASSERT_EQ(journal.rows.size(), 1); // the service is not journalled
     EXPECT_EQ(journal.rows[0][0].toString(), QStringLiteral("P1"));
     EXPECT_EQ(moneyAt(journal, 0, 1), money("10"));
@@ -282,10 +290,11 @@ TEST_P(StockServicesTest, ACostNeverChangesWithoutItsJournal)
 
 TEST_P(StockServicesTest, UpdateCostAveragesByTheTable)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
-        const char *cost;   // before
-        const char *stock;  // stored over all warehouses
+        const char *cost;  // before
+        const char *stock; // stored over all warehouses
         bool isStorage;
         QList<QPair<const char *, const char *>> lines; // quantity, in-price
         KzStockServices::InPrice price;
@@ -298,8 +307,13 @@ TEST_P(StockServicesTest, UpdateCostAveragesByTheTable)
         {"stock -5 receiving 5", "5", "-5", true, {{"5", "8"}}, KzStockServices::InPrice::LineCost, "8"},
         {"stock -10 receiving 11", "100", "-10", true, {{"11", "10"}}, KzStockServices::InPrice::LineCost, "10"},
         {"stock -4.9999 receiving 5", "100", "-4.9999", true, {{"5", "1"}}, KzStockServices::InPrice::LineCost, "1"},
-        {"negative, then positive in one call", "100", "-2", true, {{"2", "4"}, {"2", "8"}},
-         KzStockServices::InPrice::LineCost, "8"},
+        {"negative, then positive in one call",
+         "100",
+         "-2",
+         true,
+         {{"2", "4"}, {"2", "8"}},
+         KzStockServices::InPrice::LineCost,
+         "8"},
         {"not stocked", "5", "10", false, {{"10", "8"}}, KzStockServices::InPrice::LineCost, "5"},
         {"same product twice", "5", "10", true, {{"10", "8"}, {"10", "8"}}, KzStockServices::InPrice::LineCost, "7"},
         {"current cost", "5.1234", "10", true, {{"7", "99"}}, KzStockServices::InPrice::CurrentCost, "5.1234"},
@@ -396,10 +410,11 @@ TEST_P(StockServicesTest, WarehouseLookUpsFollowTheUsersGrants)
 TEST_P(StockServicesTest, ProductBatchDeleteDeletesTheSelectedLinesThemselves)
 {
     KzDataSet lines;
-    makeLines(lines, {{QStringLiteral("P1"), money("1"), money("1")},
-                      {QStringLiteral("P2"), money("2"), money("1")},
-                      {QStringLiteral("P1"), money("3"), money("1")},
-                      {QStringLiteral("P3"), money("4"), money("1")}});
+    makeLines(lines,
+              {{QStringLiteral("P1"), money("1"), money("1")},
+               {QStringLiteral("P2"), money("2"), money("1")},
+               {QStringLiteral("P1"), money("3"), money("1")},
+               {QStringLiteral("P3"), money("4"), money("1")}});
     // The second line of P1 and P3 chosen: the first line of P1 stays.
     services().ProductBatchDelete(lines, {3, 2, 3});
     ASSERT_EQ(lines.RecordCount(), 2);
@@ -433,7 +448,8 @@ TEST_P(StockServicesTest, AUnitLocksItsProductsInKeyOrderOnly)
         addProduct(*db, QString::fromLatin1(id), QStringLiteral("商品"), money("5"));
     KzDataSet lines;
     makeLines(lines, {{QStringLiteral("P1"), money("1"), money("9")}});
-    const QString refusedP1 = QStringLiteral("程序错误：商品P1没有在本次事务开始时一次锁定（须按编号顺序先锁定全部商品），操作已取消。");
+    const QString refusedP1 =
+        QStringLiteral("程序错误：商品P1没有在本次事务开始时一次锁定（须按编号顺序先锁定全部商品），操作已取消。");
 
     session->road->BeginWork();
     services().LockProducts({QStringLiteral("P2")});

@@ -28,8 +28,8 @@
 #include "server/tests/LoopbackServer.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QtEndian>
 
@@ -134,10 +134,11 @@ public:
             QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
                            "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (%1, %2, %3, %4, 0)")
                 .arg(m_db->p(1), m_db->p(2), m_db->p(3), m_db->p(4));
-        m_db->exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
-                                  "values (%1, %2, 0)")
-                       .arg(m_db->p(1), m_db->p(2)),
-                   {QString::fromLatin1(kGroup), QStringLiteral("销售组")});
+        m_db->exec(
+            QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
+                           "values (%1, %2, 0)")
+                .arg(m_db->p(1), m_db->p(2)),
+            {QString::fromLatin1(kGroup), QStringLiteral("销售组")});
         for (const TestUser &u : {kZhang, kLi}) {
             m_db->exec(insertUser, {u.id, u.name, QString::fromLatin1(kDepartment)});
             m_db->exec(insertOperator, {NewGUIDText(), u.id, QString::fromLatin1(kGroup), kzHashPassword(u.password)});
@@ -225,9 +226,11 @@ TEST_P(UdpRoadKinds, EveryProcNameOverADirectHandshake)
     const QVariant texts = c->GetData(QStringLiteral("DM_DataAccess_GetCustomField"), uiNames, uiValues, QString(),
                                       QVariantList{kzNull()});
     TKzServer tcpSession(server.pooler(), nullptr, true);
-    EXPECT_TRUE(texts.toByteArray() == tcpSession.GetData(QStringLiteral("DM_DataAccess_GetCustomField"), uiNames,
-                                                          uiValues, QString(), QVariantList{kzNull()})
-                                           .toByteArray());
+    EXPECT_TRUE(texts.toByteArray()
+                == tcpSession
+                       .GetData(QStringLiteral("DM_DataAccess_GetCustomField"), uiNames, uiValues, QString(),
+                                QVariantList{kzNull()})
+                       .toByteArray());
     EXPECT_GT(kzDecodeDataPacket(texts.toByteArray()).rows.size(), 100);
 
     // (A wrong password of another user: the server makes a user wait after one.)
@@ -235,7 +238,8 @@ TEST_P(UdpRoadKinds, EveryProcNameOverADirectHandshake)
     EXPECT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
 
     QString log = QStringLiteral("InsertLog_Test");
-    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpTest", "a"), log);
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpTest", "a"),
+                  log);
     EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpTest")), 1);
     c->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), QVariantList{QStringLiteral("FieldName")},
                QVariantList{QStringLiteral("UdpTest")}, QString(), QVariantList{kzNull()}, log);
@@ -244,11 +248,13 @@ TEST_P(UdpRoadKinds, EveryProcNameOverADirectHandshake)
 
     // A unit of work: rolled back, then committed.
     c->BeginWork();
-    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpWork", "a"), log);
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpWork", "a"),
+                  log);
     c->RollbackWork();
     EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpWork")), 0);
     c->BeginWork();
-    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpWork", "b"), log);
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpWork", "b"),
+                  log);
     EXPECT_EQ(messageOf([&] { c->BeginWork(); }), QStringLiteral("事务已经开始，不能重复开始！"));
     EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpWork")), 0);
     c->CommitWork();
@@ -257,15 +263,14 @@ TEST_P(UdpRoadKinds, EveryProcNameOverADirectHandshake)
 
     // A server error comes back as the call's error; the road stays open.
     EXPECT_FALSE(messageOf([&] {
-                     c->GetData(QStringLiteral("NoSuchQuery"), QVariantList{kzNull()}, QVariantList{kzNull()}, QString(),
-                                QVariantList{kzNull()});
+                     c->GetData(QStringLiteral("NoSuchQuery"), QVariantList{kzNull()}, QVariantList{kzNull()},
+                                QString(), QVariantList{kzNull()});
                  }).isEmpty());
     EXPECT_TRUE(c->Active());
 
     c->setActive(false); // command 2 ends the session and its row
     EXPECT_TRUE(eventually([&] { return server.listener().sessions().isEmpty(); }));
 }
-
 
 // Before the proof a session answers only what the login dialog needs.
 TEST(UdpRoad, RefusalsBeforeTheProof)
@@ -280,7 +285,8 @@ TEST(UdpRoad, RefusalsBeforeTheProof)
         {"ExecSQL", [&] { c->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), none, none, QString(), none, log); }},
         {"BeginWork", [&] { c->BeginWork(); }},
         {"ReSetCustomField", [&] { c->ReSetCustomField(); }},
-        {"a wrong password", [&] {
+        {"a wrong password",
+         [&] {
              if (!c->VerifyUser(kZhang.id, QStringLiteral("nope")))
                  c->UpdateData("Lookup", "Lookup_ID", lookupInsert(NewGUIDText(), "X", "x"), log);
          }},
@@ -337,64 +343,75 @@ TEST(UdpRoad, DatagramRefusals)
         std::function<bool()> refused;
     };
     const std::vector<Case> cases{
-        {"11 of a session without a proof gets no user list", [&] {
+        {"11 of a session without a proof gets no user list",
+         [&] {
              Probe p;
              p.send(TDataHead::RegisterIM, unproven->ThreadID, QStringLiteral("李四"), port);
              return p.next().Command == 0;
          }},
-        {"11 of a proven session from another address gets nothing", [&] {
+        {"11 of a proven session from another address gets nothing",
+         [&] {
              Probe p(QHostAddress(QStringLiteral("127.0.0.2")));
              p.send(TDataHead::RegisterIM, proven->ThreadID, QStringLiteral("张三"), port);
              return p.next().Command == 0;
          }},
-        {"12 from a socket that is not registered is dropped", [&] {
+        {"12 from a socket that is not registered is dropped",
+         [&] {
              Probe receiver;
              receiver.send(TDataHead::RegisterIM, proven->ThreadID, QStringLiteral("张三"), port);
              if (receiver.next().Command != TDataHead::RegisterIM)
                  return false;
              Probe stranger;
-             stranger.send(TDataHead::InstantMessage, 0,
-                           QStringLiteral("张三EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
-                           port);
+             stranger.send(
+                 TDataHead::InstantMessage, 0,
+                 QStringLiteral("张三EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
+                 port);
              return receiver.next().Command == 0;
          }},
-        {"12 under another user's name is dropped", [&] {
+        {"12 under another user's name is dropped",
+         [&] {
              Probe receiver;
              receiver.send(TDataHead::RegisterIM, proven->ThreadID, QStringLiteral("张三"), port);
              if (receiver.next().Command != TDataHead::RegisterIM)
                  return false;
-             receiver.send(TDataHead::InstantMessage, 0,
-                           QStringLiteral("李四EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
-                           port);
+             receiver.send(
+                 TDataHead::InstantMessage, 0,
+                 QStringLiteral("李四EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
+                 port);
              return receiver.next().Command == 0;
          }},
-        {"10 from a socket that is no session thread is not passed on", [&] {
+        {"10 from a socket that is no session thread is not passed on",
+         [&] {
              Probe fake;
              const QString text = QStringLiteral("127.0.0.1,1,127.0.0.1,%1").arg(fake.socket->localPort());
              fake.send(TDataHead::Address, proven->ThreadID, text, port);
              return fake.next().Command == 0;
          }},
-        {"13 and 14 from anyone but the relay change nothing", [&] {
+        {"13 and 14 from anyone but the relay change nothing",
+         [&] {
              Probe p;
              p.send(TDataHead::KeepAlive, 0, QStringLiteral("1.2.3.4,5"), port);
              p.send(TDataHead::RegisterRelay, 0, QStringLiteral("ok"), port);
              return p.next().Command == 0 && server.listener().publicIP().isEmpty()
                  && server.listener().TransferCaption().isEmpty();
          }},
-        {"1 without a client ID starts no session", [&] {
+        {"1 without a client ID starts no session",
+         [&] {
              Probe p;
              p.send(TDataHead::Connect, 0, QStringLiteral("not-a-guid"), port);
              return p.next().Command == 0 && server.listener().sessionThreadCount() == 2;
          }},
-        {"12 from another port of the client's machine, even with the session's ThreadID, is dropped", [&] {
+        {"12 from another port of the client's machine, even with the session's ThreadID, is dropped",
+         [&] {
              Probe receiver;
              receiver.send(TDataHead::RegisterIM, proven->ThreadID, QStringLiteral("张三"), port);
              if (receiver.next().Command != TDataHead::RegisterIM)
                  return false;
              Probe otherPort;
-             otherPort.send(TDataHead::InstantMessage, proven->ThreadID,
-                            QStringLiteral("张三EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
-                            port);
+             otherPort.send(
+                 TDataHead::InstantMessage, proven->ThreadID,
+                 QStringLiteral("张三EECCFD38-C7AA-4305-93C4-25E703C20002张三EECCFD38-C7AA-4305-93C4-25E703C20002hi"),
+                 port);
              return receiver.next().Command == 0 && otherPort.next().Command == 0;
          }},
     };
@@ -493,7 +510,8 @@ private:
                 answer(TDataHead::RegisterRelay, QStringLiteral("ok"), d);
             } else if (h.Command == TDataHead::AskRelay && text == account && m_server.port) {
                 ++lookups;
-                answer(TDataHead::AskRelay, QStringLiteral("%1,%2").arg(m_server.address.toString()).arg(m_server.port), d);
+                answer(TDataHead::AskRelay, QStringLiteral("%1,%2").arg(m_server.address.toString()).arg(m_server.port),
+                       d);
             }
         }
     }
@@ -519,7 +537,8 @@ TEST(UdpRoad, HandshakeViaTheRelay)
     options.broadcastPort = lan.socket->localPort();
     options.isPublicAddress = [](const QString &) { return true; };
     UdpTestServer server(TKzDBType::Jet, options);
-    ASSERT_TRUE(eventually([&] { return server.listener().TransferCaption() == QStringLiteral("已成功更新服务器的IP地址"); }));
+    ASSERT_TRUE(
+        eventually([&] { return server.listener().TransferCaption() == QStringLiteral("已成功更新服务器的IP地址"); }));
     EXPECT_EQ(relay.registrations, 1);
     // The local network hears a bare keep-alive, never the account.
     const TDataHead heard = lan.next(1000);
@@ -552,7 +571,8 @@ TEST(UdpRoad, SilenceEndsTheSessionAndRollsBack)
     ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
     c->BeginWork();
     QString log;
-    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpIdle", "a"), log);
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpIdle", "a"),
+                  log);
     ASSERT_EQ(server.listener().sessions().size(), 1);
     QElapsedTimer silence;
     silence.start();
@@ -567,11 +587,13 @@ TEST(UdpRoad, SilenceEndsTheSessionAndRollsBack)
         EXPECT_EQ(q, QStringLiteral("已经与服务器断开连接，是否重新连接？"));
         return false;
     };
-    EXPECT_EQ(messageOf([&] { c->GetDateTime(); }), QStringLiteral("与服务器的连接已经断开，操作没有完成，修改仍然保留在本机！"));
+    EXPECT_EQ(messageOf([&] { c->GetDateTime(); }),
+              QStringLiteral("与服务器的连接已经断开，操作没有完成，修改仍然保留在本机！"));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(c->Active());
     // Later calls fail at once, without a question.
-    EXPECT_EQ(messageOf([&] { c->Login(); }), QStringLiteral("与服务器的连接已经断开，操作没有完成，修改仍然保留在本机！"));
+    EXPECT_EQ(messageOf([&] { c->Login(); }),
+              QStringLiteral("与服务器的连接已经断开，操作没有完成，修改仍然保留在本机！"));
     EXPECT_EQ(asked, 1);
 }
 
@@ -650,7 +672,9 @@ TEST(UdpRoad, MessagesBetweenTwoClients)
     EXPECT_EQ(li->UserList(), (QStringList{kZhang.name, kLi.name}));
 
     QStringList received;
-    li->OnIMMsg = [&](const QString &from, const QString &to, const QString &text) { received << from + "|" + to + "|" + text; };
+    li->OnIMMsg = [&](const QString &from, const QString &to, const QString &text) {
+        received << from + "|" + to + "|" + text;
+    };
     zhang->SendMsg(QStringLiteral("你好，李四"), kZhang.name, kLi.name);
     ASSERT_TRUE(eventually([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QStringList{QStringLiteral("张三|李四|你好，李四")});
@@ -798,8 +822,9 @@ TEST_P(UdpRoadKinds, EverythingArrivesIntactUnderLoss)
     UdpTestServer server(GetParam());
     // About 3 MB of rows (hundreds of chunks), generated in the database.
     const bool pg = GetParam() == TKzDBType::ADO;
-    const QString entry = pg ? QStringLiteral("(select string_agg(md5(i::text || '-' || j::text), '') from generate_series(1, 313) j)")
-                             : QStringLiteral("hex(randomblob(5000))");
+    const QString entry = pg
+        ? QStringLiteral("(select string_agg(md5(i::text || '-' || j::text), '') from generate_series(1, 313) j)")
+        : QStringLiteral("hex(randomblob(5000))");
     server.db().exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) "
                                     "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
                                     "select 'UDPBIG-' || i, 'UdpBig', '' || i, %1 from n")
@@ -824,13 +849,15 @@ TEST_P(UdpRoadKinds, EverythingArrivesIntactUnderLoss)
     const QVariantList values{QStringLiteral("UdpBig")};
     QElapsedTimer clock;
     clock.start();
-    const QByteArray overUdp = c->GetData(QStringLiteral("LookupForm_GetData"), names, values, QString(), QVariantList{kzNull()})
-                                   .toByteArray();
+    const QByteArray overUdp =
+        c->GetData(QStringLiteral("LookupForm_GetData"), names, values, QString(), QVariantList{kzNull()})
+            .toByteArray();
     const qint64 ms = clock.elapsed();
     TKzServer direct(server.pooler(), nullptr, true);
     ASSERT_TRUE(direct.VerifyUser(kZhang.id, kZhang.password));
     const QByteArray inProcess =
-        direct.GetData(QStringLiteral("LookupForm_GetData"), names, values, QString(), QVariantList{kzNull()}).toByteArray();
+        direct.GetData(QStringLiteral("LookupForm_GetData"), names, values, QString(), QVariantList{kzNull()})
+            .toByteArray();
     EXPECT_GE(overUdp.size(), 3'000'000);
     if (GetParam() == TKzDBType::Jet) {
         EXPECT_TRUE(overUdp == inProcess);
@@ -940,7 +967,8 @@ TEST(UdpRoad, AThirdSocketCannotTakeTheSessionOver)
                 third.send(TDataHead::Address, 7, QString(), d.port);
                 for (const char *self : {"127.0.0.1", "127.0.0.2"})
                     third.send(TDataHead::Address, 7,
-                               QStringLiteral("%1,%2,127.0.0.1,%3").arg(QLatin1String(self)).arg(thirdPort).arg(d.port), d.port);
+                               QStringLiteral("%1,%2,127.0.0.1,%3").arg(QLatin1String(self)).arg(thirdPort).arg(d.port),
+                               d.port);
             }
             if (!third.socket->receive(d, 10))
                 continue;
@@ -1209,7 +1237,8 @@ TEST(UdpRoad, StoppingWithAVanishedClientIsQuick)
     ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
     c->BeginWork();
     QString log;
-    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpVanished", "a"), log);
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
+                  lookupInsert(NewGUIDText(), "UdpVanished", "a"), log);
     RecordingSocket *client = sockets.client();
     ASSERT_NE(client, nullptr);
     client->dropIncoming = [&](const KzDatagram &d) {

@@ -30,21 +30,24 @@ protected:
         // contract link and a call record; one of 乙公司 that must stay.
         for (const auto &[id, cust] : {std::pair{kA1, QStringLiteral("C-ONE")}, std::pair{kA2, QStringLiteral("C-ONE")},
                                        std::pair{QStringLiteral("A-OTHER"), QStringLiteral("C-TWO")}}) {
-            insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), id},
-                                                   {QStringLiteral("Cust_ID"), cust},
-                                                   {QStringLiteral("Cust_Active_Name"), QStringLiteral("拜访") + id},
-                                                   {QStringLiteral("Shorthand_Record_ID"), id + QStringLiteral("-R")},
-                                                   {QStringLiteral("Cust_Active_Done"), 0}});
-            insert(QStringLiteral("Cust_Active_List"), {{QStringLiteral("Cust_Active_List_ID"), id + QStringLiteral("-L")},
-                                                        {QStringLiteral("Cust_Active_ID"), id},
-                                                        {QStringLiteral("Cust_ID"), cust},
-                                                        {QStringLiteral("Active_Type"), 0}});
+            insert(QStringLiteral("Cust_Active"),
+                   {{QStringLiteral("Cust_Active_ID"), id},
+                    {QStringLiteral("Cust_ID"), cust},
+                    {QStringLiteral("Cust_Active_Name"), QStringLiteral("拜访") + id},
+                    {QStringLiteral("Shorthand_Record_ID"), id + QStringLiteral("-R")},
+                    {QStringLiteral("Cust_Active_Done"), 0}});
+            insert(QStringLiteral("Cust_Active_List"),
+                   {{QStringLiteral("Cust_Active_List_ID"), id + QStringLiteral("-L")},
+                    {QStringLiteral("Cust_Active_ID"), id},
+                    {QStringLiteral("Cust_ID"), cust},
+                    {QStringLiteral("Active_Type"), 0}});
             insert(QStringLiteral("Contract_ActiveList"),
                    {{QStringLiteral("Contract_ActiveList_ID"), id + QStringLiteral("-CL")},
                     {QStringLiteral("Contract_ID"), QStringLiteral("CT-X")},
                     {QStringLiteral("Cust_Active_ID"), id}});
-            insert(QStringLiteral("Shorthand_Record"), {{QStringLiteral("Shorthand_Record_ID"), id + QStringLiteral("-R")},
-                                                        {QStringLiteral("Shorthand_Record_Path"), QStringLiteral("x.wav")}});
+            insert(QStringLiteral("Shorthand_Record"),
+                   {{QStringLiteral("Shorthand_Record_ID"), id + QStringLiteral("-R")},
+                    {QStringLiteral("Shorthand_Record_Path"), QStringLiteral("x.wav")}});
         }
         showTab(ctsActive);
         ASSERT_EQ(dm->Cust_ActiveDataSet.RecordCount(), 2);
@@ -55,10 +58,11 @@ protected:
     // The rows an activity has in each of its four tables.
     QList<qint64> traces(const QString &id)
     {
-        return {rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_ID"), id),
-                rows(QStringLiteral("Cust_Active_List"), QStringLiteral("Cust_Active_ID"), id),
-                rows(QStringLiteral("Contract_ActiveList"), QStringLiteral("Cust_Active_ID"), id),
-                rows(QStringLiteral("Shorthand_Record"), QStringLiteral("Shorthand_Record_ID"), id + QStringLiteral("-R"))};
+        return {
+            rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_ID"), id),
+            rows(QStringLiteral("Cust_Active_List"), QStringLiteral("Cust_Active_ID"), id),
+            rows(QStringLiteral("Contract_ActiveList"), QStringLiteral("Cust_Active_ID"), id),
+            rows(QStringLiteral("Shorthand_Record"), QStringLiteral("Shorthand_Record_ID"), id + QStringLiteral("-R"))};
     }
     // The activity editor as a user works it: types the subject and presses
     // OK (again and again, `tries` times, while it stays open).
@@ -180,10 +184,11 @@ TEST_P(CustomerActivitiesTest, AnEditSavesTheActivityAlone)
     answerEditorWith(QStringLiteral("，改期"));
     dm->EditCust_Active();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_Active where Cust_Active_ID = %1 and Cust_Active_Name = %2")
-                        .arg(p(1), p(2)),
-                    {kA2, QStringLiteral("拜访A-2，改期")}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from Cust_Active where Cust_Active_ID = %1 and Cust_Active_Name = %2")
+                  .arg(p(1), p(2)),
+              {kA2, QStringLiteral("拜访A-2，改期")}),
+        1);
     EXPECT_EQ(traces(kA2), (QList<qint64>{1, 1, 1, 1}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_LastTime is not null")), 0);
     EXPECT_EQ(actives().ChangeCount(), 0);
@@ -204,7 +209,8 @@ TEST_P(CustomerActivitiesTest, AnEditAfterANewActivityWasGivenUpAddsNoLink)
     answerEditorWith(QStringLiteral("，改期"));
     dm->EditCust_Active();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
-    EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_Name"), QStringLiteral("拜访A-2，改期")), 1);
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_Name"), QStringLiteral("拜访A-2，改期")),
+              1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_Active_List")), 3);
     EXPECT_EQ(links().RecordCount(), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_LastTime is not null")), 0);
@@ -236,10 +242,11 @@ TEST_P(CustomerActivitiesTest, MarkingDoneSavesTheFlagAndOnlyLeavesTheOpenList)
 {
     ASSERT_TRUE(actives().Locate(QStringLiteral("Cust_Active_ID"), kA1));
     dm->Active_Done();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_Active where Cust_Active_ID = %1 and Cust_Active_Done = 1")
-                        .arg(p(1)),
-                    {kA1}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from Cust_Active where Cust_Active_ID = %1 and Cust_Active_Done = 1")
+                  .arg(p(1)),
+              {kA1}),
+        1);
     EXPECT_EQ(traces(kA1), (QList<qint64>{1, 1, 1, 1}));
     EXPECT_EQ(column(actives(), QStringLiteral("Cust_Active_ID")), QStringList{kA2});
     EXPECT_EQ(actives().ChangeCount(), 0);
@@ -255,7 +262,8 @@ TEST_P(CustomerActivitiesTest, FailedSavesLeaveTheRowsAsTheyWereAndNothingPendin
         const char *table; // taken away meanwhile
         std::function<void(TCustomerManagerDMForm &)> command;
     } cases[] = {
-        {"delete, contract links failing", "Contract_ActiveList", [](TCustomerManagerDMForm &m) { m.DeleteCust_Active(); }},
+        {"delete, contract links failing", "Contract_ActiveList",
+         [](TCustomerManagerDMForm &m) { m.DeleteCust_Active(); }},
         {"delete, call records failing", "Shorthand_Record", [](TCustomerManagerDMForm &m) { m.DeleteCust_Active(); }},
         {"done, activities failing", "Cust_Active", [](TCustomerManagerDMForm &m) { m.Active_Done(); }},
     };
@@ -333,7 +341,8 @@ TEST_P(CustomerActivitiesTest, ANewActivityIsSavedWhollyOrNotAtAll)
 
         EXPECT_EQ(messages.errors, QStringList{QStringLiteral("数据库拒绝了这次保存，修改没有保存！")});
         EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_LastTime is not null")), 0);
-        EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_Name"), QStringLiteral("全有或全无")), 0);
+        EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_Name"), QStringLiteral("全有或全无")),
+                  0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_Active_List")), 3);
         KzDataSet &customers = dm->CustomerDataSet;
         EXPECT_EQ(customers.State(), KzDataSetState::Browse);
@@ -349,9 +358,9 @@ TEST_P(CustomerActivitiesTest, ANewActivityIsSavedWhollyOrNotAtAll)
     dm->NewCust_Active();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_LastTime is not null")), 1);
-    EXPECT_EQ(rows(QStringLiteral("Cust_Active_List"), QStringLiteral("Cust_Active_ID"),
-                   active("Cust_Active_ID").AsString()),
-              1);
+    EXPECT_EQ(
+        rows(QStringLiteral("Cust_Active_List"), QStringLiteral("Cust_Active_ID"), active("Cust_Active_ID").AsString()),
+        1);
 }
 
 TEST_P(CustomerActivitiesTest, ACallIsLoggedAsAnActivityAlsoWhenTheTabWasNeverShown)
@@ -360,11 +369,12 @@ TEST_P(CustomerActivitiesTest, ACallIsLoggedAsAnActivityAlsoWhenTheTabWasNeverSh
     dm->Cust_Active_ListDataSet.Close();
     dm->AddCallActive(QStringLiteral("来电"), QStringLiteral("询价"), QStringLiteral("R-9"));
     const QString id = active("Cust_Active_ID").AsString();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_Active where Cust_Active_ID = %1 and Cust_ID = %2 and "
-                                   "Cust_Active_Name = %3 and Cust_Active_Msg = %4 and Shorthand_Record_ID = %5")
-                        .arg(p(1), p(2), p(3), p(4), p(5)),
-                    {id, QStringLiteral("C-ONE"), QStringLiteral("来电"), QStringLiteral("询价"), QStringLiteral("R-9")}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from Cust_Active where Cust_Active_ID = %1 and Cust_ID = %2 and "
+                             "Cust_Active_Name = %3 and Cust_Active_Msg = %4 and Shorthand_Record_ID = %5")
+                  .arg(p(1), p(2), p(3), p(4), p(5)),
+              {id, QStringLiteral("C-ONE"), QStringLiteral("来电"), QStringLiteral("询价"), QStringLiteral("R-9")}),
+        1);
     EXPECT_EQ(rows(QStringLiteral("Cust_Active_List"), QStringLiteral("Cust_Active_ID"), id), 1);
 
     // A call without a record keeps the field null; an empty subject is refused

@@ -79,8 +79,9 @@ protected:
     void dropFailure(const QString &table, const QString &operation)
     {
         const QString trigger = QStringLiteral("kz_fail_%1_%2").arg(table, operation).toLower();
-        folder.db->exec(folder.db->type() == TKzDBType::ADO ? QStringLiteral("drop trigger %1 on %2").arg(trigger, table)
-                                                             : QStringLiteral("drop trigger %1").arg(trigger));
+        folder.db->exec(folder.db->type() == TKzDBType::ADO
+                            ? QStringLiteral("drop trigger %1 on %2").arg(trigger, table)
+                            : QStringLiteral("drop trigger %1").arg(trigger));
     }
     // The message of the error the action raises; empty when it raises none.
     static QString errorOf(const std::function<void()> &action)

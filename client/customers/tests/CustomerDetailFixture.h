@@ -48,16 +48,18 @@ protected:
     }
     void customer(const QString &id, const QString &name)
     {
-        insert(QStringLiteral("Customers"), {{QStringLiteral("Cust_ID"), id},
-                                             {QStringLiteral("User_ID"), QString(kzSystemUserId)},
-                                             {QStringLiteral("Cust_Name"), name},
-                                             {QStringLiteral("Cust_NextTime"), QDateTime(QDate(2024, 3, 31), QTime(9, 0))}});
+        insert(QStringLiteral("Customers"),
+               {{QStringLiteral("Cust_ID"), id},
+                {QStringLiteral("User_ID"), QString(kzSystemUserId)},
+                {QStringLiteral("Cust_Name"), name},
+                {QStringLiteral("Cust_NextTime"), QDateTime(QDate(2024, 3, 31), QTime(9, 0))}});
     }
     void contact(const QString &id, const QString &custId, const QString &name)
     {
-        insert(QStringLiteral("Contact"), {{QStringLiteral("Contact_ID"), id},
-                                           {QStringLiteral("Cust_ID"), custId},
-                                           {QStringLiteral("Contact_Name"), name}});
+        insert(QStringLiteral("Contact"),
+               {{QStringLiteral("Contact_ID"), id},
+                {QStringLiteral("Cust_ID"), custId},
+                {QStringLiteral("Contact_Name"), name}});
     }
     // The registered module, its details allowed, on the tab `current()` gives.
     TCustomerManagerDMForm *openModule()

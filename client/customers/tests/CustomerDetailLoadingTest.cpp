@@ -73,54 +73,64 @@ TEST_P(CustomerDetailLoadingTest, EveryTabLoadsItsQueryForTheCurrentCustomerOnly
         // An open and a done activity of its own, and one of each of a contract.
         for (const auto &[suffix, done] : {std::pair{"-A-OPEN", 0}, std::pair{"-A-DONE", 1}}) {
             const QString a = c + QString::fromLatin1(suffix);
-            insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), a},
-                                                   {QStringLiteral("Cust_ID"), c},
-                                                   {QStringLiteral("Cust_Active_Name"), a},
-                                                   {QStringLiteral("Cust_Active_Done"), done}});
-            insert(QStringLiteral("Cust_Active_List"), {{QStringLiteral("Cust_Active_List_ID"), a + QStringLiteral("-L")},
-                                                        {QStringLiteral("Cust_Active_ID"), a},
-                                                        {QStringLiteral("Cust_ID"), c},
-                                                        {QStringLiteral("Active_Sign"), QStringLiteral("SIGN")}});
+            insert(QStringLiteral("Cust_Active"),
+                   {{QStringLiteral("Cust_Active_ID"), a},
+                    {QStringLiteral("Cust_ID"), c},
+                    {QStringLiteral("Cust_Active_Name"), a},
+                    {QStringLiteral("Cust_Active_Done"), done}});
+            insert(QStringLiteral("Cust_Active_List"),
+                   {{QStringLiteral("Cust_Active_List_ID"), a + QStringLiteral("-L")},
+                    {QStringLiteral("Cust_Active_ID"), a},
+                    {QStringLiteral("Cust_ID"), c},
+                    {QStringLiteral("Active_Sign"), QStringLiteral("SIGN")}});
             const QString ca = c + QStringLiteral("-CT") + QString::fromLatin1(suffix);
-            insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), ca},
-                                                   {QStringLiteral("Cust_Active_Name"), ca},
-                                                   {QStringLiteral("Cust_Active_Done"), done}});
+            insert(QStringLiteral("Cust_Active"),
+                   {{QStringLiteral("Cust_Active_ID"), ca},
+                    {QStringLiteral("Cust_Active_Name"), ca},
+                    {QStringLiteral("Cust_Active_Done"), done}});
             insert(QStringLiteral("Contract_ActiveList"),
                    {{QStringLiteral("Contract_ActiveList_ID"), ca + QStringLiteral("-L")},
                     {QStringLiteral("Contract_ID"), c + QStringLiteral("-CT")},
                     {QStringLiteral("Cust_Active_ID"), ca}});
         }
-        insert(QStringLiteral("Contract"), {{QStringLiteral("Contract_ID"), c + QStringLiteral("-CT")},
-                                            {QStringLiteral("Cust_ID"), c},
-                                            {QStringLiteral("Contract_SerialNO"), c + QStringLiteral("-CT")}});
-        insert(QStringLiteral("Sale_Order"), {{QStringLiteral("Sale_Order_ID"), c + QStringLiteral("-S")},
-                                              {QStringLiteral("Cust_ID"), c},
-                                              {QStringLiteral("Sale_Order_SerialNO"), c + QStringLiteral("-S")}});
-        insert(QStringLiteral("Saleback_Order"), {{QStringLiteral("Saleback_Order_ID"), c + QStringLiteral("-B")},
-                                                  {QStringLiteral("Cust_ID"), c},
-                                                  {QStringLiteral("Saleback_Order_SerialNO"), c + QStringLiteral("-B")}});
+        insert(QStringLiteral("Contract"),
+               {{QStringLiteral("Contract_ID"), c + QStringLiteral("-CT")},
+                {QStringLiteral("Cust_ID"), c},
+                {QStringLiteral("Contract_SerialNO"), c + QStringLiteral("-CT")}});
+        insert(QStringLiteral("Sale_Order"),
+               {{QStringLiteral("Sale_Order_ID"), c + QStringLiteral("-S")},
+                {QStringLiteral("Cust_ID"), c},
+                {QStringLiteral("Sale_Order_SerialNO"), c + QStringLiteral("-S")}});
+        insert(QStringLiteral("Saleback_Order"),
+               {{QStringLiteral("Saleback_Order_ID"), c + QStringLiteral("-B")},
+                {QStringLiteral("Cust_ID"), c},
+                {QStringLiteral("Saleback_Order_SerialNO"), c + QStringLiteral("-B")}});
         for (int type = 0; type <= 2; ++type)
-            insert(QStringLiteral("Project"), {{QStringLiteral("Project_ID"), c + QStringLiteral("-P%1").arg(type)},
-                                               {QStringLiteral("Cust_ID"), c},
-                                               {QStringLiteral("Project_Type"), type},
-                                               {QStringLiteral("Project_Name"), c + QStringLiteral("-P%1").arg(type)}});
-        insert(QStringLiteral("SalesForecast"), {{QStringLiteral("SalesForecast_ID"), c + QStringLiteral("-F")},
-                                                 {QStringLiteral("Cust_ID"), c}});
-        insert(QStringLiteral("Cust_User_List"), {{QStringLiteral("Cust_User_List_ID"), c + QStringLiteral("-U")},
-                                                  {QStringLiteral("Cust_ID"), c},
-                                                  {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
+            insert(QStringLiteral("Project"),
+                   {{QStringLiteral("Project_ID"), c + QStringLiteral("-P%1").arg(type)},
+                    {QStringLiteral("Cust_ID"), c},
+                    {QStringLiteral("Project_Type"), type},
+                    {QStringLiteral("Project_Name"), c + QStringLiteral("-P%1").arg(type)}});
+        insert(QStringLiteral("SalesForecast"),
+               {{QStringLiteral("SalesForecast_ID"), c + QStringLiteral("-F")}, {QStringLiteral("Cust_ID"), c}});
+        insert(QStringLiteral("Cust_User_List"),
+               {{QStringLiteral("Cust_User_List_ID"), c + QStringLiteral("-U")},
+                {QStringLiteral("Cust_ID"), c},
+                {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
         insert(QStringLiteral("Cust_Move"), {{QStringLiteral("Cust_ID"), c}, {QStringLiteral("New_User_Name"), c}});
-        insert(QStringLiteral("Expense"), {{QStringLiteral("Expense_ID"), c + QStringLiteral("-E")},
-                                           {QStringLiteral("Cust_ID"), c}});
-        insert(QStringLiteral("Quote"), {{QStringLiteral("Quote_ID"), c + QStringLiteral("-Q")},
-                                         {QStringLiteral("Quote_CustID"), c}});
-        insert(QStringLiteral("Consignment"), {{QStringLiteral("Consignment_ID"), c + QStringLiteral("-G")},
-                                               {QStringLiteral("Consignment_Cust_ID"), c}});
+        insert(QStringLiteral("Expense"),
+               {{QStringLiteral("Expense_ID"), c + QStringLiteral("-E")}, {QStringLiteral("Cust_ID"), c}});
+        insert(QStringLiteral("Quote"),
+               {{QStringLiteral("Quote_ID"), c + QStringLiteral("-Q")}, {QStringLiteral("Quote_CustID"), c}});
+        insert(
+            QStringLiteral("Consignment"),
+            {{QStringLiteral("Consignment_ID"), c + QStringLiteral("-G")}, {QStringLiteral("Consignment_Cust_ID"), c}});
     }
     // Rows of no customer must not reach an empty list's tabs either.
-    insert(QStringLiteral("Contact"), {{QStringLiteral("Contact_ID"), QStringLiteral("K-ORPHAN")},
-                                       {QStringLiteral("Cust_ID"), QVariant()},
-                                       {QStringLiteral("Contact_Name"), QStringLiteral("无主")}});
+    insert(QStringLiteral("Contact"),
+           {{QStringLiteral("Contact_ID"), QStringLiteral("K-ORPHAN")},
+            {QStringLiteral("Cust_ID"), QVariant()},
+            {QStringLiteral("Contact_Name"), QStringLiteral("无主")}});
     TCustomerManagerDMForm *dm = openModule();
     moveTo(*dm, QStringLiteral("C-ONE"));
 
@@ -132,8 +142,14 @@ TEST_P(CustomerDetailLoadingTest, EveryTabLoadsItsQueryForTheCurrentCustomerOnly
         QStringList expected;
     } cases[] = {
         {ctsContact, &dm->ContactDataSet, "Contact_ID", {QStringLiteral("C-ONE-K")}},
-        {ctsActive, &dm->Cust_ActiveDataSet, "Cust_Active_ID", {QStringLiteral("C-ONE-A-OPEN"), QStringLiteral("C-ONE-CT-A-OPEN")}},
-        {ctsActived, &dm->Cust_ActiveDataSet, "Cust_Active_ID", {QStringLiteral("C-ONE-A-DONE"), QStringLiteral("C-ONE-CT-A-DONE")}},
+        {ctsActive,
+         &dm->Cust_ActiveDataSet,
+         "Cust_Active_ID",
+         {QStringLiteral("C-ONE-A-OPEN"), QStringLiteral("C-ONE-CT-A-OPEN")}},
+        {ctsActived,
+         &dm->Cust_ActiveDataSet,
+         "Cust_Active_ID",
+         {QStringLiteral("C-ONE-A-DONE"), QStringLiteral("C-ONE-CT-A-DONE")}},
         {ctsSale, &dm->SaleDataSet, "Sale_Order_ID", {QStringLiteral("C-ONE-S")}},
         {ctsChange, &dm->ProjectDataSet, "Project_ID", {QStringLiteral("C-ONE-P0")}},
         {ctsProject, &dm->ProjectDataSet, "Project_ID", {QStringLiteral("C-ONE-P1")}},
@@ -188,49 +204,61 @@ TEST_P(CustomerDetailLoadingTest, AnEmptyListShowsNoDetailRowsNotEvenThoseOfNoCu
     const auto s = [](const QString &prefix, const char *what) { return prefix + QString::fromLatin1(what); };
     for (const auto &[prefix, key] : {std::pair{QStringLiteral("NULL-"), QVariant()},
                                       std::pair{QStringLiteral("EMPTY-"), QVariant(QStringLiteral(""))}}) {
-        insert(QStringLiteral("Contact"), {{QStringLiteral("Contact_ID"), s(prefix, "K")},
-                                           {QStringLiteral("Cust_ID"), key},
-                                           {QStringLiteral("Contact_Name"), s(prefix, "K")}});
+        insert(QStringLiteral("Contact"),
+               {{QStringLiteral("Contact_ID"), s(prefix, "K")},
+                {QStringLiteral("Cust_ID"), key},
+                {QStringLiteral("Contact_Name"), s(prefix, "K")}});
         for (const auto &[what, done] : {std::pair{"A-OPEN", 0}, std::pair{"A-DONE", 1}}) {
-            insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), s(prefix, what)},
-                                                   {QStringLiteral("Cust_ID"), key},
-                                                   {QStringLiteral("Cust_Active_Name"), s(prefix, what)},
-                                                   {QStringLiteral("Cust_Active_Done"), done}});
-            insert(QStringLiteral("Cust_Active_List"), {{QStringLiteral("Cust_Active_List_ID"), s(prefix, what) + "-L"},
-                                                        {QStringLiteral("Cust_Active_ID"), s(prefix, what)},
-                                                        {QStringLiteral("Cust_ID"), key}});
+            insert(QStringLiteral("Cust_Active"),
+                   {{QStringLiteral("Cust_Active_ID"), s(prefix, what)},
+                    {QStringLiteral("Cust_ID"), key},
+                    {QStringLiteral("Cust_Active_Name"), s(prefix, what)},
+                    {QStringLiteral("Cust_Active_Done"), done}});
+            insert(QStringLiteral("Cust_Active_List"),
+                   {{QStringLiteral("Cust_Active_List_ID"), s(prefix, what) + "-L"},
+                    {QStringLiteral("Cust_Active_ID"), s(prefix, what)},
+                    {QStringLiteral("Cust_ID"), key}});
             // An activity of a contract of no customer.
-            insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), s(prefix, what) + "-CT"},
-                                                   {QStringLiteral("Cust_Active_Name"), s(prefix, what) + "-CT"},
-                                                   {QStringLiteral("Cust_Active_Done"), done}});
+            insert(QStringLiteral("Cust_Active"),
+                   {{QStringLiteral("Cust_Active_ID"), s(prefix, what) + "-CT"},
+                    {QStringLiteral("Cust_Active_Name"), s(prefix, what) + "-CT"},
+                    {QStringLiteral("Cust_Active_Done"), done}});
             insert(QStringLiteral("Contract_ActiveList"),
                    {{QStringLiteral("Contract_ActiveList_ID"), s(prefix, what) + "-CTL"},
                     {QStringLiteral("Contract_ID"), s(prefix, "CT")},
                     {QStringLiteral("Cust_Active_ID"), s(prefix, what) + "-CT"}});
         }
-        insert(QStringLiteral("Contract"), {{QStringLiteral("Contract_ID"), s(prefix, "CT")},
-                                            {QStringLiteral("Cust_ID"), key},
-                                            {QStringLiteral("Contract_SerialNO"), s(prefix, "CT")}});
-        insert(QStringLiteral("Sale_Order"), {{QStringLiteral("Sale_Order_ID"), s(prefix, "S")},
-                                              {QStringLiteral("Cust_ID"), key},
-                                              {QStringLiteral("Sale_Order_SerialNO"), s(prefix, "S")}});
-        insert(QStringLiteral("Saleback_Order"), {{QStringLiteral("Saleback_Order_ID"), s(prefix, "B")},
-                                                  {QStringLiteral("Cust_ID"), key},
-                                                  {QStringLiteral("Saleback_Order_SerialNO"), s(prefix, "B")}});
+        insert(QStringLiteral("Contract"),
+               {{QStringLiteral("Contract_ID"), s(prefix, "CT")},
+                {QStringLiteral("Cust_ID"), key},
+                {QStringLiteral("Contract_SerialNO"), s(prefix, "CT")}});
+        insert(QStringLiteral("Sale_Order"),
+               {{QStringLiteral("Sale_Order_ID"), s(prefix, "S")},
+                {QStringLiteral("Cust_ID"), key},
+                {QStringLiteral("Sale_Order_SerialNO"), s(prefix, "S")}});
+        insert(QStringLiteral("Saleback_Order"),
+               {{QStringLiteral("Saleback_Order_ID"), s(prefix, "B")},
+                {QStringLiteral("Cust_ID"), key},
+                {QStringLiteral("Saleback_Order_SerialNO"), s(prefix, "B")}});
         for (int type = 0; type <= 2; ++type)
-            insert(QStringLiteral("Project"), {{QStringLiteral("Project_ID"), s(prefix, "P") + QString::number(type)},
-                                               {QStringLiteral("Cust_ID"), key},
-                                               {QStringLiteral("Project_Type"), type}});
-        insert(QStringLiteral("SalesForecast"), {{QStringLiteral("SalesForecast_ID"), s(prefix, "F")},
-                                                 {QStringLiteral("Cust_ID"), key}});
-        insert(QStringLiteral("Cust_User_List"), {{QStringLiteral("Cust_User_List_ID"), s(prefix, "U")},
-                                                  {QStringLiteral("Cust_ID"), key},
-                                                  {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
-        insert(QStringLiteral("Cust_Move"), {{QStringLiteral("Cust_ID"), key}, {QStringLiteral("New_User_Name"), s(prefix, "M")}});
-        insert(QStringLiteral("Expense"), {{QStringLiteral("Expense_ID"), s(prefix, "E")}, {QStringLiteral("Cust_ID"), key}});
-        insert(QStringLiteral("Quote"), {{QStringLiteral("Quote_ID"), s(prefix, "Q")}, {QStringLiteral("Quote_CustID"), key}});
-        insert(QStringLiteral("Consignment"), {{QStringLiteral("Consignment_ID"), s(prefix, "G")},
-                                               {QStringLiteral("Consignment_Cust_ID"), key}});
+            insert(QStringLiteral("Project"),
+                   {{QStringLiteral("Project_ID"), s(prefix, "P") + QString::number(type)},
+                    {QStringLiteral("Cust_ID"), key},
+                    {QStringLiteral("Project_Type"), type}});
+        insert(QStringLiteral("SalesForecast"),
+               {{QStringLiteral("SalesForecast_ID"), s(prefix, "F")}, {QStringLiteral("Cust_ID"), key}});
+        insert(QStringLiteral("Cust_User_List"),
+               {{QStringLiteral("Cust_User_List_ID"), s(prefix, "U")},
+                {QStringLiteral("Cust_ID"), key},
+                {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
+        insert(QStringLiteral("Cust_Move"),
+               {{QStringLiteral("Cust_ID"), key}, {QStringLiteral("New_User_Name"), s(prefix, "M")}});
+        insert(QStringLiteral("Expense"),
+               {{QStringLiteral("Expense_ID"), s(prefix, "E")}, {QStringLiteral("Cust_ID"), key}});
+        insert(QStringLiteral("Quote"),
+               {{QStringLiteral("Quote_ID"), s(prefix, "Q")}, {QStringLiteral("Quote_CustID"), key}});
+        insert(QStringLiteral("Consignment"),
+               {{QStringLiteral("Consignment_ID"), s(prefix, "G")}, {QStringLiteral("Consignment_Cust_ID"), key}});
         // A document of no customer, of a project and of a contract of no customer.
         const struct
         {
@@ -242,11 +270,13 @@ TEST_P(CustomerDetailLoadingTest, AnEmptyListShowsNoDetailRowsNotEvenThoseOfNoCu
             {"D-CONT", "Contract_DocumentList", "Contract_DocumentList_ID", "Contract_ID", s(prefix, "CT")},
         };
         for (const auto &d : docs) {
-            insert(QStringLiteral("Document_File"), {{QStringLiteral("Document_File_ID"), s(prefix, d.doc)},
-                                                     {QStringLiteral("Document_File_Name"), s(prefix, d.doc)}});
-            insert(QString::fromLatin1(d.table), {{QString::fromLatin1(d.linkKey), s(prefix, d.doc) + "-L"},
-                                                  {QString::fromLatin1(d.ownerKey), d.owner},
-                                                  {QStringLiteral("Document_ID"), s(prefix, d.doc)}});
+            insert(QStringLiteral("Document_File"),
+                   {{QStringLiteral("Document_File_ID"), s(prefix, d.doc)},
+                    {QStringLiteral("Document_File_Name"), s(prefix, d.doc)}});
+            insert(QString::fromLatin1(d.table),
+                   {{QString::fromLatin1(d.linkKey), s(prefix, d.doc) + "-L"},
+                    {QString::fromLatin1(d.ownerKey), d.owner},
+                    {QStringLiteral("Document_ID"), s(prefix, d.doc)}});
         }
     }
     TCustomerManagerDMForm *dm = openModule();
@@ -257,14 +287,14 @@ TEST_P(CustomerDetailLoadingTest, AnEmptyListShowsNoDetailRowsNotEvenThoseOfNoCu
         TCustomerTabSheetType tab;
         KzDataSet *ds;
     } tabs[] = {
-        {ctsContact, &dm->ContactDataSet},   {ctsActive, &dm->Cust_ActiveDataSet},
+        {ctsContact, &dm->ContactDataSet},     {ctsActive, &dm->Cust_ActiveDataSet},
         {ctsActived, &dm->Cust_ActiveDataSet}, {ctsSale, &dm->SaleDataSet},
-        {ctsChange, &dm->ProjectDataSet},    {ctsProject, &dm->ProjectDataSet},
-        {ctsAfterSale, &dm->ProjectDataSet}, {ctsProduct, &dm->SalesForecastDataSet},
-        {ctsShare, &dm->ShareDataSet},       {ctsMove, &dm->MoveDataSet},
-        {ctsContract, &dm->ContractDataSet}, {ctsExpense, &dm->ExpenseDataSet},
-        {ctsQuote, &dm->QuoteDataSet},       {ctsConsignment, &dm->ConsignmentDataSet},
-        {ctsSaleback, &dm->SalebackDataSet}, {ctsDocument, &dm->DocumentDataSet},
+        {ctsChange, &dm->ProjectDataSet},      {ctsProject, &dm->ProjectDataSet},
+        {ctsAfterSale, &dm->ProjectDataSet},   {ctsProduct, &dm->SalesForecastDataSet},
+        {ctsShare, &dm->ShareDataSet},         {ctsMove, &dm->MoveDataSet},
+        {ctsContract, &dm->ContractDataSet},   {ctsExpense, &dm->ExpenseDataSet},
+        {ctsQuote, &dm->QuoteDataSet},         {ctsConsignment, &dm->ConsignmentDataSet},
+        {ctsSaleback, &dm->SalebackDataSet},   {ctsDocument, &dm->DocumentDataSet},
     };
     for (const auto &t : tabs) {
         SCOPED_TRACE(int(t.tab));
@@ -281,10 +311,12 @@ TEST_P(CustomerDetailLoadingTest, DocumentsOfTheCustomerItsProjectsAndContractsC
 {
     customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));
     customer(QStringLiteral("C-TWO"), QStringLiteral("乙公司"));
-    insert(QStringLiteral("Project"), {{QStringLiteral("Project_ID"), QStringLiteral("P-1")},
-                                       {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
-    insert(QStringLiteral("Contract"), {{QStringLiteral("Contract_ID"), QStringLiteral("CT-1")},
-                                        {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
+    insert(
+        QStringLiteral("Project"),
+        {{QStringLiteral("Project_ID"), QStringLiteral("P-1")}, {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
+    insert(QStringLiteral("Contract"),
+           {{QStringLiteral("Contract_ID"), QStringLiteral("CT-1")},
+            {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
     const struct
     {
         const char *doc;
@@ -300,13 +332,15 @@ TEST_P(CustomerDetailLoadingTest, DocumentsOfTheCustomerItsProjectsAndContractsC
         {"D-OTHER", "Cust_Document_List", "Cust_Document_List_ID", "Cust_ID", "C-TWO", 1},
     };
     for (const auto &d : docs) {
-        insert(QStringLiteral("Document_File"), {{QStringLiteral("Document_File_ID"), QString::fromLatin1(d.doc)},
-                                                 {QStringLiteral("Document_File_Name"), QString::fromLatin1(d.doc) + QStringLiteral(".doc")},
-                                                 {QStringLiteral("Document_File_Size"), d.size},
-                                                 {QStringLiteral("Document_File_Create_ID"), QString(kzSystemUserId)}});
-        insert(QString::fromLatin1(d.table), {{QString::fromLatin1(d.linkKey), QString::fromLatin1(d.doc) + QStringLiteral("-L")},
-                                              {QString::fromLatin1(d.ownerKey), QString::fromLatin1(d.owner)},
-                                              {QStringLiteral("Document_ID"), QString::fromLatin1(d.doc)}});
+        insert(QStringLiteral("Document_File"),
+               {{QStringLiteral("Document_File_ID"), QString::fromLatin1(d.doc)},
+                {QStringLiteral("Document_File_Name"), QString::fromLatin1(d.doc) + QStringLiteral(".doc")},
+                {QStringLiteral("Document_File_Size"), d.size},
+                {QStringLiteral("Document_File_Create_ID"), QString(kzSystemUserId)}});
+        insert(QString::fromLatin1(d.table),
+               {{QString::fromLatin1(d.linkKey), QString::fromLatin1(d.doc) + QStringLiteral("-L")},
+                {QString::fromLatin1(d.ownerKey), QString::fromLatin1(d.owner)},
+                {QStringLiteral("Document_ID"), QString::fromLatin1(d.doc)}});
     }
     TCustomerManagerDMForm *dm = openModule();
     moveTo(*dm, QStringLiteral("C-ONE"));
@@ -367,21 +401,24 @@ TEST_P(CustomerDetailLoadingTest, ArrearsOfReviewedAndUnreviewedOrdersAndReturns
     };
     for (const bool returns : {false, true}) {
         const QString order = returns ? QStringLiteral("Saleback_Order") : QStringLiteral("Sale_Order");
-        const QString book = returns ? QStringLiteral("Sale_Prior_Gathering_Out") : QStringLiteral("Sale_Prior_Gathering_In");
+        const QString book =
+            returns ? QStringLiteral("Sale_Prior_Gathering_Out") : QStringLiteral("Sale_Prior_Gathering_In");
         int n = 0;
         for (const auto &c : cases) {
             const QString serial = (returns ? QStringLiteral("R") : QString()) + QString::fromLatin1(c.serial);
-            insert(order, {{order + QStringLiteral("_ID"), serial},
-                           {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                           {order + QStringLiteral("_SerialNO"), serial},
-                           {order + QStringLiteral("_Review"), c.reviewed},
-                           {order + QStringLiteral("_Money"), QVariant::fromValue(money(c.money))},
-                           {order + QStringLiteral("_PayMoney"),
-                            c.storedPaid ? QVariant::fromValue(money(c.storedPaid)) : QVariant()}});
+            insert(order,
+                   {{order + QStringLiteral("_ID"), serial},
+                    {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                    {order + QStringLiteral("_SerialNO"), serial},
+                    {order + QStringLiteral("_Review"), c.reviewed},
+                    {order + QStringLiteral("_Money"), QVariant::fromValue(money(c.money))},
+                    {order + QStringLiteral("_PayMoney"),
+                     c.storedPaid ? QVariant::fromValue(money(c.storedPaid)) : QVariant()}});
             for (const char *amount : c.collections)
-                insert(book, {{book + QStringLiteral("_ID"), QStringLiteral("G-%1").arg(++n)},
-                              {book + QStringLiteral("_Money"), QVariant::fromValue(money(amount))},
-                              {book + QStringLiteral("_OrderID"), serial}});
+                insert(book,
+                       {{book + QStringLiteral("_ID"), QStringLiteral("G-%1").arg(++n)},
+                        {book + QStringLiteral("_Money"), QVariant::fromValue(money(amount))},
+                        {book + QStringLiteral("_OrderID"), serial}});
         }
     }
     TCustomerManagerDMForm *dm = openModule();

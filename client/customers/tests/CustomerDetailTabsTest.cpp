@@ -35,20 +35,33 @@ TEST(CustomerDetailTabRows, SixteenTabsInDisplayOrderWithTypesCaptionsSourcesAnd
         KzDataSource *TCustomerManagerDMForm::*source;
         int image;
     } expected[] = {
-        {"TabDetailContact", ctsContact, "CustomerManagerForm_TabDetailContact", &TCustomerManagerDMForm::ContactSource, 0},
-        {"TabDetailActive", ctsActive, "CustomerManagerForm_TabDetailActive", &TCustomerManagerDMForm::Cust_ActiveDataSource, 1},
-        {"TabDetailActived", ctsActived, "CustomerManagerForm_TabDetailActived", &TCustomerManagerDMForm::Cust_ActiveDataSource, 2},
-        {"TabDetailQuote", ctsQuote, "CustomerManagerForm_TabDetailQuote", &TCustomerManagerDMForm::QuoteDataSource, 13},
+        {"TabDetailContact", ctsContact, "CustomerManagerForm_TabDetailContact", &TCustomerManagerDMForm::ContactSource,
+         0},
+        {"TabDetailActive", ctsActive, "CustomerManagerForm_TabDetailActive",
+         &TCustomerManagerDMForm::Cust_ActiveDataSource, 1},
+        {"TabDetailActived", ctsActived, "CustomerManagerForm_TabDetailActived",
+         &TCustomerManagerDMForm::Cust_ActiveDataSource, 2},
+        {"TabDetailQuote", ctsQuote, "CustomerManagerForm_TabDetailQuote", &TCustomerManagerDMForm::QuoteDataSource,
+         13},
         {"TabDetailSale", ctsSale, "CustomerManagerForm_TabDetailSale", &TCustomerManagerDMForm::SaleDataSource, 10},
-        {"TabDetailSaleback", ctsSaleback, "CustomerManagerForm_TabSaleback", &TCustomerManagerDMForm::SalebackDataSource, 15},
-        {"TabContract", ctsContract, "CustomerManagerForm_TabContract", &TCustomerManagerDMForm::ContractDataSource, 11},
-        {"TabDetailChange", ctsChange, "CustomerManagerForm_TabDetailChange", &TCustomerManagerDMForm::ProjectDataSource, 3},
-        {"TabDetailProject", ctsProject, "CustomerManagerForm_TabDetailProject", &TCustomerManagerDMForm::ProjectDataSource, 4},
-        {"TabDetailAfterSale", ctsAfterSale, "CustomerManagerForm_TabDetailAfterSale", &TCustomerManagerDMForm::ProjectDataSource, 5},
-        {"TabDetailProduct", ctsProduct, "CustomerManagerForm_TabDetailProduct", &TCustomerManagerDMForm::SalesForecastDataSource, 6},
-        {"TabDetailExpense", ctsExpense, "CustomerManagerForm_TabDetailExpense", &TCustomerManagerDMForm::ExpenseDataSource, 12},
-        {"TabDetailDocument", ctsDocument, "CustomerManagerForm_TabDetailDocument", &TCustomerManagerDMForm::DocumentDataSource, 7},
-        {"TabDetailConsignment", ctsConsignment, "CustomerManagerForm_TabDetailConsignment", &TCustomerManagerDMForm::ConsignmentDataSource, 14},
+        {"TabDetailSaleback", ctsSaleback, "CustomerManagerForm_TabSaleback",
+         &TCustomerManagerDMForm::SalebackDataSource, 15},
+        {"TabContract", ctsContract, "CustomerManagerForm_TabContract", &TCustomerManagerDMForm::ContractDataSource,
+         11},
+        {"TabDetailChange", ctsChange, "CustomerManagerForm_TabDetailChange",
+         &TCustomerManagerDMForm::ProjectDataSource, 3},
+        {"TabDetailProject", ctsProject, "CustomerManagerForm_TabDetailProject",
+         &TCustomerManagerDMForm::ProjectDataSource, 4},
+        {"TabDetailAfterSale", ctsAfterSale, "CustomerManagerForm_TabDetailAfterSale",
+         &TCustomerManagerDMForm::ProjectDataSource, 5},
+        {"TabDetailProduct", ctsProduct, "CustomerManagerForm_TabDetailProduct",
+         &TCustomerManagerDMForm::SalesForecastDataSource, 6},
+        {"TabDetailExpense", ctsExpense, "CustomerManagerForm_TabDetailExpense",
+         &TCustomerManagerDMForm::ExpenseDataSource, 12},
+        {"TabDetailDocument", ctsDocument, "CustomerManagerForm_TabDetailDocument",
+         &TCustomerManagerDMForm::DocumentDataSource, 7},
+        {"TabDetailConsignment", ctsConsignment, "CustomerManagerForm_TabDetailConsignment",
+         &TCustomerManagerDMForm::ConsignmentDataSource, 14},
         {"TabDetailShare", ctsShare, "CustomerManagerForm_TabDetailShare", &TCustomerManagerDMForm::ShareDataSource, 8},
         {"TabDetailMove", ctsMove, "CustomerManagerForm_TabDetailMove", &TCustomerManagerDMForm::MoveDataSource, 9},
     };
@@ -105,45 +118,93 @@ TEST(CustomerDetailTabRows, GridsHaveTheirColumnsReadOnlyColumnsAndFooters)
         const char *someKey;
     } cases[] = {
         {"TabDetailContact", 22, "Contact_Name", "Contact_Memo", {}, {}, "ContactForm_Contact_MSN"},
-        {"TabDetailActive", 21, "Cust_Active_Name", "User_Name", {QStringLiteral("User_Name")}, {},
+        {"TabDetailActive",
+         21,
+         "Cust_Active_Name",
+         "User_Name",
+         {QStringLiteral("User_Name")},
+         {},
          "CustomerForm_Cust_Active_User_Name"},
-        {"TabDetailActived", 21, "Cust_Active_Name", "User_Name", {QStringLiteral("*")}, {}, "ContactForm_Contact_Name"},
-        {"TabDetailQuote", 20, "Quote_SerialNO", "Product_Storage_Name",
+        {"TabDetailActived",
+         21,
+         "Cust_Active_Name",
+         "User_Name",
+         {QStringLiteral("*")},
+         {},
+         "ContactForm_Contact_Name"},
+        {"TabDetailQuote",
+         20,
+         "Quote_SerialNO",
+         "Product_Storage_Name",
          {QStringLiteral("Quote_Maker"), QStringLiteral("Quote_Phone"), QStringLiteral("Quote_Review"),
           QStringLiteral("Product_Storage_Name")},
-         {QStringLiteral("Quote_Money"), QStringLiteral("Quote_Expense")}, "MainForm_CurrencyFormat"},
-        {"TabDetailSale", 22, "Sale_Order_SerialNO", "Sale_Order_ArrearageMoney",
+         {QStringLiteral("Quote_Money"), QStringLiteral("Quote_Expense")},
+         "MainForm_CurrencyFormat"},
+        {"TabDetailSale",
+         22,
+         "Sale_Order_SerialNO",
+         "Sale_Order_ArrearageMoney",
          {QStringLiteral("Product_Storage_Name"), QStringLiteral("Sale_Order_ArrearageMoney")},
          {QStringLiteral("Sale_Order_Money"), QStringLiteral("Sale_Order_PayMoney"),
           QStringLiteral("Sale_Order_ArrearageMoney")},
          "SetSale_OrderForm_Sale_Order_ConsignmentDate"},
-        {"TabDetailSaleback", 17, "Saleback_Order_SerialNO", "Saleback_Order_ArrearageMoney",
+        {"TabDetailSaleback",
+         17,
+         "Saleback_Order_SerialNO",
+         "Saleback_Order_ArrearageMoney",
          {QStringLiteral("Saleback_Order_PayMoney"), QStringLiteral("Saleback_User"), QStringLiteral("Saleback_Phone"),
           QStringLiteral("Saleback_Fax"), QStringLiteral("Saleback_Address"), QStringLiteral("Saleback_Maker"),
           QStringLiteral("Saleback_Order_ArrearageMoney")},
          {QStringLiteral("Saleback_Order_Money"), QStringLiteral("Saleback_Order_PayMoney"),
           QStringLiteral("Saleback_Order_ArrearageMoney")},
          "SalebackManagerForm_Fax"},
-        {"TabContract", 25, "Contract_SerialNO", "CurrencyFormat", {QStringLiteral("*")},
-         {QStringLiteral("Contract_Money")}, "ContractEditForm_TabDescribing"},
-        {"TabDetailChange", 30, "Project_Name", "Project_NumberCustom3", {},
+        {"TabContract",
+         25,
+         "Contract_SerialNO",
+         "CurrencyFormat",
+         {QStringLiteral("*")},
+         {QStringLiteral("Contract_Money")},
+         "ContractEditForm_TabDescribing"},
+        {"TabDetailChange",
+         30,
+         "Project_Name",
+         "Project_NumberCustom3",
+         {},
          {QStringLiteral("Project_Money"), QStringLiteral("Project_NumberCustom1"),
           QStringLiteral("Project_NumberCustom2"), QStringLiteral("Project_NumberCustom3")},
          "CustomerForm_Grid_Project_User_Name_Chance"},
-        {"TabDetailAfterSale", 30, "Project_Name", "Project_NumberCustom3", {}, {QStringLiteral("Project_Money"),
-          QStringLiteral("Project_NumberCustom1"), QStringLiteral("Project_NumberCustom2"),
-          QStringLiteral("Project_NumberCustom3")}, "ProjectManagerForm_Project_TextCustom1_SaleAfter"},
-        {"TabDetailProduct", 23, "SalesForecast_Product", "SalesForecast_User", {},
+        {"TabDetailAfterSale",
+         30,
+         "Project_Name",
+         "Project_NumberCustom3",
+         {},
+         {QStringLiteral("Project_Money"), QStringLiteral("Project_NumberCustom1"),
+          QStringLiteral("Project_NumberCustom2"), QStringLiteral("Project_NumberCustom3")},
+         "ProjectManagerForm_Project_TextCustom1_SaleAfter"},
+        {"TabDetailProduct",
+         23,
+         "SalesForecast_Product",
+         "SalesForecast_User",
+         {},
          {QStringLiteral("SalesForecast_Num"), QStringLiteral("SalesForecast_Sum"),
           QStringLiteral("SalesForecast_NumberCustom1"), QStringLiteral("SalesForecast_NumberCustom2")},
          "CustomerForm_Grid_SalesForecast_Feasibility"},
-        {"TabDetailExpense", 25, "Expense_Date", "Expense_EstimateUser", {QStringLiteral("*")},
+        {"TabDetailExpense",
+         25,
+         "Expense_Date",
+         "Expense_EstimateUser",
+         {QStringLiteral("*")},
          {QStringLiteral("Expense_Money"), QStringLiteral("Expense_Number1"), QStringLiteral("Expense_Number2"),
           QStringLiteral("Expense_Number3"), QStringLiteral("Expense_Number4")},
          "ExpenseManagerForm_Expense_UserName"},
         {"TabDetailDocument", 4, "Document_File_Name", "User_Name", {}, {}, "CustomerForm_Grid_Document_Size"},
-        {"TabDetailConsignment", 11, "Consignment_Cust_Name", "Expressage_Name", {QStringLiteral("*")},
-         {QStringLiteral("Consignment_Expense")}, "ExpressageManagerForm_Expressage_Name"},
+        {"TabDetailConsignment",
+         11,
+         "Consignment_Cust_Name",
+         "Expressage_Name",
+         {QStringLiteral("*")},
+         {QStringLiteral("Consignment_Expense")},
+         "ExpressageManagerForm_Expressage_Name"},
         {"TabDetailShare", 1, "ShareUser_Name", "ShareUser_Name", {}, {}, "CustomerForm_ShareUser_Name"},
         {"TabDetailMove", 5, "User_Name", "Cust_Move_Reason", {}, {}, "CustomerForm_MoveOld_User_Name"},
     };
@@ -182,11 +243,16 @@ TEST(CustomerDetailColumns, DocumentSizesShowInBytesKilobytesOrMegabytes)
         QVariant size;
         const char *text;
     } cases[] = {
-        {QVariant(), ""},           {0, "0"},
-        {1023, "1023"},             {1024, "1.00KB"},
-        {1536, "1.50KB"},           {1048575, "1024.00KB"},
-        {1048576, "1.00MB"},        {1073741823, "1024.00MB"},
-        {qint64(1073741824), "1073741824"}, {-5, "-5"},
+        {QVariant(), ""},
+        {0, "0"},
+        {1023, "1023"},
+        {1024, "1.00KB"},
+        {1536, "1.50KB"},
+        {1048575, "1024.00KB"},
+        {1048576, "1.00MB"},
+        {1073741823, "1024.00MB"},
+        {qint64(1073741824), "1073741824"},
+        {-5, "-5"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(kzDocumentSizeText(c.size), QString::fromLatin1(c.text)) << c.size.toString().toStdString();
@@ -203,11 +269,11 @@ TEST(CustomerDetailColumns, ForecastArithmeticOnFourDecimalMoney)
         QVariant typed;
         QVariant num2, price2, sum2; // after (null: empty)
     } cases[] = {
-        {"quantity times price", "SalesForecast_Num", 1.0, QVariant::fromValue(money("2.5")), QVariant(), 3.0,
-         3.0, QVariant::fromValue(money("2.5")), QVariant::fromValue(money("7.5"))},
+        {"quantity times price", "SalesForecast_Num", 1.0, QVariant::fromValue(money("2.5")), QVariant(), 3.0, 3.0,
+         QVariant::fromValue(money("2.5")), QVariant::fromValue(money("7.5"))},
         {"quantity without price", "SalesForecast_Num", 1.0, QVariant(), QVariant(), 3.0, 3.0, QVariant(), QVariant()},
-        {"quantity 0 changes nothing", "SalesForecast_Num", 0.0, QVariant::fromValue(money("2")), QVariant(), 0.0,
-         0.0, QVariant::fromValue(money("2")), QVariant()},
+        {"quantity 0 changes nothing", "SalesForecast_Num", 0.0, QVariant::fromValue(money("2")), QVariant(), 0.0, 0.0,
+         QVariant::fromValue(money("2")), QVariant()},
         {"price rounded to four decimals", "SalesForecast_Price", 3.0, QVariant(), QVariant(),
          QVariant::fromValue(money("0.33335")), 3.0, QVariant::fromValue(money("0.3334")),
          QVariant::fromValue(money("1.0002"))},
@@ -312,40 +378,46 @@ protected:
         customer(QStringLiteral("C-ONE"), QStringLiteral("上海甲贸易有限公司"));
         contact(QStringLiteral("K-1"), QStringLiteral("C-ONE"), QStringLiteral("张三"));
         contact(QStringLiteral("K-2"), QStringLiteral("C-ONE"), QStringLiteral("李四"));
-        insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), QStringLiteral("A-1")},
-                                               {QStringLiteral("Cust_Active_Name"), QStringLiteral("电话回访")},
-                                               {QStringLiteral("Cust_Active_Start"), QDateTime(QDate(2024, 3, 31), QTime(9, 30))},
-                                               {QStringLiteral("Cust_Active_End"), QDateTime(QDate(2024, 3, 31), QTime(10, 0))},
-                                               {QStringLiteral("Cust_Active_State"), 2},
-                                               {QStringLiteral("Cust_Active_Color"), 8689404},
-                                               {QStringLiteral("Contact_Name"), QStringLiteral("张三")},
-                                               {QStringLiteral("User_Name"), QStringLiteral("admin")},
-                                               {QStringLiteral("Cust_Active_Done"), 0}});
-        insert(QStringLiteral("Cust_Active_List"), {{QStringLiteral("Cust_Active_List_ID"), QStringLiteral("AL-1")},
-                                                    {QStringLiteral("Cust_Active_ID"), QStringLiteral("A-1")},
-                                                    {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
-        insert(QStringLiteral("Sale_Order"), {{QStringLiteral("Sale_Order_ID"), QStringLiteral("S-1")},
-                                              {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                              {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("XS20240331001")},
-                                              {QStringLiteral("Sale_Order_Date"), QDateTime(QDate(2024, 3, 31), QTime())},
-                                              {QStringLiteral("Sale_Order_Money"), QVariant::fromValue(money("1280.5"))},
-                                              {QStringLiteral("Sale_Order_PayMoney"), QVariant::fromValue(money("280.5"))},
-                                              {QStringLiteral("Sale_Order_Review"), 0},
-                                              {QStringLiteral("User_Name"), QStringLiteral("admin")}});
-        insert(QStringLiteral("SalesForecast"), {{QStringLiteral("SalesForecast_ID"), QStringLiteral("F-1")},
-                                                 {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                                 {QStringLiteral("SalesForecast_Product"), QStringLiteral("服务器")},
-                                                 {QStringLiteral("SalesForecast_Num"), 4.0},
-                                                 {QStringLiteral("SalesForecast_Price"), QVariant::fromValue(money("75"))},
-                                                 {QStringLiteral("SalesForecast_Sum"), QVariant::fromValue(money("300"))},
-                                                 {QStringLiteral("SalesForecast_Feasibility"), QStringLiteral("60%")}});
-        insert(QStringLiteral("Document_File"), {{QStringLiteral("Document_File_ID"), QStringLiteral("D-1")},
-                                                 {QStringLiteral("Document_File_Name"), QStringLiteral("报价单.xlsx")},
-                                                 {QStringLiteral("Document_File_Size"), 1536},
-                                                 {QStringLiteral("Document_File_Create_ID"), QString(kzSystemUserId)}});
-        insert(QStringLiteral("Cust_Document_List"), {{QStringLiteral("Cust_Document_List_ID"), QStringLiteral("DL-1")},
-                                                      {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                                      {QStringLiteral("Document_ID"), QStringLiteral("D-1")}});
+        insert(QStringLiteral("Cust_Active"),
+               {{QStringLiteral("Cust_Active_ID"), QStringLiteral("A-1")},
+                {QStringLiteral("Cust_Active_Name"), QStringLiteral("电话回访")},
+                {QStringLiteral("Cust_Active_Start"), QDateTime(QDate(2024, 3, 31), QTime(9, 30))},
+                {QStringLiteral("Cust_Active_End"), QDateTime(QDate(2024, 3, 31), QTime(10, 0))},
+                {QStringLiteral("Cust_Active_State"), 2},
+                {QStringLiteral("Cust_Active_Color"), 8689404},
+                {QStringLiteral("Contact_Name"), QStringLiteral("张三")},
+                {QStringLiteral("User_Name"), QStringLiteral("admin")},
+                {QStringLiteral("Cust_Active_Done"), 0}});
+        insert(QStringLiteral("Cust_Active_List"),
+               {{QStringLiteral("Cust_Active_List_ID"), QStringLiteral("AL-1")},
+                {QStringLiteral("Cust_Active_ID"), QStringLiteral("A-1")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
+        insert(QStringLiteral("Sale_Order"),
+               {{QStringLiteral("Sale_Order_ID"), QStringLiteral("S-1")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("XS20240331001")},
+                {QStringLiteral("Sale_Order_Date"), QDateTime(QDate(2024, 3, 31), QTime())},
+                {QStringLiteral("Sale_Order_Money"), QVariant::fromValue(money("1280.5"))},
+                {QStringLiteral("Sale_Order_PayMoney"), QVariant::fromValue(money("280.5"))},
+                {QStringLiteral("Sale_Order_Review"), 0},
+                {QStringLiteral("User_Name"), QStringLiteral("admin")}});
+        insert(QStringLiteral("SalesForecast"),
+               {{QStringLiteral("SalesForecast_ID"), QStringLiteral("F-1")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("SalesForecast_Product"), QStringLiteral("服务器")},
+                {QStringLiteral("SalesForecast_Num"), 4.0},
+                {QStringLiteral("SalesForecast_Price"), QVariant::fromValue(money("75"))},
+                {QStringLiteral("SalesForecast_Sum"), QVariant::fromValue(money("300"))},
+                {QStringLiteral("SalesForecast_Feasibility"), QStringLiteral("60%")}});
+        insert(QStringLiteral("Document_File"),
+               {{QStringLiteral("Document_File_ID"), QStringLiteral("D-1")},
+                {QStringLiteral("Document_File_Name"), QStringLiteral("报价单.xlsx")},
+                {QStringLiteral("Document_File_Size"), 1536},
+                {QStringLiteral("Document_File_Create_ID"), QString(kzSystemUserId)}});
+        insert(QStringLiteral("Cust_Document_List"),
+               {{QStringLiteral("Cust_Document_List_ID"), QStringLiteral("DL-1")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Document_ID"), QStringLiteral("D-1")}});
     }
 };
 
@@ -408,14 +480,22 @@ TEST_P(CustomerDetailTabsTest, TabsWithoutReadRightGoAndOnlyTheContactTabComesBa
         const char *tab;
         const char *rightClass;
     } cases[] = {
-        {"TabDetailActive", "rcActive"},       {"TabDetailActived", "rcActived"},
-        {"TabDetailChange", "rcChange"},       {"TabDetailProject", "rcProject"},
-        {"TabDetailAfterSale", "rcAfterSale"}, {"TabDetailProduct", "rcProduct"},
-        {"TabDetailDocument", "rcCustomerDocument"}, {"TabDetailSale", "rcCustomerSales"},
-        {"TabContract", "rcContract"},         {"TabDetailShare", "rcCustomerShareList"},
-        {"TabDetailMove", "rcCustomerMoveList"}, {"TabDetailExpense", "rcExpense"},
-        {"TabDetailQuote", "rcCustomerQuote"}, {"TabDetailSaleback", "rcCustomerSaleback"},
-        {"TabDetailConsignment", "rcExpressage"}, {"TabDetailContact", "rcContact"},
+        {"TabDetailActive", "rcActive"},
+        {"TabDetailActived", "rcActived"},
+        {"TabDetailChange", "rcChange"},
+        {"TabDetailProject", "rcProject"},
+        {"TabDetailAfterSale", "rcAfterSale"},
+        {"TabDetailProduct", "rcProduct"},
+        {"TabDetailDocument", "rcCustomerDocument"},
+        {"TabDetailSale", "rcCustomerSales"},
+        {"TabContract", "rcContract"},
+        {"TabDetailShare", "rcCustomerShareList"},
+        {"TabDetailMove", "rcCustomerMoveList"},
+        {"TabDetailExpense", "rcExpense"},
+        {"TabDetailQuote", "rcCustomerQuote"},
+        {"TabDetailSaleback", "rcCustomerSaleback"},
+        {"TabDetailConsignment", "rcExpressage"},
+        {"TabDetailContact", "rcContact"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tab);
@@ -445,7 +525,10 @@ TEST_P(CustomerDetailTabsTest, NewItemRowsFollowTheInsertRightAndOptionCanGridEd
         int contactBase, contactDetail;
         bool contactRow;
     } cases[] = {
-        {true, 31, 31, true}, {true, 0, 1, true}, {true, 2, 2, false}, {false, 31, 31, false},
+        {true, 31, 31, true},
+        {true, 0, 1, true},
+        {true, 2, 2, false},
+        {false, 31, 31, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.canGridEdit << " " << c.contactBase << " " << c.contactDetail);
@@ -520,10 +603,11 @@ TEST_P(CustomerDetailTabsTest, PicturesOfSeveralTabs)
         QCoreApplication::processEvents();
         TKzGrid *grid = tabs.View(QString::fromLatin1(name));
         EXPECT_GT(grid->visibleRowCount(), 0);
-        kzGrabWidget(&tabs, QStringLiteral("CustomerDetailTabs_") +
-                                (GetParam() == TestRoad::LocalSqlite ? QStringLiteral("SQLite_")
-                                                                      : QStringLiteral("PostgreSQL_")) +
-                                QString::fromLatin1(name));
+        kzGrabWidget(
+            &tabs,
+            QStringLiteral("CustomerDetailTabs_")
+                + (GetParam() == TestRoad::LocalSqlite ? QStringLiteral("SQLite_") : QStringLiteral("PostgreSQL_"))
+                + QString::fromLatin1(name));
         EXPECT_EQ(tabs.currentWidget(), tabs.Page(QString::fromLatin1(name))) << "the picture shows that tab";
     }
     // The activity's state and colour show their texts, the document its size.

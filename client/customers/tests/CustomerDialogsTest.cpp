@@ -20,8 +20,8 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzCommand.h"
 #include "client/core/KzDataSource.h"
-#include "client/customers/ContactEdit.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/ContactEdit.h"
 #include "client/customers/Cust_ActiveEdit.h"
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -82,9 +82,8 @@ protected:
             calls.append({kind, id, title, msg, party, contact, location, {}});
         });
         KzSchedulerServices::setAddBirthdayEvent([this](KzSchedulerServices::PartyKind kind, const QString &id,
-                                                        const QString &title, const QString &msg,
-                                                        const QString &party, const QString &contact,
-                                                        const QDate &birthday) {
+                                                        const QString &title, const QString &msg, const QString &party,
+                                                        const QString &contact, const QDate &birthday) {
             calls.append({kind, id, title, msg, party, contact, {}, birthday});
         });
     }
@@ -218,9 +217,12 @@ TEST_P(CustomerDialogsTest, ContactDialogGoesByTheKeyboard)
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     EXPECT_EQ(QApplication::focusWidget(), form->DBEdit_Contact_Name);
-    const QList<QWidget *> expected = {form->DBEdit_Contact_Name,   form->DBCombo_Contact_Sex,
-                                       form->DBDate_Contact_Birthday, form->BE_Department,
-                                       form->BE_Func,                 form->Popup_Contact_PhoneWork};
+    const QList<QWidget *> expected = {form->DBEdit_Contact_Name,
+                                       form->DBCombo_Contact_Sex,
+                                       form->DBDate_Contact_Birthday,
+                                       form->BE_Department,
+                                       form->BE_Func,
+                                       form->Popup_Contact_PhoneWork};
     for (qsizetype i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *at = QApplication::focusWidget();
@@ -305,21 +307,63 @@ TEST_P(CustomerDialogsTest, ContactDialogTabsFollowTheContactRights)
         QList<QPair<QString, int>> bits;
         bool baseShown, detailShown, baseReadOnly, detailReadOnly;
     } cases[] = {
-        {"viewer of details", ctCustomer, cetEditContact, {{QStringLiteral("rcContactDetail"), RO}}, true, true,
-         false, true},
-        {"no base right", ctCustomer, cetNewContact, {{QStringLiteral("rcContactBase"), 0}}, false, true, true, false},
-        {"new but not edit, adding", ctCustomer, cetNewContact, {{QStringLiteral("rcContactBase"), NEW | RO}}, true,
-         true, false, false},
-        {"new but not edit, editing", ctCustomer, cetEditContact, {{QStringLiteral("rcContactBase"), NEW | RO}}, true,
-         true, true, false},
-        {"another mode keeps the boxes", ctCustomer, cetNewCustomer, {{QStringLiteral("rcContactBase"), RO}}, true,
-         true, false, false},
-        {"supplier viewer", ctProvide, cetEditContact, {{QStringLiteral("rcProvideContact"), RO}}, true, true, true,
+        {"viewer of details",
+         ctCustomer,
+         cetEditContact,
+         {{QStringLiteral("rcContactDetail"), RO}},
+         true,
+         true,
+         false,
          true},
-        {"supplier editor", ctProvide, cetEditContact, {{QStringLiteral("rcProvideContact"), EDIT | RO}}, true, true,
-         false, false},
-        {"channel without right", ctChannel, cetNewContact, {{QStringLiteral("rcChannelContact"), 0}}, false, false,
-         true, true},
+        {"no base right", ctCustomer, cetNewContact, {{QStringLiteral("rcContactBase"), 0}}, false, true, true, false},
+        {"new but not edit, adding",
+         ctCustomer,
+         cetNewContact,
+         {{QStringLiteral("rcContactBase"), NEW | RO}},
+         true,
+         true,
+         false,
+         false},
+        {"new but not edit, editing",
+         ctCustomer,
+         cetEditContact,
+         {{QStringLiteral("rcContactBase"), NEW | RO}},
+         true,
+         true,
+         true,
+         false},
+        {"another mode keeps the boxes",
+         ctCustomer,
+         cetNewCustomer,
+         {{QStringLiteral("rcContactBase"), RO}},
+         true,
+         true,
+         false,
+         false},
+        {"supplier viewer",
+         ctProvide,
+         cetEditContact,
+         {{QStringLiteral("rcProvideContact"), RO}},
+         true,
+         true,
+         true,
+         true},
+        {"supplier editor",
+         ctProvide,
+         cetEditContact,
+         {{QStringLiteral("rcProvideContact"), EDIT | RO}},
+         true,
+         true,
+         false,
+         false},
+        {"channel without right",
+         ctChannel,
+         cetNewContact,
+         {{QStringLiteral("rcChannelContact"), 0}},
+         false,
+         false,
+         true,
+         true},
     };
     openContacts();
     appendContact();
@@ -439,16 +483,17 @@ TEST_P(CustomerDialogsTest, LookupButtonsOpenTheirFieldsListUnlessTheDataIsReadO
     auto form = contactDialog(cetNewContact);
     form->LookupButtonClick(form->BE_Department);
     form->LookupButtonClick(form->BE_Contact_Select2);
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("Contact_Department>Contact_Department"),
-                                   QStringLiteral("Contact_Select2>Contact_Select2")}));
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("Contact_Department>Contact_Department"),
+                           QStringLiteral("Contact_Select2>Contact_Select2")}));
     form->close();
 
     // A read-only copy, as the project module shows it: no buttons, no lists.
     opened.clear();
     contacts.setReadOnly(true);
     auto viewer = contactDialog(cetEditContact);
-    for (TKzDBButtonEdit *box : {viewer->BE_Department, viewer->BE_Func, viewer->BE_Contact_Select1,
-                                 viewer->BE_Contact_Select2})
+    for (TKzDBButtonEdit *box :
+         {viewer->BE_Department, viewer->BE_Func, viewer->BE_Contact_Select1, viewer->BE_Contact_Select2})
         EXPECT_FALSE(box->findChild<QAction *>(QStringLiteral("ButtonEditButton"))->isVisible());
     viewer->LookupButtonClick(viewer->BE_Func);
     EXPECT_TRUE(opened.isEmpty());
@@ -485,7 +530,8 @@ TEST_P(CustomerDialogsTest, CustomerPickerListsWhatTheUserMaySeeAtMostSelectNum)
         QStringList all = names(*form);
         EXPECT_EQ(all.size(), 3);
         all.sort();
-        QStringList expected = {QStringLiteral("自己的客户"), QStringLiteral("共享的客户"), QStringLiteral("下属的客户")};
+        QStringList expected = {QStringLiteral("自己的客户"), QStringLiteral("共享的客户"),
+                                QStringLiteral("下属的客户")};
         expected.sort();
         EXPECT_EQ(all, expected);
         EXPECT_EQ(form->windowTitle(), QStringLiteral("查找客户"));
@@ -698,15 +744,17 @@ TEST_P(ActivityEditorTest, OkRewritesTheReminderFields)
         EXPECT_EQ(withOption, 1);
         EXPECT_EQ(actives.FieldByName(QStringLiteral("ReminderMinutesBeforeStart")).Value().toInt(),
                   c.savedMinutes.toInt());
-        EXPECT_EQ(actives.FieldByName(QStringLiteral("ReminderMinutesBeforeStart")).IsNull(), !c.savedMinutes.isValid());
+        EXPECT_EQ(actives.FieldByName(QStringLiteral("ReminderMinutesBeforeStart")).IsNull(),
+                  !c.savedMinutes.isValid());
         if (c.durationMinutes < 0)
             EXPECT_TRUE(actives.FieldByName(QStringLiteral("Duration")).IsNull());
         else
             EXPECT_EQ(actives.FieldByName(QStringLiteral("Duration")).AsDateTime(),
                       moved.addSecs(-60 * c.durationMinutes));
         EXPECT_EQ(db().count(QStringLiteral("select count(*) from Cust_Active where Cust_Active_ID=%1 and %2")
-                                 .arg(p(1), c.durationMinutes < 0 ? QStringLiteral("Duration is null")
-                                                                  : QStringLiteral("Duration is not null")),
+                                 .arg(p(1),
+                                      c.durationMinutes < 0 ? QStringLiteral("Duration is null")
+                                                            : QStringLiteral("Duration is not null")),
                              {id}),
                   1);
         actives.EmptyDataSet();
@@ -800,8 +848,7 @@ TEST_P(ActivityEditorTest, PartyModeTakesTheCustomerFirstAndDatesWithoutTime)
     messages.errors.clear();
     form->KzButton1->click();
     EXPECT_FALSE(form->isVisible()) << messages.errors.join(u'\n').toStdString();
-    EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_Active_Start")).AsDateTime(),
-              kzWallClock(QDate(2024, 5, 1)));
+    EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_Active_Start")).AsDateTime(), kzWallClock(QDate(2024, 5, 1)));
     EXPECT_EQ(actives.FieldByName(QStringLiteral("Cust_Active_End")).AsDateTime(), kzWallClock(start.date()));
 }
 
@@ -938,7 +985,8 @@ TEST_P(CustomerDialogsTest, DialogsAsTheUserSeesThem)
         form->show();
         EXPECT_EQ(form->Combo_State->currentText(), QStringLiteral("忙"));
         EXPECT_EQ(form->Combo_Color->currentText(), QStringLiteral("重要"));
-        kzGrabWidget(form.get(), mode ? QStringLiteral("Cust_ActiveEditForm_Party") : QStringLiteral("Cust_ActiveEditForm"));
+        kzGrabWidget(form.get(),
+                     mode ? QStringLiteral("Cust_ActiveEditForm_Party") : QStringLiteral("Cust_ActiveEditForm"));
         form->close();
     }
 }

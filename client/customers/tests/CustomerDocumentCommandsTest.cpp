@@ -39,27 +39,31 @@ protected:
 
     void file(const QString &id, const QString &name, const QByteArray &body = QByteArray("hello"))
     {
-        insert(QStringLiteral("Document_File"), {{QStringLiteral("Document_File_ID"), id},
-                                                 {QStringLiteral("Document_File_Name"), name},
-                                                 {QStringLiteral("Document_File_Size"), int(body.size())},
-                                                 {QStringLiteral("Document_File_Create_ID"), QString(kzSystemUserId)},
-                                                 {QStringLiteral("Document_File_Body"), body}});
+        insert(QStringLiteral("Document_File"),
+               {{QStringLiteral("Document_File_ID"), id},
+                {QStringLiteral("Document_File_Name"), name},
+                {QStringLiteral("Document_File_Size"), int(body.size())},
+                {QStringLiteral("Document_File_Create_ID"), QString(kzSystemUserId)},
+                {QStringLiteral("Document_File_Body"), body}});
     }
     // The file attached to the customer C-ONE, to its project P-1 or to its
     // contract CT-1 (link key: the file's ID and "-L").
     void attach(const QString &fileId, const QString &table, const QString &linkKey, const QString &ownerKey,
                 const QString &owner)
     {
-        insert(table, {{linkKey, fileId + QStringLiteral("-L")}, {ownerKey, owner}, {QStringLiteral("Document_ID"), fileId}});
+        insert(table,
+               {{linkKey, fileId + QStringLiteral("-L")}, {ownerKey, owner}, {QStringLiteral("Document_ID"), fileId}});
     }
     // C-ONE with one document of each link kind, its list loaded.
     TCustomerManagerDMForm *customerWithDocuments()
     {
         customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));
-        insert(QStringLiteral("Project"), {{QStringLiteral("Project_ID"), QStringLiteral("P-1")},
-                                           {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
-        insert(QStringLiteral("Contract"), {{QStringLiteral("Contract_ID"), QStringLiteral("CT-1")},
-                                            {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
+        insert(QStringLiteral("Project"),
+               {{QStringLiteral("Project_ID"), QStringLiteral("P-1")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
+        insert(QStringLiteral("Contract"),
+               {{QStringLiteral("Contract_ID"), QStringLiteral("CT-1")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")}});
         file(QStringLiteral("D-CUST"), QStringLiteral("客户.doc"));
         file(QStringLiteral("D-PROJ"), QStringLiteral("项目.doc"));
         file(QStringLiteral("D-CONT"), QStringLiteral("合同.doc"));
@@ -174,8 +178,9 @@ TEST_P(CustomerDocumentCommandsTest, AViewedDocumentIsWrittenUnderItsBaseNameInt
         EXPECT_EQ(written.readAll(), QByteArray("内容 ") + QByteArray::number(n));
         EXPECT_EQ(written.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnlyFile);
         const QFileDevice::Permissions folderPermissions = QFile::permissions(info.absolutePath());
-        EXPECT_EQ(folderPermissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                       | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+        EXPECT_EQ(folderPermissions
+                      & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
                   QFileDevice::Permissions());
     }
     // Nothing landed outside the folder (the "../../" name above).
@@ -212,7 +217,10 @@ TEST_P(CustomerDocumentCommandsTest, ProgramsScriptsAndLaunchersAreNeverOpened)
         {"说明.txt", "\n[Desktop Entry]\nType=Application\nExec=sh\n"},
         {"安装.SH", "echo hi\n"},
         {"run.py", "print(1)\n"},
-        {"readme.txt", QByteArray("\x7f" "ELF\x02\x01\x01", 7)},
+        {"readme.txt",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01",
+                    7)},
         {"notes", "#!/bin/sh\nrm -rf ~\n"},
         {"tool.AppImage", "AI"},
         {"setup.exe", "MZ"},
@@ -234,8 +242,9 @@ TEST_P(CustomerDocumentCommandsTest, ProgramsScriptsAndLaunchersAreNeverOpened)
             dm->ViewDocument();
             ADD_FAILURE() << "opened";
         } catch (const KzError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("文件“%1”是可执行的程序、脚本或启动器，为安全起见不能直接打开。")
-                                       .arg(QString::fromUtf8(c.name)));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("文件“%1”是可执行的程序、脚本或启动器，为安全起见不能直接打开。")
+                          .arg(QString::fromUtf8(c.name)));
         }
     }
     EXPECT_TRUE(opened.isEmpty());
@@ -260,9 +269,8 @@ TEST_P(CustomerDocumentCommandsTest, DeletingDetachesByTheLinkKindAndKeepsTheSto
     for (const auto &c : cases) {
         SCOPED_TRACE(c.doc);
         const QString links =
-            QStringLiteral("select count(*) from %1 where %2 = '%3-L'").arg(QString::fromLatin1(c.table),
-                                                                           QString::fromLatin1(c.key),
-                                                                           QString::fromLatin1(c.doc));
+            QStringLiteral("select count(*) from %1 where %2 = '%3-L'")
+                .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.key), QString::fromLatin1(c.doc));
         ASSERT_TRUE(ds.Locate(QStringLiteral("Document_ID"), QString::fromLatin1(c.doc)));
         messages.answer = KzClientMessages::No;
         dm->DeleteDocument();

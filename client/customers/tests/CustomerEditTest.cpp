@@ -71,9 +71,9 @@ protected:
     }
     QString ownerOf(const QString &id)
     {
-        const qint64 admin = db().count(
-            QStringLiteral("select count(*) from Customers where Cust_ID=%1 and User_ID=%2").arg(p(1), p(2)),
-            {id, QString(kzSystemUserId)});
+        const qint64 admin =
+            db().count(QStringLiteral("select count(*) from Customers where Cust_ID=%1 and User_ID=%2").arg(p(1), p(2)),
+                       {id, QString(kzSystemUserId)});
         return admin ? QStringLiteral("admin") : QStringLiteral("other");
     }
     // The dialog over the module's customer list, shown, in the mode.
@@ -145,10 +145,11 @@ TEST_P(CustomerEditTest, NewCustomerTypedInTheDialogIsSaved)
         return d->result();
     });
     dm->EditCustomer();
-    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_Name=%1 and Cust_Address=%2")
-                             .arg(p(1), p(2)),
-                         {name, QStringLiteral("南京路1号")}),
-              1);
+    EXPECT_EQ(
+        db().count(
+            QStringLiteral("select count(*) from Customers where Cust_Name=%1 and Cust_Address=%2").arg(p(1), p(2)),
+            {name, QStringLiteral("南京路1号")}),
+        1);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers")), 1);
 }
 
@@ -255,10 +256,11 @@ TEST_P(CustomerEditTest, OkAfterAFailedSaveSavesAgainInsteadOfDroppingTheInput)
 TEST_P(CustomerEditTest, BoxesFollowTheRightsAndOptions)
 {
     const int RO = KzRightBits::ReadOnly, NEW = KzRightBits::New, EDIT = KzRightBits::Edit;
-    const QList<QPair<QString, int>> viewer = {
-        {QStringLiteral("rcCustomersBase"), RO},    {QStringLiteral("rcCustomersDetail"), RO},
-        {QStringLiteral("rcCustomersFinance"), RO}, {QStringLiteral("rcCustomersDemand"), RO},
-        {QStringLiteral("rcCustomersCustom"), RO}};
+    const QList<QPair<QString, int>> viewer = {{QStringLiteral("rcCustomersBase"), RO},
+                                               {QStringLiteral("rcCustomersDetail"), RO},
+                                               {QStringLiteral("rcCustomersFinance"), RO},
+                                               {QStringLiteral("rcCustomersDemand"), RO},
+                                               {QStringLiteral("rcCustomersCustom"), RO}};
     const struct
     {
         const char *what;
@@ -271,26 +273,96 @@ TEST_P(CustomerEditTest, BoxesFollowTheRightsAndOptions)
         QStringList readOnlyToo; // boxes of editable tabs that stay read-only
         QStringList disabled;
     } cases[] = {
-        {"system group editing", true, {}, cetEditCustomer, false, false, "BDFNCM", "",
-         {QStringLiteral("Cust_RegTime"), QStringLiteral("Cust_LastTime")}, {}},
-        {"system group, new, automatic number, dates open", true, {}, cetNewCustomer, true, true, "BDFNCM", "",
-         {QStringLiteral("Cust_SerialNO")}, {QStringLiteral("Cust_SerialNO")}},
-        {"system group, new, dates fixed", true, {}, cetNewCustomer, false, false, "BDFNCM", "",
+        {"system group editing",
+         true,
+         {},
+         cetEditCustomer,
+         false,
+         false,
+         "BDFNCM",
+         "",
+         {QStringLiteral("Cust_RegTime"), QStringLiteral("Cust_LastTime")},
+         {}},
+        {"system group, new, automatic number, dates open",
+         true,
+         {},
+         cetNewCustomer,
+         true,
+         true,
+         "BDFNCM",
+         "",
+         {QStringLiteral("Cust_SerialNO")},
+         {QStringLiteral("Cust_SerialNO")}},
+        {"system group, new, dates fixed",
+         true,
+         {},
+         cetNewCustomer,
+         false,
+         false,
+         "BDFNCM",
+         "",
          {QStringLiteral("Cust_RegTime"), QStringLiteral("Cust_LastTime")},
          {QStringLiteral("Cust_RegTime"), QStringLiteral("Cust_LastTime")}},
-        {"viewer edits nothing, points and numbers included", false, viewer, cetEditCustomer, false, true, "", "",
-         {}, {}},
-        {"viewer of a new customer with automatic number: enabled but read-only", false, viewer, cetNewCustomer,
-         true, false, "", "", {}, {}},
-        {"other group: points stay read-only", false, {}, cetEditCustomer, false, true, "BDFNCM", "",
-         {QStringLiteral("Cust_Integral")}, {}},
-        {"detail viewable but not insertable on a new customer", false,
-         {{QStringLiteral("rcCustomersDetail"), RO | EDIT}}, cetNewCustomer, false, true, "BFNCM", "",
-         {QStringLiteral("Cust_Integral")}, {}},
-        {"without finance view the tab is absent", false, {{QStringLiteral("rcCustomersFinance"), NEW | EDIT}},
-         cetEditCustomer, false, true, "BDFNCM", "F", {QStringLiteral("Cust_Integral")}, {}},
-        {"custom right governs both custom tabs", false, {{QStringLiteral("rcCustomersCustom"), 0}},
-         cetEditCustomer, false, true, "BDFN", "CM", {QStringLiteral("Cust_Integral")}, {}},
+        {"viewer edits nothing, points and numbers included",
+         false,
+         viewer,
+         cetEditCustomer,
+         false,
+         true,
+         "",
+         "",
+         {},
+         {}},
+        {"viewer of a new customer with automatic number: enabled but read-only",
+         false,
+         viewer,
+         cetNewCustomer,
+         true,
+         false,
+         "",
+         "",
+         {},
+         {}},
+        {"other group: points stay read-only",
+         false,
+         {},
+         cetEditCustomer,
+         false,
+         true,
+         "BDFNCM",
+         "",
+         {QStringLiteral("Cust_Integral")},
+         {}},
+        {"detail viewable but not insertable on a new customer",
+         false,
+         {{QStringLiteral("rcCustomersDetail"), RO | EDIT}},
+         cetNewCustomer,
+         false,
+         true,
+         "BFNCM",
+         "",
+         {QStringLiteral("Cust_Integral")},
+         {}},
+        {"without finance view the tab is absent",
+         false,
+         {{QStringLiteral("rcCustomersFinance"), NEW | EDIT}},
+         cetEditCustomer,
+         false,
+         true,
+         "BDFNCM",
+         "F",
+         {QStringLiteral("Cust_Integral")},
+         {}},
+        {"custom right governs both custom tabs",
+         false,
+         {{QStringLiteral("rcCustomersCustom"), 0}},
+         cetEditCustomer,
+         false,
+         true,
+         "BDFN",
+         "CM",
+         {QStringLiteral("Cust_Integral")},
+         {}},
         {"contact mode leaves every box read-only", true, {}, cetEditContact, false, true, "", "", {}, {}},
     };
     const QString tabLetters = QStringLiteral("BDFNCM");
@@ -462,7 +534,8 @@ TEST_P(CustomerEditTest, HomePageOpensOnlyAsAWebAddress)
         QTest::mouseDClick(form->DBEdit_Cust_HomePage, Qt::LeftButton);
         if (!c.url) {
             EXPECT_TRUE(opened.isEmpty());
-            EXPECT_EQ(messages.errors, QStringList{QStringLiteral("网址只能打开以 http:// 或 https:// 开头的网页地址！")});
+            EXPECT_EQ(messages.errors,
+                      QStringList{QStringLiteral("网址只能打开以 http:// 或 https:// 开头的网页地址！")});
         } else if (!*c.url) {
             EXPECT_TRUE(opened.isEmpty());
             EXPECT_TRUE(messages.errors.isEmpty());
@@ -483,9 +556,9 @@ TEST_P(CustomerEditTest, LookupButtonsOpenTheirFieldsListUnlessReadOnly)
     QStringList opened;
     kzSetCustomerDialogRunner([&](QDialog *d) {
         if (auto *lookup = qobject_cast<TLookupForm *>(d))
-            opened << lookup->LookupFieldName() + (lookup->LookupField()->DataSet() == &dm->CustomerDataSet
-                                                       ? QStringLiteral(" of the list")
-                                                       : QStringLiteral(" elsewhere"));
+            opened << lookup->LookupFieldName()
+                    + (lookup->LookupField()->DataSet() == &dm->CustomerDataSet ? QStringLiteral(" of the list")
+                                                                                : QStringLiteral(" elsewhere"));
         return int(QDialog::Rejected);
     });
     TDM_ClientForm::setCityPicker([&](KzField *country, KzField *province, KzField *city, QObject *) {

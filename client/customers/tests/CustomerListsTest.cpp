@@ -330,9 +330,9 @@ TEST_P(CustomerListsTest, TemplateListGivesTheRowsOfTheJoinedList)
         return out + lines;
     };
     const auto joined = [&](const QVariantList &names, const QVariantList &values) {
-        const KzBuiltSql sql = BuildSQL(dialect, kzJoinedTemplateListEntry(), names, values,
-                                        QStringLiteral("&User_ID,&Right_Module_ID"),
-                                        QVariant(QVariantList{kzQuotedLiteral(kMe), kzQuotedLiteral(kMyGroup)}));
+        const KzBuiltSql sql =
+            BuildSQL(dialect, kzJoinedTemplateListEntry(), names, values, QStringLiteral("&User_ID,&Right_Module_ID"),
+                     QVariant(QVariantList{kzQuotedLiteral(kMe), kzQuotedLiteral(kMyGroup)}));
         return db->engine().GetData(sql.text, sql.binds);
     };
     struct Case
@@ -348,7 +348,10 @@ TEST_P(CustomerListsTest, TemplateListGivesTheRowsOfTheJoinedList)
         {"two columns of two contacts", {"Contact_Name", "Contact_Mobile"}, {"张经理", "13800002222"}, {}},
         {"a line and an activity", {"Product_Name", "Cust_Active_Name"}, {"激光打印机", "电话拜访"}, {cTwoContacts}},
         {"an order and its line", {"Sale_Order_ID", "%Product_Name%"}, {"O1", "喷墨"}, {cTwoContacts}},
-        {"no contact at all", {"Contact_ID"}, {QVariant()}, sorted({cOwn, cQuote, cPercent, cUnderscore, cAxB, cBackslash, cLongMemo, cShared})},
+        {"no contact at all",
+         {"Contact_ID"},
+         {QVariant()},
+         sorted({cOwn, cQuote, cPercent, cUnderscore, cAxB, cBackslash, cLongMemo, cShared})},
         {"a contact of another name", {"Contact_Name<>"}, {"张经理"}, sorted({cTwoContacts, cScope})},
         {"some contact", {"Contact_ID<>"}, {QVariant()}, sorted({cTwoContacts, cScope})},
         {"a customer without contacts by name", {"Cust_Name", "Contact_Name"}, {"自己的客户", QVariant()}, {cOwn}},
@@ -361,9 +364,11 @@ TEST_P(CustomerListsTest, TemplateListGivesTheRowsOfTheJoinedList)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const KzDataPacket now = db->run(kzCustomerListRequest(KzCustomerListKind::SearchTemplate, c.names, c.values, scope));
+        const KzDataPacket now =
+            db->run(kzCustomerListRequest(KzCustomerListKind::SearchTemplate, c.names, c.values, scope));
         EXPECT_EQ(rows(now), rows(joined(c.names, c.values)));
-        EXPECT_EQ(db->custIds(kzCustomerListRequest(KzCustomerListKind::SearchTemplate, c.names, c.values, scope)), c.ids);
+        EXPECT_EQ(db->custIds(kzCustomerListRequest(KzCustomerListKind::SearchTemplate, c.names, c.values, scope)),
+                  c.ids);
     }
     // A column neither list knows fails in both.
     EXPECT_THROW(joined({"NoSuchColumn"}, {"x"}), KzError);

@@ -273,18 +273,42 @@ TEST_P(CustomerLookupEditingTest, DetailGridsFollowTheEditRightOfTheirTab)
         const char *gridName;
         bool readOnly;
     } cases[] = {
-        {"done activities without edit right", ctsActived, {{QStringLiteral("rcActived"), RO}}, false,
-         "TabDetailActived", true},
-        {"open activities keep their own right", ctsActive, {{QStringLiteral("rcActived"), RO}}, false,
-         "TabDetailActive", false},
-        {"projects with edit right", ctsProject, {{QStringLiteral("rcProject"), ALL}}, false, "TabDetailProject",
-         false},
-        {"documents without edit right", ctsDocument, {{QStringLiteral("rcCustomerDocument"), RO}}, false,
-         "TabDetailDocument", true},
-        {"forecasts without edit right", ctsProduct, {{QStringLiteral("rcProduct"), RO}}, false, "TabDetailProduct",
+        {"done activities without edit right",
+         ctsActived,
+         {{QStringLiteral("rcActived"), RO}},
+         false,
+         "TabDetailActived",
          true},
-        {"on the new-item row nothing is applied", ctsChange, {{QStringLiteral("rcChange"), RO}}, true,
-         "TabDetailChange", false},
+        {"open activities keep their own right",
+         ctsActive,
+         {{QStringLiteral("rcActived"), RO}},
+         false,
+         "TabDetailActive",
+         false},
+        {"projects with edit right",
+         ctsProject,
+         {{QStringLiteral("rcProject"), ALL}},
+         false,
+         "TabDetailProject",
+         false},
+        {"documents without edit right",
+         ctsDocument,
+         {{QStringLiteral("rcCustomerDocument"), RO}},
+         false,
+         "TabDetailDocument",
+         true},
+        {"forecasts without edit right",
+         ctsProduct,
+         {{QStringLiteral("rcProduct"), RO}},
+         false,
+         "TabDetailProduct",
+         true},
+        {"on the new-item row nothing is applied",
+         ctsChange,
+         {{QStringLiteral("rcChange"), RO}},
+         true,
+         "TabDetailChange",
+         false},
     };
     client->SystemOptions()->CanGridEdit = true;
     for (const auto &c : cases) {
@@ -295,14 +319,13 @@ TEST_P(CustomerLookupEditingTest, DetailGridsFollowTheEditRightOfTheirTab)
         grid.addColumn(QStringLiteral("User_Name"));
         grid.navigator()->setButtonVisible(KzNavButton::Edit, true);
         dm->CurrentTabSheetType = [&] { return c.tab; };
-        dm->DetailGridView = [&](const QString &name) {
-            return name == QLatin1String(c.gridName) ? &grid : nullptr;
-        };
+        dm->DetailGridView = [&](const QString &name) { return name == QLatin1String(c.gridName) ? &grid : nullptr; };
         dm->NewDetailItemRecord = c.newItemRow;
         dm->SetEditDetailRight();
         EXPECT_EQ(grid.columnByField(QStringLiteral("Cust_Active_Name"))->readOnly, c.readOnly);
         const bool activities = c.tab == ctsActive || c.tab == ctsActived;
-        EXPECT_EQ(grid.columnByField(QStringLiteral("User_Name"))->readOnly, c.readOnly || (activities && !c.newItemRow));
+        EXPECT_EQ(grid.columnByField(QStringLiteral("User_Name"))->readOnly,
+                  c.readOnly || (activities && !c.newItemRow));
     }
 
     // The Edit button follows the rows of the tab's dataset once it is open.
@@ -335,48 +358,142 @@ TEST_P(CustomerLookupEditingTest, FieldGroupsHideOrLockTheirColumns)
         bool value;
         bool autoNumber, modifyRegDate, systemGroup;
         QList<QPair<const char *, char>> expected;
+        // clang-format off
     } cases[] = {
         {"base not readable hides its extra columns too", &Dm::SetCustomersBaseRight, roReadOnly, false, false, true,
          true,
          {{"Cust_Name", 'h'}, {"Cust_HomePage", 'h'}, {"Cust_SerialNO", 'h'}, {"Cust_Integral", 'h'},
           {"Department", 'h'}, {"User_Name", 'h'}, {"Cust_Rate", 'e'}}},
-        {"base readable changes nothing but the option columns", &Dm::SetCustomersBaseRight, roReadOnly, true, false,
-         true, true, {{"Cust_Name", 'e'}, {"Cust_SerialNO", 'e'}, {"Cust_RegTime", 'e'}, {"Cust_Integral", 'e'}}},
-        {"base not editable", &Dm::SetCustomersBaseRight, roEdit, false, false, true, true,
-         {{"Cust_Name", 'r'}, {"Cust_NextTime", 'r'}, {"Cust_SerialNO", 'r'}, {"Cust_RegTime", 'r'},
-          {"Cust_LastTime", 'r'}, {"Cust_Integral", 'e'}, {"Cust_Rate", 'e'}}},
-        {"automatic number and fixed dates", &Dm::SetCustomersBaseRight, roEdit, true, true, false, true,
-         {{"Cust_Name", 'e'}, {"Cust_SerialNO", 'r'}, {"Cust_RegTime", 'r'}, {"Cust_LastTime", 'r'},
+        // clang-format on
+        {"base readable changes nothing but the option columns",
+         &Dm::SetCustomersBaseRight,
+         roReadOnly,
+         true,
+         false,
+         true,
+         true,
+         {{"Cust_Name", 'e'}, {"Cust_SerialNO", 'e'}, {"Cust_RegTime", 'e'}, {"Cust_Integral", 'e'}}},
+        {"base not editable",
+         &Dm::SetCustomersBaseRight,
+         roEdit,
+         false,
+         false,
+         true,
+         true,
+         {{"Cust_Name", 'r'},
+          {"Cust_NextTime", 'r'},
+          {"Cust_SerialNO", 'r'},
+          {"Cust_RegTime", 'r'},
+          {"Cust_LastTime", 'r'},
+          {"Cust_Integral", 'e'},
+          {"Cust_Rate", 'e'}}},
+        {"automatic number and fixed dates",
+         &Dm::SetCustomersBaseRight,
+         roEdit,
+         true,
+         true,
+         false,
+         true,
+         {{"Cust_Name", 'e'},
+          {"Cust_SerialNO", 'r'},
+          {"Cust_RegTime", 'r'},
+          {"Cust_LastTime", 'r'},
           {"Cust_NextTime", 'e'}}},
-        {"points are the system group's", &Dm::SetCustomersBaseRight, roInsert, true, false, true, false,
+        {"points are the system group's",
+         &Dm::SetCustomersBaseRight,
+         roInsert,
+         true,
+         false,
+         true,
+         false,
          {{"Cust_Name", 'e'}, {"Cust_Integral", 'r'}}},
-        {"delete changes nothing", &Dm::SetCustomersDetailRight, roDelete, false, false, true, true,
+        {"delete changes nothing",
+         &Dm::SetCustomersDetailRight,
+         roDelete,
+         false,
+         false,
+         true,
+         true,
          {{"Cust_Rate", 'e'}, {"Cust_Memo", 'e'}}},
-        {"detail not insertable", &Dm::SetCustomersDetailRight, roInsert, false, false, true, true,
+        {"detail not insertable",
+         &Dm::SetCustomersDetailRight,
+         roInsert,
+         false,
+         false,
+         true,
+         true,
          {{"Cust_Rate", 'r'}, {"Cust_Memo", 'r'}, {"Cust_Name", 'e'}}},
-        {"finance not readable", &Dm::SetCustomersFinanceRight, roReadOnly, false, false, true, true,
+        {"finance not readable",
+         &Dm::SetCustomersFinanceRight,
+         roReadOnly,
+         false,
+         false,
+         true,
+         true,
          {{"Cust_Back", 'h'}, {"Cust_TaxPhone", 'h'}, {"Cust_Name", 'e'}}},
-        {"demands not editable", &Dm::SetCustomersDemandRight, roEdit, false, false, true, true,
+        {"demands not editable",
+         &Dm::SetCustomersDemandRight,
+         roEdit,
+         false,
+         false,
+         true,
+         true,
          {{"Cust_Demand1", 'r'}, {"Cust_Demand24", 'r'}}},
-        {"custom not readable", &Dm::SetCustomersCustomRight, roReadOnly, false, false, true, true,
+        {"custom not readable",
+         &Dm::SetCustomersCustomRight,
+         roReadOnly,
+         false,
+         false,
+         true,
+         true,
          {{"Cust_NumberCustom3", 'h'}, {"Cust_MemoCustom2", 'h'}, {"Cust_Select6", 'h'}}},
-        {"contact base not editable", &Dm::SetContactBaseRight, roEdit, false, false, true, true,
+        {"contact base not editable",
+         &Dm::SetContactBaseRight,
+         roEdit,
+         false,
+         false,
+         true,
+         true,
          {{"Contact_Name", 'r'}, {"Contact_Memo", 'r'}, {"Contact_Select1", 'e'}}},
-        {"contact detail not readable", &Dm::SetContactDetailRight, roReadOnly, false, false, true, true,
+        {"contact detail not readable",
+         &Dm::SetContactDetailRight,
+         roReadOnly,
+         false,
+         false,
+         true,
+         true,
          {{"Contact_Select1", 'h'}, {"Contact_Name", 'e'}}},
-        {"contract memo not granted whatever the kind", &Dm::SetContractMemoRight, roEdit, false, false, true, true,
+        {"contract memo not granted whatever the kind",
+         &Dm::SetContractMemoRight,
+         roEdit,
+         false,
+         false,
+         true,
+         true,
          {{"Contract_Memo", 'h'}, {"Contract_Describing", 'e'}}},
-        {"contract memo granted", &Dm::SetContractMemoRight, roReadOnly, true, false, true, true,
+        {"contract memo granted",
+         &Dm::SetContractMemoRight,
+         roReadOnly,
+         true,
+         false,
+         true,
+         true,
          {{"Contract_Memo", 'e'}}},
-        {"contract base not granted", &Dm::SetContractBaseRight, roInsert, false, false, true, true,
+        {"contract base not granted",
+         &Dm::SetContractBaseRight,
+         roInsert,
+         false,
+         false,
+         true,
+         true,
          {{"Contract_Name", 'h'}, {"User_Name", 'h'}, {"Contract_Memo", 'e'}}},
     };
     const QStringList customerColumns = {
-        QStringLiteral("Cust_Name"),      QStringLiteral("Cust_HomePage"),   QStringLiteral("Cust_SerialNO"),
-        QStringLiteral("Cust_Integral"),  QStringLiteral("Department"),      QStringLiteral("User_Name"),
-        QStringLiteral("Cust_RegTime"),   QStringLiteral("Cust_NextTime"),   QStringLiteral("Cust_LastTime"),
-        QStringLiteral("Cust_Rate"),      QStringLiteral("Cust_Memo"),       QStringLiteral("Cust_Back"),
-        QStringLiteral("Cust_TaxPhone"),  QStringLiteral("Cust_Demand1"),    QStringLiteral("Cust_Demand24"),
+        QStringLiteral("Cust_Name"),          QStringLiteral("Cust_HomePage"),    QStringLiteral("Cust_SerialNO"),
+        QStringLiteral("Cust_Integral"),      QStringLiteral("Department"),       QStringLiteral("User_Name"),
+        QStringLiteral("Cust_RegTime"),       QStringLiteral("Cust_NextTime"),    QStringLiteral("Cust_LastTime"),
+        QStringLiteral("Cust_Rate"),          QStringLiteral("Cust_Memo"),        QStringLiteral("Cust_Back"),
+        QStringLiteral("Cust_TaxPhone"),      QStringLiteral("Cust_Demand1"),     QStringLiteral("Cust_Demand24"),
         QStringLiteral("Cust_NumberCustom3"), QStringLiteral("Cust_MemoCustom2"), QStringLiteral("Cust_Select6")};
     const QStringList contactColumns = {QStringLiteral("Contact_Name"), QStringLiteral("Contact_Memo"),
                                         QStringLiteral("Contact_Select1")};
@@ -391,7 +508,7 @@ TEST_P(CustomerLookupEditingTest, FieldGroupsHideOrLockTheirColumns)
         client->SystemOptions()->CanModifyRegDate = c.modifyRegDate;
         TKzGrid customers, contacts, contracts;
         for (const auto &[grid, fields] : {std::pair{&customers, customerColumns}, std::pair{&contacts, contactColumns},
-                                          std::pair{&contracts, contractColumns}})
+                                           std::pair{&contracts, contractColumns}})
             for (const QString &field : fields)
                 grid->addColumn(field);
         dm->CustomerGridView = &customers;
@@ -441,7 +558,8 @@ TEST_P(CustomerLookupEditingTest, AGroupWithoutTheFinanceClassSeesItsColumnsLock
     for (const char *field : {"Cust_Back", "Cust_TaxNo", "Cust_TaxPhone"})
         EXPECT_EQ(state(field), 'r') << field;
     EXPECT_EQ(state("Cust_Name"), 'e');
-    dm->SetCustomersFinanceRight(roReadOnly, client->HasRight(QStringLiteral("rcCustomersFinance"), rtEdit, roReadOnly));
+    dm->SetCustomersFinanceRight(roReadOnly,
+                                 client->HasRight(QStringLiteral("rcCustomersFinance"), rtEdit, roReadOnly));
     for (const char *field : {"Cust_Back", "Cust_TaxNo", "Cust_TaxPhone"})
         EXPECT_EQ(state(field), 'h') << field;
     EXPECT_EQ(state("Cust_Name"), 'e');

@@ -114,7 +114,6 @@ protected:
         out.sort();
         return out;
     }
-
 };
 
 TEST_P(CustomerManagerDMTest, OneRegisteredInstanceLoadsTodaysContactsAndTheCalendarModule)

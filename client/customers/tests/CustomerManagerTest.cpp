@@ -9,10 +9,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPushButton>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,8 +39,8 @@
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzGridParts.h"
 #include "client/widgets/KzGridPrint.h"
-#include "client/widgets/tests/GridTestSupport.h"
 #include "client/widgets/KzWindowTabStrip.h"
+#include "client/widgets/tests/GridTestSupport.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -383,7 +383,8 @@ TEST_P(CustomerManagerTest, KeywordSearchFindsWhatItShouldAndRefusesAnEmptyBox)
 TEST_P(CustomerManagerTest, PrintingEveryColumnKeepsCaptionsAndNamesWhole)
 {
     const QStringList names = {QStringLiteral("上海浦东新区张江高科技园区国际贸易联系有限公司"),
-                               QStringLiteral("北京联系"), QStringLiteral("广州市天河区珠江新城联系电子科技股份有限公司")};
+                               QStringLiteral("北京联系"),
+                               QStringLiteral("广州市天河区珠江新城联系电子科技股份有限公司")};
     for (int i = 0; i < names.size(); ++i)
         customer(QStringLiteral("C-LONG%1").arg(i), QString(kzSystemUserId), names[i],
                  QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
@@ -420,9 +421,8 @@ TEST_P(CustomerManagerTest, PrintingEveryColumnKeepsCaptionsAndNamesWhole)
     const auto shows = [&all](const QString &expected) {
         QString pattern;
         for (const QChar c : expected)
-            pattern += c.script() == QChar::Script_Han
-                           ? QStringLiteral("[%1\\x{2E80}-\\x{2FDF}]").arg(c)
-                           : QRegularExpression::escape(QString(c));
+            pattern += c.script() == QChar::Script_Han ? QStringLiteral("[%1\\x{2E80}-\\x{2FDF}]").arg(c)
+                                                       : QRegularExpression::escape(QString(c));
         return all.contains(QRegularExpression(pattern));
     };
     EXPECT_EQ(all.count(u'\f'), pages);
@@ -932,8 +932,8 @@ TEST_P(CustomerManagerTest, ACalendarEntryNamesTheCurrentCustomer)
 {
     TCustomerManagerForm *w = open();
     QStringList seen;
-    KzSchedulerServices::setAddEvent([&seen](KzSchedulerServices::PartyKind, const QString &id, const QString &, const QString &, const QString &cust,
-                                             const QString &,
+    KzSchedulerServices::setAddEvent([&seen](KzSchedulerServices::PartyKind, const QString &id, const QString &,
+                                             const QString &, const QString &cust, const QString &,
                                              const QString &) { seen << QString::number(id.size()) << cust; });
     w->Command(QStringLiteral("AddSchedulerEvent"))->trigger();
     w->ShowCustomerByCust_ID(QStringLiteral("'NOBODY'"));

@@ -66,7 +66,8 @@ TEST_P(CustomerMessagingCommandsTest, MailGoesToTheContactsThatHaveAnAddress)
     dm->SendMail();
     ASSERT_EQ(standIn().calls.size(), 1);
     EXPECT_EQ(standIn().calls[0].kind, Kind::Mail);
-    EXPECT_EQ(sorted(standIn().calls[0].recipients), (QStringList{QStringLiteral("wang@b.cn"), QStringLiteral("zhang@a.cn")}));
+    EXPECT_EQ(sorted(standIn().calls[0].recipients),
+              (QStringList{QStringLiteral("wang@b.cn"), QStringLiteral("zhang@a.cn")}));
     EXPECT_EQ(dm->ContactDataSet.RecordCount(), 3);
 
     dm->SearchMail();
@@ -74,8 +75,9 @@ TEST_P(CustomerMessagingCommandsTest, MailGoesToTheContactsThatHaveAnAddress)
     EXPECT_EQ(standIn().calls[1].kind, Kind::MailSearch);
     QList<Condition> search = standIn().lastSearch;
     std::sort(search.begin(), search.end(), [](const Condition &a, const Condition &b) { return a.value < b.value; });
-    EXPECT_EQ(search, (QList<Condition>{{QStringLiteral("Mail_Info_Form"), QStringLiteral("wang@b.cn")},
-                                        {QStringLiteral("Mail_Info_Form"), QStringLiteral("zhang@a.cn")}}));
+    EXPECT_EQ(search,
+              (QList<Condition>{{QStringLiteral("Mail_Info_Form"), QStringLiteral("wang@b.cn")},
+                                {QStringLiteral("Mail_Info_Form"), QStringLiteral("zhang@a.cn")}}));
     EXPECT_TRUE(messages.errors.isEmpty());
 
     // While the detail may not load, another customer's contacts still shown
@@ -137,10 +139,12 @@ TEST_P(CustomerMessagingCommandsTest, TheContactCommandsActOnTheCurrentContact)
         {Kind::MailSearch, {QStringLiteral("zhang@a.cn")}},
         {Kind::NoteByContact, {QStringLiteral("K-1")}},
         {Kind::NoteByCustomer, {QStringLiteral("C-ONE")}},
-        {Kind::Phone, {QStringLiteral("客户"), QStringLiteral("甲公司"), QStringLiteral("张三"), QStringLiteral("010-1234"),
-                       QStringLiteral("13800000000")}},
+        {Kind::Phone,
+         {QStringLiteral("客户"), QStringLiteral("甲公司"), QStringLiteral("张三"), QStringLiteral("010-1234"),
+          QStringLiteral("13800000000")}},
         {Kind::Mail, {QStringLiteral("li' or 1=1 %")}},
-        {Kind::Phone, {QStringLiteral("客户"), QStringLiteral("甲公司"), QStringLiteral("李四"), QStringLiteral("020-9")}},
+        {Kind::Phone,
+         {QStringLiteral("客户"), QStringLiteral("甲公司"), QStringLiteral("李四"), QStringLiteral("020-9")}},
     };
     ASSERT_EQ(standIn().calls.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -166,8 +170,8 @@ TEST_P(CustomerMessagingCommandsTest, TheContactCommandsActOnTheCurrentContact)
 // The program shows every request of the stand-in with a text of its kind.
 TEST(CustomerMessagingPlaceholders, EveryKindHasATextForItsRecipients)
 {
-    for (const Kind kind : {Kind::Mail, Kind::Note, Kind::MailSearch, Kind::NoteByCustomer, Kind::NoteByContact,
-                            Kind::Phone}) {
+    for (const Kind kind :
+         {Kind::Mail, Kind::Note, Kind::MailSearch, Kind::NoteByCustomer, Kind::NoteByContact, Kind::Phone}) {
         const QString key = KzMessagingServicesStandIn::placeholderKey(kind);
         SCOPED_TRACE(key.toStdString());
         EXPECT_TRUE(kzUiText(key).contains(QStringLiteral("%1")));

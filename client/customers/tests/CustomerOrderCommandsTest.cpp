@@ -47,7 +47,7 @@ protected:
         messages.answer = KzClientMessages::Yes;
         // One connection for the fixture rows and the checks.
         db = std::make_unique<TKzDataBase>(folder.db->type() == TKzDBType::ADO ? KzDialect::PostgreSQL
-                                                                                : KzDialect::SQLite);
+                                                                               : KzDialect::SQLite);
         db->ConnectDB(folder.db->connStr());
         customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));
         KzSalesFace::standIn().calls.clear();
@@ -100,22 +100,27 @@ protected:
     // ---- fixtures: the records of C-ONE (and one of another customer)
     void saleOrder(const QString &id, bool reviewed)
     {
-        insert(QStringLiteral("Sale_Order"), {{QStringLiteral("Sale_Order_ID"), id},
-                                              {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("XS-") + id},
-                                              {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                              {QStringLiteral("Sale_Order_Review"), reviewed ? 1 : 0}});
+        insert(QStringLiteral("Sale_Order"),
+               {{QStringLiteral("Sale_Order_ID"), id},
+                {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("XS-") + id},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Sale_Order_Review"), reviewed ? 1 : 0}});
         insert(QStringLiteral("Sale_Order_Detail"),
-               {{QStringLiteral("Sale_Order_Detail_ID"), id + QStringLiteral("-L1")}, {QStringLiteral("Sale_Order_ID"), id}});
+               {{QStringLiteral("Sale_Order_Detail_ID"), id + QStringLiteral("-L1")},
+                {QStringLiteral("Sale_Order_ID"), id}});
         insert(QStringLiteral("Sale_Order_Detail"),
-               {{QStringLiteral("Sale_Order_Detail_ID"), id + QStringLiteral("-L2")}, {QStringLiteral("Sale_Order_ID"), id}});
-        insert(QStringLiteral("Sale_Arrearage"), {{QStringLiteral("Sale_Arrearage_ID"), id + QStringLiteral("-A")},
-                                                  {QStringLiteral("Sale_Order_ID"), id}});
+               {{QStringLiteral("Sale_Order_Detail_ID"), id + QStringLiteral("-L2")},
+                {QStringLiteral("Sale_Order_ID"), id}});
+        insert(
+            QStringLiteral("Sale_Arrearage"),
+            {{QStringLiteral("Sale_Arrearage_ID"), id + QStringLiteral("-A")}, {QStringLiteral("Sale_Order_ID"), id}});
         insert(QStringLiteral("Sale_Arrearage_Detail"),
                {{QStringLiteral("Sale_Arrearage_Detail_ID"), id + QStringLiteral("-AD")},
                 {QStringLiteral("Sale_Arrearage_ID"), id + QStringLiteral("-A")}});
-        insert(QStringLiteral("Contract_SalesList"), {{QStringLiteral("Contract_SalesList_ID"), id + QStringLiteral("-CS")},
-                                                      {QStringLiteral("Contract_ID"), QStringLiteral("K-OTHER")},
-                                                      {QStringLiteral("Sale_Order_ID"), id}});
+        insert(QStringLiteral("Contract_SalesList"),
+               {{QStringLiteral("Contract_SalesList_ID"), id + QStringLiteral("-CS")},
+                {QStringLiteral("Contract_ID"), QStringLiteral("K-OTHER")},
+                {QStringLiteral("Sale_Order_ID"), id}});
     }
     qint64 saleRows(const QString &id)
     {
@@ -123,19 +128,22 @@ protected:
         return count(QStringLiteral("Sale_Order"), QStringLiteral("Sale_Order_ID = ") + is)
             + count(QStringLiteral("Sale_Order_Detail"), QStringLiteral("Sale_Order_ID = ") + is)
             + count(QStringLiteral("Sale_Arrearage"), QStringLiteral("Sale_Order_ID = ") + is)
-            + count(QStringLiteral("Sale_Arrearage_Detail"), QStringLiteral("Sale_Arrearage_ID = '") + id
-                                                                 + QStringLiteral("-A'"))
+            + count(QStringLiteral("Sale_Arrearage_Detail"),
+                    QStringLiteral("Sale_Arrearage_ID = '") + id + QStringLiteral("-A'"))
             + count(QStringLiteral("Contract_SalesList"), QStringLiteral("Sale_Order_ID = ") + is);
     }
     void contract(const QString &id, bool reviewed)
     {
-        insert(QStringLiteral("Contract"), {{QStringLiteral("Contract_ID"), id},
-                                            {QStringLiteral("Contract_SerialNO"), QStringLiteral("HT-") + id},
-                                            {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                            {QStringLiteral("Contract_Reviewed"), reviewed ? 1 : 0}});
-        for (const char *link : {"Contract_DocumentList", "Contract_SalesList", "Contract_Signatory", "Contract_ActiveList"})
-            insert(QLatin1String(link), {{QLatin1String(link) + QStringLiteral("_ID"), id + QLatin1String(link)},
-                                         {QStringLiteral("Contract_ID"), id}});
+        insert(QStringLiteral("Contract"),
+               {{QStringLiteral("Contract_ID"), id},
+                {QStringLiteral("Contract_SerialNO"), QStringLiteral("HT-") + id},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Contract_Reviewed"), reviewed ? 1 : 0}});
+        for (const char *link :
+             {"Contract_DocumentList", "Contract_SalesList", "Contract_Signatory", "Contract_ActiveList"})
+            insert(QLatin1String(link),
+                   {{QLatin1String(link) + QStringLiteral("_ID"), id + QLatin1String(link)},
+                    {QStringLiteral("Contract_ID"), id}});
     }
     qint64 contractRows(const QString &id)
     {
@@ -147,18 +155,20 @@ protected:
     }
     void quote(const QString &id, bool reviewed)
     {
-        insert(QStringLiteral("Quote"), {{QStringLiteral("Quote_ID"), id},
-                                         {QStringLiteral("Quote_SerialNO"), QStringLiteral("BJ-") + id},
-                                         {QStringLiteral("Quote_CustID"), QStringLiteral("C-ONE")},
-                                         {QStringLiteral("Quote_Customer"), QStringLiteral("甲公司")},
-                                         {QStringLiteral("Quote_Review"), reviewed ? 1 : 0},
-                                         {QStringLiteral("Quote_Money"), money("1234.5")},
-                                         {QStringLiteral("CurrencyFormat"), QStringLiteral("USD")},
-                                         {QStringLiteral("Quote_Memo"), QStringLiteral("报价备注")},
-                                         {QStringLiteral("Product_Storage_ID"), QStringLiteral("W-2")}});
+        insert(QStringLiteral("Quote"),
+               {{QStringLiteral("Quote_ID"), id},
+                {QStringLiteral("Quote_SerialNO"), QStringLiteral("BJ-") + id},
+                {QStringLiteral("Quote_CustID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Quote_Customer"), QStringLiteral("甲公司")},
+                {QStringLiteral("Quote_Review"), reviewed ? 1 : 0},
+                {QStringLiteral("Quote_Money"), money("1234.5")},
+                {QStringLiteral("CurrencyFormat"), QStringLiteral("USD")},
+                {QStringLiteral("Quote_Memo"), QStringLiteral("报价备注")},
+                {QStringLiteral("Product_Storage_ID"), QStringLiteral("W-2")}});
         for (int line = 1; line <= 2; ++line)
             insert(QStringLiteral("Quote_Detail"),
-                   {{QStringLiteral("Quote_Detail_ID"), id + QStringLiteral("-L%1").arg(line)}, {QStringLiteral("Quote_ID"), id}});
+                   {{QStringLiteral("Quote_Detail_ID"), id + QStringLiteral("-L%1").arg(line)},
+                    {QStringLiteral("Quote_ID"), id}});
     }
     qint64 quoteRows(const QString &id)
     {
@@ -167,31 +177,35 @@ protected:
     }
     void expense(const QString &id, bool reviewed)
     {
-        insert(QStringLiteral("Expense"), {{QStringLiteral("Expense_ID"), id},
-                                           {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                           {QStringLiteral("Expense_Reviewed"), reviewed ? 1 : 0}});
+        insert(QStringLiteral("Expense"),
+               {{QStringLiteral("Expense_ID"), id},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Expense_Reviewed"), reviewed ? 1 : 0}});
     }
     void saleback(const QString &id, bool reviewed)
     {
-        insert(QStringLiteral("Saleback_Order"), {{QStringLiteral("Saleback_Order_ID"), id},
-                                                  {QStringLiteral("Saleback_Order_SerialNO"), QStringLiteral("TH-") + id},
-                                                  {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                                  {QStringLiteral("Saleback_Order_Review"), reviewed ? 1 : 0}});
+        insert(QStringLiteral("Saleback_Order"),
+               {{QStringLiteral("Saleback_Order_ID"), id},
+                {QStringLiteral("Saleback_Order_SerialNO"), QStringLiteral("TH-") + id},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Saleback_Order_Review"), reviewed ? 1 : 0}});
         insert(QStringLiteral("Saleback_Order_Detail"),
                {{QStringLiteral("Saleback_Order_Detail_ID"), id + QStringLiteral("-L1")},
                 {QStringLiteral("Saleback_Order_ID"), id}});
     }
     qint64 salebackRows(const QString &id)
     {
-        return count(QStringLiteral("Saleback_Order"), QStringLiteral("Saleback_Order_ID = '") + id + QStringLiteral("'"))
+        return count(QStringLiteral("Saleback_Order"),
+                     QStringLiteral("Saleback_Order_ID = '") + id + QStringLiteral("'"))
             + count(QStringLiteral("Saleback_Order_Detail"),
                     QStringLiteral("Saleback_Order_ID = '") + id + QStringLiteral("'"));
     }
     void consignment(const QString &id)
     {
-        insert(QStringLiteral("Consignment"), {{QStringLiteral("Consignment_ID"), id},
-                                               {QStringLiteral("Expressage_ID"), QStringLiteral("E-1")},
-                                               {QStringLiteral("Consignment_Cust_ID"), QStringLiteral("C-ONE")}});
+        insert(QStringLiteral("Consignment"),
+               {{QStringLiteral("Consignment_ID"), id},
+                {QStringLiteral("Expressage_ID"), QStringLiteral("E-1")},
+                {QStringLiteral("Consignment_Cust_ID"), QStringLiteral("C-ONE")}});
     }
 
     // One kind of record as the deletion tests see it.
@@ -203,7 +217,7 @@ protected:
         std::function<void(CustomerOrderCommandsTest &, const QString &id, bool reviewed)> add;
         std::function<qint64(CustomerOrderCommandsTest &, const QString &id)> rows;
         void (TCustomerManagerDMForm::*remove)();
-        const char *failTable;   // a statement on it fails the deletion
+        const char *failTable; // a statement on it fails the deletion
         const char *failOperation;
     };
     static QList<Kind> kinds()
@@ -223,11 +237,10 @@ protected:
              &TCustomerManagerDMForm::DeleteExpense, "Expense", "delete"},
             {"sale return", ctsSaleback, "Saleback_Order_ID", &T::saleback, &T::salebackRows,
              &TCustomerManagerDMForm::DeleteSaleback, "Saleback_Order_Detail", "delete"},
-            {"consignment", ctsConsignment, "Consignment_ID",
-             [](T &t, const QString &id, bool) { t.consignment(id); },
+            {"consignment", ctsConsignment, "Consignment_ID", [](T &t, const QString &id, bool) { t.consignment(id); },
              [](T &t, const QString &id) {
-                 return t.count(QStringLiteral("Consignment"), QStringLiteral("Consignment_ID = '") + id
-                                                                   + QStringLiteral("'"));
+                 return t.count(QStringLiteral("Consignment"),
+                                QStringLiteral("Consignment_ID = '") + id + QStringLiteral("'"));
              },
              &TCustomerManagerDMForm::DeleteConsignment, "Consignment", "delete"},
         };
@@ -323,15 +336,15 @@ TEST_P(CustomerOrderCommandsTest, ReviewedRecordsAreRefusedByWhatTheDatabaseHold
         dm->GetDetailData(k->tab);
         KzDataSet &ds = *dm->DetailDataSet(k->tab);
         const QString table = k->tab == ctsSale ? QStringLiteral("Sale_Order")
-                            : k->tab == ctsSaleback ? QStringLiteral("Saleback_Order")
-                            : k->tab == ctsContract ? QStringLiteral("Contract")
-                            : k->tab == ctsQuote ? QStringLiteral("Quote")
-                                                 : QStringLiteral("Expense");
+            : k->tab == ctsSaleback             ? QStringLiteral("Saleback_Order")
+            : k->tab == ctsContract             ? QStringLiteral("Contract")
+            : k->tab == ctsQuote                ? QStringLiteral("Quote")
+                                                : QStringLiteral("Expense");
         const QString reviewField = k->tab == ctsSale ? QStringLiteral("Sale_Order_Review")
-                                  : k->tab == ctsSaleback ? QStringLiteral("Saleback_Order_Review")
-                                  : k->tab == ctsContract ? QStringLiteral("Contract_Reviewed")
-                                  : k->tab == ctsQuote ? QStringLiteral("Quote_Review")
-                                                       : QStringLiteral("Expense_Reviewed");
+            : k->tab == ctsSaleback                   ? QStringLiteral("Saleback_Order_Review")
+            : k->tab == ctsContract                   ? QStringLiteral("Contract_Reviewed")
+            : k->tab == ctsQuote                      ? QStringLiteral("Quote_Review")
+                                                      : QStringLiteral("Expense_Reviewed");
         exec(QStringLiteral("update %1 set %2 = 1").arg(table, reviewField));
         const qint64 before = k->rows(*this, QStringLiteral("R"));
         messages.errors.clear();
@@ -487,18 +500,43 @@ TEST_P(CustomerOrderCommandsTest, NewRecordsGetTheirDefaultsAndOpenTheirEditors)
         const char *call;
         QVariantMap values;
     } cases[] = {
-        {"sale order", ctsSale, &TCustomerManagerDMForm::NewSale, "ShowSale_OrderEditor 0 customers_sale 0  -",
+        {"sale order",
+         ctsSale,
+         &TCustomerManagerDMForm::NewSale,
+         "ShowSale_OrderEditor 0 customers_sale 0  -",
          {{"Cust_ID", "C-ONE"}, {"Cust_Name", "甲公司"}, {"User_Name", "admin"}, {"Sale_Order_Review", false}}},
-        {"quote", ctsQuote, &TCustomerManagerDMForm::NewQuote, "ShowQuoteEditor 0 customers_quote",
-         {{"Quote_CustID", "C-ONE"}, {"Quote_Customer", "甲公司"}, {"Quote_UserName", "admin"},
-          {"Quote_Review", false}, {"Quote_Type", 0}, {"Quote_Date", QDateTime(QDate(2024, 3, 31), QTime(0, 0))}}},
-        {"contract", ctsContract, &TCustomerManagerDMForm::NewContract, "ShowContractEditor 0 0 customers_contract",
-         {{"Cust_ID", "C-ONE"}, {"Contract_Cust_Name", "甲公司"}, {"User_Name", "admin"},
-          {"Contract_Reviewed", false}, {"Contract_SType", 0}}},
-        {"expense", ctsExpense, &TCustomerManagerDMForm::NewExpense, "ShowExpenseEditor 0 customers_expense",
-         {{"Cust_ID", "C-ONE"}, {"Cust_Name", "甲公司"}, {"User_ID", QString(kzSystemUserId)},
-          {"Expense_Reviewed", false}, {"Expense_Date", QDateTime(QDate(2024, 3, 31), QTime(0, 0))}}},
-        {"sale return", ctsSaleback, &TCustomerManagerDMForm::NewSaleback, "ShowSaleback_OrderEditor 0",
+        {"quote",
+         ctsQuote,
+         &TCustomerManagerDMForm::NewQuote,
+         "ShowQuoteEditor 0 customers_quote",
+         {{"Quote_CustID", "C-ONE"},
+          {"Quote_Customer", "甲公司"},
+          {"Quote_UserName", "admin"},
+          {"Quote_Review", false},
+          {"Quote_Type", 0},
+          {"Quote_Date", QDateTime(QDate(2024, 3, 31), QTime(0, 0))}}},
+        {"contract",
+         ctsContract,
+         &TCustomerManagerDMForm::NewContract,
+         "ShowContractEditor 0 0 customers_contract",
+         {{"Cust_ID", "C-ONE"},
+          {"Contract_Cust_Name", "甲公司"},
+          {"User_Name", "admin"},
+          {"Contract_Reviewed", false},
+          {"Contract_SType", 0}}},
+        {"expense",
+         ctsExpense,
+         &TCustomerManagerDMForm::NewExpense,
+         "ShowExpenseEditor 0 customers_expense",
+         {{"Cust_ID", "C-ONE"},
+          {"Cust_Name", "甲公司"},
+          {"User_ID", QString(kzSystemUserId)},
+          {"Expense_Reviewed", false},
+          {"Expense_Date", QDateTime(QDate(2024, 3, 31), QTime(0, 0))}}},
+        {"sale return",
+         ctsSaleback,
+         &TCustomerManagerDMForm::NewSaleback,
+         "ShowSaleback_OrderEditor 0",
          {{"Cust_ID", "C-ONE"}, {"User_Name", "admin"}, {"Saleback_Order_Review", false}}},
     };
     TCustomerManagerDMForm *dm = module();

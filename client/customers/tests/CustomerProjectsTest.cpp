@@ -52,35 +52,43 @@ protected:
     // A project of 甲公司 with a row in every table that belongs to it.
     void projectWithEverything(const QString &id, int type = 1)
     {
-        insert(QStringLiteral("Project"), {{QStringLiteral("Project_ID"), id},
-                                           {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                           {QStringLiteral("Project_Type"), type},
-                                           {QStringLiteral("Project_Name"), id}});
-        insert(QStringLiteral("SalesForecast"), {{QStringLiteral("SalesForecast_ID"), id + QStringLiteral("-F")},
-                                                 {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                                 {QStringLiteral("SalesForecast_Product"), id}});
-        insert(QStringLiteral("Project_Sales"), {{QStringLiteral("Project_Sales_ID"), id + QStringLiteral("-PS")},
-                                                 {QStringLiteral("Project_ID"), id},
-                                                 {QStringLiteral("SalesForecast_ID"), id + QStringLiteral("-F")}});
-        for (const char *table : {"Project_Contact", "Project_Task", "Project_Member", "Project_Competitor",
-                                  "Project_Document_List"})
-            insert(QString::fromLatin1(table), {{QString::fromLatin1(table) + QStringLiteral("_ID"), id + u'-' + QString::fromLatin1(table)},
-                                                {QStringLiteral("Project_ID"), id}});
-        insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), id + QStringLiteral("-A")},
-                                               {QStringLiteral("Cust_Active_Name"), id}});
-        insert(QStringLiteral("Cust_Active_List"), {{QStringLiteral("Cust_Active_List_ID"), id + QStringLiteral("-AL")},
-                                                    {QStringLiteral("Cust_Active_ID"), id + QStringLiteral("-A")},
-                                                    {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                                    {QStringLiteral("Active_Sign"), id},
-                                                    {QStringLiteral("Active_Type"), 1}});
-        insert(QStringLiteral("Expense"), {{QStringLiteral("Expense_ID"), id + QStringLiteral("-E")},
-                                           {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                           {QStringLiteral("Project_ID"), id}});
+        insert(QStringLiteral("Project"),
+               {{QStringLiteral("Project_ID"), id},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Project_Type"), type},
+                {QStringLiteral("Project_Name"), id}});
+        insert(QStringLiteral("SalesForecast"),
+               {{QStringLiteral("SalesForecast_ID"), id + QStringLiteral("-F")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("SalesForecast_Product"), id}});
+        insert(QStringLiteral("Project_Sales"),
+               {{QStringLiteral("Project_Sales_ID"), id + QStringLiteral("-PS")},
+                {QStringLiteral("Project_ID"), id},
+                {QStringLiteral("SalesForecast_ID"), id + QStringLiteral("-F")}});
+        for (const char *table :
+             {"Project_Contact", "Project_Task", "Project_Member", "Project_Competitor", "Project_Document_List"})
+            insert(QString::fromLatin1(table),
+                   {{QString::fromLatin1(table) + QStringLiteral("_ID"), id + u'-' + QString::fromLatin1(table)},
+                    {QStringLiteral("Project_ID"), id}});
+        insert(
+            QStringLiteral("Cust_Active"),
+            {{QStringLiteral("Cust_Active_ID"), id + QStringLiteral("-A")}, {QStringLiteral("Cust_Active_Name"), id}});
+        insert(QStringLiteral("Cust_Active_List"),
+               {{QStringLiteral("Cust_Active_List_ID"), id + QStringLiteral("-AL")},
+                {QStringLiteral("Cust_Active_ID"), id + QStringLiteral("-A")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Active_Sign"), id},
+                {QStringLiteral("Active_Type"), 1}});
+        insert(QStringLiteral("Expense"),
+               {{QStringLiteral("Expense_ID"), id + QStringLiteral("-E")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Project_ID"), id}});
     }
     // The rows of the project in each table the deletion clears, in its order.
     QList<qint64> traces(const QString &id)
     {
-        QList<qint64> out = {rows(QStringLiteral("SalesForecast"), QStringLiteral("SalesForecast_ID"), id + QStringLiteral("-F"))};
+        QList<qint64> out = {
+            rows(QStringLiteral("SalesForecast"), QStringLiteral("SalesForecast_ID"), id + QStringLiteral("-F"))};
         for (const char *table : {"Project_Sales", "Project_Contact", "Project_Task", "Project_Member",
                                   "Project_Competitor", "Project_Document_List"})
             out << rows(QString::fromLatin1(table), QStringLiteral("Project_ID"), id);
@@ -163,7 +171,8 @@ TEST_P(CustomerProjectsTest, ProjectChecksRefuseTheRow)
         project("Cust_ID").setValue(*c.cust ? QVariant(QString::fromLatin1(c.cust)) : QVariant());
         project("Project_BeginDate").setValue(QDateTime(begin, QTime()));
         project("Project_EndDate").setValue(c.end.isValid() ? QVariant(QDateTime(c.end, QTime())) : QVariant());
-        project("Project_FactEndDate").setValue(c.factEnd.isValid() ? QVariant(QDateTime(c.factEnd, QTime())) : QVariant());
+        project("Project_FactEndDate")
+            .setValue(c.factEnd.isValid() ? QVariant(QDateTime(c.factEnd, QTime())) : QVariant());
         EXPECT_EQ(errorOf([&] { projects().Post(); }), c.error ? QString::fromUtf8(c.error) : QString());
         if (c.error) {
             EXPECT_EQ(projects().State(), KzDataSetState::Insert);
@@ -207,7 +216,8 @@ TEST_P(CustomerProjectsTest, AFailedDeletionBatchKeepsEveryRowAndTheListAsItWas)
     renameTable(QStringLiteral("Kz_Away"), QStringLiteral("Expense"));
     EXPECT_EQ(project("Project_ID").AsString(), QStringLiteral("P-1"));
     EXPECT_EQ(traces(QStringLiteral("P-1")), all(1));
-    EXPECT_EQ(column(projects(), QStringLiteral("Project_ID")), (QStringList{QStringLiteral("P-1"), QStringLiteral("P-2")}));
+    EXPECT_EQ(column(projects(), QStringLiteral("Project_ID")),
+              (QStringList{QStringLiteral("P-1"), QStringLiteral("P-2")}));
     EXPECT_EQ(projects().ChangeCount(), 0);
     EXPECT_TRUE(dm->FDeleteProject_ID.isEmpty());
     EXPECT_EQ(dm->FProjectState, csProjectNull);
@@ -236,12 +246,13 @@ TEST_P(CustomerProjectsTest, ANewForecastTakesTheFirstMoneyTypeAndNeedsAProduct)
         EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
         EXPECT_EQ(shown, QStringLiteral("TSalesForecastEditForm"));
         const QString id = forecasts().FieldByName(QStringLiteral("SalesForecast_ID")).AsString();
-        EXPECT_EQ(count(QStringLiteral("select count(*) from SalesForecast where SalesForecast_ID = %1 and Cust_ID = %2 "
-                                       "and SalesForecast_Product = %3 and SalesForecast_Completed = 0 and "
-                                       "SalesForecast_User = %4 and coalesce(CurrencyFormat, '') = %5")
-                            .arg(p(1), p(2), p(3), p(4), p(5)),
-                        {id, QStringLiteral("C-ONE"), product, QStringLiteral("admin"), QString::fromUtf8(c.currency)}),
-                  1);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from SalesForecast where SalesForecast_ID = %1 and Cust_ID = %2 "
+                                 "and SalesForecast_Product = %3 and SalesForecast_Completed = 0 and "
+                                 "SalesForecast_User = %4 and coalesce(CurrencyFormat, '') = %5")
+                      .arg(p(1), p(2), p(3), p(4), p(5)),
+                  {id, QStringLiteral("C-ONE"), product, QStringLiteral("admin"), QString::fromUtf8(c.currency)}),
+            1);
         EXPECT_EQ(forecasts().ChangeCount(), 0);
     }
     // The stand-in refuses an empty product and stays open; the row check
@@ -263,12 +274,14 @@ TEST_P(CustomerProjectsTest, ANewForecastTakesTheFirstMoneyTypeAndNeedsAProduct)
 
 TEST_P(CustomerProjectsTest, DeletingAForecastSavesTheDeletionAndAFailedOneKeepsTheRow)
 {
-    insert(QStringLiteral("SalesForecast"), {{QStringLiteral("SalesForecast_ID"), QStringLiteral("F-1")},
-                                             {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                             {QStringLiteral("SalesForecast_Product"), QStringLiteral("甲")}});
-    insert(QStringLiteral("SalesForecast"), {{QStringLiteral("SalesForecast_ID"), QStringLiteral("F-2")},
-                                             {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                             {QStringLiteral("SalesForecast_Product"), QStringLiteral("乙")}});
+    insert(QStringLiteral("SalesForecast"),
+           {{QStringLiteral("SalesForecast_ID"), QStringLiteral("F-1")},
+            {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+            {QStringLiteral("SalesForecast_Product"), QStringLiteral("甲")}});
+    insert(QStringLiteral("SalesForecast"),
+           {{QStringLiteral("SalesForecast_ID"), QStringLiteral("F-2")},
+            {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+            {QStringLiteral("SalesForecast_Product"), QStringLiteral("乙")}});
     showTab(ctsProduct);
     ASSERT_TRUE(forecasts().Locate(QStringLiteral("SalesForecast_ID"), QStringLiteral("F-1")));
     renameTable(QStringLiteral("SalesForecast"), QStringLiteral("Kz_Away"));
@@ -277,7 +290,8 @@ TEST_P(CustomerProjectsTest, DeletingAForecastSavesTheDeletionAndAFailedOneKeeps
     EXPECT_EQ(forecasts().FieldByName(QStringLiteral("SalesForecast_ID")).AsString(), QStringLiteral("F-1"));
     EXPECT_EQ(forecasts().ChangeCount(), 0);
     EXPECT_EQ(dm->FSalesForecastState, csSalesForecastNull);
-    EXPECT_EQ(column(forecasts(), QStringLiteral("SalesForecast_ID")), (QStringList{QStringLiteral("F-1"), QStringLiteral("F-2")}));
+    EXPECT_EQ(column(forecasts(), QStringLiteral("SalesForecast_ID")),
+              (QStringList{QStringLiteral("F-1"), QStringLiteral("F-2")}));
     ASSERT_TRUE(forecasts().Locate(QStringLiteral("SalesForecast_ID"), QStringLiteral("F-1")));
 
     dm->DeleteSalesForecast();
@@ -289,7 +303,7 @@ TEST_P(CustomerProjectsTest, DeletingAForecastSavesTheDeletionAndAFailedOneKeeps
     EXPECT_TRUE(dm->FDeleteSalesForecast_ID.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, CustomerProjectsTest,
-                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
+INSTANTIATE_TEST_SUITE_P(Roads, CustomerProjectsTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
 
 } // namespace

@@ -71,9 +71,10 @@ protected:
     }
     void record(const QString &id, const QByteArray &body, const QString &path)
     {
-        insert(QStringLiteral("Shorthand_Record"), {{QStringLiteral("Shorthand_Record_ID"), id},
-                                                    {QStringLiteral("Shorthand_Record_Body"), body.isNull() ? QVariant() : QVariant(body)},
-                                                    {QStringLiteral("Shorthand_Record_Path"), path.isNull() ? QVariant() : QVariant(path)}});
+        insert(QStringLiteral("Shorthand_Record"),
+               {{QStringLiteral("Shorthand_Record_ID"), id},
+                {QStringLiteral("Shorthand_Record_Body"), body.isNull() ? QVariant() : QVariant(body)},
+                {QStringLiteral("Shorthand_Record_Path"), path.isNull() ? QVariant() : QVariant(path)}});
     }
     QStringList tempFiles() const
     {
@@ -98,7 +99,8 @@ TEST_P(CustomerRecordingsTest, AStoredBodyPlaysFromANewPrivateFileAndAPathOnlyAs
     EXPECT_TRUE(info.fileName().endsWith(QLatin1String(".wav")));
     EXPECT_EQ(info.fileName().size(), 36 + 4);
     EXPECT_EQ(readFile(file), kBody);
-    EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              0);
     EXPECT_FALSE(dm->TempDataSet.Active());
     // Each play writes a file of its own.
     dm->RecordPlayEx(QStringLiteral("R-BODY"));
@@ -106,8 +108,10 @@ TEST_P(CustomerRecordingsTest, AStoredBodyPlaysFromANewPrivateFileAndAPathOnlyAs
 
     played.clear();
     dm->RecordPlayEx(QStringLiteral("R-PATH"));
-    EXPECT_EQ(played, (QStringList{QStringLiteral("Close"), QStringLiteral("Open ") + stored.filePath(QStringLiteral("call.wav")),
-                                   QStringLiteral("Play")}));
+    EXPECT_EQ(
+        played,
+        (QStringList{QStringLiteral("Close"), QStringLiteral("Open ") + stored.filePath(QStringLiteral("call.wav")),
+                     QStringLiteral("Play")}));
 
     const struct
     {
@@ -136,8 +140,8 @@ TEST_P(CustomerRecordingsTest, SavingWritesTheBodyOrACopyOfTheStoredFile)
     {
         const char *what;
         const char *id;
-        const char *chosen;   // relative to `out`; empty: cancelled
-        const char *written;  // the file that must appear
+        const char *chosen;  // relative to `out`; empty: cancelled
+        const char *written; // the file that must appear
         QByteArray content;
         const char *error;
     } cases[] = {
@@ -166,19 +170,23 @@ TEST_P(CustomerRecordingsTest, SavingWritesTheBodyOrACopyOfTheStoredFile)
 
 TEST_P(CustomerRecordingsTest, TheCommandsUseTheCurrentActivitysCallRecord)
 {
-    insert(QStringLiteral("Cust_Active"), {{QStringLiteral("Cust_Active_ID"), QStringLiteral("A-1")},
-                                           {QStringLiteral("Cust_Active_Name"), QStringLiteral("来电")},
-                                           {QStringLiteral("Shorthand_Record_ID"), QStringLiteral("R-PATH")},
-                                           {QStringLiteral("Cust_Active_Done"), 0}});
-    insert(QStringLiteral("Cust_Active_List"), {{QStringLiteral("Cust_Active_List_ID"), QStringLiteral("A-1-L")},
-                                                {QStringLiteral("Cust_Active_ID"), QStringLiteral("A-1")},
-                                                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                                {QStringLiteral("Active_Type"), 0}});
+    insert(QStringLiteral("Cust_Active"),
+           {{QStringLiteral("Cust_Active_ID"), QStringLiteral("A-1")},
+            {QStringLiteral("Cust_Active_Name"), QStringLiteral("来电")},
+            {QStringLiteral("Shorthand_Record_ID"), QStringLiteral("R-PATH")},
+            {QStringLiteral("Cust_Active_Done"), 0}});
+    insert(QStringLiteral("Cust_Active_List"),
+           {{QStringLiteral("Cust_Active_List_ID"), QStringLiteral("A-1-L")},
+            {QStringLiteral("Cust_Active_ID"), QStringLiteral("A-1")},
+            {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+            {QStringLiteral("Active_Type"), 0}});
     showTab(ctsActive);
     dm->Action(QStringLiteral("RecordPlay"))->trigger();
     dm->Action(QStringLiteral("RecordStop"))->trigger();
-    EXPECT_EQ(played, (QStringList{QStringLiteral("Close"), QStringLiteral("Open ") + stored.filePath(QStringLiteral("call.wav")),
-                                   QStringLiteral("Play"), QStringLiteral("Stop")}));
+    EXPECT_EQ(
+        played,
+        (QStringList{QStringLiteral("Close"), QStringLiteral("Open ") + stored.filePath(QStringLiteral("call.wav")),
+                     QStringLiteral("Play"), QStringLiteral("Stop")}));
     QTemporaryDir out;
     chosen = out.filePath(QStringLiteral("saved"));
     dm->Action(QStringLiteral("RecordSave"))->trigger();

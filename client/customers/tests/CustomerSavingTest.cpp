@@ -103,13 +103,23 @@ TEST_P(CustomerSavingTest, NewCustomersAreNumberedFromTheSeries)
         const char *expected;
         const char *error;
     } cases[] = {
-        {"next after the highest of prefix and length", "KH", false, {"KH0007", "KH12", "X0009"}, nullptr, "KH0008",
+        {"next after the highest of prefix and length",
+         "KH",
+         false,
+         {"KH0007", "KH12", "X0009"},
+         nullptr,
+         "KH0008",
          nullptr},
         {"first of the series", "KH", false, {"X0009"}, nullptr, "KH0001", nullptr},
         {"automatic replaces a typed number", "KH", true, {"KH0007"}, "MINE-1", "KH0008", nullptr},
         {"a typed number kept without automatic", "KH", false, {"KH0007"}, "MINE-1", "MINE-1", nullptr},
         {"a typed number in use is refused", "KH", false, {"KH0007"}, "kh0007", nullptr, "该客户编号已经存在!"},
-        {"wildcards in the prefix are plain text", "K_", false, {"KX0005", "K_0002", "K%0009"}, nullptr, "K_0003",
+        {"wildcards in the prefix are plain text",
+         "K_",
+         false,
+         {"KX0005", "K_0002", "K%0009"},
+         nullptr,
+         "K_0003",
          nullptr},
         {"a tail of all nines is skipped", "KH", false, {"KH9999", "KH0003"}, nullptr, "KH0004", nullptr},
         {"the last number of the series", "KH", false, {"KH9998"}, nullptr, "KH9999", nullptr},
@@ -126,7 +136,8 @@ TEST_P(CustomerSavingTest, NewCustomersAreNumberedFromTheSeries)
         options->CustomerNOPrefix = QString::fromLatin1(c.prefix);
         options->AutoCreateCust_SerialNO = c.automatic;
 
-        const QString error = errorOf([&] { addCustomer(QStringLiteral("新客户"), c.typed ? QString::fromLatin1(c.typed) : QString()); });
+        const QString error =
+            errorOf([&] { addCustomer(QStringLiteral("新客户"), c.typed ? QString::fromLatin1(c.typed) : QString()); });
         if (c.error) {
             EXPECT_EQ(error, QString::fromUtf8(c.error));
             EXPECT_EQ(dm->CustomerDataSet.State(), KzDataSetState::Insert) << "the row stays to be corrected";
@@ -153,11 +164,13 @@ TEST_P(CustomerSavingTest, NewCustomersAreNumberedFromTheSeries)
     dm->CustomerDataSet.Edit();
     cust("Cust_Memo").setValue(QStringLiteral("备注"));
     dm->CustomerDataSet.Post();
-    EXPECT_EQ(one(QStringLiteral("select Cust_SerialNO from Customers where Cust_ID = 'C-1'")), QStringLiteral("KH0041"));
+    EXPECT_EQ(one(QStringLiteral("select Cust_SerialNO from Customers where Cust_ID = 'C-1'")),
+              QStringLiteral("KH0041"));
     dm->CustomerDataSet.Edit();
     cust("Cust_SerialNO").setValue(QStringLiteral("  "));
     dm->CustomerDataSet.Post();
-    EXPECT_EQ(one(QStringLiteral("select Cust_SerialNO from Customers where Cust_ID = 'C-1'")), QStringLiteral("KH0043"));
+    EXPECT_EQ(one(QStringLiteral("select Cust_SerialNO from Customers where Cust_ID = 'C-1'")),
+              QStringLiteral("KH0043"));
 }
 
 TEST_P(CustomerSavingTest, TwoClientsSavingAtOnceNeverShareANumber)
@@ -426,8 +439,8 @@ TEST_P(CustomerSavingTest, OneNameSavedByTwoClientsAtOnceIsStoredOnce)
                 KzLocalRoad road(engine, nullptr);
                 road.BeginWork();
                 kzLockValue(KzSerialCalls::of(road), QStringLiteral("Cust_Name"), name);
-                engine.ExecSQL(QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('OTHER', '%1')\ngo")
-                                   .arg(name));
+                engine.ExecSQL(
+                    QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('OTHER', '%1')\ngo").arg(name));
                 locked.set_value();
                 // This client's save is on its way to the lock row.
                 saving.get_future().wait();
@@ -613,9 +626,10 @@ TEST_P(CustomerSavingTest, ContactsAreCheckedSavedAndDeleted)
     dm->ContactDataSet.Post();
     EXPECT_EQ(dm->FContactState, csContactNull);
     EXPECT_EQ(dm->ContactDataSet.ChangeCount(), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Contact where Cust_ID = 'C-1' and Contact_Name = %1").arg(p(1)),
-                    {QStringLiteral("王五")}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from Contact where Cust_ID = 'C-1' and Contact_Name = %1").arg(p(1)),
+              {QStringLiteral("王五")}),
+        1);
 
     // A second one of that name under the same customer is not.
     dm->AddContact();
@@ -740,13 +754,15 @@ protected:
             const QString table = QString::fromLatin1(kind.table);
             const int n = ++seen[table];
             const qint64 left = kind.key
-                ? count(QStringLiteral("select count(*) from %1 where %2 = %3").arg(table, QString::fromLatin1(kind.key), p(1)),
+                ? count(QStringLiteral("select count(*) from %1 where %2 = %3")
+                            .arg(table, QString::fromLatin1(kind.key), p(1)),
                         {rowKey(c, table, n)})
                 : count(QStringLiteral("select count(*) from %1 where Cust_ID = %2").arg(table, p(1)), {c});
             if (left != expected)
                 off << QStringLiteral("%1#%2=%3").arg(table).arg(n).arg(left);
         }
-        const qint64 customerRows = count(QStringLiteral("select count(*) from Customers where Cust_ID = %1").arg(p(1)), {c});
+        const qint64 customerRows =
+            count(QStringLiteral("select count(*) from Customers where Cust_ID = %1").arg(p(1)), {c});
         if (customerRows != expected)
             off << QStringLiteral("Customers=%1").arg(customerRows);
         return off;
@@ -829,7 +845,7 @@ TEST_P(CustomerDeletionTest, RefusedOrFailingDeletionsKeepEverythingAndLeaveNoth
 
 INSTANTIATE_TEST_SUITE_P(Roads, CustomerSavingTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
-INSTANTIATE_TEST_SUITE_P(Roads, CustomerDeletionTest,
-                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
+INSTANTIATE_TEST_SUITE_P(Roads, CustomerDeletionTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
 
 } // namespace

@@ -79,7 +79,7 @@ QString picture(KzDataSet &ds, const QString &keyField)
         const QVariantMap row = ds.ValuesByKey(keyField, key);
         if (!row.isEmpty())
             out << key + u'=' + row.value(QStringLiteral("Subject")).toString() + u'/'
-                       + row.value(QStringLiteral("Qty")).toString();
+                    + row.value(QStringLiteral("Qty")).toString();
     }
     return out.join(u' ');
 }
@@ -152,8 +152,7 @@ struct ActivityWorld
 
     void fill(KzDataSet &ds)
     {
-        ds.setData(rows(QStringLiteral("Cust_Active_ID"),
-                        {{"K1", "C1", "old"}, {"K2", "C1", "keep"}}));
+        ds.setData(rows(QStringLiteral("Cust_Active_ID"), {{"K1", "C1", "old"}, {"K2", "C1", "keep"}}));
         ASSERT_TRUE(ds.Locate(QStringLiteral("Cust_Active_ID"), QStringLiteral("K2")));
         ds.Edit();
         ds.FieldByName(QStringLiteral("Qty")).setValue(5);
@@ -206,7 +205,8 @@ protected:
     void fillCalendar()
     {
         world.calendar.setName(QStringLiteral("SchedulerDataSet"));
-        world.calendar.setData(rows(QStringLiteral("Cust_Active_ID"), {{"K1", "C1", "new", "2"}, {"N1", "C1", "new", "3"}}));
+        world.calendar.setData(
+            rows(QStringLiteral("Cust_Active_ID"), {{"K1", "C1", "new", "2"}, {"N1", "C1", "new", "3"}}));
     }
 };
 
@@ -216,19 +216,34 @@ TEST_P(CustomerSyncRulesTest, KindSourceAndTargetNameDecideTheChange)
         return;
     const QString proj = QStringLiteral("ProductManagerDMFormProject");
     const QList<RuleCase> cases = {
-        {"an edit in a project window reaches every other list", usModified, false, "K1",
+        {"an edit in a project window reaches every other list",
+         usModified,
+         false,
+         "K1",
          {"customer", "ProductManagerDMFormChance", "ProductManagerDMFormSaleAfter", "MarketManagerDMForm",
           "ContractManagerDMForm"}},
-        {"a new activity of a project window joins the customer's and the contract's lists only", usInserted, false,
-         "N1", {"customer", "ContractManagerDMForm"}},
-        {"a deletion in a project window leaves every other list", usDeleted, false, "K1",
+        {"a new activity of a project window joins the customer's and the contract's lists only",
+         usInserted,
+         false,
+         "N1",
+         {"customer", "ContractManagerDMForm"}},
+        {"a deletion in a project window leaves every other list",
+         usDeleted,
+         false,
+         "K1",
          {"customer", "ProductManagerDMFormChance", "ProductManagerDMFormSaleAfter", "MarketManagerDMForm",
           "ContractManagerDMForm"}},
         {"an activity created in the calendar is added nowhere", usInserted, true, "N1", {}},
-        {"an edit in the calendar is mirrored everywhere", usModified, true, "K1",
+        {"an edit in the calendar is mirrored everywhere",
+         usModified,
+         true,
+         "K1",
          {"customer", "ProductManagerDMFormChance", "ProductManagerDMFormProject", "ProductManagerDMFormSaleAfter",
           "MarketManagerDMForm", "ContractManagerDMForm"}},
-        {"a deletion in the calendar is mirrored everywhere", usDeleted, true, "K1",
+        {"a deletion in the calendar is mirrored everywhere",
+         usDeleted,
+         true,
+         "K1",
          {"customer", "ProductManagerDMFormChance", "ProductManagerDMFormProject", "ProductManagerDMFormSaleAfter",
           "MarketManagerDMForm", "ContractManagerDMForm"}},
         {"an edit of a record nobody lists adds it nowhere", usModified, true, "N1", {}},
@@ -259,9 +274,9 @@ TEST_P(CustomerSyncRulesTest, KindSourceAndTargetNameDecideTheChange)
         dm->SyncActive(QString::fromLatin1(c.key), *source, c.kind);
 
         const QString unchanged = QStringLiteral("K1=old/1 K2=keep/5");
-        const QString expected = c.kind == usModified   ? QStringLiteral("K1=new/2 K2=keep/5")
-                                 : c.kind == usInserted ? QStringLiteral("K1=old/1 K2=keep/5 N1=new/3")
-                                                        : QStringLiteral("K2=keep/5");
+        const QString expected = c.kind == usModified ? QStringLiteral("K1=new/2 K2=keep/5")
+            : c.kind == usInserted                    ? QStringLiteral("K1=old/1 K2=keep/5 N1=new/3")
+                                                      : QStringLiteral("K2=keep/5");
         for (auto it = world.targets.begin(); it != world.targets.end(); ++it) {
             SCOPED_TRACE(it.key().toStdString());
             KzDataSet &target = **it;
@@ -278,8 +293,8 @@ TEST_P(CustomerSyncRulesTest, KindSourceAndTargetNameDecideTheChange)
             }
         }
         // Each registered partner was told of each run, which always ended.
-        for (const QString &name : {QStringLiteral("ProductManagerDMFormChance"),
-                                    QStringLiteral("ProductManagerDMFormSaleAfter")}) {
+        for (const QString &name :
+             {QStringLiteral("ProductManagerDMFormChance"), QStringLiteral("ProductManagerDMFormSaleAfter")}) {
             EXPECT_EQ(partner(name)->log, QStringList({"begin", "end"}));
         }
         EXPECT_FALSE(dm->FSyncActive);
@@ -364,8 +379,9 @@ TEST_P(CustomerSyncRulesTest, SkippedPartnersAndTargets)
 
     EXPECT_EQ(picture(dm->Cust_ActiveDataSet, QStringLiteral("Cust_Active_ID")), "K1=new/2 K2=keep/5");
     EXPECT_FALSE(chance->dataSet(QStringLiteral("Project_ActiveDataSet")).Active());
-    EXPECT_EQ(project->dataSet(QStringLiteral("Project_ActiveDataSet")).FieldByName(QStringLiteral("Subject")).AsString(),
-              "old");
+    EXPECT_EQ(
+        project->dataSet(QStringLiteral("Project_ActiveDataSet")).FieldByName(QStringLiteral("Subject")).AsString(),
+        "old");
     EXPECT_EQ(typing.State(), KzDataSetState::Edit);
     EXPECT_EQ(typing.FieldByName(QStringLiteral("Subject")).AsString(), "typing");
     EXPECT_EQ(picture(plain->list, QStringLiteral("Cust_Active_ID")), "K1=old/1 K2=keep/5");
@@ -396,8 +412,7 @@ TEST_P(CustomerSyncTest, EachOperationChangesItsLists)
     const QList<ListCase> cases = {
         {"SyncProject", "Project_ID", [](auto &dm, auto &s) { dm.SyncProject("K1", s, usDeleted); },
          QList<std::pair<const char *, const char *>>{{"", "ProjectDataSet"}} + chain("ProjectDataSet")},
-        {"SyncSalesForecast", "SalesForecast_ID",
-         [](auto &dm, auto &s) { dm.SyncSalesForecast("K1", s, usDeleted); },
+        {"SyncSalesForecast", "SalesForecast_ID", [](auto &dm, auto &s) { dm.SyncSalesForecast("K1", s, usDeleted); },
          QList<std::pair<const char *, const char *>>{{"", "SalesForecastDataSet"}} + chain("SalesForecastDataSet")},
         {"SyncDocument", "Cust_Document_List_ID",
          [](auto &dm, auto &s) { dm.SyncDocument("Cust_Document_List_ID", "K1", s, usDeleted); },
@@ -408,19 +423,25 @@ TEST_P(CustomerSyncTest, EachOperationChangesItsLists)
          [](auto &dm, auto &s) { dm.SyncExpense("Expense_Name", "K1", s, usDeleted); },
          QList<std::pair<const char *, const char *>>{{"", "ExpenseDataSet"}} + chain("ExpenseDataSet")
              + QList<std::pair<const char *, const char *>>{{"ExpenseManagerDMForm", "ExpenseDataSet"}}},
-        {"SyncContract", "Contract_ID",
+        {"SyncContract",
+         "Contract_ID",
          [](auto &dm, auto &s) { dm.SyncContract("Contract_ID", "K1", s, usDeleted); },
          {{"", "ContractDataSet"}, {"ContractManagerDMForm", "ContractDataSet"}}},
-        {"SyncSale", "Sale_Order_ID", [](auto &dm, auto &s) { dm.SyncSale("Sale_Order_ID", "K1", s, usDeleted); },
-         {{"", "SaleDataSet"}, {"ContractManagerDMForm", "ContractSaleDataSet"}, {"SalesManagerDMForm", "Sale_OrderDataSet"}}},
+        {"SyncSale",
+         "Sale_Order_ID",
+         [](auto &dm, auto &s) { dm.SyncSale("Sale_Order_ID", "K1", s, usDeleted); },
+         {{"", "SaleDataSet"},
+          {"ContractManagerDMForm", "ContractSaleDataSet"},
+          {"SalesManagerDMForm", "Sale_OrderDataSet"}}},
     };
-    const QStringList allModules = {"ProductManagerDMFormChance", "ProductManagerDMFormProject",
-                                    "ProductManagerDMFormSaleAfter", "MarketManagerDMForm", "ContractManagerDMForm",
-                                    "ExpenseManagerDMForm", "SalesManagerDMForm"};
-    const QStringList allLists = {"ProjectDataSet", "SalesForecastDataSet", "ProjectDocumentDataSet",
-                                  "ContractDocumentDataSet", "ExpenseDataSet", "ContractDataSet",
-                                  "ContractSaleDataSet", "Sale_OrderDataSet", "Project_ActiveDataSet",
-                                  "MarketActiveList", "Contract_ActiveDataSet"};
+    const QStringList allModules = {
+        "ProductManagerDMFormChance", "ProductManagerDMFormProject", "ProductManagerDMFormSaleAfter",
+        "MarketManagerDMForm",        "ContractManagerDMForm",       "ExpenseManagerDMForm",
+        "SalesManagerDMForm"};
+    const QStringList allLists = {"ProjectDataSet",          "SalesForecastDataSet",  "ProjectDocumentDataSet",
+                                  "ContractDocumentDataSet", "ExpenseDataSet",        "ContractDataSet",
+                                  "ContractSaleDataSet",     "Sale_OrderDataSet",     "Project_ActiveDataSet",
+                                  "MarketActiveList",        "Contract_ActiveDataSet"};
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.operation);
         const QString key = QString::fromLatin1(c.keyField);

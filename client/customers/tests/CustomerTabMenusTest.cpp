@@ -47,29 +47,40 @@ QString sortedWords(QStringList list)
 TEST(CustomerTabMenuRows, ElevenMenusListTheirCommandsInOrder)
 {
     const std::map<TCustomerTabSheetType, const char *> expected = {
-        {ctsContact, "NewContact_1 EditContact_1 DeleteContact_1 ToPhone Contact_QQ Contact_MSN SendNote_1 SendMail_1 "
-                     "SearchMail_1 PrintContact ExportContact AddSchedulerEvent_1 AddSchedulerEvent_2 SetGridContact "
-                     "FullExpandContact FullCollapseContact"},
-        {ctsActive, "NewCust_Active EditCust_Active DeleteCust_Active Active_Done Button_Play Button_Stop Button_Save "
-                    "PrintCust_Active ExportCust_Active SetGridCust_Active FullExpandCust_Active FullCollapseCust_Active"},
-        {ctsChange, "NewProject EditProject DeleteProject ChanceManager PrintProject ExportProject SetGrid_Project "
-                    "FullExpandProject FullCollapseProject"},
-        {ctsProduct, "NewSalesForecast EditSalesForecast DeleteSalesForecast PrintSalesForecast ExportSalesForecast "
-                     "SetGridSalesForecast FullExpandSalesForecast FullCollapseSalesForecast"},
-        {ctsDocument, "NewDocument ViewDocument DeleteDocument PrintDocument ExportDocument SetGridDocument "
-                      "FullExpandDocument FullCollapseDocument"},
-        {ctsSale, "NewSale EditSale DeleteSale ConvertContract NewConsignment ToSale PrintSale ExportSale SetGridSale "
-                  "FullExpandSale FullCollapseSale"},
-        {ctsContract, "NewContract EditContract DeleteContract ToContract PrintContract ExportContract SetGridContract "
-                      "FullExpandContract FullCollapseContract"},
-        {ctsExpense, "NewExpense EditExpense DeleteExpense PrintExpense ExportExpense SetGridExpense FullExpandExpense "
-                     "FullCollapseExpense"},
-        {ctsQuote, "NewQuote EditQuote DeleteQuote ConvertSale ToQuote PrintQuote ExportQuote SetGridQuote "
-                   "FullExpandQuote FullCollapseQuote"},
-        {ctsConsignment, "NewConsignment_1 EditConsignment DeleteConsignment PrintConsignment ExportConsignment "
-                         "SetGridConsignment FullExpandConsignment FullCollapseConsignment"},
-        {ctsSaleback, "NewSaleback EditSaleback DeleteSaleback ToSaleback PrintSaleback ExportSaleback SetGridSaleback "
-                      "FullExpandSaleback FullCollapseSaleback"},
+        {ctsContact,
+         "NewContact_1 EditContact_1 DeleteContact_1 ToPhone Contact_QQ Contact_MSN SendNote_1 SendMail_1 "
+         "SearchMail_1 PrintContact ExportContact AddSchedulerEvent_1 AddSchedulerEvent_2 SetGridContact "
+         "FullExpandContact FullCollapseContact"},
+        {ctsActive,
+         "NewCust_Active EditCust_Active DeleteCust_Active Active_Done Button_Play Button_Stop Button_Save "
+         "PrintCust_Active ExportCust_Active SetGridCust_Active FullExpandCust_Active FullCollapseCust_Active"},
+        {ctsChange,
+         "NewProject EditProject DeleteProject ChanceManager PrintProject ExportProject SetGrid_Project "
+         "FullExpandProject FullCollapseProject"},
+        {ctsProduct,
+         "NewSalesForecast EditSalesForecast DeleteSalesForecast PrintSalesForecast ExportSalesForecast "
+         "SetGridSalesForecast FullExpandSalesForecast FullCollapseSalesForecast"},
+        {ctsDocument,
+         "NewDocument ViewDocument DeleteDocument PrintDocument ExportDocument SetGridDocument "
+         "FullExpandDocument FullCollapseDocument"},
+        {ctsSale,
+         "NewSale EditSale DeleteSale ConvertContract NewConsignment ToSale PrintSale ExportSale SetGridSale "
+         "FullExpandSale FullCollapseSale"},
+        {ctsContract,
+         "NewContract EditContract DeleteContract ToContract PrintContract ExportContract SetGridContract "
+         "FullExpandContract FullCollapseContract"},
+        {ctsExpense,
+         "NewExpense EditExpense DeleteExpense PrintExpense ExportExpense SetGridExpense FullExpandExpense "
+         "FullCollapseExpense"},
+        {ctsQuote,
+         "NewQuote EditQuote DeleteQuote ConvertSale ToQuote PrintQuote ExportQuote SetGridQuote "
+         "FullExpandQuote FullCollapseQuote"},
+        {ctsConsignment,
+         "NewConsignment_1 EditConsignment DeleteConsignment PrintConsignment ExportConsignment "
+         "SetGridConsignment FullExpandConsignment FullCollapseConsignment"},
+        {ctsSaleback,
+         "NewSaleback EditSaleback DeleteSaleback ToSaleback PrintSaleback ExportSaleback SetGridSaleback "
+         "FullExpandSaleback FullCollapseSaleback"},
     };
     ASSERT_EQ(kzCustomerTabMenuRows().size(), 11);
     for (const auto &[tab, commands] : expected) {
@@ -112,14 +123,19 @@ TEST(CustomerTabMenuRows, EveryCaptionOfEveryProjectKindAndReviewedRowHasItsText
         TCustomerTabSheetType tab;
         const char *text;
     } cases[] = {
-        {"NewProject", ctsAfterSale, "新建后期维护"}, {"EditProject", ctsAfterSale, "编辑后期维护"},
-        {"DeleteProject", ctsAfterSale, "删除后期维护"}, {"ChanceManager", ctsAfterSale, "后期维护管理器"},
-        {"ChanceManager", ctsChange, "机会管理器"},  {"ChanceManager", ctsProject, "项目管理器"},
-        {"NewProject", ctsProject, "新建项目"},       {"DeleteProject", ctsChange, "删除机会"},
+        {"NewProject", ctsAfterSale, "新建后期维护"},
+        {"EditProject", ctsAfterSale, "编辑后期维护"},
+        {"DeleteProject", ctsAfterSale, "删除后期维护"},
+        {"ChanceManager", ctsAfterSale, "后期维护管理器"},
+        {"ChanceManager", ctsChange, "机会管理器"},
+        {"ChanceManager", ctsProject, "项目管理器"},
+        {"NewProject", ctsProject, "新建项目"},
+        {"DeleteProject", ctsChange, "删除机会"},
         {"PrintProject", ctsProject, "打印"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(kzUiText(kzProjectCommandCaptionKey(QString::fromLatin1(c.command), c.tab)), QString::fromUtf8(c.text))
+        EXPECT_EQ(kzUiText(kzProjectCommandCaptionKey(QString::fromLatin1(c.command), c.tab)),
+                  QString::fromUtf8(c.text))
             << c.command;
 }
 
@@ -193,12 +209,13 @@ protected:
         customer(QStringLiteral("C-ONE"), QStringLiteral("上海甲贸易有限公司"));
         customer(QStringLiteral("C-REV"), QStringLiteral("北京乙科技"));
         customer(QStringLiteral("C-TWO"), QStringLiteral("广州丙公司"));
-        insert(QStringLiteral("Contact"), {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
-                                           {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
-                                           {QStringLiteral("Contact_Name"), QStringLiteral("张三")},
-                                           {QStringLiteral("Contact_Birthday"), QDateTime(QDate(1980, 5, 4), QTime())},
-                                           {QStringLiteral("Contact_QQ"), QStringLiteral("12345")},
-                                           {QStringLiteral("Contact_MSN"), QStringLiteral("zs@example.com")}});
+        insert(QStringLiteral("Contact"),
+               {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
+                {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
+                {QStringLiteral("Contact_Name"), QStringLiteral("张三")},
+                {QStringLiteral("Contact_Birthday"), QDateTime(QDate(1980, 5, 4), QTime())},
+                {QStringLiteral("Contact_QQ"), QStringLiteral("12345")},
+                {QStringLiteral("Contact_MSN"), QStringLiteral("zs@example.com")}});
         contact(QStringLiteral("K-R"), QStringLiteral("C-REV"), QStringLiteral("王五"));
         // C-ONE's rows are plain, C-REV's reviewed and its activities recorded.
         for (const bool reviewed : {false, true}) {
@@ -212,47 +229,58 @@ protected:
                 if (reviewed)
                     activity[QStringLiteral("Shorthand_Record_ID")] = QStringLiteral("REC-") + id;
                 insert(QStringLiteral("Cust_Active"), activity);
-                insert(QStringLiteral("Cust_Active_List"), {{QStringLiteral("Cust_Active_List_ID"), QStringLiteral("L") + id},
-                                                            {QStringLiteral("Cust_Active_ID"), id},
-                                                            {QStringLiteral("Cust_ID"), cust}});
+                insert(QStringLiteral("Cust_Active_List"),
+                       {{QStringLiteral("Cust_Active_List_ID"), QStringLiteral("L") + id},
+                        {QStringLiteral("Cust_Active_ID"), id},
+                        {QStringLiteral("Cust_ID"), cust}});
             }
             for (int type = 0; type <= 2; ++type)
-                insert(QStringLiteral("Project"), {{QStringLiteral("Project_ID"), QStringLiteral("P-%1%2").arg(s).arg(type)},
-                                                   {QStringLiteral("Project_Type"), type},
-                                                   {QStringLiteral("Cust_ID"), cust},
-                                                   {QStringLiteral("Project_Name"), QStringLiteral("机房改造")}});
-            insert(QStringLiteral("SalesForecast"), {{QStringLiteral("SalesForecast_ID"), QStringLiteral("F-") + s},
-                                                     {QStringLiteral("Cust_ID"), cust},
-                                                     {QStringLiteral("SalesForecast_Product"), QStringLiteral("服务器")}});
-            insert(QStringLiteral("Document_File"), {{QStringLiteral("Document_File_ID"), QStringLiteral("D-") + s},
-                                                     {QStringLiteral("Document_File_Name"), QStringLiteral("报价单.xlsx")},
-                                                     {QStringLiteral("Document_File_Size"), 1536}});
-            insert(QStringLiteral("Cust_Document_List"), {{QStringLiteral("Cust_Document_List_ID"), QStringLiteral("DL-") + s},
-                                                          {QStringLiteral("Cust_ID"), cust},
-                                                          {QStringLiteral("Document_ID"), QStringLiteral("D-") + s}});
-            insert(QStringLiteral("Sale_Order"), {{QStringLiteral("Sale_Order_ID"), QStringLiteral("S-") + s},
-                                                  {QStringLiteral("Cust_ID"), cust},
-                                                  {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("XS-") + s},
-                                                  {QStringLiteral("Sale_Order_Review"), reviewed ? 1 : 0}});
-            insert(QStringLiteral("Contract"), {{QStringLiteral("Contract_ID"), QStringLiteral("T-") + s},
-                                                {QStringLiteral("Cust_ID"), cust},
-                                                {QStringLiteral("Contract_Name"), QStringLiteral("年度维护合同")},
-                                                {QStringLiteral("Contract_Reviewed"), reviewed ? 1 : 0}});
-            insert(QStringLiteral("Expense"), {{QStringLiteral("Expense_ID"), QStringLiteral("E-") + s},
-                                               {QStringLiteral("Cust_ID"), cust},
-                                               {QStringLiteral("Expense_Type"), QStringLiteral("差旅")},
-                                               {QStringLiteral("Expense_Reviewed"), reviewed ? 1 : 0}});
-            insert(QStringLiteral("Quote"), {{QStringLiteral("Quote_ID"), QStringLiteral("Q-") + s},
-                                             {QStringLiteral("Quote_CustID"), cust},
-                                             {QStringLiteral("Quote_Title"), QStringLiteral("服务器报价")},
-                                             {QStringLiteral("Quote_Review"), reviewed ? 1 : 0}});
-            insert(QStringLiteral("Consignment"), {{QStringLiteral("Consignment_ID"), QStringLiteral("G-") + s},
-                                                   {QStringLiteral("Consignment_Cust_ID"), cust},
-                                                   {QStringLiteral("Consignment_NO"), QStringLiteral("FH-") + s}});
-            insert(QStringLiteral("Saleback_Order"), {{QStringLiteral("Saleback_Order_ID"), QStringLiteral("B-") + s},
-                                                      {QStringLiteral("Cust_ID"), cust},
-                                                      {QStringLiteral("Saleback_Order_SerialNO"), QStringLiteral("TH-") + s},
-                                                      {QStringLiteral("Saleback_Order_Review"), reviewed ? 1 : 0}});
+                insert(QStringLiteral("Project"),
+                       {{QStringLiteral("Project_ID"), QStringLiteral("P-%1%2").arg(s).arg(type)},
+                        {QStringLiteral("Project_Type"), type},
+                        {QStringLiteral("Cust_ID"), cust},
+                        {QStringLiteral("Project_Name"), QStringLiteral("机房改造")}});
+            insert(QStringLiteral("SalesForecast"),
+                   {{QStringLiteral("SalesForecast_ID"), QStringLiteral("F-") + s},
+                    {QStringLiteral("Cust_ID"), cust},
+                    {QStringLiteral("SalesForecast_Product"), QStringLiteral("服务器")}});
+            insert(QStringLiteral("Document_File"),
+                   {{QStringLiteral("Document_File_ID"), QStringLiteral("D-") + s},
+                    {QStringLiteral("Document_File_Name"), QStringLiteral("报价单.xlsx")},
+                    {QStringLiteral("Document_File_Size"), 1536}});
+            insert(QStringLiteral("Cust_Document_List"),
+                   {{QStringLiteral("Cust_Document_List_ID"), QStringLiteral("DL-") + s},
+                    {QStringLiteral("Cust_ID"), cust},
+                    {QStringLiteral("Document_ID"), QStringLiteral("D-") + s}});
+            insert(QStringLiteral("Sale_Order"),
+                   {{QStringLiteral("Sale_Order_ID"), QStringLiteral("S-") + s},
+                    {QStringLiteral("Cust_ID"), cust},
+                    {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("XS-") + s},
+                    {QStringLiteral("Sale_Order_Review"), reviewed ? 1 : 0}});
+            insert(QStringLiteral("Contract"),
+                   {{QStringLiteral("Contract_ID"), QStringLiteral("T-") + s},
+                    {QStringLiteral("Cust_ID"), cust},
+                    {QStringLiteral("Contract_Name"), QStringLiteral("年度维护合同")},
+                    {QStringLiteral("Contract_Reviewed"), reviewed ? 1 : 0}});
+            insert(QStringLiteral("Expense"),
+                   {{QStringLiteral("Expense_ID"), QStringLiteral("E-") + s},
+                    {QStringLiteral("Cust_ID"), cust},
+                    {QStringLiteral("Expense_Type"), QStringLiteral("差旅")},
+                    {QStringLiteral("Expense_Reviewed"), reviewed ? 1 : 0}});
+            insert(QStringLiteral("Quote"),
+                   {{QStringLiteral("Quote_ID"), QStringLiteral("Q-") + s},
+                    {QStringLiteral("Quote_CustID"), cust},
+                    {QStringLiteral("Quote_Title"), QStringLiteral("服务器报价")},
+                    {QStringLiteral("Quote_Review"), reviewed ? 1 : 0}});
+            insert(QStringLiteral("Consignment"),
+                   {{QStringLiteral("Consignment_ID"), QStringLiteral("G-") + s},
+                    {QStringLiteral("Consignment_Cust_ID"), cust},
+                    {QStringLiteral("Consignment_NO"), QStringLiteral("FH-") + s}});
+            insert(QStringLiteral("Saleback_Order"),
+                   {{QStringLiteral("Saleback_Order_ID"), QStringLiteral("B-") + s},
+                    {QStringLiteral("Cust_ID"), cust},
+                    {QStringLiteral("Saleback_Order_SerialNO"), QStringLiteral("TH-") + s},
+                    {QStringLiteral("Saleback_Order_Review"), reviewed ? 1 : 0}});
         }
     }
 
@@ -275,9 +303,9 @@ protected:
         } else {
             if (!dm->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")))
                 dm->GetCustomerListByCust_IDs(QStringLiteral("'C-ONE','C-REV','C-TWO'"));
-            const QString id = who == Customer::One        ? QStringLiteral("C-ONE")
-                               : who == Customer::Reviewed ? QStringLiteral("C-REV")
-                                                           : QStringLiteral("C-TWO");
+            const QString id = who == Customer::One ? QStringLiteral("C-ONE")
+                : who == Customer::Reviewed         ? QStringLiteral("C-REV")
+                                                    : QStringLiteral("C-TWO");
             ASSERT_TRUE(dm->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), id));
         }
         dm->CustomerTimer->stop();
@@ -390,7 +418,8 @@ TEST_P(CustomerTabMenusTest, StateRulesByDatasetState)
         {ctsQuote, "NewQuote EditQuote DeleteQuote ConvertSale ToQuote", "", "NewQuote",
          "NewQuote EditQuote DeleteQuote ToQuote", "NewQuote EditQuote ConvertSale ToQuote", ""},
         {ctsConsignment, "NewConsignment_1 EditConsignment DeleteConsignment", "NewConsignment_1", "NewConsignment_1",
-         "NewConsignment_1 EditConsignment DeleteConsignment", "NewConsignment_1 EditConsignment DeleteConsignment", ""},
+         "NewConsignment_1 EditConsignment DeleteConsignment", "NewConsignment_1 EditConsignment DeleteConsignment",
+         ""},
         {ctsSaleback, "NewSaleback EditSaleback DeleteSaleback ToSaleback", "", "NewSaleback",
          "NewSaleback EditSaleback DeleteSaleback ToSaleback", "NewSaleback EditSaleback ToSaleback", "NewSaleback"},
     };
@@ -401,10 +430,10 @@ TEST_P(CustomerTabMenusTest, StateRulesByDatasetState)
         const char *expected[] = {c.closed, c.empty, c.rows, c.reviewed, c.noCustomer};
         for (const State state : {Closed, Empty, Rows, Reviewed, NoCustomer}) {
             SCOPED_TRACE(testing::Message() << tabName(c.tab).toStdString() << " state " << int(state));
-            show(state == Empty        ? Customer::Empty
-                 : state == Reviewed   ? Customer::Reviewed
-                 : state == NoCustomer ? Customer::None
-                                       : Customer::One,
+            show(state == Empty            ? Customer::Empty
+                     : state == Reviewed   ? Customer::Reviewed
+                     : state == NoCustomer ? Customer::None
+                                           : Customer::One,
                  c.tab);
             if (state == Closed)
                 (module()->*menu->dataSet).Close();
@@ -814,8 +843,8 @@ TEST_P(CustomerTabMenusSqliteTest, TheProjectManagerOpensTheWindowOfTheTabsKindO
 // system user and for a user with little more than reading.
 TEST_P(CustomerTabMenusSqliteTest, PicturesOfEveryMenuOpen)
 {
-    const TCustomerTabSheetType tabs[] = {ctsContact, ctsActive,   ctsActived, ctsChange,  ctsAfterSale,
-                                          ctsProduct, ctsDocument, ctsSale,    ctsContract, ctsExpense,
+    const TCustomerTabSheetType tabs[] = {ctsContact, ctsActive,      ctsActived, ctsChange,   ctsAfterSale,
+                                          ctsProduct, ctsDocument,    ctsSale,    ctsContract, ctsExpense,
                                           ctsQuote,   ctsConsignment, ctsSaleback};
     for (const char *user : {"system", "limited"}) {
         if (QByteArray(user) == "limited") {
@@ -852,8 +881,8 @@ TEST_P(CustomerTabMenusSqliteTest, PicturesOfEveryMenuOpen)
             const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
             if (!folder.isEmpty()) {
                 QDir().mkpath(folder);
-                EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("CustomerTabMenus_%1_%2.png")
-                                                                .arg(QLatin1String(user), tabName(tab)))));
+                EXPECT_TRUE(shot.save(QDir(folder).filePath(
+                    QStringLiteral("CustomerTabMenus_%1_%2.png").arg(QLatin1String(user), tabName(tab)))));
             }
             menu->hide();
         }

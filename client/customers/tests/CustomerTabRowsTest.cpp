@@ -17,13 +17,13 @@ QString limitsText(const QList<KzTabRightLimit> &limits)
 {
     QStringList out;
     for (const KzTabRightLimit &l : limits) {
-        const char *oper = l.right.kind == rtSystem      ? "S"
-                           : l.right.oper == roInsert    ? "I"
-                           : l.right.oper == roEdit      ? "E"
-                           : l.right.oper == roDelete    ? "D"
-                                                         : "R";
-        out << l.command + u' ' + l.right.rightClass + u' ' + QString::fromLatin1(oper) +
-                   (l.sets ? QStringLiteral("=") : QString());
+        const char *oper = l.right.kind == rtSystem ? "S"
+            : l.right.oper == roInsert              ? "I"
+            : l.right.oper == roEdit                ? "E"
+            : l.right.oper == roDelete              ? "D"
+                                                    : "R";
+        out << l.command + u' ' + l.right.rightClass + u' ' + QString::fromLatin1(oper)
+                + (l.sets ? QStringLiteral("=") : QString());
     }
     return out.join(QStringLiteral(", "));
 }

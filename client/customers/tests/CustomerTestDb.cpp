@@ -11,12 +11,14 @@ CustomerTestDb::CustomerTestDb(TKzDBType type) : m_type(type)
     if (type == TKzDBType::ADO) {
         const TestPgServer server = TestPgServer::fromEnvironment();
         const QString password = QStringLiteral("Kz-test-Passw0rd");
-        m_pgName = server.createDatabaseFromTemplate(QStringLiteral("kz_customers"), password,
-                                                     [&](const QString &where) { kzCreateDatabase(type, where, password); });
+        m_pgName =
+            server.createDatabaseFromTemplate(QStringLiteral("kz_customers"), password,
+                                              [&](const QString &where) { kzCreateDatabase(type, where, password); });
         connStr = server.connectionString(m_pgName);
     } else {
         connStr = m_dir.filePath(QStringLiteral("KzData.kz"));
-        kzCopyTestSqliteTemplate(connStr, QString(), [&](const QString &where) { kzCreateDatabase(type, where, QString()); });
+        kzCopyTestSqliteTemplate(connStr, QString(),
+                                 [&](const QString &where) { kzCreateDatabase(type, where, QString()); });
     }
     m_engine = std::make_unique<TKzRemoteObject>();
     m_engine->setDataBaseType(type);

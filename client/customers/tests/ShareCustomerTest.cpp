@@ -315,7 +315,8 @@ TEST_P(ShareCommandTest, TheOwnerOnTheListIsRefused)
     dm.CustomerDataSet.setData(access->GetData(QStringLiteral("CustomerAssign_GetCustomerList"), {}, {},
                                                QStringLiteral("&Cust_ID"), {QStringLiteral("'C1'")}));
     QObject context;
-    kzConnectCustomerShareCommands(dm, &context, [] {}, [] {});
+    kzConnectCustomerShareCommands(
+        dm, &context, [] {}, [] {});
     bool stayedOpen = false;
     QTimer::singleShot(0, &context, [&] {
         auto *form = qobject_cast<TShareCustomerForm *>(QApplication::activeModalWidget());

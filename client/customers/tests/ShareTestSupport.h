@@ -77,7 +77,6 @@ protected:
                      .arg(p(1), p(2), p(3), p(4)),
                  {NewGUIDText(), groupId, classId, bits});
     }
-
 };
 
 #define KZ_SHARE_ROADS(Suite)                                                                                          \

@@ -161,9 +161,10 @@ inline const QList<TExampleNotesDMForm::TabRow> &TExampleNotesDMForm::tabRows()
 inline const QList<KzTabMenuRow<TExampleNotesDMForm>> &TExampleNotesDMForm::menuRows()
 {
     static const QList<KzTabMenuRow<TExampleNotesDMForm>> rows = {
-        {.name = QStringLiteral("StepsPopupMenu"), .dataSet = &TExampleNotesDMForm::Steps,
-         .commands = QList<KzTabMenuCommand>{kzTabCommand("RefreshNotes", "ExampleNotes_Refresh")} +
-                     kzGridMenuCommands(QStringLiteral("Steps"), "MainForm_Print", "MainForm_Export"),
+        {.name = QStringLiteral("StepsPopupMenu"),
+         .dataSet = &TExampleNotesDMForm::Steps,
+         .commands = QList<KzTabMenuCommand>{kzTabCommand("RefreshNotes", "ExampleNotes_Refresh")}
+             + kzGridMenuCommands(QStringLiteral("Steps"), "MainForm_Print", "MainForm_Export"),
          .setRules = {{{QStringLiteral("RefreshNotes")}, KzMenuState::Open, {}}},
          .doubleClick = QStringLiteral("RefreshNotes")},
     };
@@ -204,7 +205,7 @@ public:
         DM->ListGrid->setDataSource(DM->ListSource);
         layout->addWidget(DM->ListGrid, 3);
         Tabs = new KzDetailTabs<TExampleNotesDMForm, ExampleTab>(*DM, TExampleNotesDMForm::tabRows(), this,
-                                                                  [dm = DM] { return dm->currentNoteId(); });
+                                                                 [dm = DM] { return dm->currentNoteId(); });
         Tabs->setObjectName(QStringLiteral("DetailTabs"));
         Tabs->InitUI();
         Menus = new KzDetailTabMenus<TExampleNotesDMForm, ExampleTab>(

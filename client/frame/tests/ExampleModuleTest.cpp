@@ -347,8 +347,8 @@ TEST_P(ExampleModule, ANewTabIsOneRowLoadingTheCurrentNotesStepsAndCheckingThem)
     QSignalSpy ran(refresh, &QAction::triggered);
     window->Menus->DoubleClick(ExampleTab::Steps);
     EXPECT_EQ(ran.count(), 1);
-    kzGrabWidget(window, QStringLiteral("ExampleNotesForm_Steps_") +
-                             QString::fromStdString(testRoadName({GetParam(), 0})));
+    kzGrabWidget(window,
+                 QStringLiteral("ExampleNotesForm_Steps_") + QString::fromStdString(testRoadName({GetParam(), 0})));
     EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
 }
 

@@ -67,10 +67,9 @@ struct Workstation
             connStr = dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName));
         } else {
             const TestPgServer pg = TestPgServer::fromEnvironment();
-            pgName = pg.createDatabaseFromTemplate(QStringLiteral("kz_report"), QStringLiteral("sys-Pass1"),
-                                                   [](const QString &where) {
-                                                       kzCreateDatabase(TKzDBType::ADO, where, QStringLiteral("sys-Pass1"));
-                                                   });
+            pgName = pg.createDatabaseFromTemplate(
+                QStringLiteral("kz_report"), QStringLiteral("sys-Pass1"),
+                [](const QString &where) { kzCreateDatabase(TKzDBType::ADO, where, QStringLiteral("sys-Pass1")); });
             connStr = pg.connectionString(pgName);
             const QString config = dir.filePath(QString::fromLatin1(kzServerConfigFileName));
             const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(dir.path()));

@@ -65,7 +65,10 @@ void arrange(GridFixture &f, const QString &first)
     f.grid->setSorting({{first, true}});
 }
 
-QString firstColumn(GridFixture &f) { return f.grid->columnOrder().first(); }
+QString firstColumn(GridFixture &f)
+{
+    return f.grid->columnOrder().first();
+}
 
 } // namespace
 
@@ -135,8 +138,9 @@ TEST(DM_ClientGridUI, FailedSharedSaveKeepsTheOldRows)
     arrange(a, "Column_Cust_Money");
     arrange(b, "Column_Cust_Type");
     w.ui->SaveGridUI(views({&a, &b}));
-    w.exec(kzLocalDatabaseFileName, "create trigger refuse_layouts before insert on lookup "
-                                    "when new.FieldName = 'UISetting' begin select raise(abort, 'refused'); end");
+    w.exec(kzLocalDatabaseFileName,
+           "create trigger refuse_layouts before insert on lookup "
+           "when new.FieldName = 'UISetting' begin select raise(abort, 'refused'); end");
     arrange(a, "Column_Cust_Count");
     arrange(b, "Column_Cust_Count");
     EXPECT_THROW(w.ui->SaveGridUI(views({&a, &b})), KzError);

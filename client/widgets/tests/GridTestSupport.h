@@ -11,17 +11,20 @@
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"
 
-inline QVariant money(qint64 units) { return QVariant::fromValue(KzMoney::fromUnits(units)); }
+inline QVariant money(qint64 units)
+{
+    return QVariant::fromValue(KzMoney::fromUnits(units));
+}
 
 // Six customers: Chinese names, two kinds for groups, money with nulls and a
 // negative amount, integers, dates, a check column.
 inline KzDataPacket customerPacket()
 {
     KzDataPacket p;
-    p.fields = {{"Cust_ID", KzFieldType::String, 36},      {"Cust_Name", KzFieldType::String, 40},
-                {"Cust_Type", KzFieldType::String, 20},    {"Cust_Money", KzFieldType::Currency},
-                {"Cust_Count", KzFieldType::Integer},      {"Cust_RegTime", KzFieldType::DateTime},
-                {"Cust_Demand1", KzFieldType::Boolean},    {"Cust_Integral", KzFieldType::Currency},
+    p.fields = {{"Cust_ID", KzFieldType::String, 36},   {"Cust_Name", KzFieldType::String, 40},
+                {"Cust_Type", KzFieldType::String, 20}, {"Cust_Money", KzFieldType::Currency},
+                {"Cust_Count", KzFieldType::Integer},   {"Cust_RegTime", KzFieldType::DateTime},
+                {"Cust_Demand1", KzFieldType::Boolean}, {"Cust_Integral", KzFieldType::Currency},
                 {"Cust_Rate", KzFieldType::Currency}};
     const QDateTime d1(QDate(2010, 8, 25), QTime(0, 0));
     const QDateTime d2(QDate(2011, 1, 2), QTime(10, 30));

@@ -72,10 +72,10 @@ TEST(TKzListView, ColumnClicksSortAscendingThenFlipAndNewColumnsStartAscending)
         QStringList order; // column 0 afterwards
     };
     const Step steps[] = {
-        {2, true, {"A客户", "a客户", "b客户", "c客户"}},  // Alpha, ALPHA2, beta, gamma
+        {2, true, {"A客户", "a客户", "b客户", "c客户"}}, // Alpha, ALPHA2, beta, gamma
         {2, false, {"c客户", "b客户", "a客户", "A客户"}},
-        {1, true, {"A客户", "b客户", "c客户", "a客户"}},  // 上海 北京 广州 深圳 by code point
-        {0, true, {"A客户", "a客户", "b客户", "c客户"}},  // caption ignoring case, stable
+        {1, true, {"A客户", "b客户", "c客户", "a客户"}}, // 上海 北京 广州 深圳 by code point
+        {0, true, {"A客户", "a客户", "b客户", "c客户"}}, // caption ignoring case, stable
         {0, false, {"c客户", "b客户", "A客户", "a客户"}},
     };
     for (const Step &s : steps) {
@@ -109,10 +109,10 @@ TEST(TKzDBComboBox, ShowsTheMastersRowAndWritesTheChosenKeyBack)
         const char *what;
         bool masterHasDisplayField;
         QVariant masterDept;
-        int shownIndex;             // after Init
+        int shownIndex; // after Init
         std::function<void(TKzDBComboBox &)> choose;
-        QVariant writtenDept;       // master Dept_ID afterwards
-        QVariant writtenName;       // master dept_name afterwards (when present)
+        QVariant writtenDept; // master Dept_ID afterwards
+        QVariant writtenName; // master dept_name afterwards (when present)
         bool masterEdited;
     };
     const Case cases[] = {
@@ -165,13 +165,14 @@ TEST(TKzTreeView, RightPressSelectsTheNodeBeforeTheMenuAndLettersSelectNothing)
     tree.setCurrentItem(first);
 
     QStringList events;
-    QObject::connect(&tree, &TKzTreeView::SelectItem, [&](QTreeWidgetItem *node) { events << "select " + node->text(0); });
+    QObject::connect(&tree, &TKzTreeView::SelectItem,
+                     [&](QTreeWidgetItem *node) { events << "select " + node->text(0); });
     QObject::connect(&tree, &TKzTreeView::Click, [&] { events << "click"; });
-    QObject::connect(&tree, &TKzTreeView::KeyUp, [&](int key, Qt::KeyboardModifiers) { events << QString("keyup %1").arg(key); });
+    QObject::connect(&tree, &TKzTreeView::KeyUp,
+                     [&](int key, Qt::KeyboardModifiers) { events << QString("keyup %1").arg(key); });
     tree.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&tree, &QWidget::customContextMenuRequested, [&] {
-        events << "menu on " + tree.currentItem()->text(0);
-    });
+    QObject::connect(&tree, &QWidget::customContextMenuRequested,
+                     [&] { events << "menu on " + tree.currentItem()->text(0); });
 
     struct Case
     {
@@ -190,9 +191,11 @@ TEST(TKzTreeView, RightPressSelectsTheNodeBeforeTheMenuAndLettersSelectNothing)
              QTest::mouseRelease(tree.viewport(), Qt::RightButton, {}, onSecond);
          },
          {"select 上海客户", "menu on 上海客户"}},
-        {"left click", [&] { QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, onFirst); },
+        {"left click",
+         [&] { QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, onFirst); },
          {"select 北京客户", "click"}},
-        {"arrow key", [&] { QTest::keyClick(&tree, Qt::Key_Down); },
+        {"arrow key",
+         [&] { QTest::keyClick(&tree, Qt::Key_Down); },
          {"select 上海客户", QString("keyup %1").arg(Qt::Key_Down)}},
         {"letter key", [&] { QTest::keyClick(&tree, Qt::Key_B); }, {QString("keyup %1").arg(Qt::Key_B)}},
     };
@@ -255,8 +258,10 @@ TEST(ControlFamily, GrabOfAnEditDialogInTheFamily)
 {
     KzDataSet data;
     KzDataPacket p;
-    p.fields = {{"Cust_Name", KzFieldType::String, 50}, {"Cust_RegTime", KzFieldType::DateTime},
-                {"Cust_Memo", KzFieldType::Memo}, {"Cust_Money", KzFieldType::Currency},
+    p.fields = {{"Cust_Name", KzFieldType::String, 50},
+                {"Cust_RegTime", KzFieldType::DateTime},
+                {"Cust_Memo", KzFieldType::Memo},
+                {"Cust_Money", KzFieldType::Currency},
                 {"Cust_Rate", KzFieldType::String, 20}};
     p.rows = {{"北京澄岚科技有限公司", QDateTime(QDate(2026, 12, 14), QTime(9, 30)), "重点客户，每月回访一次。",
                QVariant(), "A"}};
@@ -290,8 +295,9 @@ TEST(ControlFamily, GrabOfAnEditDialogInTheFamily)
     auto *progress = new TKzProgressBar(page);
     progress->setValue(60);
     const QList<QPair<QString, QWidget *>> rows = {
-        {QStringLiteral("客户名称："), name}, {QStringLiteral("登记日期："), date}, {QStringLiteral("预计金额："), money},
-        {QStringLiteral("客户等级："), rate}, {QStringLiteral("业务员："), owner}, {QStringLiteral("备注："), memo}};
+        {QStringLiteral("客户名称："), name},  {QStringLiteral("登记日期："), date},
+        {QStringLiteral("预计金额："), money}, {QStringLiteral("客户等级："), rate},
+        {QStringLiteral("业务员："), owner},   {QStringLiteral("备注："), memo}};
     for (int i = 0; i < rows.size(); ++i) {
         form->addWidget(new TKzLabel(rows.at(i).first, page), i, 0);
         form->addWidget(rows.at(i).second, i, 1);
@@ -316,7 +322,7 @@ TEST(TKzDBCurrencyEdit, ShowsTheDisplayFormatUnlessFocusedAndWritesTheTypedValue
     const KzFormHost saved = kzFormHost();
     kzFormHost().formatMoney = [](double value, const QString &format) {
         return format.startsWith(QStringLiteral("￥")) ? QStringLiteral("￥%1").arg(value, 0, 'f', 2)
-                                                      : QString::number(value, 'f', 2);
+                                                       : QString::number(value, 'f', 2);
     };
     KzDataSet data;
     KzDataPacket p;

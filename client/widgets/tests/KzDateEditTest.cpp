@@ -47,7 +47,10 @@ struct DateDialog
     QVariant field() const { return data.valueAt(0, 0); }
 };
 
-QVariant at(int y, int m, int d, int h = 0, int min = 0) { return kzWallClock(QDate(y, m, d), QTime(h, min)); }
+QVariant at(int y, int m, int d, int h = 0, int min = 0)
+{
+    return kzWallClock(QDate(y, m, d), QTime(h, min));
+}
 
 } // namespace
 

@@ -68,7 +68,8 @@ TEST(KzFieldBindingClockGap, DateEditorsShowAndTakeDaysAndTimesInLocalClockGaps)
             EXPECT_EQ(day.text(), dayText);
             EXPECT_EQ(ds.FieldByName(QStringLiteral("Contact_Birthday")).AsString(), dayText);
 
-            typeInto(&stamp, clock.date.toString(QStringLiteral("yyyyMMdd")) + clock.time.toString(QStringLiteral("HHmmss")));
+            typeInto(&stamp,
+                     clock.date.toString(QStringLiteral("yyyyMMdd")) + clock.time.toString(QStringLiteral("HHmmss")));
             EXPECT_EQ(stamp.text(), clockText);
             EXPECT_EQ(ds.FieldByName(QStringLiteral("Contact_Time")).AsString(), clockText);
             ds.Post();
@@ -79,7 +80,8 @@ TEST(KzFieldBindingClockGap, DateEditorsShowAndTakeDaysAndTimesInLocalClockGaps)
         // Back on the first row, both editors show what was stored.
         ds.First();
         EXPECT_EQ(day.text(), clocks.first().date.toString(QStringLiteral("yyyy-MM-dd")));
-        EXPECT_EQ(stamp.text(), clocks.first().date.toString(QStringLiteral("yyyy-MM-dd")) + u' '
-                                    + clocks.first().time.toString(QStringLiteral("HH:mm:ss")));
+        EXPECT_EQ(stamp.text(),
+                  clocks.first().date.toString(QStringLiteral("yyyy-MM-dd")) + u' '
+                      + clocks.first().time.toString(QStringLiteral("HH:mm:ss")));
     }
 }

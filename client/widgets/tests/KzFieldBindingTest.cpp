@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -25,9 +25,9 @@ namespace {
 KzDataPacket customers()
 {
     KzDataPacket p;
-    p.fields = {{"Cust_Name", KzFieldType::String, 10}, {"Cust_Memo", KzFieldType::Memo},
+    p.fields = {{"Cust_Name", KzFieldType::String, 10},  {"Cust_Memo", KzFieldType::Memo},
                 {"Cust_RegTime", KzFieldType::DateTime}, {"Cust_Active_Start", KzFieldType::DateTime},
-                {"Cust_Demand1", KzFieldType::Boolean}, {"Cust_Integral", KzFieldType::Currency},
+                {"Cust_Demand1", KzFieldType::Boolean},  {"Cust_Integral", KzFieldType::Currency},
                 {"Cust_Rate", KzFieldType::String, 20}};
     const QDateTime t = kzWallClock(QDate(2010, 8, 25), QTime(9, 30));
     p.rows = {
@@ -57,12 +57,18 @@ void typeText(QWidget *w, const QString &text)
 
 QString editorText(QWidget *w)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
-    if (auto *e = qobject_cast<QPlainTextEdit *>(w)) return e->toPlainText();
-    if (auto *e = qobject_cast<QTextEdit *>(w)) return e->toPlainText();
-    if (auto *e = qobject_cast<QDateTimeEdit *>(w)) return e->text();
-    if (auto *e = qobject_cast<QCheckBox *>(w)) return e->isChecked() ? "checked" : "unchecked";
-    if (auto *e = qobject_cast<QComboBox *>(w)) return e->currentText();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+        return e->toPlainText();
+    if (auto *e = qobject_cast<QTextEdit *>(w))
+        return e->toPlainText();
+    if (auto *e = qobject_cast<QDateTimeEdit *>(w))
+        return e->text();
+    if (auto *e = qobject_cast<QCheckBox *>(w))
+        return e->isChecked() ? "checked" : "unchecked";
+    if (auto *e = qobject_cast<QComboBox *>(w))
+        return e->currentText();
     return {};
 }
 
@@ -71,6 +77,7 @@ QString editorText(QWidget *w)
 TEST(KzFieldBinding, EditorsShowTheFieldAndWriteBack)
 {
     auto asString = [](const KzField &f) { return f.AsString(); };
+    // clang-format off
     const EditorCase cases[] = {
         {"Cust_Name", [] { return new QLineEdit; }, "甲",
          [](QWidget *w) { QTest::keyClicks(w, "xy"); }, asString, "甲xy"},
@@ -95,6 +102,7 @@ TEST(KzFieldBinding, EditorsShowTheFieldAndWriteBack)
         {"Cust_Rate", [] { auto *c = new QComboBox; c->setEditable(true); return c; }, "A",
          [](QWidget *w) { static_cast<QComboBox *>(w)->setCurrentText("自定义"); }, asString, "自定义"},
     };
+    // clang-format on
     for (const EditorCase &c : cases) {
         KzDataSet ds;
         ds.setData(customers());
@@ -113,8 +121,7 @@ TEST(KzFieldBinding, EditorsShowTheFieldAndWriteBack)
         // The editor follows the current row; on the second row every field is null.
         ds.Next();
         const QString nullShown = editorText(editor.get()).trimmed();
-        EXPECT_TRUE(nullShown.isEmpty() || nullShown == "unchecked")
-            << c.field << " shows " << qPrintable(nullShown);
+        EXPECT_TRUE(nullShown.isEmpty() || nullShown == "unchecked") << c.field << " shows " << qPrintable(nullShown);
         EXPECT_EQ(ds.State(), KzDataSetState::Browse) << c.field; // showing a row is no change
         EXPECT_EQ(errors.count(), 0) << c.field;
     }

@@ -89,7 +89,7 @@ TEST(FieldGroupRights, ATableRowActsOnItsOwnersGrid)
     EXPECT_EQ(states(list), QStringLiteral("hhhe"));
     EXPECT_EQ(states(other), QStringLiteral("eeee"));
     EXPECT_EQ(kzFieldGroupRow(kRows, QStringLiteral("rcNoSuchClass")), nullptr);
-    EXPECT_EQ(kzNumberedFields(QStringLiteral("Cust_Demand"), 3),
-              QStringList({QStringLiteral("Cust_Demand1"), QStringLiteral("Cust_Demand2"),
-                           QStringLiteral("Cust_Demand3")}));
+    EXPECT_EQ(
+        kzNumberedFields(QStringLiteral("Cust_Demand"), 3),
+        QStringList({QStringLiteral("Cust_Demand1"), QStringLiteral("Cust_Demand2"), QStringLiteral("Cust_Demand3")}));
 }

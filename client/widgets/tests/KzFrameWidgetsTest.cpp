@@ -9,14 +9,14 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabBar>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "client/widgets/KzBarManager.h"
 #include "client/widgets/KzCheckListBox.h"
@@ -79,8 +79,9 @@ KzNavBar *makeNavBar(QWidget *parent)
     for (int g = 0; g < groups.size(); ++g) {
         nav->addGroup(QStringLiteral("NavBarGroup%1").arg(g + 1), groups.at(g));
         for (int i = 0; i < 3; ++i)
-            nav->addItem(g, QStringLiteral("Item%1_%2").arg(g + 1).arg(i + 1), QStringLiteral("%1功能%2").arg(groups.at(g).left(2)).arg(i + 1),
-                         g * 10 + i, QApplication::style()->standardIcon(QStyle::StandardPixmap(QStyle::SP_DirIcon + i)));
+            nav->addItem(g, QStringLiteral("Item%1_%2").arg(g + 1).arg(i + 1),
+                         QStringLiteral("%1功能%2").arg(groups.at(g).left(2)).arg(i + 1), g * 10 + i,
+                         QApplication::style()->standardIcon(QStyle::StandardPixmap(QStyle::SP_DirIcon + i)));
     }
     nav->expandGroup(0);
     return nav;
@@ -210,8 +211,8 @@ TEST(KzNavBar, OneGroupOpenAtATimeItemsCarryTagsAndWidthFollowsTheKind)
         int view;
         int width;
     };
-    for (const Case &c : {Case{lfFlat, 1, 100}, Case{lfStandard, 0, 100}, Case{lfUltraFlat, 9, 132},
-                          Case{lfOffice11, 12, 136}}) {
+    for (const Case &c :
+         {Case{lfFlat, 1, 100}, Case{lfStandard, 0, 100}, Case{lfUltraFlat, 9, 132}, Case{lfOffice11, 12, 136}}) {
         nav->setLookAndFeel(c.kind);
         EXPECT_EQ(nav->View(), c.view);
         EXPECT_EQ(nav->width(), c.width);
@@ -323,8 +324,10 @@ TEST(FrameWidgets, StatusBarBarsCheckListAndProgressPopup)
     customers->setWindowTitle(QStringLiteral("客户管理"));
     auto *list = new TKzListView(customers);
     list->setHeaderLabels({QStringLiteral("客户名称"), QStringLiteral("所在城市"), QStringLiteral("客户等级")});
-    list->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("北京澄岚科技有限公司"), QStringLiteral("北京"), QStringLiteral("A 重要")}));
-    list->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("上海明远贸易公司"), QStringLiteral("上海"), QStringLiteral("B 普通")}));
+    list->addTopLevelItem(new QTreeWidgetItem(
+        {QStringLiteral("北京澄岚科技有限公司"), QStringLiteral("北京"), QStringLiteral("A 重要")}));
+    list->addTopLevelItem(
+        new QTreeWidgetItem({QStringLiteral("上海明远贸易公司"), QStringLiteral("上海"), QStringLiteral("B 普通")}));
     (new QVBoxLayout(customers))->addWidget(list);
     list->resizeColumnToContents(0);
     auto *products = CreateForm<TMDIForm>();
@@ -382,7 +385,12 @@ TEST(KzProgressPopup, StepsAsideForEveryModalWindow)
         std::function<QWidget *()> make;
         bool modal;
     } cases[] = {
-        {"message box", [] { return new QMessageBox(QMessageBox::Question, QStringLiteral("询问"), QStringLiteral("是否重新连接？"), QMessageBox::Yes | QMessageBox::No); }, true},
+        {"message box",
+         [] {
+             return new QMessageBox(QMessageBox::Question, QStringLiteral("询问"), QStringLiteral("是否重新连接？"),
+                                    QMessageBox::Yes | QMessageBox::No);
+         },
+         true},
         {"modal dialog", [] { return new QDialog; }, true},
         {"plain window", [] { return new QWidget; }, false},
     };

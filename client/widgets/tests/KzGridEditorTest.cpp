@@ -17,9 +17,9 @@ QWidget *openEditor(GridFixture &f, const QString &columnName, int row = 0)
     const QModelIndex index = f.grid->model()->index(row, col);
     f.grid->view()->setCurrentIndex(index);
     f.grid->view()->edit(index);
-    return f.grid->view()->indexWidget(index) ? f.grid->view()->indexWidget(index)
-                                               : f.grid->view()->viewport()->findChild<QWidget *>(
-                                                     QString(), Qt::FindDirectChildrenOnly);
+    return f.grid->view()->indexWidget(index)
+        ? f.grid->view()->indexWidget(index)
+        : f.grid->view()->viewport()->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // What the view does when an editor is left: the delegate writes its value.
@@ -81,7 +81,9 @@ TEST(KzGridEditors, ListsRebuiltOnPopupAndLookupButton)
     type->editor = KzGridEditor::PickList;
     type->pickList = {QStringLiteral("A批发")};
     int popups = 0;
-    type->onPopup = [&](KzGridColumn &c) { c.pickList = {QStringLiteral("A批发"), QStringLiteral("C代理%1").arg(++popups)}; };
+    type->onPopup = [&](KzGridColumn &c) {
+        c.pickList = {QStringLiteral("A批发"), QStringLiteral("C代理%1").arg(++popups)};
+    };
     f.grid->columnChanged("Column_Cust_Type");
     openEditor(f, "Column_Cust_Type");
     auto *combo = qobject_cast<QComboBox *>(created);

@@ -37,7 +37,10 @@ TEST(KzGridLayout, RoundTripOfEachProperty)
         std::function<void(TKzGrid &, TKzGrid &)> check;
     };
     const std::vector<Case> cases = {
-        {"order", [](TKzGrid &g) { g.setColumnOrder({"Column_Cust_Money", "Column_Cust_Type"}); },
+        {"order",
+         [](TKzGrid &g) {
+             g.setColumnOrder({"Column_Cust_Money", "Column_Cust_Type"});
+         },
          [](TKzGrid &a, TKzGrid &b) {
              EXPECT_EQ(b.columnOrder(), a.columnOrder());
              EXPECT_EQ(b.columnOrder().first(), QStringLiteral("Column_Cust_Money"));
@@ -62,7 +65,10 @@ TEST(KzGridLayout, RoundTripOfEachProperty)
              b.setColumnVisible("Column_Cust_Type", true);
              EXPECT_EQ(b.columnWidth("Column_Cust_Type"), 150);
          }},
-        {"sorting on two columns", [](TKzGrid &g) { g.setSorting({{"Column_Cust_Count", true}, {"Column_Cust_Name", false}}); },
+        {"sorting on two columns",
+         [](TKzGrid &g) {
+             g.setSorting({{"Column_Cust_Count", true}, {"Column_Cust_Name", false}});
+         },
          [](TKzGrid &a, TKzGrid &b) {
              EXPECT_EQ(b.sortFields(), a.sortFields());
              EXPECT_EQ(b.dataSet()->IndexFields(), a.dataSet()->IndexFields());
@@ -78,9 +84,7 @@ TEST(KzGridLayout, RoundTripOfEachProperty)
              EXPECT_EQ(b.visibleRowCount(), 6);
          }},
         {"summaries are not stored", [](TKzGrid &g) { g.setFooterSummary("Column_Cust_Money", KzSummaryKind::Sum); },
-         [](TKzGrid &, TKzGrid &b) {
-             EXPECT_EQ(b.column("Column_Cust_Money")->footerSummary, KzSummaryKind::None);
-         }},
+         [](TKzGrid &, TKzGrid &b) { EXPECT_EQ(b.column("Column_Cust_Money")->footerSummary, KzSummaryKind::None); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
 #include <QDate>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -62,9 +62,15 @@ QHash<QString, Cell> readSheet(const QString &file)
     return cells;
 }
 
-QString ref(int row, int col) { return QString(QChar(u'A' + col)) + QString::number(row + 1); }
+QString ref(int row, int col)
+{
+    return QString(QChar(u'A' + col)) + QString::number(row + 1);
+}
 
-double excelSerial(const QDate &d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+double excelSerial(const QDate &d)
+{
+    return double(QDate(1899, 12, 30).daysTo(d));
+}
 
 } // namespace
 
@@ -131,9 +137,10 @@ TEST(KzGridExport, ReadBackCellByCellAgainstTheView)
                 EXPECT_FALSE(cells.contains(ref(row, k))) << c.name.toStdString();
             } else if (c.editor == KzGridEditor::Money || c.fieldName == QLatin1String("Cust_Count")) {
                 EXPECT_EQ(cell.type, "n");
-                EXPECT_DOUBLE_EQ(cell.value.toDouble(), v.canConvert<KzMoney>() && v.metaType() == QMetaType::fromType<KzMoney>()
-                                                            ? v.value<KzMoney>().toDouble()
-                                                            : v.toDouble());
+                EXPECT_DOUBLE_EQ(cell.value.toDouble(),
+                                 v.canConvert<KzMoney>() && v.metaType() == QMetaType::fromType<KzMoney>()
+                                     ? v.value<KzMoney>().toDouble()
+                                     : v.toDouble());
             } else if (c.editor == KzGridEditor::Date) {
                 EXPECT_EQ(cell.type, "n");
                 EXPECT_DOUBLE_EQ(cell.value.toDouble(), excelSerial(v.toDateTime().date()));

@@ -4,18 +4,18 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "client/widgets/KzGridParts.h"
 #include "client/widgets/KzMoneyFormat.h"
 #include "client/widgets/SetGridForm.h"
+#include "client/widgets/tests/GridTestSupport.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
-#include "client/widgets/tests/GridTestSupport.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ TEST(KzGrid, MoneyFormatsSkipPercentagesAndCustomerPoints)
     KzMoneyFormat::setCurrencyDecimals(4);
     f.grid->applyMoneyFormats();
     KzMoneyFormat::setCurrencyDecimals(2);
-    EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Money"))->displayFormat, QStringLiteral("￥,0.0000;￥,-0.0000"));
+    EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Money"))->displayFormat,
+              QStringLiteral("￥,0.0000;￥,-0.0000"));
     EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Money"))->editFormat, QStringLiteral(",0.0000;,-0.0000"));
     EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Integral"))->displayFormat, QStringLiteral(",0"));
     EXPECT_EQ(f.grid->columnByField(QStringLiteral("Cust_Rate"))->displayFormat, QStringLiteral("0.0000%"));
@@ -185,13 +186,15 @@ TEST(KzGrid, FootersAndGroupSummariesOverNullsAndMoneyFiltered)
     f.grid->clearFilter();
     f.grid->setGroupColumns({QStringLiteral("Column_Cust_Type")});
     f.grid->FullExpand();
-    EXPECT_EQ(shownRows(*f.grid), QStringList({"G:客户类型 :  (1)", "C5", "F:1", "G:客户类型 : A批发 (3)", "C1", "C3",
-                                               "C6", "F:3", "G:客户类型 : B零售 (2)", "C2", "C4", "F:1"}));
+    EXPECT_EQ(shownRows(*f.grid),
+              QStringList({"G:客户类型 :  (1)", "C5", "F:1", "G:客户类型 : A批发 (3)", "C1", "C3", "C6", "F:3",
+                           "G:客户类型 : B零售 (2)", "C2", "C4", "F:1"}));
     EXPECT_EQ(m.groupFooterText(1, moneyCol), QStringLiteral("￥270.63"));
     // Filtered: the groups count what passes.
     f.grid->setFilterCondition(QStringLiteral("Column_Cust_Money"), KzGridColumnFilter::Greater, QStringLiteral("0"));
-    EXPECT_EQ(shownRows(*f.grid), QStringList({"G:客户类型 :  (1)", "C5", "F:1", "G:客户类型 : A批发 (2)", "C1", "C3",
-                                               "F:2", "G:客户类型 : B零售 (1)", "C4", "F:0"}));
+    EXPECT_EQ(shownRows(*f.grid),
+              QStringList({"G:客户类型 :  (1)", "C5", "F:1", "G:客户类型 : A批发 (2)", "C1", "C3", "F:2",
+                           "G:客户类型 : B零售 (1)", "C4", "F:0"}));
     f.grid->FullCollapse();
     EXPECT_EQ(f.grid->visibleRowCount(), 3);
     // Expanding one group by click.
@@ -280,7 +283,8 @@ TEST(KzGrid, ColumnsMadeAndRemovedAtRunTime)
 TEST(SetGridForm, ListsNoKeyColumnAndAppliesTheTicks)
 {
     GridFixture f;
-    f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("客户"), KzGridEditor::Text, QStringLiteral("colcust_id"));
+    f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("客户"), KzGridEditor::Text,
+                      QStringLiteral("colcust_id"));
     f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("产品"), KzGridEditor::Text,
                       QStringLiteral("Column_Product_ID2"));
     f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("活动"), KzGridEditor::Text,

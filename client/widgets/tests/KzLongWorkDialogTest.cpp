@@ -78,7 +78,8 @@ TEST_F(LongWork, AFailureOfTheWorkReachesTheCaller)
         QString message;
     };
     const QList<Case> cases{
-        {"KzError", [] { throw KzError(QStringLiteral("备份数据库失败：磁盘已满")); }, QStringLiteral("备份数据库失败：磁盘已满")},
+        {"KzError", [] { throw KzError(QStringLiteral("备份数据库失败：磁盘已满")); },
+         QStringLiteral("备份数据库失败：磁盘已满")},
         {"other exception", [] { throw std::runtime_error("boom"); }, QStringLiteral("boom")},
     };
     for (const Case &c : cases) {

@@ -42,7 +42,7 @@ public:
                 take = granted.contains(s.first);
             else if (QueryName == QLatin1String("ProductManagerDMForm_GetMulti_Storage") && !Params.isEmpty())
                 take = (Params[0].toString() == QLatin1String("Product_Storage_ID") ? s.first : s.second)
-                       == ParamValues[0].toString();
+                    == ParamValues[0].toString();
             else if (QueryName != QLatin1String("ProductManagerDMForm_GetStorageListbyAll"))
                 throw KzError(QueryName + QStringLiteral(" Not Find!"));
             if (take)

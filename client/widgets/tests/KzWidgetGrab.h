@@ -9,7 +9,10 @@
 #include <ostream>
 
 // Readable failures for texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // True when every pixel of the picture has one colour: nothing was drawn
 // but the background.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -16,7 +17,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QGridLayout>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -205,9 +205,9 @@ TEST_F(FormHostFixture, ModuleWindowRunsItsHooksInOrderAndFormCreateAfterTheWhol
     flushDeletes();
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(strip->count(), 0);
-    const QStringList expected = {"constructor body", "InitUI",   "InitData",         "ApplyRight",
-                                  "FormCreate after body", "RestoreUI", "FormShow", "StoreUI",
-                                  "FormClose caFree", "FormDestroy", "destructor"};
+    const QStringList expected = {"constructor body",      "InitUI",      "InitData",  "ApplyRight",
+                                  "FormCreate after body", "RestoreUI",   "FormShow",  "StoreUI",
+                                  "FormClose caFree",      "FormDestroy", "destructor"};
     EXPECT_EQ(log, expected);
 }
 
@@ -295,7 +295,12 @@ TEST_F(FormHostFixture, CopyRestrictionKeepsTheClipboardAndLocksEditorMenus)
     };
     const Case cases[] = {
         {"line edit", [](QWidget *p) { return new QLineEdit(QStringLiteral("机密资料"), p); }},
-        {"family edit", [](QWidget *p) { auto *e = new TKzEdit(p); e->setText(QStringLiteral("机密资料")); return e; }},
+        {"family edit",
+         [](QWidget *p) {
+             auto *e = new TKzEdit(p);
+             e->setText(QStringLiteral("机密资料"));
+             return e;
+         }},
         {"plain memo", [](QWidget *p) { return new QPlainTextEdit(QStringLiteral("机密资料"), p); }},
         {"rich memo", [](QWidget *p) { return new QTextEdit(QStringLiteral("机密资料"), p); }},
         {"date edit", [](QWidget *p) { return new QDateEdit(QDate(2026, 12, 14), p); }},
@@ -341,7 +346,6 @@ TEST_F(FormHostFixture, CopyRestrictionKeepsTheClipboardAndLocksEditorMenus)
         }
     }
 }
-
 
 TEST_F(FormHostFixture, CopyRestrictionSparesTreeViewsAndReachesGridsAndHtmlFrames)
 {
@@ -407,7 +411,8 @@ TEST_F(FormHostFixture, MoneyFormatsSkipPercentagesAndCustomerPoints)
         form->AfterConstruction();
         EXPECT_EQ(edit->DecimalPlaces, c.expectedDecimals);
         EXPECT_EQ(edit->DisplayFormat, QString::fromUtf8(c.expectedDisplay));
-        EXPECT_EQ(edit->EditFormat, c.expectedDecimals == 4 ? QStringLiteral(",0.0000;,-0.0000") : QStringLiteral("design"));
+        EXPECT_EQ(edit->EditFormat,
+                  c.expectedDecimals == 4 ? QStringLiteral(",0.0000;,-0.0000") : QStringLiteral("design"));
         // Grids get the same formats and apply the same exceptions per column.
         EXPECT_EQ(grid->decimals, 4);
         EXPECT_EQ(grid->displayFormat, QStringLiteral("￥,0.0000;￥,-0.0000"));
@@ -439,8 +444,11 @@ TEST_F(FormHostFixture, BatchUpdateRepaintsEachControlOnceAndEndupdateAloneDoesN
         const char *name;
         QWidget *painted;
     };
-    const Watched watched[] = {{"list view", list->viewport()}, {"tree view", tree->viewport()},
-                               {"check box", check}, {"tool bar", bar}, {"navigation bar", nav}};
+    const Watched watched[] = {{"list view", list->viewport()},
+                               {"tree view", tree->viewport()},
+                               {"check box", check},
+                               {"tool bar", bar},
+                               {"navigation bar", nav}};
     auto change = [&](int i) {
         list->addItem(QStringLiteral("客户%1").arg(i));
         new QTreeWidgetItem(tree, {QStringLiteral("分组%1").arg(i)});
@@ -494,7 +502,8 @@ TEST_F(FormHostFixture, FontLookAndFeelAndHelpers)
         int kind;
         bool native;
     };
-    for (const Case &c : {Case{lfFlat, false}, Case{lfStandard, true}, Case{lfUltraFlat, false}, Case{lfOffice11, false}}) {
+    for (const Case &c :
+         {Case{lfFlat, false}, Case{lfStandard, true}, Case{lfUltraFlat, false}, Case{lfOffice11, false}}) {
         SCOPED_TRACE(c.kind);
         kzFormHost().lookAndFeelKind = [&c] { return c.kind; };
         auto form = std::unique_ptr<TSetForm>(CreateForm<TSetForm>());
@@ -532,7 +541,7 @@ TEST_F(FormHostFixture, FontLookAndFeelAndHelpers)
 
     KzClientMessages::setQuestionHook([](const QString &text, const QString &caption) {
         return text == QStringLiteral("确定吗?") && caption == QStringLiteral("询问") ? KzClientMessages::Yes
-                                                                                   : KzClientMessages::No;
+                                                                                      : KzClientMessages::No;
     });
     EXPECT_EQ(form->QueryMessage(QStringLiteral("确定吗?")), KzClientMessages::Yes);
     KzClientMessages::setQuestionHook({});
@@ -545,4 +554,3 @@ TEST_F(FormHostFixture, FontLookAndFeelAndHelpers)
         EXPECT_EQ(e.message(), QStringLiteral("数据访问模块尚未创建！"));
     }
 }
-

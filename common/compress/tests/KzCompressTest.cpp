@@ -28,8 +28,8 @@ QByteArray zlibOf(const QByteArray &data, int level = 9)
 {
     QByteArray out(int(compressBound(uLong(data.size()))), '\0');
     uLongf size = uLongf(out.size());
-    compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-              reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), level);
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+              uLong(data.size()), level);
     out.resize(qsizetype(size));
     return out;
 }
@@ -91,7 +91,7 @@ QByteArray samples(int which)
     case 0: return QByteArray(1, 'x');
     case 1: return QByteArray(100, 'A');
     case 2: return QByteArray("客户资料 customer data ").repeated(5000);
-    case 3: return randomBytes(300000, 7);  // incompressible, several buffers long
+    case 3: return randomBytes(300000, 7); // incompressible, several buffers long
     default: return QByteArray(3 * 1024 * 1024, '\0');
     }
 }
@@ -156,10 +156,17 @@ TEST_F(KzCompressTest, PlainZlibAndOurBlocksReadEachOther)
         int level, windowBits, strategy, pieces;
     };
     const Writer writers[] = {
-        {9, 15, Z_DEFAULT_STRATEGY, 1}, {6, 15, Z_DEFAULT_STRATEGY, 1}, {1, 15, Z_DEFAULT_STRATEGY, 1},
-        {0, 15, Z_DEFAULT_STRATEGY, 1}, {9, 9, Z_DEFAULT_STRATEGY, 1},  {9, 12, Z_FILTERED, 1},
-        {9, 15, Z_HUFFMAN_ONLY, 1},     {9, 15, Z_RLE, 1},              {9, 15, Z_FIXED, 1},
-        {9, 15, Z_DEFAULT_STRATEGY, 7}, {0, 15, Z_DEFAULT_STRATEGY, 3},
+        {9, 15, Z_DEFAULT_STRATEGY, 1},
+        {6, 15, Z_DEFAULT_STRATEGY, 1},
+        {1, 15, Z_DEFAULT_STRATEGY, 1},
+        {0, 15, Z_DEFAULT_STRATEGY, 1},
+        {9, 9, Z_DEFAULT_STRATEGY, 1},
+        {9, 12, Z_FILTERED, 1},
+        {9, 15, Z_HUFFMAN_ONLY, 1},
+        {9, 15, Z_RLE, 1},
+        {9, 15, Z_FIXED, 1},
+        {9, 15, Z_DEFAULT_STRATEGY, 7},
+        {0, 15, Z_DEFAULT_STRATEGY, 3},
     };
     QList<QByteArray> inputs;
     for (int i = 0; i < 5; ++i)
@@ -171,7 +178,8 @@ TEST_F(KzCompressTest, PlainZlibAndOurBlocksReadEachOther)
         CompressDataBlock(ours);
         EXPECT_EQ(zlibInflate(ours.mid(4), data.size()), data) << "sample " << i;
         for (const Writer &w : writers) {
-            QByteArray theirs = lengthField(qint32(data.size())) + zlibWith(data, w.level, w.windowBits, w.strategy, w.pieces);
+            QByteArray theirs =
+                lengthField(qint32(data.size())) + zlibWith(data, w.level, w.windowBits, w.strategy, w.pieces);
             DecompressDataBlock(theirs);
             EXPECT_EQ(theirs, data) << "sample " << i << " level " << w.level << " window " << w.windowBits
                                     << " strategy " << w.strategy << " pieces " << w.pieces;
@@ -230,8 +238,7 @@ TEST_F(KzCompressTest, SmallBlocksAreZlibStreamsThatZlibReads)
 TEST_F(KzCompressTest, EmptyAndZeroLengthBlocksPassUnchanged)
 {
     const QByteArray unchanged[] = {QByteArray(), QByteArray("\x01\x02", 2), QByteArray("abc"),
-                                    QByteArray("\x00\x00\x00\x00", 4),
-                                    QByteArray("\x00\x00\x00\x00garbage", 11)};
+                                    QByteArray("\x00\x00\x00\x00", 4), QByteArray("\x00\x00\x00\x00garbage", 11)};
     for (const QByteArray &payload : unchanged) {
         QByteArray block = payload;
         DecompressDataBlock(block);
@@ -247,12 +254,12 @@ TEST_F(KzCompressTest, StreamPositionsFollowTheRules)
     QByteArray sourceBytes = samples(2);
     QBuffer source(&sourceBytes);
     source.open(QIODevice::ReadOnly);
-    source.seek(100);  // the whole source is compressed all the same
+    source.seek(100); // the whole source is compressed all the same
 
     QByteArray packed("HEAD");
     QBuffer destination(&packed);
     destination.open(QIODevice::ReadWrite);
-    destination.seek(4);  // written at the current position
+    destination.seek(4); // written at the current position
     CompressStream(source, destination);
     EXPECT_EQ(source.pos(), 0);
     EXPECT_EQ(destination.pos(), 0);
@@ -262,7 +269,7 @@ TEST_F(KzCompressTest, StreamPositionsFollowTheRules)
     QByteArray compressed = packed.mid(4);
     QBuffer compressedSource(&compressed);
     compressedSource.open(QIODevice::ReadOnly);
-    compressedSource.seek(7);  // read from the start regardless
+    compressedSource.seek(7); // read from the start regardless
     QByteArray unpacked("PREFIX");
     QBuffer output(&unpacked);
     output.open(QIODevice::ReadWrite);
@@ -282,16 +289,16 @@ TEST_F(KzCompressTest, DamagedBlocksAreRefusedWithAClearError)
     badChecksum[badChecksum.size() - 1] = char(badChecksum.at(badChecksum.size() - 1) ^ 1);
 
     const QByteArray cases[] = {
-        lengthField(-1) + zlibOf(data),                            // negative length
-        lengthField(qint32(data.size()) + 1) + zlibOf(data),       // inflates to fewer bytes
-        lengthField(qint32(data.size()) - 1) + zlibOf(data),       // inflates to more bytes
+        lengthField(-1) + zlibOf(data),                      // negative length
+        lengthField(qint32(data.size()) + 1) + zlibOf(data), // inflates to fewer bytes
+        lengthField(qint32(data.size()) - 1) + zlibOf(data), // inflates to more bytes
         lengthField(10) + QByteArray("not zlib at all"),
-        good.left(good.size() / 2),                                // truncated stream
-        lengthField(5),                                            // no stream at all
+        good.left(good.size() / 2), // truncated stream
+        lengthField(5),             // no stream at all
         flipped,
         badChecksum,
-        lengthField(0x7FFFFFFF) + zlibOf(data),                    // above the limit
-        lengthField(200 * 1024 * 1024) + zlibOf("tiny"),          // more than the data can hold
+        lengthField(0x7FFFFFFF) + zlibOf(data),          // above the limit
+        lengthField(200 * 1024 * 1024) + zlibOf("tiny"), // more than the data can hold
     };
     for (const QByteArray &payload : cases) {
         QByteArray block = payload;
@@ -307,7 +314,7 @@ TEST_F(KzCompressTest, DamagedStreamsAreRefusedWithAClearError)
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray("\x05\x00", 2),
-        lengthField(0) + zlibOf(data, 6),                          // a zero length is not valid
+        lengthField(0) + zlibOf(data, 6), // a zero length is not valid
         lengthField(-5) + zlibOf(data, 6),
         lengthField(qint32(data.size()) + 1) + good.mid(4),
         lengthField(qint32(data.size()) - 1) + good.mid(4),
@@ -417,8 +424,7 @@ TEST_F(KzCompressTest, ThreadsCompressAtTheSameTimeWithZlibsBytes)
                 const QByteArray &data = inputs.at((t + round) % inputs.size());
                 QByteArray block = data;
                 CompressDataBlock(block);
-                if (block.left(4) != lengthField(qint32(data.size()))
-                    || zlibInflate(block.mid(4), data.size()) != data)
+                if (block.left(4) != lengthField(qint32(data.size())) || zlibInflate(block.mid(4), data.size()) != data)
                     ++mismatches;
                 DecompressDataBlock(block);
                 const QByteArray stream = CompressStream(data);

@@ -8,7 +8,10 @@
 #include "common/types/KzMoney.h"
 
 // Readable failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // A small customer-like packet: ID, Name, Amount (money), Qty, Done, RegTime.
 inline KzDataPacket sampleCustomers()

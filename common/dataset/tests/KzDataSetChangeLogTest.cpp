@@ -2,10 +2,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "DataSetFixture.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
-#include "DataSetFixture.h"
 
 #if __has_include("common/packet/PacketCodec.h")
 #include "common/packet/PacketCodec.h"
@@ -72,6 +72,7 @@ void setName(KzDataSet &ds, const char *id, const QString &name)
 
 TEST(KzDataSetChangeLog, DeltaAfterEachSequence)
 {
+    // clang-format off
     const DeltaCase cases[] = {
         {"edit one field", [](KzDataSet &ds) { setName(ds, "B", "new"); },
          {"Unmodified B", "Modified Cust_Name=new"}, 1},
@@ -120,6 +121,7 @@ TEST(KzDataSetChangeLog, DeltaAfterEachSequence)
         {"an unposted edit is not in the delta",
          [](KzDataSet &ds) { ds.Edit(); ds.FieldByName("Qty").setAsInteger(1); }, {}, 0},
     };
+    // clang-format on
     for (const DeltaCase &c : cases) {
         KzDataSet ds;
         ds.setData(sampleCustomers());
@@ -254,7 +256,9 @@ TEST(KzDataSetChangeLog, CopyWithAndWithoutChangeLog)
 
 TEST(KzDataSetChangeLog, OldValueIsTheValueBeforeThePendingChange)
 {
-    auto money = [](const KzField &f) { return f.OldValue().isValid() ? f.OldValue().value<KzMoney>().toString() : QStringLiteral("<null>"); };
+    auto money = [](const KzField &f) {
+        return f.OldValue().isValid() ? f.OldValue().value<KzMoney>().toString() : QStringLiteral("<null>");
+    };
     KzDataSet ds;
     ds.setData(sampleCustomers());
     KzField &amount = ds.FieldByName("Amount");
@@ -327,6 +331,7 @@ void deleteRow(KzDataSet &ds, const char *id)
 TEST(KzDataSetChangeLog, ARevokedTentativeMergeLeavesEveryChangePendingAgain)
 {
     const auto nothing = [](KzDataSet &) {};
+    // clang-format off
     const RevokeCase cases[] = {
         {"edit", [](KzDataSet &ds) { setName(ds, "B", "new"); }, nothing,
          {"Unmodified B", "Modified Cust_Name=new"}, {"A", "B", "C", "D"}},
@@ -362,6 +367,7 @@ TEST(KzDataSetChangeLog, ARevokedTentativeMergeLeavesEveryChangePendingAgain)
          },
          {"Unmodified C", "Modified Cust_Name=c2", "Deleted D"}, {"A", "B", "C"}},
     };
+    // clang-format on
     for (const RevokeCase &c : cases) {
         KzDataSet ds;
         ds.setData(sampleCustomers());

@@ -1,10 +1,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "DataSetFixture.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
-#include "DataSetFixture.h"
 #include "common/types/KzWallClock.h"
 
 TEST(KzDataSetCursor, WalksRowsAndKeepsEofBof)
@@ -48,7 +48,15 @@ TEST(KzDataSetCursor, WalksRowsAndKeepsEofBof)
 
 TEST(KzDataSetCursor, LocateMatchesAndKeepsThePositionOnAMiss)
 {
-    struct Case { const char *fields; QVariant values; int options; bool found; const char *at; };
+    struct Case
+    {
+        const char *fields;
+        QVariant values;
+        int options;
+        bool found;
+        const char *at;
+    };
+    // clang-format off
     const Case cases[] = {
         {"Cust_ID", "C", 0, true, "C"},
         {"Cust_Name", "BETA", 0, false, "B"},
@@ -62,6 +70,7 @@ TEST(KzDataSetCursor, LocateMatchesAndKeepsThePositionOnAMiss)
         {"Amount", 12.5, 0, true, "A"},
         {"RegTime", "2010-08-26 09:30:00", 0, true, "C"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         KzDataSet ds;
         ds.setData(sampleCustomers());
@@ -76,7 +85,12 @@ TEST(KzDataSetCursor, LocateMatchesAndKeepsThePositionOnAMiss)
 
 TEST(KzDataSetCursor, FiltersOfEqualityTests)
 {
-    struct Case { const char *filter; QStringList ids; };
+    struct Case
+    {
+        const char *filter;
+        QStringList ids;
+    };
+    // clang-format off
     const Case cases[] = {
         {"Cust_Name='beta'", {"B", "D"}},
         {"cust_name = 'beta' and Done='True'", {"B", "D"}},
@@ -90,6 +104,7 @@ TEST(KzDataSetCursor, FiltersOfEqualityTests)
         {"Cust_Name='it''s'", {}},
         {"Cust_Name=''", {}}, // an empty text is not null
     };
+    // clang-format on
     for (const Case &c : cases) {
         KzDataSet ds;
         ds.setData(sampleCustomers());
@@ -116,7 +131,12 @@ TEST(KzDataSetCursor, FiltersOfEqualityTests)
 
 TEST(KzDataSetCursor, IndexOrdersBySeveralAndDescendingFields)
 {
-    struct Case { QList<KzSortField> index; QStringList ids; };
+    struct Case
+    {
+        QList<KzSortField> index;
+        QStringList ids;
+    };
+    // clang-format off
     const Case cases[] = {
         // Chinese collation: Chinese before Latin, Latin ignoring case; ties in load order.
         {{{"Cust_Name", false}, {"Cust_ID", true}}, {"A", "D", "B", "C"}},
@@ -125,6 +145,7 @@ TEST(KzDataSetCursor, IndexOrdersBySeveralAndDescendingFields)
         {{{"Done", true}, {"RegTime", false}}, {"B", "D", "A", "C"}},
         {{}, {"A", "B", "C", "D"}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         KzDataSet ds;
         ds.setData(sampleCustomers());
@@ -150,14 +171,22 @@ TEST(KzDataSetCursor, IndexOrdersBySeveralAndDescendingFields)
 
     SortLikeGridView(ds, {{"Cust_Name", false}, {"Qty", true}});
     EXPECT_EQ(shownIds(ds), QStringList({"A", "D", "B", "C"})); // D's Qty is 100 now
-    EXPECT_EQ(ds.IndexName().size(), 8); // HH:mm:ss
+    EXPECT_EQ(ds.IndexName().size(), 8);                        // HH:mm:ss
     SortLikeGridView(ds, {});
     EXPECT_EQ(shownIds(ds), QStringList({"A", "D", "B", "C"}));
 }
 
 TEST(KzDataSetCursor, LocateRecordRoutines)
 {
-    struct Case { const char *field; QVariant value; int kind; bool found; const char *at; };
+    struct Case
+    {
+        const char *field;
+        QVariant value;
+        int kind;
+        bool found;
+        const char *at;
+    };
+    // clang-format off
     const Case cases[] = {
         {"Cust_Name", "Gamma", 0, true, "C"},
         {"Cust_Name", "GAMMA", 0, false, "B"},
@@ -169,6 +198,7 @@ TEST(KzDataSetCursor, LocateRecordRoutines)
         {"Qty", 7, 0, true, "C"},
         {"Cust_Name", "Gamma", 4, false, "B"}, // unknown kind
     };
+    // clang-format on
     for (const Case &c : cases) {
         KzDataSet ds;
         ds.setData(sampleCustomers());
@@ -238,7 +268,15 @@ TEST(KzDataSetCursor, LocateRecordRoutinesSettleAPendingRowFirst)
 {
     // A new row nobody typed into is no record to find or list; a typed one
     // is posted before the search, like a walk from the first row would.
-    struct Case { const char *name; bool typed; const char *key; bool found; int count; KzDataSetState state; };
+    struct Case
+    {
+        const char *name;
+        bool typed;
+        const char *key;
+        bool found;
+        int count;
+        KzDataSetState state;
+    };
     const Case cases[] = {
         {"untyped new row", false, "", false, 4, KzDataSetState::Browse},
         {"typed new row", true, "E", true, 5, KzDataSetState::Browse},
@@ -273,30 +311,50 @@ TEST(KzDataSetValues, TypedReadsAndWrites)
 {
     KzDataPacket p;
     p.fields = {{"S", KzFieldType::String, 10}, {"I", KzFieldType::Integer}, {"SI", KzFieldType::Smallint},
-                {"L", KzFieldType::Largeint}, {"B", KzFieldType::Boolean}, {"F", KzFieldType::Float},
-                {"M", KzFieldType::Currency}, {"D", KzFieldType::Date}, {"T", KzFieldType::Time},
-                {"DT", KzFieldType::DateTime}, {"X", KzFieldType::Blob}, {"Memo", KzFieldType::Memo}};
+                {"L", KzFieldType::Largeint},   {"B", KzFieldType::Boolean}, {"F", KzFieldType::Float},
+                {"M", KzFieldType::Currency},   {"D", KzFieldType::Date},    {"T", KzFieldType::Time},
+                {"DT", KzFieldType::DateTime},  {"X", KzFieldType::Blob},    {"Memo", KzFieldType::Memo}};
     p.rows = {KzRow(p.fields.size())};
     KzDataSet ds;
     ds.setData(p);
     ds.Edit();
 
-    struct Case { const char *field; QVariant in; const char *text; };
+    struct Case
+    {
+        const char *field;
+        QVariant in;
+        const char *text;
+    };
     const Case accepted[] = {
-        {"S", "", ""}, {"S", 12, "12"}, {"I", " 42 ", "42"}, {"I", 2.6, "3"}, {"SI", -32768, "-32768"},
-        {"L", "9007199254740993", "9007199254740993"}, {"B", "yes", "True"}, {"B", 0, "False"},
-        {"F", "1.25", "1.25"}, {"M", "12.3456", "12.3456"}, {"M", 3, "3"},
-        {"M", "1.23455", "1.2346"}, {"M", "-1.23455", "-1.2346"}, {"M", "0.00004", "0"}, // rounded as a number is
+        {"S", "", ""},
+        {"S", 12, "12"},
+        {"I", " 42 ", "42"},
+        {"I", 2.6, "3"},
+        {"SI", -32768, "-32768"},
+        {"L", "9007199254740993", "9007199254740993"},
+        {"B", "yes", "True"},
+        {"B", 0, "False"},
+        {"F", "1.25", "1.25"},
+        {"M", "12.3456", "12.3456"},
+        {"M", 3, "3"},
+        {"M", "1.23455", "1.2346"},
+        {"M", "-1.23455", "-1.2346"},
+        {"M", "0.00004", "0"}, // rounded as a number is
         {"M", QVariant::fromValue(KzMoney::fromUnits(5)), "0.0005"},
-        {"D", "2010-8-5 13:14:15", "2010-08-05"}, {"T", "7:05:09", "07:05:09"},
-        {"DT", "2010-08-25 10:00:00", "2010-08-25 10:00:00"}, {"DT", "2010-08-25", "2010-08-25"},
-        {"DT", QDate(2011, 1, 2), "2011-01-02"}, {"DT", QDateTime(), ""}, {"X", QByteArray("raw"), "raw"}, {"Memo", "多行\n文本", "多行\n文本"},
+        {"D", "2010-8-5 13:14:15", "2010-08-05"},
+        {"T", "7:05:09", "07:05:09"},
+        {"DT", "2010-08-25 10:00:00", "2010-08-25 10:00:00"},
+        {"DT", "2010-08-25", "2010-08-25"},
+        {"DT", QDate(2011, 1, 2), "2011-01-02"},
+        {"DT", QDateTime(), ""},
+        {"X", QByteArray("raw"), "raw"},
+        {"Memo", "多行\n文本", "多行\n文本"},
     };
     for (const Case &c : accepted) {
         ds.FieldByName(c.field).setValue(c.in);
         EXPECT_EQ(ds.FieldByName(c.field).AsString(), QString::fromUtf8(c.text)) << c.field;
     }
-    const Case refused[] = {{"I", "abc", ""}, {"SI", 40000, ""}, {"I", "3000000000", ""}, {"B", "maybe", ""},
+    const Case refused[] = {{"I", "abc", ""}, {"SI", 40000, ""},       {"I", "3000000000", ""}, {"B", "maybe", ""},
                             {"F", "1,5", ""}, {"D", "2010-13-01", ""}, {"M", "12元", ""}};
     for (const Case &c : refused)
         EXPECT_THROW(ds.FieldByName(c.field).setValue(c.in), KzError) << c.field;

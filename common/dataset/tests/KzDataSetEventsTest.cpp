@@ -2,16 +2,20 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "DataSetFixture.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
-#include "DataSetFixture.h"
 
 namespace {
 
 // Attaches a recorder to every event of the dataset.
 void recordEvents(KzDataSet &ds, QStringList &log)
 {
-    struct Hook { KzDataSetEvent KzDataSet::*event; const char *name; };
+    struct Hook
+    {
+        KzDataSetEvent KzDataSet::*event;
+        const char *name;
+    };
     const Hook hooks[] = {
         {&KzDataSet::BeforeInsert, "BeforeInsert"}, {&KzDataSet::AfterInsert, "AfterInsert"},
         {&KzDataSet::OnNewRecord, "OnNewRecord"},   {&KzDataSet::BeforeEdit, "BeforeEdit"},
@@ -39,6 +43,7 @@ struct EventCase
 
 TEST(KzDataSetEvents, FireInTheDocumentedOrder)
 {
+    // clang-format off
     const EventCase cases[] = {
         {"append", [](KzDataSet &ds) { ds.Append(); },
          "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", KzDataSetState::Insert},
@@ -89,6 +94,7 @@ TEST(KzDataSetEvents, FireInTheDocumentedOrder)
          },
          "BeforeInsert,BeforeScroll", KzDataSetState::Browse},
     };
+    // clang-format on
     for (const EventCase &c : cases) {
         KzDataSet ds;
         ds.setData(sampleCustomers());
@@ -120,8 +126,14 @@ TEST(KzDataSetEvents, HandlersMayReenterTheDataSet)
 
     // A BeforePost that posts itself: the nested post runs once, the outer one finds nothing left.
     int beforePosts = 0, afterPosts = 0;
-    ds.BeforePost = [&](KzDataSet &d) { ++beforePosts; d.Post(); };
-    ds.AfterPost = [&](KzDataSet &d) { ++afterPosts; d.MergeChangeLog(); };
+    ds.BeforePost = [&](KzDataSet &d) {
+        ++beforePosts;
+        d.Post();
+    };
+    ds.AfterPost = [&](KzDataSet &d) {
+        ++afterPosts;
+        d.MergeChangeLog();
+    };
     ds.Edit();
     ds.FieldByName("Cust_Name").setAsString("x");
     ds.Post();
@@ -133,7 +145,10 @@ TEST(KzDataSetEvents, HandlersMayReenterTheDataSet)
 
     // A handler that detaches itself while it runs, and one that parks and restores another.
     int scrolls = 0;
-    ds.AfterScroll = [&](KzDataSet &d) { ++scrolls; d.AfterScroll = nullptr; };
+    ds.AfterScroll = [&](KzDataSet &d) {
+        ++scrolls;
+        d.AfterScroll = nullptr;
+    };
     ds.Next();
     ds.Next();
     EXPECT_EQ(scrolls, 1);

@@ -1,10 +1,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "DataSetFixture.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetObserver.h"
 #include "common/types/KzError.h"
-#include "DataSetFixture.h"
 
 namespace {
 
@@ -36,7 +36,14 @@ KzDataSet &filtered(KzDataSet &ds, const char *filter)
 
 TEST(KzDataSetFilter, APostedRowThatNoLongerMatchesLeavesAtOnce)
 {
-    struct Case { const char *what; int recNo; const char *newName; QStringList shown; const char *current; };
+    struct Case
+    {
+        const char *what;
+        int recNo;
+        const char *newName;
+        QStringList shown;
+        const char *current;
+    };
     const Case cases[] = {
         {"first of two", 1, "gamma", {"D"}, "D"},
         {"last of two", 2, "gamma", {"B"}, "B"},
@@ -57,8 +64,9 @@ TEST(KzDataSetFilter, APostedRowThatNoLongerMatchesLeavesAtOnce)
         EXPECT_EQ(ds.FieldByName("Cust_ID").AsString(), QString::fromLatin1(c.current)) << c.what;
         EXPECT_EQ(ds.RecNo(), c.shown.indexOf(QString::fromLatin1(c.current)) + 1) << c.what;
         const bool left = c.shown.size() == 1;
-        EXPECT_EQ(log.join(u','), left ? QStringLiteral("BeforePost,AfterPost,AfterScroll:") + c.current
-                                       : QStringLiteral("BeforePost,AfterPost"))
+        EXPECT_EQ(log.join(u','),
+                  left ? QStringLiteral("BeforePost,AfterPost,AfterScroll:") + c.current
+                       : QStringLiteral("BeforePost,AfterPost"))
             << c.what;
         EXPECT_EQ(observer.removed, left ? QList<int>{c.recNo - 1} : QList<int>{}) << c.what;
         EXPECT_EQ(ds.ChangeCount(), left ? 1 : 0) << c.what;
@@ -102,7 +110,11 @@ TEST(KzDataSetFilter, NewAndMirroredRowsLeaveWhenTheyDoNotMatch)
 
 TEST(KzDataSetFilter, ATrailingStarMatchesTextsThatBeginWithTheRest)
 {
-    struct Case { const char *filter; QStringList ids; };
+    struct Case
+    {
+        const char *filter;
+        QStringList ids;
+    };
     const Case cases[] = {
         {"Cust_Name='be*'", {"B", "D"}},
         {"Cust_Name='Be*'", {}}, // case-sensitive, as "=" is

@@ -3,10 +3,10 @@
 // and the module's own pending changes stay pending.
 #include <gtest/gtest.h>
 
+#include "DataSetFixture.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetObserver.h"
 #include "common/types/KzError.h"
-#include "DataSetFixture.h"
 
 namespace {
 
@@ -94,9 +94,9 @@ TEST_F(KzDataSetMirrorByKey, PendingChangesOfTheModuleStayPending)
 
     // The mirrored row carries every field: Qty, changed here, keeps the
     // value typed here, the saved one becoming its original.
-    EXPECT_TRUE(ds.ModifyUnloggedByKey(QStringLiteral("Cust_ID"), QStringLiteral("B"),
-                                       {{QStringLiteral("Cust_Name"), QStringLiteral("saved elsewhere")},
-                                        {QStringLiteral("Qty"), 7}}));
+    EXPECT_TRUE(ds.ModifyUnloggedByKey(
+        QStringLiteral("Cust_ID"), QStringLiteral("B"),
+        {{QStringLiteral("Cust_Name"), QStringLiteral("saved elsewhere")}, {QStringLiteral("Qty"), 7}}));
     EXPECT_EQ(ds.ValuesByKey(QStringLiteral("Cust_ID"), QStringLiteral("B")).value(QStringLiteral("Qty")).toInt(), 99);
     // A row added here and not yet saved is left as it is.
     ds.Append();

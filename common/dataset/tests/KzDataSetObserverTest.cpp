@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "DataSetFixture.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetObserver.h"
-#include "DataSetFixture.h"
 
 namespace {
 

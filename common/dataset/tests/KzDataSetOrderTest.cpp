@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <numeric>
 
+#include "DataSetFixture.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzFieldValue.h"
 #include "common/dataset/KzTextCollation.h"
-#include "DataSetFixture.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ QStringList shownNames(const KzDataSet &ds)
 // sort by code point (赵 U+8D75 before 阿 U+963F).
 TEST(KzTextCollation, ChineseByPinyinAndLatinIgnoringCase)
 {
-    const char *const ordered[] = {"", "123", "阿里", "北京", "李四", "王五", "张三", "赵六", "中国", "apple", "Banana", "cherry"};
+    const char *const ordered[] = {"",     "123",  "阿里", "北京",  "李四",   "王五",
+                                   "张三", "赵六", "中国", "apple", "Banana", "cherry"};
     for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
         const QString a = QString::fromUtf8(ordered[i]), b = QString::fromUtf8(ordered[i + 1]);
         EXPECT_LT(KzTextCollation::compare(a, b), 0) << ordered[i] << " < " << ordered[i + 1];
@@ -48,7 +49,11 @@ TEST(KzTextCollation, ChineseByPinyinAndLatinIgnoringCase)
 TEST(KzDataSetOrder, TextIndexesUseTheChineseCollation)
 {
     const QStringList loaded = {"张三", "apple", "<null>", "北京", "Banana", "阿里", "Apple", "李四", ""};
-    struct Case { QList<KzSortField> index; QStringList shown; };
+    struct Case
+    {
+        QList<KzSortField> index;
+        QStringList shown;
+    };
     const Case cases[] = {
         {{{"Name", false}}, {"<null>", "", "阿里", "北京", "李四", "张三", "apple", "Apple", "Banana"}},
         {{{"Name", true}}, {"Banana", "apple", "Apple", "张三", "李四", "北京", "阿里", "", "<null>"}},
@@ -83,7 +88,14 @@ TEST(KzDataSetOrder, TextIndexesUseTheChineseCollation)
 
 TEST(KzDataSetOrder, TiesKeepTheLoadOrderAfterAPost)
 {
-    struct Case { const char *what; QList<KzSortField> index; const char *id; int qty; QStringList shown; };
+    struct Case
+    {
+        const char *what;
+        QList<KzSortField> index;
+        const char *id;
+        int qty;
+        QStringList shown;
+    };
     // sampleCustomers: A Qty 3, B 1, C 7, D null.
     const Case cases[] = {
         {"moves down among equals", {{"Qty", false}}, "B", 7, {"D", "A", "B", "C"}},
@@ -125,16 +137,22 @@ TEST(KzDataSetOrder, TypedKeysOrderAsTheValuesCompare)
 {
     auto money = [](qint64 units) { return QVariant::fromValue(KzMoney::fromUnits(units)); };
     const QDateTime t(QDate(2010, 8, 25), QTime(9, 30, 0), Qt::UTC);
-    struct Case { KzFieldType type; QVariantList values; };
+    struct Case
+    {
+        KzFieldType type;
+        QVariantList values;
+    };
     const Case cases[] = {
         {KzFieldType::Integer, {5, QVariant(), -3, 5, 0, 2147483647, -2147483647}},
         {KzFieldType::Largeint, {qint64(1) << 40, -(qint64(1) << 41), QVariant(), qint64(7), qint64(1) << 40}},
         {KzFieldType::Float, {2.5, -1e300, QVariant(), 0.0, 2.5, 1e-9}},
         {KzFieldType::Currency, {money(125000), money(-5000), QVariant(), money(0), money(-5000)}},
         {KzFieldType::Boolean, {true, false, QVariant(), true, false}},
-        {KzFieldType::DateTime, {t, t.addDays(-1), QVariant(), t.addMSecs(1), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
-                                 t.addYears(-3000), t}},
-        {KzFieldType::Date, {QDate(2010, 8, 25), QDate(1899, 12, 30), QVariant(), QDate(2010, 8, 24), QDate(2010, 8, 25)}},
+        {KzFieldType::DateTime,
+         {t, t.addDays(-1), QVariant(), t.addMSecs(1), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+          t.addYears(-3000), t}},
+        {KzFieldType::Date,
+         {QDate(2010, 8, 25), QDate(1899, 12, 30), QVariant(), QDate(2010, 8, 24), QDate(2010, 8, 25)}},
     };
     for (const Case &c : cases) {
         KzDataPacket p;

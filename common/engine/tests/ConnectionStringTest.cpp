@@ -25,7 +25,10 @@ QHash<QString, QString> parse(const QString &conninfo)
 
 TEST(ConnectionStringTest, EveryValueSurvivesLibpqParsing)
 {
-    struct Case { QString server, db, user, password, host, port; };
+    struct Case
+    {
+        QString server, db, user, password, host, port;
+    };
     const QList<Case> cases = {
         {"db.example.com", "KzCRM", "sa", "pw", "db.example.com", ""},
         {"10.0.0.5:5433", "kz", "crm", "a b'c\\d =x", "10.0.0.5", "5433"},
@@ -41,7 +44,8 @@ TEST(ConnectionStringTest, EveryValueSurvivesLibpqParsing)
         EXPECT_EQ(v.value("password"), c.password);
     }
     // No user: the operating-system account; no host: the local socket.
-    const QHash<QString, QString> local = parse(kzPgConnectionString(QString(), QStringLiteral("kz"), QString(), QString()));
+    const QHash<QString, QString> local =
+        parse(kzPgConnectionString(QString(), QStringLiteral("kz"), QString(), QString()));
     EXPECT_FALSE(local.contains("user"));
     EXPECT_FALSE(local.contains("host"));
     EXPECT_FALSE(local.contains("password"));

@@ -6,7 +6,11 @@
 // Date texts as both databases give them back.
 TEST(DbValueTest, DateTextsParseOnlyWhenWhole)
 {
-    struct Case { const char *text; QDateTime expected; };
+    struct Case
+    {
+        const char *text;
+        QDateTime expected;
+    };
     const QDate day(2010, 8, 25);
     const QList<Case> cases = {
         {"2010-08-25", kzWallClock(day, QTime(0, 0))},

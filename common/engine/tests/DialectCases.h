@@ -34,8 +34,8 @@ struct Case
     const char *name;
     QVariantList params;
     QVariantList values;
-    QStringList ids;          // the rows found, when no error is expected
-    QString pgError;          // a part of the expected message, empty for none
+    QStringList ids; // the rows found, when no error is expected
+    QString pgError; // a part of the expected message, empty for none
     QString liteError;
 };
 
@@ -72,7 +72,12 @@ inline QList<Case> cases()
         {"text holding U+0000", {"Cust_Name"}, {nul}, {}, "U+0000", "U+0000"},
         {"in-list of 70000 texts", {"Cust_Namein"}, {longTextList(70000)}, {"C1"}, {}, {}},
         {"in-list of 70000 numbers", {"Cust_Classin"}, {longNumberList(70000)}, {"C2", "C3"}, {}, {}},
-        {"money beyond a REAL", {"Cust_Integral="}, {QVariant::fromValue(huge)}, {}, {}, "超出本地数据库能精确保存的范围"},
+        {"money beyond a REAL",
+         {"Cust_Integral="},
+         {QVariant::fromValue(huge)},
+         {},
+         {},
+         "超出本地数据库能精确保存的范围"},
     };
 }
 

@@ -53,8 +53,8 @@ TEST_P(DialectTest, WritesRefuseCutTextsAndInexactMoney)
     auto ro = db.connect();
     auto save = [&](const QString &id, const QVariant &name, const QVariant &money) {
         DeltaBuilder delta({"Cust_ID", "Cust_Name", "Cust_Integral"});
-        ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {delta.insert({id, name, money}).packet()},
-                       QString());
+        ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                       {delta.insert({id, name, money}).packet()}, QString());
     };
     const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     EXPECT_THROW(save(QStringLiteral("N1"), nul, QVariant()), KzError);
@@ -83,8 +83,8 @@ TEST(DatabaseFileTest, ANewSQLiteFileIsReadableByItsOwnerOnly)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("KzData.kz"));
     kzCreateDatabase(TKzDBType::Jet, file, QString());
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     const QFile::Permissions p = QFile::permissions(file);
     EXPECT_EQ(p & others, QFile::Permissions());
     EXPECT_TRUE(p.testFlag(QFile::ReadOwner) && p.testFlag(QFile::WriteOwner));

@@ -1,6 +1,5 @@
 #include "EngineTestDb.h"
 
-
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -22,11 +21,10 @@ EngineTestDb::EngineTestDb(TKzDBType type, Content content) : m_type(type)
     if (type == TKzDBType::ADO) {
         const TestPgServer s = TestPgServer::fromEnvironment();
         if (content == Fresh) {
-            m_pgName = s.createDatabaseFromTemplate(QStringLiteral("kz_engine"), QString::fromLatin1(kPassword),
-                                                    [](const QString &connStr) {
-                                                        kzCreateDatabase(TKzDBType::ADO, connStr,
-                                                                         QString::fromLatin1(kPassword));
-                                                    });
+            m_pgName = s.createDatabaseFromTemplate(
+                QStringLiteral("kz_engine"), QString::fromLatin1(kPassword), [](const QString &connStr) {
+                    kzCreateDatabase(TKzDBType::ADO, connStr, QString::fromLatin1(kPassword));
+                });
         } else {
             m_pgName = s.createDatabase(QStringLiteral("kz_engine"));
         }
@@ -34,9 +32,8 @@ EngineTestDb::EngineTestDb(TKzDBType type, Content content) : m_type(type)
     } else {
         m_connStr = m_dir.filePath(QStringLiteral("KzData.kz"));
         if (content == Fresh) {
-            kzCopyTestSqliteTemplate(m_connStr, QString(), [](const QString &path) {
-                kzCreateDatabase(TKzDBType::Jet, path, QString());
-            });
+            kzCopyTestSqliteTemplate(m_connStr, QString(),
+                                     [](const QString &path) { kzCreateDatabase(TKzDBType::Jet, path, QString()); });
         } else {
             TKzDataBase db(KzDialect::SQLite);
             db.ConnectDB(m_connStr, nullptr, true);

@@ -70,5 +70,5 @@ protected:
 
 std::string engineKindName(const ::testing::TestParamInfo<TKzDBType> &info);
 
-#define KZ_ENGINE_KINDS(Suite)                                                                         \
+#define KZ_ENGINE_KINDS(Suite)                                                                                         \
     INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values(TKzDBType::ADO, TKzDBType::Jet), engineKindName)

@@ -18,8 +18,8 @@ struct Payload
 {
     const char *name;
     std::function<void(TKzRemoteObject &)> call;
-    bool refused;   // an error is expected; otherwise the text is taken as a value
-    int rows = -1;  // for reads taken as values: the rows expected
+    bool refused;  // an error is expected; otherwise the text is taken as a value
+    int rows = -1; // for reads taken as values: the rows expected
 };
 
 } // namespace
@@ -30,9 +30,10 @@ TEST_P(InjectionTest, RequestsCannotChangeTheSql)
 {
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
     auto ro = db.connect();
-    ro->UpdateData(QStringLiteral("Saleback_Order_Detail"), QStringLiteral("Saleback_Order_Detail_ID"),
-                   {DeltaBuilder({"Saleback_Order_Detail_ID", "Product_ID"}).insert({"D1", "P1"}).insert({"D2", "P2"}).packet()},
-                   QString());
+    ro->UpdateData(
+        QStringLiteral("Saleback_Order_Detail"), QStringLiteral("Saleback_Order_Detail_ID"),
+        {DeltaBuilder({"Saleback_Order_Detail_ID", "Product_ID"}).insert({"D1", "P1"}).insert({"D2", "P2"}).packet()},
+        QString());
     // A query of the table that takes a custom placeholder the program does not know.
     db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Hand_Query', "
                            "'select * from Saleback_Order_Detail where Product_ID=&Id', "
@@ -49,9 +50,7 @@ TEST_P(InjectionTest, RequestsCannotChangeTheSql)
         };
     };
     auto count = [](QVariantList params, QVariantList values) {
-        return [=](TKzRemoteObject &r) {
-            r.GetData(kQuery, params, values, QString(), QVariant());
-        };
+        return [=](TKzRemoteObject &r) { r.GetData(kQuery, params, values, QString(), QVariant()); };
     };
     auto update = [](QString tables, QString keys) {
         return [=](TKzRemoteObject &r) {
@@ -66,19 +65,30 @@ TEST_P(InjectionTest, RequestsCannotChangeTheSql)
         {"value with a quote", read({"Product_ID"}, {"P1' or '1'='1"}), false},
         {"value with a statement", read({"Product_ID"}, {QVariant(drop)}), false},
         {"like value with wildcards and quotes", read({"%Product_ID%"}, {"' or ''='"}), false},
-        {"in-list value with a statement", count({"Product_IDin"}, {"'P1'); delete from Saleback_Order_Detail; --"}), true},
-        {"raw marker inside a value", read({"Product_ID"}, {QVariant(QStringLiteral("P1") + raw + QStringLiteral("1 or 1=1"))}), false},
-        {"raw expression with a statement", count({"Product_ID"}, {QVariant(raw + QStringLiteral("1; delete from Saleback_Order_Detail"))}), true},
+        {"in-list value with a statement", count({"Product_IDin"}, {"'P1'); delete from Saleback_Order_Detail; --"}),
+         true},
+        {"raw marker inside a value",
+         read({"Product_ID"}, {QVariant(QStringLiteral("P1") + raw + QStringLiteral("1 or 1=1"))}), false},
+        {"raw expression with a statement",
+         count({"Product_ID"}, {QVariant(raw + QStringLiteral("1; delete from Saleback_Order_Detail"))}), true},
         {"undeclared custom placeholder",
-         [](TKzRemoteObject &r) { r.GetData(QStringLiteral("Hand_Query"), {}, {}, QStringLiteral("&Id"), QVariantList{"'P1' or 1=1"}); },
+         [](TKzRemoteObject &r) {
+             r.GetData(QStringLiteral("Hand_Query"), {}, {}, QStringLiteral("&Id"), QVariantList{"'P1' or 1=1"});
+         },
          true},
         {"custom placeholder with a statement",
-         [&](TKzRemoteObject &r) { r.GetData(QStringLiteral("Hand_Query"), {}, {}, QStringLiteral("&Id"), QVariantList{QVariant(drop)}); }, true},
-        {"table name with a statement", update("Saleback_Order_Detail;delete from Lookup", "Saleback_Order_Detail_ID"), true},
+         [&](TKzRemoteObject &r) {
+             r.GetData(QStringLiteral("Hand_Query"), {}, {}, QStringLiteral("&Id"), QVariantList{QVariant(drop)});
+         },
+         true},
+        {"table name with a statement", update("Saleback_Order_Detail;delete from Lookup", "Saleback_Order_Detail_ID"),
+         true},
         {"quoted table name", update("\"Saleback_Order_Detail\"", "Saleback_Order_Detail_ID"), true},
         {"table the database lacks", update("pg_class", "oid"), true},
-        {"key name with a condition", update("Saleback_Order_Detail", "Saleback_Order_Detail_ID=Saleback_Order_Detail_ID or 1=1 --"), true},
-        {"key name with a statement", update("Saleback_Order_Detail", "Saleback_Order_Detail_ID;delete from Lookup"), true},
+        {"key name with a condition",
+         update("Saleback_Order_Detail", "Saleback_Order_Detail_ID=Saleback_Order_Detail_ID or 1=1 --"), true},
+        {"key name with a statement", update("Saleback_Order_Detail", "Saleback_Order_Detail_ID;delete from Lookup"),
+         true},
         {"key that is another column", update("Saleback_Order_Detail", "No_Such_Column"), true},
     };
     const qint64 details = db.count(QStringLiteral("select count(*) from Saleback_Order_Detail"));

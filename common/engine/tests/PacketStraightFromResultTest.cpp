@@ -71,7 +71,9 @@ TEST_F(PacketStraightFromResultTest, DroppedFieldsAreLeftOutAsIfRemovedFromTheCo
     ASSERT_GE(secret, 0);
     p.fields.removeAt(secret);
     p.rows.removeColumn(secret);
-    const auto dropSecret = [](const QString &name) { return name.compare(QLatin1String("secret"), Qt::CaseInsensitive) == 0; };
+    const auto dropSecret = [](const QString &name) {
+        return name.compare(QLatin1String("secret"), Qt::CaseInsensitive) == 0;
+    };
     EXPECT_EQ(base->queryPacket(sql, {1}, false, dropSecret), kzEncodePacket(p));
     const KzDataPacket back = kzDecodeDataPacket(base->queryPacket(sql, {1}, false, dropSecret));
     EXPECT_LT(back.fieldIndex(QStringLiteral("Secret")), 0);

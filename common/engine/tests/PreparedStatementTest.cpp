@@ -33,17 +33,16 @@ protected:
         FreshEngineTest::SetUp();
         if (IsSkipped())
             return;
-        ro->UpdateData(
-            QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
-            {DeltaBuilder({"Cust_ID", "Cust_Name", "Cust_Integral", "Cust_RegTime", "Cust_Demand1", "Cust_NumberCustom1",
-                           "Cust_Memo", "Cust_Class"})
-                 .insert({"A", "上海甲公司", QVariant::fromValue(KzMoney::fromUnits(123456789)),
-                          QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)), true, 2.5, "备注", 1})
-                 .insert({"B", "Beta", QVariant::fromValue(KzMoney::fromUnits(-5)), QVariant(), false, QVariant(),
-                          QString(QLatin1String("")), 2})
-                 .insert({"C", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 3})
-                 .packet()},
-            QString());
+        ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                       {DeltaBuilder({"Cust_ID", "Cust_Name", "Cust_Integral", "Cust_RegTime", "Cust_Demand1",
+                                      "Cust_NumberCustom1", "Cust_Memo", "Cust_Class"})
+                            .insert({"A", "上海甲公司", QVariant::fromValue(KzMoney::fromUnits(123456789)),
+                                     QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)), true, 2.5, "备注", 1})
+                            .insert({"B", "Beta", QVariant::fromValue(KzMoney::fromUnits(-5)), QVariant(), false,
+                                     QVariant(), QString(QLatin1String("")), 2})
+                            .insert({"C", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 3})
+                            .packet()},
+                       QString());
         ro->UpdateData(QStringLiteral("Product"), QStringLiteral("Product_ID"),
                        {DeltaBuilder({"Product_ID", "Product_Name", "Product_Image"})
                             .insert({"P1", "图", QByteArray("\x00\x01\xFF\x7F", 4)})
@@ -65,7 +64,8 @@ TEST_P(PreparedStatementTest, ResultsAndErrorsAreThoseOfUnpreparedStatements)
     };
     const QList<Case> cases = {
         {QStringLiteral("select * from Customers order by Cust_ID"), {}},
-        {QStringLiteral("select Cust_ID, Cust_Integral, Cust_RegTime from Customers where Cust_Integral > %1 order by 1")
+        {QStringLiteral(
+             "select Cust_ID, Cust_Integral, Cust_RegTime from Customers where Cust_Integral > %1 order by 1")
              .arg(mark(1)),
          {QVariant::fromValue(KzMoney::fromUnits(0))}},
         {QStringLiteral("select Cust_ID from Customers where Cust_RegTime = %1").arg(mark(1)),
@@ -94,7 +94,8 @@ TEST_P(PreparedStatementTest, ResultsAndErrorsAreThoseOfUnpreparedStatements)
     EXPECT_GT(db.preparedCount(), 0);
 
     // Writes give the same counts, and failures the same messages.
-    const QString update = QStringLiteral("update Customers set Cust_Class = Cust_Class + 1 where Cust_Class >= %1").arg(mark(1));
+    const QString update =
+        QStringLiteral("update Customers set Cust_Class = Cust_Class + 1 where Cust_Class >= %1").arg(mark(1));
     EXPECT_EQ(db.exec(update, {2}), 2);
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ(db.execPrepared(update, {2}), 2);
@@ -163,8 +164,9 @@ TEST_P(PreparedStatementTest, InsertedRowsShareOneStatementWhateverTheirNulls)
     ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {d.packet()}, QString());
     // A null Boolean still takes the column's default; other nulls stay null.
     EXPECT_EQ(inserts.size(), 2) << "the Boolean's default keeps one row apart";
-    const KzDataPacket p = ro->GetData(QStringLiteral(
-        "select Cust_ID, Cust_Name, Cust_Memo, Cust_Demand2, Cust_RegTime from Customers where Cust_ID like 'N%' order by 1"));
+    const KzDataPacket p =
+        ro->GetData(QStringLiteral("select Cust_ID, Cust_Name, Cust_Memo, Cust_Demand2, Cust_RegTime from Customers "
+                                   "where Cust_ID like 'N%' order by 1"));
     ASSERT_EQ(p.rows.size(), 3);
     EXPECT_TRUE(kzIsNull(p.rows.at(0).at(2)));
     EXPECT_TRUE(kzIsNull(p.rows.at(1).at(1)));

@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QMutex>
-#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "DeltaBuilder.h"
@@ -81,7 +81,8 @@ TEST_P(ConnectTest, AWrongDatabaseVersionIsRefusedBeforeAnythingIsWritten)
     for (const char *version : {"V4.5 ", "v4.5", "V4.4", ""}) {
         SCOPED_TRACE(version);
         EngineTestDb db(GetParam(), EngineTestDb::Fresh);
-        db.exec(QStringLiteral("update Lookup set FieldValue='%1' where FieldName='DatabaseVersion'").arg(QLatin1String(version)));
+        db.exec(QStringLiteral("update Lookup set FieldValue='%1' where FieldName='DatabaseVersion'")
+                    .arg(QLatin1String(version)));
         QStringList writes;
         EXPECT_EQ(errorOf([&] { writes = writesOfConnect(db); }), QStringLiteral("数据库版本不匹配！"));
         EXPECT_TRUE(writes.isEmpty());
@@ -136,20 +137,31 @@ TEST_P(ConnectTest, CatalogueAndUiTextsAreReseededOnlyWhenTheStoredVersionIsOlde
     const QString program = KzCatalogue::builtIn().version();
     ASSERT_FALSE(kzDefaultUiTexts().isEmpty());
     const KzUiText text = kzDefaultUiTexts().first();
-    struct Case { QString stored; bool reseed; };
+    struct Case
+    {
+        QString stored;
+        bool reseed;
+    };
     const QList<Case> cases = {
         // Compared as text: a shorter value may sort after a longer one.
-        {program, false}, {QStringLiteral("20991231"), false}, {QStringLiteral("2027000"), false},
-        {QStringLiteral("20090101"), true}, {QStringLiteral("2026121"), true}, {QString(""), true},
+        {program, false},
+        {QStringLiteral("20991231"), false},
+        {QStringLiteral("2027000"), false},
+        {QStringLiteral("20090101"), true},
+        {QStringLiteral("2026121"), true},
+        {QString(""), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
         EngineTestDb db(GetParam(), EngineTestDb::Fresh);
         db.exec(QStringLiteral("update Lookup set FieldValue='%1' where FieldName='SQLVersion'").arg(c.stored));
-        db.exec(QStringLiteral("update Lookup set Entry='old wording', U_Entry='my wording' where FieldName='CustomField' "
-                               "and FieldValue='%1'").arg(text.key));
+        db.exec(
+            QStringLiteral("update Lookup set Entry='old wording', U_Entry='my wording' where FieldName='CustomField' "
+                           "and FieldValue='%1'")
+                .arg(text.key));
         db.exec(QStringLiteral("delete from SQLText"));
-        db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Hand_Made', 'select 1', 'select 1')"));
+        db.exec(QStringLiteral(
+            "insert into SQLText (QueryName, SQLText, AccessText) values ('Hand_Made', 'select 1', 'select 1')"));
         const QStringList writes = writesOfConnect(db);
         if (!c.reseed) {
             EXPECT_EQ(writes, QStringList{kServiceSource});
@@ -160,11 +172,13 @@ TEST_P(ConnectTest, CatalogueAndUiTextsAreReseededOnlyWhenTheStoredVersionIsOlde
         TKzDataBase plain(kzDialectOf(GetParam()));
         plain.ConnectDB(db.connStr());
         const KzDataPacket p = plain.query(
-            QStringLiteral("select Entry, U_Entry from Lookup where FieldName='CustomField' and FieldValue='%1'").arg(text.key));
+            QStringLiteral("select Entry, U_Entry from Lookup where FieldName='CustomField' and FieldValue='%1'")
+                .arg(text.key));
         ASSERT_EQ(p.rows.size(), 1);
         EXPECT_EQ(p.rows.at(0).at(0).toString(), text.text) << "the default wording follows the program";
         EXPECT_EQ(p.rows.at(0).at(1).toString(), QStringLiteral("my wording")) << "the user's wording survives";
-        const KzDataPacket v = plain.query(QStringLiteral("select FieldValue from Lookup where FieldName='SQLVersion'"));
+        const KzDataPacket v =
+            plain.query(QStringLiteral("select FieldValue from Lookup where FieldName='SQLVersion'"));
         ASSERT_EQ(v.rows.size(), 1);
         EXPECT_EQ(v.rows.at(0).at(0).toString(), program);
         EXPECT_EQ(writesOfConnect(db), QStringList{kServiceSource});
@@ -182,16 +196,21 @@ TEST_P(ConnectTest, MissingSeedRowsAndRightClassesAreAddedOnConnect)
     db.exec(QStringLiteral("delete from Right_Class where Right_Class_ID in ('172','173')"));
     db.connect();
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Product_Storage where Product_Storage_ID='1' and "
-                                      "Product_Storage_Name='总仓'")), 1);
+                                      "Product_Storage_Name='总仓'")),
+              1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report where ReportType_ID='7'")), 1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from ReportType where ReportType_ID='7'")), 1);
-    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Class where Right_Class_Name='rcDataInAddressList'")), 1);
-    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Group where Right_Class_ID in ('172','173')")), 2 * modules);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Class where Right_Class_Name='rcDataInAddressList'")),
+              1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Group where Right_Class_ID in ('172','173')")),
+              2 * modules);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Group where Right_Class_ID in ('172','173') and "
-                                      "Right_Group_RightType=16 and Right_Module_ID='%1'").arg(QString(kzSystemGroupId))),
+                                      "Right_Group_RightType=16 and Right_Module_ID='%1'")
+                           .arg(QString(kzSystemGroupId))),
               2);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Group where Right_Class_ID in ('172','173') and "
-                                      "Right_Group_RightType=16")), 2);
+                                      "Right_Group_RightType=16")),
+              2);
     auto ro = db.connect();
     const KzDataPacket r = ro->GetData(QStringLiteral("select Report_Default from Report where ReportType_ID='7'"));
     EXPECT_EQ(r.rows.at(0).at(0).toByteArray(), kzDefaultReportTemplate());
@@ -216,18 +235,42 @@ protected:
 
 TEST_P(EngineCallTest, BatchesRunInOneTransaction)
 {
-    struct Case { const char *name; QString text; bool ok; QStringList present; QStringList absent; };
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool ok;
+        QStringList present;
+        QStringList absent;
+    };
     const QList<Case> cases = {
-        {"two batches", "insert into Customers (Cust_ID) values ('G1')\r\ngo\r\ninsert into Customers (Cust_ID) values ('G2')\r\ngo\r\n",
-         true, {"G1", "G2"}, {}},
-        {"several statements in a batch", "insert into Customers (Cust_ID) values ('G3');\ninsert into Customers (Cust_ID) values ('G4');\ngo",
-         true, {"G3", "G4"}, {}},
-        {"second batch fails", "insert into Customers (Cust_ID) values ('F1')\ngo\ninsert into NoSuchTable values (1)\ngo", false,
-         {}, {"F1"}},
-        {"text after the last go", "insert into Customers (Cust_ID) values ('F2')\ngo\ninsert into Customers (Cust_ID) values ('F3')",
-         false, {}, {"F2", "F3"}},
+        {"two batches",
+         "insert into Customers (Cust_ID) values ('G1')\r\ngo\r\ninsert into Customers (Cust_ID) values "
+         "('G2')\r\ngo\r\n",
+         true,
+         {"G1", "G2"},
+         {}},
+        {"several statements in a batch",
+         "insert into Customers (Cust_ID) values ('G3');\ninsert into Customers (Cust_ID) values ('G4');\ngo",
+         true,
+         {"G3", "G4"},
+         {}},
+        {"second batch fails",
+         "insert into Customers (Cust_ID) values ('F1')\ngo\ninsert into NoSuchTable values (1)\ngo",
+         false,
+         {},
+         {"F1"}},
+        {"text after the last go",
+         "insert into Customers (Cust_ID) values ('F2')\ngo\ninsert into Customers (Cust_ID) values ('F3')",
+         false,
+         {},
+         {"F2", "F3"}},
         {"no go line at all", "insert into Customers (Cust_ID) values ('F4')", false, {}, {"F4"}},
-        {"an upper-case GO is no batch end", "insert into Customers (Cust_ID) values ('F5')\nGO\ngo", false, {}, {"F5"}},
+        {"an upper-case GO is no batch end",
+         "insert into Customers (Cust_ID) values ('F5')\nGO\ngo",
+         false,
+         {},
+         {"F5"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +293,8 @@ TEST_P(EngineCallTest, AnUnknownQueryFailsWithoutTouchingTheCatalogue)
             writes << sql;
     });
     for (const QString &name : {QStringLiteral("No_Such_Query"), kSampleQuery.toUpper()}) {
-        EXPECT_EQ(errorOf([&] { ro->GetData(name, {}, {}, QString(), QVariant()); }), name + QStringLiteral(" Not Find!"));
+        EXPECT_EQ(errorOf([&] { ro->GetData(name, {}, {}, QString(), QVariant()); }),
+                  name + QStringLiteral(" Not Find!"));
         EXPECT_EQ(errorOf([&] { ro->ExecSQL(name, {}, {}, QString(), QVariant(), QString()); }),
                   name + QStringLiteral(" Not Find!"));
     }
@@ -262,8 +306,8 @@ TEST_P(EngineCallTest, AKnownQueryMissingFromTheTableIsReseeded)
     db->exec(QStringLiteral("delete from SQLText where QueryName='%1'").arg(kSampleQuery));
     db->exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Hand_Made', 'x', 'x')"));
     auto fresh = db->connect();
-    const KzDataPacket p = fresh->GetData(kSampleQuery, {QStringLiteral("Product_ID")}, {QStringLiteral("P1")},
-                                          QString(), QVariant());
+    const KzDataPacket p =
+        fresh->GetData(kSampleQuery, {QStringLiteral("Product_ID")}, {QStringLiteral("P1")}, QString(), QVariant());
     EXPECT_TRUE(p.rows.isEmpty());
     EXPECT_GE(p.fieldIndex(QStringLiteral("Saleback_Order_Detail_ID")), 0);
     EXPECT_EQ(db->count(QStringLiteral("select count(*) from SQLText where QueryName='%1'").arg(kSampleQuery)), 1);
@@ -274,8 +318,14 @@ TEST_P(EngineCallTest, CataloguedReadsFilterWithBoundValues)
 {
     DeltaBuilder d({"Saleback_Order_Detail_ID", "Product_ID", "Product_Name"});
     d.insert({"D1", "P1", "one"}).insert({"D2", "P2", "it's two"});
-    ro->UpdateData(QStringLiteral("Saleback_Order_Detail"), QStringLiteral("Saleback_Order_Detail_ID"), {d.packet()}, QString());
-    struct Case { QVariantList params; QVariantList values; QStringList ids; };
+    ro->UpdateData(QStringLiteral("Saleback_Order_Detail"), QStringLiteral("Saleback_Order_Detail_ID"), {d.packet()},
+                   QString());
+    struct Case
+    {
+        QVariantList params;
+        QVariantList values;
+        QStringList ids;
+    };
     const QList<Case> cases = {
         {{}, {}, {"D1", "D2"}},
         {{"Product_ID"}, {"P2"}, {"D2"}},
@@ -362,7 +412,8 @@ TEST_P(ReseedTest, AFailedStatementIsRetriedOnceAndOnlyAfterANeededReseed)
         if (sql.trimmed().startsWith(QLatin1String("delete from SQLText")))
             ++reseeds;
     });
-    const QString failing = QStringLiteral("insert into Customers (Cust_ID) values ('R1')\ngo\ninsert into NoSuchTable values (1)\ngo");
+    const QString failing =
+        QStringLiteral("insert into Customers (Cust_ID) values ('R1')\ngo\ninsert into NoSuchTable values (1)\ngo");
     // The catalogue is complete: no reseed, no second run.
     EXPECT_THROW(ro->ExecSQL(failing), KzError);
     EXPECT_EQ(runs, 1);

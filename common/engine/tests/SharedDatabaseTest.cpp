@@ -2,9 +2,9 @@
 #include <QMutex>
 #include <QThread>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <latch>
 #include <thread>
-#include <gtest/gtest.h>
 
 #include "DeltaBuilder.h"
 #include "EngineTestDb.h"
@@ -39,16 +39,22 @@ TEST_P(SharedDatabaseTest, WritersOfOtherEnginesWaitForAnOpenTransaction)
     auto other = db.connect();
     auto reader = db.connect(); // a connect writes, so before the transaction
     holder->BeginWork();
-    holder->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("H1"))}, QString());
+    holder->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("H1"))},
+                       QString());
 
-    struct Call { const char *name; std::function<void(TKzRemoteObject &)> run; };
+    struct Call
+    {
+        const char *name;
+        std::function<void(TKzRemoteObject &)> run;
+    };
     const QList<Call> calls = {
         {"UpdateData",
          [](TKzRemoteObject &ro) {
              ro.UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("O1"))},
                            QString());
          }},
-        {"ExecSQL", [](TKzRemoteObject &ro) { ro.ExecSQL(QStringLiteral("insert into Customers (Cust_ID) values ('O2')\ngo")); }},
+        {"ExecSQL",
+         [](TKzRemoteObject &ro) { ro.ExecSQL(QStringLiteral("insert into Customers (Cust_ID) values ('O2')\ngo")); }},
         {"unit of work",
          [](TKzRemoteObject &ro) {
              ro.BeginWork();
@@ -93,11 +99,13 @@ TEST_P(SharedDatabaseTest, WindowEventsWithTheLogOffDoNotWaitForAWriter)
     TSystemLog off; // never initialised: inactive
     other->setSystemLog(&off);
     holder->BeginWork();
-    holder->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("H1"))}, QString());
+    holder->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customer(QStringLiteral("H1"))},
+                       QString());
     QString error;
     QThread *event = QThread::create([&] {
         try {
-            other->UpdateData(QStringLiteral("InsertLog_Customer"), QStringLiteral("open"), QList<KzDeltaPacket>(), QString());
+            other->UpdateData(QStringLiteral("InsertLog_Customer"), QStringLiteral("open"), QList<KzDeltaPacket>(),
+                              QString());
         } catch (const KzError &e) {
             error = e.message();
         }
@@ -166,14 +174,16 @@ TEST_P(SharedDatabaseTest, EnginesConnectingTogetherAfterTheVersionRoseAllSuccee
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         EXPECT_EQ(db.count(QStringLiteral("select count(*) from Lookup where FieldName='CustomField'")),
                   kzDefaultUiTexts().size());
-        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Class where Right_Class_ID in ('172','173')")), 2);
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Class where Right_Class_ID in ('172','173')")),
+                  2);
         EXPECT_EQ(db.count(QStringLiteral("select count(*) from Right_Group where Right_Class_ID='172'")),
                   db.count(QStringLiteral("select count(*) from Right_Module")));
         EXPECT_EQ(db.count(QStringLiteral("select count(*) from Product_Storage")), 1);
         EXPECT_EQ(db.count(QStringLiteral("select count(*) from Customers where Cust_Memo is null")), 0);
-        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Lookup where FieldName='SQLVersion' and FieldValue='%1'")
-                               .arg(KzCatalogue::builtIn().version())),
-                  1);
+        EXPECT_EQ(
+            db.count(QStringLiteral("select count(*) from Lookup where FieldName='SQLVersion' and FieldValue='%1'")
+                         .arg(KzCatalogue::builtIn().version())),
+            1);
     }
 }
 
@@ -220,8 +230,7 @@ TEST(ConcurrentUnits, ADeadlockReadsAsAConcurrentChange)
     const QtMessageHandler previous = qInstallMessageHandler(keepEngineWarnings);
     QString errors[2];
     std::latch start(2);
-    const auto cross = [&](TKzRemoteObject &ro, const char *id, const char *oldName, const char *name,
-                           QString &error) {
+    const auto cross = [&](TKzRemoteObject &ro, const char *id, const char *oldName, const char *name, QString &error) {
         start.arrive_and_wait();
         try {
             rename(ro, id, oldName, name);
@@ -247,7 +256,7 @@ TEST(ConcurrentUnits, ADeadlockReadsAsAConcurrentChange)
               2)
         << "the losing unit is rolled back whole";
     QMutexLocker lock(&g_engineWarningsMutex);
-    EXPECT_TRUE(std::any_of(g_engineWarnings.cbegin(), g_engineWarnings.cend(),
-                            [](const QString &m) { return m.contains(QLatin1String("deadlock")); }))
-        << g_engineWarnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(g_engineWarnings.cbegin(), g_engineWarnings.cend(), [](const QString &m) {
+        return m.contains(QLatin1String("deadlock"));
+    })) << g_engineWarnings.join(QLatin1Char('\n')).toStdString();
 }

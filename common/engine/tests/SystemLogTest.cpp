@@ -17,13 +17,17 @@ protected:
         setOption(QStringLiteral("yes"));
         // The captions a log entry is written with: the users' wordings.
         const QList<QPair<QString, QString>> captions = {
-            {"CustomerManagerForm_Caption", "客户管理"}, {"CustomerManagerForm_Customer", "客户"},
-            {"CustomerManagerForm_TabDetailContact", "联系人"}, {"ProjectManagerForm_ChanceCaption", "机会"},
-            {"ProjectManagerForm_Project_Active_Chance", "机会活动"}, {"SystemLogForm_Logout", "退出"},
+            {"CustomerManagerForm_Caption", "客户管理"},
+            {"CustomerManagerForm_Customer", "客户"},
+            {"CustomerManagerForm_TabDetailContact", "联系人"},
+            {"ProjectManagerForm_ChanceCaption", "机会"},
+            {"ProjectManagerForm_Project_Active_Chance", "机会活动"},
+            {"SystemLogForm_Logout", "退出"},
             {"ReportManagerForm_Caption", "报表"},
         };
         for (const auto &c : captions) {
-            db->exec(QStringLiteral("delete from Lookup where FieldName='CustomField' and FieldValue='%1'").arg(c.first));
+            db->exec(
+                QStringLiteral("delete from Lookup where FieldName='CustomField' and FieldValue='%1'").arg(c.first));
             db->exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry, U_Entry) values "
                                     "('%1', 'CustomField', '%2', 'default', '%3')")
                          .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), c.first, c.second));
@@ -46,7 +50,8 @@ protected:
         db->exec(QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue='SystemLog'"));
         if (!value.isNull())
             db->exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
-                                    "('OPT-LOG', 'SystemOptions', 'SystemLog', '%1')").arg(value));
+                                    "('OPT-LOG', 'SystemOptions', 'SystemLog', '%1')")
+                         .arg(value));
     }
 
     // "Module|Operation|Source|User" lines in writing order.
@@ -54,14 +59,16 @@ protected:
     {
         TKzDataBase plain(kzDialectOf(GetParam()));
         plain.ConnectDB(db->connStr());
-        const KzDataPacket p = plain.query(QStringLiteral(
-            "select SystemLog_Module, SystemLog_Operation, SystemLog_Source, SystemLog_User, SystemLog_ID, SystemLog_Time "
-            "from SystemLog order by SystemLog_Time, SystemLog_Module"));
+        const KzDataPacket p =
+            plain.query(QStringLiteral("select SystemLog_Module, SystemLog_Operation, SystemLog_Source, "
+                                       "SystemLog_User, SystemLog_ID, SystemLog_Time "
+                                       "from SystemLog order by SystemLog_Time, SystemLog_Module"));
         QStringList out;
         for (const KzRow &r : p.rows) {
             EXPECT_EQ(r.at(4).toString().size(), 36);
             EXPECT_LE(qAbs(r.at(5).toDateTime().secsTo(kzWallClockNow())), 5);
-            out << QStringList{r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString()}.join(u'|');
+            out << QStringList{r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString()}.join(
+                u'|');
         }
         return out;
     }
@@ -78,7 +85,8 @@ TEST_P(SystemLogTest, DataChangesAreLoggedUnderTheirTablesCaptions)
     contact.insert({"K", "A"});
     ro->UpdateData(QStringLiteral("CUSTOMERS,Contact"), QStringLiteral("Cust_ID,Contact_ID"),
                    {cust.packet(), contact.packet()}, QString());
-    EXPECT_EQ(entries(), (QStringList{"客户管理  -  客户|insert|10.1.2.3|张三", "客户管理  -  联系人|insert|10.1.2.3|张三"}));
+    EXPECT_EQ(entries(),
+              (QStringList{"客户管理  -  客户|insert|10.1.2.3|张三", "客户管理  -  联系人|insert|10.1.2.3|张三"}));
 }
 
 TEST_P(SystemLogTest, CustActiveListIsLoggedUnderTheGivenName)
@@ -118,7 +126,8 @@ TEST_P(SystemLogTest, EntriesGoWithTheirTransaction)
 {
     DeltaBuilder cust({"Cust_ID"});
     cust.insert({"A"}).insert({"A"}); // the second insert fails
-    EXPECT_THROW(ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {cust.packet()}, QString()), KzError);
+    EXPECT_THROW(ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {cust.packet()}, QString()),
+                 KzError);
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_EQ(db->count(QStringLiteral("select count(*) from Customers")), 0);
 }
@@ -132,7 +141,8 @@ TEST_P(SystemLogTest, NothingIsWrittenUnlessTheOptionIsExactlyYes)
         EXPECT_FALSE(off.Actived());
         ro->setSystemLog(&off);
         ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
-                       {DeltaBuilder({"Cust_ID"}).insert({QVariant(QStringLiteral("X") + option.trimmed())}).packet()}, QString());
+                       {DeltaBuilder({"Cust_ID"}).insert({QVariant(QStringLiteral("X") + option.trimmed())}).packet()},
+                       QString());
         ro->UpdateData(QStringLiteral("InsertLog_Customer"), QStringLiteral("open"), QList<KzDeltaPacket>(), QString());
     }
     EXPECT_TRUE(entries().isEmpty());

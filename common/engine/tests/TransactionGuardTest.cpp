@@ -111,7 +111,8 @@ TEST(TransactionGuardActionsTest, RollsBackUnlessCommittedAndOnAFailedCommit)
     EXPECT_EQ(calls, QStringList({"begin", "commit"}));
     calls.clear();
     {
-        KzTransactionGuard work(begin, [] { throw KzError(QStringLiteral("lost")); }, rollback);
+        KzTransactionGuard work(
+            begin, [] { throw KzError(QStringLiteral("lost")); }, rollback);
         EXPECT_THROW(work.commit(), KzError);
     }
     EXPECT_EQ(calls, QStringList({"begin", "rollback"}));

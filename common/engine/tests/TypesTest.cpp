@@ -31,20 +31,27 @@ TEST_P(TypesTest, EveryTypeRoundTripsThroughGetData)
     const QDateTime when = kzWallClock(QDate(2010, 8, 25), QTime(13, 45, 7));
     const QList<KzMoney> amounts = {money("12345.6789"), money("-0.0001"), money("0"), money("99999999.9999"),
                                     money("-42.5")};
-    DeltaBuilder customers({"Cust_ID", "Cust_Name", "Cust_Class", "Cust_Integral", "Cust_NumberCustom1",
-                            "Cust_RegTime", "Cust_Memo", "Cust_Address"});
+    DeltaBuilder customers({"Cust_ID", "Cust_Name", "Cust_Class", "Cust_Integral", "Cust_NumberCustom1", "Cust_RegTime",
+                            "Cust_Memo", "Cust_Address"});
     for (int i = 0; i < amounts.size(); ++i)
         customers.insert({QStringLiteral("C%1").arg(i), QStringLiteral("张三 'o''clock' %1").arg(i), 40 + i,
-                          QVariant::fromValue(amounts.at(i)), 0.1 + i, when.addDays(i), QStringLiteral(""), QVariant()});
+                          QVariant::fromValue(amounts.at(i)), 0.1 + i, when.addDays(i), QStringLiteral(""),
+                          QVariant()});
     ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {customers.packet()}, QString());
 
     const KzDataPacket p = ro->GetData(QStringLiteral("select * from customers order by cust_id"));
     ASSERT_EQ(p.rows.size(), amounts.size());
-    struct Expect { const char *name; KzFieldType type; int size; };
-    for (const Expect &e : {Expect{"Cust_ID", KzFieldType::String, 36}, Expect{"Cust_Name", KzFieldType::String, 200},
-                            Expect{"Cust_Class", KzFieldType::Integer, 0}, Expect{"Cust_Integral", KzFieldType::Currency, 0},
-                            Expect{"Cust_NumberCustom1", KzFieldType::Float, 0},
-                            Expect{"Cust_RegTime", KzFieldType::DateTime, 0}, Expect{"Cust_Memo", KzFieldType::Memo, 0}}) {
+    struct Expect
+    {
+        const char *name;
+        KzFieldType type;
+        int size;
+    };
+    for (const Expect &e :
+         {Expect{"Cust_ID", KzFieldType::String, 36}, Expect{"Cust_Name", KzFieldType::String, 200},
+          Expect{"Cust_Class", KzFieldType::Integer, 0}, Expect{"Cust_Integral", KzFieldType::Currency, 0},
+          Expect{"Cust_NumberCustom1", KzFieldType::Float, 0}, Expect{"Cust_RegTime", KzFieldType::DateTime, 0},
+          Expect{"Cust_Memo", KzFieldType::Memo, 0}}) {
         const int i = p.fieldIndex(QString::fromLatin1(e.name));
         ASSERT_GE(i, 0) << e.name;
         EXPECT_EQ(p.fields.at(i).name, QString::fromLatin1(e.name)) << "the schema's spelling";
@@ -82,7 +89,8 @@ TEST_P(TypesTest, EveryTypeRoundTripsThroughGetData)
     DeltaBuilder reports({"Report_ID", "ReportType_ID", "Report_Default", "Report_Current"});
     reports.insert({"R1", "99", bytes, QByteArray("")});
     ro->UpdateData(QStringLiteral("Report"), QStringLiteral("Report_ID"), {reports.packet()}, QString());
-    const KzDataPacket b = ro->GetData(QStringLiteral("select Report_Default, Report_Current from Report where Report_ID='R1'"));
+    const KzDataPacket b =
+        ro->GetData(QStringLiteral("select Report_Default, Report_Current from Report where Report_ID='R1'"));
     ASSERT_EQ(b.rows.size(), 1);
     EXPECT_EQ(b.fields.at(0).type, KzFieldType::Blob);
     EXPECT_EQ(b.rows.at(0).at(0).toByteArray(), bytes);
@@ -96,8 +104,8 @@ TEST_P(TypesTest, ComputedColumnsKeepTheirAliasOrTheSchemaSpelling)
     auto ro = db.connect();
     ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
                    {DeltaBuilder({"Cust_ID", "Cust_Name"}).insert({"A", "x"}).insert({"B", "x"}).packet()}, QString());
-    const KzDataPacket p = ro->GetData(
-        QStringLiteral("select cust_name, count(*) as \"CustCount\", max(cust_id) as cust_id from customers group by cust_name"));
+    const KzDataPacket p = ro->GetData(QStringLiteral(
+        "select cust_name, count(*) as \"CustCount\", max(cust_id) as cust_id from customers group by cust_name"));
     ASSERT_EQ(p.fields.size(), 3);
     EXPECT_EQ(p.fields.at(0).name, QStringLiteral("Cust_Name"));
     EXPECT_EQ(p.fields.at(1).name, QStringLiteral("CustCount"));
@@ -127,7 +135,13 @@ TEST_P(TypesTest, AggregatesKeepTheTypesOfTheirColumns)
         "select Cust_Class, coalesce(sum(Cust_NumberCustom1), 0) as \"Total\", sum(Cust_Integral) as Cust_Integral, "
         "max(Cust_RegTime) as Cust_RegTime from Customers group by Cust_Class order by Cust_Class"));
     ASSERT_EQ(p.rows.size(), 2);
-    struct Expect { const char *field; KzFieldType type; QVariant first; QVariant second; };
+    struct Expect
+    {
+        const char *field;
+        KzFieldType type;
+        QVariant first;
+        QVariant second;
+    };
     const QList<Expect> expected = {
         {"Total", KzFieldType::Float, 0.0, 2.5},
         {"Cust_Integral", KzFieldType::Currency, QVariant::fromValue(money("1.25")), QVariant::fromValue(money("0.3"))},
@@ -143,7 +157,8 @@ TEST_P(TypesTest, AggregatesKeepTheTypesOfTheirColumns)
         EXPECT_EQ(p.rows.at(1).at(i), e.second);
     }
     // A filler that does not fit the column its alias names stays text.
-    const KzDataPacket filler = ro->GetData(QStringLiteral("select '' as Cust_RegTime from Customers where Cust_ID='A'"));
+    const KzDataPacket filler =
+        ro->GetData(QStringLiteral("select '' as Cust_RegTime from Customers where Cust_ID='A'"));
     ASSERT_EQ(filler.rows.size(), 1);
     EXPECT_EQ(filler.fields.at(0).type, KzFieldType::Memo);
     EXPECT_EQ(filler.rows.at(0).at(0), QVariant(QString()));
@@ -157,15 +172,17 @@ TEST_P(TypesTest, ServerDefaultsDoNotChangeValues)
         GTEST_SKIP() << "PostgreSQL settings";
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
     auto setup = db.connect();
-    const QString name = setup->GetData(QStringLiteral("select current_database() as name")).rows.at(0).at(0).toString();
+    const QString name =
+        setup->GetData(QStringLiteral("select current_database() as name")).rows.at(0).at(0).toString();
     setup.reset();
     db.exec(QStringLiteral("alter database %1 set standard_conforming_strings = off").arg(name));
     db.exec(QStringLiteral("alter database %1 set bytea_output = 'escape'").arg(name));
     auto ro = db.connect();
     const QByteArray bytes("\\\x00\x01\xff'", 5);
-    ro->UpdateData(QStringLiteral("Report"), QStringLiteral("Report_ID"),
-                   {DeltaBuilder({"Report_ID", "ReportType_ID", "Report_Default"}).insert({"R1", "99", bytes}).packet()},
-                   QString());
+    ro->UpdateData(
+        QStringLiteral("Report"), QStringLiteral("Report_ID"),
+        {DeltaBuilder({"Report_ID", "ReportType_ID", "Report_Default"}).insert({"R1", "99", bytes}).packet()},
+        QString());
     ro->ExecSQL(QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('B1', 'a\\'' or 1=1 --')\ngo"));
     const KzDataPacket b = ro->GetData(QStringLiteral("select Report_Default from Report where Report_ID='R1'"));
     ASSERT_EQ(b.rows.size(), 1);
@@ -186,7 +203,8 @@ TEST_P(TypesTest, MoneyBeyondItsRangeIsRefused)
     for (const char *amount : {"1e300", "9223372036854775807", "-1e15"}) {
         SCOPED_TRACE(amount);
         db.exec(QStringLiteral("delete from Customers"));
-        db.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Integral) values ('A', %1)").arg(QLatin1String(amount)));
+        db.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Integral) values ('A', %1)")
+                    .arg(QLatin1String(amount)));
         try {
             ro->GetData(QStringLiteral("select Cust_Integral from Customers"));
             ADD_FAILURE() << "read as money";
@@ -211,8 +229,8 @@ TEST_P(TypesTest, BoundValuesOfEveryKindMatchTheirColumns)
                    QString());
     TKzDataBase &d = ro->database();
     const QList<QPair<QString, QVariant>> probes = {
-        {"Cust_Class", 7}, {"Cust_Class", qint64(7)}, {"Cust_Integral", QVariant::fromValue(money("1.25"))},
-        {"Cust_Integral", 1.25}, {"Cust_RegTime", when}, {"Cust_Name", QStringLiteral("名")},
+        {"Cust_Class", 7},       {"Cust_Class", qint64(7)}, {"Cust_Integral", QVariant::fromValue(money("1.25"))},
+        {"Cust_Integral", 1.25}, {"Cust_RegTime", when},    {"Cust_Name", QStringLiteral("名")},
     };
     for (const auto &probe : probes) {
         const KzDataPacket p =
@@ -220,9 +238,9 @@ TEST_P(TypesTest, BoundValuesOfEveryKindMatchTheirColumns)
                     {probe.second});
         EXPECT_EQ(p.rows.size(), 1) << probe.first.toStdString();
     }
-    EXPECT_TRUE(d.query(QStringLiteral("select Cust_ID from Customers where Cust_Name=%1").arg(d.placeholder(1)),
-                        {kzNull()})
-                    .rows.isEmpty());
+    EXPECT_TRUE(
+        d.query(QStringLiteral("select Cust_ID from Customers where Cust_Name=%1").arg(d.placeholder(1)), {kzNull()})
+            .rows.isEmpty());
 }
 
 KZ_ENGINE_KINDS(TypesTest);

@@ -32,8 +32,8 @@ protected:
     QStringList customers()
     {
         QStringList out;
-        const KzDataPacket p =
-            ro->GetData(QStringLiteral("select Cust_ID, Cust_Name, Cust_Address, Cust_Class from Customers order by Cust_ID"));
+        const KzDataPacket p = ro->GetData(
+            QStringLiteral("select Cust_ID, Cust_Name, Cust_Address, Cust_Class from Customers order by Cust_ID"));
         for (const KzRow &row : p.rows) {
             QStringList cells;
             for (const QVariant &v : row)
@@ -57,13 +57,15 @@ TEST_P(UpdateDataTest, UpdatesExactlyTheChangedFields)
 
 TEST_P(UpdateDataTest, AClearedBooleanIsStoredAsFalse)
 {
-    ro->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"),
-                   {DeltaBuilder({"Contact_ID", "Contact_IsMain"}).modify({"K1", false}, {{"Contact_IsMain", true}}).packet()},
-                   QString());
+    ro->UpdateData(
+        QStringLiteral("Contact"), QStringLiteral("Contact_ID"),
+        {DeltaBuilder({"Contact_ID", "Contact_IsMain"}).modify({"K1", false}, {{"Contact_IsMain", true}}).packet()},
+        QString());
     EXPECT_EQ(db->count(QStringLiteral("select count(*) from Contact where Contact_IsMain<>0")), 1);
-    ro->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"),
-                   {DeltaBuilder({"Contact_ID", "Contact_IsMain"}).modify({"K1", true}, {{"Contact_IsMain", kzNull()}}).packet()},
-                   QString());
+    ro->UpdateData(
+        QStringLiteral("Contact"), QStringLiteral("Contact_ID"),
+        {DeltaBuilder({"Contact_ID", "Contact_IsMain"}).modify({"K1", true}, {{"Contact_IsMain", kzNull()}}).packet()},
+        QString());
     const KzDataPacket p = ro->GetData(QStringLiteral("select Contact_IsMain from Contact where Contact_ID='K1'"));
     ASSERT_EQ(p.rows.size(), 1);
     EXPECT_EQ(p.rows.at(0).at(0), QVariant(false));
@@ -75,8 +77,8 @@ TEST_P(UpdateDataTest, RowsWithoutAnyTableChangeProduceNoStatement)
     QStringList statements;
     ro->database().setTrace([&](const QString &sql) { statements << sql; });
     DeltaBuilder d({"Cust_ID", "Cust_Name", "Calc_Field"});
-    d.modify({"A", "Alpha", 1}, {{"Calc_Field", 2}});        // only a non-column changed
-    d.insert({QVariant(), QVariant(), QVariant()});          // every field null
+    d.modify({"A", "Alpha", 1}, {{"Calc_Field", 2}}); // only a non-column changed
+    d.insert({QVariant(), QVariant(), QVariant()});   // every field null
     ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {d.packet()}, QString());
     for (const QString &s : statements)
         EXPECT_FALSE(s.trimmed().startsWith(QLatin1String("update")) || s.trimmed().startsWith(QLatin1String("insert")))
@@ -99,7 +101,8 @@ TEST_P(UpdateDataTest, RunsInsertUpdateDeleteInPacketOrderOverSeveralTables)
     contact.modify({"K1", "Kim"}, {{"Contact_Name", "Kim 2"}});
     // A null element for the second table: the first and third apply. The
     // key list has blanks around its names.
-    ro->UpdateData(QStringLiteral("Customers,Cust_Move,Contact"), QStringLiteral("Cust_ID , Cust_Move_ID,  Contact_ID "),
+    ro->UpdateData(QStringLiteral("Customers,Cust_Move,Contact"),
+                   QStringLiteral("Cust_ID , Cust_Move_ID,  Contact_ID "),
                    QVariantList{kzEncodeDelta(cust), QVariant(), kzEncodeDelta(contact)}, QString());
     EXPECT_EQ(statements, (QStringList{"insert Customers", "update Customers", "delete Customers", "update Contact"}));
     EXPECT_EQ(customers(), (QStringList{"A:Alpha:Road 1:1", "B:Beta 2:Road 2:2", "D:Delta:~:~"}));
@@ -109,11 +112,19 @@ TEST_P(UpdateDataTest, RunsInsertUpdateDeleteInPacketOrderOverSeveralTables)
 TEST_P(UpdateDataTest, AFailingCallLeavesNothing)
 {
     const QStringList before = customers();
-    const KzDeltaPacket good = DeltaBuilder({"Cust_ID", "Cust_Name"}).insert({"N", "New"}).modify({"A", "Alpha"}, {{"Cust_Name", "Changed"}});
+    const KzDeltaPacket good =
+        DeltaBuilder({"Cust_ID", "Cust_Name"}).insert({"N", "New"}).modify({"A", "Alpha"}, {{"Cust_Name", "Changed"}});
     const KzDeltaPacket duplicate = DeltaBuilder({"Cust_ID", "Cust_Name"}).insert({"N2", "x"}).insert({"B", "dup key"});
     const KzDeltaPacket contactNoKey = DeltaBuilder({"Contact_Name"}).remove({"Kim"});
     const KzDeltaPacket contactNullKey = DeltaBuilder({"Contact_ID"}).remove({QVariant()});
-    struct Case { const char *name; QString tables; QString keys; QList<KzDeltaPacket> packets; const char *message; };
+    struct Case
+    {
+        const char *name;
+        QString tables;
+        QString keys;
+        QList<KzDeltaPacket> packets;
+        const char *message;
+    };
     const QList<Case> cases = {
         {"unknown table", "Customers,NoSuchTable", "Cust_ID,X_ID", {good, good}, "表NoSuchTable不存在！"},
         {"table name with SQL", "Customers,Contact;delete from Customers", "Cust_ID,Contact_ID", {good, good}, nullptr},
@@ -122,8 +133,16 @@ TEST_P(UpdateDataTest, AFailingCallLeavesNothing)
         {"fewer keys than tables", "Customers,Contact", "Cust_ID", {good, contactNoKey}, nullptr},
         {"fewer packets than tables", "Customers,Contact", "Cust_ID,Contact_ID", {good}, nullptr},
         {"duplicate key on the second insert", "Customers", "Cust_ID", {duplicate}, nullptr},
-        {"delete without key field", "Customers,Contact", "Cust_ID,Contact_ID", {good, contactNoKey}, "主键字段不能为空！"},
-        {"delete with a null key", "Customers,Contact", "Cust_ID,Contact_ID", {good, contactNullKey}, "主键字段不能为空！"},
+        {"delete without key field",
+         "Customers,Contact",
+         "Cust_ID,Contact_ID",
+         {good, contactNoKey},
+         "主键字段不能为空！"},
+        {"delete with a null key",
+         "Customers,Contact",
+         "Cust_ID,Contact_ID",
+         {good, contactNullKey},
+         "主键字段不能为空！"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,13 +190,12 @@ TEST_P(UpdateDataTest, ALongDeltaFailingAnywhereLeavesNothingAndTheEngineGoesOn)
         ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
                        {DeltaBuilder({"Cust_ID"}).remove({QStringLiteral("L0")}).packet()}, QString());
         if (failAt == -1) {
-            ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
-                           {[&] {
-                                DeltaBuilder gone({"Cust_ID"});
-                                for (int i = 1; i < rows; ++i)
-                                    gone.remove({QStringLiteral("L%1").arg(i)});
-                                return gone.packet();
-                            }()},
+            ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {[&] {
+                               DeltaBuilder gone({"Cust_ID"});
+                               for (int i = 1; i < rows; ++i)
+                                   gone.remove({QStringLiteral("L%1").arg(i)});
+                               return gone.packet();
+                           }()},
                            QString());
         }
         EXPECT_EQ(customers(), before);
@@ -188,9 +206,10 @@ TEST_P(UpdateDataTest, KeyValuesAreBoundNotPasted)
 {
     ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
                    {DeltaBuilder({"Cust_ID"}).remove({"X' or '1'='1"}).packet()}, QString());
-    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
-                   {DeltaBuilder({"Cust_ID", "Cust_Name"}).modify({"Z' or 'a'='a", "n"}, {{"Cust_Name", "hacked"}}).packet()},
-                   QString());
+    ro->UpdateData(
+        QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+        {DeltaBuilder({"Cust_ID", "Cust_Name"}).modify({"Z' or 'a'='a", "n"}, {{"Cust_Name", "hacked"}}).packet()},
+        QString());
     EXPECT_EQ(customers(), (QStringList{"A:Alpha:Road 1:1", "B:Beta:Road 2:2", "C:Gamma:Road 3:3"}));
 }
 
@@ -221,7 +240,8 @@ TEST_P(UpdateDataTest, GuardedRowsChangedByAnotherUserFailTheWholeCall)
     } catch (const KzError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("数据已被其他用户修改，请刷新后重试！"));
     }
-    const KzDataPacket p = ro->GetData(QStringLiteral("select Product_Num_Amount from Product_Num order by Product_Num_ID"));
+    const KzDataPacket p =
+        ro->GetData(QStringLiteral("select Product_Num_Amount from Product_Num order by Product_Num_ID"));
     ASSERT_EQ(p.rows.size(), 2);
     EXPECT_EQ(p.rows.at(0).at(0).value<KzMoney>(), KzMoney::fromUnits(70000));
     EXPECT_EQ(p.rows.at(1).at(0).value<KzMoney>(), KzMoney::fromUnits(50000));
@@ -245,15 +265,18 @@ TEST_P(UpdateDataTest, GuardedAmountsComputedByStatementsStillMatchWhatWasRead)
                         .insert({"N1", QVariant::fromValue(KzMoney::fromUnits(1000))})
                         .packet()},
                    QString());
-    ro->ExecSQL(QStringLiteral("update Product_Num set Product_Num_Amount=Product_Num_Amount+0.2 where Product_Num_ID='N1'\ngo\n"
-                               "update Product_Num set Product_Num_Amount=Product_Num_Amount+0.0004 where Product_Num_ID='N1'\ngo"));
-    const KzDataPacket read = ro->GetData(QStringLiteral("select Product_Num_Amount from Product_Num where Product_Num_ID='N1'"));
+    ro->ExecSQL(QStringLiteral(
+        "update Product_Num set Product_Num_Amount=Product_Num_Amount+0.2 where Product_Num_ID='N1'\ngo\n"
+        "update Product_Num set Product_Num_Amount=Product_Num_Amount+0.0004 where Product_Num_ID='N1'\ngo"));
+    const KzDataPacket read =
+        ro->GetData(QStringLiteral("select Product_Num_Amount from Product_Num where Product_Num_ID='N1'"));
     ASSERT_EQ(read.rows.size(), 1);
     const KzMoney old = read.rows.at(0).at(0).value<KzMoney>();
     EXPECT_EQ(old, KzMoney::fromUnits(3004));
     ro->UpdateData(QStringLiteral("Product_Num"), QStringLiteral("Product_Num_ID"),
                    {DeltaBuilder({"Product_Num_ID", "Product_Num_Amount"})
-                        .modify({"N1", QVariant::fromValue(old)}, {{"Product_Num_Amount", QVariant::fromValue(KzMoney::fromUnits(5000))}})
+                        .modify({"N1", QVariant::fromValue(old)},
+                                {{"Product_Num_Amount", QVariant::fromValue(KzMoney::fromUnits(5000))}})
                         .packet()},
                    QString());
     EXPECT_EQ(db->count(QStringLiteral("select count(*) from Product_Num where Product_Num_Amount=0.5")), 1);
@@ -263,7 +286,8 @@ TEST_P(UpdateDataTest, PacketsThatCannotBeReadAreRefused)
 {
     const QList<QVariantList> bad = {{QVariant(42)}, {QByteArray("not a packet")}, {QStringLiteral("text")}};
     for (const QVariantList &tables : bad) {
-        EXPECT_THROW(ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), tables, QString()), KzError);
+        EXPECT_THROW(ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), tables, QString()),
+                     KzError);
     }
     EXPECT_EQ(customers().size(), 3);
 }

@@ -26,16 +26,21 @@ TEST_P(UpgradeTest, AnOlderDatabaseIsUpgradedInPlace)
         db.exec(QStringLiteral("alter table Sale_Order_Detail alter column Product_Num type double precision"));
         db.exec(QStringLiteral("alter table Document_File alter column Document_File_Content type bytea "
                                "using convert_to(Document_File_Content, 'LATIN1')"));
-        db.exec(QStringLiteral("insert into Document_File (Document_File_ID, Document_File_Content) values ('F1', '\\x61626301'::bytea)"));
+        db.exec(QStringLiteral(
+            "insert into Document_File (Document_File_ID, Document_File_Content) values ('F1', '\\x61626301'::bytea)"));
         db.exec(QStringLiteral("insert into Product_Num (Product_Num_ID, Product_Num_Amount) values ('N1', 2.5)"));
     } else {
-        db.exec(QStringLiteral("insert into Document_File (Document_File_ID, Document_File_Content) values ('F1', x'61626301')"));
+        db.exec(QStringLiteral(
+            "insert into Document_File (Document_File_ID, Document_File_Content) values ('F1', x'61626301')"));
     }
     auto ro = db.connect();
-    EXPECT_TRUE(ro->database().columnNames(QStringLiteral("Quote_Detail")).contains(QStringLiteral("Product_Serial"), Qt::CaseInsensitive));
+    EXPECT_TRUE(ro->database()
+                    .columnNames(QStringLiteral("Quote_Detail"))
+                    .contains(QStringLiteral("Product_Serial"), Qt::CaseInsensitive));
     EXPECT_TRUE(ro->hasTable(QStringLiteral("Mail_Index")));
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Index where Mail_Index_Text='M-1'")), 1);
-    const KzDataPacket doc = ro->GetData(QStringLiteral("select Document_File_Content from Document_File where Document_File_ID='F1'"));
+    const KzDataPacket doc =
+        ro->GetData(QStringLiteral("select Document_File_Content from Document_File where Document_File_ID='F1'"));
     ASSERT_EQ(doc.rows.size(), 1);
     EXPECT_EQ(doc.rows.at(0).at(0).toString(), QStringLiteral("abc\x01"));
     if (pg) {
@@ -44,12 +49,17 @@ TEST_P(UpgradeTest, AnOlderDatabaseIsUpgradedInPlace)
             const KzDataPacket p = ro->GetData(QString::fromLatin1(probe) + QStringLiteral(" where 1=2"));
             EXPECT_EQ(p.fields.at(0).type, KzFieldType::Currency) << probe;
         }
-        EXPECT_EQ(db.count(QStringLiteral("select count(*) from information_schema.columns where data_type='double precision' "
-                                          "and column_name in ('product_num', 'product_num_amount')")), 0);
-        EXPECT_EQ(ro->GetData(QStringLiteral("select Product_Num_Amount from Product_Num")).rows.at(0).at(0).value<KzMoney>(),
-                  KzMoney::fromUnits(25000));
+        EXPECT_EQ(db.count(QStringLiteral(
+                      "select count(*) from information_schema.columns where data_type='double precision' "
+                      "and column_name in ('product_num', 'product_num_amount')")),
+                  0);
+        EXPECT_EQ(
+            ro->GetData(QStringLiteral("select Product_Num_Amount from Product_Num")).rows.at(0).at(0).value<KzMoney>(),
+            KzMoney::fromUnits(25000));
     } else {
-        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Document_File where typeof(Document_File_Content)='blob'")), 0);
+        EXPECT_EQ(
+            db.count(QStringLiteral("select count(*) from Document_File where typeof(Document_File_Content)='blob'")),
+            0);
     }
     // Done once: a second connect finds everything current.
     TKzRemoteObject again;
@@ -57,7 +67,8 @@ TEST_P(UpgradeTest, AnOlderDatabaseIsUpgradedInPlace)
     QStringList writes;
     again.setStatementTrace([&](const QString &sql) {
         const QString s = sql.trimmed().toLower();
-        if (s.startsWith(QLatin1String("alter")) || s.startsWith(QLatin1String("create")) || s.startsWith(QLatin1String("insert")))
+        if (s.startsWith(QLatin1String("alter")) || s.startsWith(QLatin1String("create"))
+            || s.startsWith(QLatin1String("insert")))
             writes << sql;
     });
     again.ConnectDB(db.connStr());
@@ -85,7 +96,8 @@ TEST_P(UpgradeTest, WhatTheSchemaGainedReachesAnExistingDatabase)
     EXPECT_EQ(db.count(indexes), 1);
     // The Boolean came back NOT NULL DEFAULT 0, also for the row that was there.
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Customers where Cust_Demand5=0")), 1);
-    const KzDataPacket p = ro->GetData(QStringLiteral("select Cust_Demand5, Cust_Memo from Customers where Cust_ID='C1'"));
+    const KzDataPacket p =
+        ro->GetData(QStringLiteral("select Cust_Demand5, Cust_Memo from Customers where Cust_ID='C1'"));
     EXPECT_EQ(p.fields.at(0).type, KzFieldType::Boolean);
     EXPECT_EQ(p.fields.at(1).type, KzFieldType::Memo);
     EXPECT_FALSE(p.rows.at(0).at(1).isValid());

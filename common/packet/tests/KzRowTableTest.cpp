@@ -12,7 +12,10 @@
 
 namespace {
 
-QVariant money(qint64 units) { return QVariant::fromValue(KzMoney::fromUnits(units)); }
+QVariant money(qint64 units)
+{
+    return QVariant::fromValue(KzMoney::fromUnits(units));
+}
 
 // Every value comes back as it went in: the same type and the same value,
 // whether the column holds it compactly or keeps it as it came.
@@ -34,7 +37,7 @@ TEST(KzRowTable, GivesBackEveryValueAsItWasPut)
         money(-123456789),
         wall,
         kzWallClock(QDate(1899, 12, 29), QTime(23, 0)),
-        QDateTime(QDate(2010, 8, 25), QTime(9, 30)),    // local time: not a wall clock, kept
+        QDateTime(QDate(2010, 8, 25), QTime(9, 30)),         // local time: not a wall clock, kept
         QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), // beyond the packet's range, kept
         QVariant::fromValue(short(7)),
         QDate(2020, 1, 2),
@@ -115,16 +118,39 @@ TEST(KzRowTable, WriterChecksValuesOutsideTheirColumnsKind)
 TEST(KzRowTable, Utf8CheckAgreesWithQt)
 {
     const QList<QByteArray> cases = {
-        "", "plain ascii text of some length", "\xe7\x94\xb2\xe5\x85\xac\xe5\x8f\xb8", "\xef\xbb\xbf" "bom",
-        "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xef\xbf\xbf", "\xef\xbf\xbe", "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf",
-        "\xc0\x80", "\xc1\xbf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf",           // overlong
-        "\xed\xa0\x80", "\xed\xbf\xbf",                                   // surrogates
-        "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff", "\xfe",             // beyond U+10FFFF
-        "\x80", "abc\xbf", "\xe7\x94", "\xf0\x90\x80", "12345678\xe7\x94",  // stray or cut short
-        "\xe7\x94\x41", "abcdefgh\xc3\xa9ijklmnop",
+        "",
+        "plain ascii text of some length",
+        "\xe7\x94\xb2\xe5\x85\xac\xe5\x8f\xb8",
+        "\xef\xbb\xbf"
+        "bom",
+        "\xc2\x80",
+        "\xdf\xbf",
+        "\xe0\xa0\x80",
+        "\xef\xbf\xbf",
+        "\xef\xbf\xbe",
+        "\xf0\x90\x80\x80",
+        "\xf4\x8f\xbf\xbf",
+        "\xc0\x80",
+        "\xc1\xbf",
+        "\xe0\x9f\xbf",
+        "\xf0\x8f\xbf\xbf", // overlong
+        "\xed\xa0\x80",
+        "\xed\xbf\xbf", // surrogates
+        "\xf4\x90\x80\x80",
+        "\xf5\x80\x80\x80",
+        "\xff",
+        "\xfe", // beyond U+10FFFF
+        "\x80",
+        "abc\xbf",
+        "\xe7\x94",
+        "\xf0\x90\x80",
+        "12345678\xe7\x94", // stray or cut short
+        "\xe7\x94\x41",
+        "abcdefgh\xc3\xa9ijklmnop",
     };
     for (const QByteArray &c : cases) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString decoded = decoder.decode(c);
         EXPECT_EQ(kzIsValidUtf8(c.constData(), c.size()), !decoder.hasError()) << c.toHex().toStdString();
     }
@@ -247,7 +273,9 @@ TEST(KzRowTable, BuffersOnKeptPagesStartClean)
         }
         return table;
     };
-    { const KzRowTable big = makeTable(200000, QStringLiteral("旧的客户名称")); }
+    {
+        const KzRowTable big = makeTable(200000, QStringLiteral("旧的客户名称"));
+    }
     const KzRowTable small = makeTable(50000, QStringLiteral("新"));
     for (int r : {0, 1, 2, 49999}) {
         EXPECT_EQ(small.cell(r, 0), QVariant(QStringLiteral("新")));

@@ -13,7 +13,10 @@
 
 namespace {
 
-QVariant money(qint64 units) { return QVariant::fromValue(KzMoney::fromUnits(units)); }
+QVariant money(qint64 units)
+{
+    return QVariant::fromValue(KzMoney::fromUnits(units));
+}
 QVariant dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
     return kzWallClock(QDate(y, mo, d), QTime(h, mi, s, ms));
@@ -23,7 +26,8 @@ QVariant dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 ::testing::AssertionResult sameValue(const QVariant &expected, const QVariant &actual)
 {
     if (expected.typeId() != actual.typeId() || expected.isValid() != actual.isValid())
-        return ::testing::AssertionFailure() << "type " << expected.typeName() << " expected, got " << actual.typeName();
+        return ::testing::AssertionFailure()
+            << "type " << expected.typeName() << " expected, got " << actual.typeName();
     bool same = true;
     if (!expected.isValid() || expected.typeId() == QMetaType::Nullptr)
         same = true;
@@ -77,8 +81,7 @@ TEST(PacketRoundTrip, EveryFieldTypeWithNullDistinctFromEmpty)
     const QByteArray blob("\x00\x01\xff\x7f\x00", 5);
     packet.rows = {
         {QStringLiteral("北京客户 A'\"\\"), QStringLiteral("第一行\r\n第二行 😀"), 12, -7, qint64(1) << 40, true, 2.5,
-         money(123456789), dt(2024, 2, 29), dt(1899, 12, 30, 13, 45, 7, 123), dt(2026, 12, 14, 23, 59, 59, 999),
-         blob},
+         money(123456789), dt(2024, 2, 29), dt(1899, 12, 30, 13, 45, 7, 123), dt(2026, 12, 14, 23, 59, 59, 999), blob},
         // every field null
         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant(), QVariant()},
@@ -92,8 +95,9 @@ TEST(PacketRoundTrip, EveryFieldTypeWithNullDistinctFromEmpty)
          dt(1899, 12, 29, 23, 59, 59, 999), QByteArray(100000, '\xAB')},
         {QStringLiteral("x"), QStringLiteral("y"), int(std::numeric_limits<qint16>::max()),
          std::numeric_limits<qint32>::max(), std::numeric_limits<qint64>::max(), true,
-         std::numeric_limits<double>::quiet_NaN(), money(std::numeric_limits<qint64>::max()), dt(9999, 12, 31, 23, 59, 59, 999),
-         dt(1899, 12, 30, 23, 59, 59, 999), dt(1753, 1, 1, 12, 0, 0, 1), QByteArray(1, '\0')},
+         std::numeric_limits<double>::quiet_NaN(), money(std::numeric_limits<qint64>::max()),
+         dt(9999, 12, 31, 23, 59, 59, 999), dt(1899, 12, 30, 23, 59, 59, 999), dt(1753, 1, 1, 12, 0, 0, 1),
+         QByteArray(1, '\0')},
         {QStringLiteral(" "), QStringLiteral("\t"), -1, -1, qint64(-1), true, -1e300, money(-1), dt(1800, 3, 1, 6),
          dt(1899, 12, 30, 12), dt(1600, 2, 29, 0, 0, 0, 5), QByteArray("\xe4\xb8", 2)},
     };
@@ -136,8 +140,9 @@ TEST(PacketRoundTrip, EmptyPacketsAndFieldsWithoutRows)
 TEST(PacketRoundTrip, ManyRowsWithScatteredNulls)
 {
     KzDataPacket packet;
-    const KzFieldType cycle[] = {KzFieldType::String, KzFieldType::Integer, KzFieldType::Currency,
-                                 KzFieldType::DateTime, KzFieldType::Boolean, KzFieldType::Blob, KzFieldType::Float};
+    const KzFieldType cycle[] = {KzFieldType::String,   KzFieldType::Integer, KzFieldType::Currency,
+                                 KzFieldType::DateTime, KzFieldType::Boolean, KzFieldType::Blob,
+                                 KzFieldType::Float};
     for (int f = 0; f < 19; ++f)
         packet.fields.append({QStringLiteral("F%1").arg(f), cycle[f % 7], 20, false, false});
     for (int r = 0; r < 500; ++r) {
@@ -151,7 +156,9 @@ TEST(PacketRoundTrip, ManyRowsWithScatteredNulls)
             case KzFieldType::String: row.append(QString::number(r * 31 + f)); break;
             case KzFieldType::Integer: row.append(r - f * 1000); break;
             case KzFieldType::Currency: row.append(money(qint64(r) * 99991 - f)); break;
-            case KzFieldType::DateTime: row.append(kzWallClock(QDate(2000, 1, 1).addDays(r), QTime(0, 0).addMSecs(f * 1001))); break;
+            case KzFieldType::DateTime:
+                row.append(kzWallClock(QDate(2000, 1, 1).addDays(r), QTime(0, 0).addMSecs(f * 1001)));
+                break;
             case KzFieldType::Boolean: row.append(r % 2 == 0); break;
             case KzFieldType::Blob: row.append(QByteArray(r % 13, char(f))); break;
             default: row.append(r / double(f + 1)); break;
@@ -180,7 +187,8 @@ TEST(DeltaRoundTrip, EveryStatusAndClearedDistinctFromUntouched)
     modified.assigned.setBit(2);
     KzDeltaRow deleted{KzUpdateStatus::Deleted, {id, QVariant(), money(-5), QStringLiteral("")}, {}};
     // A modified row whose bitmap is shorter than the fields: the rest are untouched.
-    KzDeltaRow shortMap{KzUpdateStatus::Modified, {QStringLiteral("X"), QVariant(), QVariant(), QVariant()}, QBitArray(1, true)};
+    KzDeltaRow shortMap{
+        KzUpdateStatus::Modified, {QStringLiteral("X"), QVariant(), QVariant(), QVariant()}, QBitArray(1, true)};
     delta.rows = {inserted, old, modified, deleted, old, shortMap};
 
     const KzDeltaPacket back = kzDecodeDelta(kzEncodeDelta(delta));
@@ -211,12 +219,17 @@ TEST(PacketRoundTrip, TextsKeepEveryCharacterIncludingALeadingByteOrderMark)
 {
     const QChar bom(0xFEFF);
     const QString texts[] = {
-        QString(bom) + QStringLiteral("客户"), QString(bom), QString(bom) + QString(bom),
-        QStringLiteral("a") + bom, QString(QChar(0xFFFE)) + QStringLiteral("x"), QStringLiteral("😀"),
+        QString(bom) + QStringLiteral("客户"),
+        QString(bom),
+        QString(bom) + QString(bom),
+        QStringLiteral("a") + bom,
+        QString(QChar(0xFFFE)) + QStringLiteral("x"),
+        QStringLiteral("😀"),
     };
     for (const QString &text : texts) {
         KzDataPacket packet;
-        packet.fields = {{text, KzFieldType::String, 10, false, false}, {QStringLiteral("M"), KzFieldType::Memo, 0, false, false}};
+        packet.fields = {{text, KzFieldType::String, 10, false, false},
+                         {QStringLiteral("M"), KzFieldType::Memo, 0, false, false}};
         packet.rows = {{text, text}};
         const QByteArray bytes = kzEncodePacket(packet);
         const KzDataPacket back = kzDecodeDataPacket(bytes);

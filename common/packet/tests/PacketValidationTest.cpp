@@ -13,7 +13,10 @@
 
 namespace {
 
-QVariant money(qint64 units) { return QVariant::fromValue(KzMoney::fromUnits(units)); }
+QVariant money(qint64 units)
+{
+    return QVariant::fromValue(KzMoney::fromUnits(units));
+}
 
 KzDataPacket oneCell(KzFieldType type, const QVariant &value)
 {
@@ -26,8 +29,14 @@ KzDataPacket oneCell(KzFieldType type, const QVariant &value)
 // Values of a neighbouring QVariant type that the writer takes and what they read back as.
 TEST(PacketWriter, AcceptsHarmlessConversions)
 {
-    struct Case { KzFieldType type; QVariant in; QVariant out; };
+    struct Case
+    {
+        KzFieldType type;
+        QVariant in;
+        QVariant out;
+    };
     const QDateTime midnight = kzWallClock(QDate(2024, 5, 6), QTime(0, 0));
+    // clang-format off
     const Case cases[] = {
         {KzFieldType::String, QString(), QStringLiteral("")}, // a null QString is empty text, not null
         {KzFieldType::Smallint, qint64(-32768), -32768},
@@ -50,6 +59,7 @@ TEST(PacketWriter, AcceptsHarmlessConversions)
         {KzFieldType::DateTime, QDateTime(QDate(2024, 5, 6), QTime(1, 2, 3), Qt::UTC),
          kzWallClock(QDate(2024, 5, 6), QTime(1, 2, 3))},
     };
+    // clang-format on
     for (const Case &c : cases) {
         const KzDataPacket back = kzDecodeDataPacket(kzEncodePacket(oneCell(c.type, c.in)));
         const QVariant &got = back.rows[0][0];
@@ -64,7 +74,12 @@ TEST(PacketWriter, AcceptsHarmlessConversions)
 
 TEST(PacketWriter, RefusesValuesThatDoNotFitTheFieldNamingIt)
 {
-    struct Case { KzFieldType type; QVariant in; };
+    struct Case
+    {
+        KzFieldType type;
+        QVariant in;
+    };
+    // clang-format off
     const Case cases[] = {
         {KzFieldType::String, 12},
         {KzFieldType::String, QByteArray("x")},
@@ -93,6 +108,7 @@ TEST(PacketWriter, RefusesValuesThatDoNotFitTheFieldNamingIt)
         {KzFieldType::DateTime, kzWallClock(QDate(-1, 12, 31), QTime(23, 59))},
         {KzFieldType::Blob, QStringLiteral("bytes")},
     };
+    // clang-format on
     for (const Case &c : cases) {
         try {
             kzEncodePacket(oneCell(c.type, c.in));
@@ -107,6 +123,7 @@ TEST(PacketWriter, RefusesValuesThatDoNotFitTheFieldNamingIt)
 TEST(PacketWriter, RefusesMalformedPackets)
 {
     const KzFieldDef text{QStringLiteral("Name"), KzFieldType::String, 10, false, false};
+    // clang-format off
     const std::function<QByteArray()> cases[] = {
         [] { KzDataPacket p; p.fields = {{QStringLiteral("X"), KzFieldType::Unknown, 0, false, false}}; return kzEncodePacket(p); },
         [&] { KzDataPacket p; p.fields = {{QStringLiteral("X"), KzFieldType::String, -1, false, false}}; return kzEncodePacket(p); },
@@ -121,6 +138,7 @@ TEST(PacketWriter, RefusesMalformedPackets)
         },
         [&] { KzDeltaPacket d; d.fields = {text}; d.rows = {{KzUpdateStatus(4), {QStringLiteral("a")}, {}}}; return kzEncodeDelta(d); },
     };
+    // clang-format on
     int i = 0;
     for (const auto &encode : cases) {
         EXPECT_THROW(encode(), KzError) << "case " << i;
@@ -166,7 +184,8 @@ TEST(PacketReader, EveryTruncationFailsCleanly)
     EXPECT_NO_THROW(kzDecodeDelta(delta));
 }
 
-template<typename T> QByteArray patched(QByteArray bytes, qsizetype at, T value)
+template <typename T>
+QByteArray patched(QByteArray bytes, qsizetype at, T value)
 {
     qToLittleEndian<T>(value, bytes.data() + at);
     return bytes;
@@ -181,7 +200,13 @@ TEST(PacketReader, DamagedDataPacketsFailWithAClearError)
     const QByteArray good = kzEncodePacket(smallPacket(), 1);
     ASSERT_EQ(good.size(), 58);
     ASSERT_EQ(good.at(48), 'a');
-    struct Case { const char *what; QByteArray bytes; const char *message; };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *message;
+    };
+    // clang-format off
     const Case cases[] = {
         {"empty", QByteArray(), "数据包已损坏：不是数据包"},
         {"wrong magic", patched<quint8>(good, 0, 'X'), "数据包已损坏：不是数据包"},
@@ -208,6 +233,7 @@ TEST(PacketReader, DamagedDataPacketsFailWithAClearError)
         {"blob length huge", patched<quint32>(good, 51, 0x7FFFFFFFu), "意外结束"},
         {"trailing byte", good + QByteArray(1, '\0'), "多余字节"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         try {
             kzDecodeDataPacket(c.bytes);
@@ -228,7 +254,13 @@ TEST(PacketReader, DamagedDeltasFailWithAClearError)
     ASSERT_EQ(quint8(good.at(47)), 1);
     ASSERT_EQ(quint8(good.at(48)), 2);
     ASSERT_EQ(quint8(good.at(49)), 3);
-    struct Case { const char *what; QByteArray bytes; const char *message; };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *message;
+    };
+    // clang-format off
     const Case cases[] = {
         {"data kind", patched<quint8>(good, 6, 1), "种类不符"},
         {"status 4", patched<quint8>(good, 34, 4), "第1行的更新状态4未知"},
@@ -238,6 +270,7 @@ TEST(PacketReader, DamagedDeltasFailWithAClearError)
         {"null map padding", patched<quint8>(good, 35, 0x04), "第1行的位图含有多余的位"},
         {"row count huge", patched<quint32>(good, 30, 0x7FFFFFFFu), "超过上限"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         try {
             kzDecodeDelta(c.bytes);
@@ -298,7 +331,10 @@ TEST(PacketKind, TellsDataFromDeltaAndNeverThrows)
 namespace {
 
 // The bytes other programs rely on; a change here is a new format version.
-std::string hex(const QByteArray &bytes) { return bytes.toHex(' ').toStdString(); }
+std::string hex(const QByteArray &bytes)
+{
+    return bytes.toHex(' ').toStdString();
+}
 
 TEST(PacketFormat, GoldenBytes)
 {

@@ -11,9 +11,15 @@
 
 namespace {
 
-std::string hex(const QByteArray &bytes) { return bytes.toHex(' ').toStdString(); }
+std::string hex(const QByteArray &bytes)
+{
+    return bytes.toHex(' ').toStdString();
+}
 
-QByteArray fromHex(const char *text) { return QByteArray::fromHex(QByteArray(text)); }
+QByteArray fromHex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text));
+}
 
 KzDataPacket mixedPacket()
 {
@@ -98,8 +104,8 @@ TEST(PacketVersion2, GoldenBytes)
 // Version 1 bytes as an earlier build wrote them read exactly as they did.
 TEST(PacketVersion2, Version1FixturesStillRead)
 {
-    const KzDataPacket p = kzDecodeDataPacket(
-        fromHex("4b5a504b 0100 01 00 01000000 0100 41 01 08000000 00 02000000 00 02000000 6162 01"));
+    const KzDataPacket p =
+        kzDecodeDataPacket(fromHex("4b5a504b 0100 01 00 01000000 0100 41 01 08000000 00 02000000 00 02000000 6162 01"));
     ASSERT_EQ(p.fields.size(), 1);
     EXPECT_EQ(p.fields[0].size, 8);
     ASSERT_EQ(p.rows.size(), 2);
@@ -146,7 +152,12 @@ TEST(PacketVersion2, DamagedInputFailsWithAClearError)
 {
     // Header, then F; field "A" String size 8; R = 1; a row holding "ab".
     const char *head = "4b5a504b 0200 01 00";
-    struct Case { const char *what; const char *body; const char *message; };
+    struct Case
+    {
+        const char *what;
+        const char *body;
+        const char *message;
+    };
     const Case cases[] = {
         {"good", "01 0141 01 08 00 01 00 02 6162", nullptr},
         {"no field count", "", "不是数据包"},

@@ -134,8 +134,7 @@ TEST(DataBlock, WireFormsOfScalarsAndArrays)
          le32(6) + QByteArray("\x98\x3a\x00\x00\x00\x00\x00\x00", 8)},
         {"object", QVariant::fromValue(KzObjectRef{0}), le32(9) + le32(0)},
         {"bytes", QVariant(QByteArray("AB")), le32(0x2011) + le32(1) + le32(0) + le32(1) + le32(2) + "AB"},
-        {"variant list", QVariant(QVariantList{7}),
-         le32(0x200C) + le32(1) + le32(0) + le32(0) + le32(3) + le32(7)},
+        {"variant list", QVariant(QVariantList{7}), le32(0x200C) + le32(1) + le32(0) + le32(0) + le32(3) + le32(7)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +180,8 @@ TEST(DataBlock, ByReferenceForms)
 TEST(DataBlock, WhatTheEncodingCannotCarryIsRefused)
 {
     TDataBlock block;
-    EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant(QTime(1, 2))); }), QStringLiteral("Unsupported variant type: 000D"));
+    EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant(QTime(1, 2))); }),
+              QStringLiteral("Unsupported variant type: 000D"));
     EXPECT_EQ(errorOf([&] { block.writeVariant(QVariant::fromValue(KzObjectRef{1}), true); }),
               QStringLiteral("Unsupported variant type: 4009"));
 
@@ -288,10 +288,10 @@ TEST(DataBlock, TakingTheLastValueGivesWhatReadingGives)
     for (qsizetype i = 0; i < packet.size(); ++i)
         packet[i] = char(i * 7);
     const QList<QList<QVariant>> cases = {
-        {7, packet},                         // an answer: status, then the packet
-        {QByteArray("x")},                   // one byte
-        {QByteArray()},                      // empty bytes: read, not taken
-        {packet, 7},                         // not the last value: read
+        {7, packet},       // an answer: status, then the packet
+        {QByteArray("x")}, // one byte
+        {QByteArray()},    // empty bytes: read, not taken
+        {packet, 7},       // not the last value: read
         {QVariantList{1, QStringLiteral("a")}},
         {QStringLiteral("文本")},
     };
@@ -367,9 +367,9 @@ TEST(DataBlock, WritingTheLastValueGivesWhatWritingGives)
         for (const QVariant &v : c.before)
             written.writeVariant(v);
         const int frontSize = written.size();
-        const char *lastBytes =
-            c.last.typeId() == QMetaType::QByteArray ? static_cast<const QByteArray *>(c.last.constData())->constData()
-                                                     : nullptr;
+        const char *lastBytes = c.last.typeId() == QMetaType::QByteArray
+            ? static_cast<const QByteArray *>(c.last.constData())->constData()
+            : nullptr;
         // Only the moved value holds its bytes, as an answer holds its result.
         written.writeLastVariant(std::move(c.last));
         EXPECT_EQ(written.frame(), expected.frame());

@@ -84,15 +84,14 @@ TEST(DataBlockInterpreter, ArgumentsAreCoercedToTheParameterTypes)
         int dispId;
         QVariant argument;
         quint32 status;
-        QString seen;   // the call the session recorded, or the version answered
+        QString seen; // the call the session recorded, or the version answered
     };
     const Case cases[] = {
         {"text", IKzServer::DispLogin, QStringLiteral("C1"), KzDispStatus::Ok, QStringLiteral("Login:C1")},
         {"empty", IKzServer::DispLogin, QVariant(), KzDispStatus::Ok, QStringLiteral("Login:")},
         {"signed byte", IKzServer::DispLogin, QVariant::fromValue<signed char>(-5), KzDispStatus::Ok,
          QStringLiteral("Login:-5")},
-        {"byte", IKzServer::DispLogin, QVariant::fromValue<uchar>(200), KzDispStatus::Ok,
-         QStringLiteral("Login:200")},
+        {"byte", IKzServer::DispLogin, QVariant::fromValue<uchar>(200), KzDispStatus::Ok, QStringLiteral("Login:200")},
         {"16-bit", IKzServer::DispLogin, QVariant::fromValue<short>(-7), KzDispStatus::Ok, QStringLiteral("Login:-7")},
         {"32-bit unsigned", IKzServer::DispLogin, QVariant::fromValue<uint>(4000000000u), KzDispStatus::Ok,
          QStringLiteral("Login:4000000000")},

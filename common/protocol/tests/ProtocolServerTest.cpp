@@ -75,7 +75,7 @@ TEST_F(ProtocolServer, OnlyTheHostedClassCanBeCreated)
     struct Case
     {
         QString name;
-        QString error;   // empty: created
+        QString error; // empty: created
     };
     const QList<Case> cases = {
         {QStringLiteral("KzAppServer.KzServer"), {}},
@@ -119,9 +119,9 @@ TEST_F(ProtocolServer, GetDateTimeByNameThenInvoke)
 
     // Every method of the interface resolves to its identifier, ignoring case.
     const QList<QPair<QString, int>> ids = {
-        {"Login", 301}, {"GetData", 302}, {"UpdateData", 303}, {"ExecSQL", 304}, {"getdatetime", 305},
-        {"GetVersion", 306}, {"SetIPAddress", 307}, {"ReSetCustomField", 308}, {"Logout", 309},
-        {"VerifyUser", 310}, {"BeginWork", 311}, {"CommitWork", 312}, {"RollbackWork", 313}};
+        {"Login", 301},      {"GetData", 302},      {"UpdateData", 303},       {"ExecSQL", 304}, {"getdatetime", 305},
+        {"GetVersion", 306}, {"SetIPAddress", 307}, {"ReSetCustomField", 308}, {"Logout", 309},  {"VerifyUser", 310},
+        {"BeginWork", 311},  {"CommitWork", 312},   {"RollbackWork", 313}};
     for (const auto &[name, id] : ids) {
         auto r = resolve(client, index, name);
         EXPECT_EQ(r->readInteger(), 0) << name.toStdString();
@@ -137,9 +137,9 @@ TEST_F(ProtocolServer, GetDataReturnsPacketAsByteArrayWithoutByRefArguments)
     RawClient client(server.port());
     const int index = client.create();
     // Arguments last first: CustomParamValues, CustomParams, ParamValues, Params, QueryName.
-    auto answer = invoke(client, index, 302,
-                         {kzNull(), QString(), QVariantList{kzNull()}, QVariantList{kzNull()}, QStringLiteral("Q")},
-                         true);
+    auto answer =
+        invoke(client, index, 302,
+               {kzNull(), QString(), QVariantList{kzNull()}, QVariantList{kzNull()}, QStringLiteral("Q")}, true);
     EXPECT_EQ(answer->readInteger(), 0);
     EXPECT_EQ(answer->payload().mid(answer->readPosition()).left(4), le32(0x2011));
     EXPECT_EQ(answer->readVariant(), QVariant(QByteArray("packet")));
@@ -151,11 +151,11 @@ TEST_F(ProtocolServer, ServerErrorArrivesAsExceptionStatusWithItsText)
     RawClient client(server.port());
     const int index = client.create();
     QThread::msleep(50);
-    auto answer = invoke(client, index, 302, {QVariant(), QString(), QVariant(), QVariant(), QStringLiteral("Fail")},
-                         true);
+    auto answer =
+        invoke(client, index, 302, {QVariant(), QString(), QVariant(), QVariant(), QStringLiteral("Fail")}, true);
     EXPECT_EQ(answer->signature(), 0xDB02u);
     EXPECT_EQ(quint32(answer->readInteger()), 0x80020009u);
-    answer->readInteger();   // the error's code
+    answer->readInteger(); // the error's code
     EXPECT_EQ(answer->readText(), QStringLiteral("查询 Fail Not Find!"));
     // The failed call still counts as activity and the connection goes on.
     const QList<KzConnectionInfo> rows = server.dispatcher->connections();
@@ -225,9 +225,9 @@ TEST_F(ProtocolServer, ObjectTableReusesFreedSlotsAndGrowsByTen)
         EXPECT_EQ(client.create(), i);
     client.free(10);
     EXPECT_EQ(client.create(), 10);
-    EXPECT_EQ(client.create(), 11);   // the table grows to 22 slots
+    EXPECT_EQ(client.create(), 11); // the table grows to 22 slots
     client.free(3);
-    client.free(99);                   // outside the table: ignored, no answer
+    client.free(99); // outside the table: ignored, no answer
     client.free(-1);
     EXPECT_EQ(client.create(), 3);
     EXPECT_TRUE(waitFor([&] { return server.record.destroyed.load() == 2; }));

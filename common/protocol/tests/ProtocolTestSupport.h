@@ -21,9 +21,9 @@ struct SessionRecord
     std::atomic<int> created{0};
     std::atomic<int> destroyed{0};
     QMutex mutex;
-    QStringList calls;          // "Method:argument" in call order
-    QString factoryAddress;     // the address handed to the factory
-    QString ipAddress;          // the address given to SetIPAddress
+    QStringList calls;      // "Method:argument" in call order
+    QString factoryAddress; // the address handed to the factory
+    QString ipAddress;      // the address given to SetIPAddress
 
     void add(const QString &call)
     {

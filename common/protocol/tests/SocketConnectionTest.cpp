@@ -3,9 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTime>
-#include <QRegularExpression>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -56,13 +56,17 @@ TEST(SocketConnection, EveryMethodReachesTheSessionAndAnswersComeBack)
     EXPECT_EQ(connection->GetVersion(2.69), 2);
     EXPECT_EQ(connection->GetVersion(2.68), -1);
     EXPECT_EQ(connection->GetDateTime(), kzWallClock(QDate(2024, 5, 6), QTime(7, 8, 9)));
-    EXPECT_EQ(connection->GetData(QStringLiteral("Q"), QVariantList{kzNull()}, QVariantList{kzNull()}, QString(),
-                                  QVariant()),
-              QVariant(QByteArray("packet")));
+    EXPECT_EQ(
+        connection->GetData(QStringLiteral("Q"), QVariantList{kzNull()}, QVariantList{kzNull()}, QString(), QVariant()),
+        QVariant(QByteArray("packet")));
 
     // Values of every kind arrive as sent.
-    const QVariantList values{QString(), kzNull(), QVariant(), QVariant::fromValue(KzMoney::fromUnits(123456)),
-                              kzWallClock(QDate(2020, 2, 29), QTime(23, 59, 58)), QByteArray(70000, 'z'),
+    const QVariantList values{QString(),
+                              kzNull(),
+                              QVariant(),
+                              QVariant::fromValue(KzMoney::fromUnits(123456)),
+                              kzWallClock(QDate(2020, 2, 29), QTime(23, 59, 58)),
+                              QByteArray(70000, 'z'),
                               QVariantList{QVariantList{1, QStringLiteral("深")}, true}};
     const QVariant echoed = connection->GetData(QStringLiteral("EchoAll"), QVariantList{QStringLiteral("@Cust_ID")},
                                                 values, QStringLiteral("&Where"), kzNull());
@@ -92,11 +96,17 @@ TEST(SocketConnection, EveryMethodReachesTheSessionAndAnswersComeBack)
     connection->ReSetCustomField();
     connection->Logout(QStringLiteral("C-1"));
 
-    const QStringList expected{QStringLiteral("Login:C-1"), QStringLiteral("GetDateTime"), QStringLiteral("GetData:Q"),
-                               QStringLiteral("GetData:EchoAll"), QStringLiteral("UpdateData:Customers,Contact:2"),
-                               QStringLiteral("ExecSQL:Batch"), QStringLiteral("BeginWork"),
-                               QStringLiteral("CommitWork"), QStringLiteral("BeginWork"),
-                               QStringLiteral("RollbackWork"), QStringLiteral("ReSetCustomField"),
+    const QStringList expected{QStringLiteral("Login:C-1"),
+                               QStringLiteral("GetDateTime"),
+                               QStringLiteral("GetData:Q"),
+                               QStringLiteral("GetData:EchoAll"),
+                               QStringLiteral("UpdateData:Customers,Contact:2"),
+                               QStringLiteral("ExecSQL:Batch"),
+                               QStringLiteral("BeginWork"),
+                               QStringLiteral("CommitWork"),
+                               QStringLiteral("BeginWork"),
+                               QStringLiteral("RollbackWork"),
+                               QStringLiteral("ReSetCustomField"),
                                QStringLiteral("Logout:C-1")};
     EXPECT_EQ(server.record.snapshot(), expected);
 }
@@ -168,10 +178,12 @@ TEST(SocketConnection, ClosingFreesTheSessionAndServerLossClosesTheClient)
     server.open();
     // Counted where they are emitted (the connection threads).
     std::atomic<int> added{0}, removed{0};
-    QObject::connect(server.dispatcher.get(), &TSocketDispatcher::connectionAdded, server.dispatcher.get(),
-                     [&](const KzConnectionInfo &) { ++added; }, Qt::DirectConnection);
-    QObject::connect(server.dispatcher.get(), &TSocketDispatcher::connectionRemoved, server.dispatcher.get(),
-                     [&](quint64) { ++removed; }, Qt::DirectConnection);
+    QObject::connect(
+        server.dispatcher.get(), &TSocketDispatcher::connectionAdded, server.dispatcher.get(),
+        [&](const KzConnectionInfo &) { ++added; }, Qt::DirectConnection);
+    QObject::connect(
+        server.dispatcher.get(), &TSocketDispatcher::connectionRemoved, server.dispatcher.get(),
+        [&](quint64) { ++removed; }, Qt::DirectConnection);
     {
         auto connection = connectTo(server.port());
         ASSERT_TRUE(waitFor([&] { return server.dispatcher->connectionCount() == 1; }));

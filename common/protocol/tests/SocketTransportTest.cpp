@@ -53,7 +53,10 @@ struct LoopbackPair
         if (far >= 0)
             ::close(far);
     }
-    void write(const QByteArray &bytes) { ASSERT_EQ(::send(far, bytes.constData(), size_t(bytes.size()), 0), bytes.size()); }
+    void write(const QByteArray &bytes)
+    {
+        ASSERT_EQ(::send(far, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+    }
     QByteArray readAll(int expected)
     {
         QByteArray out;
@@ -176,8 +179,7 @@ TEST(SocketTransport, LimitsOfABlock)
     {
         LoopbackPair pair;
         pair.write(zeroBomb(50 * 1024 * 1024)); // ~50 KB on the wire, 50 MB inflated
-        EXPECT_EQ(receiveError(pair, small),
-                  QStringLiteral("数据块解压后长度 52428800 字节超过上限 65536 字节"));
+        EXPECT_EQ(receiveError(pair, small), QStringLiteral("数据块解压后长度 52428800 字节超过上限 65536 字节"));
         EXPECT_FALSE(pair.near->connected());
     }
     {

@@ -27,7 +27,10 @@ inline SeedParam seedParam(const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::Bool: p.bytes = v.toBool() ? "1" : "0"; break;
     case QMetaType::QDateTime: p.bytes = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(); break;
-    case QMetaType::QByteArray: p.isBlob = true; p.bytes = v.toByteArray(); break;
+    case QMetaType::QByteArray:
+        p.isBlob = true;
+        p.bytes = v.toByteArray();
+        break;
     default:
         if (v.typeId() == qMetaTypeId<KzMoney>())
             p.bytes = v.value<KzMoney>().toString().toUtf8();
@@ -43,6 +46,5 @@ inline QString seedInsertSql(const KzSeedRow &row, const QString &marker)
     QStringList params;
     for (int i = 0; i < row.columns.size(); ++i)
         params << marker + QString::number(i + 1);
-    return QStringLiteral("insert into %1 (%2) values (%3)")
-        .arg(row.table, row.columns.join(u','), params.join(u','));
+    return QStringLiteral("insert into %1 (%2) values (%3)").arg(row.table, row.columns.join(u','), params.join(u','));
 }

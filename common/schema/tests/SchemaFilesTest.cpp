@@ -61,8 +61,8 @@ TEST(SchemaFiles, DdlMatchesTheGoldenFiles)
     } kinds[] = {{KzDialect::PostgreSQL, "ddl-postgresql.sql"}, {KzDialect::SQLite, "ddl-sqlite.sql"}};
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.file);
-        const QString ddl = KzSchema::builtIn().createStatements(kind.dialect).join(QStringLiteral(";\n\n"))
-            + QStringLiteral(";\n");
+        const QString ddl =
+            KzSchema::builtIn().createStatements(kind.dialect).join(QStringLiteral(";\n\n")) + QStringLiteral(";\n");
         if (qEnvironmentVariableIsSet("KZ_UPDATE_GOLDEN")) {
             QFile out(dataFile(kind.file));
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -90,14 +90,15 @@ TEST(SchemaFiles, AModuleFileIsReadBeforeItsAreas)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QDir(dir.path()).mkdir(QStringLiteral("seeds"));
-    for (const char *name : {"20-customers-saving.kzs", "seeds/10-base.kzs", "20-customers.kzs", "10-engine.kzs",
-                             "30-products.kzs"}) {
+    for (const char *name :
+         {"20-customers-saving.kzs", "seeds/10-base.kzs", "20-customers.kzs", "10-engine.kzs", "30-products.kzs"}) {
         QFile f(QDir(dir.path()).filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     QStringList order;
     for (const auto &[path, text] : KzSchemaText::readBuiltinFolder(dir.path()))
         order << QDir(dir.path()).relativeFilePath(path);
-    EXPECT_EQ(order, (QStringList{"10-engine.kzs", "20-customers.kzs", "20-customers-saving.kzs", "30-products.kzs",
-                                  "seeds/10-base.kzs"}));
+    EXPECT_EQ(order,
+              (QStringList{"10-engine.kzs", "20-customers.kzs", "20-customers-saving.kzs", "30-products.kzs",
+                           "seeds/10-base.kzs"}));
 }

@@ -25,11 +25,31 @@ QString errorOf(const QString &text)
 TEST(SchemaBuiltIn, HoldsTheTablesTheEngineAndFirstLoginRead)
 {
     const KzSchema &schema = KzSchema::builtIn();
-    for (const char *name : {"SQLText", "Lookup", "SystemLog", "Users", "Right_Module", "Right_Class", "Right_Group",
-                             "Right_QueryRight", "Right_UserRight", "Customers", "Contact", "Cust_Active",
-                             "Cust_Active_List", "Product_Storage", "Report", "ReportType", "Service", "Quote_Detail",
-                             "Product_Num", "Sale_Order_Detail", "Saleback_Order_Detail", "Stock_Detail",
-                             "Stockback_Detail", "Document_File", "Mail_Info"})
+    for (const char *name : {"SQLText",
+                             "Lookup",
+                             "SystemLog",
+                             "Users",
+                             "Right_Module",
+                             "Right_Class",
+                             "Right_Group",
+                             "Right_QueryRight",
+                             "Right_UserRight",
+                             "Customers",
+                             "Contact",
+                             "Cust_Active",
+                             "Cust_Active_List",
+                             "Product_Storage",
+                             "Report",
+                             "ReportType",
+                             "Service",
+                             "Quote_Detail",
+                             "Product_Num",
+                             "Sale_Order_Detail",
+                             "Saleback_Order_Detail",
+                             "Stock_Detail",
+                             "Stockback_Detail",
+                             "Document_File",
+                             "Mail_Info"})
         EXPECT_NE(schema.table(QString::fromLatin1(name)), nullptr) << name;
 
     // Lookups ignore case, as PostgreSQL folds unquoted names.
@@ -45,7 +65,14 @@ TEST(SchemaBuiltIn, HoldsTheTablesTheEngineAndFirstLoginRead)
 TEST(SchemaBuiltIn, ColumnTypesFollowTheConventions)
 {
     const KzSchema &schema = KzSchema::builtIn();
-    struct Case { const char *table; const char *column; KzFieldType type; int size; };
+    struct Case
+    {
+        const char *table;
+        const char *column;
+        KzFieldType type;
+        int size;
+    };
+    // clang-format off
     const Case cases[] = {
         {"Customers", "Cust_ID", KzFieldType::String, 36},
         {"Customers", "Cust_Demand24", KzFieldType::Boolean, 0},
@@ -60,6 +87,7 @@ TEST(SchemaBuiltIn, ColumnTypesFollowTheConventions)
         {"Lookup", "FieldValue", KzFieldType::String, 250},
         {"Mail_Index", "Mail_Index_ID", KzFieldType::Integer, 0},
     };
+    // clang-format on
     for (const Case &c : cases) {
         const KzTableDef *t = schema.table(QString::fromLatin1(c.table));
         ASSERT_NE(t, nullptr) << c.table;
@@ -120,7 +148,9 @@ TEST(SchemaSeeds, CarryTheRowsAFirstLoginNeeds)
                 rows << r;
         return rows;
     };
-    auto value = [](const KzSeedRow &row, const char *column) { return row.values.value(row.columns.indexOf(QString::fromLatin1(column))); };
+    auto value = [](const KzSeedRow &row, const char *column) {
+        return row.values.value(row.columns.indexOf(QString::fromLatin1(column)));
+    };
 
     bool version = false, sqlVersion = false, department = false;
     for (const KzSeedRow &r : rowsOf(QStringLiteral("Lookup"))) {
@@ -140,7 +170,8 @@ TEST(SchemaSeeds, CarryTheRowsAFirstLoginNeeds)
 
     bool redressal = false;
     for (const KzSeedRow &r : rowsOf(QStringLiteral("ReportType")))
-        redressal |= value(r, "ReportType_ID").toString() == u"7" && value(r, "ReportType_Name").toString() == u"RedressalPrint";
+        redressal |=
+            value(r, "ReportType_ID").toString() == u"7" && value(r, "ReportType_Name").toString() == u"RedressalPrint";
     EXPECT_TRUE(redressal);
 
     // The system group holds every right on every class.
@@ -188,25 +219,26 @@ TEST(SchemaSeeds, CarryTheRowsAFirstLoginNeeds)
 
 TEST(SchemaParse, ReadsColumnsKeysIndexesExtensionsAndSeeds)
 {
-    const KzSchema schema = KzSchema::parse(QStringLiteral(
-        "# a comment\n"
-        "table Account guarded\n"
-        "  Account_ID    guid pk\n"
-        "  Account_No    int pk\n"
-        "  Name          string(20) notnull default 'O''Neil'\n"
-        "  Balance       money default -1.5\n"
-        "  Closed        bool\n"
-        "  Opened        datetime default '2000-01-02 03:04:05'\n"
-        "  Picture       blob\n"
-        "  unique index IX_Account_Name (Name, Account_No)\n"
-        "\n"
-        "seed Account (Account_ID, Account_No, Name, Balance, Closed, Opened, Picture)\n"
-        "  A | 1 | a\\|b\\\\c\\nd | 12.3456 | 1 | 2024-02-29 13:45:00 | AAEC\n"
-        "  B | 2 | \\s | \\N | 0 | 2024-03-01 | \\N\n"
-        "\n"
-        "extend Account\n"
-        "  Note text\n"
-        "  index IX_Account_NameCase (Name) ignorecase\n"), QStringLiteral("t.kzs"));
+    const KzSchema schema =
+        KzSchema::parse(QStringLiteral("# a comment\n"
+                                       "table Account guarded\n"
+                                       "  Account_ID    guid pk\n"
+                                       "  Account_No    int pk\n"
+                                       "  Name          string(20) notnull default 'O''Neil'\n"
+                                       "  Balance       money default -1.5\n"
+                                       "  Closed        bool\n"
+                                       "  Opened        datetime default '2000-01-02 03:04:05'\n"
+                                       "  Picture       blob\n"
+                                       "  unique index IX_Account_Name (Name, Account_No)\n"
+                                       "\n"
+                                       "seed Account (Account_ID, Account_No, Name, Balance, Closed, Opened, Picture)\n"
+                                       "  A | 1 | a\\|b\\\\c\\nd | 12.3456 | 1 | 2024-02-29 13:45:00 | AAEC\n"
+                                       "  B | 2 | \\s | \\N | 0 | 2024-03-01 | \\N\n"
+                                       "\n"
+                                       "extend Account\n"
+                                       "  Note text\n"
+                                       "  index IX_Account_NameCase (Name) ignorecase\n"),
+                        QStringLiteral("t.kzs"));
     const KzTableDef *t = schema.table(QStringLiteral("account"));
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->guarded);
@@ -216,7 +248,8 @@ TEST(SchemaParse, ReadsColumnsKeysIndexesExtensionsAndSeeds)
     EXPECT_EQ(t->column(QStringLiteral("Name"))->defaultValue, QVariant(QStringLiteral("O'Neil")));
     EXPECT_TRUE(t->column(QStringLiteral("Name"))->notNull);
     EXPECT_EQ(t->column(QStringLiteral("Balance"))->defaultValue.value<KzMoney>(), KzMoney::fromUnits(-15000));
-    EXPECT_EQ(t->column(QStringLiteral("Opened"))->defaultValue.toDateTime(), kzWallClock(QDate(2000, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(t->column(QStringLiteral("Opened"))->defaultValue.toDateTime(),
+              kzWallClock(QDate(2000, 1, 2), QTime(3, 4, 5)));
     EXPECT_FALSE(t->column(QStringLiteral("Picture"))->defaultValue.isValid());
     ASSERT_EQ(t->indexes.size(), 2);
     EXPECT_TRUE(t->indexes[0].unique);
@@ -238,7 +271,8 @@ TEST(SchemaParse, ReadsColumnsKeysIndexesExtensionsAndSeeds)
     EXPECT_EQ(rows[1].values[5].toDateTime(), kzWallClock(QDate(2024, 3, 1), QTime(0, 0)));
 
     // An empty field is an empty text, never null.
-    const KzSchema empty = KzSchema::parse(QStringLiteral("table T\n  T_ID guid pk\n  V string(5)\nseed T (T_ID, V)\n  x |\n"));
+    const KzSchema empty =
+        KzSchema::parse(QStringLiteral("table T\n  T_ID guid pk\n  V string(5)\nseed T (T_ID, V)\n  x |\n"));
     ASSERT_EQ(empty.seedRows().size(), 1);
     EXPECT_FALSE(kzIsNull(empty.seedRows()[0].values[1]));
     EXPECT_EQ(empty.seedRows()[0].values[1].toString(), QString());
@@ -257,7 +291,13 @@ TEST(SchemaParse, SeveralTextsReadAsOneSoSeedsMayPrecedeTheirTable)
 TEST(SchemaParse, RefusesMalformedTextsNamingTheLine)
 {
     const QString ok = QStringLiteral("table T\n  T_ID guid pk\n  Flag bool\n  Name string(10) notnull\n");
-    struct Case { QString text; int line; const char *reason; };
+    struct Case
+    {
+        QString text;
+        int line;
+        const char *reason;
+    };
+    // clang-format off
     const Case cases[] = {
         {QStringLiteral("tabel T\n"), 1, "expected \"table\""},
         {QStringLiteral("  T_ID guid pk\n"), 1, "outside a table"},
@@ -297,11 +337,13 @@ TEST(SchemaParse, RefusesMalformedTextsNamingTheLine)
         {QStringLiteral("table T\n  T_ID guid pk\n  D datetime\nseed T (T_ID, D)\n  a | 2024-13-01\n"), 5, "not a valid DateTime"},
         {QStringLiteral("table T\n  T_ID guid pk\n  M money\nseed T (T_ID, M)\n  a | 1.23456\n"), 5, "not a valid Currency"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         const QString error = errorOf(c.text);
         EXPECT_TRUE(error.startsWith(QStringLiteral("t.kzs:%1: ").arg(c.line)))
             << c.text.toStdString() << " => " << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.text.toStdString() << " => " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason)))
+            << c.text.toStdString() << " => " << error.toStdString();
     }
 }
 
@@ -316,9 +358,9 @@ TEST(SchemaDdl, RendersEachDialectsTypes)
     const QStringList lite = schema.createStatements(KzDialect::SQLite);
     ASSERT_EQ(pg.size(), 3);
     ASSERT_EQ(lite.size(), 3);
-    for (const char *part : {"T_ID varchar(36) NOT NULL", "B smallint NOT NULL DEFAULT 0", "M numeric(19,4)",
-                             "D timestamp", "L bytea", "F double precision", "X text DEFAULT 'it''s'",
-                             "PRIMARY KEY (T_ID)"})
+    for (const char *part :
+         {"T_ID varchar(36) NOT NULL", "B smallint NOT NULL DEFAULT 0", "M numeric(19,4)", "D timestamp", "L bytea",
+          "F double precision", "X text DEFAULT 'it''s'", "PRIMARY KEY (T_ID)"})
         EXPECT_TRUE(pg[0].contains(QString::fromLatin1(part))) << part << "\n" << pg[0].toStdString();
     for (const char *part : {"B smallint NOT NULL DEFAULT 0", "M REAL", "D datetime", "L BLOB", "F double"})
         EXPECT_TRUE(lite[0].contains(QString::fromLatin1(part))) << part << "\n" << lite[0].toStdString();

@@ -14,8 +14,7 @@ class PgDatabase
 {
 public:
     PgDatabase()
-        : m_server(TestPgServer::fromEnvironment())
-        , m_name(m_server.createDatabase(QStringLiteral("kz_schema")))
+        : m_server(TestPgServer::fromEnvironment()), m_name(m_server.createDatabase(QStringLiteral("kz_schema")))
     {
         m_conn = PQconnectdb(m_server.connectionString(m_name).toUtf8().constData());
         if (PQstatus(m_conn) != CONNECTION_OK)
@@ -44,7 +43,11 @@ public:
     }
 
 private:
-    struct Result { QString error; QString value; };
+    struct Result
+    {
+        QString error;
+        QString value;
+    };
 
     Result run(const QString &sql, const std::vector<SeedParam> &params)
     {
@@ -89,13 +92,16 @@ TEST(SchemaPostgres, BuiltInDdlRunsAndEverySeedRowInserts)
 
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema='public'")),
               QString::number(schema.tables().size()));
-    EXPECT_EQ(db.scalar(QStringLiteral("select fieldvalue from lookup where fieldname='DatabaseVersion'")), QStringLiteral("V4.5"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select fieldvalue from lookup where fieldname='DatabaseVersion'")),
+              QStringLiteral("V4.5"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from right_class")), QStringLiteral("165"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select product_storage_name from product_storage where product_storage_id='1'")),
-              QStringLiteral("总仓"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select product_storage_name from product_storage where product_storage_id='1'")),
+        QStringLiteral("总仓"));
     // Money keeps four decimals exactly.
-    EXPECT_EQ(db.scalar(QStringLiteral("select data_type || numeric_precision || ',' || numeric_scale from information_schema.columns "
-                                       "where table_name='sale_order' and column_name='sale_order_money'")),
+    EXPECT_EQ(db.scalar(QStringLiteral(
+                  "select data_type || numeric_precision || ',' || numeric_scale from information_schema.columns "
+                  "where table_name='sale_order' and column_name='sale_order_money'")),
               QStringLiteral("numeric19,4"));
 }
 
@@ -113,10 +119,11 @@ TEST(SchemaPostgres, BooleansAreNotNullDefaultZeroInTheCatalog)
             if (c.type != KzFieldType::Boolean)
                 continue;
             ++booleans;
-            EXPECT_EQ(db.scalar(QStringLiteral("select data_type || '|' || is_nullable || '|' || column_default "
-                                               "from information_schema.columns where table_name='%1' and column_name='%2'")
-                                    .arg(t.name.toLower(), c.name.toLower())),
-                      QStringLiteral("smallint|NO|0"))
+            EXPECT_EQ(
+                db.scalar(QStringLiteral("select data_type || '|' || is_nullable || '|' || column_default "
+                                         "from information_schema.columns where table_name='%1' and column_name='%2'")
+                              .arg(t.name.toLower(), c.name.toLower())),
+                QStringLiteral("smallint|NO|0"))
                 << t.name.toStdString() << "." << c.name.toStdString();
         }
     }
@@ -130,15 +137,16 @@ TEST(SchemaPostgres, BooleansAreNotNullDefaultZeroInTheCatalog)
 TEST(SchemaPostgres, CounterKeysNumberThemselvesAndAddedColumnsFillOldRows)
 {
     KZ_REQUIRE_POSTGRES();
-    const KzSchema schema = KzSchema::parse(QStringLiteral(
-        "table Mail_Index\n  Mail_Index_ID counter pk\n  Mail_Index_Text string(255)\n"
-        "table Service\n  Service_ID guid pk\n"));
+    const KzSchema schema =
+        KzSchema::parse(QStringLiteral("table Mail_Index\n  Mail_Index_ID counter pk\n  Mail_Index_Text string(255)\n"
+                                       "table Service\n  Service_ID guid pk\n"));
     PgDatabase db;
     for (const QString &statement : schema.createStatements(KzDialect::PostgreSQL))
         ASSERT_EQ(db.exec(statement), QString());
     ASSERT_EQ(db.exec(QStringLiteral("insert into Mail_Index (Mail_Index_Text) values ('a'), ('b')")), QString());
-    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(Mail_Index_ID::text, ',' order by Mail_Index_ID) from Mail_Index")),
-              QStringLiteral("1,2"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select string_agg(Mail_Index_ID::text, ',' order by Mail_Index_ID) from Mail_Index")),
+        QStringLiteral("1,2"));
 
     ASSERT_EQ(db.exec(QStringLiteral("insert into Service (Service_ID) values ('s')")), QString());
     KzColumnDef amount;
@@ -146,7 +154,8 @@ TEST(SchemaPostgres, CounterKeysNumberThemselvesAndAddedColumnsFillOldRows)
     amount.type = KzFieldType::Currency;
     amount.notNull = true;
     amount.defaultValue = QVariant::fromValue(KzMoney::fromUnits(12345));
-    ASSERT_EQ(db.exec(QStringLiteral("alter table Service add %1 %2").arg(amount.name, schema.columnTypeSql(amount, KzDialect::PostgreSQL))),
+    ASSERT_EQ(db.exec(QStringLiteral("alter table Service add %1 %2")
+                          .arg(amount.name, schema.columnTypeSql(amount, KzDialect::PostgreSQL))),
               QString());
     EXPECT_EQ(db.scalar(QStringLiteral("select Service_Fee from Service")), QStringLiteral("1.2345"));
 }

@@ -87,8 +87,10 @@ TEST(SchemaSqlite, BuiltInDdlRunsAndEverySeedRowInserts)
 
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table'")),
               QString::number(schema.tables().size()));
-    EXPECT_EQ(db.scalar(QStringLiteral("select fieldvalue from lookup where fieldname='DatabaseVersion'")), QStringLiteral("V4.5"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from right_group where right_module_id='%1' and right_group_righttype=63")
+    EXPECT_EQ(db.scalar(QStringLiteral("select fieldvalue from lookup where fieldname='DatabaseVersion'")),
+              QStringLiteral("V4.5"));
+    EXPECT_EQ(db.scalar(QStringLiteral(
+                            "select count(*) from right_group where right_module_id='%1' and right_group_righttype=63")
                             .arg(kzSystemGroupId)),
               QStringLiteral("165"));
     // The password stays null, matching nothing, until the creator hashes one in.
@@ -118,9 +120,9 @@ TEST(SchemaSqlite, BooleansAreNeverNullAndDefaultToZero)
 
 TEST(SchemaSqlite, CounterKeysNumberThemselvesAndAddedColumnsFillOldRows)
 {
-    const KzSchema schema = KzSchema::parse(QStringLiteral(
-        "table Mail_Index\n  Mail_Index_ID counter pk\n  Mail_Index_Text string(255)\n"
-        "table Service\n  Service_ID guid pk\n"));
+    const KzSchema schema =
+        KzSchema::parse(QStringLiteral("table Mail_Index\n  Mail_Index_ID counter pk\n  Mail_Index_Text string(255)\n"
+                                       "table Service\n  Service_ID guid pk\n"));
     SqliteFile db;
     for (const QString &statement : schema.createStatements(KzDialect::SQLite))
         ASSERT_EQ(db.exec(statement), QString());
@@ -135,7 +137,8 @@ TEST(SchemaSqlite, CounterKeysNumberThemselvesAndAddedColumnsFillOldRows)
     flag.type = KzFieldType::Boolean;
     flag.notNull = true;
     flag.defaultValue = false;
-    ASSERT_EQ(db.exec(QStringLiteral("alter table Service add %1 %2").arg(flag.name, schema.columnTypeSql(flag, KzDialect::SQLite))),
+    ASSERT_EQ(db.exec(QStringLiteral("alter table Service add %1 %2")
+                          .arg(flag.name, schema.columnTypeSql(flag, KzDialect::SQLite))),
               QString());
     EXPECT_EQ(db.scalar(QStringLiteral("select Service_Done from Service")), QStringLiteral("0"));
 }

@@ -48,20 +48,19 @@ TEST(UiTexts, DefaultsLoadWithUniqueKeysAndTheTextsTheEngineNeeds)
 
 TEST(UiTexts, EscapesAndBlocksKeepTextsWhole)
 {
-    const QList<KzUiText> texts = kzParseUiTexts(QStringLiteral(
-        "\uFEFF# comment\r\n"
-        "A_One = 确定(&O)\r\n"
-        "A_Two =  \\sleading and trailing\\s \n"
-        "A_Three = line1\\nline2\\t\\\\ and = sign\n"
-        "A_Block = <<<\n"
-        "first line\n"
-        "  indented = kept\n"
-        "\n"
-        "# not a comment inside a block\n"
-        ">>>\n"
-        "A_Empty =\n"
-        "A_Percent = 确实要退出%s吗?\n"),
-        QStringLiteral("u.txt"));
+    const QList<KzUiText> texts = kzParseUiTexts(QStringLiteral("\uFEFF# comment\r\n"
+                                                                "A_One = 确定(&O)\r\n"
+                                                                "A_Two =  \\sleading and trailing\\s \n"
+                                                                "A_Three = line1\\nline2\\t\\\\ and = sign\n"
+                                                                "A_Block = <<<\n"
+                                                                "first line\n"
+                                                                "  indented = kept\n"
+                                                                "\n"
+                                                                "# not a comment inside a block\n"
+                                                                ">>>\n"
+                                                                "A_Empty =\n"
+                                                                "A_Percent = 确实要退出%s吗?\n"),
+                                                 QStringLiteral("u.txt"));
     ASSERT_EQ(texts.size(), 6);
     EXPECT_EQ(textOf(texts, QStringLiteral("A_One")), QStringLiteral("确定(&O)"));
     EXPECT_EQ(textOf(texts, QStringLiteral("A_Two")), QStringLiteral(" leading and trailing "));
@@ -75,7 +74,12 @@ TEST(UiTexts, EscapesAndBlocksKeepTextsWhole)
 
 TEST(UiTexts, RefusesMalformedFilesNamingTheLine)
 {
-    struct Case { const char *text; int line; const char *reason; };
+    struct Case
+    {
+        const char *text;
+        int line;
+        const char *reason;
+    };
     const Case cases[] = {
         {"A = 1\nno equals sign\n", 2, "expected \"key = text\""},
         {"A = 1\n = text\n", 2, "not a valid key"},
@@ -87,7 +91,8 @@ TEST(UiTexts, RefusesMalformedFilesNamingTheLine)
     };
     for (const Case &c : cases) {
         const QString error = errorOf(QString::fromUtf8(c.text));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("u.txt:%1: ").arg(c.line))) << c.text << " => " << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("u.txt:%1: ").arg(c.line)))
+            << c.text << " => " << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.text << " => " << error.toStdString();
     }
 }

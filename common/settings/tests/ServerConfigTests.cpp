@@ -62,8 +62,8 @@ TEST(ServerConfig, DefaultsAndConversions)
     {
         const char *what;
         QHash<QString, QString> values;
-        int port;          // -1: error expected
-        int poolSize;      // -1: error expected
+        int port;     // -1: error expected
+        int poolSize; // -1: error expected
         bool tcp;
     };
     const Case cases[] = {
@@ -202,7 +202,8 @@ TEST(SecretBox, KeyFileIsOwnerOnlyAndLooseKeysAreRefused)
     QTemporaryDir dir;
     const QString keyFile = dir.filePath("ServerConfig.key");
     const KzSecretBox box = KzSecretBox::openOrCreate(keyFile);
-    EXPECT_EQ(QFile::permissions(keyFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFile::permissions(keyFile)
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     const QString sealed = box.seal("abc");
     EXPECT_TRUE(KzSecretBox::isSealed(sealed));
@@ -221,8 +222,8 @@ TEST(SecretBox, DamagedTextsAreRefused)
     QString sealed = box.seal("password");
     QString flipped = sealed;
     flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    for (const QString &bad : {QString("plain"), QString("kzenc1:"), QString("kzenc1:!!!!"), flipped,
-                               sealed.left(sealed.size() - 8)}) {
+    for (const QString &bad :
+         {QString("plain"), QString("kzenc1:"), QString("kzenc1:!!!!"), flipped, sealed.left(sealed.size() - 8)}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_THROW(box.unseal(bad), KzError);
     }

@@ -31,11 +31,13 @@ TEST(Catalogue, ParsesEntriesTextsAndKinds)
 
     const KzCatalogueEntry *e = c.find(QStringLiteral("CustomerManagerDM_GetCustList"));
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->sqlText, QStringLiteral("select * from Customer c\r\n"
-                                         "@where and c.User_ID=&User_ID and Cust_Name ilike '%&kw%'\r\n"
-                                         "order by &Order"));
+    EXPECT_EQ(e->sqlText,
+              QStringLiteral("select * from Customer c\r\n"
+                             "@where and c.User_ID=&User_ID and Cust_Name ilike '%&kw%'\r\n"
+                             "order by &Order"));
     EXPECT_EQ(e->text(KzDialect::SQLite),
-              QStringLiteral("select * from Customer c @where and c.User_ID=&User_ID and Cust_Name like '%&kw%' order by &Order"));
+              QStringLiteral(
+                  "select * from Customer c @where and c.User_ID=&User_ID and Cust_Name like '%&kw%' order by &Order"));
     EXPECT_EQ(e->placeholders.size(), 3);
     EXPECT_EQ(e->placeholders.value(QStringLiteral("&User_ID")).kind, KzPlaceholderKind::QuotedLiteral);
     EXPECT_EQ(e->placeholders.value(QStringLiteral("&kw")).kind, KzPlaceholderKind::LikePattern);
@@ -45,13 +47,18 @@ TEST(Catalogue, ParsesEntriesTextsAndKinds)
 
     const KzCatalogueEntry *same = c.find(QStringLiteral("select * from Saleback_Order_Detail @where"));
     ASSERT_NE(same, nullptr);
-    EXPECT_EQ(same->accessText, same->sqlText); // no :sqlite -> the same text
+    EXPECT_EQ(same->accessText, same->sqlText);                                  // no :sqlite -> the same text
     EXPECT_EQ(c.find(QStringLiteral("customermanagerdm_getcustlist")), nullptr); // exact names only
 }
 
 TEST(Catalogue, RefusesMalformedFilesWithFileAndLine)
 {
-    struct Case { const char *label; const char *text; int line; };
+    struct Case
+    {
+        const char *label;
+        const char *text;
+        int line;
+    };
     const Case cases[] = {
         {"text outside a query", "select 1\n", 1},
         {"query without sql", ":query A\n:query B\n:sql\nselect 1\n", 1},
@@ -82,8 +89,9 @@ TEST(Catalogue, RefusesMalformedFilesWithFileAndLine)
         {"name too long", nullptr, 1},
     };
     for (const Case &c : cases) {
-        const QString text = c.text ? QString::fromLatin1(c.text)
-                                    : QStringLiteral(":query ") + QString(101, QLatin1Char('x')) + QStringLiteral("\n:sql\nselect 1\n");
+        const QString text = c.text
+            ? QString::fromLatin1(c.text)
+            : QStringLiteral(":query ") + QString(101, QLatin1Char('x')) + QStringLiteral("\n:sql\nselect 1\n");
         try {
             KzCatalogue::parse(text, QStringLiteral("bad.cat"));
             ADD_FAILURE() << c.label << ": accepted";
@@ -130,7 +138,11 @@ TEST(Catalogue, BuiltInCatalogueIsWellFormed)
 // text keeps it.
 TEST(Catalogue, LikeIgnoresCaseInThePostgreSQLText)
 {
-    struct Case { const char *sql; const char *pg; };
+    struct Case
+    {
+        const char *sql;
+        const char *pg;
+    };
     const Case cases[] = {
         {"select * from T where Name like 'a%'", "select * from T where Name ilike 'a%'"},
         {"select * from T where Name NOT LIKE 'a%'", "select * from T where Name NOT ilike 'a%'"},

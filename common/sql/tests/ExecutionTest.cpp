@@ -40,6 +40,7 @@ QList<RunCase> runCases()
 {
     const QString T = QStringLiteral("select Id from Kz_Fixture @where order by Id");
     const QString marker = QStringLiteral("{02E2C011-5059-4D73-B00B-C5F834FB49DF}");
+    // clang-format off
     return {
         RunCase{"no params", T, {}, {}, {}, {}, {}, {1, 2, 3, 4, 5}},
         RunCase{"contains ignores case", T, {"%Name%"}, {"alpha"}, {}, {}, {}, {1, 4}},
@@ -116,6 +117,7 @@ QList<RunCase> runCases()
                 QVariantList{QDateTime(QDate(2010, 8, 25), QTime(13, 5, 9))},
                 one("&D", KzPlaceholderKind::QuotedLiteral), {3}},
     };
+    // clang-format on
 }
 
 // --- SQLite ------------------------------------------------------------------
@@ -213,8 +215,8 @@ public:
         }
         for (int i = 0; i < built.binds.size(); ++i)
             values.push_back(kzIsNull(built.binds[i]) ? nullptr : texts[i].constData());
-        PGresult *r = PQexecParams(m_conn, built.text.toUtf8().constData(), int(values.size()), nullptr,
-                                   values.data(), nullptr, nullptr, 0);
+        PGresult *r = PQexecParams(m_conn, built.text.toUtf8().constData(), int(values.size()), nullptr, values.data(),
+                                   nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             const std::string err = PQerrorMessage(m_conn);
             PQclear(r);
@@ -238,7 +240,8 @@ void runAll(Db &db, KzDialect dialect)
         SCOPED_TRACE(c.label);
         try {
             const KzBuiltSql built = c.request.build(dialect);
-            EXPECT_EQ(db.ids(built), c.ids) << built.text.toStdString() << " / " << describeBinds(built.binds).toStdString();
+            EXPECT_EQ(db.ids(built), c.ids)
+                << built.text.toStdString() << " / " << describeBinds(built.binds).toStdString();
         } catch (const KzError &e) {
             ADD_FAILURE() << "refused: " << e.message().toStdString();
         } catch (const std::exception &e) {

@@ -30,8 +30,10 @@ TEST(WhereBuilderClockGap, DatesInLocalClockGapsAreBoundAsTheyRead)
             }
         }
         for (const WallClock &clock : wallClocksInClockGaps()) {
-            const QString expected = clock.date.toString(Qt::ISODate) + u' ' + clock.time.toString(QStringLiteral("HH:mm:ss"));
-            SqlRequest request{T, {QStringLiteral("Cust_RegTime>=")}, {QDateTime(clock.date, clock.time)}, {}, {}, none};
+            const QString expected =
+                clock.date.toString(Qt::ISODate) + u' ' + clock.time.toString(QStringLiteral("HH:mm:ss"));
+            SqlRequest request{T,   {QStringLiteral("Cust_RegTime>=")}, {QDateTime(clock.date, clock.time)}, {}, {},
+                               none};
             KzBuiltSql built;
             ASSERT_NO_THROW(built = request.build(KzDialect::SQLite)) << zone;
             EXPECT_EQ(describeBinds(built.binds), QStringLiteral("s:") + expected) << zone;

@@ -21,7 +21,8 @@ KzPlaceholderSpecs specs(std::initializer_list<std::pair<const char *, KzPlaceho
 const KzPlaceholderSpec kLiteral{KzPlaceholderKind::QuotedLiteral, {}};
 const KzPlaceholderSpec kList{KzPlaceholderKind::QuotedList, {}};
 const KzPlaceholderSpec kInteger{KzPlaceholderKind::Integer, {}};
-const KzPlaceholderSpec kOrder{KzPlaceholderKind::Identifier, {QStringLiteral("Cust_Name"), QStringLiteral("c.Cust_RegTime")}};
+const KzPlaceholderSpec kOrder{KzPlaceholderKind::Identifier,
+                               {QStringLiteral("Cust_Name"), QStringLiteral("c.Cust_RegTime")}};
 const KzPlaceholderSpec kLike{KzPlaceholderKind::LikePattern, {}};
 const KzPlaceholderSpec kWhere{KzPlaceholderKind::WhereFragment, {}};
 const KzPlaceholderSpec kNumber{KzPlaceholderKind::Number, {}};
@@ -31,7 +32,10 @@ QVariant dt(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
     return QDateTime(QDate(y, m, d), QTime(hh, mm, ss));
 }
 
-QVariant qi(qint64 v) { return QVariant(v); }
+QVariant qi(qint64 v)
+{
+    return QVariant(v);
+}
 
 struct BuildCase
 {
@@ -48,6 +52,7 @@ const QString T = QStringLiteral("select * from Customer @where");
 QList<BuildCase> buildCases()
 {
     const QString S = QStringLiteral("select * from Customer ");
+    // clang-format off
     return {
         BuildCase{"no params: where 1=1", T, {}, {}, {}, {}, {}, S + " where 1=1 ", ""},
         BuildCase{"text with a quote is bound", T, {"Cust_Name"}, {"5 o'clock"}, {}, {}, {},
@@ -185,13 +190,20 @@ QList<BuildCase> buildCases()
         BuildCase{"trailing comma adds nothing", "select &A", {}, {}, "&A,", QVariantList{"'a'"}, specs({{"&A", kLiteral}}),
          "select $1", "s:a"},
     };
+    // clang-format on
 }
 
 } // namespace
 
 TEST(WhereBuilder, OperatorOfAName)
 {
-    struct Case { const char *name; TWhereOperator op; const char *field; };
+    struct Case
+    {
+        const char *name;
+        TWhereOperator op;
+        const char *field;
+    };
+    // clang-format off
     const Case cases[] = {
         {"%Cust_Name%", woContains, "Cust_Name"}, {"%Cust_Name", woEndsWith, "Cust_Name"},
         {"Cust_Name%", woStartsWith, "Cust_Name"}, {"A<=", woLessEqual, "A"},
@@ -202,6 +214,7 @@ TEST(WhereBuilder, OperatorOfAName)
         {"%", woContains, ""},                   {"", woEqual, ""},
         {"%A<=", woEndsWith, "A<="},             {"A<=%", woStartsWith, "A<="},
     };
+    // clang-format on
     for (const Case &c : cases) {
         const QString name = QString::fromLatin1(c.name);
         EXPECT_EQ(GetOperator(name), c.op) << c.name;
@@ -211,7 +224,12 @@ TEST(WhereBuilder, OperatorOfAName)
 
 TEST(WhereBuilder, ValueKinds)
 {
-    struct Case { QVariant value; TParamValueKind kind; };
+    struct Case
+    {
+        QVariant value;
+        TParamValueKind kind;
+    };
+    // clang-format off
     const Case cases[] = {
         {QVariant::fromValue(short(1)), vkNumber}, {1, vkNumber}, {qi(1), vkNumber}, {1.5, vkNumber}, {float(1.5), vkNumber},
         {QVariant::fromValue(KzMoney::fromUnits(1)), vkNumber}, {QVariant(uint(1)), vkNumber},
@@ -219,6 +237,7 @@ TEST(WhereBuilder, ValueKinds)
         {kzNull(), vkNull}, {QVariant(), vkNull}, {QVariant(QByteArray("x")), vkNull}, {QVariant(QVariantList{}), vkNull},
         {withMarker("1"), vkRaw},
     };
+    // clang-format on
     for (const Case &c : cases) {
         QVariant v = c.value;
         EXPECT_EQ(GetValueKind(v), c.kind) << c.value.typeName() << " " << c.value.toString().toStdString();
@@ -241,11 +260,12 @@ TEST(WhereBuilder, BuildsTheFixedFormsOnBothDialects)
                 continue;
             }
             const bool pg = d == KzDialect::PostgreSQL;
-            const QString expected = pg ? c.expectedPg
-                : c.expectedLite.isEmpty()  ? sqliteForm(c.expectedPg)
-                                            : c.expectedLite;
+            const QString expected = pg    ? c.expectedPg
+                : c.expectedLite.isEmpty() ? sqliteForm(c.expectedPg)
+                                           : c.expectedLite;
             EXPECT_EQ(built.text, expected);
-            EXPECT_EQ(describeBinds(built.binds), pg || c.expectedLiteBinds.isEmpty() ? c.expectedBinds : c.expectedLiteBinds);
+            EXPECT_EQ(describeBinds(built.binds),
+                      pg || c.expectedLiteBinds.isEmpty() ? c.expectedBinds : c.expectedLiteBinds);
         }
     }
 }
@@ -273,18 +293,58 @@ TEST(WhereBuilder, RefusesUnsafeOrBrokenRequests)
         return std::pair{QVariantList{name}, QVariantList{value}};
     };
     QList<Case> cases;
-    const char *badNames[] = {"Cust_Name;drop table Customer", "", "1=1 or Cust", "a.b.c", "Cust_Name) or (1=1",
-                              "%", "%%", "Cust Name", "Cust_Name--", "\"Cust\"", "Cust_Name/**/", "名称"};
+    const char *badNames[] = {"Cust_Name;drop table Customer",
+                              "",
+                              "1=1 or Cust",
+                              "a.b.c",
+                              "Cust_Name) or (1=1",
+                              "%",
+                              "%%",
+                              "Cust Name",
+                              "Cust_Name--",
+                              "\"Cust\"",
+                              "Cust_Name/**/",
+                              "名称"};
     for (const char *n : badNames) {
         auto [p, v] = where1(QString::fromUtf8(n), QStringLiteral("x"));
         cases.append({n, T, p, v, {}, {}, {}});
     }
-    const char *badRaw[] = {"1; drop table Customer", "1 -- x", "1 /* x */", "(select 1)", "1 union select 1",
-                            "1 or 1=1", "pg_sleep(10)", "a\"b", "'abc", "$1", "?1", "x.y.z", "load_extension('a')",
-                            "", "   ", "1)", "(1", "1e", "1e+", "2ex", "0x10", "a; b", "@x", "&x", "#x", "x.select",
-                            "sqlite_master.name", "lower(a) || (select b)", "cast(a as text)", "{x}",
-                            "CDate('2010-02-30')", "CDate('2010-8-25'))", "CDate('2010-8-25') or 1=1",
-                            "CDate('x') union select 1", "(e'\\' or true or '')", "'a\\b'"};
+    const char *badRaw[] = {"1; drop table Customer",
+                            "1 -- x",
+                            "1 /* x */",
+                            "(select 1)",
+                            "1 union select 1",
+                            "1 or 1=1",
+                            "pg_sleep(10)",
+                            "a\"b",
+                            "'abc",
+                            "$1",
+                            "?1",
+                            "x.y.z",
+                            "load_extension('a')",
+                            "",
+                            "   ",
+                            "1)",
+                            "(1",
+                            "1e",
+                            "1e+",
+                            "2ex",
+                            "0x10",
+                            "a; b",
+                            "@x",
+                            "&x",
+                            "#x",
+                            "x.select",
+                            "sqlite_master.name",
+                            "lower(a) || (select b)",
+                            "cast(a as text)",
+                            "{x}",
+                            "CDate('2010-02-30')",
+                            "CDate('2010-8-25'))",
+                            "CDate('2010-8-25') or 1=1",
+                            "CDate('x') union select 1",
+                            "(e'\\' or true or '')",
+                            "'a\\b'"};
     for (const char *r : badRaw) {
         auto [p, v] = where1(QStringLiteral("A>="), withMarker(QString::fromUtf8(r)));
         cases.append({r, T, p, v, {}, {}, {}});
@@ -299,7 +359,13 @@ TEST(WhereBuilder, RefusesUnsafeOrBrokenRequests)
 
     const QString lit = QStringLiteral("select * from U where A=&P");
     const QString like = QStringLiteral("select * from U where A like '%&P%'");
-    struct Custom { const char *label; QString templ; QVariant value; KzPlaceholderSpec spec; };
+    struct Custom
+    {
+        const char *label;
+        QString templ;
+        QVariant value;
+        KzPlaceholderSpec spec;
+    };
     const Custom customs[] = {
         {"literal unquoted", lit, "abc", kLiteral},
         {"literal with tail", lit, "'a' or '1'='1'", kLiteral},
@@ -337,7 +403,8 @@ TEST(WhereBuilder, RefusesUnsafeOrBrokenRequests)
     cases.append({"custom values fewer than names", lit, {}, {}, "&P", QVariantList{}, specs({{"&P", kLiteral}})});
     cases.append({"custom values not an array", lit, {}, {}, "&P", QStringLiteral("'a'"), specs({{"&P", kLiteral}})});
     cases.append({"like placeholder outside quotes", lit, {}, {}, "&P", QVariantList{"x"}, specs({{"&P", kLike}})});
-    cases.append({"literal placeholder inside quotes", like, {}, {}, "&P", QVariantList{"'x'"}, specs({{"&P", kLiteral}})});
+    cases.append(
+        {"literal placeholder inside quotes", like, {}, {}, "&P", QVariantList{"'x'"}, specs({{"&P", kLiteral}})});
 
     for (const Case &c : cases) {
         for (KzDialect d : {KzDialect::PostgreSQL, KzDialect::SQLite}) {
@@ -361,12 +428,13 @@ TEST(WhereBuilder, DayOfAColumnInEveryClientForm)
     {
         const char *name;
         QVariant value;
-        const char *pg;     // the condition; the SQLite one has date(F) and ?n
+        const char *pg; // the condition; the SQLite one has date(F) and ?n
         const char *sqlite;
         const char *binds;
     };
     const QString jetDay = QStringLiteral("iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))");
     const QString sqlServerDay = QStringLiteral("cast(convert(char(10),D,120) as datetime)");
+    // clang-format off
     const Case cases[] = {
         {"iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))>", withMarker("CDate('2024-05-01'))"), "D::date > $1",
          "date(D) > ?1", "s:2024-05-01"},
@@ -383,13 +451,15 @@ TEST(WhereBuilder, DayOfAColumnInEveryClientForm)
         {"iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))>", withMarker("date('2024-05-01'))"),
          "D::date > date('2024-05-01')", "date(D) > date('2024-05-01')", ""},
     };
+    // clang-format on
     for (const Case &c : cases) {
         for (KzDialect d : {KzDialect::PostgreSQL, KzDialect::SQLite}) {
             SCOPED_TRACE(std::string(c.name) + (d == KzDialect::PostgreSQL ? " [pg]" : " [sqlite]"));
             try {
                 const KzBuiltSql built = BuildSQL(d, T, {}, {QString::fromLatin1(c.name)}, {c.value}, {}, {});
                 const char *condition = d == KzDialect::PostgreSQL ? c.pg : c.sqlite;
-                EXPECT_EQ(built.text, QStringLiteral("select * from Customer  where %1 ").arg(QLatin1String(condition)));
+                EXPECT_EQ(built.text,
+                          QStringLiteral("select * from Customer  where %1 ").arg(QLatin1String(condition)));
                 EXPECT_EQ(describeBinds(built.binds), QString::fromLatin1(c.binds));
             } catch (const KzError &e) {
                 ADD_FAILURE() << "refused: " << e.message().toStdString();
@@ -408,24 +478,34 @@ TEST(WhereBuilder, DayOfAColumnInEveryClientForm)
     };
     for (const char *name : refused) {
         SCOPED_TRACE(name);
-        EXPECT_THROW(BuildSQL(KzDialect::PostgreSQL, T, {}, {QString::fromLatin1(name)}, {QStringLiteral("2024-05-01")},
-                              {}, {}),
-                     KzError);
+        EXPECT_THROW(
+            BuildSQL(KzDialect::PostgreSQL, T, {}, {QString::fromLatin1(name)}, {QStringLiteral("2024-05-01")}, {}, {}),
+            KzError);
     }
     // The closing bracket belongs to the Jet form only.
-    EXPECT_THROW(BuildSQL(KzDialect::SQLite, T, {}, {sqlServerDay + u'>'}, {withMarker("CDate('2024-05-01'))")}, {}, {}),
-                 KzError);
+    EXPECT_THROW(
+        BuildSQL(KzDialect::SQLite, T, {}, {sqlServerDay + u'>'}, {withMarker("CDate('2024-05-01'))")}, {}, {}),
+        KzError);
     EXPECT_THROW(BuildSQL(KzDialect::SQLite, T, {}, {jetDay + u'>'}, {withMarker("1) or (1=1")}, {}, {}), KzError);
 }
 
 TEST(WhereBuilder, RawExpressionShapesOurClientsUse)
 {
-    const char *accepted[] = {"date('2010-08-25')", "Stamp::date", "current_date - 7", "a.b + 1.5 * (c - 2)",
-                              "'a' || Cust_Name", "case when A > 1 then 'x' else 'y' end", "(A = 1 or B = 2)",
-                              "coalesce(A, 0)", "1, 2, 3", "'x', 'y'", "null", "strftime('%Y', Stamp)"};
+    const char *accepted[] = {"date('2010-08-25')",
+                              "Stamp::date",
+                              "current_date - 7",
+                              "a.b + 1.5 * (c - 2)",
+                              "'a' || Cust_Name",
+                              "case when A > 1 then 'x' else 'y' end",
+                              "(A = 1 or B = 2)",
+                              "coalesce(A, 0)",
+                              "1, 2, 3",
+                              "'x', 'y'",
+                              "null",
+                              "strftime('%Y', Stamp)"};
     for (const char *a : accepted) {
-        const KzBuiltSql built = BuildSQL(KzDialect::SQLite, T, {}, {QStringLiteral("X>=")},
-                                          {withMarker(QString::fromUtf8(a))}, {}, {});
+        const KzBuiltSql built =
+            BuildSQL(KzDialect::SQLite, T, {}, {QStringLiteral("X>=")}, {withMarker(QString::fromUtf8(a))}, {}, {});
         EXPECT_EQ(built.text, QStringLiteral("select * from Customer  where X >= ") + QString::fromUtf8(a) + " ") << a;
     }
 }
@@ -459,13 +539,13 @@ TEST(WhereBuilder, LongQuotedListIsOneArray)
         items << QStringLiteral("'v%1'").arg(i);
     const KzPlaceholderSpecs kinds = specs({{"&Ids", kList}});
     const QString templ = QStringLiteral("select * from U where Id in (&Ids)");
-    const KzBuiltSql pg = BuildSQL(KzDialect::PostgreSQL, templ, kinds, {}, {}, QStringLiteral("&Ids"),
-                                   QVariantList{items.join(u',')});
+    const KzBuiltSql pg =
+        BuildSQL(KzDialect::PostgreSQL, templ, kinds, {}, {}, QStringLiteral("&Ids"), QVariantList{items.join(u',')});
     EXPECT_EQ(pg.text, QStringLiteral("select * from U where Id in (select unnest(cast($1 as text[])))"));
     ASSERT_EQ(pg.binds.size(), 1);
     EXPECT_TRUE(pg.binds.at(0).toString().startsWith(QStringLiteral("{\"v0\",\"v1\",")));
-    const KzBuiltSql lite = BuildSQL(KzDialect::SQLite, templ, kinds, {}, {}, QStringLiteral("&Ids"),
-                                     QVariantList{items.join(u',')});
+    const KzBuiltSql lite =
+        BuildSQL(KzDialect::SQLite, templ, kinds, {}, {}, QStringLiteral("&Ids"), QVariantList{items.join(u',')});
     EXPECT_EQ(lite.text, QStringLiteral("select * from U where Id in (select value from json_each(?1))"));
     ASSERT_EQ(lite.binds.size(), 1);
     EXPECT_TRUE(lite.binds.at(0).toString().startsWith(QStringLiteral("[\"v0\",\"v1\",")));

@@ -1,5 +1,5 @@
-#include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
+#include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
 
@@ -9,7 +9,12 @@
 
 TEST(KzMoney, ParsesAndPrintsExactly)
 {
-    struct Case { const char *text; qint64 units; const char *printed; };
+    struct Case
+    {
+        const char *text;
+        qint64 units;
+        const char *printed;
+    };
     const Case cases[] = {
         {"0", 0, "0"},
         {"12.5", 125000, "12.5"},
@@ -37,7 +42,11 @@ TEST(KzMoney, RefusesMalformedText)
 
 TEST(KzMoney, TextWithMoreThanFourDecimalsRoundsHalfAwayFromZero)
 {
-    struct Case { const char *text; qint64 units; };
+    struct Case
+    {
+        const char *text;
+        qint64 units;
+    };
     const Case cases[] = {
         {"1.23455", 12346},
         {"1.23454999", 12345},
@@ -81,7 +90,12 @@ const KzMoney kMin = KzMoney::fromUnits(std::numeric_limits<qint64>::min());
 
 TEST(KzMoney, ArithmeticIsExactAndRoundsOnceHalfAwayFromZero)
 {
-    struct Case { const char *what; KzMoney result; const char *expected; };
+    struct Case
+    {
+        const char *what;
+        KzMoney result;
+        const char *expected;
+    };
     const KzMoney num = money("10"), cost = money("2.5"), q = money("5"), price = money("3.1");
     const Case cases[] = {
         {"sum", money("0.1") + money("0.2"), "0.3"},
@@ -225,19 +239,23 @@ TEST(KzVariant, OleDateRoundTrip)
     EXPECT_DOUBLE_EQ(kzToOleDate(kzWallClock(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
     EXPECT_DOUBLE_EQ(kzToOleDate(kzWallClock(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
     EXPECT_DOUBLE_EQ(kzToOleDate(kzWallClock(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
-    for (const QDateTime &dt : {kzWallClock(QDate(2010, 8, 25), QTime(13, 45, 12, 345)),
-                                kzWallClock(QDate(1899, 12, 29), QTime(6, 0)),
-                                kzWallClock(QDate(1800, 1, 1), QTime(23, 59, 59, 999))})
+    for (const QDateTime &dt :
+         {kzWallClock(QDate(2010, 8, 25), QTime(13, 45, 12, 345)), kzWallClock(QDate(1899, 12, 29), QTime(6, 0)),
+          kzWallClock(QDate(1800, 1, 1), QTime(23, 59, 59, 999))})
         EXPECT_EQ(kzFromOleDate(kzToOleDate(dt)), dt) << dt.toString().toStdString();
 }
 
 TEST(KzVariant, OleDatesOutsideTheCalendarGiveNoDate)
 {
-    for (const double outside : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                 -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2958466.0, -693594.0,
-                                 9.3e18, -9.3e18})
+    for (const double outside :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2958466.0, -693594.0, 9.3e18, -9.3e18})
         EXPECT_FALSE(kzFromOleDate(outside).isValid()) << outside;
-    const struct { double ole; QDateTime expected; } edges[] = {
+    const struct
+    {
+        double ole;
+        QDateTime expected;
+    } edges[] = {
         {-693593.5, kzWallClock(QDate(1, 1, 1), QTime(12, 0))},
         {-693593.0, kzWallClock(QDate(1, 1, 1), QTime(0, 0))},
         {2958465.5, kzWallClock(QDate(9999, 12, 31), QTime(12, 0))},

@@ -233,11 +233,11 @@ TEST(UdpExchange, OnlyTheRightAcknowledgementAdvances)
         r.setPayload(data);
         p.b->sendTo(r.GetBytes(), QHostAddress::LocalHost, p.a->localPort());
     };
-    reply(7, 2, {});                     // names a chunk not in flight
-    reply(5, 1, QByteArray(1439, 'x'));  // a data chunk of the peer is no acknowledgement
-    reply(6, 1, {});                     // a 6 for a chunk that is not the last
+    reply(7, 2, {});                    // names a chunk not in flight
+    reply(5, 1, QByteArray(1439, 'x')); // a data chunk of the peer is no acknowledgement
+    reply(6, 1, {});                    // a 6 for a chunk that is not the last
     {
-        TDataHead late;                  // names chunk 1, but checks another chunk 1
+        TDataHead late; // names chunk 1, but checks another chunk 1
         late.ThreadID = 0x1234;
         late.Command = 7;
         late.PackCurrentCount = 1;

@@ -24,9 +24,9 @@ QByteArray shortString(const QByteArray &s)
 // The tail every record ends with when its lists are empty and DBResult is empty.
 QByteArray emptyTail()
 {
-    return shortString("DBResult") + hex("02ff 0d") + shortString("Params") + hex("0200")
-        + shortString("ParamValues") + hex("0200") + shortString("CustomParamValues") + hex("0200")
-        + shortString("DataTables") + hex("0200") + hex("0000");
+    return shortString("DBResult") + hex("02ff 0d") + shortString("Params") + hex("0200") + shortString("ParamValues")
+        + hex("0200") + shortString("CustomParamValues") + hex("0200") + shortString("DataTables") + hex("0200")
+        + hex("0000");
 }
 
 QByteArray head()
@@ -176,9 +176,9 @@ TEST(TDBService, TextTypeRule)
     const Case cases[] = {
         {QStringLiteral("abc"), 6},
         {QString(256, QLatin1Char('a')), 12},
-        {QStringLiteral("abc中"), 20},     // UTF-8 6 bytes < 8
-        {QStringLiteral("中文"), 18},      // UTF-8 6 bytes, not shorter than 4
-        {QString(), 18},                   // 0 is not shorter than 0
+        {QStringLiteral("abc中"), 20}, // UTF-8 6 bytes < 8
+        {QStringLiteral("中文"), 18},  // UTF-8 6 bytes, not shorter than 4
+        {QString(), 18},               // 0 is not shorter than 0
     };
     for (const Case &c : cases) {
         TDBService r;
@@ -217,11 +217,13 @@ TEST(TDBService, RefusesWhatItCannotCarryAndDamagedStreams)
     EXPECT_THROW(back.readStream(head() + shortString("Unknown") + hex("02 01") + hex("0000")), KzError);
     EXPECT_THROW(UnpackService(QByteArray("\x10\0\0\0garbage", 11), back), KzError);
     // A date far beyond the years a date can hold (found by fuzzing: it read, but could not be written back).
-    EXPECT_THROW(back.readStream(head() + shortString("DBResult") + hex("02ff 11 00ba0000ff00bbff") + emptyTail().mid(12)),
-                 KzError);
+    EXPECT_THROW(
+        back.readStream(head() + shortString("DBResult") + hex("02ff 11 00ba0000ff00bbff") + emptyTail().mid(12)),
+        KzError);
     // Infinities and NaN (found by fuzzing: NaN never reads back equal).
-    EXPECT_THROW(back.readStream(head() + shortString("DBResult") + hex("02ff 05 0000000000000080 ff7f") + emptyTail().mid(12)),
-                 KzError);
+    EXPECT_THROW(
+        back.readStream(head() + shortString("DBResult") + hex("02ff 05 0000000000000080 ff7f") + emptyTail().mid(12)),
+        KzError);
 }
 
 TEST(TDBService, AbsentFieldsKeepTheirValues)

@@ -1,6 +1,6 @@
+#include "common/util/KzDatabaseAdmin.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
-#include "common/util/KzDatabaseAdmin.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +57,8 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(QDir(m_server.binDir).filePath(QStringLiteral("pg_dump")),
                       {QStringLiteral("-Fc"), QStringLiteral("-h"), m_server.host, QStringLiteral("-p"),
-                       QString::number(m_server.port), QStringLiteral("-U"), m_server.user,
-                       QStringLiteral("-f"), file, m_database});
+                       QString::number(m_server.port), QStringLiteral("-U"), m_server.user, QStringLiteral("-f"), file,
+                       m_database});
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
         return file;
@@ -118,19 +118,19 @@ TEST_F(KzRestoreDatabaseTest, FailuresRaiseAndChangeNothing)
     KzPgRestoreTarget noTool = target();
     noTool.toolFolder = m_dir.path();
 
-    const struct { KzPgRestoreTarget target; QString file; } cases[] = {
-        {target(), damaged.fileName()},
-        {target(), m_dir.filePath(QStringLiteral("missing.dump"))},
-        {wrongPassword, goodBackup},
-        {injected, goodBackup},
-        {noDatabase, goodBackup},
-        {noTool, goodBackup},
+    const struct
+    {
+        KzPgRestoreTarget target;
+        QString file;
+    } cases[] = {
+        {target(), damaged.fileName()}, {target(), m_dir.filePath(QStringLiteral("missing.dump"))},
+        {wrongPassword, goodBackup},    {injected, goodBackup},
+        {noDatabase, goodBackup},       {noTool, goodBackup},
     };
     for (const auto &c : cases) {
         try {
             RestoreDatabase(c.target, c.file);
-            ADD_FAILURE() << "restore succeeded for " << c.target.database.toStdString() << " "
-                          << c.file.toStdString();
+            ADD_FAILURE() << "restore succeeded for " << c.target.database.toStdString() << " " << c.file.toStdString();
         } catch (const KzError &error) {
             EXPECT_TRUE(error.message().startsWith(QStringLiteral("恢复数据库失败：")));
             EXPECT_FALSE(error.message().contains(QStringLiteral("not-the-password-123")));

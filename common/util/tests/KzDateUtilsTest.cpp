@@ -1,6 +1,6 @@
 #include "common/util/KzDateUtils.h"
-#include "common/util/KzFormatSettings.h"
 #include "common/types/KzWallClock.h"
+#include "common/util/KzFormatSettings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +21,7 @@ protected:
 TEST_F(KzDateUtilsTest, TryParseDateReadsTheTwelvePatterns)
 {
     const QDate day(2010, 8, 25);
+    // clang-format off
     const struct { const char *text; QDate expected; } cases[] = {
         {"2010-8-25", day}, {"2010-08-25", day}, {"10-8-25", day}, {"10-08-25", day},
         {"2010/8/25", day}, {"10/08/25", day}, {"2010/08/25", day},
@@ -28,6 +29,7 @@ TEST_F(KzDateUtilsTest, TryParseDateReadsTheTwelvePatterns)
         {"99-1-2", QDate(1999, 1, 2)},
         {"2000-2-29", QDate(2000, 2, 29)},
     };
+    // clang-format on
     for (const auto &c : cases) {
         QDateTime parsed;
         ASSERT_TRUE(TryParseDate(QString::fromLatin1(c.text), parsed)) << c.text;
@@ -37,9 +39,8 @@ TEST_F(KzDateUtilsTest, TryParseDateReadsTheTwelvePatterns)
 
 TEST_F(KzDateUtilsTest, TryParseDateRefusesAnythingButABareDate)
 {
-    for (const char *text : {"", "2010-08-25 10:30:00", "2010-13-01", "2010-02-30", "2010-8",
-                             "2010-08/25", "abc", "25.8", "2010-8-25-1", "20100825",
-                             "12345-1-1", "2010-008-25", "-2010-8-25", "2010--25"}) {
+    for (const char *text : {"", "2010-08-25 10:30:00", "2010-13-01", "2010-02-30", "2010-8", "2010-08/25", "abc",
+                             "25.8", "2010-8-25-1", "20100825", "12345-1-1", "2010-008-25", "-2010-8-25", "2010--25"}) {
         QDateTime parsed = kzWallClock(QDate(1999, 9, 9), QTime(1, 2));
         EXPECT_FALSE(TryParseDate(QString::fromLatin1(text), parsed)) << text;
     }
@@ -62,14 +63,18 @@ TEST_F(KzDateUtilsTest, TryParseDateLeavesTheProgramSettingsAsTheyWere)
 
 TEST_F(KzDateUtilsTest, TwoDigitYearsFollowTheCenturyWindow)
 {
-    const KzFormatSettings settings;  // window of 50 years
-    const struct { int year; int currentYear; int expected; } cases[] = {
+    const KzFormatSettings settings; // window of 50 years
+    const struct
+    {
+        int year;
+        int currentYear;
+        int expected;
+    } cases[] = {
         {10, 2026, 2010}, {75, 2026, 2075}, {76, 2026, 1976}, {0, 2026, 2000},
         {99, 2026, 1999}, {49, 2000, 2049}, {50, 2000, 1950}, {2010, 2026, 2010},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(settings.expandTwoDigitYear(c.year, c.currentYear), c.expected)
-            << c.year << " in " << c.currentYear;
+        EXPECT_EQ(settings.expandTwoDigitYear(c.year, c.currentYear), c.expected) << c.year << " in " << c.currentYear;
 }
 
 TEST_F(KzDateUtilsTest, ProgramSettingsWriteAndReadDates)
@@ -82,7 +87,7 @@ TEST_F(KzDateUtilsTest, ProgramSettingsWriteAndReadDates)
 
     KzFormatSettings dayFirst;
     dayFirst.dateSeparator = QStringLiteral(".");
-    dayFirst.shortDateFormat = QStringLiteral("dd/MM/yyyy");  // "/" is the separator
+    dayFirst.shortDateFormat = QStringLiteral("dd/MM/yyyy"); // "/" is the separator
     EXPECT_EQ(dayFirst.dateToText(QDate(2010, 8, 5)), QStringLiteral("05.08.2010"));
     EXPECT_EQ(dayFirst.textToDate(QStringLiteral("5.8.2010")), QDate(2010, 8, 5));
     EXPECT_FALSE(dayFirst.textToDate(QStringLiteral("2010.8.5")).isValid());
@@ -90,6 +95,7 @@ TEST_F(KzDateUtilsTest, ProgramSettingsWriteAndReadDates)
 
 TEST_F(KzDateUtilsTest, QuartersAndCompactText)
 {
+    // clang-format off
     const struct { QDate day; QDate start; QDate end; } cases[] = {
         {QDate(2010, 5, 15), QDate(2010, 4, 1), QDate(2010, 6, 30)},
         {QDate(2010, 1, 1), QDate(2010, 1, 1), QDate(2010, 3, 31)},
@@ -97,11 +103,11 @@ TEST_F(KzDateUtilsTest, QuartersAndCompactText)
         {QDate(2010, 9, 30), QDate(2010, 7, 1), QDate(2010, 9, 30)},
         {QDate(2010, 12, 31), QDate(2010, 10, 1), QDate(2010, 12, 31)},
     };
+    // clang-format on
     for (const auto &c : cases) {
         const QDateTime at = kzWallClock(c.day, QTime(13, 45, 10));
         EXPECT_EQ(StartOfQuarter(at), kzWallClock(c.start, QTime(0, 0))) << c.day.toString().toStdString();
-        EXPECT_EQ(EndOfQuarter(at), kzWallClock(c.end, QTime(23, 59, 59, 999)))
-            << c.day.toString().toStdString();
+        EXPECT_EQ(EndOfQuarter(at), kzWallClock(c.end, QTime(23, 59, 59, 999))) << c.day.toString().toStdString();
     }
     EXPECT_EQ(DateToCompactText(QDate(2010, 8, 5)), QStringLiteral("20100805"));
     EXPECT_EQ(DateToCompactText(kzWallClock(QDate(987, 12, 31), QTime(5, 0))), QStringLiteral("09871231"));

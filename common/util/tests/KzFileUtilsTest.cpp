@@ -1,5 +1,5 @@
-#include "common/util/KzDataFolder.h"
 #include "common/util/KzFileUtils.h"
+#include "common/util/KzDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,14 +38,16 @@ TEST_F(KzFileUtilsTest, DataFolderComesFromArgumentsThenEnvironment)
     qputenv("KZ_DATA_DIR", m_dir.filePath(QStringLiteral("env")).toUtf8());
     EXPECT_EQ(KzDataFolder::path(), m_dir.filePath(QStringLiteral("env")));
 
-    EXPECT_TRUE(KzDataFolder::setFromArguments({QStringLiteral("KzClient"), QStringLiteral("--data-dir"),
-                                                m_dir.filePath(QStringLiteral("arg"))}));
+    EXPECT_TRUE(KzDataFolder::setFromArguments(
+        {QStringLiteral("KzClient"), QStringLiteral("--data-dir"), m_dir.filePath(QStringLiteral("arg"))}));
     EXPECT_EQ(KzDataFolder::path(), m_dir.filePath(QStringLiteral("arg")));
-    EXPECT_TRUE(KzDataFolder::setFromArguments({QStringLiteral("--data-dir=") + m_dir.filePath(QStringLiteral("x/../eq"))}));
+    EXPECT_TRUE(
+        KzDataFolder::setFromArguments({QStringLiteral("--data-dir=") + m_dir.filePath(QStringLiteral("x/../eq"))}));
     EXPECT_EQ(KzDataFolder::path(), m_dir.filePath(QStringLiteral("eq")));
     EXPECT_FALSE(KzDataFolder::setFromArguments({QStringLiteral("KzClient"), QStringLiteral("--data-dir")}));
     EXPECT_EQ(KzDataFolder::path(), m_dir.filePath(QStringLiteral("eq")));
-    EXPECT_EQ(KzDataFolder::filePath(QStringLiteral("UserConfig.kz")), m_dir.filePath(QStringLiteral("eq/UserConfig.kz")));
+    EXPECT_EQ(KzDataFolder::filePath(QStringLiteral("UserConfig.kz")),
+              m_dir.filePath(QStringLiteral("eq/UserConfig.kz")));
 
     KzDataFolder::setPath(QString());
     qunsetenv("KZ_DATA_DIR");
@@ -57,7 +59,7 @@ TEST_F(KzFileUtilsTest, GetAppSubFolderCreatesOneLevelInsideTheDataFolder)
     const QString expected = m_dir.filePath(QStringLiteral("data/Data")) + QLatin1Char('/');
     EXPECT_EQ(GetAppSubFolder(QStringLiteral("Data")), expected);
     EXPECT_TRUE(QDir(expected).exists());
-    EXPECT_EQ(GetAppSubFolder(QStringLiteral("Data")), expected);  // already there
+    EXPECT_EQ(GetAppSubFolder(QStringLiteral("Data")), expected); // already there
 
     for (const char *bad : {"", ".", "..", "a/b", "../x", "a\\b"})
         EXPECT_EQ(GetAppSubFolder(QString::fromLatin1(bad)), QString()) << bad;
@@ -66,10 +68,10 @@ TEST_F(KzFileUtilsTest, GetAppSubFolderCreatesOneLevelInsideTheDataFolder)
     QFile blocker(m_dir.filePath(QStringLiteral("data/File")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_EQ(GetAppSubFolder(QStringLiteral("File")), QString());  // a file, not a folder
+    EXPECT_EQ(GetAppSubFolder(QStringLiteral("File")), QString()); // a file, not a folder
 
     KzDataFolder::setPath(m_dir.filePath(QStringLiteral("missing/deeper")));
-    EXPECT_EQ(GetAppSubFolder(QStringLiteral("Data")), QString());  // only one level is created
+    EXPECT_EQ(GetAppSubFolder(QStringLiteral("Data")), QString()); // only one level is created
 }
 
 TEST_F(KzFileUtilsTest, FileSizeAndVersion)
@@ -97,14 +99,16 @@ TEST_F(KzFileUtilsTest, ReadRegistryStringReadsTheSettingsStore)
         QSettings system = store(QSettings::SystemScope);
         system.setValue(QStringLiteral("Software/Kz/Port"), 3553);
     }
-    EXPECT_EQ(ReadRegistryString(KzRegistryRoot::CurrentUser, QStringLiteral("Software\\Kz\\Client"),
-                                 QStringLiteral("Path")), QStringLiteral("/opt/kz"));
-    EXPECT_EQ(ReadRegistryString(KzRegistryRoot::CurrentUser, QStringLiteral("\\Software\\Kz\\Client\\"),
-                                 QString()), QStringLiteral("main"));
-    EXPECT_EQ(ReadRegistryString(KzRegistryRoot::LocalMachine, QStringLiteral("Software/Kz"),
-                                 QStringLiteral("Port")), QStringLiteral("3553"));
-    EXPECT_EQ(ReadRegistryString(KzRegistryRoot::CurrentUser, QStringLiteral("Software\\Kz"),
-                                 QStringLiteral("Missing")), QString());
+    EXPECT_EQ(
+        ReadRegistryString(KzRegistryRoot::CurrentUser, QStringLiteral("Software\\Kz\\Client"), QStringLiteral("Path")),
+        QStringLiteral("/opt/kz"));
+    EXPECT_EQ(ReadRegistryString(KzRegistryRoot::CurrentUser, QStringLiteral("\\Software\\Kz\\Client\\"), QString()),
+              QStringLiteral("main"));
+    EXPECT_EQ(ReadRegistryString(KzRegistryRoot::LocalMachine, QStringLiteral("Software/Kz"), QStringLiteral("Port")),
+              QStringLiteral("3553"));
+    EXPECT_EQ(
+        ReadRegistryString(KzRegistryRoot::CurrentUser, QStringLiteral("Software\\Kz"), QStringLiteral("Missing")),
+        QString());
 }
 
 TEST_F(KzFileUtilsTest, ServerListComesFromTheSettingsStore)
@@ -113,10 +117,12 @@ TEST_F(KzFileUtilsTest, ServerListComesFromTheSettingsStore)
     EXPECT_TRUE(GetSQLServerList(list));
     EXPECT_TRUE(list.isEmpty());
     {
-        store(QSettings::UserScope).setValue(QStringLiteral("Database/ServerList"),
-                                             QStringList{QStringLiteral("db1:5433"), QStringLiteral(" db2 "), QString()});
-        store(QSettings::SystemScope).setValue(QStringLiteral("Database/ServerList"),
-                                               QStringList{QStringLiteral("db2"), QStringLiteral("central")});
+        store(QSettings::UserScope)
+            .setValue(QStringLiteral("Database/ServerList"),
+                      QStringList{QStringLiteral("db1:5433"), QStringLiteral(" db2 "), QString()});
+        store(QSettings::SystemScope)
+            .setValue(QStringLiteral("Database/ServerList"),
+                      QStringList{QStringLiteral("db2"), QStringLiteral("central")});
     }
     EXPECT_TRUE(GetSQLServerList(list));
     EXPECT_EQ(list, (QStringList{QStringLiteral("db1:5433"), QStringLiteral("db2"), QStringLiteral("central")}));

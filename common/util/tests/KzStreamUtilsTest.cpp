@@ -1,6 +1,6 @@
+#include "common/util/KzStreamUtils.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
-#include "common/util/KzStreamUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,16 @@ TEST(KzStreamUtils, StreamToHexWritesUpperCasePairs)
 
 TEST(KzStreamUtils, HexToStreamConvertsPairsAndStopsAtTheFirstBadOne)
 {
-    const struct { const char *text; QByteArray expected; } cases[] = {
+    const struct
+    {
+        const char *text;
+        QByteArray expected;
+    } cases[] = {
         {"000AFF7F", QByteArray("\x00\x0a\xff\x7f", 4)},
         {"0aff", QByteArray("\x0a\xff", 2)},
-        {"ABC", QByteArray("\xab", 1)},                   // odd last digit ignored
+        {"ABC", QByteArray("\xab", 1)}, // odd last digit ignored
         {"A", QByteArray()},
-        {"41ZZ42", QByteArray("\x41\x00\x00", 3)},        // stops at "ZZ"; the rest stays zero
+        {"41ZZ42", QByteArray("\x41\x00\x00", 3)}, // stops at "ZZ"; the rest stays zero
         {"4 4142", QByteArray("\x00\x00\x00", 3)},
     };
     for (const auto &c : cases) {

@@ -1,5 +1,5 @@
-#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
+#include "common/types/KzError.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -8,8 +8,7 @@
 
 TEST(KzUtilsGuid, NewGuidTextIsUpperCaseWithoutBracesAndAccepted)
 {
-    const QRegularExpression shape(QStringLiteral(
-        "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression shape(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     QSet<QString> seen;
     for (int i = 0; i < 100; ++i) {
         const QString guid = NewGUIDText();
@@ -23,15 +22,16 @@ TEST(KzUtilsGuid, NewGuidTextIsUpperCaseWithoutBracesAndAccepted)
 
 TEST(KzUtilsGuid, IsGuidTextChecksLengthAndHyphensOnly)
 {
-    const struct { const char *text; bool expected; } cases[] = {
-        {"12345678-1234-1234-1234-123456789ABC", true},
-        {"{12345678-1234-1234-1234-123456789ABC}", true},
-        {"ZZZZZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZZZZZZZZZ", true},   // digits are not checked
-        {"{2345678-1234-1234-1234-123456789ABC", false},  // 36 characters with a "{"
-        {"12345678-1234-1234-1234-123456789AB", false},
-        {"12345678_1234-1234-1234-123456789ABC", false},
-        {"123456781234-1234-1234-123456789ABC-", false},
-        {"", false},
+    const struct
+    {
+        const char *text;
+        bool expected;
+    } cases[] = {
+        {"12345678-1234-1234-1234-123456789ABC", true},  {"{12345678-1234-1234-1234-123456789ABC}", true},
+        {"ZZZZZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZZZZZZZZZ", true},  // digits are not checked
+        {"{2345678-1234-1234-1234-123456789ABC", false}, // 36 characters with a "{"
+        {"12345678-1234-1234-1234-123456789AB", false},  {"12345678_1234-1234-1234-123456789ABC", false},
+        {"123456781234-1234-1234-123456789ABC-", false}, {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsGUIDText(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -39,10 +39,14 @@ TEST(KzUtilsGuid, IsGuidTextChecksLengthAndHyphensOnly)
 
 TEST(KzUtilsNumbers, RoundDigitsRoundsHalfToEven)
 {
-    const struct { double value; int digits; double expected; } cases[] = {
-        {0.125, 2, 0.12}, {0.375, 2, 0.38}, {2.5, 0, 2.0}, {3.5, 0, 4.0}, {-2.5, 0, -2.0},
-        {1.2345, 3, 1.234}, {2.5, -1, 2.0}, {1234.5678, 2, 1234.57}, {0.0, 4, 0.0},
-        {1e15, 12, 1e15},  // a large scale does not overflow
+    const struct
+    {
+        double value;
+        int digits;
+        double expected;
+    } cases[] = {
+        {0.125, 2, 0.12}, {0.375, 2, 0.38},        {2.5, 0, 2.0}, {3.5, 0, 4.0},    {-2.5, 0, -2.0}, {1.2345, 3, 1.234},
+        {2.5, -1, 2.0},   {1234.5678, 2, 1234.57}, {0.0, 4, 0.0}, {1e15, 12, 1e15}, // a large scale does not overflow
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(RoundDigits(c.value, c.digits), c.expected) << c.value << " " << c.digits;
@@ -50,9 +54,13 @@ TEST(KzUtilsNumbers, RoundDigitsRoundsHalfToEven)
 
 TEST(KzUtilsNumbers, IsIntegerAcceptsExactly32BitDecimals)
 {
-    const struct { const char *text; bool expected; } cases[] = {
-        {"0", true}, {"-12", true}, {"+7", true}, {"2147483647", true}, {"-2147483648", true},
-        {"2147483648", false}, {"1.0", false}, {"", false}, {"12a", false}, {"abc", false},
+    const struct
+    {
+        const char *text;
+        bool expected;
+    } cases[] = {
+        {"0", true},           {"-12", true},  {"+7", true}, {"2147483647", true}, {"-2147483648", true},
+        {"2147483648", false}, {"1.0", false}, {"", false},  {"12a", false},       {"abc", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsInteger(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -68,10 +76,15 @@ TEST(KzUtilsNumbers, IntToBinTextEndsWithOneBlank)
 
 TEST(KzUtilsNumbers, IsBitSetTestsTheMaskedBit)
 {
-    const struct { int value; int mask; bool expected; } cases[] = {
-        {5, 1, true}, {5, 2, false}, {5, 4, true}, {128, 128, true}, {127, 128, false},
-        {255, 64, true}, {0, 1, false}, {-1, 1, false}, {5, 3, false}, {5, 256, false},
-        {256 + 4, 4, true},  // above eight bits the real bit is still tested
+    const struct
+    {
+        int value;
+        int mask;
+        bool expected;
+    } cases[] = {
+        {5, 1, true},  {5, 2, false},  {5, 4, true},  {128, 128, true}, {127, 128, false},  {255, 64, true},
+        {0, 1, false}, {-1, 1, false}, {5, 3, false}, {5, 256, false},  {256 + 4, 4, true}, // above eight bits the real
+                                                                                            // bit is still tested
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsBitSet(c.value, c.mask), c.expected) << c.value << " " << c.mask;
@@ -79,7 +92,11 @@ TEST(KzUtilsNumbers, IsBitSetTestsTheMaskedBit)
 
 TEST(KzUtilsCapital, AmountToCapitalFollowsTheChineseMoneyWords)
 {
-    const struct { const char *amount; const char16_t *expected; } cases[] = {
+    const struct
+    {
+        const char *amount;
+        const char16_t *expected;
+    } cases[] = {
         {"1", u"壹元整"},
         {"10.05", u"壹拾元零伍分"},
         {"10005.3", u"壹万零伍元叁角"},
@@ -92,7 +109,7 @@ TEST(KzUtilsCapital, AmountToCapitalFollowsTheChineseMoneyWords)
         {"0", u""},
         {"1000000", u"壹佰万元整"},
         {"007", u"柒元整"},
-        {"1.005", u"壹元零壹分"},    // a half cent rounds away from zero
+        {"1.005", u"壹元零壹分"}, // a half cent rounds away from zero
         {"0.125", u"壹角叁分"},
         {"2.994", u"贰元玖角玖分"},
         {"9.995", u"壹拾元整"},
@@ -102,8 +119,7 @@ TEST(KzUtilsCapital, AmountToCapitalFollowsTheChineseMoneyWords)
         {"1e5", u"ReadError!"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AmountToCapital(QString::fromLatin1(c.amount)), QString::fromUtf16(c.expected))
-            << c.amount;
+        EXPECT_EQ(AmountToCapital(QString::fromLatin1(c.amount)), QString::fromUtf16(c.expected)) << c.amount;
 }
 
 TEST(KzUtilsCapital, AmountToCapitalRaisesOnTextThatIsNoNumber)
@@ -120,9 +136,13 @@ TEST(KzUtilsCapital, DigitsAndUnits)
     for (const char *bad : {"a", "", "12", "-"})
         EXPECT_THROW(DigitToCapital(QString::fromLatin1(bad)), KzError) << bad;
 
-    const struct { int position; const char16_t *unit; } units[] = {
-        {1, u"分"}, {2, u"角"}, {3, u""}, {4, u"拾"}, {7, u"万"}, {11, u"亿"}, {15, u"万亿"},
-        {19, u"亿亿"}, {23, u"万亿亿"}, {27, u"亿亿亿"}, {30, u"仟"}, {31, u""}, {0, u""},
+    const struct
+    {
+        int position;
+        const char16_t *unit;
+    } units[] = {
+        {1, u"分"},    {2, u"角"},      {3, u""},        {4, u"拾"},  {7, u"万"}, {11, u"亿"}, {15, u"万亿"},
+        {19, u"亿亿"}, {23, u"万亿亿"}, {27, u"亿亿亿"}, {30, u"仟"}, {31, u""},  {0, u""},
     };
     for (const auto &u : units)
         EXPECT_EQ(MoneyUnitAt(u.position), QString::fromUtf16(u.unit)) << u.position;
@@ -130,39 +150,38 @@ TEST(KzUtilsCapital, DigitsAndUnits)
 
 TEST(KzUtilsTexts, SplitKeepsEmptyPiecesButNoTrailingEmptyOne)
 {
-    const struct { const char *separator; const char *text; QStringList expected; } cases[] = {
-        {",", "a,,b,", {"a", "", "b"}},
-        {",", "a,,b", {"a", "", "b"}},
-        {",", "", {}},
-        {",", ",", {""}},
-        {",", " a , b ", {" a ", " b "}},
-        {"||", "x||y|z||", {"x", "y|z"}},
-        {",", "abc", {"abc"}},
-        {"", "abc", {"abc"}},
+    const struct
+    {
+        const char *separator;
+        const char *text;
+        QStringList expected;
+    } cases[] = {
+        {",", "a,,b,", {"a", "", "b"}},   {",", "a,,b", {"a", "", "b"}},    {",", "", {}},         {",", ",", {""}},
+        {",", " a , b ", {" a ", " b "}}, {"||", "x||y|z||", {"x", "y|z"}}, {",", "abc", {"abc"}}, {"", "abc", {"abc"}},
     };
     for (const auto &c : cases) {
         QStringList list{QStringLiteral("stale")};
         SplitToStringList(QString::fromLatin1(c.separator), QString::fromLatin1(c.text), list);
         EXPECT_EQ(list, c.expected) << c.text;
-        EXPECT_EQ(SplitToArray(QString::fromLatin1(c.separator), QString::fromLatin1(c.text)),
-                  c.expected) << c.text;
+        EXPECT_EQ(SplitToArray(QString::fromLatin1(c.separator), QString::fromLatin1(c.text)), c.expected) << c.text;
     }
 }
 
 TEST(KzUtilsTexts, PosTextFromFoldsCodePage1251)
 {
-    const struct { QByteArray pattern; QByteArray text; int start; int expected; } cases[] = {
-        {"ABC", "xxabcxx", 1, 3},
-        {"abc", "xxABCxxabc", 4, 8},
-        {"b", "abc", 0, 2},
-        {"c", "abc", 3, 3},
-        {"c", "abc", 4, 0},
-        {"", "abc", 1, 0},
-        {"abc", "", 1, 0},
-        {"abcd", "abc", 1, 0},
-        {"z", "abc", 1, 0},
-        {"\xE0\xE1", "x\xC0\xC1", 1, 2},   // Cyrillic small letters match capitals
-        {"\xB8", "\xA8", 1, 1},            // yo
+    const struct
+    {
+        QByteArray pattern;
+        QByteArray text;
+        int start;
+        int expected;
+    } cases[] = {
+        {"ABC", "xxabcxx", 1, 3}, {"abc", "xxABCxxabc", 4, 8},
+        {"b", "abc", 0, 2},       {"c", "abc", 3, 3},
+        {"c", "abc", 4, 0},       {"", "abc", 1, 0},
+        {"abc", "", 1, 0},        {"abcd", "abc", 1, 0},
+        {"z", "abc", 1, 0},       {"\xE0\xE1", "x\xC0\xC1", 1, 2}, // Cyrillic small letters match capitals
+        {"\xB8", "\xA8", 1, 1},                                    // yo
         {"\xC0", "\xE0", 1, 1},
     };
     for (const auto &c : cases)
@@ -172,18 +191,14 @@ TEST(KzUtilsTexts, PosTextFromFoldsCodePage1251)
 
 TEST(KzUtilsAddresses, IsEmailAddress)
 {
-    const struct { const char *text; bool expected; } cases[] = {
-        {"a@b.cn", true},
-        {"  a@b.cn ", true},
-        {"a.b@c", true},       // the test looks at the first "." only
-        {"a@.cn", false},
-        {"a b@c.cn", false},
-        {"@b.cn", false},
-        {"a@", false},
-        {"ab.cn", false},
-        {".a@b.cn", false},
-        {"a@bcn.", false},
-        {"", false},
+    const struct
+    {
+        const char *text;
+        bool expected;
+    } cases[] = {
+        {"a@b.cn", true}, {"  a@b.cn ", true}, {"a.b@c", true}, // the test looks at the first "." only
+        {"a@.cn", false}, {"a b@c.cn", false}, {"@b.cn", false},  {"a@", false},
+        {"ab.cn", false}, {".a@b.cn", false},  {"a@bcn.", false}, {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsEmailAddress(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -191,10 +206,14 @@ TEST(KzUtilsAddresses, IsEmailAddress)
 
 TEST(KzUtilsAddresses, IsPublicAddress)
 {
-    const struct { const char *text; bool expected; } cases[] = {
-        {"192.31.5.1", false}, {"172.200.1.1", false}, {"10.0.0.1", false},
-        {"192.168.1.1", false}, {"169.254.3.4", false}, {"127.0.0.1", false},
-        {"203.0.113.5", true}, {"192.32.1.1", true}, {"127.1.0.1", true}, {"100.1.2.3", true},
+    const struct
+    {
+        const char *text;
+        bool expected;
+    } cases[] = {
+        {"192.31.5.1", false},  {"172.200.1.1", false}, {"10.0.0.1", false},   {"192.168.1.1", false},
+        {"169.254.3.4", false}, {"127.0.0.1", false},   {"203.0.113.5", true}, {"192.32.1.1", true},
+        {"127.1.0.1", true},    {"100.1.2.3", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsPublicAddress(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -202,8 +221,7 @@ TEST(KzUtilsAddresses, IsPublicAddress)
 
 TEST(KzUtilsSecrets, ScrambleIsReversibleKeyedHexPairs)
 {
-    const QString texts[] = {QStringLiteral("sa"), QStringLiteral("P@ssw0rd!"), QStringLiteral("口令"),
-                             QString()};
+    const QString texts[] = {QStringLiteral("sa"), QStringLiteral("P@ssw0rd!"), QStringLiteral("口令"), QString()};
     for (const QString &text : texts) {
         for (const quint16 key : {quint16(0), quint16(1234), quint16(65535)}) {
             const QString scrambled = ScrambleText(text, key);
