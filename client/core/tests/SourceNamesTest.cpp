@@ -12,10 +12,14 @@ namespace {
 
 // The names the client's sources (every module, present and future; tests
 // left out) pass literally to one of `calls`, with the file each stands in.
-QList<QPair<QString, QString>> namesPassedTo(const QString &calls)
+// With `firstArgumentOnly` the literal must open the call: a query call that
+// takes its name from a variable still passes literal field names after it,
+// while a UI text may be chosen by a condition inside the call.
+QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArgumentOnly = false)
 {
+    const QString between = firstArgumentOnly ? QStringLiteral("\\s*") : QStringLiteral("[^;]*?");
     const QRegularExpression use(
-        QStringLiteral("(?:%1)\\s*\\([^;]*?QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\)").arg(calls));
+        QStringLiteral("(?:%1)\\s*\\(%2QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\)").arg(calls, between));
     QList<QPair<QString, QString>> found;
     QDirIterator files(QStringLiteral(KZ_SOURCE_DIR "/client"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
@@ -59,7 +63,7 @@ TEST(UiTextKeys, EveryKeyTheClientNamesHasADefaultText)
 // ("<name> Not Find!"); ready SQL texts (with blanks) are not names.
 TEST(CatalogueNames, EveryQueryTheClientNamesIsCatalogued)
 {
-    const auto named = namesPassedTo(QStringLiteral("GetData|ExecSQL"));
+    const auto named = namesPassedTo(QStringLiteral("GetData|ExecSQL"), true);
     EXPECT_FALSE(named.isEmpty()) << "the scan found no query name at all: have the calls been renamed?";
     QStringList missing;
     for (const auto &[name, file] : named)
