@@ -59,6 +59,11 @@ bool lostItsPort(const KzServerStart &start)
     return start.output.contains(QStringLiteral("打开端口"));
 }
 
+bool lostItsUdpPort(const KzServerStart &start)
+{
+    return start.output.contains(QStringLiteral("打开UDP端口"));
+}
+
 } // namespace
 
 KzServerStart kzWaitListening(QProcess &server, quint16 port, int timeoutMs)
@@ -91,6 +96,25 @@ KzServerStart kzStartListeningServer(QProcess &server, const std::function<void(
         start();
         result = kzWaitListening(server, port);
         if (result.listening || !lostItsPort(result))
+            return result;
+        server.waitForFinished(20000);
+    }
+    return result;
+}
+
+KzServerStart kzStartUdpListeningServer(const std::function<void(quint16 port)> &configurePort,
+                                        const std::function<QProcess &()> &start, int attempts)
+{
+    KzServerStart result;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        result = KzServerStart();
+        result.port = kzFreeLoopbackUdpPort();
+        configurePort(result.port);
+        QProcess &server = start();
+        const QString listening = QStringLiteral("listens on UDP port %1").arg(result.port);
+        result.output = kzWaitForErrorOutput(server, listening, 60000);
+        result.listening = result.output.contains(listening);
+        if (result.listening || !lostItsUdpPort(result))
             return result;
         server.waitForFinished(20000);
     }

@@ -176,18 +176,21 @@ TEST(Program, OtherProtocolsTakeTheUdpRoad)
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
     const quint16 port = kzFreeLoopbackPort();
-    const quint16 udpPort = kzFreeLoopbackUdpPort();
-    ASSERT_NE(udpPort, 0);
-    writeConfig(program,
-                {{"Port", QString::number(port)},
-                 {"PoolSize", "2"},
-                 {"Protocol", "tcp"},
-                 {"UDPPort", QString::number(udpPort)},
-                 {"UDPBroadcast", "off"}});
-    auto server = program.start({"--daemon"});
-    const QString listening = QStringLiteral("KzAppServer listens on UDP port %1").arg(udpPort);
-    const QString out = kzWaitForErrorOutput(*server, listening);
-    EXPECT_TRUE(out.contains(listening)) << out.toStdString();
+    std::unique_ptr<QProcess> server;
+    const KzServerStart started = kzStartUdpListeningServer(
+        [&](quint16 udpPort) {
+            writeConfig(program,
+                        {{"Port", QString::number(port)},
+                         {"PoolSize", "2"},
+                         {"Protocol", "tcp"},
+                         {"UDPPort", QString::number(udpPort)},
+                         {"UDPBroadcast", "off"}});
+        },
+        [&]() -> QProcess & {
+            server = program.start({"--daemon"});
+            return *server;
+        });
+    EXPECT_TRUE(started.listening) << started.output.toStdString();
     EXPECT_EQ(server->state(), QProcess::Running);
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);

@@ -115,21 +115,25 @@ QVariant lookupInsert(const QString &fieldName)
 TEST(UdpProgram, SigtermWithAClientGoneMidAnswerStopsAtOnce)
 {
     ServerTestDb db(TKzDBType::Jet);
-    const quint16 udpPort = kzFreeLoopbackUdpPort();
     const QString settings = QDir(db.dataFolder()).filePath(QStringLiteral("ServerConfig.kz"));
-    const QList<std::pair<QString, QString>> values{
-        {"PoolSize", "2"}, {"Protocol", "UDP"}, {"UDPPort", QString::number(udpPort)}, {"UDPBroadcast", "off"}};
-    for (const auto &[name, value] : values)
-        KzServerConfig::store(settings, name, value, nullptr);
     QTemporaryDir runtime;
     QProcess server;
     server.setProcessEnvironment(kzServerProgramEnvironment(runtime.path()));
-    server.start(QStringLiteral(KZ_APPSERVER_PATH),
-                 {QStringLiteral("--data-dir"), db.dataFolder(), QStringLiteral("--daemon")});
-    ASSERT_TRUE(server.waitForStarted());
-    const QString listening = QStringLiteral("listens on UDP port %1").arg(udpPort);
-    const QString out = kzWaitForErrorOutput(server, listening, 60000);
-    ASSERT_TRUE(out.contains(listening)) << out.toStdString();
+    const KzServerStart started = kzStartUdpListeningServer(
+        [&](quint16 udpPort) {
+            const QList<std::pair<QString, QString>> values{
+                {"PoolSize", "2"}, {"Protocol", "UDP"}, {"UDPPort", QString::number(udpPort)}, {"UDPBroadcast", "off"}};
+            for (const auto &[name, value] : values)
+                KzServerConfig::store(settings, name, value, nullptr);
+        },
+        [&]() -> QProcess & {
+            server.start(QStringLiteral(KZ_APPSERVER_PATH),
+                         {QStringLiteral("--data-dir"), db.dataFolder(), QStringLiteral("--daemon")});
+            server.waitForStarted();
+            return server;
+        });
+    ASSERT_TRUE(started.listening) << started.output.toStdString();
+    const quint16 udpPort = started.port;
 
     UdpTestClient client;
     ASSERT_TRUE(client.open(udpPort));
