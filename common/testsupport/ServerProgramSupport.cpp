@@ -89,11 +89,23 @@ KzServerStart kzWaitListening(QProcess &server, quint16 port, int timeoutMs)
 KzServerStart kzStartListeningServer(QProcess &server, const std::function<void(quint16 port)> &configurePort,
                                      const std::function<void()> &start, int attempts)
 {
+    return kzStartListeningServer(
+        configurePort,
+        [&]() -> QProcess & {
+            start();
+            return server;
+        },
+        attempts);
+}
+
+KzServerStart kzStartListeningServer(const std::function<void(quint16 port)> &configurePort,
+                                     const std::function<QProcess &()> &start, int attempts)
+{
     KzServerStart result;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const quint16 port = kzFreeLoopbackPort();
         configurePort(port);
-        start();
+        QProcess &server = start();
         result = kzWaitListening(server, port);
         if (result.listening || !lostItsPort(result))
             return result;

@@ -40,6 +40,9 @@ KzServerStart kzWaitListening(QProcess &server, quint16 port, int timeoutMs = 60
 // again on a new port.
 KzServerStart kzStartListeningServer(QProcess &server, const std::function<void(quint16 port)> &configurePort,
                                      const std::function<void()> &start, int attempts = 4);
+// The same where `start` makes the process and gives it to watch.
+KzServerStart kzStartListeningServer(const std::function<void(quint16 port)> &configurePort,
+                                     const std::function<QProcess &()> &start, int attempts = 4);
 
 // The same for a server program's UDP listener: `start` launches the program
 // and gives the process to watch; listening is the server saying so.

@@ -109,11 +109,17 @@ TEST(Program, ServesOnSqliteAndRefusesASecondInstance)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
-    const quint16 port = kzFreeLoopbackPort();
-    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "TCP"}});
 
-    auto server = program.start({"--daemon"});
-    const KzServerStart started = kzWaitListening(*server, port);
+    std::unique_ptr<QProcess> server;
+    const KzServerStart started = kzStartListeningServer(
+        [&](quint16 port) {
+            writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "2"}, {"Protocol", "TCP"}});
+        },
+        [&]() -> QProcess & {
+            server = program.start({"--daemon"});
+            return *server;
+        });
+    const quint16 port = started.port;
     ASSERT_TRUE(started.listening) << started.output.toStdString();
 
     {
@@ -142,12 +148,17 @@ TEST(Program, DesktopModeRunsUntilStopped)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
-    const quint16 port = kzFreeLoopbackPort();
-    writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "1"}, {"Protocol", "TCP"}});
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    auto server = program.start({}, QByteArray(), env);
-    const KzServerStart started = kzWaitListening(*server, port);
+    std::unique_ptr<QProcess> server;
+    const KzServerStart started = kzStartListeningServer(
+        [&](quint16 port) {
+            writeConfig(program, {{"Port", QString::number(port)}, {"PoolSize", "1"}, {"Protocol", "TCP"}});
+        },
+        [&]() -> QProcess & {
+            server = program.start({}, QByteArray(), env);
+            return *server;
+        });
     ASSERT_TRUE(started.listening) << started.output.toStdString();
     server->terminate();
     ASSERT_TRUE(server->waitForFinished(20000));
@@ -379,12 +390,20 @@ TEST(Program, MemoryOfABurstIsGivenBack)
                     {QStringLiteral("BURST%1").arg(i), QStringLiteral("Burst_%1").arg(i), QString(120, QChar(0x6587))});
         db.CommitTrans();
     }
-    const quint16 port = kzFreeLoopbackPort();
-    writeConfig(
-        program,
-        {{"Port", QString::number(port)}, {"PoolSize", "4"}, {"Protocol", "TCP"}, {"MaxConnectionsPerAddress", "128"}});
-    auto server = program.start({"--daemon"});
-    const KzServerStart started = kzWaitListening(*server, port);
+    std::unique_ptr<QProcess> server;
+    const KzServerStart started = kzStartListeningServer(
+        [&](quint16 port) {
+            writeConfig(program,
+                        {{"Port", QString::number(port)},
+                         {"PoolSize", "4"},
+                         {"Protocol", "TCP"},
+                         {"MaxConnectionsPerAddress", "128"}});
+        },
+        [&]() -> QProcess & {
+            server = program.start({"--daemon"});
+            return *server;
+        });
+    const quint16 port = started.port;
     ASSERT_TRUE(started.listening) << started.output.toStdString();
     const qint64 pid = server->processId();
     const auto connect = [port] {
@@ -452,17 +471,23 @@ TEST(Program, StrangersCannotExhaustTheServer)
 {
     Program program;
     kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
-    const quint16 port = kzFreeLoopbackPort();
-    writeConfig(program,
-                {{"Port", QString::number(port)},
-                 {"PoolSize", "2"},
-                 {"Protocol", "TCP"},
-                 {"PreLoginTimeout", "1"},
-                 {"BlockTimeout", "0.5"},
-                 {"MaxConnections", "64"},
-                 {"MaxConnectionsPerAddress", "20"}});
-    auto server = program.start({"--daemon"});
-    const KzServerStart started = kzWaitListening(*server, port);
+    std::unique_ptr<QProcess> server;
+    const KzServerStart started = kzStartListeningServer(
+        [&](quint16 port) {
+            writeConfig(program,
+                        {{"Port", QString::number(port)},
+                         {"PoolSize", "2"},
+                         {"Protocol", "TCP"},
+                         {"PreLoginTimeout", "1"},
+                         {"BlockTimeout", "0.5"},
+                         {"MaxConnections", "64"},
+                         {"MaxConnectionsPerAddress", "20"}});
+        },
+        [&]() -> QProcess & {
+            server = program.start({"--daemon"});
+            return *server;
+        });
+    const quint16 port = started.port;
     ASSERT_TRUE(started.listening) << started.output.toStdString();
     const qint64 pid = server->processId();
 
