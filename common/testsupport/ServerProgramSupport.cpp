@@ -1,6 +1,8 @@
 #include "ServerProgramSupport.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -17,6 +19,35 @@ quint16 kzFreeLoopbackUdpPort()
     QUdpSocket probe;
     probe.bind(QHostAddress::LocalHost, 0);
     return probe.localPort();
+}
+
+namespace {
+
+int ephemeralRangeStart()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const int start = range.readAll().simplified().split(' ').value(0).toInt(&ok);
+        if (ok && start > 12000)
+            return start;
+    }
+    return 32768;
+}
+
+} // namespace
+
+quint16 kzLoopbackPortForRestarts()
+{
+    const int end = ephemeralRangeStart();
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(10000, end));
+        QTcpServer tcp;
+        QUdpSocket udp;
+        if (tcp.listen(QHostAddress::LocalHost, port) && udp.bind(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return kzFreeLoopbackPort();
 }
 
 QProcessEnvironment kzServerProgramEnvironment(const QString &runtimeDir)

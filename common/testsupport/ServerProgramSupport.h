@@ -11,6 +11,11 @@
 quint16 kzFreeLoopbackPort();
 // The same for a loopback UDP port.
 quint16 kzFreeLoopbackUdpPort();
+// A loopback port free for both TCP and UDP, for a server that stops and
+// starts again on it. It lies below the system's ephemeral range: while the
+// server is down, no other process's outgoing connection is given it, and
+// only tests that chose it the same way could take it.
+quint16 kzLoopbackPortForRestarts();
 
 // The environment of a server program started by a test: the caller's, with
 // the single-instance lock in `runtimeDir` and neither a display nor a data

@@ -8,7 +8,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -194,7 +193,8 @@ protected:
     {
         ProgramRun run = serverCommand({"/CREATEDB", "--sqlite"}, "sys-Pass1\n");
         EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
-        const quint16 port = udp() ? freeUdpPort() : kzFreeLoopbackPort();
+        // The client keeps this port over the server's restart.
+        const quint16 port = kzLoopbackPortForRestarts();
         const QByteArray protocol = udp() ? "UDP" : "TCP";
         for (const auto &[name, value] : {std::pair{"Port", QByteArray::number(udp() ? kzFreeLoopbackPort() : port)},
                                           std::pair{"UDPPort", QByteArray::number(port)},
@@ -218,12 +218,6 @@ protected:
     {
         server.terminate();
         ASSERT_TRUE(server.waitForFinished(20000));
-    }
-    static quint16 freeUdpPort()
-    {
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        return probe.localPort();
     }
     void configure(quint16 port)
     {
