@@ -1,0 +1,4 @@
+#include "client/products/StorageRightEdit.h"
+
+TStorageRightEditForm::TStorageRightEditForm(QWidget *AOwner) : TSetForm(AOwner) {}
+void TStorageRightEditForm::setTargetDataSet(KzDataSet *) {}
