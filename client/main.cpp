@@ -246,6 +246,10 @@ int main(int argc, char **argv)
         KzMainWindowServices::setExitedSource([mainForm] { return mainForm->Exited; });
         KzMainWindowServices::setCommandClick([mainForm](int tag) { mainForm->ItemClick(tag); });
         KzMainWindowServices::setCommandShown([mainForm](int tag) { return mainForm->commandVisible(tag); });
+        KzMainWindowServices::setRunDialog(
+            [mainForm](const QString &className, const KzMainWindowServices::DialogSetupFn &setup) {
+                KzFormOpener::runDialog(className, mainForm, setup);
+            });
         KzMainWindowServices::setShowMainWindow([mainForm] {
             mainForm->showMaximized();
             mainForm->raise();
@@ -266,6 +270,7 @@ int main(int argc, char **argv)
         KzMainWindowServices::setExitedSource({});
         KzMainWindowServices::setCommandClick({});
         KzMainWindowServices::setCommandShown({});
+        KzMainWindowServices::setRunDialog({});
         KzMainWindowServices::setShowMainWindow({});
     }
     delete DM_ClientForm;

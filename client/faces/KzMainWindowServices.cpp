@@ -1,5 +1,7 @@
 #include "client/faces/KzMainWindowServices.h"
 
+#include <QString>
+
 namespace {
 
 struct State
@@ -81,3 +83,28 @@ bool KzMainWindowServices::CommandShown(int tag)
     return commandShownFn() && commandShownFn()(tag);
 }
 // ---- end of whether a command's item is there to click
+
+// ---- dialogs by class name
+namespace {
+
+KzMainWindowServices::RunDialogFn &runDialogFn()
+{
+    static KzMainWindowServices::RunDialogFn fn;
+    return fn;
+}
+
+} // namespace
+
+void KzMainWindowServices::setRunDialog(RunDialogFn fn)
+{
+    runDialogFn() = std::move(fn);
+}
+
+bool KzMainWindowServices::RunDialog(const QString &className, const DialogSetupFn &setup)
+{
+    if (!runDialogFn())
+        return false;
+    runDialogFn()(className, setup);
+    return true;
+}
+// ---- end of dialogs by class name

@@ -2,6 +2,9 @@
 
 #include <functional>
 
+class QString;
+class QWidget;
+
 // What module windows need of the main window without linking it: whether
 // the program is exiting, whether a database restore ran since the start,
 // the click of one of its commands, and bringing it to the front. The main
@@ -30,6 +33,16 @@ void ClickCommand(int tag);
 // task bar and repaints the strip of open windows.
 void setShowMainWindow(ShowFn fn);
 void ShowMainWindow();
+
+// ---- dialogs by class name
+// Opens the dialog of the class name modally as the main window opens its
+// forms (a registered dialog, else its placeholder), letting `setup` prepare
+// it first; false when no main window answers (nothing opens).
+using DialogSetupFn = std::function<void(QWidget *dialog)>;
+using RunDialogFn = std::function<void(const QString &className, const DialogSetupFn &setup)>;
+void setRunDialog(RunDialogFn fn);
+bool RunDialog(const QString &className, const DialogSetupFn &setup = {});
+// ---- end of dialogs by class name
 
 // ---- whether a command's item is there to click
 // True when the main window shows an item of the command to the user (its

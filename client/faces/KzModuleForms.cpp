@@ -26,6 +26,8 @@ const QList<KzModuleForm> &kzModuleForms()
         {"TStockbackManagerform", W, kProducts},
         {"TCostManagerForm", W, kProducts},
         {"TProduct_RedressalManagerForm", W, kProducts},
+        // the stock-limit window the stock-limit check opens
+        {"TCheckProductStorageForm", D, kProducts},
         // Sales pipeline
         {"TMarketManagerForm", W, kPipeline},
         {"TContractManagerForm", W, kPipeline},

@@ -15,6 +15,7 @@
 
 class KzDataSource;
 class QAction;
+class TSetForm;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -92,6 +93,16 @@ public:
     void DeleteMulti_Storage();
     void StorageRight();
 
+    // The over-stock and shortage rows of the last stock-limit check that
+    // found any: the stock-limit window lists them.
+    static KzDataSet &UpperlimitRows();
+    static KzDataSet &LowerlimitRows();
+
+    // Runs the module's modal dialogs; tests install a runner that acts in
+    // the dialog instead of waiting for a user (empty: exec()).
+    using DialogRunner = std::function<void(TSetForm &)>;
+    static void setDialogRunner(DialogRunner runner);
+
     // The command of the name ("NewType"); null for an unknown name.
     QAction *Action(const QString &name) const;
     KzModuleCommands &Commands() { return m_commands; }
@@ -130,5 +141,45 @@ public:
     std::function<void(bool)> ShowSerialPanel;
 
 private:
+    void createDataSources();
+    void createTimers();
+    void createCommands();
+    void connectScrollEvents();
+    // Shows the dialog modally (or hands it to the test's runner), lets
+    // `after` read it, and frees it.
+    static void showDialog(TSetForm *dialog, const std::function<void(TSetForm &)> &after = {});
+
+    // ---- scrolling and the delayed detail loads
+    void productScrolled(KzDataSet &products);
+    void loadSerials();      // Timer3
+    void loadStorageRight(); // Timer2
+    // The product whose stock rows are shown: the current row of the list
+    // that moved last (the product list or the stock search).
+    QString currentStockProductID() const;
+    bool currentProductUsesSerial() const;
+
+    // ---- types
+    // The ids of the node's type and its whole subtree, each child's subtree
+    // before the child and the node last.
+    static QStringList subtreeTypeIDs(QTreeWidgetItem *node);
+    void removeTypeSubtreeLocally(QTreeWidgetItem *node);
+
+    // ---- products
+    void runChangeStorage(int kind);
+    void refreshListedTotal(const QVariant &productID);
+
+    // ---- movements
+    void recordMovement(KzMoney APrice, KzMoney ANum, const QString &AStorageID, const QString &AStorageName,
+                        const QString &AMemo, const KzDataSet &AProduct_Serial, const QString &numID,
+                        KzDataSet &journal);
+    void mergeSerials(KzDataSet &serials, const KzDataSet &entered, bool add, const QString &numID) const;
+    // After a movement or its failure: the stock rows again, on that row,
+    // and its serials.
+    void reloadStockRows(const QString &numID);
+    void refreshProductCost(const QString &productID);
+    void ensureJournalStructure();
+
+    // Products whose stock rows are listed: the dataset that scrolled last.
+    KzDataSet *m_stockProducts = nullptr;
     KzModuleCommands m_commands;
 };
