@@ -169,10 +169,6 @@ private:
     void refreshListedTotal(const QVariant &productID);
 
     // ---- movements
-    void recordMovement(KzMoney APrice, KzMoney ANum, const QString &AStorageID, const QString &AStorageName,
-                        const QString &AMemo, const KzDataSet &AProduct_Serial, const QString &numID,
-                        KzDataSet &journal);
-    void mergeSerials(KzDataSet &serials, const KzDataSet &entered, bool add, const QString &numID) const;
     // After a movement or its failure: the stock rows again, on that row,
     // and its serials.
     void reloadStockRows(const QString &numID);
