@@ -61,7 +61,11 @@ void TProductManagerDMForm::NewType()
     bool saved = false;
     showDialog(CreateForm<TSetProductTypeForm>(),
                [&saved](TSetForm &dialog) { saved = static_cast<TSetProductTypeForm &>(dialog).Successed; });
-    if (!saved || !TypeTree || !Product_TypeDataSet.Locate(kTypeID, Product_TypeDataSet.FieldByName(kTypeID).Value()))
+    if (!saved) {
+        CancelTypeData(); // whatever closed the editor, nothing of it stays pending
+        return;
+    }
+    if (!TypeTree)
         return;
     auto attribute =
         std::make_shared<TProduct_TypeAttribute>(Product_TypeDataSet.FieldByName(kTypeName).AsString(),
@@ -74,8 +78,6 @@ void TProductManagerDMForm::NewType()
         parent->addChild(item);
     else
         TypeTree->addTopLevelItem(item);
-    if (parent && parent->icon(0).isNull() == false)
-        item->setIcon(0, parent->icon(0));
 }
 
 void TProductManagerDMForm::EditType()
@@ -90,7 +92,11 @@ void TProductManagerDMForm::EditType()
     bool saved = false;
     showDialog(CreateForm<TSetProductTypeForm>(),
                [&saved](TSetForm &dialog) { saved = static_cast<TSetProductTypeForm &>(dialog).Successed; });
-    if (!saved || !Product_TypeDataSet.Locate(kTypeID, typeID))
+    if (!saved) {
+        CancelTypeData();
+        return;
+    }
+    if (!Product_TypeDataSet.Locate(kTypeID, typeID))
         return;
     const QString name = Product_TypeDataSet.FieldByName(kTypeName).AsString();
     if (TProduct_TypeAttribute *attribute = kzTypeAttribute(node))

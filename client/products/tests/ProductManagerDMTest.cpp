@@ -509,6 +509,12 @@ TEST_P(ProductManagerDMTest, NewTypeGoesUnderTheSelectedNodeOrTheRoot)
             children << parentNode->child(i)->text(0);
         EXPECT_TRUE(children.contains(typed)) << children.join(u',').toStdString();
     }
+    // Closed without saving: nothing stays pending for the next save.
+    TProductManagerDMForm::setDialogRunner([](TSetForm &) {});
+    module().NewType();
+    EXPECT_EQ(module().Product_TypeDataSet.ChangeCount(), 0);
+    EXPECT_EQ(module().Product_TypeDataSet.State(), KzDataSetState::Browse);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Product_Type")), 4);
 }
 
 TEST_P(ProductManagerDMTest, FilterListsTheNodeAndItsWholeSubtree)
