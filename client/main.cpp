@@ -31,6 +31,7 @@
 #include "client/frame/KzScriptRunner.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
+#include "client/orders/OrdersModule.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzPreparedDialog.h"
@@ -207,6 +208,7 @@ int main(int argc, char **argv)
 
     // The modules, one line each.
     kzRegisterCustomersModule();
+    kzRegisterOrdersModule();
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;
