@@ -87,7 +87,8 @@ TEST(KzLinePrices, QuantityTextReadsAsANumberOrNothing)
         SCOPED_TRACE(c.text);
         const std::optional<KzMoney> q = kzReadQuantity(QString::fromLatin1(c.text));
         ASSERT_EQ(q.has_value(), c.quantity != nullptr);
-        if (q)
+        if (q) {
             EXPECT_EQ(show(*q), c.quantity);
+        }
     }
 }
