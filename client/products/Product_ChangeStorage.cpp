@@ -154,6 +154,7 @@ TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner)
     layout->addWidget(GroupBox_ProductInfo);
     layout->addWidget(GroupBox_Change);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Edit_Price, &QLineEdit::textChanged, this, [this] { UpdateTotal(); });
     connect(Edit_Num, &QLineEdit::textChanged, this, [this] { UpdateTotal(); });

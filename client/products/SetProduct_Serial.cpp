@@ -106,6 +106,7 @@ TSetProduct_SerialForm::TSetProduct_SerialForm(QWidget *AOwner) : TSetForm(AOwne
     layout->addLayout(entry);
     layout->addWidget(KzGrid1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     kzConnectCommand(Button_Add, &QPushButton::clicked, this, [this] { AddSerial(); });
     // Enter in the name box adds the serial; it must not close the dialog.

@@ -62,6 +62,7 @@ TSetProduct_SerialBatchForm::TSetProduct_SerialBatchForm(QWidget *AOwner) : TSet
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(KzGrid1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { DoAction(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -133,6 +133,8 @@ TEST_P(ProductChangeStorageFormTest, AUserOutsideTheSystemGroupChoosesOnlyHisWar
     EXPECT_TRUE(form->Label_Product_Cost->isHidden());
     EXPECT_FALSE(form->Label_Product_Price->isHidden());
     EXPECT_EQ(form->Edit_ChangeStorageType->currentIndex(), int(CSTShipment));
+    if (GetParam() == TestRoad::LocalSqlite)
+        kzGrabWidget(form.get(), QStringLiteral("Product_ChangeStorageForm-limited"));
 }
 
 // OK refuses in this order and keeps the dialog open with the entries as typed.
