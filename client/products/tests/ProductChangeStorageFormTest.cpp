@@ -340,9 +340,12 @@ TEST_P(ProductChangeStorageFormTest, Screenshot)
     form->Edit_Memo->setPlainText(QStringLiteral("年底盘点补录"));
     const QString suffix = GetParam() == TestRoad::LocalSqlite ? QString() : QStringLiteral("-pg");
     kzGrabWidget(form.get(), QStringLiteral("Product_ChangeStorageForm") + suffix);
-    for (QLabel *label : form->findChildren<QLabel *>())
-        if (!label->isHidden() && !label->text().isEmpty())
+    // Every caption and value shows whole.
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (!label->isHidden() && !label->text().isEmpty()) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProductChangeStorageFormTest,
