@@ -24,6 +24,7 @@
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
 #include "client/customers/CustomersModule.h"
+#include "client/products/ProductsModule.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/frame/KzClientBridge.h"
 #include "client/frame/KzFormOpener.h"
@@ -207,6 +208,7 @@ int main(int argc, char **argv)
 
     // The modules, one line each.
     kzRegisterCustomersModule();
+    kzRegisterProductsModule();
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;
