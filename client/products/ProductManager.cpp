@@ -1,5 +1,6 @@
 #include "client/products/ProductManager.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "client/widgets/KzWindowTabStrip.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
 
 namespace {
 
@@ -403,11 +405,20 @@ void TProductManagerForm::bindDataModule()
         return;
     m_dm->TypeTree = KzTreeView1;
     m_dm->ProductGrid = KzGrid1;
+    QPointer<QSplitter> splitter = Splitter2;
     QPointer<QWidget> stockPanel = Panel2;
     QPointer<QWidget> serialPanel = Panel3;
-    m_dm->ShowStockPanel = [stockPanel](bool on) {
-        if (stockPanel)
-            stockPanel->setVisible(on);
+    m_dm->ShowStockPanel = [splitter, stockPanel](bool on) {
+        if (!splitter || !stockPanel || stockPanel->isVisibleTo(splitter) == on)
+            return;
+        stockPanel->setVisible(on);
+        // A panel hidden while the splitter was laid out comes back without
+        // height; it gets its own again.
+        const QList<int> sizes = splitter->sizes();
+        if (on && sizes.value(1) < kStockPanelHeight / 2) {
+            const int total = sizes.value(0) + sizes.value(1);
+            splitter->setSizes({qMax(total - kStockPanelHeight, kStockPanelHeight), kStockPanelHeight});
+        }
     };
     m_dm->ShowSerialPanel = [serialPanel](bool on) {
         if (serialPanel)

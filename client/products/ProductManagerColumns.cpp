@@ -2,8 +2,8 @@
 
 namespace {
 
-// Quantities and stock amounts show their decimals only when they have some.
-const QString kAmountFormat = QStringLiteral("0.####");
+// Quantities and stock amounts show two decimals, as money does.
+const QString kAmountFormat = QStringLiteral("0.00");
 
 KzColumnRow column(const QString &field, KzGridEditor editor = KzGridEditor::Text)
 {
@@ -15,10 +15,16 @@ KzColumnRow column(const QString &field, KzGridEditor editor = KzGridEditor::Tex
     return c;
 }
 
-KzColumnRow text(const char *field)
+KzColumnRow text(const char *field, int width = 0)
 {
-    return column(QString::fromLatin1(field));
+    KzColumnRow c = column(QString::fromLatin1(field));
+    c.width = width;
+    return c;
 }
+
+// Names and memos need more room than the grid's default.
+constexpr int kNameWidth = 160;
+constexpr int kMemoWidth = 300;
 
 KzColumnRow money(const char *field, KzSummaryKind footer = KzSummaryKind::None)
 {
@@ -40,9 +46,9 @@ KzColumnRow amount(const char *field, KzSummaryKind footer = KzSummaryKind::None
     return c;
 }
 
-KzColumnRow counted(const char *field)
+KzColumnRow counted(const char *field, int width = 0)
 {
-    KzColumnRow c = text(field);
+    KzColumnRow c = text(field, width);
     c.footer = KzSummaryKind::Count;
     return c;
 }
@@ -64,9 +70,9 @@ const QList<KzColumnRow> &kzProductGridColumns()
 {
     static const QList<KzColumnRow> columns = [] {
         QList<KzColumnRow> c;
-        c << text("Product_SerialNO") << text("Product_Name") << text("Product_Type_Name") << text("Product_Spec")
-          << text("Product_Unit") << money("Product_Cost") << money("Product_Price") << check("Product_IsStorage")
-          << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
+        c << text("Product_SerialNO") << text("Product_Name", kNameWidth) << text("Product_Type_Name")
+          << text("Product_Spec") << text("Product_Unit") << money("Product_Cost") << money("Product_Price")
+          << check("Product_IsStorage") << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
         c << customColumns();
         c << check("Product_UseSerial") << amount("Product_Upperlimit") << amount("Product_Lowerlimit")
           << amount("Product_Num_Amount");
@@ -78,7 +84,7 @@ const QList<KzColumnRow> &kzProductGridColumns()
 const QList<KzColumnRow> &kzStockRowColumns()
 {
     static const QList<KzColumnRow> columns = {
-        counted("Product_Storage_Name"),
+        counted("Product_Storage_Name", kNameWidth),
         amount("Product_Num_Amount", KzSummaryKind::Sum),
         money("CostTotal", KzSummaryKind::Sum),
         money("PriceTotal", KzSummaryKind::Sum),
@@ -88,7 +94,7 @@ const QList<KzColumnRow> &kzStockRowColumns()
 
 const QList<KzColumnRow> &kzSerialColumns()
 {
-    static const QList<KzColumnRow> columns = {text("Product_Serial_Name"), amount("Product_Serial_Num")};
+    static const QList<KzColumnRow> columns = {text("Product_Serial_Name"), text("Product_Serial_Num")};
     return columns;
 }
 
@@ -98,11 +104,11 @@ const QList<KzColumnRow> &kzJournalColumns()
         QList<KzColumnRow> c;
         KzColumnRow day = column(QStringLiteral("Product_ChangeStorage"), KzGridEditor::Date);
         day.footer = KzSummaryKind::Count;
-        c << day << text("Product_SerialNO") << text("Product_Name") << text("Product_Type") << text("Product_Spec")
-          << text("Product_Unit") << money("Product_Cost") << amount("Product_Num", KzSummaryKind::Sum)
-          << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
+        c << day << text("Product_SerialNO") << text("Product_Name", kNameWidth) << text("Product_Type")
+          << text("Product_Spec") << text("Product_Unit") << money("Product_Cost")
+          << amount("Product_Num", KzSummaryKind::Sum) << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
         c << customColumns();
-        c << text("Product_Storage_Name");
+        c << text("Product_Storage_Name", kNameWidth);
         return c;
     }();
     return columns;
@@ -110,7 +116,8 @@ const QList<KzColumnRow> &kzJournalColumns()
 
 const QList<KzColumnRow> &kzStorageColumns()
 {
-    static const QList<KzColumnRow> columns = {text("Product_Storage_Name"), text("Product_Storage_Memo")};
+    static const QList<KzColumnRow> columns = {text("Product_Storage_Name", kNameWidth),
+                                               text("Product_Storage_Memo", kMemoWidth)};
     return columns;
 }
 
@@ -124,12 +131,12 @@ const QList<KzColumnRow> &kzStorageInfoColumns()
 {
     static const QList<KzColumnRow> columns = [] {
         QList<KzColumnRow> c;
-        c << text("Product_SerialNO") << text("Product_Name") << text("Product_Type_Name") << text("Product_Spec")
-          << text("Product_Unit") << money("Product_Cost") << money("Product_Price") << check("Product_IsStorage")
-          << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
+        c << text("Product_SerialNO") << text("Product_Name", kNameWidth) << text("Product_Type_Name")
+          << text("Product_Spec") << text("Product_Unit") << money("Product_Cost") << money("Product_Price")
+          << check("Product_IsStorage") << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
         c << customColumns();
         c << check("Product_UseSerial") << amount("Product_Upperlimit") << amount("Product_Lowerlimit")
-          << amount("Product_Num_Amount", KzSummaryKind::Sum) << text("Product_Storage_Name")
+          << amount("Product_Num_Amount", KzSummaryKind::Sum) << text("Product_Storage_Name", kNameWidth)
           << money("CostTotal", KzSummaryKind::Sum) << money("PriceTotal", KzSummaryKind::Sum);
         return c;
     }();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <memory>

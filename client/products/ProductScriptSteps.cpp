@@ -24,6 +24,7 @@
 #include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
 #include "common/types/KzMoney.h"
 
 namespace {

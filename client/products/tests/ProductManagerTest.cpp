@@ -5,6 +5,7 @@
 // as the system group and a limited user see them.
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -43,8 +44,9 @@ void expectAttributesFit(const QTreeWidgetItem *node)
     ASSERT_NE(attribute, nullptr) << node->text(0).toStdString();
     EXPECT_EQ(attribute->TypeTreeNode, node);
     EXPECT_EQ(attribute->Product_TypeName(), node->text(0));
-    if (node->parent())
+    if (node->parent()) {
         EXPECT_EQ(attribute->Product_Type_ParentID, kzTypeId(node->parent()));
+    }
     for (int i = 0; i < node->childCount(); ++i)
         expectAttributesFit(node->child(i));
 }
@@ -225,8 +227,9 @@ TEST_P(ProductWindowTest, StockEntriesNeedAProductThatKeepsStock)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         readProducts(QString::fromLatin1(c.where));
-        if (c.current)
+        if (c.current) {
             ASSERT_TRUE(dm()->Product_DataSet.Locate(QStringLiteral("Product_ID"), QString::fromLatin1(c.current)));
+        }
         w->PrepareProductMenu();
         EXPECT_EQ(w->Command(QStringLiteral("Stock"))->isEnabled(), c.enabled);
         EXPECT_EQ(w->Command(QStringLiteral("Shipment"))->isEnabled(), c.enabled);
@@ -502,9 +505,10 @@ TEST_P(ProductWindowPagesTest, PagesAsSystemAndLimitedUser)
     EXPECT_TRUE(w->KzGrid1->columnVisible(QStringLiteral("Column_Product_Cost")));
     EXPECT_FALSE(w->Panel2->isHidden());
     EXPECT_FALSE(w->Panel3->isHidden());
-    EXPECT_EQ(w->KzGrid6->footerText(QStringLiteral("Column_Product_Num_Amount")), QStringLiteral("20"));
+    EXPECT_EQ(w->KzGrid6->footerText(QStringLiteral("Column_Product_Num_Amount")), QStringLiteral("20.00"));
 
     loginLimited({{QStringLiteral("rcGoodsCost"), kNoSystem}, {QStringLiteral("rcPrint"), kNoSystem}});
+    readLists();
     grabPages(QStringLiteral("Limited"));
     EXPECT_FALSE(window->KzGrid1->columnVisible(QStringLiteral("Column_Product_Cost")));
     EXPECT_FALSE(window->PageControl1->isTabVisible(window->PageControl1->indexOf(window->TabSheet_Multi_Storage)));

@@ -33,11 +33,12 @@ protected:
     {
         if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
             GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        folder = std::make_unique<ClientFolder>();
         if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
+            folder->makeJet();
         else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
+            folder->makePostgres();
+        access = std::make_unique<TDM_DataAccessForm>(folder->path());
         ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
         client = std::make_unique<TDM_ClientForm>(access.get());
@@ -52,9 +53,10 @@ protected:
         closeWindow();
         client.reset();
         access.reset();
+        folder.reset();
     }
 
-    TestMainDb &db() { return *folder.db; }
+    TestMainDb &db() { return *folder->db; }
 
     // The registry's data module.
     TProductManagerDMForm *dm() { return TProductManagerDMForm::Instance(); }
@@ -156,7 +158,7 @@ protected:
     }
 
     MessageRecorder messages;
-    ClientFolder folder;
+    std::unique_ptr<ClientFolder> folder;
     std::unique_ptr<TDM_DataAccessForm> access;
     std::unique_ptr<TDM_ClientForm> client;
     TProductManagerForm *window = nullptr;
