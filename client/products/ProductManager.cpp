@@ -542,6 +542,8 @@ void TProductManagerForm::ApplyRight()
     const Qt::ContextMenuPolicy policy = m_goodsRight ? Qt::CustomContextMenu : Qt::NoContextMenu;
     KzTreeView1->setContextMenuPolicy(policy);
     KzGrid1->view()->setContextMenuPolicy(policy);
+    // The data module asks the grid itself whether products open read-only.
+    KzGrid1->setContextMenuPolicy(m_goodsRight ? Qt::DefaultContextMenu : Qt::NoContextMenu);
 
     // Every grid of the window prints and exports only with the rights,
     // the stock search as well.

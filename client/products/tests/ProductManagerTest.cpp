@@ -70,6 +70,8 @@ QString rightsState(TProductManagerForm &w)
     };
     const auto enabled = [&w](const char *name) { return w.Command(QString::fromLatin1(name))->isEnabled(); };
     const auto hasMenu = [](QWidget *view) { return view->contextMenuPolicy() == Qt::CustomContextMenu; };
+    // The data module opens products read-only when the grid has no menu.
+    EXPECT_EQ(w.KzGrid1->contextMenuPolicy() == Qt::NoContextMenu, !hasMenu(w.KzGrid1->view()));
     return QStringLiteral("cost:%1 menus:%2 print:%3 export:%4 limit:%5 storages:%6")
         .arg(bits({shown(w.KzGrid1, "Product_Cost"), shown(w.KzGrid2, "Product_Cost"), shown(w.KzGrid6, "CostTotal"),
                    shown(w.KzGrid7, "Product_Cost"), shown(w.KzGrid7, "CostTotal")}),
