@@ -45,7 +45,7 @@ protected:
             queryDb(db(),
                     QStringLiteral("select Product_ChangeStorage.Product_Num, Product_ChangeStorage.Product_Cost, "
                                    "Product_ChangeStorage.Product_Price from Product_ChangeStorage inner join Product "
-                                   "on Product.Product_ID=Product_ChangeStorage.Product_ID where Product_Name=%1")
+                                   "on Product.Product_ID=Product_ChangeStorage.Product_ID where Product.Product_Name=%1")
                         .arg(db().p(1)),
                     {QStringLiteral("手机")});
         QStringList out;
@@ -56,7 +56,7 @@ protected:
                        .arg(moneyAt(rows, r, 2).toDouble());
         // Same day for all three: the order of the signed quantities tells.
         std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
-            return a.section(QLatin1Char('/'), 1).toDouble() < b.section(QLatin1Char('/'), 1).toDouble();
+            return a.section(QLatin1Char('/'), 1, 1).toDouble() < b.section(QLatin1Char('/'), 1, 1).toDouble();
         });
         return out;
     }
