@@ -88,6 +88,12 @@ const KzFieldGroupRow<TProductManagerForm> kCostGroups[] = {
       KzFieldGroupRule::HideOnly}},
 };
 
+// The caption key of a data-module command in the window's menus.
+QString commandCaptionKey(const QString &name)
+{
+    return QStringLiteral("ProductManagerForm_") + name;
+}
+
 TKzGrid *makeGrid(QWidget *parent, const char *name, const QList<KzColumnRow> &columns, KzDataSource *source)
 {
     auto *grid = new TKzGrid(parent);
@@ -506,7 +512,7 @@ void TProductManagerForm::InitUI()
 
     for (const QString &name : kDataModuleCommands)
         if (QAction *action = Command(name))
-            action->setText(kzUiText(QStringLiteral("ProductManagerForm_") + name));
+            action->setText(kzUiText(commandCaptionKey(name)));
     Command(QStringLiteral("Stock"))->setText(text("ProductManagerForm_Stock"));
     Command(QStringLiteral("Shipment"))->setText(text("ProductManagerForm_Shipment"));
     m_productGridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
