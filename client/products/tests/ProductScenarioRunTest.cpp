@@ -41,13 +41,13 @@ protected:
     // The journal of the product, oldest first: quantity/cost/price.
     QStringList journal()
     {
-        const KzDataPacket rows =
-            queryDb(db(),
-                    QStringLiteral("select Product_ChangeStorage.Product_Num, Product_ChangeStorage.Product_Cost, "
-                                   "Product_ChangeStorage.Product_Price from Product_ChangeStorage inner join Product "
-                                   "on Product.Product_ID=Product_ChangeStorage.Product_ID where Product.Product_Name=%1")
-                        .arg(db().p(1)),
-                    {QStringLiteral("手机")});
+        const KzDataPacket rows = queryDb(
+            db(),
+            QStringLiteral("select Product_ChangeStorage.Product_Num, Product_ChangeStorage.Product_Cost, "
+                           "Product_ChangeStorage.Product_Price from Product_ChangeStorage inner join Product "
+                           "on Product.Product_ID=Product_ChangeStorage.Product_ID where Product.Product_Name=%1")
+                .arg(db().p(1)),
+            {QStringLiteral("手机")});
         QStringList out;
         for (int r = 0; r < int(rows.rows.size()); ++r)
             out << QStringLiteral("%1/%2/%3")
