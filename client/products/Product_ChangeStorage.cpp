@@ -1,3 +1,5 @@
 #include "client/products/Product_ChangeStorage.h"
 
-TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner) : TSetForm(AOwner) {}
+TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner) : TSetForm(AOwner)
+{
+}

@@ -78,7 +78,8 @@ TSetProductForm::TSetProductForm(QWidget *AOwner) : KzFieldForm(AOwner)
     Edit_Product_Image->setDataBinding(DataSource1, QStringLiteral("Product_Image"));
 
     connect(Edit_Product_IsStorage, &QCheckBox::toggled, this, [this] { applyLimitsEnabled(); });
-    kzConnectCommand(Edit_Product_UseSerial, &QCheckBox::clicked, this, [this](bool on) { useSerialClicked(on); });
+    kzConnectCommand(Edit_Product_UseSerial, &QCheckBox::clicked, this,
+                     [this] { useSerialClicked(Edit_Product_UseSerial->isChecked()); });
     kzConnectCommand(Edit_Product_Type_Name, &TKzButtonEdit::ButtonClick, this, [this] { TypeButtonClick(); });
     for (TKzDBButtonEdit *box : Edit_Product_Select + QList<TKzDBButtonEdit *>{Edit_Product_Spec, Edit_Product_Unit})
         kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });

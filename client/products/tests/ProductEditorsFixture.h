@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -86,11 +87,17 @@ protected:
         client->setRight_Module_ID(kLimitedGroup);
     }
 
-    // Types as an input method commits text, so Chinese reaches the box whole.
+    // Types as an input method commits text, so Chinese reaches the box whole;
+    // an empty text clears the box as Backspace over all of it does.
     static void typeText(QWidget *box, const QString &text)
     {
-        if (auto *line = qobject_cast<QLineEdit *>(box))
+        if (auto *line = qobject_cast<QLineEdit *>(box)) {
             line->selectAll();
+            if (text.isEmpty()) {
+                QTest::keyClick(line, Qt::Key_Backspace);
+                return;
+            }
+        }
         QInputMethodEvent event;
         event.setCommitString(text);
         QApplication::sendEvent(box, &event);

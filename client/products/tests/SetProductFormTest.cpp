@@ -126,6 +126,7 @@ TEST_P(SetProductFormTest, PricesAndLimitsAreCheckedInOrderAndARefusalSavesNothi
     for (const EntryCase &c : cases) {
         SCOPED_TRACE(std::string(c.cost) + "/" + c.price + " limits " + c.upper + "/" + c.lower);
         exec(QStringLiteral("delete from Product"));
+        list.EmptyDataSet();
         FormPtr form = newForm();
         fill(*form, QStringLiteral("服务器"), QString::fromLatin1(c.cost), QString::fromLatin1(c.price));
         form->Edit_Product_IsStorage->click();
@@ -380,15 +381,17 @@ TEST_P(SetProductFormTest, ViewModeLocksEveryEditorAndHidesTheButtons)
     insertProduct(QStringLiteral("P-1"), QStringLiteral("NO-1"));
     FormPtr form = editForm(QStringLiteral("P-1"), true);
     for (QWidget *editor : form->findChildren<QLineEdit *>()) {
-        if (editor->objectName().startsWith(QLatin1String("Edit_")))
+        if (editor->objectName().startsWith(QLatin1String("Edit_"))) {
             EXPECT_TRUE(TSetProductForm::editorReadOnly(editor)) << editor->objectName().toStdString();
+        }
     }
     EXPECT_TRUE(TSetProductForm::editorReadOnly(form->Edit_Product_Memo));
     EXPECT_TRUE(TSetProductForm::editorReadOnly(form->Edit_Product_IsStorage));
     EXPECT_TRUE(TSetProductForm::editorReadOnly(form->Edit_Product_UseSerial));
     for (TKzDBButtonEdit *box : form->findChildren<TKzDBButtonEdit *>()) {
-        if (auto *button = box->findChild<QAction *>(QStringLiteral("ButtonEditButton")))
+        if (auto *button = box->findChild<QAction *>(QStringLiteral("ButtonEditButton"))) {
             EXPECT_FALSE(button->isVisible()) << box->objectName().toStdString();
+        }
     }
     EXPECT_TRUE(form->Edit_Product_Image->isReadOnly());
     EXPECT_FALSE(form->Edit_Product_Image->Button_LoadImage->isVisible());

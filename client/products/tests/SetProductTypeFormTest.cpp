@@ -5,6 +5,7 @@
 #include "ProductEditorsFixture.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/SetProductType.h"
+#include "client/widgets/KzControls.h"
 #include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
