@@ -1,5 +1,3 @@
 #include "client/products/Product_ChangeStorage.h"
 
-TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner) : TSetForm(AOwner)
-{
-}
+TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner) : TSetForm(AOwner) {}
