@@ -52,6 +52,7 @@ TMulti_StorageEditForm::TMulti_StorageEditForm(QWidget *AOwner) : TSetForm(AOwne
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     ed_Name->setDataBinding(DataSource1, QStringLiteral("Product_Storage_Name"));
     en_Memo->setDataBinding(DataSource1, QStringLiteral("Product_Storage_Memo"));

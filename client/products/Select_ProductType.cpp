@@ -32,6 +32,7 @@ TSelect_ProductTypeForm::TSelect_ProductTypeForm(QWidget *AOwner) : TSetForm(AOw
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TreeView1, 1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] {
         DoAction();
         accept();

@@ -34,6 +34,7 @@ TSelect_StorageForm::TSelect_StorageForm(QWidget *AOwner) : TSetForm(AOwner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] {
         DoAction();
         accept();

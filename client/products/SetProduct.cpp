@@ -104,10 +104,14 @@ void TSetProductForm::buildBasePage()
     Edit_Product_Price = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_Product_Price"));
     Edit_Product_IsStorage = named(new TKzDBCheckBox, QStringLiteral("Edit_Product_IsStorage"));
     Edit_Product_UseSerial = named(new TKzDBCheckBox, QStringLiteral("Edit_Product_UseSerial"));
-    Edit_Product_Upperlimit = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_Product_Upperlimit"));
-    Edit_Product_Lowerlimit = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_Product_Lowerlimit"));
+    Edit_Product_Upperlimit = named(new TKzDBEdit, QStringLiteral("Edit_Product_Upperlimit"));
+    Edit_Product_Lowerlimit = named(new TKzDBEdit, QStringLiteral("Edit_Product_Lowerlimit"));
     Edit_Product_Memo = named(new TKzDBMemo, QStringLiteral("Edit_Product_Memo"));
     Edit_Product_Memo->setFixedHeight(70);
+    // The limits are amounts of stock, not money: no currency sign.
+    for (QLineEdit *limit :
+         {static_cast<QLineEdit *>(Edit_Product_Upperlimit), static_cast<QLineEdit *>(Edit_Product_Lowerlimit)})
+        limit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The type is chosen in the picker, never typed.
     Edit_Product_Type_Name->setReadOnly(true);
 
@@ -131,8 +135,8 @@ void TSetProductForm::buildBasePage()
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    for (QWidget *box : {static_cast<QWidget *>(Edit_Product_Name), static_cast<QWidget *>(Edit_Product_Spec)})
-        box->setMinimumWidth(180);
+    for (QLineEdit *box : TabSheet_Base->findChildren<QLineEdit *>())
+        box->setMinimumWidth(170);
 }
 
 void TSetProductForm::buildCustomPage()
@@ -144,6 +148,7 @@ void TSetProductForm::buildCustomPage()
         auto *box = named(new TKzDBEdit, QStringLiteral("Edit_") + field);
         Edit_Product_TextCustom.append(box);
         addField(grid, i / 2, (i % 2) * 2, field, box, captionKey(field), CustomGroup);
+        box->setMinimumWidth(170);
     }
     for (int i = 0; i < 3; ++i) {
         const QString field = QStringLiteral("Product_Select%1").arg(i + 1);

@@ -65,8 +65,8 @@ public:
     TKzDBCurrencyEdit *Edit_Product_Price = nullptr;
     TKzDBCheckBox *Edit_Product_IsStorage = nullptr;
     TKzDBCheckBox *Edit_Product_UseSerial = nullptr;
-    TKzDBCurrencyEdit *Edit_Product_Upperlimit = nullptr;
-    TKzDBCurrencyEdit *Edit_Product_Lowerlimit = nullptr;
+    TKzDBEdit *Edit_Product_Upperlimit = nullptr;
+    TKzDBEdit *Edit_Product_Lowerlimit = nullptr;
     TKzDBMemo *Edit_Product_Memo = nullptr;
     QLabel *Label_UpperlimitHint = nullptr;
     QList<TKzDBEdit *> Edit_Product_TextCustom;   // 1 to 6

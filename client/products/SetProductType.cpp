@@ -36,6 +36,7 @@ TSetProductTypeForm::TSetProductTypeForm(QWidget *AOwner) : TSetForm(AOwner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The module's list itself: the name goes into the row the caller opened.
     m_source = new KzDataSource(&TProductManagerDMForm::Instance()->Product_TypeDataSet, this);

@@ -91,6 +91,7 @@ TStorageRightEditForm::TStorageRightEditForm(QWidget *AOwner) : TSetForm(AOwner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     kzConnectCommand(Button_Add, &QPushButton::clicked, this, [this] { AddSelected(); });
     kzConnectCommand(Button_AddAll, &QPushButton::clicked, this, [this] { AddAll(); });

@@ -35,6 +35,13 @@ using Form = std::unique_ptr<T, FreeForm>;
 class ProductEditorScreensTest : public ProductEditorsTest
 {
 protected:
+    // Grabs once the layout has given the dialog its size.
+    static void grab(QWidget *form, const QString &name)
+    {
+        form->show();
+        QApplication::processEvents();
+        kzGrabWidget(form, name);
+    }
     void SetUp() override
     {
         ProductEditorsTest::SetUp();
@@ -66,22 +73,22 @@ protected:
 TEST_P(ProductEditorScreensTest, TheProductEditorsPages)
 {
     Form<TSetProductForm> form = productForm();
-    kzGrabWidget(form.get(), QStringLiteral("SetProductForm-base"));
+    grab(form.get(), QStringLiteral("SetProductForm-base"));
     form->PageControl1->setCurrentIndex(1);
     typeText(form->Edit_Product_TextCustom[0], QStringLiteral("产地：北京"));
-    kzGrabWidget(form.get(), QStringLiteral("SetProductForm-custom"));
+    grab(form.get(), QStringLiteral("SetProductForm-custom"));
     QTemporaryDir dir;
     QImage image(320, 200, QImage::Format_RGB32);
     image.fill(QColor(70, 130, 180));
     ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("p.png"))));
     form->Edit_Product_Image->loadFromFile(dir.filePath(QStringLiteral("p.png")));
     form->PageControl1->setCurrentIndex(2);
-    kzGrabWidget(form.get(), QStringLiteral("SetProductForm-image"));
+    grab(form.get(), QStringLiteral("SetProductForm-image"));
 
     loginLimited({{QStringLiteral("rcGoodsCost"), 15}});
     Form<TSetProductForm> limited = productForm();
     EXPECT_FALSE(limited->Edit_Product_Cost->isVisible());
-    kzGrabWidget(limited.get(), QStringLiteral("SetProductForm-limited-user"));
+    grab(limited.get(), QStringLiteral("SetProductForm-limited-user"));
 }
 
 TEST_P(ProductEditorScreensTest, TheTypeEditorAndPicker)
@@ -93,7 +100,7 @@ TEST_P(ProductEditorScreensTest, TheTypeEditorAndPicker)
     Form<TSetProductTypeForm> typeForm(CreateForm<TSetProductTypeForm>());
     typeForm->show();
     typeText(typeForm->Edit_Product_Type_Name, QStringLiteral("打印耗材"));
-    kzGrabWidget(typeForm.get(), QStringLiteral("SetProductTypeForm"));
+    grab(typeForm.get(), QStringLiteral("SetProductTypeForm"));
     types.Cancel();
 
     QTreeWidget tree;
@@ -111,7 +118,7 @@ TEST_P(ProductEditorScreensTest, TheTypeEditorAndPicker)
     Form<TSelect_ProductTypeForm> picker(CreateForm<TSelect_ProductTypeForm>());
     picker->CopyTree(tree);
     picker->TreeView1->setCurrentItem(picker->TreeView1->topLevelItem(0)->child(1));
-    kzGrabWidget(picker.get(), QStringLiteral("Select_ProductTypeForm"));
+    grab(picker.get(), QStringLiteral("Select_ProductTypeForm"));
 }
 
 TEST_P(ProductEditorScreensTest, TheWarehouseDialogs)
@@ -127,7 +134,7 @@ TEST_P(ProductEditorScreensTest, TheWarehouseDialogs)
     edit->show();
     typeText(edit->ed_Name, QStringLiteral("上海仓"));
     edit->en_Memo->setPlainText(QStringLiteral("浦东新区"));
-    kzGrabWidget(edit.get(), QStringLiteral("Multi_StorageEditForm"));
+    grab(edit.get(), QStringLiteral("Multi_StorageEditForm"));
 
     KzDataSet rights;
     rights.CreateDataSet({{QStringLiteral("Product_Storage_Right_ID"), KzFieldType::String, 36},
@@ -144,11 +151,11 @@ TEST_P(ProductEditorScreensTest, TheWarehouseDialogs)
     right->AddAll();
     rights.First();
     rights.Delete();
-    kzGrabWidget(right.get(), QStringLiteral("StorageRightEditForm"));
+    grab(right.get(), QStringLiteral("StorageRightEditForm"));
 
     Form<TSelect_StorageForm> pick(CreateForm<TSelect_StorageForm>());
     pick->cb_Storage->addItems({QStringLiteral("总仓"), QStringLiteral("北京仓")});
-    kzGrabWidget(pick.get(), QStringLiteral("Select_StorageForm"));
+    grab(pick.get(), QStringLiteral("Select_StorageForm"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProductEditorScreensTest, ::testing::Values(TestRoad::LocalSqlite), testRoadName);
