@@ -20,6 +20,7 @@
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 
@@ -390,14 +391,6 @@ QList<KzTabRightLimit> newEditDelete(const char *suffix, const char *rightClass,
             limit(named("Delete").constData(), rightClass, roDelete, sets)};
 }
 
-QStringList queries(std::initializer_list<const char *> names)
-{
-    QStringList out;
-    for (const char *n : names)
-        out << QString::fromLatin1(n);
-    return out;
-}
-
 QList<CustomerDetailTabRow> buildRows()
 {
     using DM = TCustomerManagerDMForm;
@@ -421,12 +414,12 @@ QList<CustomerDetailTabRow> buildRows()
         t.keyParam = QString::fromLatin1(keyParam);
     };
     const QStringList activityQueries =
-        queries({"CustomerManagerDM_GetCust_Active", "CustomerManagerDM_GetCust_Active_1",
-                 "CustomerManagerDM_GetCust_Active_List"});
+        kzLatin1List({"CustomerManagerDM_GetCust_Active", "CustomerManagerDM_GetCust_Active_1",
+                      "CustomerManagerDM_GetCust_Active_List"});
     const auto activityCheck = [](DM &dm, KzDataSet &rows) { dm.CheckCust_Active(rows); };
     const auto projectCheck = [](DM &dm, KzDataSet &rows) { dm.CheckProject(rows); };
     const auto project = [&](CustomerDetailTabRow &t, const char *rightClass) {
-        t.queries = queries({"CustomerManagerDM_GetProject"});
+        t.queries = kzLatin1List({"CustomerManagerDM_GetProject"});
         t.load = &DM::LoadProjects;
         t.check = projectCheck;
         t.insertRights = {QString::fromLatin1(rightClass)};
@@ -500,7 +493,7 @@ QList<CustomerDetailTabRow> buildRows()
     rows.last().editLimits = {limit("NewDocument", "rcCustomerDocument", roInsert, true),
                               limit("ViewDocument", "rcCustomerDocument", roEdit, true),
                               limit("DeleteDocument", "rcCustomerDocument", roDelete, true)};
-    rows.last().queries = queries(
+    rows.last().queries = kzLatin1List(
         {"CustomerManagerDM_GetDocument", "CustomerManagerDM_GetDocument_1", "CustomerManagerDM_GetDocument_2"});
     rows.last().load = &DM::LoadDocuments;
     rows << tab("TabDetailConsignment", ctsConsignment, "CustomerManagerForm_TabDetailConsignment",

@@ -64,14 +64,6 @@ KzRightNeed systemRight(const char *rightClass)
     return KzRightNeed{QString::fromLatin1(rightClass), rtSystem, roReadOnly};
 }
 
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *n : list)
-        out << QString::fromLatin1(n);
-    return out;
-}
-
 QList<CustomerTabMenuRow> buildMenuRows()
 {
     QList<CustomerTabMenuRow> rows;
@@ -95,7 +87,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
                              sep(cmd("AddSchedulerEvent_1", "CustomerForm_AddSchedulerEvent", Run::Window)));
     contacts.commands.insert(contacts.commands.size() - 3,
                              cmd("AddSchedulerEvent_2", "ContactForm_AddRemind", Run::Window));
-    const QStringList contactEditing = names({"EditContact", "DeleteContact", "EditContact_1", "DeleteContact_1"});
+    const QStringList contactEditing =
+        kzLatin1List({"EditContact", "DeleteContact", "EditContact_1", "DeleteContact_1"});
     contacts.setRules = {when(contactEditing, 0)};
     contacts.applyRight = true;
     contacts.narrowRules = {when(contactEditing, S::Rows)};
@@ -115,10 +108,10 @@ QList<CustomerTabMenuRow> buildMenuRows()
     activities.commands << gridCommands(QStringLiteral("Cust_Active"), "CustomerForm_PrintCust_Active",
                                         "CustomerForm_ExportCust_Active");
     activities.setRules = {
-        when(names({"NewCust_Active"}), S::Open),
-        when(names({"EditCust_Active", "Active_Done"}), S::Rows),
-        when(names({"DeleteCust_Active"}), S::Rows | S::NotInserting),
-        when(names({"Button_Play", "Button_Stop", "Button_Save", "RecordPlay", "RecordStop", "RecordSave"}),
+        when(kzLatin1List({"NewCust_Active"}), S::Open),
+        when(kzLatin1List({"EditCust_Active", "Active_Done"}), S::Rows),
+        when(kzLatin1List({"DeleteCust_Active"}), S::Rows | S::NotInserting),
+        when(kzLatin1List({"Button_Play", "Button_Stop", "Button_Save", "RecordPlay", "RecordStop", "RecordSave"}),
              S::Rows | S::RecordedCall),
     };
     activities.applyRight = true;
@@ -135,8 +128,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
                          sep(cmd("ChanceManager", "CustomerForm_%1Manager", Run::Window))};
     projects.commands << gridCommands(QStringLiteral("Project"), "CustomerForm_PrintProject_%1",
                                       "CustomerForm_ExportProject_%1", QStringLiteral("SetGrid_Project"));
-    projects.setRules = {when(names({"NewProject"}), S::Open),
-                         when(names({"ChanceManager", "EditProject", "DeleteProject"}), S::Rows)};
+    projects.setRules = {when(kzLatin1List({"NewProject"}), S::Open),
+                         when(kzLatin1List({"ChanceManager", "EditProject", "DeleteProject"}), S::Rows)};
     projects.applyRight = true;
     projects.doubleClick = QStringLiteral("EditProject");
     rows << projects;
@@ -149,8 +142,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
                           cmd("DeleteSalesForecast", "CustomerForm_DeleteSalesForecast")};
     forecasts.commands << gridCommands(QStringLiteral("SalesForecast"), "CustomerForm_PrintSalesForecast",
                                        "CustomerForm_ExportSalesForecast");
-    forecasts.setRules = {when(names({"NewSalesForecast"}), S::Open),
-                          when(names({"EditSalesForecast", "DeleteSalesForecast"}), S::Rows)};
+    forecasts.setRules = {when(kzLatin1List({"NewSalesForecast"}), S::Open),
+                          when(kzLatin1List({"EditSalesForecast", "DeleteSalesForecast"}), S::Rows)};
     forecasts.applyRight = true;
     forecasts.doubleClick = QStringLiteral("EditSalesForecast");
     rows << forecasts;
@@ -165,8 +158,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
                                        "CustomerForm_ExportDocument");
     // The rights come first here; the dataset then only narrows them.
     documents.applyRight = true;
-    documents.narrowRules = {when(names({"NewDocument"}), S::Open),
-                             when(names({"ViewDocument", "DeleteDocument"}), S::Rows)};
+    documents.narrowRules = {when(kzLatin1List({"NewDocument"}), S::Open),
+                             when(kzLatin1List({"ViewDocument", "DeleteDocument"}), S::Rows)};
     documents.doubleClick = QStringLiteral("ViewDocument");
     rows << documents;
 
@@ -182,11 +175,11 @@ QList<CustomerTabMenuRow> buildMenuRows()
                       sep(cmd("ToSale", "MainForm_NavigationSalesManager"))};
     sales.commands << gridCommands(QStringLiteral("Sale"), "CustomerForm_PrintSale", "CustomerForm_ExportSale");
     sales.setRules = {
-        when(names({"EditSale"}), S::Rows, {edit("rcCustomerSales", roEdit)}),
-        when(names({"DeleteSale"}), S::Rows | S::NotReviewed, {edit("rcCustomerSales", roDelete)}),
-        when(names({"ToSale"}), S::Rows, {systemRight("rcSalesManager")}),
-        when(names({"NewConsignment"}), S::Rows, {systemRight("rcExpressage")}),
-        when(names({"ConvertContract"}), S::Rows, {edit("rcContract", roInsert)}),
+        when(kzLatin1List({"EditSale"}), S::Rows, {edit("rcCustomerSales", roEdit)}),
+        when(kzLatin1List({"DeleteSale"}), S::Rows | S::NotReviewed, {edit("rcCustomerSales", roDelete)}),
+        when(kzLatin1List({"ToSale"}), S::Rows, {systemRight("rcSalesManager")}),
+        when(kzLatin1List({"NewConsignment"}), S::Rows, {systemRight("rcExpressage")}),
+        when(kzLatin1List({"ConvertContract"}), S::Rows, {edit("rcContract", roInsert)}),
     };
     sales.doubleClick = QStringLiteral("EditSale");
     rows << sales;
@@ -202,9 +195,9 @@ QList<CustomerTabMenuRow> buildMenuRows()
     contracts.commands << gridCommands(QStringLiteral("Contract"), "CustomerForm_PrintContract",
                                        "CustomerForm_ExportContract");
     contracts.setRules = {
-        when(names({"DeleteContract"}), S::Rows | S::NotReviewed, {edit("rcContract", roDelete)}),
-        when(names({"EditContract"}), S::Rows, {edit("rcContract", roEdit)}),
-        when(names({"ToContract"}), S::Rows, {edit("rcContract", roReadOnly)}),
+        when(kzLatin1List({"DeleteContract"}), S::Rows | S::NotReviewed, {edit("rcContract", roDelete)}),
+        when(kzLatin1List({"EditContract"}), S::Rows, {edit("rcContract", roEdit)}),
+        when(kzLatin1List({"ToContract"}), S::Rows, {edit("rcContract", roReadOnly)}),
     };
     contracts.doubleClick = QStringLiteral("EditContract");
     contracts.doubleClickRunsStateRule = false;
@@ -220,9 +213,10 @@ QList<CustomerTabMenuRow> buildMenuRows()
     expenses.commands << gridCommands(QStringLiteral("Expense"), "CustomerForm_PrintExpsense",
                                       "CustomerForm_ExportExpsense");
     expenses.setRules = {
-        when(names({"NewExpense"}), S::CustomerRows, {edit("rcExpense", roInsert)}),
-        when(names({"EditExpense"}), S::CustomerRows | S::Rows, {edit("rcExpense", roEdit)}),
-        when(names({"DeleteExpense"}), S::CustomerRows | S::Rows | S::NotReviewed, {edit("rcExpense", roDelete)}),
+        when(kzLatin1List({"NewExpense"}), S::CustomerRows, {edit("rcExpense", roInsert)}),
+        when(kzLatin1List({"EditExpense"}), S::CustomerRows | S::Rows, {edit("rcExpense", roEdit)}),
+        when(kzLatin1List({"DeleteExpense"}), S::CustomerRows | S::Rows | S::NotReviewed,
+             {edit("rcExpense", roDelete)}),
     };
     expenses.doubleClick = QStringLiteral("EditExpense");
     rows << expenses;
@@ -237,11 +231,11 @@ QList<CustomerTabMenuRow> buildMenuRows()
                        sep(cmd("ToQuote", "MainForm_NavigationQuote"))};
     quotes.commands << gridCommands(QStringLiteral("Quote"), "CustomerForm_PrintQuote", "CustomerForm_ExportQuote");
     quotes.setRules = {
-        when(names({"ConvertSale"}), S::Rows | S::Reviewed, {edit("rcCustomerSales", roInsert)}),
-        when(names({"NewQuote"}), S::Open | S::CustomerRows, {edit("rcCustomerQuote", roInsert)}),
-        when(names({"EditQuote"}), S::Rows, {edit("rcCustomerQuote", roEdit)}),
-        when(names({"DeleteQuote"}), S::Rows | S::NotReviewed, {edit("rcCustomerQuote", roDelete)}),
-        when(names({"ToQuote"}), S::Rows, {systemRight("rcQuote")}),
+        when(kzLatin1List({"ConvertSale"}), S::Rows | S::Reviewed, {edit("rcCustomerSales", roInsert)}),
+        when(kzLatin1List({"NewQuote"}), S::Open | S::CustomerRows, {edit("rcCustomerQuote", roInsert)}),
+        when(kzLatin1List({"EditQuote"}), S::Rows, {edit("rcCustomerQuote", roEdit)}),
+        when(kzLatin1List({"DeleteQuote"}), S::Rows | S::NotReviewed, {edit("rcCustomerQuote", roDelete)}),
+        when(kzLatin1List({"ToQuote"}), S::Rows, {systemRight("rcQuote")}),
     };
     rows << quotes;
 
@@ -253,8 +247,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
                              cmd("DeleteConsignment", "ExpressageManagerForm_DeleteConsignment")};
     consignments.commands << gridCommands(QStringLiteral("Consignment"), "ExpressageManagerForm_Print",
                                           "ExpressageManagerForm_Export");
-    consignments.setRules = {when(names({"NewConsignment_1"}), S::CustomerRows),
-                             when(names({"EditConsignment", "DeleteConsignment"}), S::Rows)};
+    consignments.setRules = {when(kzLatin1List({"NewConsignment_1"}), S::CustomerRows),
+                             when(kzLatin1List({"EditConsignment", "DeleteConsignment"}), S::Rows)};
     consignments.doubleClick = QStringLiteral("EditConsignment");
     consignments.doubleClickRunsStateRule = false;
     rows << consignments;
@@ -268,10 +262,10 @@ QList<CustomerTabMenuRow> buildMenuRows()
         cmd("DeleteSaleback", "CustomerForm_DeleteSaleback"), sep(cmd("ToSaleback", "MainForm_NavigationSaleback"))};
     salebacks.commands << gridCommands(QStringLiteral("Saleback"), "MainForm_Print", "MainForm_Export");
     salebacks.setRules = {
-        when(names({"NewSaleback"}), S::Open, {edit("rcCustomerSaleback", roInsert)}),
-        when(names({"EditSaleback"}), S::Rows, {edit("rcCustomerSaleback", roEdit)}),
-        when(names({"DeleteSaleback"}), S::Rows | S::NotReviewed, {edit("rcCustomerSaleback", roDelete)}),
-        when(names({"ToSaleback"}), S::Rows, {systemRight("rcSaleback")}),
+        when(kzLatin1List({"NewSaleback"}), S::Open, {edit("rcCustomerSaleback", roInsert)}),
+        when(kzLatin1List({"EditSaleback"}), S::Rows, {edit("rcCustomerSaleback", roEdit)}),
+        when(kzLatin1List({"DeleteSaleback"}), S::Rows | S::NotReviewed, {edit("rcCustomerSaleback", roDelete)}),
+        when(kzLatin1List({"ToSaleback"}), S::Rows, {systemRight("rcSaleback")}),
     };
     rows << salebacks;
 

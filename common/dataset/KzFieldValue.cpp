@@ -13,28 +13,6 @@ namespace {
 
 const QDate kTimeDate(1899, 12, 30); // the date a Time value keeps
 
-bool isIntegerType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: return true;
-    default: return false;
-    }
-}
-
-bool isFloatType(int typeId)
-{
-    return typeId == QMetaType::Double || typeId == QMetaType::Float;
-}
 bool isMoney(const QVariant &v)
 {
     return v.typeId() == qMetaTypeId<KzMoney>();
@@ -60,7 +38,7 @@ QString kindName(KzFieldType type)
 bool toInt64(const QVariant &v, qint64 *out)
 {
     const int t = v.typeId();
-    if (isIntegerType(t)) {
+    if (kzIsIntegerTypeId(t)) {
         if (t == QMetaType::ULongLong || t == QMetaType::ULong) {
             const qulonglong u = v.toULongLong();
             if (u > qulonglong(std::numeric_limits<qint64>::max()))
@@ -75,7 +53,7 @@ bool toInt64(const QVariant &v, qint64 *out)
         *out = v.toBool() ? 1 : 0;
         return true;
     }
-    if (isFloatType(t)) {
+    if (kzIsFloatTypeId(t)) {
         const double d = v.toDouble();
         if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
             return false;
@@ -100,7 +78,7 @@ bool toInt64(const QVariant &v, qint64 *out)
 bool toDouble(const QVariant &v, double *out)
 {
     const int t = v.typeId();
-    if (isIntegerType(t) || isFloatType(t) || t == QMetaType::Bool) {
+    if (kzIsIntegerTypeId(t) || kzIsFloatTypeId(t) || t == QMetaType::Bool) {
         *out = v.toDouble();
         return true;
     }
@@ -125,7 +103,7 @@ bool toBool(const QVariant &v, bool *out)
         *out = v.toBool();
         return true;
     }
-    if (isIntegerType(t) || isFloatType(t)) {
+    if (kzIsIntegerTypeId(t) || kzIsFloatTypeId(t)) {
         *out = v.toDouble() != 0.0;
         return true;
     }
@@ -154,14 +132,14 @@ bool toMoney(const QVariant &v, KzMoney *out)
         return true;
     }
     const int t = v.typeId();
-    if (isIntegerType(t) || t == QMetaType::Bool) {
+    if (kzIsIntegerTypeId(t) || t == QMetaType::Bool) {
         qint64 n = 0;
         if (!toInt64(v, &n) || __builtin_mul_overflow(n, KzMoney::Scale, &n))
             return false;
         *out = KzMoney::fromUnits(n);
         return true;
     }
-    if (isFloatType(t)) {
+    if (kzIsFloatTypeId(t)) {
         const double d = v.toDouble();
         if (!std::isfinite(d) || std::fabs(d) >= 9.2e14)
             return false;

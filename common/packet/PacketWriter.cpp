@@ -37,29 +37,6 @@ QString describeCell(const KzFieldDef &field, qsizetype row)
            + QStringLiteral("的值（%1）不符合字段类型").arg(QString::fromLatin1(value.typeName())));
 }
 
-bool isIntegerType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: return true;
-    default: return false;
-    }
-}
-
-bool isFloatType(int typeId)
-{
-    return typeId == QMetaType::Double || typeId == QMetaType::Float;
-}
-
 // An integral number within [lo, hi]: any integer type, or a floating value
 // without a fraction (databases hand out 3.0 for an integer in places).
 bool integerValue(const QVariant &value, qint64 lo, qint64 hi, qint64 *out)
@@ -72,14 +49,14 @@ bool integerValue(const QVariant &value, qint64 lo, qint64 hi, qint64 *out)
         *out = qint64(u);
         return true;
     }
-    if (isIntegerType(t)) {
+    if (kzIsIntegerTypeId(t)) {
         const qint64 v = value.toLongLong();
         if (v < lo || v > hi)
             return false;
         *out = v;
         return true;
     }
-    if (isFloatType(t)) {
+    if (kzIsFloatTypeId(t)) {
         const double d = value.toDouble();
         // 2^63 is the first double beyond qint64.
         if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
@@ -100,7 +77,7 @@ bool moneyValue(const QVariant &value, qint64 *units)
         *units = value.value<KzMoney>().units();
         return true;
     }
-    if (isFloatType(t)) {
+    if (kzIsFloatTypeId(t)) {
         const double scaled = value.toDouble() * double(KzMoney::Scale);
         if (!std::isfinite(scaled) || std::fabs(scaled) >= 9223372036854775807.0)
             return false;
@@ -108,7 +85,7 @@ bool moneyValue(const QVariant &value, qint64 *units)
         return true;
     }
     qint64 whole = 0;
-    if (!isIntegerType(t)
+    if (!kzIsIntegerTypeId(t)
         || !integerValue(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &whole))
         return false;
     return !__builtin_mul_overflow(whole, KzMoney::Scale, units);
@@ -455,14 +432,14 @@ private:
             // Booleans are stored as 0/1 numbers, and any non-zero number reads as true.
             if (t == QMetaType::Bool)
                 writeInt<quint8>(value.toBool() ? 1 : 0);
-            else if (isIntegerType(t))
+            else if (kzIsIntegerTypeId(t))
                 writeInt<quint8>(value.toULongLong() != 0 ? 1 : 0);
             else
                 refuseValue(field, rowNo, value);
             return;
         case KzFieldType::Float: {
             double d = 0;
-            if (isFloatType(t) || isIntegerType(t))
+            if (kzIsFloatTypeId(t) || kzIsIntegerTypeId(t))
                 d = value.toDouble();
             else if (t == qMetaTypeId<KzMoney>())
                 d = value.value<KzMoney>().toDouble();

@@ -101,3 +101,26 @@ KzMoney kzToMoney(const QVariant &value)
     }
     return KzMoney::fromDouble(value.toDouble());
 }
+
+bool kzIsIntegerTypeId(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
+    }
+}
+
+bool kzIsFloatTypeId(int typeId)
+{
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}

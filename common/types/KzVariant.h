@@ -54,6 +54,10 @@ enum Code : quint16 {
 QVariant kzNull();
 bool kzIsNull(const QVariant &value);
 bool kzIsUnassigned(const QVariant &value);
+// The Qt value types that hold a whole number (of any width or sign), and
+// those that hold a floating-point one.
+bool kzIsIntegerTypeId(int typeId);
+bool kzIsFloatTypeId(int typeId);
 
 // The OLE type code a value travels as (VT_ARRAY|VT_UI1 for bytes,
 // VT_ARRAY|VT_VARIANT for lists, VT_BSTR for text, ...).

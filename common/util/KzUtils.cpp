@@ -307,3 +307,12 @@ QString UnscrambleText(const QString &hexText, quint16 key)
     }
     return QString::fromUtf8(bytes);
 }
+
+QStringList kzLatin1List(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(names.size()));
+    for (const char *name : names)
+        out << QString::fromLatin1(name);
+    return out;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -49,6 +51,8 @@ QString MoneyUnitAt(int position);
 // an empty text gives no piece. An empty separator gives the whole text.
 void SplitToStringList(const QString &separator, const QString &text, QStringList &list);
 QStringList SplitToArray(const QString &separator, const QString &text);
+// Names written as Latin-1 literals (query names, command names) as a list.
+QStringList kzLatin1List(std::initializer_list<const char *> names);
 
 // 1-based position of `pattern` in `text` at or after `start`, comparing the
 // single-byte characters of code page 1251 without regard to case; 0 when
