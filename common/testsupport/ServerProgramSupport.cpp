@@ -7,20 +7,6 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
-quint16 kzFreeLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-quint16 kzFreeLoopbackUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
 namespace {
 
 int ephemeralRangeStart()
@@ -35,9 +21,17 @@ int ephemeralRangeStart()
     return 32768;
 }
 
+// The system's choice when no port below its range is free.
+quint16 anyFreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 } // namespace
 
-quint16 kzLoopbackPortForRestarts()
+quint16 kzFreeLoopbackPort()
 {
     const int end = ephemeralRangeStart();
     for (int attempt = 0; attempt < 200; ++attempt) {
@@ -47,6 +41,11 @@ quint16 kzLoopbackPortForRestarts()
         if (tcp.listen(QHostAddress::LocalHost, port) && udp.bind(QHostAddress::LocalHost, port))
             return port;
     }
+    return anyFreePort();
+}
+
+quint16 kzFreeLoopbackUdpPort()
+{
     return kzFreeLoopbackPort();
 }
 

@@ -6,16 +6,13 @@
 
 #include <functional>
 
-// A loopback TCP port nobody listens on at the moment of the call. Another
-// process may take it before the caller does: kzStartListeningServer retries.
+// A loopback port nobody uses at the moment of the call, for TCP and UDP
+// alike. It lies below the system's ephemeral range, so no outgoing
+// connection and no listener on port 0 is given it, also while a server that
+// a test stops and starts again is down; only another test's probe could take
+// it before the caller binds it (kzStartListeningServer retries).
 quint16 kzFreeLoopbackPort();
-// The same for a loopback UDP port.
 quint16 kzFreeLoopbackUdpPort();
-// A loopback port free for both TCP and UDP, for a server that stops and
-// starts again on it. It lies below the system's ephemeral range: while the
-// server is down, no other process's outgoing connection is given it, and
-// only tests that chose it the same way could take it.
-quint16 kzLoopbackPortForRestarts();
 
 // The environment of a server program started by a test: the caller's, with
 // the single-instance lock in `runtimeDir` and neither a display nor a data

@@ -79,7 +79,7 @@ PrivatePgCluster::PrivatePgCluster()
          QStringLiteral("-A"), QStringLiteral("scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
          QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")});
     for (int attempt = 0;; ++attempt) {
-        m_server.port = kzLoopbackPortForRestarts(); // kept over restart()
+        m_server.port = kzFreeLoopbackPort(); // kept over restart()
         try {
             pgCtl({QStringLiteral("-o"),
                    QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "

@@ -194,7 +194,7 @@ protected:
         ProgramRun run = serverCommand({"/CREATEDB", "--sqlite"}, "sys-Pass1\n");
         EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
         // The client keeps this port over the server's restart.
-        const quint16 port = kzLoopbackPortForRestarts();
+        const quint16 port = kzFreeLoopbackPort();
         const QByteArray protocol = udp() ? "UDP" : "TCP";
         for (const auto &[name, value] : {std::pair{"Port", QByteArray::number(udp() ? kzFreeLoopbackPort() : port)},
                                           std::pair{"UDPPort", QByteArray::number(port)},
