@@ -31,6 +31,8 @@
 #include "client/frame/KzScriptRunner.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
+#include "client/orders/OrdersModule.h"
+#include "client/products/ProductsModule.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzPreparedDialog.h"
@@ -207,6 +209,8 @@ int main(int argc, char **argv)
 
     // The modules, one line each.
     kzRegisterCustomersModule();
+    kzRegisterProductsModule();
+    kzRegisterOrdersModule();
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;

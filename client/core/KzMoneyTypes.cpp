@@ -1,12 +1,9 @@
 #include "client/core/KzMoneyTypes.h"
 
-#include <QRegularExpression>
-
+#include "client/core/KzOptionPacket.h"
 #include "client/core/KzUiText.h"
-
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
-#include "common/packet/PacketCodec.h"
 #include "common/types/KzError.h"
 
 namespace KzMoneyTypes {
@@ -24,20 +21,12 @@ void createDataSet(KzDataSet &dataSet)
 
 QString encode(const KzDataSet &dataSet)
 {
-    return QString::fromLatin1(kzEncodePacket(dataSet.data()).toHex().toUpper());
+    return KzOptionPacket::encode(dataSet);
 }
 
 void decode(const QString &text, KzDataSet &dataSet)
 {
-    static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
-    const QString trimmed = text.trimmed();
-    if (!hex.match(trimmed).hasMatch())
-        throw KzError(kzUiText(QStringLiteral("KzMoneyTypes_BadConfig")));
-    try {
-        dataSet.setData(kzDecodeDataPacket(QByteArray::fromHex(trimmed.toLatin1())));
-    } catch (const KzError &) {
-        throw KzError(kzUiText(QStringLiteral("KzMoneyTypes_BadConfig")));
-    }
+    dataSet.setData(KzOptionPacket::decode(text, QStringLiteral("KzMoneyTypes_BadConfig")));
     if (!dataSet.FindField(QStringLiteral("MoneyTypeName_EN")) || !dataSet.FindField(QStringLiteral("MoneyType_Used")))
         throw KzError(kzUiText(QStringLiteral("KzMoneyTypes_BadConfig")));
 }

@@ -1,5 +1,73 @@
 #include "client/products/SetProductType.h"
 
-TSetProductTypeForm::TSetProductTypeForm(QWidget *AOwner) : TSetForm(AOwner) {}
-void TSetProductTypeForm::DoAction() {}
-void TSetProductTypeForm::CancelAction() {}
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/products/ProductManagerDM.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzControls.h"
+
+TSetProductTypeForm::TSetProductTypeForm(QWidget *AOwner) : TSetForm(AOwner)
+{
+    setObjectName(QStringLiteral("SetProductTypeForm"));
+    Label1 = new TKzLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit_Product_Type_Name = new TKzDBEdit(this);
+    Edit_Product_Type_Name->setObjectName(QStringLiteral("Edit_Product_Type_Name"));
+    Edit_Product_Type_Name->setMinimumWidth(240);
+    Label1->setBuddy(Edit_Product_Type_Name);
+    KzButton1 = new QPushButton(this);
+    KzButton1->setObjectName(QStringLiteral("KzButton1"));
+    KzButton1->setDefault(true);
+    KzButton2 = new QPushButton(this);
+    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(Label1);
+    row->addWidget(Edit_Product_Type_Name, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(KzButton1);
+    buttons->addWidget(KzButton2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The module's list itself: the name goes into the row the caller opened.
+    m_source = new KzDataSource(&TProductManagerDMForm::Instance()->Product_TypeDataSet, this);
+    Edit_Product_Type_Name->setDataBinding(m_source, QStringLiteral("Product_Type_Name"));
+    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] {
+        DoAction();
+        accept();
+    });
+    connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
+    InitUI();
+}
+
+void TSetProductTypeForm::InitUI()
+{
+    TSetForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("SetProductTypeForm_Caption")));
+    Label1->setText(kzUiText(QStringLiteral("SetProductTypeForm_Label1")));
+    KzButton1->setText(kzUiText(QStringLiteral("SetProductTypeForm_KzButton1")));
+    KzButton2->setText(kzUiText(QStringLiteral("SetProductTypeForm_KzButton2")));
+}
+
+void TSetProductTypeForm::DoAction()
+{
+    TSetForm::DoAction();
+    // A duplicate name raises here and the dialog stays open as typed.
+    TProductManagerDMForm::Instance()->SaveTypeData();
+    Successed = true;
+}
+
+void TSetProductTypeForm::CancelAction()
+{
+    TSetForm::CancelAction();
+    TProductManagerDMForm::Instance()->CancelTypeData();
+}

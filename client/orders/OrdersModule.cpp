@@ -1,0 +1,21 @@
+#include "client/orders/OrdersModule.h"
+
+#include "client/faces/KzFormRegistry.h"
+#include "client/orders/Add_Integral.h"
+#include "client/orders/SetIntegral.h"
+#include "client/orders/SetMoneyType.h"
+#include "client/widgets/TRootForm.h"
+
+void kzRegisterOrdersModule()
+{
+    KzFormRegistry &forms = kzFormRegistry();
+    // The currency table and the points levels, opened by the system options
+    // dialog: it sets MoneyTypeXMLData / IntegralXMLData (properties of the
+    // same names), shows the dialog modally and reads the property back.
+    forms.registerForm(QStringLiteral("TSetMoneyTypeForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetMoneyTypeForm>(owner); });
+    forms.registerForm(QStringLiteral("TSetIntegralForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetIntegralForm>(owner); });
+    forms.registerForm(QStringLiteral("TAdd_IntegralForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TAdd_IntegralForm>(owner); });
+}

@@ -1,0 +1,27 @@
+#include "client/products/ProductsModule.h"
+
+#include "client/faces/KzFormRegistry.h"
+#include "client/products/ProductManager.h"
+#include "client/products/ProductScriptSteps.h"
+#include "client/products/Select_ProductType.h"
+#include "client/products/Select_Storage.h"
+#include "client/widgets/KzScriptSteps.h"
+#include "client/widgets/TRootForm.h"
+
+void kzRegisterProductsModule()
+{
+    KzFormRegistry &forms = kzFormRegistry();
+    forms.registerForm(QStringLiteral("TProductManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TProductManagerForm(owner); });
+    // The type and warehouse pickers, which the document editors of other
+    // modules open by name.
+    forms.registerForm(QStringLiteral("TSelect_ProductTypeForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSelect_ProductTypeForm>(owner); });
+    forms.registerForm(QStringLiteral("TSelect_StorageForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSelect_StorageForm>(owner); });
+    // TODO(merge): install the data module's face once KzProductsServices
+    // (client/products/ProductsServices.h) lands:
+    //   static KzProductsServices services;
+    //   KzProductsFace::install(&services);
+    kzAddProductScriptSteps(kzScriptSteps());
+}
