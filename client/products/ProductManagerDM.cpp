@@ -169,16 +169,12 @@ void TProductManagerDMForm::LoadJournal(const std::optional<std::pair<QDate, QDa
         where.add(QStringLiteral("Product_ChangeStorage.Product_ChangeStorage<"),
                   QDateTime(period->second.addDays(1), QTime()));
     }
-    if (!DM_ClientForm->IsSystemAccount()) {
-        KzDataSet granted;
-        granted.setData(DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_GetStorageList"),
-                                                   {QStringLiteral("User_ID")}, {DM_ClientForm->User_ID()}));
-        QStringList ids{kzQuotedLiteral(NewGUIDText())}; // none granted: nothing listed
-        for (granted.First(); !granted.Eof(); granted.Next())
-            ids << kzQuotedLiteral(granted.FieldByName(kStorageID).AsString());
-        where.add(QStringLiteral("Product_ChangeStorage.Product_Storage_IDin"), ids.join(u','));
-    }
-    ChangeStorage_DataSet.setData(DM_DataAccessForm->GetData(kGetJournal, where.Params, where.ParamValues));
+    if (DM_ClientForm->IsSystemAccount())
+        ChangeStorage_DataSet.setData(DM_DataAccessForm->GetData(kGetJournal, where.Params, where.ParamValues));
+    else
+        ChangeStorage_DataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Product_GetStorage_1"), where.Params,
+                                                                 where.ParamValues, QStringLiteral("&User_ID"),
+                                                                 {kzQuotedLiteral(DM_ClientForm->User_ID())}));
 }
 
 void TProductManagerDMForm::GetProduct_Num()

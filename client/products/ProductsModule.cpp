@@ -3,6 +3,7 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/products/ProductManager.h"
 #include "client/products/ProductScriptSteps.h"
+#include "client/products/ProductsServices.h"
 #include "client/products/Select_ProductType.h"
 #include "client/products/Select_Storage.h"
 #include "client/widgets/KzScriptSteps.h"
@@ -19,9 +20,7 @@ void kzRegisterProductsModule()
                        [](QWidget *owner) { return CreateForm<TSelect_ProductTypeForm>(owner); });
     forms.registerForm(QStringLiteral("TSelect_StorageForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSelect_StorageForm>(owner); });
-    // TODO(merge): install the data module's face once KzProductsServices
-    // (client/products/ProductsServices.h) lands:
-    //   static KzProductsServices services;
-    //   KzProductsFace::install(&services);
+    static KzProductsServices services;
+    KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());
 }

@@ -243,8 +243,6 @@ TEST_P(ProductWindowTest, StockEntriesNeedAProductThatKeepsStock)
 
 TEST_P(ProductWindowTest, EditAndDeleteNeedAProduct)
 {
-    if (!dataModuleWorks())
-        GTEST_SKIP() << "the data module's commands are not built yet";
     addProduct(db(), QStringLiteral("P-1"), QStringLiteral("商品"), money("5"), false);
     TProductManagerForm *w = openWindow();
     for (const bool rows : {false, true}) {
@@ -258,8 +256,6 @@ TEST_P(ProductWindowTest, EditAndDeleteNeedAProduct)
 
 TEST_P(ProductWindowTest, TheDefaultWarehouseCannotBeDeleted)
 {
-    if (!dataModuleWorks())
-        GTEST_SKIP() << "the data module's commands are not built yet";
     addStorage(db(), QStringLiteral("S-2"), QStringLiteral("二号库"));
     TProductManagerForm *w = openWindow();
     dm()->Multi_StorageDataSet.setData(queryDb(db(), QStringLiteral("select * from Product_Storage")));
@@ -355,8 +351,6 @@ TEST_P(ProductWindowTest, JournalOfGrantedWarehousesOnly)
 
 TEST_P(ProductWindowTest, SelectingATypeListsItsSubtree)
 {
-    if (!dataModuleWorks())
-        GTEST_SKIP() << "the data module's lists are not built yet";
     addType(QStringLiteral("T-A"), QStringLiteral("A"), QStringLiteral("1"));
     addType(QStringLiteral("T-A1"), QStringLiteral("A1"), QStringLiteral("T-A"));
     addType(QStringLiteral("T-B"), QStringLiteral("B"), QStringLiteral("1"));

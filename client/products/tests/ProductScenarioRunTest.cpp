@@ -81,8 +81,6 @@ TEST_P(ProductScenarioRun, ReceiveTwiceShipOnceAndFindItAgain)
     ProgramRun r = client.run(place.path(), firstSteps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     const QStringList lines = linesOf(r);
-    if (lines.value(2) == QStringLiteral("script: product-type-add failed: no command NewType"))
-        GTEST_SKIP() << "the data module's commands are not built yet";
     EXPECT_EQ(lines,
               (QStringList{
                   QStringLiteral("script: login ok"),

@@ -62,8 +62,6 @@ protected:
     TProductManagerDMForm *dm() { return TProductManagerDMForm::Instance(); }
 
     // The data module's own operations (lists, commands) are there; tests of
-    // what the window hands over to them need them.
-    bool dataModuleWorks() { return dm() && dm()->Action(QStringLiteral("NewType")) != nullptr; }
 
     // A type row in the database.
     void addType(const QString &id, const QString &name, const QString &parent)

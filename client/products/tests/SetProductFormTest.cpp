@@ -406,12 +406,6 @@ TEST_P(SetProductFormTest, AUsedProductKeepsItsStockFlagWhileOtherEditsSave)
     insertProduct(QStringLiteral("P-1"), QStringLiteral("NO-1"));
     insertProduct(QStringLiteral("P-2"), QStringLiteral("NO-2"));
     exec(QStringLiteral("insert into Stock_Detail (Stock_Detail_ID, Product_ID) values ('SD-1', 'P-1')"));
-    try {
-        access->GetData(QStringLiteral("ProductManagerDMForm_CheckPorductState"), {}, {}, QStringLiteral("&Product_ID"),
-                        {QStringLiteral("'P-1'")});
-    } catch (const KzError &e) {
-        GTEST_SKIP() << "the data module's catalogue is not here yet: " << e.message().toStdString();
-    }
     for (const auto &[id, refused] :
          QList<QPair<QString, bool>>{{QStringLiteral("P-1"), true}, {QStringLiteral("P-2"), false}}) {
         SCOPED_TRACE(id.toStdString());
