@@ -430,6 +430,7 @@ void TProductManagerForm::bindDataModule()
         if (serialPanel)
             serialPanel->setVisible(on);
     };
+    m_dm->SetNodeImage = &TProductManagerForm::SetNodeImage;
 }
 
 QAction *TProductManagerForm::Command(const QString &name) const
@@ -472,6 +473,7 @@ void TProductManagerForm::FormDestroy(QObject *Sender)
         // What the window lent the data module goes with it.
         m_dm->ShowStockPanel = nullptr;
         m_dm->ShowSerialPanel = nullptr;
+        m_dm->SetNodeImage = nullptr;
     }
     m_dm = nullptr;
 }

@@ -139,6 +139,8 @@ public:
     // Shows or hides the stock panel (with its splitter) and the serial panel.
     std::function<void(bool)> ShowStockPanel;
     std::function<void(bool)> ShowSerialPanel;
+    // Gives a type node added to the tree the window's type images.
+    std::function<void(QTreeWidgetItem *)> SetNodeImage;
 
 private:
     void createDataSources();

@@ -78,6 +78,8 @@ void TProductManagerDMForm::NewType()
         parent->addChild(item);
     else
         TypeTree->addTopLevelItem(item);
+    if (SetNodeImage)
+        SetNodeImage(item);
 }
 
 void TProductManagerDMForm::EditType()

@@ -171,7 +171,13 @@ TEST_P(AddressListDMTest, EntryCheckRefusesEmptyTakenAndOverlongAndKeepsTheDialo
     ASSERT_TRUE(dm->Address_List.Locate(QStringLiteral("Address_List_Name"), QStringLiteral("李四")));
     EXPECT_EQ(dm->Address_List.FieldByName(QStringLiteral("Address_List_Mail")).AsString(),
               QStringLiteral("l@s.cn\nsi@s.cn"));
-    EXPECT_EQ(dm->Address_List.FieldByName(QStringLiteral("Address_List_Type_ID")).AsString(), QStringLiteral("T-B"));
+    // The last category as the list was read: the query names no order, so
+    // the database decides which of the user's two that is.
+    dm->Address_List_Type.Last();
+    const QString lastCategory = dm->Address_List_Type.FieldByName(QStringLiteral("Lookup_ID")).AsString();
+    EXPECT_TRUE(lastCategory == QStringLiteral("T-A") || lastCategory == QStringLiteral("T-B"))
+        << lastCategory.toStdString();
+    EXPECT_EQ(dm->Address_List.FieldByName(QStringLiteral("Address_List_Type_ID")).AsString(), lastCategory);
     EXPECT_EQ(dm->Address_List.FieldByName(QStringLiteral("User_ID")).AsString(), admin());
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
 }

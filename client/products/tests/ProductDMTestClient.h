@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "ClientTestSupport.h"
+#include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
@@ -21,27 +22,15 @@
 // The product data module's tests: a client logged in as the built-in system
 // user on the road the test is instantiated for, the server's date fixed, and
 // the module made fresh.
-class ProductDMTestClient : public ::testing::TestWithParam<TestRoad>
+class ProductDMTestClient : public KzModuleClientTest
 {
 protected:
     static QDate today() { return QDate(2026, 12, 14); }
 
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setDateTimeSource([] { return QDateTime(today(), QTime(10, 0)); });
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+            return;
     }
     void TearDown() override
     {
@@ -51,7 +40,6 @@ protected:
         access.reset();
     }
 
-    TestMainDb &db() { return *folder.db; }
     QString p(int n) { return db().p(n); }
     void exec(const QString &sql, const QVariantList &binds = {}) { db().exec(sql, binds); }
     qint64 count(const QString &sql, const QVariantList &binds = {}) { return db().count(sql, binds); }
@@ -67,16 +55,7 @@ protected:
     // it, so that its rights are read anew.
     void logInLimited()
     {
-        const QString group = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000PD");
-        exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name) values (%1, 'limited')")
-                 .arg(p(1)),
-             {group});
-        exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
-                            "Right_Group_RightType) select Right_Class_ID || '-P', %1, Right_Class_ID, 63 "
-                            "from Right_Class")
-                 .arg(p(1)),
-             {group});
-        client->setRight_Module_ID(group);
+        kzLoginLimitedGroup(db(), *client, QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000PD"));
         ASSERT_FALSE(client->IsSystemAccount());
     }
     void grant(const QString &storage)
@@ -142,10 +121,6 @@ protected:
         return QString();
     }
 
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
     std::unique_ptr<TProductManagerDMForm> dm;
 };
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -23,26 +24,15 @@
 
 // The editors' tests run in a client logged in as the built-in system user on
 // a local SQLite file or the throwaway PostgreSQL, with the real clock.
-class ProductEditorsTest : public ::testing::TestWithParam<TestRoad>
+class ProductEditorsTest : public KzModuleClientTest
 {
 protected:
     static inline const QString kLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000PE");
 
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser(QDateTime()))
+            return;
     }
     void TearDown() override
     {
@@ -50,7 +40,6 @@ protected:
         access.reset();
     }
 
-    TestMainDb &db() { return *folder.db; }
     QString p(int n) { return db().p(n); }
     void exec(const QString &sql, const QVariantList &binds = {}) { db().exec(sql, binds); }
     qint64 count(const QString &sql, const QVariantList &binds = {}) { return db().count(sql, binds); }
@@ -71,20 +60,7 @@ protected:
     // the client logs in under it.
     void loginLimited(const QList<QPair<QString, int>> &bits)
     {
-        exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name) values (%1, 'limited')")
-                 .arg(p(1)),
-             {kLimitedGroup});
-        exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
-                            "Right_Group_RightType) select Right_Class_ID || '-L', %1, Right_Class_ID, 63 "
-                            "from Right_Class")
-                 .arg(p(1)),
-             {kLimitedGroup});
-        for (const auto &[name, value] : bits)
-            exec(QStringLiteral("update Right_Group set Right_Group_RightType=%1 where Right_Module_ID=%2 and "
-                                "Right_Class_ID=(select Right_Class_ID from Right_Class where Right_Class_Name=%3)")
-                     .arg(p(1), p(2), p(3)),
-                 {value, kLimitedGroup, name});
-        client->setRight_Module_ID(kLimitedGroup);
+        kzLoginLimitedGroup(db(), *client, kLimitedGroup, bits);
     }
 
     // Types as an input method commits text, so Chinese reaches the box whole;
@@ -118,11 +94,6 @@ protected:
         });
         timer->start();
     }
-
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
 };
 
 #define PRODUCT_EDITORS_ROADS ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName

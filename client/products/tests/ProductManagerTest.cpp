@@ -16,6 +16,7 @@
 #include "ProductWindowFixture.h"
 #include "client/core/KzDataSource.h"
 #include "client/products/Product_TypeAttribute.h"
+#include "client/products/SetProductType.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
@@ -140,11 +141,17 @@ TEST_P(ProductWindowTest, TreeNodesShowTheirImages)
         EXPECT_EQ(TProductManagerForm::NodeImage(node, true), TProductManagerForm::TypeSelectedImage);
         EXPECT_FALSE(node->icon(0).isNull());
     }
-    // A node the data module adds later gets the same images.
-    auto *added = new TProductTypeNode(
-        std::make_shared<TProduct_TypeAttribute>(QStringLiteral("New"), QStringLiteral("T-N"), QStringLiteral("T-A")));
-    root->child(0)->addChild(added);
-    TProductManagerForm::SetNodeImage(added);
+    // A type the data module adds under a node gets the same images.
+    w->KzTreeView1->setCurrentItem(root->child(0));
+    TProductManagerDMForm::setDialogRunner([this](TSetForm &dialog) {
+        dm()->Product_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(QStringLiteral("New"));
+        dm()->SaveTypeData();
+        static_cast<TSetProductTypeForm &>(dialog).Successed = true;
+    });
+    dm()->NewType();
+    TProductManagerDMForm::setDialogRunner(nullptr);
+    QTreeWidgetItem *added = root->child(0)->child(root->child(0)->childCount() - 1);
+    ASSERT_EQ(added->text(0), QStringLiteral("New"));
     EXPECT_EQ(TProductManagerForm::NodeImage(added), TProductManagerForm::TypeImage);
     EXPECT_EQ(TProductManagerForm::NodeImage(added, true), TProductManagerForm::TypeSelectedImage);
 }
@@ -195,9 +202,10 @@ TEST_P(ProductWindowTest, RightsAsUsersLackingThem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.who);
-        TearDown();
-        SetUp();
-        if (!c.system)
+        closeWindow();
+        if (c.system)
+            client->setRight_Module_ID(QString(kzSystemGroupId));
+        else
             loginLimited(c.lacking);
         TProductManagerForm *w = openWindow();
         w->show();

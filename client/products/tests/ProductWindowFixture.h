@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
@@ -24,28 +25,15 @@
 #include "common/dataset/KzDataSet.h"
 #include "common/schema/KzSchema.h"
 
-class ProductWindowTest : public ::testing::TestWithParam<TestRoad>
+class ProductWindowTest : public KzModuleClientTest
 {
 protected:
     static constexpr const char *LimitedGroup = "0A0A0A0A-0000-0000-0000-00000000A11D";
 
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        folder = std::make_unique<ClientFolder>();
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder->makeJet();
-        else
-            folder->makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder->path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setDateTimeSource([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser(QDateTime(QDate(2026, 12, 14), QTime(10, 0))))
+            return;
     }
 
     void TearDown() override
@@ -53,10 +41,7 @@ protected:
         closeWindow();
         client.reset();
         access.reset();
-        folder.reset();
     }
-
-    TestMainDb &db() { return *folder->db; }
 
     // The registry's data module.
     TProductManagerDMForm *dm() { return TProductManagerDMForm::Instance(); }
@@ -92,29 +77,14 @@ protected:
     // the warehouses listed.
     void loginLimited(const QList<QPair<QString, int>> &classBits, const QStringList &warehouses = {})
     {
-        const QString group = QString::fromLatin1(LimitedGroup);
-        kzInsertRow(db(), QStringLiteral("Right_Module"),
-                    {{QStringLiteral("Right_Module_ID"), group},
-                     {QStringLiteral("Right_Module_Name"), QStringLiteral("仓管员")},
-                     {QStringLiteral("Right_Module_IsSystem"), 0}});
-        db().exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
-                                 "Right_Group_RightType) select 'G-' || Right_Class_ID, %1, Right_Class_ID, 63 "
-                                 "from Right_Class")
-                      .arg(db().p(1)),
-                  {group});
-        for (const auto &[name, bits] : classBits)
-            db().exec(QStringLiteral("update Right_Group set Right_Group_RightType=%1 where Right_Module_ID=%2 and "
-                                     "Right_Class_ID=(select Right_Class_ID from Right_Class where "
-                                     "Right_Class_Name=%3)")
-                          .arg(db().p(1), db().p(2), db().p(3)),
-                      {bits, group, name});
         int n = 0;
         for (const QString &storage : warehouses)
             kzInsertRow(db(), QStringLiteral("Product_Storage_Right"),
                         {{QStringLiteral("Product_Storage_Right_ID"), QStringLiteral("R-%1").arg(++n)},
                          {QStringLiteral("User_ID"), QString(kzSystemUserId)},
                          {QStringLiteral("Product_Storage_ID"), storage}});
-        client->setRight_Module_ID(group);
+        // The warehouses first: the client reads its rights anew at the login.
+        kzLoginLimitedGroup(db(), *client, QString::fromLatin1(LimitedGroup), classBits);
     }
 
     TProductManagerForm *openWindow()
@@ -155,9 +125,5 @@ protected:
         window = nullptr;
     }
 
-    MessageRecorder messages;
-    std::unique_ptr<ClientFolder> folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
     TProductManagerForm *window = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
@@ -25,24 +26,13 @@
 
 inline const QString kStockLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000S1");
 
-class StockDialogsTest : public ::testing::TestWithParam<TestRoad>
+class StockDialogsTest : public KzModuleClientTest
 {
 protected:
     void SetUp() override
     {
-        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        if (GetParam() == TestRoad::LocalSqlite)
-            folder.makeJet();
-        else
-            folder.makePostgres();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        if (!logInAsSystemUser(QDateTime()))
+            return;
     }
     void TearDown() override
     {
@@ -50,7 +40,6 @@ protected:
         access.reset();
     }
 
-    TestMainDb &db() { return *folder.db; }
     TProductManagerDMForm *dm() { return TProductManagerDMForm::Instance(); }
 
     // Makes the product the module's current product, as the window's list
@@ -106,22 +95,7 @@ protected:
     // (class name -> right value); the client logs in under it again.
     void loginLimited(const QList<QPair<QString, int>> &bits = {})
     {
-        db().exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, "
-                                 "Right_Module_IsSystem) values (%1, 'limited', 0)")
-                      .arg(db().p(1)),
-                  {kStockLimitedGroup});
-        db().exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
-                                 "Right_Group_RightType) select Right_Class_ID || '-S', %1, Right_Class_ID, 63 "
-                                 "from Right_Class")
-                      .arg(db().p(1)),
-                  {kStockLimitedGroup});
-        for (const auto &[name, value] : bits)
-            db().exec(QStringLiteral("update Right_Group set Right_Group_RightType=%1 where Right_Module_ID=%2 and "
-                                     "Right_Class_ID=(select Right_Class_ID from Right_Class where "
-                                     "Right_Class_Name=%3)")
-                          .arg(db().p(1), db().p(2), db().p(3)),
-                      {value, kStockLimitedGroup, name});
-        client->setRight_Module_ID(kStockLimitedGroup);
+        kzLoginLimitedGroup(db(), *client, kStockLimitedGroup, bits);
     }
     void grantStorage(const QString &userId, const QString &storageId)
     {
@@ -144,10 +118,6 @@ protected:
         return rows;
     }
 
-    MessageRecorder messages;
-    ClientFolder folder;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> client;
     QString currentProduct;
     QStringList positioned;
 };
