@@ -39,6 +39,7 @@
 #include "common/types/KzHeapSetup.h"
 
 #include "bench/bench_list_model.h"
+#include "bench/bench_list_roads.h"
 #include "bench/bench_roads_support.h"
 
 namespace {
@@ -128,69 +129,22 @@ void fillPostgres(PGconn *c)
 
 KzBuiltSql builtSql(KzDialect dialect, const KzCustomerListRequest &request)
 {
-    const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(request.QueryName);
-    if (!entry)
-        fail(request.QueryName + QStringLiteral(" is not catalogued"));
-    return BuildSQL(dialect, *entry, request.Params, request.ParamValues, request.CustomParams,
-                    QVariant(request.CustomParamValues));
+    return kzbench::builtListSql("bench_customers", dialect, request);
 }
 
-// The SQL the engine runs for the request, with its bound values written in
-// as literals for the shell.
 QString shellSql(const KzCustomerListRequest &request)
 {
-    const KzBuiltSql built = builtSql(KzDialect::SQLite, request);
-    QString text = built.text;
-    for (qsizetype i = built.binds.size(); i >= 1; --i) {
-        QString literal = built.binds.at(i - 1).toString();
-        literal.replace(QLatin1Char('\''), QLatin1String("''"));
-        text.replace(QStringLiteral("?%1").arg(i), QLatin1Char('\'') + literal + QLatin1Char('\''));
-    }
-    return text;
+    return kzbench::shellListSql("bench_customers", request);
 }
 
-// The list as the client's grid shows it: a dataset behind a data source and
-// its model, kept from one opening to the next as a window keeps them.
-struct ListView
+// The list as the grid shows it.
+struct ListView : kzbench::ListView
 {
-    KzDataSet dataSet;
-    KzDataSource source;
-    std::unique_ptr<KzGridModel> model;
-
-    ListView()
-    {
-        source.setDataSet(&dataSet);
-        model = std::make_unique<KzGridModel>();
-        model->setDataSource(&source);
-    }
-
-    void load(const KzDataPacket &packet)
-    {
-        dataSet.setData(packet);
-        kzbench::showEveryField(*model, dataSet);
-        if (model->rowCount() != kCustomers)
-            fail(QStringLiteral("the list shows %1 rows").arg(model->rowCount()));
-    }
+    ListView() : kzbench::ListView("bench_customers", kCustomers) {}
 };
 
-void printRoad(const char *title, const std::vector<double> &ours, const std::vector<double> &theirs)
-{
-    std::vector<double> ratios;
-    QStringList each;
-    for (size_t i = 0; i < ours.size(); ++i) {
-        ratios.push_back(ours[i] / theirs[i]);
-        each << QString::number(ratios.back(), 'f', 2);
-    }
-    std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    ours %.0f ms, plain %.0f ms (medians)\n", title,
-                kzbench::median(ratios), each.join(QStringLiteral(" ")).toUtf8().constData(), kzbench::median(ours),
-                kzbench::median(theirs));
-    kzPrintLoadAverage();
-}
-
-double msSince(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using kzbench::msSince;
+using kzbench::printRoad;
 
 void embeddedRoad(int pairs)
 {

@@ -1,0 +1,97 @@
+#pragma once
+
+// What the list benchmarks that race a plain client share: the SQL a list
+// request becomes, the list as a grid shows it, and how a road's figures are
+// printed. Its includers define what bench_roads_support.h needs.
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_list_model.h"
+#include "bench/bench_machine.h"
+#include "bench/bench_roads_support.h"
+#include "client/core/KzDataSource.h"
+#include "common/sql/KzCatalogue.h"
+#include "common/sql/KzWhereBuilder.h"
+
+namespace kzbench {
+
+// The SQL the engine builds for a list request (its query name, where- and
+// custom parameters).
+template <class Request>
+KzBuiltSql builtListSql(const char *program, KzDialect dialect, const Request &request)
+{
+    const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(request.QueryName);
+    if (!entry)
+        fail(program, request.QueryName + QStringLiteral(" is not catalogued"));
+    return BuildSQL(dialect, *entry, request.Params, request.ParamValues, request.CustomParams,
+                    QVariant(request.CustomParamValues));
+}
+
+// The SQL the engine runs on SQLite for the request, with its bound values
+// written in as literals for the shell.
+template <class Request>
+QString shellListSql(const char *program, const Request &request)
+{
+    const KzBuiltSql built = builtListSql(program, KzDialect::SQLite, request);
+    QString text = built.text;
+    for (qsizetype i = built.binds.size(); i >= 1; --i) {
+        QString literal = built.binds.at(i - 1).toString();
+        literal.replace(QLatin1Char('\''), QLatin1String("''"));
+        text.replace(QStringLiteral("?%1").arg(i), QLatin1Char('\'') + literal + QLatin1Char('\''));
+    }
+    return text;
+}
+
+// The list as the client's grid shows it: a dataset behind a data source and
+// its model, kept from one opening to the next as a window keeps them. A load
+// that shows another number of rows than expected ends the run.
+struct ListView
+{
+    const char *program;
+    int expectedRows;
+    KzDataSet dataSet;
+    KzDataSource source;
+    std::unique_ptr<KzGridModel> model;
+
+    ListView(const char *programName, int rows) : program(programName), expectedRows(rows)
+    {
+        source.setDataSet(&dataSet);
+        model = std::make_unique<KzGridModel>();
+        model->setDataSource(&source);
+    }
+
+    void load(const KzDataPacket &packet)
+    {
+        dataSet.setData(packet);
+        showEveryField(*model, dataSet);
+        if (model->rowCount() != expectedRows)
+            fail(program, QStringLiteral("the list shows %1 rows").arg(model->rowCount()));
+    }
+};
+
+// One road's figures: the median of the pairs' ratios, each pair's ratio and
+// both sides' medians, then the machine's load.
+inline void printRoad(const char *title, const std::vector<double> &ours, const std::vector<double> &theirs)
+{
+    std::vector<double> ratios;
+    QStringList each;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        ratios.push_back(ours[i] / theirs[i]);
+        each << QString::number(ratios.back(), 'f', 2);
+    }
+    std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    ours %.0f ms, plain %.0f ms (medians)\n", title,
+                median(ratios), each.join(QStringLiteral(" ")).toUtf8().constData(), median(ours), median(theirs));
+    kzPrintLoadAverage();
+}
+
+inline double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace kzbench
