@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "client/core/KzProductLineKinds.h"
+#include "client/faces/KzProductLineKinds.h"
 #include "common/types/KzMoney.h"
 
 // The arithmetic every product line shares. Amounts, products and averages

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "client/core/KzProductLineKinds.h"
+#include "client/faces/KzProductLineKinds.h"
 #include "common/types/KzMoney.h"
 
 // The money boxes of the order-line dialog and the rules that tie them: the

@@ -2,10 +2,12 @@
 
 #include "client/faces/KzProductsServices.h"
 
-// The products module's side of its face: what the core and the main window
-// call of it.
+// The products module's side of its face: what the core, the main window and
+// the editors of other modules call of it.
 class KzProductsServices : public IKzProductsServices
 {
 public:
     void CheckProductStateEx(bool IsShowMessage) override;
+    bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) override;
+    KzProductLineResult EditProductLine(const KzProductLineRequest &request) override;
 };

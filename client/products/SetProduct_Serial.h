@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "client/core/KzProductLineKinds.h"
+#include "client/faces/KzProductLineKinds.h"
 #include "client/widgets/TSetForm.h"
 #include "common/dataset/KzDataSet.h"
 

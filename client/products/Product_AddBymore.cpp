@@ -1,0 +1,5 @@
+#include "client/products/Product_AddBymore.h"
+
+TProduct_AddBymoreFrom::TProduct_AddBymoreFrom(QWidget *AOwner) : TSetForm(AOwner)
+{
+}
