@@ -3,3 +3,7 @@
 TProduct_AddBymoreFrom::TProduct_AddBymoreFrom(QWidget *AOwner) : TSetForm(AOwner)
 {
 }
+
+void TProduct_AddBymoreFrom::AppendProduct(const KzDataSet &)
+{
+}

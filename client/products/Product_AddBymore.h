@@ -27,4 +27,9 @@ public:
     // current row's product.
     KzDataSet ClientDataSet1;
     KzDataSet ClientDataSet2;
+
+    // Appends the current product of a product list (the picker's listed
+    // products) as a row to price: its sales price, quantity 0, total 0,
+    // full price.
+    void AppendProduct(const KzDataSet &Products);
 };
