@@ -69,6 +69,9 @@ inline constexpr int ContractWindowCommand = 38;
 inline constexpr int ExpenseWindowCommand = 42;
 inline constexpr int QuoteWindowCommand = 51;
 inline constexpr int SalebackWindowCommand = 57;
+// The supplier and channel windows.
+inline constexpr int ProvideWindowCommand = 52;
+inline constexpr int ChannelWindowCommand = 54;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -34,6 +34,8 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"ExpenseWindowCommand", M::ExpenseWindowCommand, KzCommandAction::Window, "TExpenseManagerForm"},
         {"QuoteWindowCommand", M::QuoteWindowCommand, KzCommandAction::Window, "TQuoteManagerForm"},
         {"SalebackWindowCommand", M::SalebackWindowCommand, KzCommandAction::Window, "TSalebackManagerForm"},
+        {"ProvideWindowCommand", M::ProvideWindowCommand, KzCommandAction::Window, "TProvideManagerForm"},
+        {"ChannelWindowCommand", M::ChannelWindowCommand, KzCommandAction::Window, "TChannelManagerForm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
