@@ -137,7 +137,13 @@ TExpenseEditForm::TExpenseEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
         kzConnectCommand(Edit_Select[i], &TKzButtonEdit::ButtonClick, this,
                          [this, field] { LookupButtonClick(field); });
     }
-    resize(620, 440);
+    // The dialog keeps the size its layout asks for: the boxes set it.
+    for (QWidget *box : {static_cast<QWidget *>(Edit_Cust), static_cast<QWidget *>(KzDBDateEdit1),
+                         static_cast<QWidget *>(cxDBComboBox1), static_cast<QWidget *>(KzDBCurrencyEdit1),
+                         static_cast<QWidget *>(KzDBButtonEdit2), static_cast<QWidget *>(cxDBComboBox2)})
+        box->setMinimumWidth(200);
+    KzDBMemo1->setMinimumHeight(110);
+    KzDBMemo2->setMinimumHeight(70);
 }
 
 TExpenseEditForm::~TExpenseEditForm()
@@ -199,14 +205,11 @@ void TExpenseEditForm::PartyButtonClick()
     const auto resume = qScopeGuard([this] { m_pickerOpen = false; });
     KzField *id = ds->FindField(QStringLiteral("Cust_ID"));
     KzField *name = ds->FindField(QStringLiteral("Cust_Name"));
-    switch (ExpenseType) {
-    case etCustomer:
-    case etNull: KzCustomersFace::get().SelectCustomer(id, name); break;
-    case etProvide: {
-    } // PARTNERS-PENDING KzPartnersFace::get().SelectProvide(id, name);
-    break;
-    case etChannel: break;
-    }
+    // A channel's expense offers no picker: its channel comes with the order.
+    if (ExpenseType == etProvide)
+        KzPartnersFace::get().SelectProvide(id, name);
+    else if (ExpenseType != etChannel)
+        KzCustomersFace::get().SelectCustomer(id, name);
 }
 
 void TExpenseEditForm::PartyTextEdited()

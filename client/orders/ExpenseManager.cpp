@@ -328,10 +328,10 @@ void TExpenseManagerForm::ViewCustomerClick()
     const QString id = kzFieldText(m_dm->ExpenseDataSet, QStringLiteral("Cust_ID"));
     if (!DM_ClientForm->GetCust_NameByID(id).isEmpty())
         KzCustomersFace::get().ShowCustomerByCustName(name);
-    else if (!DM_ClientForm->GetProvide_NameByID(id).isEmpty()) {
-    } // PARTNERS-PENDING KzPartnersFace::get().ShowProvideByProvide_Name(name);
-    else {
-    } // PARTNERS-PENDING KzPartnersFace::get().ShowChannelByChannel_Name(name);
+    else if (!DM_ClientForm->GetProvide_NameByID(id).isEmpty())
+        KzPartnersFace::get().ShowProvideByProvide_Name(name);
+    else
+        KzPartnersFace::get().ShowChannelByChannel_Name(name);
 }
 
 void TExpenseManagerForm::GetWorktableData(bool IsSystem, bool IsReview)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpenseTestClient.h"
+#include "client/faces/KzPartnersServices.h"
 #include "client/orders/ExpenseEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
@@ -184,6 +185,44 @@ TEST_P(ExpenseEditFormTest, AReviewedExpenseIsShownReadOnlyAndOkChangesNothing)
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(storedValue(QStringLiteral("E-DONE"), QStringLiteral("Expense_Memo")).toString(), QStringLiteral("kept"));
     EXPECT_EQ(module().ExpenseDataSet.State(), KzDataSetState::Browse);
+}
+
+TEST_P(ExpenseEditFormTest, ThePartyButtonOffersThePickerOfTheKind)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // The supplier picker chooses 供应商PS; the save then finds it.
+    KzPartnersFace::standIn().listPicker = [](KzPartnerKind, KzField *ID, KzField *Name) {
+        ID->setAsString(QStringLiteral("PS"));
+        Name->setAsString(QStringLiteral("供应商PS"));
+        return KzPartyChoice{QStringLiteral("PS"), QStringLiteral("供应商PS")};
+    };
+    struct Case
+    {
+        TExpenseType kind;
+        int customerPickers, supplierPickers;
+    };
+    const QList<Case> cases = {
+        {etCustomer, 1, 0},
+        {etNull, 1, 0},
+        {etProvide, 0, 1},
+        {etChannel, 0, 0},
+    };
+    for (const Case &c : cases) {
+        KzCustomersFace::standIn().calls.clear();
+        KzPartnersFace::standIn().calls.clear();
+        addThroughDialog(c.kind, [](TExpenseEditForm *dialog) {
+            dialog->PartyButtonClick();
+            dialog->DataSource1->DataSet()->FieldByName(QStringLiteral("Expense_Money")).setValue(5);
+        });
+        EXPECT_EQ(KzCustomersFace::standIn().calls.filter(QStringLiteral("SelectCustomer")).size(), c.customerPickers)
+            << int(c.kind);
+        EXPECT_EQ(KzPartnersFace::standIn().calls.filter(QStringLiteral("SelectProvide")).size(), c.supplierPickers)
+            << int(c.kind);
+    }
+    KzPartnersFace::standIn().listPicker = nullptr;
+    // The supplier's expense was saved with the picked supplier.
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Expense where Cust_ID='PS'")), 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpenseTestClient.h"
+#include "client/faces/KzPartnersServices.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
 #include "client/widgets/KzControls.h"
@@ -171,6 +172,38 @@ TEST_P(ExpenseManagerTest, AnOrdersExpensesAreAKeywordSearchOverAllDates)
     EXPECT_TRUE(window->ed_From->isNull() && window->ed_To->isNull());
     // Another order whose number holds this one is listed too.
     EXPECT_EQ(shownIds(), (QStringList{"E-B-OPEN", "E-MINE-OPEN"}));
+}
+
+TEST_P(ExpenseManagerTest, ThePartyOfTheCurrentExpenseOpensInItsOwnWindow)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case
+    {
+        const char *expense;
+        const char *customerCall, *partnerCall; // "" none
+    };
+    const QList<Case> cases = {
+        {"E-MINE-OPEN", "ShowCustomerByCustName", ""},
+        {"E-MINE-DONE", "", "ShowProvideByProvide_Name"},
+        {"E-MINE-OLD", "", "ShowChannelByChannel_Name"},
+    };
+    open();
+    window->ed_From->clearDate(); // every date
+    window->bn_SearchClick();
+    for (const Case &c : cases) {
+        KzCustomersFace::standIn().calls.clear();
+        KzPartnersFace::standIn().calls.clear();
+        ASSERT_TRUE(locateShown(QString::fromLatin1(c.expense)));
+        const QString name = kzFieldText(registered().ExpenseDataSet, QStringLiteral("Cust_Name"));
+        window->ViewCustomerClick();
+        const auto calledWith = [&name](const QStringList &calls, const char *call) {
+            return *call == 0 ? calls.isEmpty()
+                              : calls.size() == 1 && calls[0].contains(QLatin1String(call)) && calls[0].contains(name);
+        };
+        EXPECT_TRUE(calledWith(KzCustomersFace::standIn().calls, c.customerCall)) << c.expense;
+        EXPECT_TRUE(calledWith(KzPartnersFace::standIn().calls, c.partnerCall)) << c.expense;
+    }
 }
 
 // Pictures of the window and the dialog for the system user and for a user
