@@ -49,6 +49,12 @@ function(kz_pch_provider name set)
     target_link_libraries(${name} PRIVATE Qt6::Core)
   endif()
   target_precompile_headers(${name} PRIVATE ${KZ_PCH_${set}})
+  if(name MATCHES "_tests$")
+    # Every test unit includes GoogleTest and most GoogleMock: parsed once
+    # here instead of some three seconds in each unit.
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
 endfunction()
 
 # kz_test_code(<target>): test programs and their support are built without
