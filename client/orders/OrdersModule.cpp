@@ -1,7 +1,9 @@
 #include "client/orders/OrdersModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzSalesServices.h"
 #include "client/orders/Add_Integral.h"
+#include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
 #include "client/widgets/TRootForm.h"
@@ -18,4 +20,7 @@ void kzRegisterOrdersModule()
                        [](QWidget *owner) { return CreateForm<TSetIntegralForm>(owner); });
     forms.registerForm(QStringLiteral("TAdd_IntegralForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TAdd_IntegralForm>(owner); });
+    // The payment accounts, which the reviews of other modules post to
+    // through the data-module registry.
+    KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
 }
