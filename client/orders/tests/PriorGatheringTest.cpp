@@ -272,6 +272,9 @@ TEST_P(PriorGatheringTest, AWindowLineCarriesTheAccountItsPostingMade)
     // The window's account list shows it with its balance.
     ASSERT_TRUE(m.MainDataSet.Locate(QStringLiteral("Sale_Prior_Gathering_ID"), account));
     EXPECT_EQ(m.MainDataSet.FieldByName(QStringLiteral("Sale_Prior_Gathering_Money")).AsCurrency(), money("25"));
+    // A made account shows its company's owner and department.
+    EXPECT_EQ(m.MainDataSet.FieldByName(QStringLiteral("User_Name")).AsString(), QStringLiteral("张三"));
+    EXPECT_EQ(m.MainDataSet.FieldByName(QStringLiteral("Department_Name")).AsString(), QStringLiteral("销售部"));
     EXPECT_EQ(m.MainDataSet.ChangeCount(), 0);
 
     // A payment line of the same company and currency goes to that account.
@@ -407,16 +410,56 @@ TEST_P(PriorGatheringTest, TheOrdersModuleInstallsTheMakerThatOtherModulesReachT
     KzPriorGatheringServices::setMakeDataModule({});
 }
 
-TEST_P(PriorGatheringTest, LockingAccountsNeedsNoOpenUnitAndRepeatsHarmlessly)
+// One lock row per company and currency (an empty currency being RMB),
+// taken once per unit however often the unit's postings ask for it.
+TEST_P(PriorGatheringTest, AUnitTakesEachAccountsLockRowOnce)
 {
     KzUnitOfWork work(*access);
     module().LockAccounts({{QStringLiteral("C1"), QString()}, {QStringLiteral("C1"), QStringLiteral("RMB")}});
-    module().MoneyIn(pgtCustomer, money("1"), QString(), QStringLiteral("C1"), QString(), QStringLiteral("S-1"),
-                     QString(), today());
+    for (const char *amount : {"1", "2"})
+        module().MoneyIn(pgtCustomer, money(amount), QString(), QStringLiteral("C1"), QString(), QStringLiteral("S-1"),
+                         QString(), today());
     work.commit();
-    EXPECT_EQ(accounts(), QStringList{"C1|RMB|1|客户C1"});
-    EXPECT_EQ(
-        db().count(QStringLiteral("select count(*) from SerialLock where SerialLock_Name='PriorGathering:C1:RMB'")), 1);
+    EXPECT_EQ(accounts(), QStringList{"C1|RMB|3|客户C1"});
+    EXPECT_EQ(db().count(QStringLiteral("select SerialLock_Count from SerialLock where "
+                                        "SerialLock_Name='PriorGathering:C1:RMB'")),
+              1);
+}
+
+TEST_P(PriorGatheringTest, TheAccountListSearchesByNameDepartmentAndOwnerWithinTheUsersScope)
+{
+    for (const char *company : {"C1", "C2", "C3", "C9"})
+        module().MoneyIn(pgtCustomer, money("1"), QString(), QLatin1String(company), QStringLiteral("RMB"),
+                         QStringLiteral("S-1"), QString(), today());
+    module().MoneyIn(pgtProvide, money("1"), QString(), QStringLiteral("P1"), QStringLiteral("RMB"),
+                     QStringLiteral("S-1"), QString(), today());
+    struct Case
+    {
+        TPriorGatheringType kind;
+        const char *name;
+        const char *department;
+        const char *owner;
+        QStringList companies;
+    } cases[] = {
+        {pgtCustomer, "", "", "", {"C1", "C2", "C3"}}, // C9's owner is outside the scope
+        {pgtCustomer, " 客户C1 ", "", "", {"C1"}},
+        {pgtCustomer, "", "销售部", "", {"C1", "C2", "C3"}},
+        {pgtCustomer, "", "服务部", "", {}},
+        {pgtCustomer, "", "销售部", "李四", {"C3"}},
+        {pgtProvide, "", "", "", {"P1"}},
+        {pgtChannel, "", "", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.department + "/" + c.owner);
+        module().CurrentType = c.kind;
+        module().Search(QString::fromUtf8(c.name), QString::fromUtf8(c.department), QString::fromUtf8(c.owner));
+        QStringList found;
+        KzDataSet &list = module().MainDataSet;
+        for (list.First(); !list.Eof(); list.Next())
+            found << list.FieldByName(QStringLiteral("Sale_Prior_Gathering_Company_ID")).AsString();
+        found.sort();
+        EXPECT_EQ(found, c.companies);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, PriorGatheringTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
