@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "PriorGatheringFixture.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/KzRoad.h"
@@ -55,7 +57,7 @@ class PriorGatheringConcurrencyTest : public ::testing::TestWithParam<TKzDBType>
 {
 protected:
     static constexpr int kClients = 4;
-    static constexpr int kRounds = 3;
+    static constexpr int kRounds = 5;
 
     void SetUp() override
     {
@@ -102,18 +104,23 @@ protected:
 
     // The units of one client, each all or nothing. Expected balances by
     // "company|currency" are added up in `expected`.
-    static void runClient(PostingClient &c, int client, std::map<QString, KzMoney> &expected)
+    static void runClient(PostingClient &c, int client, std::map<QString, KzMoney> &expected,
+                          std::barrier<> &roundStart)
     {
         const QDate date(2026, 12, 14);
         KzAccountPostings &p = *c.postings;
         IKzStockData &data = *c.session->data;
         for (int round = 0; round < kRounds; ++round) {
+            // Every client starts a round at once, so that they race for
+            // the round's new company.
+            roundStart.arrive_and_wait();
             const QString no = QStringLiteral("K%1-%2").arg(client).arg(round);
+            const QString fresh = kNew + QString::number(round);
             const KzMoney a = KzMoney::fromInteger(10 + client) + money("0.0101") * (round + 1);
             // The first postings of a company without an account: every
             // client at once, one account made.
-            p.PostLine(KzLineSide::In, pgtCustomer, a, kNew, QStringLiteral("EUR"), no, QString(), date);
-            expected[kNew + QStringLiteral("|EUR")] += a;
+            p.PostLine(KzLineSide::In, pgtCustomer, a, fresh, QStringLiteral("EUR"), no, QString(), date);
+            expected[fresh + QStringLiteral("|EUR")] += a;
             // A receipt and a payment on one account in one unit.
             data.RunInWork([&] {
                 p.LockAccounts({{kShared, QString()}});
@@ -142,7 +149,7 @@ protected:
 
 TEST_P(PriorGatheringConcurrencyTest, ParallelPostingsKeepOneAccountPerCompanyAndCurrencyAndEveryPosting)
 {
-    std::atomic<int> ready{0};
+    std::barrier<> roundStart(kClients);
     std::vector<QString> failures(kClients);
     std::vector<std::map<QString, KzMoney>> expected(kClients);
     std::vector<std::thread> threads;
@@ -150,13 +157,11 @@ TEST_P(PriorGatheringConcurrencyTest, ParallelPostingsKeepOneAccountPerCompanyAn
         threads.emplace_back([&, c] {
             try {
                 PostingClient client(server->port());
-                ++ready;
-                while (ready.load() < kClients)
-                    std::this_thread::yield();
-                runClient(client, c, expected[size_t(c)]);
+                runClient(client, c, expected[size_t(c)], roundStart);
             } catch (const KzError &e) {
                 failures[size_t(c)] = e.message();
-                ++ready;
+                // The others go on without this one.
+                roundStart.arrive_and_drop();
             }
         });
     }
