@@ -153,7 +153,7 @@ void embeddedRoad(int pairs)
                                                 request.CustomParams, QVariant(request.CustomParamValues)));
             TPriorGatheringManagerDMForm::SetOrdersCompleted(view.dataSet);
             view.source.setDataSet(&view.dataSet);
-            showEveryField(*view.model, view.dataSet);
+            kzbench::showEveryField(*view.model, view.dataSet);
             if (view.model->rowCount() != kOrders)
                 fail(QStringLiteral("the list shows %1 rows").arg(view.model->rowCount()));
         }
