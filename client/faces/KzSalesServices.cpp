@@ -116,3 +116,25 @@ bool KzSalesServicesStandIn::DeleteConsignment_1(const QString &Consignment_ID)
     calls.append(line(QStringLiteral("DeleteConsignment_1"), {Consignment_ID}));
     return false;
 }
+
+// ---- the payment-account data module's maker
+
+namespace {
+
+KzPriorGatheringServices::MakeDataModuleFn &priorGatheringMaker()
+{
+    static KzPriorGatheringServices::MakeDataModuleFn fn;
+    return fn;
+}
+
+} // namespace
+
+void KzPriorGatheringServices::setMakeDataModule(MakeDataModuleFn fn)
+{
+    priorGatheringMaker() = std::move(fn);
+}
+
+const KzPriorGatheringServices::MakeDataModuleFn &KzPriorGatheringServices::makeDataModule()
+{
+    return priorGatheringMaker();
+}

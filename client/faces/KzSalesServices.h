@@ -2,12 +2,17 @@
 
 #include "client/faces/KzFace.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+#include "common/types/KzMoney.h"
+
 class KzDataSet;
+class TDM_RootForm;
 
 // What other modules call of the orders and money module: the sale-order,
 // sale-return and expense dialogs, the review checks of orders and returns,
@@ -105,6 +110,60 @@ public:
     // Removes the return from its list (nothing is saved).
     virtual void DeleteSaleback(const QString &Saleback_Order_ID) = 0;
 };
+
+// Which kind of company a payment posting is for: it picks the account list
+// and where the company's name comes from.
+enum TPriorGatheringType { pgtCustomer = 0, pgtChannel = 1, pgtProvide = 2, pgtNull = 3 };
+
+// One payment account: a company in a currency (empty: "RMB").
+struct KzAccountKey
+{
+    QString Company_ID;
+    QString CurrencyFormat;
+};
+
+// The payment-account data module as registered under
+// "PriorGatheringManagerDMForm": what the reviews of orders and returns post.
+// Each call runs in the caller's unit of work, or in one of its own. Obtain it
+// with the installed maker (KzPriorGatheringServices::makeDataModule()) through
+// TDM_ClientForm::GetDataModule and a dynamic_cast to this face.
+class IPriorGatheringManagerDM
+{
+public:
+    static constexpr const char *RegistryName = "PriorGatheringManagerDMForm";
+    virtual ~IPriorGatheringManagerDM() = default;
+
+    // A receipt line of InMoney for order OrderID on the account of CompanyID
+    // in CurrencyFormat, made when missing; its balance becomes its receipts
+    // less its payments. MainID is not used. An empty CompanyID raises an
+    // error with an empty message before anything changes.
+    virtual void MoneyIn(TPriorGatheringType AType, KzMoney InMoney, const QString &MainID, const QString &CompanyID,
+                         const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
+                         const QDate &ADate) = 0;
+    // The same with a payment line: the balance goes down by OutMoney.
+    virtual void MoneyOut(TPriorGatheringType AType, KzMoney OutMoney, const QString &MainID, const QString &CompanyID,
+                          const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
+                          const QDate &ADate) = 0;
+    // Deletes the lines of order number SerialNo on the company's account in
+    // that currency only, and sets that balance from the lines left.
+    virtual void DeleteBySerialNo(const QString &SerialNo, const QString &Company_ID,
+                                  const QString &CurrencyFormat) = 0;
+    // Locks the accounts of these companies and currencies until the open
+    // unit of work ends (key order, so units over the same accounts wait for
+    // each other instead of deadlocking). A review locks its document, its
+    // products and its party first, then its accounts.
+    virtual void LockAccounts(const QList<KzAccountKey> &Accounts) = 0;
+};
+
+// The maker of the payment-account data module: the orders module installs
+// it, so that the reviews of other modules (purchases in the products module)
+// reach the module through the registry.
+namespace KzPriorGatheringServices {
+using MakeDataModuleFn = std::function<TDM_RootForm *()>;
+void setMakeDataModule(MakeDataModuleFn fn);
+// Empty until the orders module installs one.
+const MakeDataModuleFn &makeDataModule();
+} // namespace KzPriorGatheringServices
 
 // Answers until the module lands and keeps a line per call. Its dialogs are
 // shown by `presenter` (the program opens the class's placeholder) and leave

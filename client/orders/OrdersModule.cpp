@@ -1,11 +1,13 @@
 #include "client/orders/OrdersModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzSalesServices.h"
 #include "client/orders/Add_Integral.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
+#include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
 #include "client/widgets/KzScriptSteps.h"
@@ -32,4 +34,7 @@ void kzRegisterOrdersModule()
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());
+    // The payment accounts, which the reviews of other modules post to
+    // through the data-module registry.
+    KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
 }

@@ -1725,7 +1725,11 @@ CREATE INDEX IX_Sale_Prior_Gathering_Company ON Sale_Prior_Gathering (Sale_Prior
 
 CREATE INDEX IX_Sale_Prior_Gathering_In_Account ON Sale_Prior_Gathering_In (Sale_Prior_Gathering_ID);
 
+CREATE INDEX IX_Sale_Prior_Gathering_In_Order ON Sale_Prior_Gathering_In (Sale_Prior_Gathering_In_OrderID);
+
 CREATE INDEX IX_Sale_Prior_Gathering_Out_Account ON Sale_Prior_Gathering_Out (Sale_Prior_Gathering_ID);
+
+CREATE INDEX IX_Sale_Prior_Gathering_Out_Order ON Sale_Prior_Gathering_Out (Sale_Prior_Gathering_Out_OrderID);
 
 CREATE INDEX IX_Expense_Cust ON Expense (Cust_ID);
 

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+#include "client/core/DM_Root.h"
+#include "client/faces/KzSalesServices.h"
+#include "client/orders/KzAccountPostings.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/types/KzMoney.h"
+
+class KzDataAccessStockData;
+class QTimer;
+
+// The payment accounts: one balance per company (customer, channel or
+// supplier) and currency, its receipt lines (In) and payment lines (Out).
+// Every review of an order posts through it; the payment-account window
+// shows its account list with the lines, and the orders of one kind with the
+// money received or paid against each. The money rules themselves are
+// KzAccountPostings'; this module keeps the window's datasets in step.
+class TPriorGatheringManagerDMForm : public TDM_RootForm, public IPriorGatheringManagerDM
+{
+    Q_OBJECT
+public:
+    static constexpr int Timer1DelayMs = 100;
+    static constexpr int Timer2DelayMs = 100;
+
+    // What the payment window tells the module: it is open, which order kind
+    // its order-type box shows (0..5, -1 none) and whether its detail pages
+    // show the payment lines (Tab_Out).
+    struct WindowState
+    {
+        bool Open = false;
+        int OrderKind = -1;
+        bool ShowsOut = false;
+    };
+
+    // Needs DM_ClientForm and DM_DataAccessForm: runs InitData.
+    explicit TPriorGatheringManagerDMForm(QObject *owner = nullptr);
+    ~TPriorGatheringManagerDMForm() override;
+
+    // The empty account and order lists with their columns, and the lines of
+    // no account.
+    void InitData() override;
+
+    // ---- review postings (IPriorGatheringManagerDM)
+    void MoneyIn(TPriorGatheringType AType, KzMoney InMoney, const QString &MainID, const QString &CompanyID,
+                 const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
+                 const QDate &ADate) override;
+    void MoneyOut(TPriorGatheringType AType, KzMoney OutMoney, const QString &MainID, const QString &CompanyID,
+                  const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
+                  const QDate &ADate) override;
+    void DeleteBySerialNo(const QString &SerialNo, const QString &Company_ID, const QString &CurrencyFormat) override;
+    void LockAccounts(const QList<KzAccountKey> &Accounts) override;
+
+    // ---- window postings, on the line the line editor left pending
+    // The new line of Detail_In_DataSet / Detail_Out_DataSet goes to the
+    // account of the company in the currency (made when missing); returns
+    // that account's id, which the line carries.
+    QString MoneyIn(const QString &Company_ID, const QString &CurrencyFormat);
+    QString MoneyOut(const QString &Company_ID, const QString &CurrencyFormat);
+    // An edited line's new amount; refused with
+    // "PriorGatheringManagerForm_NoAccount" when the company has no account
+    // in the currency.
+    void MoneyInEdit(const QString &Company_ID, const QString &CurrencyFormat);
+    void MoneyOutEdit(const QString &Company_ID, const QString &CurrencyFormat);
+    // The window's delete of the current line of Lines (an account's lines or
+    // an order's), after "PriorGatheringManagerForm_DeleteQuestion"; Account
+    // is the account dataset the line belongs to.
+    void DeleteInLine(KzDataSet &Account, KzDataSet &Lines);
+    void DeleteOutLine(KzDataSet &Account, KzDataSet &Lines);
+
+    // ---- lists
+    // The accounts of CurrentType whose company name contains Name, of a
+    // department (empty: all) and an owner (empty: all).
+    void Search(const QString &Name, const QString &Department, const QString &UserName);
+    // The reviewed orders of the window's order kind whose party still
+    // exists, between two dates when both are valid; OrderCompleted then
+    // says "settled".
+    void SearchByOrder(int OrderKind, const QDate &From, const QDate &To);
+    // The order row's OrderCompleted := remaining < 0.01.
+    void SetOrderCompleted();
+    // The same on every row of an order list, its change log merged: the
+    // list's OrderCompleted then says "settled", no longer "reviewed".
+    static void SetOrdersCompleted(KzDataSet &Orders);
+    void LoadDetailIn();
+    void LoadDetailOut();
+    void LoadPayIn();
+    void LoadPayOut();
+    // The first account of a company in a currency; empty when none.
+    QString GetMainID(const QString &Company_ID, const QString &CurrencyFormat);
+
+    // The order query of a kind (0..5) and its line side.
+    static QString OrderQuery(int OrderKind);
+    static bool IsReceiptKind(int OrderKind);
+
+    KzDataSet MainDataSet;
+    KzDataSet Detail_In_DataSet;
+    KzDataSet Detail_Out_DataSet;
+    QTimer *Timer1 = nullptr;
+    KzDataSet OrderDataSet;
+    KzDataSet PayDataSet;
+    QTimer *Timer2 = nullptr;
+    KzDataSet TempDataSet;
+    TPriorGatheringType CurrentType = pgtCustomer;
+    WindowState Window;
+
+private:
+    void MainDataSetAfterScroll();
+    void OrderDataSetAfterScroll();
+    void Timer1Timer();
+    void Timer2Timer();
+    // The order row of SerialNo gets its fresh paid and remaining amounts.
+    void RefreshOrder(const QString &SerialNo);
+
+    void postReviewLine(KzLineSide side, TPriorGatheringType kind, KzMoney amount, const QString &companyID,
+                        const QString &currencyFormat, const QString &orderID, const QString &memo, const QDate &date);
+    QString postWindowLine(KzLineSide side, const QString &companyID, const QString &currencyFormat);
+    void editWindowLine(KzLineSide side, const QString &companyID, const QString &currencyFormat);
+    void deleteLine(KzLineSide side, KzDataSet &account, KzDataSet &lines);
+    KzDataSet &detailLines(KzLineSide side);
+    // Shows the stored balance of the company's accounts in the currency in
+    // MainDataSet (appending a made account), and a review's new line in the
+    // detail grid when it shows that account.
+    void showPosted(TPriorGatheringType kind, const QString &accountID, bool made, KzLineSide side,
+                    const QVariantMap &line);
+    void showBalances(const QString &companyID, const QString &currencyFormat);
+    // Runs `work`; when it fails, or its unit later rolls back, the grids are
+    // loaded again so that they show what the database holds.
+    template <typename Work>
+    auto reloadingOnFailure(Work work);
+    void reloadGrids();
+    void loadLines(KzLineSide side, KzDataSet &into, const QString &field, const QString &value);
+    QString accountQuery(TPriorGatheringType kind) const;
+
+    QString QueryName;
+    std::unique_ptr<KzDataAccessStockData> m_data;
+    std::unique_ptr<KzAccountPostings> m_postings;
+    // The last account search, to load again after a rollback.
+    QVariantList m_searchParams;
+    QVariantList m_searchValues;
+    quint64 m_reloadHookUnit = 0;
+};
