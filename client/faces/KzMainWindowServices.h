@@ -65,6 +65,8 @@ inline constexpr int ProjectWindowCommand = 30;
 // The sale orders, contracts, quotes and sale returns windows.
 inline constexpr int SalesWindowCommand = 36;
 inline constexpr int ContractWindowCommand = 38;
+// The expense window.
+inline constexpr int ExpenseWindowCommand = 42;
 inline constexpr int QuoteWindowCommand = 51;
 inline constexpr int SalebackWindowCommand = 57;
 // The supplier and channel windows.

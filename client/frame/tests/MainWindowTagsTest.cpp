@@ -31,6 +31,7 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
          "TProjectManagerForm_2"},
         {"SalesWindowCommand", M::SalesWindowCommand, KzCommandAction::Window, "TSalesManagerForm"},
         {"ContractWindowCommand", M::ContractWindowCommand, KzCommandAction::Window, "TContractManagerForm"},
+        {"ExpenseWindowCommand", M::ExpenseWindowCommand, KzCommandAction::Window, "TExpenseManagerForm"},
         {"QuoteWindowCommand", M::QuoteWindowCommand, KzCommandAction::Window, "TQuoteManagerForm"},
         {"SalebackWindowCommand", M::SalebackWindowCommand, KzCommandAction::Window, "TSalebackManagerForm"},
         {"ProvideWindowCommand", M::ProvideWindowCommand, KzCommandAction::Window, "TProvideManagerForm"},
