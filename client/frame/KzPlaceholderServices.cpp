@@ -13,6 +13,7 @@
 #include "client/faces/KzSalesServices.h"
 #include "client/frame/BulletinRead.h"
 #include "client/frame/KzFormOpener.h"
+#include "client/widgets/Select_Partner.h"
 
 void kzInstallPlaceholderServices()
 {
@@ -34,4 +35,5 @@ void kzInstallPlaceholderServices()
     KzSalesFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     KzQuoteContractFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     KzPartnersFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
+    kzInstallPartnerPickers();
 }

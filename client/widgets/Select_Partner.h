@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "client/faces/KzPartnersServices.h"
+#include "client/widgets/TSetForm.h"
+#include "common/dataset/KzDataSet.h"
+
+class KzDataSource;
+class KzField;
+class QLabel;
+class QPushButton;
+class TKzButtonEdit;
+class TKzComboBox;
+class TKzEdit;
+class TKzGrid;
+
+// The supplier and channel pickers until the suppliers and channels module
+// brings its own: thin lists over the parties the user may see and over one
+// party's contacts. The two kinds differ only in names, keys and queries.
+struct KzPartnerPickerKind
+{
+    KzPartnerKind kind;
+    // The list picker: its component name, the prefix of its caption,
+    // search and button keys, the party's key and name fields, the name
+    // column's caption key and the list query.
+    const char *listFormName;
+    const char *listKeyPrefix;
+    const char *idField;
+    const char *nameField;
+    const char *nameCaptionKey;
+    const char *listQuery;
+    // The contact picker: its component name, the prefix of its keys, the
+    // party label's key, and the query of a party with its contacts, found
+    // by the party's name or by its qualified key field.
+    const char *contactFormName;
+    const char *contactKeyPrefix;
+    const char *partyLabelKey;
+    const char *contactQuery;
+    const char *qualifiedIdField;
+};
+const KzPartnerPickerKind &kzPartnerPickerKind(KzPartnerKind kind);
+
+// The list picker: at most SelectNum visible parties, searchable by part of
+// the name. Setting a caller's field moves the list to its party (by key, or
+// the first row of exactly that name); OK or a double click writes the
+// current row into the caller's fields that are set and keeps it in
+// Selected; Cancel writes nothing.
+class KzPartnerListPicker : public TSetForm
+{
+    Q_OBJECT
+public:
+    // Loads the first list at once.
+    KzPartnerListPicker(KzPartnerKind kind, QWidget *AOwner = nullptr);
+
+    void InitUI() override;
+    void InitData() override;
+
+    void setParty_ID(KzField *field);
+    void setParty_Name(KzField *field);
+    KzField *Party_ID() const { return FParty_ID; }
+    KzField *Party_Name() const { return FParty_Name; }
+
+    // Reloads the list with the names containing the search box's text (all
+    // of them for an empty text).
+    void SearchClick();
+    void OKClick();
+
+    KzPartyChoice Selected;
+
+    KzDataSet ClientDataSet1;
+    KzDataSource *DataSource1 = nullptr;
+    TKzEdit *KzEdit1 = nullptr;       // search text
+    QPushButton *KzButton3 = nullptr; // search
+    TKzGrid *KzGrid1 = nullptr;
+    QPushButton *KzButton1 = nullptr; // OK
+    QPushButton *KzButton2 = nullptr; // Cancel
+
+private:
+    void LoadList(const QString &searchText);
+    QString columnName() const;
+
+    const KzPartnerPickerKind &m_kind;
+    KzField *FParty_ID = nullptr;
+    KzField *FParty_Name = nullptr;
+};
+
+class TSelect_ProvideForm : public KzPartnerListPicker
+{
+    Q_OBJECT
+public:
+    explicit TSelect_ProvideForm(QWidget *AOwner = nullptr) : KzPartnerListPicker(KzPartnerKind::Provide, AOwner) {}
+    void setProvide_ID(KzField *field) { setParty_ID(field); }
+    void setProvide_Name(KzField *field) { setParty_Name(field); }
+};
+
+class TSelect_ChannelForm : public KzPartnerListPicker
+{
+    Q_OBJECT
+public:
+    explicit TSelect_ChannelForm(QWidget *AOwner = nullptr) : KzPartnerListPicker(KzPartnerKind::Channel, AOwner) {}
+    void setChannel_ID(KzField *field) { setParty_ID(field); }
+    void setChannel_Name(KzField *field) { setParty_Name(field); }
+};
+
+// The contact picker of one party. The party is the one of the caller's key
+// field when that is bound first, else of the name field's text (or a name
+// given without fields); its box is read-only and its button opens the list
+// picker over the caller's party fields. Choosing a contact writes its name
+// and key into the caller's contact fields at once ("无法定位%s" for a name
+// the list does not hold). OK with a contact closes; without one it acts as
+// Cancel. Whenever the dialog closes without OK, an empty party box clears
+// the caller's contact name and an empty contact clears the contact key.
+class KzPartnerContactPicker : public TSetForm
+{
+    Q_OBJECT
+public:
+    KzPartnerContactPicker(KzPartnerKind kind, QWidget *AOwner = nullptr);
+
+    void InitUI() override;
+    void CancelAction() override;
+
+    // The caller's fields, each optional; the party's fields are taken as
+    // the request orders them (key first).
+    void setRequest(const KzPartyContactRequest &request);
+    void setParty_ID(KzField *field);
+    void setParty_Name(KzField *field);
+    void setContact_ID(KzField *field) { FContact_ID = field; }
+    void setContact_Name(KzField *field) { FContact_Name = field; }
+
+    // Lists the contacts of the party of that key or of that exact name (the
+    // first such party); a party that is not there lists nothing.
+    void FillContactList(const QString &Party_ID);
+    void FillContactListByName(const QString &PartyName);
+
+    void PartyButtonClick();
+    void ContactChange(const QString &AContact_Name);
+    void OKClick();
+
+    KzPartyContactChoice result() const;
+
+    // The party and its contacts as the last fill read them.
+    KzDataSet ContactDataSet;
+    QLabel *Label_Party = nullptr;
+    QLabel *Label_Contact = nullptr;
+    TKzButtonEdit *KzButtonEdit1 = nullptr; // the party
+    TKzComboBox *KzComboBox1 = nullptr;     // its contacts
+    QPushButton *KzButton1 = nullptr;       // OK
+    QPushButton *KzButton2 = nullptr;       // Cancel
+
+private:
+    void LoadContacts(const QString &field, const QString &value);
+    void ShowContacts();
+
+    const KzPartnerPickerKind &m_kind;
+    KzField *FParty_ID = nullptr;
+    KzField *FParty_Name = nullptr;
+    KzField *FContact_ID = nullptr;
+    KzField *FContact_Name = nullptr;
+    bool m_chosen = false;
+};
+
+class TSelect_ProvideContactForm : public KzPartnerContactPicker
+{
+    Q_OBJECT
+public:
+    explicit TSelect_ProvideContactForm(QWidget *AOwner = nullptr)
+        : KzPartnerContactPicker(KzPartnerKind::Provide, AOwner)
+    {
+    }
+};
+
+class TSelect_ChannelContactForm : public KzPartnerContactPicker
+{
+    Q_OBJECT
+public:
+    explicit TSelect_ChannelContactForm(QWidget *AOwner = nullptr)
+        : KzPartnerContactPicker(KzPartnerKind::Channel, AOwner)
+    {
+    }
+};
+
+// Makes these pickers the partners stand-in's (KzPartnersFace::standIn()),
+// and its channel stamp the stored one, until the suppliers and channels
+// module installs its face.
+void kzInstallPartnerPickers();
