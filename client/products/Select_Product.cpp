@@ -116,15 +116,22 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     KzGrid1 = new TKzGrid(this);
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
     KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
-    for (const char *field : {"Product_Type_Name", "Product_Name", "Product_Spec", "Product_Unit", "Product_Price",
-                              "Product_SerialNO", "Product_Num_Amount", "Product_ID"})
-        KzGrid1->addColumn(QString::fromLatin1(field));
+    const struct
+    {
+        const char *field;
+        int width;
+    } listColumns[] = {{"Product_Type_Name", 80},  {"Product_Name", 140}, {"Product_Spec", 90},
+                       {"Product_Unit", 50},       {"Product_Price", 80}, {"Product_SerialNO", 100},
+                       {"Product_Num_Amount", 70}, {"Product_ID", 100}};
+    for (const auto &column : listColumns)
+        KzGrid1->addColumn(QString::fromLatin1(column.field)).width = column.width;
     KzGrid1->setColumnVisible(kProductIdColumn, false);
     KzGrid1->setAllReadOnly(true);
     KzGrid1->setNavigatorVisible(false);
     KzGrid1->setCellSelect(false);
     KzGrid1->setMultiSelect(true);
     KzGrid1->setDataSource(SourceDataSource);
+    KzGrid1->setMinimumWidth(660);
 
     Button_Add = makeButton(this, QStringLiteral("Button_Add"));
     Button_Delete = makeButton(this, QStringLiteral("Button_Delete"));
@@ -134,11 +141,14 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     cxGrid1 = new TKzGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setViewName(QStringLiteral("cxGridDBTableView1"));
-    cxGrid1->addColumn(QStringLiteral("Product_Name")).width = 160;
-    cxGrid1->addColumn(QStringLiteral("Product_Num"), QString(), KzGridEditor::Money).footerSummary =
-        KzSummaryKind::Sum;
-    cxGrid1->addColumn(QStringLiteral("Product_Total"), QString(), KzGridEditor::Money).footerSummary =
-        KzSummaryKind::Sum;
+    cxGrid1->addColumn(QStringLiteral("Product_Name")).width = 120;
+    // A quantity is no amount of money: it shows as a plain number.
+    KzGridColumn &num = cxGrid1->addColumn(QStringLiteral("Product_Num"));
+    num.width = 60;
+    num.footerSummary = KzSummaryKind::Sum;
+    KzGridColumn &total = cxGrid1->addColumn(QStringLiteral("Product_Total"), QString(), KzGridEditor::Money);
+    total.width = 90;
+    total.footerSummary = KzSummaryKind::Sum;
     cxGrid1->addColumn(kProductId);
     cxGrid1->setColumnVisible(kProductIdColumn, false);
     cxGrid1->setFooterVisible(true);
@@ -147,6 +157,7 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     cxGrid1->setCellSelect(false);
     cxGrid1->setMultiSelect(true);
     cxGrid1->setDataSource(TargetDataSource);
+    cxGrid1->setMinimumWidth(320);
 
     KzButton2 = makeButton(this, QStringLiteral("KzButton2"));
     KzButton3 = makeButton(this, QStringLiteral("KzButton3"));
@@ -175,16 +186,16 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     listSplit->addWidget(left);
     listSplit->addWidget(KzGrid1);
     listSplit->setStretchFactor(1, 1);
-    listSplit->setSizes({170, 470});
+    listSplit->setSizes({150, 660});
     auto *arrows = new QVBoxLayout;
     arrows->addStretch();
     arrows->addWidget(Button_Add);
     arrows->addWidget(Button_Delete);
     arrows->addStretch();
     auto *middle = new QHBoxLayout;
-    middle->addWidget(listSplit, 3);
+    middle->addWidget(listSplit, 5);
     middle->addLayout(arrows);
-    middle->addWidget(cxGrid1, 1);
+    middle->addWidget(cxGrid1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(KzButton2);
@@ -193,7 +204,7 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     layout->addLayout(search);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
-    resize(1000, 560);
+    resize(1230, 600);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { Search(); });
     // Enter in the keyword box searches; it must not close the picker.
