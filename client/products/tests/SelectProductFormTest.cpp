@@ -19,6 +19,7 @@
 #include "client/products/Select_Product.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
@@ -349,6 +350,84 @@ TEST_P(Select_ProductFormTest, AddingAProductAloneOpensTheLineDialogForIt)
     EXPECT_TRUE(seen);
     // Cancelled: nothing chosen.
     EXPECT_EQ(picker->TargetDataSet.RecordCount(), 0);
+}
+
+// In the line dialog: the quantity, the price when given, then OK.
+void priceLine(const char *qty, const char *price = nullptr)
+{
+    whenModalShows<TProduct_AddForm>([qty, price](TProduct_AddForm *dialog) {
+        EXPECT_EQ(KzScriptActions::typeInto(*dialog, QStringLiteral("KzEdit1"), QString::fromLatin1(qty)), QString());
+        if (price)
+            EXPECT_EQ(KzScriptActions::typeInto(*dialog, QStringLiteral("cxCurrencyEdit5"), QString::fromLatin1(price)),
+                      QString());
+        EXPECT_EQ(KzScriptActions::press(*dialog, QStringLiteral("KzButton1")), QString());
+    });
+}
+
+TEST_P(Select_ProductFormTest, ALinePricedInTheLineDialogIsChosenAndPricedAgainByEditing)
+{
+    struct Case
+    {
+        const char *what;
+        TSelect_ProductType kind;
+        const char *qty;
+        const char *price;
+        // Price, quantity, total, discount, cost total.
+        const char *expected[5];
+        const char *edited[5]; // after the quantity became 3
+    };
+    const Case cases[] = {
+        // 10.125 keeps two decimals, ties to even; the discount is of the
+        // list price 100.
+        {"sale at a typed price",
+         SPTSale,
+         "2",
+         "10.125",
+         {"10.12", "2", "20.24", "10.12", "160"},
+         {"10.12", "3", "30.36", "10.12", "240"}},
+        // A purchase starts from the cost.
+        {"purchase at the cost",
+         SPTStock,
+         "2",
+         nullptr,
+         {"80", "2", "160", "100", "160"},
+         {"80", "3", "240", "100", "240"}},
+    };
+    const auto line = [](const KzDataSet &lines) {
+        QStringList values;
+        for (const char *field : {"Product_Price", "Product_Num", "Product_Total", "Product_Agio", "Product_CostTotal"})
+            values << lines.FieldByName(QString::fromLatin1(field)).AsCurrency().toString();
+        return values;
+    };
+    const auto strings = [](const char *const(&values)[5]) {
+        QStringList out;
+        for (const char *v : values)
+            out << QString::fromLatin1(v);
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto picker = open(c.kind);
+        choose(*picker, QStringLiteral("T-PC"));
+        ASSERT_TRUE(picker->SourceDataSet.Locate(QStringLiteral("Product_ID"), QStringLiteral("P-HERE")));
+        select(*picker->KzGrid1, {QStringLiteral("P-HERE")});
+        priceLine(c.qty, c.price);
+        picker->Button_Add->click();
+        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u' ').toStdString();
+        KzDataSet &lines = picker->TargetDataSet;
+        ASSERT_EQ(lines.RecordCount(), 1);
+        EXPECT_EQ(line(lines), strings(c.expected));
+        EXPECT_EQ(lines.FieldByName(QStringLiteral("Product_Name")).AsString(), QStringLiteral("台式机"));
+        EXPECT_EQ(lines.FieldByName(QStringLiteral("Product_SerialNO")).AsString(), QStringLiteral("NO-P-HERE"));
+        EXPECT_EQ(lines.FieldByName(QStringLiteral("Product_Type_Name")).AsString(), QStringLiteral("电脑"));
+        EXPECT_EQ(lines.FieldByName(QStringLiteral("Product_Cost")).AsCurrency(), money("80"));
+        EXPECT_EQ(lines.ChangeCount(), 0);
+
+        priceLine("3");
+        picker->Product_Edit();
+        ASSERT_EQ(lines.RecordCount(), 1);
+        EXPECT_EQ(line(lines), strings(c.edited));
+    }
 }
 
 TEST_P(Select_ProductFormTest, SeveralProductsWithOneLackingAStockRowAreAllRefused)
