@@ -38,6 +38,8 @@ const QString kPriceColumn = QStringLiteral("Column_Product_Price");
 const QString kGetProductList = QStringLiteral("Select_ProductForm_GetProductList");
 const QString kGetProductListEx = QStringLiteral("Select_ProductForm_GetProductListEx");
 const QString kStorageParam = QStringLiteral("&Product_Storage_ID");
+// The product columns take the product window's captions.
+const QString kCaptionPrefix = QStringLiteral("ProductManagerForm_");
 
 // The product columns a chosen line takes from the line dialog's product row.
 const QStringList kLineProductFields = {
@@ -262,7 +264,7 @@ void TSelect_ProductForm::InitUI()
         KzGridColumn &column = KzGrid1->columnAt(i);
         if (column.fieldName == kProductId)
             continue; // hidden
-        column.caption = kzUiText(QStringLiteral("ProductManagerForm_") + column.fieldName);
+        column.caption = kzUiText(kCaptionPrefix + column.fieldName);
         KzGrid1->columnChanged(column.name);
     }
     cxGrid1->setColumnCaption(QStringLiteral("Column_Product_Name"), text("ProductManagerForm_Product_Name"));
