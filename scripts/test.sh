@@ -10,4 +10,7 @@ scripts/check-format.sh
 scripts/build.sh -DKZ_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 BUILD_DIR="${KZ_BUILD_DIR:-build}"
-scripts/with-postgres.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KZ_JOBS:-$(nproc)}" "$@"
+# Two tests more than cores: many tests wait on PostgreSQL or a server of
+# their own, so on a small machine the cores would otherwise idle (a sixth
+# faster on two cores).
+scripts/with-postgres.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KZ_TEST_JOBS:-$((${KZ_JOBS:-$(nproc)} + 2))}" "$@"

@@ -31,22 +31,6 @@ void editWhenNeeded(KzDataSet *dataSet)
 
 } // namespace
 
-void kzWriteCallerField(KzField *field, const QString &value)
-{
-    if (!field)
-        return;
-    editWhenNeeded(field->DataSet());
-    field->setAsString(value);
-}
-
-void kzClearCallerField(KzField *field)
-{
-    if (!field || !field->DataSet()->Active())
-        return;
-    editWhenNeeded(field->DataSet());
-    field->Clear();
-}
-
 void kzSetCustomerDialogRunner(KzDialogRunner runner)
 {
     dialogRunner() = std::move(runner);

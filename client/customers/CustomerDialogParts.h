@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "client/core/KzCallerFields.h"
 #include "client/widgets/KzControls.h"
 
 class KzDataSet;
@@ -15,13 +16,6 @@ class KzField;
 class QDialog;
 
 // Small pieces the contact dialog, the pickers and the activity editor share.
-
-// Writes a value into a caller's field, putting its dataset into edit state
-// unless it is already editing or inserting. Nothing without a field.
-void kzWriteCallerField(KzField *field, const QString &value);
-// Clears a caller's field the same way; nothing without a field or while its
-// dataset is closed.
-void kzClearCallerField(KzField *field);
 
 // Runs a nested modal dialog (a lookup list, the customer picker) and returns
 // its result. Tests replace the runner to act in the dialog instead of a

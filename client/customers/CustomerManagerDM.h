@@ -13,6 +13,7 @@
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerLists.h"
 #include "client/customers/CustomerTabSheetType.h"
+#include "client/faces/KzCustomersServices.h"
 #include "client/widgets/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -34,7 +35,7 @@ enum TSalesForecastState { csDeleteSalesForecast, csInsertSalesForecast, csEditS
 // may see, one dataset per detail tab, the window's commands as actions, and
 // the default entries of the customer tree. One instance per login, kept in
 // the client services' registry as "CustomerManagerDMForm".
-class TCustomerManagerDMForm : public TDM_RootForm, public ISyncActive
+class TCustomerManagerDMForm : public TDM_RootForm, public ISyncActive, public ICustomerManagerDM
 {
     Q_OBJECT
 public:
@@ -257,7 +258,7 @@ public:
     void DeleteContact();
     // Today (server date) as the customer's last contact; an unknown ID
     // changes nothing.
-    void UpdateCust_LastTime(const QString &Cust_ID);
+    void UpdateCust_LastTime(const QString &Cust_ID) override;
     // Presets a new customer from the tree node selected in the window.
     void FillNewCustomerByTreeNode();
 
@@ -275,15 +276,20 @@ public:
     // ---- mirroring of changed records into the other open modules
     // Each copies the changed row (found by key in Source) into the open
     // partner modules' lists of that kind; nothing is saved.
-    void SyncActive(const QString &Active_ID, KzDataSet &Source, TUpdateStatus SyncType);
-    void SyncProject(const QString &Project_ID, KzDataSet &Source, TUpdateStatus SyncType);
-    void SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source, TUpdateStatus SyncType);
+    void SyncActive(const QString &Active_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
+    void SyncProject(const QString &Project_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
+    void SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
     void SyncDocument(const QString &DocumentField, const QString &Document_ID, KzDataSet &Source,
-                      TUpdateStatus SyncType);
-    void SyncExpense(const QString &ExpenseField, const QString &Expense_ID, KzDataSet &Source, TUpdateStatus SyncType);
+                      TUpdateStatus SyncType) override;
+    void SyncExpense(const QString &ExpenseField, const QString &Expense_ID, KzDataSet &Source,
+                     TUpdateStatus SyncType) override;
     void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
-                      TUpdateStatus SyncType);
-    void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source, TUpdateStatus SyncType);
+                      TUpdateStatus SyncType) override;
+    void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source, TUpdateStatus SyncType) override;
+    // The lists a sale-order review writes into.
+    KzDataSet &customerDataSet() override { return CustomerDataSet; }
+    KzDataSource *customerDataSource() override { return CustomerDataSource; }
+    KzDataSet &saleDataSet() override { return SaleDataSet; }
     // The datasets the mirroring changes here, by component name
     // ("Cust_ActiveDataSet"...); also "CustomerDataSet".
     KzDataSet *FindDataSet(const QString &Name) override;
@@ -341,7 +347,7 @@ public:
     void NewProject();
     void EditProject();
     void DeleteProject();
-    void CheckProject(KzDataSet &DataSet);
+    void CheckProject(KzDataSet &DataSet) override;
     void NewSalesForecast();
     void EditSalesForecast();
     void DeleteSalesForecast();
@@ -416,8 +422,8 @@ public:
     void DeleteQuote();
     void ToQuote();
     void ConvertSale();
-    void DeleteQuoteByID(KzDataSet &QuoteDataSet, const QString &LogName);
-    void ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType);
+    void DeleteQuoteByID(KzDataSet &QuoteDataSet, const QString &LogName) override;
+    void ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType) override;
     void ConvertContractByQuoteID(const QString &Quote_ID);
     void NewContract();
     void EditContract();

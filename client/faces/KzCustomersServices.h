@@ -8,6 +8,7 @@
 #include "client/faces/KzGroupTreeHost.h"
 
 class KzDataSet;
+class KzDataSource;
 class KzField;
 
 // What other modules call of the customer module: the customer and contact
@@ -109,6 +110,46 @@ public:
     void ShowGroupsDialog(TGroupType Kind, IKzGroupTreeHost &Host) override;
 
     QStringList calls;
+};
+
+// The customer module's data module as registered under
+// "CustomerManagerDMForm" (made by the customer module when the customer
+// window or its face first needs it). Order reviews reach it through the
+// registry to keep the customer window's lists in step with what they saved;
+// while it does not exist there is nothing to keep in step.
+class ICustomerManagerDM
+{
+public:
+    static constexpr const char *RegistryName = "CustomerManagerDMForm";
+    virtual ~ICustomerManagerDM() = default;
+
+    // The mirroring of rows other modules saved into the module's lists
+    // (nothing is saved).
+    virtual void SyncActive(const QString &Active_ID, KzDataSet &Source, TUpdateStatus SyncType) = 0;
+    virtual void SyncProject(const QString &Project_ID, KzDataSet &Source, TUpdateStatus SyncType) = 0;
+    virtual void SyncSalesForecast(const QString &SalesForecast_ID, KzDataSet &Source, TUpdateStatus SyncType) = 0;
+    virtual void SyncDocument(const QString &DocumentField, const QString &Document_ID, KzDataSet &Source,
+                              TUpdateStatus SyncType) = 0;
+    virtual void SyncExpense(const QString &ExpenseField, const QString &Expense_ID, KzDataSet &Source,
+                             TUpdateStatus SyncType) = 0;
+    virtual void SyncContract(const QString &ContractField, const QString &Contract_ID, KzDataSet &Source,
+                              TUpdateStatus SyncType) = 0;
+    virtual void SyncSale(const QString &SaleField, const QString &Sale_ID, KzDataSet &Source,
+                          TUpdateStatus SyncType) = 0;
+
+    virtual void UpdateCust_LastTime(const QString &Cust_ID) = 0;
+    virtual void CheckProject(KzDataSet &DataSet) = 0;
+    virtual void ConvertSaleByQuoteID(const QString &Quote_ID, const QString &LogName, int SaleType) = 0;
+    virtual void DeleteQuoteByID(KzDataSet &QuoteDataSet, const QString &LogName) = 0;
+
+    // The lists a sale-order review writes into without saving: the customer
+    // window's customers (CustomerDataSet, shown through CustomerDataSource,
+    // which the review detaches while it writes Cust_Integral) and the
+    // selected customer's sale orders (SaleDataSet: the review flag, user and
+    // date).
+    virtual KzDataSet &customerDataSet() = 0;
+    virtual KzDataSource *customerDataSource() = 0;
+    virtual KzDataSet &saleDataSet() = 0;
 };
 
 // The installed implementation, or the stand-in (see KzFace).

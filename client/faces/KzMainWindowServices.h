@@ -65,8 +65,13 @@ inline constexpr int ProjectWindowCommand = 30;
 // The sale orders, contracts, quotes and sale returns windows.
 inline constexpr int SalesWindowCommand = 36;
 inline constexpr int ContractWindowCommand = 38;
+// The expense window.
+inline constexpr int ExpenseWindowCommand = 42;
 inline constexpr int QuoteWindowCommand = 51;
 inline constexpr int SalebackWindowCommand = 57;
+// The supplier and channel windows.
+inline constexpr int ProvideWindowCommand = 52;
+inline constexpr int ChannelWindowCommand = 54;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

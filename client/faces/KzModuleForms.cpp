@@ -28,6 +28,8 @@ const QList<KzModuleForm> &kzModuleForms()
         {"TProduct_RedressalManagerForm", W, kProducts},
         // the stock-limit window the stock-limit check opens
         {"TCheckProductStorageForm", D, kProducts},
+        // the purchase-order editor a quotation converts into
+        {"TSetStock_OrderForm", D, kProducts},
         // Sales pipeline
         {"TMarketManagerForm", W, kPipeline},
         {"TContractManagerForm", W, kPipeline},

@@ -1,11 +1,19 @@
 #include "client/faces/KzPartnersServices.h"
 
+#include "client/faces/KzMainWindowServices.h"
+
 namespace {
 
 KzPartnersServices::BatchUpdateFn &batchUpdateFn()
 {
     static KzPartnersServices::BatchUpdateFn fn;
     return fn;
+}
+
+QString callLine(const char *name, const QStringList &args = {})
+{
+    const QString head = QString::fromLatin1(name);
+    return args.isEmpty() ? head : head + QLatin1Char(' ') + args.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -19,4 +27,71 @@ void KzPartnersServices::ShowBatchUpdate(const BatchUpdateRequest &request)
 {
     if (batchUpdateFn())
         batchUpdateFn()(request);
+}
+
+KzPartyChoice KzPartnersServicesStandIn::SelectProvide(KzField *Provide_ID, KzField *Provide_Name)
+{
+    calls.append(callLine("SelectProvide"));
+    return pickParty(KzPartnerKind::Provide, Provide_ID, Provide_Name);
+}
+
+KzPartyChoice KzPartnersServicesStandIn::SelectChannel(KzField *Channel_ID, KzField *Channel_Name)
+{
+    calls.append(callLine("SelectChannel"));
+    return pickParty(KzPartnerKind::Channel, Channel_ID, Channel_Name);
+}
+
+KzPartyContactChoice KzPartnersServicesStandIn::SelectProvideContact(const KzPartyContactRequest &request)
+{
+    calls.append(callLine("SelectProvideContact", {request.PartyName}));
+    return pickContact(KzPartnerKind::Provide, request);
+}
+
+KzPartyContactChoice KzPartnersServicesStandIn::SelectChannelContact(const KzPartyContactRequest &request)
+{
+    calls.append(callLine("SelectChannelContact", {request.PartyName}));
+    return pickContact(KzPartnerKind::Channel, request);
+}
+
+void KzPartnersServicesStandIn::ShowProvideByProvide_Name(const QString &Provide_Name)
+{
+    calls.append(callLine("ShowProvideByProvide_Name", {Provide_Name}));
+    showPartyWindow(KzMainWindowServices::ProvideWindowCommand);
+}
+
+void KzPartnersServicesStandIn::ShowChannelByChannel_Name(const QString &Channel_Name)
+{
+    calls.append(callLine("ShowChannelByChannel_Name", {Channel_Name}));
+    showPartyWindow(KzMainWindowServices::ChannelWindowCommand);
+}
+
+void KzPartnersServicesStandIn::ConvertToStock(KzDataSet &, const QString &QuoteID)
+{
+    calls.append(callLine("ConvertToStock", {QuoteID}));
+    if (presenter)
+        presenter(QStringLiteral("TSetStock_OrderForm"));
+}
+
+void KzPartnersServicesStandIn::UpdateChannel_LastTime(const QString &Channel_ID)
+{
+    calls.append(callLine("UpdateChannel_LastTime", {Channel_ID}));
+    if (channelLastTime)
+        channelLastTime(Channel_ID);
+}
+
+KzPartyChoice KzPartnersServicesStandIn::pickParty(KzPartnerKind kind, KzField *ID, KzField *Name)
+{
+    return listPicker ? listPicker(kind, ID, Name) : KzPartyChoice{};
+}
+
+KzPartyContactChoice KzPartnersServicesStandIn::pickContact(KzPartnerKind kind, const KzPartyContactRequest &request)
+{
+    return contactPicker ? contactPicker(kind, request) : KzPartyContactChoice{};
+}
+
+void KzPartnersServicesStandIn::showPartyWindow(int command)
+{
+    // The window's placeholder, as the main window's item would open it.
+    if (KzMainWindowServices::CommandShown(command))
+        KzMainWindowServices::ClickCommand(command);
 }

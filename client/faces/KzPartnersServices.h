@@ -5,6 +5,10 @@
 
 #include <functional>
 
+#include "client/faces/KzFace.h"
+
+class KzDataSet;
+class KzField;
 class QWidget;
 
 // What other modules call of the suppliers and channels module: the dialog
@@ -29,3 +33,118 @@ void setBatchUpdateDialog(BatchUpdateFn fn);
 void ShowBatchUpdate(const BatchUpdateRequest &request);
 
 } // namespace KzPartnersServices
+
+// ---- the suppliers' and channels' pickers, windows and data module
+// Editors of orders, returns, quotations, expenses, payments and consignments
+// choose a supplier or a channel, and one of its contacts, through these; the
+// windows of those documents show a party's window by its name. The supplier
+// and channel module installs its implementation when it registers; until
+// then the stand-in below answers.
+
+// Which of the two the suppliers and channels module keeps.
+enum class KzPartnerKind { Provide, Channel };
+
+// A party chosen in a list picker: empty when the user cancelled or chose
+// from an empty list.
+struct KzPartyChoice
+{
+    QString ID;
+    QString Name;
+    bool chosen() const { return !ID.isEmpty(); }
+};
+
+// What a contact picker (TSelect_ProvideContactForm, TSelect_ChannelContactForm)
+// is opened with. Every field is optional. The party is found by the ID
+// field's value when one is bound, else by the name field's text, else by
+// PartyName (a caller without fields).
+struct KzPartyContactRequest
+{
+    // Provide_ID or Channel_ID, Provide_Name or Channel_Name.
+    KzField *Party_ID = nullptr;
+    KzField *Party_Name = nullptr;
+    KzField *Contact_ID = nullptr;
+    KzField *Contact_Name = nullptr;
+    QString PartyName;
+};
+
+// What the contact picker ended with: the party's name its box showed and
+// the contact chosen (empty when none).
+struct KzPartyContactChoice
+{
+    bool Chosen = false;
+    QString PartyName;
+    QString Contact_Name;
+};
+
+class IKzPartnersServices
+{
+public:
+    virtual ~IKzPartnersServices() = default;
+
+    // ---- list pickers (TSelect_ProvideForm, TSelect_ChannelForm): the
+    // parties the user may see, at most SelectNum of them, searchable by part
+    // of the name. OK writes the chosen party's ID and name into the caller's
+    // fields that are set (either may be null) and returns them; Cancel
+    // writes nothing and returns an empty choice.
+    virtual KzPartyChoice SelectProvide(KzField *Provide_ID, KzField *Provide_Name) = 0;
+    virtual KzPartyChoice SelectChannel(KzField *Channel_ID, KzField *Channel_Name) = 0;
+
+    // ---- contact pickers: the contacts of one party; choosing one writes it
+    // into the caller's contact fields at once.
+    virtual KzPartyContactChoice SelectProvideContact(const KzPartyContactRequest &request) = 0;
+    virtual KzPartyContactChoice SelectChannelContact(const KzPartyContactRequest &request) = 0;
+
+    // ---- the party's window (TProvideManagerForm, TChannelManagerForm),
+    // opened through the main window's command when the user has it, listing
+    // only the party of that name.
+    virtual void ShowProvideByProvide_Name(const QString &Provide_Name) = 0;
+    virtual void ShowChannelByChannel_Name(const QString &Channel_Name) = 0;
+
+    // ---- the data modules' class operations
+    // TProvideManagerDMForm.ConvertToStock: a new purchase order made from the
+    // quotation, appended to StockDataSet (opened empty when closed) and
+    // edited in the purchase-order editor.
+    virtual void ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID) = 0;
+    // TChannelManagerDMForm.UpdateChannel_LastTime: the channel's last
+    // contact date becomes the server's date; an unknown ID changes nothing.
+    virtual void UpdateChannel_LastTime(const QString &Channel_ID) = 0;
+};
+
+// Answers until the suppliers and channels module registers: keeps a line per
+// call. Its pickers are the program's thin lists (`listPicker`,
+// `contactPicker`, which the frame installs: the visible parties and their
+// contacts, nothing more); without them they choose nothing. The party
+// windows are opened through the main window's commands, which show their
+// placeholders. ConvertToStock opens the purchase-order editor's placeholder
+// through `presenter` and adds no order. UpdateChannel_LastTime stamps the
+// channel through `channelLastTime` when it is installed.
+class KzPartnersServicesStandIn : public IKzPartnersServices
+{
+public:
+    using ListPickerFn = std::function<KzPartyChoice(KzPartnerKind kind, KzField *ID, KzField *Name)>;
+    using ContactPickerFn =
+        std::function<KzPartyContactChoice(KzPartnerKind kind, const KzPartyContactRequest &request)>;
+
+    KzPartyChoice SelectProvide(KzField *Provide_ID, KzField *Provide_Name) override;
+    KzPartyChoice SelectChannel(KzField *Channel_ID, KzField *Channel_Name) override;
+    KzPartyContactChoice SelectProvideContact(const KzPartyContactRequest &request) override;
+    KzPartyContactChoice SelectChannelContact(const KzPartyContactRequest &request) override;
+    void ShowProvideByProvide_Name(const QString &Provide_Name) override;
+    void ShowChannelByChannel_Name(const QString &Channel_Name) override;
+    void ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID) override;
+    void UpdateChannel_LastTime(const QString &Channel_ID) override;
+
+    QStringList calls;
+    ListPickerFn listPicker;
+    ContactPickerFn contactPicker;
+    std::function<void(const QString &className)> presenter;
+    std::function<void(const QString &Channel_ID)> channelLastTime;
+
+private:
+    KzPartyChoice pickParty(KzPartnerKind kind, KzField *ID, KzField *Name);
+    KzPartyContactChoice pickContact(KzPartnerKind kind, const KzPartyContactRequest &request);
+    void showPartyWindow(int command);
+};
+
+// The installed implementation, or the stand-in (see KzFace).
+using KzPartnersFace = KzFace<IKzPartnersServices, KzPartnersServicesStandIn>;

@@ -20,8 +20,9 @@ enum TSale_OrderEditType { SOETNew, SOETEdit };
 // Whose consignment a consignment dialog makes (scoped: the share dialog's
 // kinds use the same short names).
 enum class TSelectType { stSale, stStockback, stChannel };
-// Whose expense the expense dialog edits.
-enum TExpenseType { etCustomer };
+// Whose expense the expense dialog edits: a customer's, a supplier's, a
+// channel's, or nobody's in particular.
+enum TExpenseType { etCustomer = 0, etProvide = 1, etChannel = 2, etNull = 3 };
 
 // What the sale-order editor (TSetSale_OrderForm) is opened with: bound to
 // DataSet, whose current row is the appended or edited order.

@@ -33,4 +33,5 @@ void kzInstallPlaceholderServices()
     // The row an editor was opened on is dropped by the stand-in.
     KzSalesFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     KzQuoteContractFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
+    KzPartnersFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
 }

@@ -2,8 +2,13 @@
 
 #include "client/faces/KzFormRegistry.h"
 #include "client/orders/Add_Integral.h"
+#include "client/orders/ExpenseEdit.h"
+#include "client/orders/ExpenseManager.h"
+#include "client/orders/OrdersScriptSteps.h"
+#include "client/orders/OrdersServices.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
+#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
 void kzRegisterOrdersModule()
@@ -18,4 +23,13 @@ void kzRegisterOrdersModule()
                        [](QWidget *owner) { return CreateForm<TSetIntegralForm>(owner); });
     forms.registerForm(QStringLiteral("TAdd_IntegralForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TAdd_IntegralForm>(owner); });
+    // The expense window (command 42) and its dialog, which the customer,
+    // supplier, project and quotation modules open on their own lists.
+    forms.registerForm(QStringLiteral("TExpenseManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TExpenseManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TExpenseEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TExpenseEditForm>(owner); });
+    static KzOrdersSalesServices services;
+    KzSalesFace::install(&services);
+    kzAddOrdersScriptSteps(kzScriptSteps());
 }

@@ -31,8 +31,11 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
          "TProjectManagerForm_2"},
         {"SalesWindowCommand", M::SalesWindowCommand, KzCommandAction::Window, "TSalesManagerForm"},
         {"ContractWindowCommand", M::ContractWindowCommand, KzCommandAction::Window, "TContractManagerForm"},
+        {"ExpenseWindowCommand", M::ExpenseWindowCommand, KzCommandAction::Window, "TExpenseManagerForm"},
         {"QuoteWindowCommand", M::QuoteWindowCommand, KzCommandAction::Window, "TQuoteManagerForm"},
         {"SalebackWindowCommand", M::SalebackWindowCommand, KzCommandAction::Window, "TSalebackManagerForm"},
+        {"ProvideWindowCommand", M::ProvideWindowCommand, KzCommandAction::Window, "TProvideManagerForm"},
+        {"ChannelWindowCommand", M::ChannelWindowCommand, KzCommandAction::Window, "TChannelManagerForm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,370 @@
+#include "client/orders/ExpenseManager.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "client/core/DM_Client.h"
+#include "client/core/KzUiText.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "client/orders/ExpenseManagerDM.h"
+#include "client/widgets/KzClientServicesUI.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridCommands.h"
+#include "client/widgets/KzGridModel.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+
+namespace {
+
+const QString kReviewRight = QStringLiteral("rcExpenseReview");
+
+// The window's UI-text key of an item: its component name after the form's.
+QString formKey(const QString &item)
+{
+    return QStringLiteral("ExpenseManagerForm_") + item;
+}
+
+bool mayReview()
+{
+    return DM_ClientForm && DM_ClientForm->HasRight(kReviewRight, rtSystem, roReadOnly);
+}
+
+} // namespace
+
+const QList<KzColumnRow> &TExpenseManagerForm::columnRows()
+{
+    static const QList<KzColumnRow> rows = [] {
+        const auto key = formKey;
+        const auto col = [](const QString &field, const QString &captionKey) {
+            return KzColumnRow{.field = field, .captionKey = captionKey, .readOnly = true};
+        };
+        QList<KzColumnRow> cols;
+        cols << col(QStringLiteral("Cust_Name"), key(QStringLiteral("Cust_Name")))
+             << col(QStringLiteral("Order_ID"), key(QStringLiteral("Order_ID")));
+        KzColumnRow date = col(QStringLiteral("Expense_Date"), key(QStringLiteral("Expense_Date")));
+        date.editor = KzGridEditor::Date;
+        date.footer = KzSummaryKind::Count;
+        cols << date << col(QStringLiteral("User_Name"), key(QStringLiteral("Expense_UserName")));
+        KzColumnRow money = col(QStringLiteral("Expense_Money"), key(QStringLiteral("Expense_Money")));
+        money.editor = KzGridEditor::Money;
+        money.footer = KzSummaryKind::Sum;
+        cols << money << col(QString::fromLatin1(kzMoneyTypeField), key(QStringLiteral("CurrencyFormat")))
+             << col(QStringLiteral("Expense_Type"), key(QStringLiteral("Expense_Type")))
+             << col(QStringLiteral("Expense_Memo"), key(QStringLiteral("Expense_Memo")));
+        KzColumnRow reviewed = col(QStringLiteral("Expense_Reviewed"), key(QStringLiteral("Expense_Reviewed")));
+        reviewed.editor = KzGridEditor::Check;
+        KzColumnRow reviewDate = col(QStringLiteral("Expense_ReviewDate"), key(QStringLiteral("Expense_ReviewDate")));
+        reviewDate.editor = KzGridEditor::Date;
+        cols << reviewed << reviewDate
+             << col(QStringLiteral("Expense_ReviewUserName"), key(QStringLiteral("Expense_ReviewUserName")));
+        KzColumnRow custId = col(QStringLiteral("Cust_ID"), key(QStringLiteral("Cust_ID")));
+        custId.visible = false;
+        cols << custId;
+        for (int i = 1; i <= 6; ++i)
+            cols << col(QStringLiteral("Expense_Custom%1").arg(i), key(QStringLiteral("Custom%1").arg(i)));
+        for (int i = 1; i <= 4; ++i)
+            cols << col(QStringLiteral("Expense_Select%1").arg(i), key(QStringLiteral("Select%1").arg(i)));
+        for (int i = 1; i <= 4; ++i)
+            cols << col(QStringLiteral("Expense_Number%1").arg(i), key(QStringLiteral("Number%1").arg(i)));
+        cols << col(QStringLiteral("Expense_Estimate"), key(QStringLiteral("Expense_Estimate")))
+             << col(QStringLiteral("Expense_EstimateUser"), key(QStringLiteral("Expense_EstimateUser")));
+        return cols;
+    }();
+    return rows;
+}
+
+TExpenseManagerForm::TExpenseManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
+{
+    setObjectName(QStringLiteral("ExpenseManagerForm"));
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    const auto label = [this, bar](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        m_labels << l;
+        bar->addWidget(l);
+    };
+    ed_State = new TKzComboBox(this);
+    ed_State->setObjectName(QStringLiteral("ed_State"));
+    ed_From = new TKzDateEdit(this);
+    ed_From->setObjectName(QStringLiteral("ed_From"));
+    ed_To = new TKzDateEdit(this);
+    ed_To->setObjectName(QStringLiteral("ed_To"));
+    KzComboBox3 = new TKzComboBox(this);
+    KzComboBox3->setObjectName(QStringLiteral("KzComboBox3"));
+    ed_Search = new TKzEdit(this);
+    ed_Search->setObjectName(QStringLiteral("ed_Search"));
+    bn_Search = new TKzButton(this);
+    bn_Search->setObjectName(QStringLiteral("bn_Search"));
+    label("Label_State");
+    bar->addWidget(ed_State);
+    label("Label_From");
+    bar->addWidget(ed_From);
+    label("Label_To");
+    bar->addWidget(ed_To);
+    bar->addWidget(KzComboBox3);
+    label("Label_Search");
+    bar->addWidget(ed_Search, 1);
+    bar->addWidget(bn_Search);
+    layout->addLayout(bar);
+
+    KzGrid1 = new TKzGrid(this);
+    KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
+    KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
+    for (const KzColumnRow &row : columnRows())
+        kzAddColumnFromRow(KzGrid1, row);
+    layout->addWidget(KzGrid1, 1);
+
+    buildCommands();
+    kzConnectCommand(bn_Search, &QPushButton::clicked, this, [this] { bn_SearchClick(); });
+    kzConnectCommand(ed_Search, &QLineEdit::returnPressed, this, [this] { bn_SearchClick(); });
+    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3Change(); });
+    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
+    KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!kzRunCommand([this] { dxBarPopupMenu1Popup(); }))
+            return;
+        dxBarPopupMenu1->popup(KzGrid1->view()->viewport()->mapToGlobal(pos));
+    });
+}
+
+QAction *TExpenseManagerForm::command(const char *name)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(QString::fromLatin1(name));
+    m_commands << action;
+    return action;
+}
+
+void TExpenseManagerForm::buildCommands()
+{
+    // The first four run the data module's commands.
+    const auto forward = [this](const char *name, QAction *TExpenseManagerDMForm::*target) {
+        QAction *item = command(name);
+        kzConnectCommand(item, &QAction::triggered, this, [this, target] {
+            if (m_dm)
+                (m_dm->*target)->trigger();
+        });
+    };
+    forward("Menu_Add", &TExpenseManagerDMForm::Add);
+    forward("Menu_Edit", &TExpenseManagerDMForm::Edit);
+    forward("Menu_Delete", &TExpenseManagerDMForm::Delete);
+    QAction *view = command("ViewCustomer");
+    kzConnectCommand(view, &QAction::triggered, this, [this] { ViewCustomerClick(); });
+    forward("Menu_Review", &TExpenseManagerDMForm::Review);
+    m_gridCommands =
+        new KzGridCommands(this,
+                           {QStringLiteral("Menu_Print"), QStringLiteral("Menu_Export"), QStringLiteral("Menu_SetGrid"),
+                            QStringLiteral("FullExpand"), QStringLiteral("FullCollapse")},
+                           [this] { return KzGrid1.data(); });
+
+    dxBarPopupMenu1 = new QMenu(this);
+    dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
+    dxBarPopupMenu1->addActions({Command(QStringLiteral("Menu_Add")), Command(QStringLiteral("Menu_Edit")),
+                                 Command(QStringLiteral("Menu_Delete"))});
+    dxBarPopupMenu1->addSeparator();
+    dxBarPopupMenu1->addAction(view);
+    dxBarPopupMenu1->addSeparator();
+    dxBarPopupMenu1->addAction(Command(QStringLiteral("Menu_Review")));
+    dxBarPopupMenu1->addSeparator();
+    dxBarPopupMenu1->addActions(m_gridCommands->actions());
+}
+
+TExpenseManagerDMForm *TExpenseManagerForm::DM() const
+{
+    return m_dm;
+}
+
+QAction *TExpenseManagerForm::Command(const QString &name) const
+{
+    for (QAction *action : m_commands)
+        if (action->objectName() == name)
+            return action;
+    for (QAction *action : m_gridCommands->actions())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- hooks
+
+void TExpenseManagerForm::InitData()
+{
+    m_dm = TExpenseManagerDMForm::instance();
+    if (!m_dm)
+        return;
+    m_dm->Window = this;
+    KzGrid1->setDataSource(m_dm->ExpenseDataSource);
+}
+
+void TExpenseManagerForm::InitUI()
+{
+    TMDIForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("ExpenseManagerForm_Caption")));
+    for (QLabel *l : std::as_const(m_labels))
+        l->setText(kzUiText(formKey(l->objectName())));
+    bn_Search->setText(kzUiText(QStringLiteral("ExpenseManagerForm_bn_Search")));
+    ed_State->clear();
+    for (int i = 1; i <= 3; ++i)
+        ed_State->addItem(kzUiText(QStringLiteral("ExpenseManagerForm_State%1").arg(i)));
+    for (const char *name : {"Menu_Add", "Menu_Edit", "Menu_Delete", "ViewCustomer", "Menu_Review"})
+        Command(QString::fromLatin1(name))->setText(kzUiText(formKey(QString::fromLatin1(name))));
+    m_gridCommands->setCaptions(QStringLiteral("ExpenseManagerForm_Menu_Print"),
+                                QStringLiteral("ExpenseManagerForm_Menu_Export"));
+    const bool currencies =
+        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
+    kzSetColumnCaptions(KzGrid1, columnRows(), !currencies);
+    if (DM_ClientForm)
+        FillStatwheel(*DM_ClientForm, KzComboBox3);
+}
+
+void TExpenseManagerForm::ApplyRight()
+{
+    TMDIForm::ApplyRight();
+    m_gridCommands->applyRights([](const QString &rightClass) {
+        return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
+    });
+}
+
+void TExpenseManagerForm::RefreshData()
+{
+    bn_SearchClick();
+}
+
+void TExpenseManagerForm::FormCreate(QObject *Sender)
+{
+    TMDIForm::FormCreate(Sender);
+    // The list, the texts, the rights, every state and this month, then the
+    // first search.
+    Beginupdate();
+    InitData();
+    InitUI();
+    ApplyRight();
+    ed_State->setCurrentIndex(0);
+    KzComboBox3Change();
+    kzRunCommand([this] { bn_SearchClick(); });
+    SetSystemLogByOpen(QString::fromLatin1(LogName));
+}
+
+void TExpenseManagerForm::FormShow(QObject *Sender)
+{
+    TMDIForm::FormShow(Sender);
+    Endupdate();
+}
+
+void TExpenseManagerForm::FormDestroy(QObject *Sender)
+{
+    kzRunCommand([this] { SetSystemLogByClose(QString::fromLatin1(LogName)); });
+    if (m_dm && m_dm->Window == this)
+        m_dm->Window = nullptr;
+    TMDIForm::FormDestroy(Sender);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TExpenseManagerForm::bn_SearchClick()
+{
+    if (!m_dm)
+        return;
+    KzExpenseFilter filter;
+    filter.State = ed_State->currentIndex() < 0 ? 0 : ed_State->currentIndex();
+    if (!ed_From->isNull() && !ed_To->isNull()) {
+        filter.From = ed_From->date();
+        filter.To = ed_To->date();
+    }
+    filter.Keyword = ed_Search->text();
+    m_dm->Search(filter);
+}
+
+void TExpenseManagerForm::KzComboBox3Change()
+{
+    if (!DM_ClientForm)
+        return;
+    QDate from = ed_From->date();
+    QDate to = ed_To->date();
+    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
+    ed_From->setDate(from);
+    ed_To->setDate(to);
+}
+
+void TExpenseManagerForm::dxBarPopupMenu1Popup()
+{
+    QAction *review = Command(QStringLiteral("Menu_Review"));
+    const bool granted = mayReview();
+    review->setEnabled(granted);
+    review->setVisible(granted);
+    if (!m_dm || !kzHasRows(m_dm->ExpenseDataSet))
+        return;
+    const bool reviewed = m_dm->ExpenseDataSet.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean();
+    review->setText(kzUiText(reviewed ? QStringLiteral("ExpenseManagerForm_Menu_UnReview")
+                                      : QStringLiteral("ExpenseManagerForm_Menu_Review")));
+    Command(QStringLiteral("Menu_Delete"))->setEnabled(!reviewed);
+}
+
+void TExpenseManagerForm::KzGrid1DblClick()
+{
+    dxBarPopupMenu1Popup();
+    QAction *edit = Command(QStringLiteral("Menu_Edit"));
+    if (edit->isEnabled() && edit->isVisible())
+        edit->trigger();
+}
+
+void TExpenseManagerForm::ViewCustomerClick()
+{
+    if (!m_dm || !kzHasRows(m_dm->ExpenseDataSet))
+        return;
+    const QString name = kzFieldText(m_dm->ExpenseDataSet, QStringLiteral("Cust_Name"));
+    if (name.isEmpty())
+        return;
+    const QString id = kzFieldText(m_dm->ExpenseDataSet, QStringLiteral("Cust_ID"));
+    if (!DM_ClientForm->GetCust_NameByID(id).isEmpty())
+        KzCustomersFace::get().ShowCustomerByCustName(name);
+    else if (!DM_ClientForm->GetProvide_NameByID(id).isEmpty())
+        KzPartnersFace::get().ShowProvideByProvide_Name(name);
+    else
+        KzPartnersFace::get().ShowChannelByChannel_Name(name);
+}
+
+void TExpenseManagerForm::GetWorktableData(bool IsSystem, bool IsReview)
+{
+    ed_State->setCurrentIndex(0);
+    if (IsReview) {
+        ed_From->clearDate();
+        ed_To->clearDate();
+    } else {
+        const QDate today = DM_ClientForm->GetDate();
+        ed_From->setDate(today);
+        ed_To->setDate(today);
+    }
+    ed_Search->clear();
+    bn_SearchClick();
+    KzGrid1->clearFilter();
+    if (IsSystem)
+        return;
+    // The grid's filter names columns, not fields.
+    const auto filterOn = [this](const QString &field, const QString &value) {
+        if (KzGridColumn *column = KzGrid1->columnByField(field))
+            KzGrid1->setFilterCondition(column->name, KzGridColumnFilter::Equal, value);
+    };
+    filterOn(QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    if (IsReview)
+        filterOn(QStringLiteral("Expense_Reviewed"), QStringLiteral("false"));
+}
+
+void TExpenseManagerForm::ShowOrderExpenses(const QString &AOrderID)
+{
+    ed_Search->setText(AOrderID);
+    ed_From->clearDate();
+    ed_To->clearDate();
+    bn_SearchClick();
+    KzGrid1->clearFilter();
+}

@@ -1,0 +1,295 @@
+#include "client/orders/ExpenseManagerDM.h"
+
+#include <QAction>
+#include <QScopeGuard>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_ClientStock.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzMainWindowServices.h"
+#include "client/orders/ExpenseManager.h"
+#include "client/widgets/KzCommand.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+#include "common/packet/DataPacket.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+const QString kExpense = QStringLiteral("Expense");
+const QString kExpenseID = QStringLiteral("Expense_ID");
+const QString kReviewed = QStringLiteral("Expense_Reviewed");
+
+TExpenseManagerDMForm::EditorRunner &editorRunner()
+{
+    static TExpenseManagerDMForm::EditorRunner runner;
+    return runner;
+}
+
+QString logName()
+{
+    return QString::fromLatin1(TExpenseManagerDMForm::LogName);
+}
+
+// The stored expense is still unreviewed; inside a unit its row stays locked
+// until the unit ends, so a review by another user waits or is seen.
+void checkStoredUnreviewed(const QString &Expense_ID)
+{
+    DM_ClientForm->StockServices().CheckOrderReviewState(kReviewed, kExpense, kExpenseID, Expense_ID);
+}
+
+} // namespace
+
+TExpenseManagerDMForm::TExpenseManagerDMForm(QObject *owner) : TDM_RootForm(owner)
+{
+    setObjectName(QString::fromLatin1(RegistryName));
+    ExpenseDataSet.setName(QStringLiteral("ExpenseDataSet"));
+    ExpenseDataSource = new KzDataSource(&ExpenseDataSet, this);
+    ExpenseDataSource->setObjectName(QStringLiteral("ExpenseDataSource"));
+    const auto action = [this](const char *name, void (TExpenseManagerDMForm::*operation)()) {
+        auto *a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        kzConnectCommand(a, &QAction::triggered, this, [this, operation] { (this->*operation)(); });
+        return a;
+    };
+    Add = action("Add", &TExpenseManagerDMForm::AddExecute);
+    Edit = action("Edit", &TExpenseManagerDMForm::EditExecute);
+    Delete = action("Delete", &TExpenseManagerDMForm::DeleteExecute);
+    Review = action("Review", &TExpenseManagerDMForm::ReviewExecute);
+    kzRunCommand([this] { InitData(); });
+}
+
+TExpenseManagerDMForm::~TExpenseManagerDMForm() = default;
+
+TExpenseManagerDMForm *TExpenseManagerDMForm::instance()
+{
+    if (!DM_ClientForm)
+        return nullptr;
+    TExpenseManagerDMForm *dm = nullptr;
+    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
+    return dm;
+}
+
+void TExpenseManagerDMForm::setEditorRunner(EditorRunner runner)
+{
+    editorRunner() = std::move(runner);
+}
+
+// ---------------------------------------------------------------- the list
+
+void TExpenseManagerDMForm::InitData()
+{
+    load(KzExpenseFilter{}, false);
+}
+
+void TExpenseManagerDMForm::Search(const KzExpenseFilter &filter)
+{
+    load(filter, true);
+}
+
+void TExpenseManagerDMForm::load(const KzExpenseFilter &filter, bool withKeyword)
+{
+    QVariantList params;
+    QVariantList values;
+    if (filter.State == 1 || filter.State == 2) {
+        params << kReviewed;
+        values << (filter.State == 1);
+    }
+    if (filter.From.isValid() && filter.To.isValid()) {
+        params << QStringLiteral("Expense_Date>=") << QStringLiteral("Expense_Date<=");
+        values << DM_ClientForm->GetKzDate(filter.From) << DM_ClientForm->GetKzDate(filter.To);
+    }
+    const QString custom = TDM_ClientForm::DataScopeParams() + QStringLiteral(",&str");
+    QVariantList customValues = DM_ClientForm->DataScopeValues();
+    customValues << (withKeyword ? filter.Keyword.trimmed() : QString());
+    const auto fetch = [&](const char *query, const QVariantList &p, const QVariantList &v) {
+        return DM_DataAccessForm->GetData(QString::fromLatin1(query), p, v, custom, customValues);
+    };
+    // Customers and parties of none take only the expenses without a
+    // channel: a channel's expense carries the channel's id in Cust_ID too.
+    QVariantList withoutChannelParams = params;
+    QVariantList withoutChannelValues = values;
+    withoutChannelParams << QStringLiteral("Channel_ID");
+    withoutChannelValues << QVariant();
+
+    ExpenseDataSet.DisableControls();
+    const auto enable = qScopeGuard([this] { ExpenseDataSet.EnableControls(); });
+    appendRows(fetch("ExpenseManagerForm_GetExpense_1", params, values), true);
+    appendRows(fetch("ExpenseManagerForm_GetExpense_3", params, values), false);
+    appendRows(fetch("ExpenseManagerForm_GetExpense", withoutChannelParams, withoutChannelValues), false);
+    appendRows(fetch("ExpenseManagerForm_GetExpense_2", withoutChannelParams, withoutChannelValues), false);
+    ExpenseDataSet.First();
+}
+
+void TExpenseManagerDMForm::appendRows(const KzDataPacket &packet, bool replace)
+{
+    if (replace || !ExpenseDataSet.Active()) {
+        ExpenseDataSet.setData(packet);
+        return;
+    }
+    KzDataSet rows;
+    rows.setData(packet);
+    for (rows.First(); !rows.Eof(); rows.Next())
+        ExpenseDataSet.AppendUnlogged(rows.CurrentValues());
+}
+
+// ---------------------------------------------------------------- commands
+
+void TExpenseManagerDMForm::showEditor(TExpenseType kind)
+{
+    if (editorRunner())
+        editorRunner()(ExpenseDataSet, kind, logName());
+    else
+        KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, kind, logName());
+}
+
+void TExpenseManagerDMForm::AddExecute()
+{
+    if (!ExpenseDataSet.Active())
+        return;
+    ExpenseDataSet.Append();
+    ExpenseDataSet.FieldByName(kExpenseID).setAsString(NewGUIDText());
+    ExpenseDataSet.FieldByName(QStringLiteral("Expense_Date")).setValue(DM_ClientForm->GetDate());
+    ExpenseDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(DM_ClientForm->User_ID());
+    ExpenseDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
+    ExpenseDataSet.FieldByName(kReviewed).setValue(false);
+    ExpenseDataSet.FieldByName(QStringLiteral("Expense_Money")).setValue(0);
+    showEditor(etCustomer);
+}
+
+void TExpenseManagerDMForm::AddExpenseByOrderID(const QString &AOrderID, const QString &Cust_ID,
+                                                const QString &Cust_Name, const QString &Provide_ID,
+                                                const QString &Channel_ID)
+{
+    if (!ExpenseDataSet.Active())
+        InitData();
+    ExpenseDataSet.Append();
+    ExpenseDataSet.FieldByName(kExpenseID).setAsString(NewGUIDText());
+    // An id the order does not have stays null: the lists tell a channel's
+    // expense by a Channel_ID that is not null.
+    const auto setId = [this](const char *field, const QString &value) {
+        if (!value.isEmpty())
+            ExpenseDataSet.FieldByName(QString::fromLatin1(field)).setAsString(value);
+    };
+    setId("Cust_ID", Cust_ID);
+    setId("Channel_ID", Channel_ID);
+    setId("Cust_ID", Provide_ID);
+    ExpenseDataSet.FieldByName(QStringLiteral("Cust_Name")).setAsString(Cust_Name);
+    ExpenseDataSet.FieldByName(QStringLiteral("Expense_Date")).setValue(DM_ClientForm->GetDate());
+    ExpenseDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(DM_ClientForm->User_ID());
+    ExpenseDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
+    ExpenseDataSet.FieldByName(kReviewed).setValue(false);
+    ExpenseDataSet.FieldByName(QStringLiteral("Expense_Money")).setValue(0);
+    ExpenseDataSet.FieldByName(QStringLiteral("Order_ID")).setAsString(AOrderID);
+    // The kind by what the order gave: a supplier's order passes only the
+    // supplier.
+    showEditor(!Cust_ID.isEmpty() ? etCustomer : !Channel_ID.isEmpty() ? etChannel : etProvide);
+}
+
+TExpenseType TExpenseManagerDMForm::PartyKindOfCurrent()
+{
+    const QString custId = kzFieldText(ExpenseDataSet, QStringLiteral("Cust_ID"));
+    const QString channelId = kzFieldText(ExpenseDataSet, QStringLiteral("Channel_ID"));
+    if (!custId.isEmpty() && !DM_ClientForm->GetCust_NameByID(custId).isEmpty())
+        return etCustomer;
+    if (!custId.isEmpty() && !DM_ClientForm->GetProvide_NameByID(custId).isEmpty())
+        return etProvide;
+    if (!channelId.isEmpty() && !DM_ClientForm->GetChannel_NameByID(channelId).isEmpty())
+        return etChannel;
+    return etNull;
+}
+
+void TExpenseManagerDMForm::EditExecute()
+{
+    if (!kzHasRows(ExpenseDataSet))
+        return;
+    const TExpenseType kind = PartyKindOfCurrent();
+    ExpenseDataSet.Edit();
+    showEditor(kind);
+}
+
+void TExpenseManagerDMForm::DeleteExecute()
+{
+    if (!kzHasRows(ExpenseDataSet) || ExpenseDataSet.FieldByName(kReviewed).AsBoolean())
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("ExpenseManagerForm_DeleteQuestion"))) != KzClientMessages::Yes)
+        return;
+    const QString id = kzFieldText(ExpenseDataSet, kExpenseID);
+    try {
+        KzUnitOfWork work(*DM_DataAccessForm);
+        // Another user may have reviewed it since the list was read.
+        checkStoredUnreviewed(id);
+        ExpenseDataSet.Delete();
+        DM_DataAccessForm->UpdateData(kExpense, kExpenseID, {&ExpenseDataSet}, logName());
+        work.commit();
+    } catch (...) {
+        ExpenseDataSet.CancelUpdates();
+        throw;
+    }
+    KzCustomersFace::get().SyncExpense(kExpenseID, id, ExpenseDataSet, usDeleted);
+}
+
+void TExpenseManagerDMForm::ReviewExecute()
+{
+    if (!kzHasRows(ExpenseDataSet))
+        return;
+    // The hidden menu item is not the only guard: the command is refused to
+    // a group without the review right whichever way it is reached.
+    if (!DM_ClientForm->HasRight(QStringLiteral("rcExpenseReview"), rtSystem, roReadOnly))
+        throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
+    const bool reviewed = ExpenseDataSet.FieldByName(kReviewed).AsBoolean();
+    const QString question = reviewed ? QStringLiteral("ExpenseManagerForm_UnReviewQuestion")
+                                      : QStringLiteral("ExpenseManagerForm_ReviewQuestion");
+    if (QueryMessage(kzUiText(question)) != KzClientMessages::Yes)
+        return;
+    const QString id = kzFieldText(ExpenseDataSet, kExpenseID);
+    try {
+        ExpenseDataSet.Edit();
+        ExpenseDataSet.FieldByName(kReviewed).setValue(!reviewed);
+        if (reviewed) {
+            ExpenseDataSet.FieldByName(QStringLiteral("Expense_ReviewDate")).Clear();
+            ExpenseDataSet.FieldByName(QStringLiteral("Expense_ReviewUserName")).Clear();
+        } else {
+            ExpenseDataSet.FieldByName(QStringLiteral("Expense_ReviewDate")).setValue(DM_ClientForm->GetDate());
+            ExpenseDataSet.FieldByName(QStringLiteral("Expense_ReviewUserName"))
+                .setAsString(DM_ClientForm->User_Name());
+        }
+        ExpenseDataSet.Post();
+        DM_DataAccessForm->UpdateData(kExpense, kExpenseID, {&ExpenseDataSet}, logName());
+    } catch (...) {
+        // The list shows what is stored.
+        ExpenseDataSet.CancelUpdates();
+        throw;
+    }
+    KzCustomersFace::get().SyncExpense(kExpenseID, id, ExpenseDataSet, usModified);
+}
+
+void TExpenseManagerDMForm::ViewExpenseByOrderID(const QString &AOrderID)
+{
+    if (!Window)
+        KzMainWindowServices::ClickCommand(KzMainWindowServices::ExpenseWindowCommand);
+    if (Window)
+        Window->ShowOrderExpenses(AOrderID);
+}
+
+// ---------------------------------------------------------------- mirroring
+
+KzDataSet *TExpenseManagerDMForm::FindDataSet(const QString &Name)
+{
+    return Name.compare(QLatin1String("ExpenseDataSet"), Qt::CaseInsensitive) == 0 ? &ExpenseDataSet : nullptr;
+}
+
+void TExpenseManagerDMForm::BeginSyncActive()
+{
+    ExpenseDataSource->setDataSet(nullptr);
+}
+
+void TExpenseManagerDMForm::EndSyncActive()
+{
+    ExpenseDataSource->setDataSet(&ExpenseDataSet);
+}

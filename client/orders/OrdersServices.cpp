@@ -1,0 +1,75 @@
+#include "client/orders/OrdersServices.h"
+
+#include "client/orders/ExpenseEdit.h"
+
+namespace {
+
+KzSalesServicesStandIn &standIn()
+{
+    return KzSalesFace::standIn();
+}
+
+} // namespace
+
+void KzOrdersSalesServices::ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request)
+{
+    standIn().ShowSale_OrderEditor(request);
+}
+
+void KzOrdersSalesServices::CheckSale_OrderReviewState(const QString &Sale_Order_ID)
+{
+    standIn().CheckSale_OrderReviewState(Sale_Order_ID);
+}
+
+void KzOrdersSalesServices::SearchSales(int SourceKind, const QString &Text)
+{
+    standIn().SearchSales(SourceKind, Text);
+}
+
+void KzOrdersSalesServices::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType)
+{
+    standIn().ShowSaleback_OrderEditor(DataSet, EditType);
+}
+
+void KzOrdersSalesServices::CheckSalebackReviewState(const QString &Saleback_Order_ID)
+{
+    standIn().CheckSalebackReviewState(Saleback_Order_ID);
+}
+
+void KzOrdersSalesServices::DeleteSaleback(KzDataSet &Deleted)
+{
+    standIn().DeleteSaleback(Deleted);
+}
+
+void KzOrdersSalesServices::GetSalebackDataBySerialNO(const QString &SerialNO)
+{
+    standIn().GetSalebackDataBySerialNO(SerialNO);
+}
+
+void KzOrdersSalesServices::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname)
+{
+    kzShowExpenseEditor(DataSet, ExpenseType, Logname);
+}
+
+void KzOrdersSalesServices::NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
+                                             const QString &ACust_ID, TSelectType ASelectType)
+{
+    standIn().NewConsignment_1(BillNO, ACust_Name, ALogname, ACust_ID, ASelectType);
+}
+
+void KzOrdersSalesServices::NewConsignment_2(const QString &ACust_ID, const QString &ACust_Name,
+                                             const QString &ALogname, TSelectType ASelectType)
+{
+    standIn().NewConsignment_2(ACust_ID, ACust_Name, ALogname, ASelectType);
+}
+
+void KzOrdersSalesServices::EditConsignment_1(const QString &Expressage_ID, const QString &Consignment_ID,
+                                              const QString &ALogname)
+{
+    standIn().EditConsignment_1(Expressage_ID, Consignment_ID, ALogname);
+}
+
+bool KzOrdersSalesServices::DeleteConsignment_1(const QString &Consignment_ID)
+{
+    return standIn().DeleteConsignment_1(Consignment_ID);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "client/faces/KzSalesServices.h"
+
+// The orders module's side of the sales face: the expense dialog is built;
+// what the module does not offer yet is answered by the face's stand-in.
+class KzOrdersSalesServices : public IKzSalesServices
+{
+public:
+    void ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request) override;
+    void CheckSale_OrderReviewState(const QString &Sale_Order_ID) override;
+    void SearchSales(int SourceKind, const QString &Text) override;
+    void ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType) override;
+    void CheckSalebackReviewState(const QString &Saleback_Order_ID) override;
+    void DeleteSaleback(KzDataSet &Deleted) override;
+    void GetSalebackDataBySerialNO(const QString &SerialNO) override;
+    void ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname) override;
+    void NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
+                          const QString &ACust_ID, TSelectType ASelectType) override;
+    void NewConsignment_2(const QString &ACust_ID, const QString &ACust_Name, const QString &ALogname,
+                          TSelectType ASelectType) override;
+    void EditConsignment_1(const QString &Expressage_ID, const QString &Consignment_ID,
+                           const QString &ALogname) override;
+    bool DeleteConsignment_1(const QString &Consignment_ID) override;
+};
