@@ -129,9 +129,9 @@ TProduct_AddBymoreFrom::TProduct_AddBymoreFrom(QWidget *AOwner) : TSetForm(AOwne
     ClientDataSet2.setName(QStringLiteral("ClientDataSet2"));
     // Both start empty with the chosen lines' columns, so that a priced row
     // goes into the picker's lines field by field.
-    const KzDataPacket layout = DM_DataAccessForm->GetData(QStringLiteral("Select_ProductForm_SelectedList"), {}, {});
-    ClientDataSet1.setData(layout);
-    ClientDataSet2.setData(layout);
+    const KzDataPacket lines = DM_DataAccessForm->GetData(QStringLiteral("Select_ProductForm_SelectedList"), {}, {});
+    ClientDataSet1.setData(lines);
+    ClientDataSet2.setData(lines);
     // A row added other than through AppendProduct keeps the price it was
     // first posted with as its list price.
     ClientDataSet1.AfterPost = [this](KzDataSet &) { rememberListPrice(); };

@@ -18,6 +18,7 @@
 #include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
+#include "common/types/KzVariant.h"
 
 namespace {
 
@@ -282,6 +283,18 @@ TEST_P(Product_AddBymoreFromTest, TypedCellsRepriceTheirRow)
         expectCells(form->ClientDataSet1, 0, c.want);
         EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     }
+}
+
+// The places a typed price keeps are the system option's.
+TEST_P(Product_AddBymoreFromTest, TypedPricesKeepTheCurrencysPlaces)
+{
+    option(QStringLiteral("CurrencyDecimals"), QStringLiteral("0"));
+    BatchForm form = open({QStringLiteral("P-1")});
+    type(*form, 0, QStringLiteral("Product_Num"), "3");
+    type(*form, 0, QStringLiteral("Product_Price"), "10.5");
+    expectCells(form->ClientDataSet1, 0, {"10", "100", "3", "30"});
+    type(*form, 0, QStringLiteral("Product_Price"), "11.5");
+    expectCells(form->ClientDataSet1, 0, {"12", "120", "3", "36"});
 }
 
 // Batch mode gives every row one quantity and one discount on OK: 5 x 90 % on
