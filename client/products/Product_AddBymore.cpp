@@ -66,12 +66,13 @@ const ProductColumn kProductColumns[] = {
     {"Product_Type_Name", "ProductManagerForm_Product_Type_Name", KzGridEditor::Text, false, 90},
     {"Product_Spec", "ProductManagerForm_Product_Spec", KzGridEditor::Text, false, 90},
     {"Product_Unit", "ProductManagerForm_Product_Unit", KzGridEditor::Text, false, 50},
-    {"Product_Num_Amount", "ProductManagerForm_Product_Num_Amount", KzGridEditor::Text, false, 70},
+    {"Product_Num_Amount", "ProductManagerForm_Product_Num_Amount", KzGridEditor::Text, false, 76},
     {"Product_Price", "Product_AddForm_SourcePrice", KzGridEditor::Money, true, 80},
     {"Product_Agio", "Product_AddForm_Agio", KzGridEditor::Money, true, 80},
-    {"Product_Num", "Product_AddForm_Num", KzGridEditor::Money, true, 60},
+    // A quantity is a number, not money: no currency sign.
+    {"Product_Num", "Product_AddForm_Num", KzGridEditor::Text, true, 60},
     {"Product_Total", "Product_AddForm_Total", KzGridEditor::Money, false, 90},
-    {"Product_IsStorage", "Product_AddForm_IsStorage", KzGridEditor::Check, false, 60},
+    {"Product_IsStorage", "Product_AddForm_IsStorage", KzGridEditor::Check, false, 74},
 };
 const char *const kPricedFields[] = {"Product_Price", "Product_Agio", "Product_Num"};
 
@@ -208,7 +209,6 @@ TProduct_AddBymoreFrom::TProduct_AddBymoreFrom(QWidget *AOwner) : TSetForm(AOwne
     layout->addLayout(batch);
     layout->addWidget(GroupBox_History, 2);
     layout->addLayout(buttons);
-    resize(860, 560);
 
     connect(KzCheckBox1, &QCheckBox::toggled, this, [this] { KzCheckBox1Click(); });
     kzConnectCommand(bn_Num, &QPushButton::clicked, this, [this] { bn_NumClick(); });
@@ -231,16 +231,17 @@ void TProduct_AddBymoreFrom::createGrids()
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
     KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
     for (const ProductColumn &c : kProductColumns) {
-        KzGridColumn &column = KzGrid1->addColumn(QString::fromLatin1(c.field), QString(), c.editor);
-        column.readOnly = !c.editable;
-        column.width = c.width;
+        const QString field = QString::fromLatin1(c.field);
+        KzGrid1->addColumn(field, QString(), c.editor).readOnly = !c.editable;
+        KzGrid1->setColumnWidth(columnName(field), c.width);
     }
     KzGrid1->columnByField(kAgio)->displayFormat = kPercent;
     KzGrid1->columnByField(kAgio)->editFormat = QStringLiteral("0.0000");
     KzGrid1->setDataSource(DataSource1);
     KzGrid1->setNewItemRowVisible(false);
     KzGrid1->setNavigatorVisible(false);
-    KzGrid1->setMinimumHeight(180);
+    // The dialog keeps the size it opens with: wide enough for every column.
+    KzGrid1->setMinimumSize(870, 220);
     KzGrid1->OnEditValueChanged() = [this](const KzGridColumn &column, const QVariant &) {
         kzRunCommand([this, &column] { cellEdited(column); });
     };
@@ -261,7 +262,7 @@ void TProduct_AddBymoreFrom::createGrids()
     KzGrid2->setNewItemRowVisible(false);
     KzGrid2->setNavigatorVisible(false);
     KzGrid2->setCellSelect(false);
-    KzGrid2->setMinimumHeight(120);
+    KzGrid2->setMinimumHeight(150);
     createHistoryColumns();
 }
 
@@ -274,12 +275,11 @@ void TProduct_AddBymoreFrom::createHistoryColumns()
     KzGrid2->setViewName(m_saleHistory ? QStringLiteral("SaleOrderView") : QStringLiteral("StockOrderView"));
     for (int i = 0; i < int(std::size(kHistoryColumns)); ++i) {
         const HistoryColumn &c = kHistoryColumns[i];
-        const bool money = i >= kHistoryMoneyFrom;
-        KzGridColumn &column =
-            KzGrid2->addColumn(QString::fromLatin1(m_saleHistory ? c.saleField : c.purchaseField),
-                               kzUiText(QString::fromLatin1(m_saleHistory ? c.saleKey : c.purchaseKey)),
-                               money ? KzGridEditor::Money : KzGridEditor::Text);
-        column.width = money ? 80 : 110;
+        const QString field = QString::fromLatin1(m_saleHistory ? c.saleField : c.purchaseField);
+        const bool money = i >= kHistoryMoneyFrom && field != kNum;
+        KzGrid2->addColumn(field, kzUiText(QString::fromLatin1(m_saleHistory ? c.saleKey : c.purchaseKey)),
+                           money ? KzGridEditor::Money : KzGridEditor::Text);
+        KzGrid2->setColumnWidth(columnName(field), i < kHistoryMoneyFrom ? 110 : 80);
     }
     KzGrid2->columnByField(kAgio)->displayFormat = kPercent;
     KzGrid2->setAllReadOnly(true);

@@ -128,8 +128,11 @@ protected:
         TKzGrid *grid = form.KzGrid1;
         const int column = grid->model()->columnByField(field);
         ASSERT_GE(column, 0) << field.toStdString();
+        // The quantity is typed as text, the money cells as money.
         QVariant value;
-        if (*text)
+        if (grid->model()->column(column).editor == KzGridEditor::Text)
+            value = QString::fromUtf8(text);
+        else if (*text)
             value = QVariant::fromValue(money(text));
         const QModelIndex index = grid->model()->index(grid->model()->rowOfDataRow(row), column);
         ASSERT_TRUE(grid->model()->flags(index) & Qt::ItemIsEditable) << field.toStdString();
@@ -283,6 +286,19 @@ TEST_P(Product_AddBymoreFromTest, TypedCellsRepriceTheirRow)
         expectCells(form->ClientDataSet1, 0, c.want);
         EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     }
+}
+
+// A quantity that is no number is refused with the number reader's message;
+// the row keeps its cells.
+TEST_P(Product_AddBymoreFromTest, AQuantityThatIsNoNumberIsRefused)
+{
+    BatchForm form = open({QStringLiteral("P-1")});
+    type(*form, 0, QStringLiteral("Product_Num"), "2");
+    TKzGrid *grid = form->KzGrid1;
+    const QModelIndex num = grid->model()->index(0, grid->model()->columnByField(QStringLiteral("Product_Num")));
+    EXPECT_FALSE(grid->model()->setData(num, QStringLiteral("两个"), Qt::EditRole));
+    EXPECT_EQ(messages.errors.size(), 1);
+    expectCells(form->ClientDataSet1, 0, {"10", "100", "2", "20"});
 }
 
 // The places a typed price keeps are the system option's.
