@@ -94,19 +94,24 @@ int TProductManagerForm::NodeImage(const QTreeWidgetItem *ANode, bool selected)
     return ANode ? ANode->data(0, ImageRole + (selected ? 1 : 0)).toInt() : -1;
 }
 
-void TProductManagerForm::CreateTree()
+void kzBuildProductTypeTree(QTreeWidget &tree, const KzDataSet *types)
 {
-    const QSignalBlocker quiet(KzTreeView1);
-    KzTreeView1->clear();
+    tree.clear();
     auto *root = new TProductTypeNode(std::make_shared<TProduct_TypeAttribute>(
         kzUiText(QStringLiteral("ProductManagerForm_All")), kRootId, QString()));
-    setImages(root, RootImage, RootImage);
-    KzTreeView1->addTopLevelItem(root);
-    if (m_dm) {
-        const TypeList list = readTypes(m_dm->Product_TypeDataSet);
+    setImages(root, TProductManagerForm::RootImage, TProductManagerForm::RootImage);
+    tree.addTopLevelItem(root);
+    if (types) {
+        const TypeList list = readTypes(*types);
         QSet<QString> placed{kRootId};
         addChildren(root, list, placed);
     }
-    KzTreeView1->sortItems(0, Qt::AscendingOrder);
+    tree.sortItems(0, Qt::AscendingOrder);
     root->setExpanded(true);
+}
+
+void TProductManagerForm::CreateTree()
+{
+    const QSignalBlocker quiet(KzTreeView1);
+    kzBuildProductTypeTree(*KzTreeView1, m_dm ? &m_dm->Product_TypeDataSet : nullptr);
 }

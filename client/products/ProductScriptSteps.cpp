@@ -1,7 +1,8 @@
 // The steps a script takes in the product window: adding a type and a
-// product, moving stock in and out, and searching products. Each acts as a
-// user would: through the window's controls and menus, reached by their
-// component names, and through the dialogs the commands open.
+// product, moving stock in and out, and searching products; and picking a
+// product line as a document editor does. Each acts as a user would: through
+// the window's controls and menus, reached by their component names, and
+// through the dialogs the commands open.
 #include "client/products/ProductScriptSteps.h"
 
 #include <QAction>
@@ -9,13 +10,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <optional>
+
 #include "client/core/DM_Client.h"
+#include "client/faces/KzProductsServices.h"
 #include "client/products/ProductManager.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/Product_TypeAttribute.h"
@@ -238,6 +243,85 @@ void stepFind(KzScriptRun &run, const QString &keyword)
         run.finishStep(rows(verb, rowCount(window->KzGrid1)));
 }
 
+// The kinds of document a line is picked for, by their script names.
+std::optional<TSelect_ProductType> lineKind(const QString &name)
+{
+    static const QHash<QString, TSelect_ProductType> kinds = {
+        {QStringLiteral("sale"), SPTSale},
+        {QStringLiteral("stock"), SPTStock},
+        {QStringLiteral("customerquote"), SPTCustomerQuote},
+        {QStringLiteral("saleback"), SPTSaleback},
+        {QStringLiteral("stockback"), SPTStockback},
+        {QStringLiteral("providequote"), SPTProvideQuote},
+    };
+    const auto found = kinds.constFind(name);
+    return found == kinds.constEnd() ? std::nullopt : std::optional<TSelect_ProductType>(*found);
+}
+
+// In the picker: the product searched by its text, the first row found added
+// through the line dialog (quantity, and price when given), then OK.
+std::function<QString(QDialog &)> pickLine(KzScriptRun &run, const QString &product, const QString &qty,
+                                           const QString &price)
+{
+    return [&run, product, qty, price](QDialog &picker) {
+        QString problem = typeInto(picker, QStringLiteral("KzEdit1"), product);
+        if (problem.isEmpty())
+            problem = press(picker, QStringLiteral("KzButton1"));
+        if (!problem.isEmpty())
+            return problem;
+        auto *list = picker.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
+        if (rowCount(list) == 0)
+            return QStringLiteral("no product ") + product;
+        list->focusDataRow(0);
+        auto *add = picker.findChild<QPushButton *>(QStringLiteral("Button_Add"));
+        if (!add)
+            return QStringLiteral("the picker has no button Button_Add");
+        QAction addLine;
+        QObject::connect(&addLine, &QAction::triggered, add, &QPushButton::click);
+        problem = runInDialog(run, &addLine, QStringLiteral("Product_AddForm"), [&qty, &price](QDialog &line) {
+            QString why = typeInto(line, QStringLiteral("KzEdit1"), qty);
+            if (why.isEmpty() && !price.isEmpty())
+                why = typeInto(line, QStringLiteral("cxCurrencyEdit5"), price);
+            return why.isEmpty() ? press(line, kOkButton) : why;
+        });
+        // Still acting in the picker, which the line dialog's run let go.
+        run.setActingInDialog(true);
+        return problem.isEmpty() ? press(picker, QStringLiteral("KzButton2")) : problem;
+    };
+}
+
+void stepLinePick(KzScriptRun &run, const QStringList &args)
+{
+    const QString verb = QStringLiteral("line-pick");
+    const std::optional<TSelect_ProductType> kind = lineKind(args.value(0));
+    if (!kind) {
+        run.fail(QStringLiteral("line-pick: no kind ") + args.value(0));
+        return;
+    }
+    if (!run.waitForMainWindow())
+        return;
+    // Opened as an editor opens it: through the products face, for the
+    // default warehouse, onto an empty line set.
+    KzProductPickRequest request;
+    request.Kind = *kind;
+    request.DefaultStorageID = QStringLiteral("1");
+    KzDataSet lines;
+    QAction open;
+    QObject::connect(&open, &QAction::triggered, [&] { KzProductsFace::get().SelectProducts(request, lines); });
+    QString why = runInDialog(run, &open, QStringLiteral("Select_ProductForm"),
+                              pickLine(run, args.value(1), args.value(2), args.value(3)));
+    if (why.isEmpty() && (!lines.Active() || lines.RecordCount() != 1))
+        why = QStringLiteral("the picker gave %1 lines").arg(lines.Active() ? lines.RecordCount() : 0);
+    QString detail;
+    if (why.isEmpty()) {
+        lines.First();
+        detail = lines.FieldByName(QStringLiteral("Product_Price")).AsCurrency().toString() + u' '
+            + lines.FieldByName(QStringLiteral("Product_Total")).AsCurrency().toString();
+    }
+    // The line's unit price and total follow "ok ".
+    run.finishStep(outcomeWith(verb, why, detail));
+}
+
 } // namespace
 
 void kzAddProductScriptSteps(KzScriptSteps &steps)
@@ -253,4 +337,6 @@ void kzAddProductScriptSteps(KzScriptSteps &steps)
                [](KzScriptRun &run, const QStringList &args, const QString &) { stepMove(run, args, false); }});
     steps.add({QStringLiteral("product-find"), 0, -1, QStringLiteral("product-find KEYWORD"), module,
                [](KzScriptRun &run, const QStringList &, const QString &rest) { stepFind(run, rest); }});
+    steps.add({QStringLiteral("line-pick"), 3, 4, QStringLiteral("line-pick KIND PRODUCT QTY [PRICE]"), module,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { stepLinePick(run, args); }});
 }

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class KzDataSet;
+class QTreeWidget;
+
 // What a node of a product-type tree stands for. A copy of the tree (the
 // type picker's) shares the attributes of the tree it copies.
 class TProduct_TypeAttribute
@@ -45,3 +48,9 @@ private:
 TProduct_TypeAttribute *kzTypeAttribute(const QTreeWidgetItem *node);
 // The type id of a node ("1" for the root); empty for none.
 QString kzTypeId(const QTreeWidgetItem *node);
+
+// Builds a type tree anew: the root "All" (type "1") and under it every type
+// of the rows (Product_Type_ID, Product_Type_Name, Product_Type_ParentID)
+// below its parent, each level sorted by name; the root expanded. Without
+// rows only the root.
+void kzBuildProductTypeTree(QTreeWidget &tree, const KzDataSet *types);
