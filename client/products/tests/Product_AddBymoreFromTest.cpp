@@ -12,6 +12,7 @@
 #include "ProductEditorsFixture.h"
 #include "TestRows.h"
 #include "client/products/Product_AddBymore.h"
+#include "client/products/Select_Product.h"
 #include "client/products/SetProduct_Serial.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
@@ -488,7 +489,11 @@ TEST_P(Product_AddBymoreFromTest, SerialsSetTheQuantity)
 
     whenModalShows([](QWidget *modal) {
         auto *serials = qobject_cast<TSetProduct_SerialForm *>(modal);
-        ASSERT_NE(serials, nullptr);
+        if (!serials) {
+            ADD_FAILURE() << "not the serial dialog";
+            qobject_cast<QDialog *>(modal)->reject();
+            return;
+        }
         for (const auto &[name, count] : {std::pair{"SN-01", "2"}, std::pair{"SN-02", "1"}}) {
             serials->Edit_Name->setText(QLatin1String(name));
             serials->Edit_Num->setText(QLatin1String(count));
@@ -531,6 +536,53 @@ TEST_P(Product_AddBymoreFromTest, BatchModeLocksThePricedColumns)
             EXPECT_EQ(box->isVisible(), batch) << box->objectName().toStdString();
     }
     EXPECT_EQ(form->ed_Agio->valueText(), QStringLiteral("100"));
+}
+
+// Two products chosen at once in the picker of a purchase come here at their
+// sales price (the list price of the batch, whatever the kind), and the rows
+// with a quantity become the picker's chosen lines.
+TEST_P(Product_AddBymoreFromTest, ThePickerHandsSeveralProductsOver)
+{
+    std::unique_ptr<TSelect_ProductForm, FreeForm> picker(CreateForm<TSelect_ProductForm>());
+    picker->SetDefaultStorageID(kStorage);
+    picker->Select_ProductType = SPTStock;
+    picker->Provide_ID = kSupplier;
+    picker->show();
+    picker->KzEdit1->setText(QStringLiteral("NO-"));
+    picker->KzButton1->click();
+    QItemSelectionModel *selection = picker->KzGrid1->view()->selectionModel();
+    selection->clearSelection();
+    const KzDataSet &listed = *picker->KzGrid1->dataSet();
+    for (int row = 0; row < picker->KzGrid1->model()->rowCount(); ++row) {
+        const int data = picker->KzGrid1->model()->dataRowOf(row);
+        const QString id = text(listed, data, "Product_ID");
+        if (id == QStringLiteral("P-1") || id == QStringLiteral("P-2"))
+            selection->select(picker->KzGrid1->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    bool seen = false;
+    whenModalShows([&](QWidget *modal) {
+        auto *batch = qobject_cast<TProduct_AddBymoreFrom *>(modal);
+        if (!batch || batch->ClientDataSet1.RecordCount() != 2) {
+            ADD_FAILURE() << "not the batch dialog with the two products";
+            qobject_cast<QDialog *>(modal)->reject();
+            return;
+        }
+        seen = true;
+        const int p1 = text(batch->ClientDataSet1, 0, "Product_ID") == QStringLiteral("P-1") ? 0 : 1;
+        expectCells(batch->ClientDataSet1, p1, {"10", "100", "0", "0"});
+        expectCells(batch->ClientDataSet1, 1 - p1, {"20", "100", "0", "0"});
+        EXPECT_EQ(text(batch->ClientDataSet1, p1, "Product_Cost"), QStringLiteral("6"));
+        type(*batch, p1, QStringLiteral("Product_Num"), "2");
+        batch->Button_OK->click();
+    });
+    picker->Button_Add->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    ASSERT_EQ(picker->TargetDataSet.RecordCount(), 1);
+    EXPECT_EQ(text(picker->TargetDataSet, 0, "Product_ID"), QStringLiteral("P-1"));
+    expectCells(picker->TargetDataSet, 0, {"10", "100", "2", "20"});
+    EXPECT_EQ(text(picker->TargetDataSet, 0, "Product_CostTotal"), QStringLiteral("12"));
 }
 
 // The dialog as the user sees it, with batch mode off and on.
