@@ -18,6 +18,7 @@
 #include "client/core/KzSerialText.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/products/ProductLineHistory.h"
 #include "client/products/SetProduct_Serial.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -325,7 +326,7 @@ void TProduct_AddForm::InitUI()
 
 bool TProduct_AddForm::usesSaleHistory() const
 {
-    return Select_ProductType == SPTSale || Select_ProductType == SPTCustomerQuote || Select_ProductType == SPTSaleback;
+    return kzShowsSaleHistory(Select_ProductType);
 }
 
 void TProduct_AddForm::applyKindCaptions()
@@ -383,16 +384,8 @@ void TProduct_AddForm::FormShow(QObject *Sender)
 void TProduct_AddForm::loadRows()
 {
     // Only reviewed orders tell what the party really paid.
-    if (Select_ProductType == SPTSale || Select_ProductType == SPTSaleback)
-        CustomerDataSet.setData(DM_DataAccessForm->GetData(
-            QStringLiteral("Product_AddForm_GetProductByCust_ID"),
-            {QStringLiteral("Cust_ID"), QStringLiteral("Product_ID"), QStringLiteral("Sale_Order_Review")},
-            {Cust_ID, Product_ID, true}));
-    else if (Select_ProductType == SPTStock || Select_ProductType == SPTStockback)
-        ProvideDataSet.setData(DM_DataAccessForm->GetData(
-            QStringLiteral("Product_AddForm_GetProductByProvide_ID"),
-            {QStringLiteral("Provide_ID"), QStringLiteral("Product_ID"), QStringLiteral("Stock_Review")},
-            {Provide_ID, Product_ID, true}));
+    kzReadLineHistory(Select_ProductType, Cust_ID, Provide_ID, Product_ID,
+                      usesSaleHistory() ? CustomerDataSet : ProvideDataSet);
     ClientDataSet2.setData(DM_DataAccessForm->GetData(QStringLiteral("Product_AddForm_GetProductByProduct_ID"),
                                                       {QStringLiteral("Product_ID")}, {Product_ID}));
     ClientDataSet1.setData(DM_DataAccessForm->GetData(
