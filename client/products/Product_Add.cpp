@@ -29,6 +29,12 @@
 
 namespace {
 
+// The caption key of one of the dialog's controls.
+QString controlCaptionKey(const QString &controlName)
+{
+    return QStringLiteral("Product_AddForm_") + controlName;
+}
+
 const QString kPercentFormat = QStringLiteral("0.0000%");
 
 // The places a line's unit price is rounded to; 2 before the options are read.
@@ -313,7 +319,7 @@ void TProduct_AddForm::InitUI()
     TSetForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("Product_AddForm_Caption")));
     for (QLabel *label : m_productLabels)
-        label->setText(kzUiText(QStringLiteral("Product_AddForm_") + label->objectName()));
+        label->setText(kzUiText(controlCaptionKey(label->objectName())));
     Label_StorageNum->setText(kzUiText(QStringLiteral("Product_AddForm_Label_StorageNum")));
     KzDBCheckBox1->setText(kzUiText(QStringLiteral("Product_AddForm_KzDBCheckBox1")));
     Label_Price->setText(kzUiText(QStringLiteral("Product_AddForm_Label_Price")));

@@ -357,9 +357,10 @@ void priceLine(const char *qty, const char *price = nullptr)
 {
     whenModalShows<TProduct_AddForm>([qty, price](TProduct_AddForm *dialog) {
         EXPECT_EQ(KzScriptActions::typeInto(*dialog, QStringLiteral("KzEdit1"), QString::fromLatin1(qty)), QString());
-        if (price)
+        if (price) {
             EXPECT_EQ(KzScriptActions::typeInto(*dialog, QStringLiteral("cxCurrencyEdit5"), QString::fromLatin1(price)),
                       QString());
+        }
         EXPECT_EQ(KzScriptActions::press(*dialog, QStringLiteral("KzButton1")), QString());
     });
 }
