@@ -36,14 +36,13 @@
 #include "common/types/KzHeapSetup.h"
 
 #include "bench/bench_list_model.h"
-#include "bench/bench_list_roads.h"
+#include "bench/bench_list_race.h"
 #include "bench/bench_roads_support.h"
 
 namespace {
 
 #define KZ_BENCH_PRODUCTS "100000"
 constexpr int kProducts = 100000;
-const char kSqlite3[] = "/usr/bin/sqlite3";
 const char *const kPassword = "products-Pass1";
 
 [[noreturn]] void fail(const QString &what)
@@ -124,124 +123,17 @@ void fillPostgres(PGconn *c)
     }
 }
 
-KzBuiltSql builtSql(KzDialect dialect, const ListRequest &request)
-{
-    return kzbench::builtListSql("bench_products", dialect, request);
-}
-
-QString shellSql(const ListRequest &request)
-{
-    return kzbench::shellListSql("bench_products", request);
-}
-
-// The list as the grid shows it.
-struct ListView : kzbench::ListView
-{
-    ListView() : kzbench::ListView("bench_products", kProducts) {}
+const kzbench::ListRace kRace{
+    "bench_products",
+    kProducts,
+    kPassword,
+    "kz_products_bench",
+    "PRODUCTS-BENCH",
+    "embedded: 100,000 products of one type / sqlite3 shell, same SQL",
+    "TCP: 100,000 products of one type / libpq reading the same rows in one transaction",
+    fillSqlite,
+    fillPostgres,
 };
-
-using kzbench::msSince;
-using kzbench::printRoad;
-
-void embeddedRoad(int pairs)
-{
-    if (!QFile::exists(QString::fromLatin1(kSqlite3))) {
-        std::puts("embedded: skipped, no /usr/bin/sqlite3");
-        return;
-    }
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("KzData.kz"));
-    kzCreateDatabase(TKzDBType::Jet, file, QString());
-    fillSqlite(file);
-    TKzRemoteObject engine;
-    engine.setDataBaseType(TKzDBType::Jet);
-    engine.ConnectDB(file);
-    const QString sql = shellSql(ListRequest());
-    ListView view;
-    std::vector<double> ours, theirs;
-    for (int i = 0; i < pairs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        {
-            const ListRequest request;
-            view.load(engine.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
-                                     QVariant(request.CustomParamValues)));
-        }
-        ours.push_back(msSince(t));
-        t.restart();
-        {
-            QProcess shell;
-            shell.setStandardOutputFile(QProcess::nullDevice());
-            shell.start(QString::fromLatin1(kSqlite3), {file, sql});
-            if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
-                fail(QStringLiteral("the sqlite3 shell failed"));
-        }
-        theirs.push_back(msSince(t));
-    }
-    printRoad("embedded: 100,000 products of one type / sqlite3 shell, same SQL", ours, theirs);
-}
-
-void tcpRoad(int pairs)
-{
-    const TestPgServer pg = TestPgServer::fromEnvironment();
-    const QString dbName = pg.createDatabase(QStringLiteral("kz_products_bench"));
-    kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(kPassword));
-    PGconn *plain = kzbench::plainConnection(pg, dbName);
-    fillPostgres(plain);
-    {
-        kzbench::AppServer server;
-        server.start(pg, dbName, 16);
-        auto client = kzbench::connectClient(server.port, QStringLiteral("PRODUCTS-BENCH"), kPassword);
-        KzTcpRoad road(*client, [] { fail(QStringLiteral("the connection closed")); });
-
-        const ListRequest request;
-        // The plain side: the same statement and values through libpq, and
-        // the very bytes the server sends, deflated and inflated as the wire does.
-        const KzBuiltSql built = builtSql(KzDialect::PostgreSQL, request);
-        const QByteArray sql = built.text.toUtf8();
-        std::vector<QByteArray> texts;
-        for (const QVariant &v : built.binds)
-            texts.push_back(kzIsNull(v)                         ? QByteArray()
-                                : v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "1" : "0")
-                                                                : v.toString().toUtf8());
-        std::vector<const char *> values;
-        for (const QByteArray &t : texts)
-            values.push_back(t.isNull() ? nullptr : t.constData());
-        const QByteArray packet =
-            client
-                ->GetData(request.QueryName, KzTcpRoad::wireNames(request.Params), KzTcpRoad::wireNames(request.Params),
-                          request.CustomParams, QVariant(request.CustomParamValues))
-                .toByteArray();
-
-        ListView view;
-        std::vector<double> ours, theirs;
-        for (int i = 0; i < pairs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            view.load(road.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
-                                   request.CustomParamValues));
-            ours.push_back(msSince(t));
-            t.restart();
-            {
-                PQclear(PQexec(plain, "begin"));
-                PGresult *r = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
-                                           nullptr, 0);
-                if (PQntuples(r) != kProducts)
-                    fail(QStringLiteral("libpq returned %1 rows: %2")
-                             .arg(PQntuples(r))
-                             .arg(QString::fromUtf8(PQresultErrorMessage(r))));
-                PQclear(r);
-                PQclear(PQexec(plain, "commit"));
-            }
-            theirs.push_back(msSince(t));
-        }
-        client->Close();
-        printRoad("TCP: 100,000 products of one type / libpq reading the same rows in one transaction", ours, theirs);
-        std::printf("    packet %lld bytes\n", static_cast<long long>(packet.size()));
-    }
-    PQfinish(plain);
-    pg.dropDatabase(dbName);
-}
 
 } // namespace
 
@@ -254,9 +146,9 @@ int main(int argc, char **argv)
     const int pairs = kzbench::envInt("KZ_PRODUCTS_PAIRS", 5);
     try {
         if (roadWanted('e'))
-            embeddedRoad(pairs);
+            kzbench::embeddedListRace<ListRequest>(kRace, pairs);
         if (roadWanted('t'))
-            tcpRoad(pairs);
+            kzbench::tcpListRace<ListRequest>(kRace, pairs);
     } catch (const KzError &e) {
         fail(e.message());
     }

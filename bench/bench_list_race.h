@@ -1,0 +1,142 @@
+#pragma once
+
+// The two races of a list benchmark, one shape for every list: the embedded
+// road (the in-process engine on the embedded default and the dataset load)
+// against the `sqlite3` shell running the same SQL, and the TCP road (a
+// KzAppServer on PostgreSQL and the client's TCP road) against libpq reading
+// the same rows in one transaction; interleaved pairs, the median ratio
+// printed. A benchmark gives its request type, its fills and its titles.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <libpq-fe.h>
+
+#include "bench/bench_list_roads.h"
+#include "client/core/KzTcpRoad.h"
+#include "common/engine/KzDatabaseCreator.h"
+#include "common/engine/TKzRemoteObject.h"
+
+namespace kzbench {
+
+// What one list benchmark brings to the races.
+struct ListRace
+{
+    const char *program; // its catalogue section and messages
+    int rows;            // the rows its list holds
+    const char *password;
+    const char *databaseName; // in the throwaway cluster
+    const char *clientName;   // the TCP client's computer name
+    const char *embeddedTitle;
+    const char *tcpTitle;
+    void (*fillSqlite)(const QString &file);
+    void (*fillPostgres)(PGconn *connection);
+};
+
+inline const char kShell[] = "/usr/bin/sqlite3";
+
+template <class Request>
+void embeddedListRace(const ListRace &race, int pairs)
+{
+    if (!QFile::exists(QString::fromLatin1(kShell))) {
+        std::puts("embedded: skipped, no /usr/bin/sqlite3");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("KzData.kz"));
+    kzCreateDatabase(TKzDBType::Jet, file, QString());
+    race.fillSqlite(file);
+    TKzRemoteObject engine;
+    engine.setDataBaseType(TKzDBType::Jet);
+    engine.ConnectDB(file);
+    const QString sql = shellListSql(race.program, Request());
+    ListView view(race.program, race.rows);
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < pairs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        {
+            const Request request;
+            view.load(engine.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
+                                     QVariant(request.CustomParamValues)));
+        }
+        ours.push_back(msSince(t));
+        t.restart();
+        {
+            QProcess shell;
+            shell.setStandardOutputFile(QProcess::nullDevice());
+            shell.start(QString::fromLatin1(kShell), {file, sql});
+            if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
+                fail(race.program, QStringLiteral("the sqlite3 shell failed"));
+        }
+        theirs.push_back(msSince(t));
+    }
+    printRoad(race.embeddedTitle, ours, theirs);
+}
+
+template <class Request>
+void tcpListRace(const ListRace &race, int pairs)
+{
+    const TestPgServer pg = TestPgServer::fromEnvironment();
+    const QString dbName = pg.createDatabase(QString::fromLatin1(race.databaseName));
+    kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(race.password));
+    PGconn *plain = plainConnection(pg, dbName);
+    race.fillPostgres(plain);
+    {
+        AppServer server;
+        server.start(pg, dbName, 16);
+        auto client = connectClient(server.port, QString::fromLatin1(race.clientName), race.password);
+        KzTcpRoad road(*client, [&race] { fail(race.program, QStringLiteral("the connection closed")); });
+
+        const Request request;
+        // The plain side: the same statement and values through libpq, and
+        // the very bytes the server sends, deflated and inflated as the wire does.
+        const KzBuiltSql built = builtListSql(race.program, KzDialect::PostgreSQL, request);
+        const QByteArray sql = built.text.toUtf8();
+        std::vector<QByteArray> texts;
+        for (const QVariant &v : built.binds)
+            texts.push_back(kzIsNull(v)                         ? QByteArray()
+                                : v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "1" : "0")
+                                                                : v.toString().toUtf8());
+        std::vector<const char *> values;
+        for (const QByteArray &t : texts)
+            values.push_back(t.isNull() ? nullptr : t.constData());
+        const QByteArray packet =
+            client
+                ->GetData(request.QueryName, KzTcpRoad::wireNames(request.Params), KzTcpRoad::wireNames(request.Params),
+                          request.CustomParams, QVariant(request.CustomParamValues))
+                .toByteArray();
+
+        ListView view(race.program, race.rows);
+        std::vector<double> ours, theirs;
+        for (int i = 0; i < pairs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            view.load(road.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
+                                   request.CustomParamValues));
+            ours.push_back(msSince(t));
+            t.restart();
+            {
+                PQclear(PQexec(plain, "begin"));
+                PGresult *r = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                           nullptr, 0);
+                if (PQntuples(r) != race.rows)
+                    fail(race.program,
+                         QStringLiteral("libpq returned %1 rows: %2")
+                             .arg(PQntuples(r))
+                             .arg(QString::fromUtf8(PQresultErrorMessage(r))));
+                PQclear(r);
+                PQclear(PQexec(plain, "commit"));
+            }
+            theirs.push_back(msSince(t));
+        }
+        client->Close();
+        printRoad(race.tcpTitle, ours, theirs);
+        std::printf("    packet %lld bytes\n", static_cast<long long>(packet.size()));
+    }
+    PQfinish(plain);
+    pg.dropDatabase(dbName);
+}
+
+} // namespace kzbench
