@@ -56,6 +56,21 @@ void KzQuoteContractServicesStandIn::NewContractbyCustomer(const QString &CustID
         presenter(QStringLiteral("TContractEditForm"));
 }
 
+void KzQuoteContractServicesStandIn::NewContractbyChannel(const QString &ChannelID, const QString &ChannelName,
+                                                          const QString &ContactName, const QString &ASale_Order_ID,
+                                                          const QString &Quote_Order_ID, const KzMoney &Total)
+{
+    calls.append(callLine(QStringLiteral("NewContractbyChannel"),
+                          {ChannelID, ChannelName, ContactName, ASale_Order_ID, Quote_Order_ID, Total.toString()}));
+    if (presenter)
+        presenter(QStringLiteral("TContractEditForm"));
+}
+
+void KzQuoteContractServicesStandIn::ViewQuote(const QString &Quote_SerialNO)
+{
+    calls.append(callLine(QStringLiteral("ViewQuote"), {Quote_SerialNO}));
+}
+
 void KzQuoteContractServicesStandIn::SearchContracts(const QString &Text)
 {
     calls.append(callLine(QStringLiteral("SearchContracts"), {Text}));

@@ -104,8 +104,15 @@ public:
     virtual void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
                                        const QString &ASale_Order_ID, const QString &ALogname,
                                        const QString &Quote_Order_ID, const KzMoney &Total) = 0;
+    // The same for a channel's contract.
+    virtual void NewContractbyChannel(const QString &ChannelID, const QString &ChannelName, const QString &ContactName,
+                                      const QString &ASale_Order_ID, const QString &Quote_Order_ID,
+                                      const KzMoney &Total) = 0;
     // TContractManagerForm.Search on the open contract window.
     virtual void SearchContracts(const QString &Text) = 0;
+    // Opens the quote window (when the user has it) on the quote of that
+    // number.
+    virtual void ViewQuote(const QString &Quote_SerialNO) = 0;
     // TQuoteManagerForm.Search on the open quote window (source 0 customer).
     virtual void SearchQuotes(int SourceKind, const QString &Text) = 0;
 };
@@ -131,7 +138,11 @@ public:
     void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
                                const QString &ASale_Order_ID, const QString &ALogname, const QString &Quote_Order_ID,
                                const KzMoney &Total) override;
+    void NewContractbyChannel(const QString &ChannelID, const QString &ChannelName, const QString &ContactName,
+                              const QString &ASale_Order_ID, const QString &Quote_Order_ID,
+                              const KzMoney &Total) override;
     void SearchContracts(const QString &Text) override;
+    void ViewQuote(const QString &Quote_SerialNO) override;
     void SearchQuotes(int SourceKind, const QString &Text) override;
 
     QStringList calls;

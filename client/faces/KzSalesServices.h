@@ -20,8 +20,12 @@ class TDM_RootForm;
 // module's consignment commands. The module installs its implementation when
 // it lands; until then the stand-in below answers (see there).
 
-// The edit modes of the sale-order and sale-return editors.
-enum TSale_OrderEditType { SOETNew, SOETEdit };
+// The edit modes of the sale-order and sale-return editors; a reviewed
+// document opens read-only whatever the caller asked.
+enum TSale_OrderEditType { SOETNew = 0, SOETEdit = 1, SOETReadOnly = 2 };
+// Whose sale orders a list holds: a customer's or a channel's (Cust_ID holds
+// the channel's key then).
+enum TSale_OrderType { SOTCustomer = 0, SOTChannel = 1 };
 // Whose consignment a consignment dialog makes (scoped: the share dialog's
 // kinds use the same short names).
 enum class TSelectType { stSale, stStockback, stChannel };
@@ -43,6 +47,13 @@ struct KzSale_OrderEditorRequest
     // The warehouse to put into its box (Edit_StorageName), when set.
     bool SetStorage = false;
     QString Product_Storage_ID;
+    // The order a new order copies (its lines come along), empty for none.
+    QString ReNewID;
+    // A third dataset saved with the order in the same unit (a contract's
+    // sale list), its table and key field; none by default.
+    KzDataSet *SaleListDataSet = nullptr;
+    QString SaleListTableName;
+    QString SaleListIndexName;
 };
 
 class IKzSalesServices

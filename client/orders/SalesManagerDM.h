@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDate>
+#include <QPointer>
+#include <QString>
+
+#include "client/core/DM_Root.h"
+#include "client/core/ISyncActive.h"
+#include "client/faces/KzSalesServices.h"
+#include "common/dataset/KzDataSet.h"
+
+class KzDataSource;
+class QTimer;
+class TSalesManagerForm;
+
+// What the sale-order window's filter bar asks the list for.
+struct KzSaleOrderFilter
+{
+    // The state box: 0 all, 1 unreviewed, 2 reviewed.
+    int State = 0;
+    // Both set: orders of those days; otherwise every date.
+    QDate From;
+    QDate To;
+    // Searched in the order's and its lines' texts (a `like` keyword).
+    QString Keyword;
+};
+
+// How a review or unreview ended when it raised nothing: done, or the user
+// answered No to the stock question and nothing was saved.
+enum class KzReviewOutcome { Done, Declined };
+
+// The sale orders' data module: the list of the sale-order window with the
+// lines of its current order, and everything that changes an order as a
+// whole: new, copy, edit, delete, and the review that makes an order take
+// effect (stock out, serials written off, costs frozen, points earned,
+// amounts posted to the party's payment account) and its unreview. Each
+// review and unreview is one unit of work of its own (see the "Reviews"
+// section of docs/stock-services.md).
+class TSalesManagerDMForm : public TDM_RootForm, public ISalesManagerDM, public ISyncActive
+{
+    Q_OBJECT
+public:
+    static constexpr int Timer1DelayMs = 200;
+
+    explicit TSalesManagerDMForm(QObject *owner = nullptr);
+    ~TSalesManagerDMForm() override;
+
+    // The registered module, made on first use (null before a login).
+    static TSalesManagerDMForm *instance();
+
+    KzDataSource *Sale_OrderDataSource = nullptr;
+    KzDataSet Sale_OrderDataSet;
+    KzDataSource *Sale_Order_DetailDataSource = nullptr;
+    KzDataSet Sale_Order_DetailDataSet;
+    QTimer *Timer1 = nullptr;
+    QString CurrentSale_Order_ID;
+    // The source of the list now loaded.
+    TSale_OrderType CurrentType = SOTCustomer;
+
+    // Both lists with their columns and no rows.
+    void InitData() override;
+    // The list of the source by the filter; CurrentType takes the source.
+    void GetData(TSale_OrderType SourceType, const KzSaleOrderFilter &filter);
+    // The stored lines of the current order into Sale_Order_DetailDataSet.
+    void LoadDetail();
+
+    // The current order. Each raises KzError with the user's message on a
+    // refusal or failure; nothing of the order is then saved and the lists
+    // show the stored state again.
+    KzReviewOutcome ReviewSale_Order();
+    KzReviewOutcome UnReviewSale_Order();
+
+    void NewSale();
+    void ReNewSale();
+    void EditSale();
+    void DeleteSale();
+    void AddExpense();
+    void ViewExpense();
+
+    // The stored order's flag, read afresh (locked when a unit is open):
+    // "SalesManagerForm_OrderIsNotExisted" when it is gone,
+    // "SalesManagerForm_OrderIsReviewed" / "…_OrderIsNotReviewed" when it is
+    // in the other state. Needs no instance.
+    static void CheckReviewState(const QString &Sale_Order_ID);
+    static void CheckUnReviewState(const QString &Sale_Order_ID);
+
+    // ISalesManagerDM: drops the order from the list; nothing is saved.
+    void DeleteBySale_Order_ID(const QString &Sale_Order_ID) override;
+
+    // "Sale_OrderDataSet" (other modules mirror into it).
+    KzDataSet *FindDataSet(const QString &Name) override;
+    void BeginSyncActive() override;
+    void EndSyncActive() override;
+
+    // The open window the list belongs to (set by the window).
+    QPointer<TSalesManagerForm> Window;
+};
