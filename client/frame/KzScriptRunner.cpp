@@ -20,6 +20,7 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
+#include "client/widgets/KzDocumentSteps.h"
 
 namespace {
 // The module column of the frame's own verbs.
@@ -40,6 +41,8 @@ void KzScriptRunner::registerFrameSteps()
                [this](KzScriptRun &, const QStringList &, const QString &) { stepQuit(); }});
     steps.add({QStringLiteral("idle"), 1, 1, QStringLiteral("idle MS"), frame,
                [this](KzScriptRun &, const QStringList &args, const QString &) { stepIdle(args); }});
+    // The document steps serve every document window: registered once, here.
+    kzAddDocumentScriptSteps(steps);
 }
 
 KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, QObject *parent)
@@ -58,6 +61,8 @@ KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, 
             m_outcome = QStringLiteral("placeholder ") + className;
         else
             m_outcome = (dialog ? QStringLiteral("dialog ") : QStringLiteral("window ")) + className;
+        if (!dialog && !opened.placeholder)
+            m_openedWindow = opened.form;
         if (dialog && !m_inDialogStep) {
             // A dialog a step opened closes before the next step.
             const QPointer<QWidget> form = opened.form;
@@ -80,6 +85,7 @@ KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, 
 KzScriptRunner::~KzScriptRunner()
 {
     kzScriptSteps().removeModule(QString::fromLatin1(kFrameModule));
+    kzScriptSteps().removeModule(kzDocumentStepsModule());
     KzClientMessages::setErrorHook({});
     KzClientMessages::setQuestionHook({});
     KzFormOpener::setListener({});
@@ -321,7 +327,10 @@ void KzScriptRunner::stepCommand(const QStringList &args)
     }
     m_outcome.clear();
     m_messages.clear();
+    m_openedWindow.clear();
     main->ItemClick(tag);
+    if (m_openedWindow)
+        m_commandWindow = m_openedWindow;
     if (m_stepDone)
         return; // a switch of users reported itself when its dialog showed
     // Commands that open through a short timer (the look-and-feel dialog).

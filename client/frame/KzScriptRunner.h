@@ -79,6 +79,7 @@ private:
     QStringList &messages() override { return m_messages; }
     void answerQuestionsYes(bool yes) override;
     void setActingInDialog(bool acting) override { m_inDialogStep = acting; }
+    QWidget *lastOpenedWindow() const override { return m_commandWindow; }
 
     TLoginForm *openLoginForm() const;
     bool mainWindowReady() const;
@@ -94,6 +95,10 @@ private:
     bool m_inDialogStep = false;
     // What the running command step opened.
     QString m_outcome;
+    // The module window a form opening showed last, and the one the last
+    // command step opened or brought forward.
+    QPointer<QWidget> m_openedWindow;
+    QPointer<QWidget> m_commandWindow;
     QStringList m_messages;
     // The questions the program asked (answered without showing them).
     QStringList m_questions;

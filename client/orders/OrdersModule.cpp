@@ -34,6 +34,8 @@ void kzRegisterOrdersModule()
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());
+    // The sale-order window and editor as the document steps find them.
+    kzAddSaleOrderDocumentRow();
     // The payment accounts, which the reviews of other modules post to
     // through the data-module registry.
     KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });

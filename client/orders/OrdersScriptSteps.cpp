@@ -11,6 +11,7 @@
 
 #include "client/orders/ExpenseManager.h"
 #include "client/orders/ExpenseManagerDM.h"
+#include "client/widgets/KzDocumentSteps.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
@@ -125,4 +126,27 @@ void kzAddOrdersScriptSteps(KzScriptSteps &steps)
          [](KzScriptRun &run, const QStringList &args, const QString &rest) { stepExpenseAdd(run, args, rest); }});
     steps.add({QStringLiteral("expense-review"), 0, 0, QStringLiteral("expense-review"), kModule,
                [](KzScriptRun &run, const QStringList &, const QString &) { stepExpenseReview(run); }});
+}
+
+void kzAddSaleOrderDocumentRow()
+{
+    KzDocumentWindowRow row;
+    row.Window = QStringLiteral("SalesManagerForm");
+    row.ListGrid = QStringLiteral("KzGrid12");
+    row.KeywordBox = QStringLiteral("KzEdit1");
+    row.SearchButton = QStringLiteral("KzButton1");
+    row.NewCommand = QStringLiteral("MenuNewSale");
+    row.DeleteCommand = QStringLiteral("MenuDeleteSale");
+    row.ReviewCommand = QStringLiteral("MenuReview");
+    row.UnReviewCommand = QStringLiteral("MenuUnReview");
+    row.IdField = QStringLiteral("Sale_Order_ID");
+    row.ReviewField = QStringLiteral("Sale_Order_Review");
+    row.Editor = QStringLiteral("SetSale_OrderForm");
+    row.PartyBox = QStringLiteral("Edit_Cust_Name");
+    row.WarehouseBox = QStringLiteral("Edit_StorageName");
+    row.AddLine = QStringLiteral("AddProduct");
+    row.NumberBox = QStringLiteral("Edit_SerialNO");
+    row.TotalBox = QStringLiteral("Edit_Money");
+    row.OkButton = QStringLiteral("KzButton1");
+    kzDocumentWindows().add(row);
 }

@@ -258,38 +258,6 @@ std::optional<TSelect_ProductType> lineKind(const QString &name)
     return found == kinds.constEnd() ? std::nullopt : std::optional<TSelect_ProductType>(*found);
 }
 
-// In the picker: the product searched by its text, the first row found added
-// through the line dialog (quantity, and price when given), then OK.
-std::function<QString(QDialog &)> pickLine(KzScriptRun &run, const QString &product, const QString &qty,
-                                           const QString &price)
-{
-    return [&run, product, qty, price](QDialog &picker) {
-        QString problem = typeInto(picker, QStringLiteral("KzEdit1"), product);
-        if (problem.isEmpty())
-            problem = press(picker, QStringLiteral("KzButton1"));
-        if (!problem.isEmpty())
-            return problem;
-        auto *list = picker.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
-        if (rowCount(list) == 0)
-            return QStringLiteral("no product ") + product;
-        list->focusDataRow(0);
-        auto *add = picker.findChild<QPushButton *>(QStringLiteral("Button_Add"));
-        if (!add)
-            return QStringLiteral("the picker has no button Button_Add");
-        QAction addLine;
-        QObject::connect(&addLine, &QAction::triggered, add, &QPushButton::click);
-        problem = runInDialog(run, &addLine, QStringLiteral("Product_AddForm"), [&qty, &price](QDialog &line) {
-            QString why = typeInto(line, QStringLiteral("KzEdit1"), qty);
-            if (why.isEmpty() && !price.isEmpty())
-                why = typeInto(line, QStringLiteral("cxCurrencyEdit5"), price);
-            return why.isEmpty() ? press(line, kOkButton) : why;
-        });
-        // Still acting in the picker, which the line dialog's run let go.
-        run.setActingInDialog(true);
-        return problem.isEmpty() ? press(picker, QStringLiteral("KzButton2")) : problem;
-    };
-}
-
 void stepLinePick(KzScriptRun &run, const QStringList &args)
 {
     const QString verb = QStringLiteral("line-pick");
@@ -309,7 +277,7 @@ void stepLinePick(KzScriptRun &run, const QStringList &args)
     QAction open;
     QObject::connect(&open, &QAction::triggered, [&] { KzProductsFace::get().SelectProducts(request, lines); });
     QString why = runInDialog(run, &open, QStringLiteral("Select_ProductForm"),
-                              pickLine(run, args.value(1), args.value(2), args.value(3)));
+                              pickProductLine(run, args.value(1), args.value(2), args.value(3)));
     if (why.isEmpty() && (!lines.Active() || lines.RecordCount() != 1))
         why = QStringLiteral("the picker gave %1 lines").arg(lines.Active() ? lines.RecordCount() : 0);
     QString detail;

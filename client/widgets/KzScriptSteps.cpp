@@ -207,3 +207,81 @@ QString KzScriptActions::runInDialog(KzScriptRun &run, QAction *command, const Q
         outcome = run.messages().join(QLatin1Char(' '));
     return outcome;
 }
+
+namespace {
+
+// In the serial dialog: each item "NAME[;COUNT]" added with its count (1
+// when none), then OK.
+QString enterSerials(QDialog &dialog, const QString &serials)
+{
+    using namespace KzScriptActions;
+    for (const QString &item : serials.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = item.section(QLatin1Char(';'), 0, 0);
+        const QString count =
+            item.contains(QLatin1Char(';')) ? item.section(QLatin1Char(';'), 1, 1) : QStringLiteral("1");
+        QString problem = typeInto(dialog, QStringLiteral("Edit_Name"), name);
+        if (problem.isEmpty())
+            problem = typeInto(dialog, QStringLiteral("Edit_Num"), count);
+        if (problem.isEmpty())
+            problem = press(dialog, QStringLiteral("Button_Add"));
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return press(dialog, QStringLiteral("KzButton1"));
+}
+
+// A button of a dialog as a command runInDialog can trigger.
+class ButtonCommand
+{
+public:
+    explicit ButtonCommand(QPushButton *button)
+    {
+        QObject::connect(&m_action, &QAction::triggered, button, &QPushButton::click);
+    }
+    QAction *action() { return &m_action; }
+
+private:
+    QAction m_action;
+};
+
+} // namespace
+
+std::function<QString(QDialog &)> KzScriptActions::pickProductLine(KzScriptRun &run, const QString &product,
+                                                                   const QString &qty, const QString &price,
+                                                                   const QString &serials)
+{
+    return [&run, product, qty, price, serials](QDialog &picker) {
+        QString problem = typeInto(picker, QStringLiteral("KzEdit1"), product);
+        if (problem.isEmpty())
+            problem = press(picker, QStringLiteral("KzButton1"));
+        if (!problem.isEmpty())
+            return problem;
+        auto *list = picker.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
+        if (rowCount(list) == 0)
+            return QStringLiteral("no product ") + product;
+        list->focusDataRow(0);
+        auto *add = picker.findChild<QPushButton *>(QStringLiteral("Button_Add"));
+        if (!add)
+            return QStringLiteral("the picker has no button Button_Add");
+        ButtonCommand addLine(add);
+        problem = runInDialog(run, addLine.action(), QStringLiteral("Product_AddForm"), [&](QDialog &line) {
+            QString why = typeInto(line, QStringLiteral("KzEdit1"), qty);
+            if (why.isEmpty() && !serials.isEmpty()) {
+                auto *serialButton = line.findChild<QPushButton *>(QStringLiteral("KzButton3"));
+                if (!serialButton)
+                    return QStringLiteral("the dialog has no button KzButton3");
+                ButtonCommand openSerials(serialButton);
+                why = runInDialog(run, openSerials.action(), QStringLiteral("SetProduct_SerialForm"),
+                                  [&serials](QDialog &dialog) { return enterSerials(dialog, serials); });
+                // Still acting in the line dialog, which the serial dialog's run let go.
+                run.setActingInDialog(true);
+            }
+            if (why.isEmpty() && !price.isEmpty())
+                why = typeInto(line, QStringLiteral("cxCurrencyEdit5"), price);
+            return why.isEmpty() ? press(line, QStringLiteral("KzButton1")) : why;
+        });
+        // Still acting in the picker, which the line dialog's run let go.
+        run.setActingInDialog(true);
+        return problem.isEmpty() ? press(picker, QStringLiteral("KzButton2")) : problem;
+    };
+}

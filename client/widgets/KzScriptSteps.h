@@ -39,6 +39,9 @@ public:
     // While a step acts in a dialog, the dialogs opened by name stay open
     // (otherwise a dialog a step opened closes before the next step).
     virtual void setActingInDialog(bool acting) = 0;
+    // The module window the last `command` step opened or brought forward;
+    // null when none did or it has closed.
+    virtual QWidget *lastOpenedWindow() const { return nullptr; }
 };
 
 // One verb of the script language. `rest` is the line after the verb (blanks
@@ -108,5 +111,16 @@ QAction *gridCommand(KzScriptRun &run, TKzGrid *grid, const QString &name, const
 // when the dialog was accepted; otherwise why not.
 QString runInDialog(KzScriptRun &run, QAction *command, const QString &dialogName,
                     const std::function<QString(QDialog &)> &act);
+// What a user does in the product picker (`Select_ProductForm`) an editor
+// opened: searches PRODUCT (`KzEdit1`, `KzButton1`), takes the first row of
+// `KzGrid1` and adds it (`Button_Add`); in the line dialog (`Product_AddForm`)
+// types the quantity into `KzEdit1`, enters the serial numbers when given
+// (`KzButton3`: in `SetProduct_SerialForm` each item "NAME[;COUNT]" of the
+// comma-separated text into `Edit_Name` and `Edit_Num`, `Button_Add`, then
+// OK `KzButton1`), types the price into `cxCurrencyEdit5` when given and
+// presses OK (`KzButton1`); then OK (`KzButton2`) in the picker. For
+// runInDialog on the command that opens the picker.
+std::function<QString(QDialog &)> pickProductLine(KzScriptRun &run, const QString &product, const QString &qty,
+                                                  const QString &price, const QString &serials = QString());
 
 } // namespace KzScriptActions
