@@ -62,32 +62,33 @@ QStringList numbered(const char *prefix, int count)
 // The descriptive columns every line copies from its product.
 QStringList productTextFields()
 {
-    return numbered("Product_TextCustom", 6) + numbered("Product_Select", 3) + QStringList{QStringLiteral("Product_Memo")};
+    return numbered("Product_TextCustom", 6) + numbered("Product_Select", 3)
+        + QStringList{QStringLiteral("Product_Memo")};
 }
 
 // What a line made from a quotation's or another order's line takes: no
 // cost, which the review freezes.
 QStringList copiedLineFields()
 {
-    return QStringList{QStringLiteral("Product_ID"),      QStringLiteral("Product_SerialNO"),
-                       QStringLiteral("Product_Name"),    QStringLiteral("Product_Type_Name"),
-                       QStringLiteral("Product_Spec"),    QStringLiteral("Product_Unit"),
+    return QStringList{QStringLiteral("Product_ID"),        QStringLiteral("Product_SerialNO"),
+                       QStringLiteral("Product_Name"),      QStringLiteral("Product_Type_Name"),
+                       QStringLiteral("Product_Spec"),      QStringLiteral("Product_Unit"),
                        QStringLiteral("Product_UseSerial"), QStringLiteral("Product_Price"),
-                       QStringLiteral("Product_Agio"),    QStringLiteral("Product_Num"),
-                       QStringLiteral("Product_Total"),   QStringLiteral("Product_Serial")}
+                       QStringLiteral("Product_Agio"),      QStringLiteral("Product_Num"),
+                       QStringLiteral("Product_Total"),     QStringLiteral("Product_Serial")}
     + productTextFields();
 }
 
 // What a line chosen in the product picker takes.
 QStringList pickedLineFields()
 {
-    return QStringList{QStringLiteral("Product_ID"),        QStringLiteral("Product_SerialNO"),
-                       QStringLiteral("Product_Name"),      QStringLiteral("Product_Type_Name"),
-                       QStringLiteral("Product_Spec"),      QStringLiteral("Product_Unit"),
-                       QStringLiteral("Product_Price"),     QStringLiteral("Product_Agio"),
-                       QStringLiteral("Product_Num"),       QStringLiteral("Product_Total"),
-                       QStringLiteral("Product_Cost"),      QStringLiteral("Product_CostTotal"),
-                       QStringLiteral("Product_Serial"),    QStringLiteral("Product_UseSerial"),
+    return QStringList{QStringLiteral("Product_ID"),       QStringLiteral("Product_SerialNO"),
+                       QStringLiteral("Product_Name"),     QStringLiteral("Product_Type_Name"),
+                       QStringLiteral("Product_Spec"),     QStringLiteral("Product_Unit"),
+                       QStringLiteral("Product_Price"),    QStringLiteral("Product_Agio"),
+                       QStringLiteral("Product_Num"),      QStringLiteral("Product_Total"),
+                       QStringLiteral("Product_Cost"),     QStringLiteral("Product_CostTotal"),
+                       QStringLiteral("Product_Serial"),   QStringLiteral("Product_UseSerial"),
                        QStringLiteral("Product_IsStorage")}
     + productTextFields();
 }
@@ -110,17 +111,10 @@ W *named(W *w, const QString &name)
     return w;
 }
 
-KzStoragePicker &storagePicker()
-{
-    // The boxes' change handlers call back into it: it lives as long as the
-    // program (the stock services it reads do too).
-    static KzStoragePicker picker(DM_ClientForm->StockServices());
-    return picker;
-}
-
 } // namespace
 
-TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner) : KzFieldForm(AOwner)
+TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner)
+    : KzFieldForm(AOwner), m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(QStringLiteral("SetSale_OrderForm"));
     setButtonKeys(key(QStringLiteral("KzButton1")), key(QStringLiteral("KzButton2")));
@@ -181,10 +175,8 @@ TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner) : KzFieldForm(AOwner)
     addField(grid, 4, 2, f("Sale_Order_SignDate"), Edit_SignDate, key(f("Sale_Order_SignDate")));
     m_storageLabel = addField(grid, 4, 4, QString(), Edit_StorageName, key(f("StorageName")));
     m_storageLabel->setObjectName(QStringLiteral("Label_StorageName"));
-    addField(grid, 5, 0, f("Sale_Order_ConsignmentUser"), Edit_ConsignmentUser,
-             key(f("Sale_Order_ConsignmentUser")));
-    addField(grid, 5, 2, f("Sale_Order_ConsignmentDate"), Edit_ConsignmentDate,
-             key(f("Sale_Order_ConsignmentDate")));
+    addField(grid, 5, 0, f("Sale_Order_ConsignmentUser"), Edit_ConsignmentUser, key(f("Sale_Order_ConsignmentUser")));
+    addField(grid, 5, 2, f("Sale_Order_ConsignmentDate"), Edit_ConsignmentDate, key(f("Sale_Order_ConsignmentDate")));
     addField(grid, 5, 4, f("Sale_Order_Maker"), Edit_Maker, key(f("Sale_Order_Maker")));
     addField(grid, 6, 0, f("Sale_Order_Money"), Edit_Money, f("Sale_Order_Money"));
     addField(grid, 6, 2, f("Sale_Order_PayMoney"), Edit_PayMoney, f("Sale_Order_PayMoney"));
@@ -216,7 +208,7 @@ TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner) : KzFieldForm(AOwner)
     KzGrid1->setMultiSelect(true);
     KzGrid1->setCellSelect(false);
     KzGrid1->setNavigatorVisible(false);
-    const QStringList readOnlyColumns = {QStringLiteral("Product_SerialNO"), QStringLiteral("Product_Name"),
+    const QStringList readOnlyColumns = {QStringLiteral("Product_SerialNO"),  QStringLiteral("Product_Name"),
                                          QStringLiteral("Product_Type_Name"), QStringLiteral("Product_Spec"),
                                          QStringLiteral("Product_Unit"),      QStringLiteral("Product_Price"),
                                          QStringLiteral("Product_Agio"),      QStringLiteral("Product_Num"),
@@ -327,6 +319,11 @@ void TSetSale_OrderForm::setOrderField(const QString &field, const QVariant &val
         target->setValue(value);
 }
 
+void TSetSale_OrderForm::SetStorageNameByID(const QString &Product_Storage_ID)
+{
+    m_storagePicker.SetStorageNameByID(Edit_StorageName, Product_Storage_ID);
+}
+
 QString TSetSale_OrderForm::NewSerialNO()
 {
     return DM_ClientForm->GetNextSerialNO(kSerialKind);
@@ -353,8 +350,9 @@ void TSetSale_OrderForm::InitUI()
         static const QStringList own = {QStringLiteral("Product_Price"), QStringLiteral("Product_Agio"),
                                         QStringLiteral("Product_Num"), QStringLiteral("Product_Total"),
                                         QStringLiteral("Product_Serial")};
-        column.caption = kzUiText(own.contains(column.fieldName) ? key(column.fieldName)
-                                                                  : QStringLiteral("ProductManagerForm_") + column.fieldName);
+        column.caption =
+            kzUiText(own.contains(column.fieldName) ? key(column.fieldName)
+                                                    : QStringLiteral("ProductManagerForm_") + column.fieldName);
         KzGrid1->columnChanged(column.name);
     }
     if (!DM_ClientForm || Edit_StorageName->count() > 0)
@@ -365,8 +363,8 @@ void TSetSale_OrderForm::InitUI()
         Edit_CurrencyFormat->addItems(options->MoneyTypeList.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     Edit_CurrencyFormat->setVisible(currencies);
     m_currencyLabel->setVisible(currencies);
-    storagePicker().FillMuti_Storage(Edit_StorageName);
-    storagePicker().GetStorageIDByName(Edit_StorageName);
+    m_storagePicker.FillMuti_Storage(Edit_StorageName);
+    m_storagePicker.GetStorageIDByName(Edit_StorageName);
     // The print items come with the order templates' printing.
 }
 
@@ -416,10 +414,9 @@ void TSetSale_OrderForm::loadLines()
     if (!FQuote_ID.isEmpty() || !ReNewID.isEmpty()) {
         Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kOrderId}, {NewGUIDText()}));
         if (!FQuote_ID.isEmpty())
-            TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_Detail"),
-                                                           {QStringLiteral("Quote_ID")}, {FQuote_ID},
-                                                           TDM_ClientForm::DataScopeParams(),
-                                                           DM_ClientForm->DataScopeValues()));
+            TempDataSet.setData(DM_DataAccessForm->GetData(
+                QStringLiteral("QuoteManager_Detail"), {QStringLiteral("Quote_ID")}, {FQuote_ID},
+                TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues()));
         else
             TempDataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kOrderId}, {ReNewID}));
         copyLines(TempDataSet);
@@ -486,10 +483,13 @@ void TSetSale_OrderForm::FormShow(QObject *Sender)
 {
     KzFieldForm::FormShow(Sender);
     InitUI();
-    Edit_ConsignmentUser->clear();
-    Edit_ConsignmentUser->addItems(DM_ClientForm->UserNames());
-    if (KzField *consigner = order() ? order()->FindField(QStringLiteral("Sale_Order_ConsignmentUser")) : nullptr)
-        Edit_ConsignmentUser->setCurrentText(consigner->AsString());
+    {
+        // Filling the list is no choice of the user's: the row keeps its value.
+        const QSignalBlocker quiet(Edit_ConsignmentUser);
+        Edit_ConsignmentUser->clear();
+        Edit_ConsignmentUser->addItems(DM_ClientForm->UserNames());
+        Edit_ConsignmentUser->setCurrentText(orderText(QStringLiteral("Sale_Order_ConsignmentUser")));
+    }
     InitData();
     applyEditType();
     const bool automatic = DM_ClientForm->SystemOptions()->AutoCreateSales_SerialNO;
@@ -547,7 +547,7 @@ void TSetSale_OrderForm::applyEditType()
     }
     }
     if (Sale_OrderEditType != SOETNew || !ReNewID.isEmpty())
-        storagePicker().SetStorageNameByID(Edit_StorageName, orderText(QStringLiteral("Product_Storage_ID")));
+        m_storagePicker.SetStorageNameByID(Edit_StorageName, orderText(QStringLiteral("Product_Storage_ID")));
     updateTotal();
 }
 
@@ -601,10 +601,10 @@ void TSetSale_OrderForm::Edit_Cust_NamePropertiesEditValueChanged()
     if (m_lookedUpParty && *m_lookedUpParty == name)
         return;
     m_lookedUpParty = name;
-    TempDataSet.setData(DM_DataAccessForm->GetData(channel() ? QStringLiteral("SetSale_OrderForm_GetContactbyChannel")
-                                                             : QStringLiteral("SetSale_OrderForm_GetContactbyCustomer"),
-                                                   {channel() ? QStringLiteral("Channel_Name") : QStringLiteral("Cust_Name")},
-                                                   {name}));
+    TempDataSet.setData(
+        DM_DataAccessForm->GetData(channel() ? QStringLiteral("SetSale_OrderForm_GetContactbyChannel")
+                                             : QStringLiteral("SetSale_OrderForm_GetContactbyCustomer"),
+                                   {channel() ? QStringLiteral("Channel_Name") : QStringLiteral("Cust_Name")}, {name}));
     TempDataSet.First();
     const QString partyId = TempDataSet.IsEmpty() ? QString() : TempDataSet.Fields(0).AsString();
     if (!readOnly() && kzFieldText(*ds, QStringLiteral("Cust_ID")) != partyId)
@@ -830,7 +830,8 @@ void TSetSale_OrderForm::saveInUnit(bool newOrder)
         if (!kzEditing(ds))
             ds.Edit();
         if (claim)
-            ds.FieldByName(QStringLiteral("Sale_Order_SerialNO")).setAsString(DM_ClientForm->ClaimSerialNO(kSerialKind));
+            ds.FieldByName(QStringLiteral("Sale_Order_SerialNO"))
+                .setAsString(DM_ClientForm->ClaimSerialNO(kSerialKind));
         ds.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(kzStorageKey(Edit_StorageName));
         kzSetIfPresent(ds, QStringLiteral("Product_Storage_Name"), Edit_StorageName->currentText());
         QString tables = QStringLiteral("Sale_Order,Sale_Order_Detail");
@@ -862,7 +863,7 @@ void TSetSale_OrderForm::saveInUnit(bool newOrder)
 void TSetSale_OrderForm::mirrorIntoSalesModule(const QString &id)
 {
     auto *sales = DM_ClientForm ? qobject_cast<TSalesManagerDMForm *>(
-                                      DM_ClientForm->GetDataModule(QString::fromLatin1(ISalesManagerDM::RegistryName)))
+                      DM_ClientForm->GetDataModule(QString::fromLatin1(ISalesManagerDM::RegistryName)))
                                 : nullptr;
     if (!sales)
         return;
@@ -954,7 +955,7 @@ void kzShowSale_OrderEditor(const KzSale_OrderEditorRequest &request)
     form->Logname = request.Logname;
     form->Sale_OrderDataSource->setDataSet(request.DataSet);
     if (request.SetStorage)
-        storagePicker().SetStorageNameByID(form->Edit_StorageName, request.Product_Storage_ID);
+        form->SetStorageNameByID(request.Product_Storage_ID);
     form->exec();
     form->Sale_OrderDataSource->setDataSet(nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "client/faces/KzSalesServices.h"
 #include "client/widgets/KzFieldForm.h"
+#include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"
 
@@ -83,6 +84,10 @@ public:
     void SpeedButton2Click();
     void KzButton4Click();
 
+    // Shows the warehouse of the key in Edit_StorageName (a caller that
+    // makes an order from a quotation names the quotation's).
+    void SetStorageNameByID(const QString &Product_Storage_ID);
+
     // The next number of the series, prefix included.
     static QString NewSerialNO();
 
@@ -158,6 +163,7 @@ private:
     // The party name the contact lists were filled for.
     std::optional<QString> m_lookedUpParty;
     bool m_pickerOpen = false;
+    KzStoragePicker m_storagePicker;
 };
 
 // The face's ShowSale_OrderEditor: the editor on the request's dataset,

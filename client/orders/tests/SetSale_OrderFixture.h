@@ -203,8 +203,7 @@ protected:
 
     qint64 storedCount(const QString &table, const QString &keyColumn, const QString &id)
     {
-        return db().count(QStringLiteral("select count(*) from %1 where %2=%3").arg(table, keyColumn, db().p(1)),
-                          {id});
+        return db().count(QStringLiteral("select count(*) from %1 where %2=%3").arg(table, keyColumn, db().p(1)), {id});
     }
     QVariant storedOrder(const QString &id, const QString &column)
     {

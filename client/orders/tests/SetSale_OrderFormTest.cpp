@@ -7,15 +7,15 @@
 
 #include <QComboBox>
 
-#include "client/widgets/tests/KzWidgetGrab.h"
 #include "SetSale_OrderFixture.h"
 #include "client/core/KzIntegralLevels.h"
-#include "common/util/KzUtils.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
-#include "client/widgets/KzGrid.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
 #include "client/widgets/KzStoragePicker.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 
@@ -65,8 +65,9 @@ TEST_P(SetSale_OrderFormTest, ANewOrderIsSavedWithItsLinesUnderTheNumberTakenAtS
         EXPECT_TRUE(dialog->Edit_SerialNO->isReadOnly());
         EXPECT_EQ(dialog->Edit_Maker->text(), QStringLiteral("admin"));
         EXPECT_EQ(kzStorageKey(dialog->Edit_StorageName), QStringLiteral("W1"));
-        addLines(products, dialog, {{QStringLiteral("P1"), money("2"), money("15.5"), money("10")},
-                                    {QStringLiteral("P2"), money("1"), money("30"), money("20")}});
+        addLines(products, dialog,
+                 {{QStringLiteral("P1"), money("2"), money("15.5"), money("10")},
+                  {QStringLiteral("P2"), money("1"), money("30"), money("20")}});
         // Another user saves the shown number meanwhile.
         storeOrder(QStringLiteral("OTHER"), QStringLiteral("SO0042"), QStringLiteral("C1"));
         dialog->KzButton1->click();
@@ -77,11 +78,15 @@ TEST_P(SetSale_OrderFormTest, ANewOrderIsSavedWithItsLinesUnderTheNumberTakenAtS
     EXPECT_EQ(storedOrder(id, QStringLiteral("Sale_Order_SerialNO")).toString(), QStringLiteral("SO0043"));
     EXPECT_EQ(storedOrder(id, QStringLiteral("Cust_ID")).toString(), QStringLiteral("CS"));
     EXPECT_EQ(storedOrder(id, QStringLiteral("Product_Storage_ID")).toString(), QStringLiteral("W1"));
-    EXPECT_EQ(moneyAt(queryDb(db(), QStringLiteral("select Sale_Order_Money from Sale_Order where Sale_Order_ID=%1")
-                                        .arg(db().p(1)),
-                              {id}),
-                      0, 0),
-              money("61"));
+    // Lists filled for the user's choice choose nothing themselves.
+    EXPECT_EQ(storedOrder(id, QStringLiteral("Sale_Order_ConsignmentUser")).toString(), QString());
+    EXPECT_EQ(storedOrder(id, QStringLiteral("Sale_Order_User")).toString(), QString());
+    EXPECT_EQ(
+        moneyAt(queryDb(db(),
+                        QStringLiteral("select Sale_Order_Money from Sale_Order where Sale_Order_ID=%1").arg(db().p(1)),
+                        {id}),
+                0, 0),
+        money("61"));
     EXPECT_EQ(storedCount(QStringLiteral("Sale_Order_Detail"), QStringLiteral("Sale_Order_ID"), id), 2);
     // The list stands on the saved order, with nothing pending.
     EXPECT_EQ(kzFieldText(list, QStringLiteral("Sale_Order_ID")), id);
@@ -107,7 +112,7 @@ TEST_P(SetSale_OrderFormTest, OKChecksTheEntriesInOrderAndSavesNothingOnARefusal
     };
     const QList<Case> cases = {
         {"a name no customer has",
-         [](TSetSale_OrderForm *d) { d->Edit_Cust_Name->setText(QStringLiteral("无此客户")); },
+         [&](TSetSale_OrderForm *d) { field(d, "Cust_Name").setAsString(QStringLiteral("无此客户")); },
          kzUiText(QStringLiteral("SetSale_OrderForm_CustomerIsEmpty"))},
         {"no date", [&](TSetSale_OrderForm *d) { field(d, "Sale_Order_Date").Clear(); },
          kzUiText(QStringLiteral("SetSale_OrderForm_SaleDateIsEmpty"))},
@@ -178,7 +183,8 @@ TEST_P(SetSale_OrderFormTest, AnOrderReviewedMeanwhileIsRefusedAtSave)
     ASSERT_TRUE(list.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1")));
     openEditor(SOETEdit, [&](TSetSale_OrderForm *dialog) {
         EXPECT_EQ(dialog->Detail_DataSet.RecordCount(), 1);
-        dialog->Sale_OrderDataSource->DataSet()->FieldByName(QStringLiteral("Sale_Order_Memo"))
+        dialog->Sale_OrderDataSource->DataSet()
+            ->FieldByName(QStringLiteral("Sale_Order_Memo"))
             .setAsString(QStringLiteral("改了"));
         db().exec(QStringLiteral("update Sale_Order set Sale_Order_Review=1 where Sale_Order_ID='O1'"));
         dialog->KzButton1->click();
@@ -207,6 +213,8 @@ TEST_P(SetSale_OrderFormTest, AReviewedOrderOpensReadOnlyAndOKIsRefused)
         EXPECT_TRUE(dialog->Edit_Cust_Name->isReadOnly());
         EXPECT_FALSE(dialog->Edit_StorageName->isEnabled());
         EXPECT_EQ(kzStorageKey(dialog->Edit_StorageName), QStringLiteral("W1"));
+        // Showing it changed nothing of the row.
+        EXPECT_EQ(list.State(), KzDataSetState::Browse);
         dialog->KzButton1->click();
         EXPECT_TRUE(dialog->isVisible());
     });
@@ -225,7 +233,8 @@ TEST_P(SetSale_OrderFormTest, NoToTheMoneyQuestionSavesNothingAndKeepsTheDialogO
         bool stayedOpen = false;
         openEditor(SOETNew, [&](TSetSale_OrderForm *dialog) {
             addLines(products, dialog, {{QStringLiteral("P1"), money("1"), money("5"), money("1")}});
-            dialog->Sale_OrderDataSource->DataSet()->FieldByName(QStringLiteral("Sale_Order_PayMoney"))
+            dialog->Sale_OrderDataSource->DataSet()
+                ->FieldByName(QStringLiteral("Sale_Order_PayMoney"))
                 .setAsCurrency(money("6"));
             dialog->KzButton1->click();
             stayedOpen = dialog->isVisible();
@@ -262,7 +271,13 @@ TEST_P(SetSale_OrderFormTest, CopiedAndQuotedLinesComeWithoutCostUnderNewKeys)
         const char *money;
     };
     const QList<Case> cases = {
-        {"copy", [](KzSale_OrderEditorRequest &r) { r.ReNewID = QStringLiteral("O1"); }, 2, "46"},
+        // The copying caller copies the order's fields, its warehouse among them.
+        {"copy",
+         [this](KzSale_OrderEditorRequest &r) {
+             r.ReNewID = QStringLiteral("O1");
+             list.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(QStringLiteral("W1"));
+         },
+         2, "46"},
         {"quotation",
          [](KzSale_OrderEditorRequest &r) {
              r.FQuote_ID = QStringLiteral("Q1");
@@ -284,24 +299,25 @@ TEST_P(SetSale_OrderFormTest, CopiedAndQuotedLinesComeWithoutCostUnderNewKeys)
             },
             c.from);
         EXPECT_TRUE(messages.errors.isEmpty()) << c.label << messages.errors.join(u'|').toStdString();
-        const KzDataPacket rows =
-            queryDb(db(),
-                    QStringLiteral("select Sale_Order_Detail_ID, Product_Cost, Product_CostTotal from Sale_Order_Detail "
-                                   "where Sale_Order_ID=%1")
-                        .arg(db().p(1)),
-                    {id});
+        const KzDataPacket rows = queryDb(
+            db(),
+            QStringLiteral("select Sale_Order_Detail_ID, Product_Cost, Product_CostTotal from Sale_Order_Detail "
+                           "where Sale_Order_ID=%1")
+                .arg(db().p(1)),
+            {id});
         ASSERT_EQ(rows.rows.size(), c.lines) << c.label;
         for (const auto &row : rows.rows) {
             EXPECT_FALSE(row[0].toString().startsWith(QStringLiteral("O1-"))) << c.label;
             EXPECT_TRUE(row[1].isNull()) << c.label;
             EXPECT_TRUE(row[2].isNull()) << c.label;
         }
-        EXPECT_EQ(moneyAt(queryDb(db(),
-                                  QStringLiteral("select Sale_Order_Money from Sale_Order where Sale_Order_ID=%1")
-                                      .arg(db().p(1)),
-                                  {id}),
-                          0, 0),
-                  money(c.money))
+        EXPECT_EQ(
+            moneyAt(
+                queryDb(db(),
+                        QStringLiteral("select Sale_Order_Money from Sale_Order where Sale_Order_ID=%1").arg(db().p(1)),
+                        {id}),
+                0, 0),
+            money(c.money))
             << c.label;
         // The new order is unreviewed whatever its source was.
         EXPECT_EQ(storedOrder(id, QStringLiteral("Sale_Order_Review")).toInt(), 0) << c.label;
@@ -337,8 +353,9 @@ TEST_P(SetSale_OrderFormTest, TheWarehouseIsLockedWhileLinesExistAndTheAmountFol
     openEditor(SOETNew, [&](TSetSale_OrderForm *dialog) {
         KzDataSet &order = *dialog->Sale_OrderDataSource->DataSet();
         EXPECT_TRUE(dialog->Edit_StorageName->isEnabled());
-        addLines(products, dialog, {{QStringLiteral("P1"), money("2"), money("5"), money("1")},
-                                    {QStringLiteral("P2"), money("1"), money("0.3333"), money("1")}});
+        addLines(products, dialog,
+                 {{QStringLiteral("P1"), money("2"), money("5"), money("1")},
+                  {QStringLiteral("P2"), money("1"), money("0.3333"), money("1")}});
         ASSERT_EQ(products.picks.size(), 1);
         EXPECT_EQ(products.picks[0].DefaultStorageID, QStringLiteral("W1"));
         EXPECT_EQ(products.picks[0].Cust_ID, QStringLiteral("CS"));
@@ -416,20 +433,24 @@ TEST_P(SetSale_OrderFormTest, PointsAndCurrenciesShowWhenInUseAndTheDefaultLevel
         EXPECT_EQ(dialog->Edit_CurrencyFormat->count(), 2);
         EXPECT_TRUE(dialog->Label_Integral_1->isVisible());
         EXPECT_EQ(dialog->Edit_Integral->currentText(), QStringLiteral("20"));
-        addLines(products, dialog, {{QStringLiteral("P1"), money("2"), money("15.5"), money("10")},
-                                    {QStringLiteral("P2"), money("1"), money("30"), money("20")}});
-        dialog->Sale_OrderDataSource->DataSet()->FieldByName(QStringLiteral("Sale_Order_Memo"))
+        addLines(products, dialog,
+                 {{QStringLiteral("P1"), money("2"), money("15.5"), money("10")},
+                  {QStringLiteral("P2"), money("1"), money("30"), money("20")}});
+        dialog->Sale_OrderDataSource->DataSet()
+            ->FieldByName(QStringLiteral("Sale_Order_Memo"))
             .setAsString(QStringLiteral("加急"));
         kzGrabWidget(dialog, QStringLiteral("SetSale_OrderForm-new-") + road);
         dialog->KzButton1->click();
     });
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     EXPECT_EQ(storedOrder(id, QStringLiteral("CurrencyFormat")).toString(), QStringLiteral("RMB"));
-    EXPECT_EQ(moneyAt(queryDb(db(), QStringLiteral("select Sale_Order_Integral from Sale_Order where Sale_Order_ID=%1")
-                                        .arg(db().p(1)),
-                              {id}),
-                      0, 0),
-              money("20"));
+    EXPECT_EQ(
+        moneyAt(
+            queryDb(db(),
+                    QStringLiteral("select Sale_Order_Integral from Sale_Order where Sale_Order_ID=%1").arg(db().p(1)),
+                    {id}),
+            0, 0),
+        money("20"));
     loadList();
     ASSERT_TRUE(list.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1")));
     openEditor(SOETEdit, [&](TSetSale_OrderForm *dialog) {
