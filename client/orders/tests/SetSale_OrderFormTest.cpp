@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QScopeGuard>
 
 #include "SetSale_OrderFixture.h"
 #include "client/core/KzIntegralLevels.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzStoragePicker.h"
@@ -404,6 +406,136 @@ TEST_P(SetSale_OrderFormTest, AChannelOrderFindsItsChannelByName)
         [](KzSale_OrderEditorRequest &r) { r.Sale_OrderType = SOTChannel; });
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     EXPECT_EQ(storedOrder(id, QStringLiteral("Cust_ID")).toString(), QStringLiteral("HS"));
+}
+
+TEST_P(SetSale_OrderFormTest, ChoosingTheConsigneeFillsPhoneFaxAndAddressFromTheContact)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const auto contact = [this](const QString &id, const QString &party, const QString &name, const QString &address) {
+        kzInsertRow(db(), QStringLiteral("Contact"),
+                    {{QStringLiteral("Contact_ID"), id},
+                     {QStringLiteral("Cust_ID"), party},
+                     {QStringLiteral("Contact_Name"), name},
+                     {QStringLiteral("Contact_PhoneWork"), QStringLiteral("010-1234")},
+                     {QStringLiteral("Contact_Mobile"), QStringLiteral("139")},
+                     {QStringLiteral("Contact_Fax"), QStringLiteral("010-9")},
+                     {QStringLiteral("Contact_Address"), address}});
+    };
+    contact(QStringLiteral("K1"), QStringLiteral("CS"), QStringLiteral("王五"), QStringLiteral("北京"));
+    contact(QStringLiteral("K2"), QStringLiteral("CS"), QStringLiteral("赵六"), QString());
+    contact(QStringLiteral("K3"), QStringLiteral("HS"), QStringLiteral("钱七"), QStringLiteral("上海"));
+    db().exec(QStringLiteral("update Customers set Cust_Address='天津' where Cust_ID='CS'"));
+    struct Case
+    {
+        const char *party;
+        const char *name;
+        int kind;
+        const char *consignee;
+        const char *address; // after the choice
+        int contacts;        // offered
+    };
+    const QList<Case> cases = {
+        {"CS", "客户CS", SOTCustomer, "王五", "北京", 2},
+        // A contact without an address keeps the customer's.
+        {"CS", "客户CS", SOTCustomer, "赵六", "天津", 2},
+        {"HS", "渠道HS", SOTChannel, "钱七", "上海", 1},
+    };
+    for (const Case &c : cases) {
+        list.Close();
+        loadList(QString::fromLatin1(c.party));
+        appendNew(QString::fromLatin1(c.party), QString::fromUtf8(c.name));
+        openEditor(
+            SOETNew,
+            [&](TSetSale_OrderForm *dialog) {
+                KzDataSet &order = *dialog->Sale_OrderDataSource->DataSet();
+                EXPECT_EQ(dialog->Edit_Sale_Order_User->count(), c.contacts) << c.consignee;
+                EXPECT_EQ(dialog->Edit_SignUser->count(), c.contacts) << c.consignee;
+                dialog->Edit_Sale_Order_User->setCurrentText(QString::fromUtf8(c.consignee));
+                EXPECT_EQ(kzFieldText(order, QStringLiteral("Sale_Order_Phone")), QStringLiteral("010-1234,139"))
+                    << c.consignee;
+                EXPECT_EQ(kzFieldText(order, QStringLiteral("Sale_Order_Fax")), QStringLiteral("010-9")) << c.consignee;
+                EXPECT_EQ(kzFieldText(order, QStringLiteral("Sale_Order_Address")), QString::fromUtf8(c.address))
+                    << c.consignee;
+            },
+            [&](KzSale_OrderEditorRequest &r) { r.Sale_OrderType = c.kind; });
+    }
+}
+
+TEST_P(SetSale_OrderFormTest, ALineChangedInTheLineDialogTakesItsFiguresAndTheProductsCost)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    appendNew();
+    openEditor(SOETNew, [&](TSetSale_OrderForm *dialog) {
+        addLines(products, dialog, {{QStringLiteral("P1"), money("2"), money("5"), money("1")}});
+        KzProductLineResult result;
+        result.Succeed = true;
+        result.Product = {{QStringLiteral("Product_ID"), QStringLiteral("P2")},
+                          {QStringLiteral("Product_Name"), QStringLiteral("商品P2")},
+                          {QStringLiteral("Product_Price"), QVariant::fromValue(money("12.5"))},
+                          {QStringLiteral("Product_Cost"), QVariant::fromValue(money("20"))},
+                          {QStringLiteral("Product_Memo"), QStringLiteral("换货")}};
+        result.QuantityText = QStringLiteral("3");
+        result.Total = money("37.5");
+        result.Product_Agio = money("90");
+        result.Product_Serial = QStringLiteral("S1,S2;2");
+        products.nextEdit = result;
+        dialog->KzGrid1->focusDataRow(0);
+        dialog->EditProduct->trigger();
+        ASSERT_EQ(products.edits.size(), 1);
+        const KzProductLineRequest &asked = products.edits[0];
+        EXPECT_FALSE(asked.NewLine);
+        EXPECT_EQ(asked.Product_ID, QStringLiteral("P1"));
+        EXPECT_EQ(asked.QuantityText, QStringLiteral("2"));
+        EXPECT_EQ(asked.Product_Storage_ID, QStringLiteral("W1"));
+        KzDataSet &line = dialog->Detail_DataSet;
+        EXPECT_EQ(kzFieldText(line, QStringLiteral("Product_ID")), QStringLiteral("P2"));
+        EXPECT_EQ(kzFieldText(line, QStringLiteral("Product_Memo")), QStringLiteral("换货"));
+        EXPECT_EQ(line.FieldByName(QStringLiteral("Product_Price")).AsCurrency(), money("12.5"));
+        EXPECT_EQ(line.FieldByName(QStringLiteral("Product_Agio")).AsCurrency(), money("90"));
+        EXPECT_EQ(line.FieldByName(QStringLiteral("Product_Num")).AsCurrency(), money("3"));
+        EXPECT_EQ(line.FieldByName(QStringLiteral("Product_Cost")).AsCurrency(), money("20"));
+        EXPECT_EQ(line.FieldByName(QStringLiteral("Product_CostTotal")).AsCurrency(), money("60"));
+        EXPECT_EQ(kzFieldText(line, QStringLiteral("Product_Serial")), QStringLiteral("S1,S2;2"));
+        EXPECT_EQ(dialog->Sale_OrderDataSource->DataSet()->FieldByName(QStringLiteral("Sale_Order_Money")).AsCurrency(),
+                  money("37.5"));
+    });
+}
+
+TEST_P(SetSale_OrderFormTest, SavingTellsTheCustomerWindowAndTheCalendarGetsTheOrder)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QStringList events;
+    KzSchedulerServices::setAddEvent([&events](KzSchedulerServices::PartyKind kind, const QString &ID,
+                                               const QString &ATitle, const QString &AMSG, const QString &APartyName,
+                                               const QString &, const QString &) {
+        events << QStringList{QString::number(int(kind)), ID, ATitle, AMSG, APartyName}.join(u' ');
+    });
+    const auto noCalendar = qScopeGuard([] { KzSchedulerServices::setAddEvent({}); });
+    storeOrder(QStringLiteral("O1"), QStringLiteral("SO0007"), QStringLiteral("CS"), false,
+               {{QStringLiteral("P1"), money("1"), money("8"), money("5")}});
+    loadList();
+    ASSERT_TRUE(list.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1")));
+    KzCustomersFace::standIn().calls.clear();
+    openEditor(SOETEdit, [&](TSetSale_OrderForm *dialog) {
+        dialog->Sale_OrderDataSource->DataSet()->FieldByName(QStringLiteral("Sale_Order_Memo"))
+            .setAsString(QStringLiteral("周五送"));
+        dialog->KzButton4->click();
+        dialog->KzButton1->click();
+    });
+    EXPECT_EQ(events, QStringList{QStringLiteral("0 O1 SO0007 周五送 客户CS")});
+    EXPECT_EQ(storedOrder(QStringLiteral("O1"), QStringLiteral("Sale_Order_Memo")).toString(), QStringLiteral("周五送"));
+    EXPECT_TRUE(KzCustomersFace::standIn().calls.contains(QStringLiteral("SyncSale Sale_Order_ID O1 1")))
+        << KzCustomersFace::standIn().calls.join(u'|').toStdString();
+    const QString id = appendNew();
+    openEditor(SOETNew, [&](TSetSale_OrderForm *dialog) {
+        addLines(products, dialog, {{QStringLiteral("P1"), money("1"), money("5"), money("1")}});
+        dialog->KzButton1->click();
+    });
+    EXPECT_TRUE(KzCustomersFace::standIn().calls.contains(QStringLiteral("SyncSale Sale_Order_ID ") + id + QStringLiteral(" 2")))
+        << KzCustomersFace::standIn().calls.join(u'|').toStdString();
 }
 
 TEST_P(SetSale_OrderFormTest, PointsAndCurrenciesShowWhenInUseAndTheDefaultLevelIsPreselected)
