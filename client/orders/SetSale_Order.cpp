@@ -869,25 +869,30 @@ void TSetSale_OrderForm::mirrorIntoSalesModule(const QString &id)
         return;
     KzDataSet &list = sales->Sale_OrderDataSet;
     KzDataSet &lines = sales->Sale_Order_DetailDataSet;
+    // The module shows the lines of its current order only; another
+    // order's lines come with its next move.
+    const bool current = list.Active() && !list.IsEmpty() && kzFieldText(list, kOrderId) == id;
     sales->BeginSyncActive();
     const auto end = qScopeGuard([sales] { sales->EndSyncActive(); });
     if (order() != &list && list.Active() && list.State() == KzDataSetState::Browse) {
-        list.DeleteUnloggedByKey(kOrderId, id);
-        list.AppendUnloggedKeepingCurrent(order()->ValuesByKey(kOrderId, id));
+        // Rewritten in its place, so that the module's cursor stays.
+        const QVariantMap row = order()->ValuesByKey(kOrderId, id);
+        if (!list.ModifyUnloggedByKey(kOrderId, id, row))
+            list.AppendUnloggedKeepingCurrent(row);
     }
     if (!lines.Active() || lines.State() != KzDataSetState::Browse)
         return;
     while (lines.DeleteUnloggedByKey(kOrderId, id)) {
     }
-    // The module shows the lines of its current order only; another
-    // order's lines come with its next move.
-    const bool current = list.Active() && !list.IsEmpty() && kzFieldText(list, kOrderId) == id;
     if (!current)
         return;
-    for (int row = 0; row < Detail_DataSet.RecordCount(); ++row) {
-        Detail_DataSet.setRecNo(row + 1);
+    const int keep = Detail_DataSet.RecNo();
+    for (int row = 1; row <= Detail_DataSet.RecordCount(); ++row) {
+        Detail_DataSet.setRecNo(row);
         lines.AppendUnloggedKeepingCurrent(Detail_DataSet.CurrentValues());
     }
+    if (keep > 0)
+        Detail_DataSet.setRecNo(keep);
 }
 
 void TSetSale_OrderForm::OKClick()

@@ -13,6 +13,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzSchedulerServices.h"
+#include "client/orders/SalesManagerDM.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzStoragePicker.h"
@@ -520,13 +521,15 @@ TEST_P(SetSale_OrderFormTest, SavingTellsTheCustomerWindowAndTheCalendarGetsTheO
     ASSERT_TRUE(list.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1")));
     KzCustomersFace::standIn().calls.clear();
     openEditor(SOETEdit, [&](TSetSale_OrderForm *dialog) {
-        dialog->Sale_OrderDataSource->DataSet()->FieldByName(QStringLiteral("Sale_Order_Memo"))
+        dialog->Sale_OrderDataSource->DataSet()
+            ->FieldByName(QStringLiteral("Sale_Order_Memo"))
             .setAsString(QStringLiteral("周五送"));
         dialog->KzButton4->click();
         dialog->KzButton1->click();
     });
     EXPECT_EQ(events, QStringList{QStringLiteral("0 O1 SO0007 周五送 客户CS")});
-    EXPECT_EQ(storedOrder(QStringLiteral("O1"), QStringLiteral("Sale_Order_Memo")).toString(), QStringLiteral("周五送"));
+    EXPECT_EQ(storedOrder(QStringLiteral("O1"), QStringLiteral("Sale_Order_Memo")).toString(),
+              QStringLiteral("周五送"));
     EXPECT_TRUE(KzCustomersFace::standIn().calls.contains(QStringLiteral("SyncSale Sale_Order_ID O1 1")))
         << KzCustomersFace::standIn().calls.join(u'|').toStdString();
     const QString id = appendNew();
@@ -534,8 +537,68 @@ TEST_P(SetSale_OrderFormTest, SavingTellsTheCustomerWindowAndTheCalendarGetsTheO
         addLines(products, dialog, {{QStringLiteral("P1"), money("1"), money("5"), money("1")}});
         dialog->KzButton1->click();
     });
-    EXPECT_TRUE(KzCustomersFace::standIn().calls.contains(QStringLiteral("SyncSale Sale_Order_ID ") + id + QStringLiteral(" 2")))
+    EXPECT_TRUE(KzCustomersFace::standIn().calls.contains(QStringLiteral("SyncSale Sale_Order_ID ") + id
+                                                          + QStringLiteral(" 2")))
         << KzCustomersFace::standIn().calls.join(u'|').toStdString();
+}
+
+TEST_P(SetSale_OrderFormTest, TheSaleOrderModulesListsFollowTheSavedOrder)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    storeOrder(QStringLiteral("O1"), QStringLiteral("SO0007"), QStringLiteral("CS"), false,
+               {{QStringLiteral("P1"), money("1"), money("8"), money("5")}});
+    storeOrder(QStringLiteral("O2"), QStringLiteral("SO0008"), QStringLiteral("CS"), false,
+               {{QStringLiteral("P2"), money("1"), money("30"), money("20")}});
+    auto *sales = static_cast<TSalesManagerDMForm *>(
+        client->GetDataModule(QStringLiteral("SalesManagerDMForm"), [] { return new TSalesManagerDMForm(nullptr); }));
+    sales->Sale_OrderDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetSaleList"),
+                                                                {QStringLiteral("Customers.Cust_ID")},
+                                                                {QStringLiteral("CS")}));
+    ASSERT_TRUE(sales->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1")));
+    const auto moduleLines = [&] {
+        QStringList products;
+        KzDataSet &lines = sales->Sale_Order_DetailDataSet;
+        for (int row = 0; row < lines.RecordCount(); ++row)
+            products << lines.valueAt(row, lines.fieldIndex(QStringLiteral("Product_ID"))).toString();
+        return products;
+    };
+    const auto moduleMemo = [&](const QString &id) {
+        return sales->Sale_OrderDataSet.ValuesByKey(QStringLiteral("Sale_Order_ID"), id)
+            .value(QStringLiteral("Sale_Order_Memo"))
+            .toString();
+    };
+    sales->Sale_Order_DetailDataSet.setData(DM_DataAccessForm->GetData(
+        QStringLiteral("SetSale_OrderForm_GetDetail"), {QStringLiteral("Sale_Order_ID")}, {QStringLiteral("O1")}));
+    loadList();
+    const auto edit = [&](const QString &id, const QString &memo, const QString &product) {
+        ASSERT_TRUE(list.Locate(QStringLiteral("Sale_Order_ID"), id));
+        openEditor(SOETEdit, [&](TSetSale_OrderForm *dialog) {
+            dialog->Sale_OrderDataSource->DataSet()->FieldByName(QStringLiteral("Sale_Order_Memo")).setAsString(memo);
+            addLines(products, dialog, {{product, money("1"), money("5"), money("1")}});
+            dialog->KzButton1->click();
+        });
+        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    };
+    // The module's current order: its row and its lines.
+    edit(QStringLiteral("O1"), QStringLiteral("一"), QStringLiteral("P2"));
+    EXPECT_EQ(moduleMemo(QStringLiteral("O1")), QStringLiteral("一"));
+    EXPECT_EQ(moduleLines(), (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
+    // Another order: its row; the lines shown stay the current order's.
+    edit(QStringLiteral("O2"), QStringLiteral("二"), QStringLiteral("P1"));
+    EXPECT_EQ(moduleMemo(QStringLiteral("O2")), QStringLiteral("二"));
+    EXPECT_EQ(moduleLines(), (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
+    // A new order is added to the list, which stays where it stood.
+    const QString id = appendNew();
+    openEditor(SOETNew, [&](TSetSale_OrderForm *dialog) {
+        addLines(products, dialog, {{QStringLiteral("P1"), money("1"), money("5"), money("1")}});
+        dialog->KzButton1->click();
+    });
+    EXPECT_TRUE(sales->Sale_OrderDataSet.ContainsKey(QStringLiteral("Sale_Order_ID"), id));
+    EXPECT_EQ(kzFieldText(sales->Sale_OrderDataSet, QStringLiteral("Sale_Order_ID")), QStringLiteral("O1"));
+    EXPECT_EQ(sales->Sale_OrderDataSet.RecordCount(), 3);
+    EXPECT_EQ(sales->Sale_OrderDataSet.ChangeCount(), 0);
+    EXPECT_EQ(sales->Sale_Order_DetailDataSet.ChangeCount(), 0);
 }
 
 TEST_P(SetSale_OrderFormTest, PointsAndCurrenciesShowWhenInUseAndTheDefaultLevelIsPreselected)
