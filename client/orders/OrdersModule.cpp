@@ -10,6 +10,7 @@
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
+#include "client/orders/SetSale_Order.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -31,6 +32,10 @@ void kzRegisterOrdersModule()
                        [](QWidget *owner) { return new TExpenseManagerForm(owner); });
     forms.registerForm(QStringLiteral("TExpenseEditForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TExpenseEditForm>(owner); });
+    // The sale-order editor, which the sale-order, customer, channel and
+    // contract modules open through the sales face.
+    forms.registerForm(QStringLiteral("TSetSale_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetSale_OrderForm>(owner); });
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());

@@ -1,6 +1,7 @@
 #include "client/orders/OrdersServices.h"
 
 #include "client/orders/ExpenseEdit.h"
+#include "client/orders/SetSale_Order.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ KzSalesServicesStandIn &standIn()
 
 void KzOrdersSalesServices::ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request)
 {
-    standIn().ShowSale_OrderEditor(request);
+    kzShowSale_OrderEditor(request);
 }
 
 void KzOrdersSalesServices::CheckSale_OrderReviewState(const QString &Sale_Order_ID)

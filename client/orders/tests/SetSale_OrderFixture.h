@@ -1,0 +1,221 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+#include "ClientTestSupport.h"
+#include "ModuleClientTest.h"
+#include "OrdersSettingsFixture.h"
+#include "StockTestSupport.h"
+#include "TestRows.h"
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzSystemOptions.h"
+#include "client/faces/KzProductsServices.h"
+#include "client/orders/OrdersServices.h"
+#include "client/orders/SetSale_Order.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+#include "common/schema/KzSchema.h"
+
+// The products face as a test drives it: the picker answers the lines the
+// test queued, the line dialog the result the test queued.
+class PickedLinesProducts : public IKzProductsServices
+{
+public:
+    struct Line
+    {
+        QString product;
+        KzMoney num;
+        KzMoney price;
+        KzMoney cost;
+    };
+    QList<Line> nextPick;
+    KzProductLineResult nextEdit;
+    QList<KzProductPickRequest> picks;
+    QList<KzProductLineRequest> edits;
+
+    void CheckProductStateEx(bool) override {}
+    bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) override
+    {
+        picks << request;
+        Lines.CreateDataSet({{QStringLiteral("Product_ID"), KzFieldType::String, 36},
+                             {QStringLiteral("Product_SerialNO"), KzFieldType::String, 50},
+                             {QStringLiteral("Product_Name"), KzFieldType::String, 200},
+                             {QStringLiteral("Product_Unit"), KzFieldType::String, 50},
+                             {QStringLiteral("Product_Price"), KzFieldType::Currency},
+                             {QStringLiteral("Product_Agio"), KzFieldType::Currency},
+                             {QStringLiteral("Product_Num"), KzFieldType::Currency},
+                             {QStringLiteral("Product_Total"), KzFieldType::Currency},
+                             {QStringLiteral("Product_Cost"), KzFieldType::Currency},
+                             {QStringLiteral("Product_CostTotal"), KzFieldType::Currency},
+                             {QStringLiteral("Product_UseSerial"), KzFieldType::Boolean},
+                             {QStringLiteral("Product_Serial"), KzFieldType::Memo}});
+        for (const Line &l : std::as_const(nextPick)) {
+            Lines.Append();
+            Lines.FieldByName(QStringLiteral("Product_ID")).setValue(l.product);
+            Lines.FieldByName(QStringLiteral("Product_SerialNO")).setValue(QStringLiteral("NO-") + l.product);
+            Lines.FieldByName(QStringLiteral("Product_Name")).setValue(QStringLiteral("商品") + l.product);
+            Lines.FieldByName(QStringLiteral("Product_Unit")).setValue(QStringLiteral("台"));
+            Lines.FieldByName(QStringLiteral("Product_Price")).setAsCurrency(l.price);
+            Lines.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(money("100"));
+            Lines.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(l.num);
+            Lines.FieldByName(QStringLiteral("Product_Total")).setAsCurrency((l.num * l.price).rounded());
+            Lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(l.cost);
+            Lines.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((l.num * l.cost).rounded());
+            Lines.FieldByName(QStringLiteral("Product_UseSerial")).setAsBoolean(false);
+            Lines.Post();
+        }
+        Lines.MergeChangeLog();
+        return !nextPick.isEmpty();
+    }
+    KzProductLineResult EditProductLine(const KzProductLineRequest &request) override
+    {
+        edits << request;
+        return nextEdit;
+    }
+};
+
+// The sale-order editor's tests: a client logged in as the built-in system
+// user on the road of the test, the server's date fixed, the orders
+// module's sales face installed (so that the editor opens for real), a
+// products face the test drives, warehouse W1, products P1 and P2, the
+// standard customers and the user's own customer CS ("客户CS") and channel
+// HS ("渠道HS"). Sale orders are numbered "SO" + 4 digits, automatically.
+class SetSale_OrderFixture : public KzModuleClientTest
+{
+protected:
+    static QDate today() { return QDate(2026, 12, 14); }
+    static QString me() { return QString(kzSystemUserId); }
+
+    void SetUp() override
+    {
+        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+            return;
+        KzStandardCustomers::insertInto(db());
+        kzInsertCustomer(db(), QStringLiteral("CS"), me());
+        kzInsertRow(db(), QStringLiteral("Channel"),
+                    {{QStringLiteral("Channel_ID"), QStringLiteral("HS")},
+                     {QStringLiteral("Channel_Name"), QStringLiteral("渠道HS")},
+                     {QStringLiteral("User_ID"), me()}});
+        addStorage(db(), QStringLiteral("W1"), QStringLiteral("仓库一"));
+        addProduct(db(), QStringLiteral("P1"), QStringLiteral("商品P1"), money("10"));
+        addProduct(db(), QStringLiteral("P2"), QStringLiteral("商品P2"), money("20"));
+        TSystemOptions *options = client->SystemOptions();
+        options->Sale_OrderNOPrefix = QStringLiteral("SO");
+        options->Sale_OrderNOLength = 4;
+        options->AutoCreateSales_SerialNO = true;
+        KzSalesFace::install(&services);
+        KzProductsFace::install(&products);
+    }
+    void TearDown() override
+    {
+        KzProductsFace::install(nullptr);
+        KzSalesFace::install(nullptr);
+        client.reset();
+        access.reset();
+    }
+
+    // An order stored straight into the database, with one line per entry
+    // of `lines` (product, quantity, price, cost).
+    void storeOrder(const QString &id, const QString &number, const QString &party, bool reviewed = false,
+                    const QList<PickedLinesProducts::Line> &lines = {})
+    {
+        KzMoney total;
+        int n = 0;
+        for (const auto &l : lines) {
+            const KzMoney lineTotal = (l.num * l.price).rounded();
+            total += lineTotal;
+            kzInsertRow(db(), QStringLiteral("Sale_Order_Detail"),
+                        {{QStringLiteral("Sale_Order_Detail_ID"), id + QStringLiteral("-L%1").arg(++n)},
+                         {QStringLiteral("Sale_Order_ID"), id},
+                         {QStringLiteral("Product_ID"), l.product},
+                         {QStringLiteral("Product_Name"), QStringLiteral("商品") + l.product},
+                         {QStringLiteral("Product_Price"), QVariant::fromValue(l.price)},
+                         {QStringLiteral("Product_Agio"), 100},
+                         {QStringLiteral("Product_Num"), QVariant::fromValue(l.num)},
+                         {QStringLiteral("Product_Total"), QVariant::fromValue(lineTotal)},
+                         {QStringLiteral("Product_Cost"), QVariant::fromValue(l.cost)},
+                         {QStringLiteral("Product_CostTotal"), QVariant::fromValue((l.num * l.cost).rounded())}});
+        }
+        kzInsertRow(db(), QStringLiteral("Sale_Order"),
+                    {{QStringLiteral("Sale_Order_ID"), id},
+                     {QStringLiteral("Sale_Order_SerialNO"), number},
+                     {QStringLiteral("Cust_ID"), party},
+                     {QStringLiteral("Sale_Order_Date"), QDateTime(today().addDays(-3), QTime(0, 0))},
+                     {QStringLiteral("Sale_Order_Money"), QVariant::fromValue(total)},
+                     {QStringLiteral("Sale_Order_PayMoney"), 0},
+                     {QStringLiteral("User_Name"), QStringLiteral("admin")},
+                     {QStringLiteral("Sale_Order_Review"), reviewed ? 1 : 0},
+                     {QStringLiteral("Product_Storage_ID"), QStringLiteral("W1")}});
+    }
+
+    // The customer's order list as the customer window holds it.
+    void loadList(const QString &custId = QStringLiteral("CS"))
+    {
+        list.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetSaleList"),
+                                                {QStringLiteral("Customers.Cust_ID")}, {custId}));
+    }
+    // Appends a new order as the callers do.
+    QString appendNew(const QString &custId = QStringLiteral("CS"), const QString &name = QStringLiteral("客户CS"))
+    {
+        if (!list.Active())
+            loadList(custId);
+        const QString id = QStringLiteral("SO-NEW-%1").arg(++m_added);
+        list.Append();
+        list.FieldByName(QStringLiteral("Sale_Order_ID")).setAsString(id);
+        list.FieldByName(QStringLiteral("Cust_ID")).setAsString(custId);
+        list.FieldByName(QStringLiteral("Cust_Name")).setAsString(name);
+        list.FieldByName(QStringLiteral("User_Name")).setAsString(QStringLiteral("admin"));
+        list.FieldByName(QStringLiteral("Sale_Order_Review")).setAsBoolean(false);
+        list.FieldByName(QStringLiteral("Sale_Order_PayMoney")).setAsCurrency(KzMoney());
+        return id;
+    }
+
+    // Opens the editor through the sales face on the list's current row and
+    // lets `act` work in it; a dialog still open afterwards is cancelled.
+    void openEditor(TSale_OrderEditType type, const std::function<void(TSetSale_OrderForm *)> &act,
+                    const std::function<void(KzSale_OrderEditorRequest &)> &prepare = {})
+    {
+        KzSale_OrderEditorRequest request;
+        request.DataSet = &list;
+        request.EditType = type;
+        request.Logname = QStringLiteral("InsertLog_Sale");
+        if (prepare)
+            prepare(request);
+        bool shown = false;
+        auto watch = whenModalShows<TSetSale_OrderForm>([&](TSetSale_OrderForm *dialog) {
+            shown = true;
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->KzButton2->click();
+        });
+        KzSalesFace::get().ShowSale_OrderEditor(request);
+        EXPECT_TRUE(shown);
+    }
+    static void addLines(PickedLinesProducts &products, TSetSale_OrderForm *dialog,
+                         const QList<PickedLinesProducts::Line> &lines)
+    {
+        products.nextPick = lines;
+        dialog->AddProduct->trigger();
+    }
+
+    qint64 storedCount(const QString &table, const QString &keyColumn, const QString &id)
+    {
+        return db().count(QStringLiteral("select count(*) from %1 where %2=%3").arg(table, keyColumn, db().p(1)), {id});
+    }
+    QVariant storedOrder(const QString &id, const QString &column)
+    {
+        const KzDataPacket rows = queryDb(
+            db(), QStringLiteral("select %1 from Sale_Order where Sale_Order_ID=%2").arg(column, db().p(1)), {id});
+        return rows.rows.isEmpty() ? QVariant() : rows.rows[0][0];
+    }
+
+    KzOrdersSalesServices services;
+    PickedLinesProducts products;
+    KzDataSet list;
+    int m_added = 0;
+};
+
+#define SALE_EDIT_ROADS ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName
