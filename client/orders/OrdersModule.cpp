@@ -8,6 +8,7 @@
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PriorGatheringManagerDM.h"
+#include "client/orders/SalesManager.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
 #include "client/widgets/KzScriptSteps.h"
@@ -31,6 +32,9 @@ void kzRegisterOrdersModule()
                        [](QWidget *owner) { return new TExpenseManagerForm(owner); });
     forms.registerForm(QStringLiteral("TExpenseEditForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TExpenseEditForm>(owner); });
+    // The sale-order window (command 36).
+    forms.registerForm(QStringLiteral("TSalesManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TSalesManagerForm(owner); });
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());
