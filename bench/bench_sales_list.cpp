@@ -41,14 +41,10 @@ void fillSqlite(const QString &file)
 }
 
 const kzbench::ListRace kRace{
-    kProgram,
-    kzbench::kSaleOrders,
-    "",
-    "",
-    "",
-    "embedded: this month's 100,000 sale orders / sqlite3 shell, same SQL",
-    "",
-    fillSqlite,
+    kProgram, kzbench::kSaleOrders,
+    "",       "",
+    "",       "embedded: this month's 100,000 sale orders / sqlite3 shell, same SQL",
+    "",       fillSqlite,
     nullptr,
 };
 

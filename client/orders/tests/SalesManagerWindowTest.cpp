@@ -4,12 +4,15 @@
 // entries, the batch review of a mixed selection, the commands that reach
 // the other modules, and pictures of the window.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
 #include "ModuleClientTest.h"
 #include "OrdersSettingsFixture.h"
+#include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
 #include "client/core/KzUiText.h"
@@ -28,6 +31,7 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridCommands.h"
 #include "client/widgets/KzPreparedDialog.h"
+#include "client/widgets/KzProgressPopup.h"
 #include "client/widgets/TRootForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -485,6 +489,50 @@ TEST_P(SalesManagerWindowTest, PicturesOfTheWindowAndItsMenu)
     kzGrabWidget(window->dxBarPopupMenu1, QStringLiteral("SalesManagerForm-menu"));
     window->dxBarPopupMenu2->adjustSize();
     kzGrabWidget(window->dxBarPopupMenu2, QStringLiteral("SalesManagerForm-linemenu"));
+}
+
+// The stock question of a batch review as it shows over the batch's progress
+// window: the order's line takes three of the one in stock; No leaves the
+// order unreviewed.
+TEST_P(SalesManagerWindowTest, PicturesOfTheStockQuestionOverTheBatchProgress)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    addProduct(db(), QStringLiteral("P1"), QStringLiteral("激光打印机"), KzMoney::fromDouble(100));
+    addStock(db(), QStringLiteral("N1"), QStringLiteral("P1"), QStringLiteral("1"), KzMoney::fromDouble(1));
+    kzInsertRow(db(), QStringLiteral("Sale_Order_Detail"),
+                {{QStringLiteral("Sale_Order_Detail_ID"), QStringLiteral("L1")},
+                 {QStringLiteral("Sale_Order_ID"), QStringLiteral("SO-OPEN")},
+                 {QStringLiteral("Product_ID"), QStringLiteral("P1")},
+                 {QStringLiteral("Product_Name"), QStringLiteral("激光打印机")},
+                 {QStringLiteral("Product_Num"), 3},
+                 {QStringLiteral("Product_Price"), 100},
+                 {QStringLiteral("Product_Total"), 300}});
+    open();
+    window->resize(1200, 640);
+    window->show();
+    QStringList asked;
+    KzClientMessages::Presenter presenter;
+    presenter.show = [this](const QString &text, const QString &, KzClientMessages::Kind) { messages.errors << text; };
+    presenter.ask = [this, &asked](const QString &text, const QString &caption) {
+        asked << text;
+        if (asked.size() == 1)
+            return KzClientMessages::Yes; // the batch's question
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<KzProgressPopup *>(top); progress && progress->isVisible())
+                kzGrabWidget(progress, QStringLiteral("SalesManagerForm-batch-progress"));
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, window.get());
+        box.setDefaultButton(QMessageBox::No);
+        kzGrabWidget(&box, QStringLiteral("SalesManagerForm-stock-question"));
+        return KzClientMessages::No;
+    };
+    KzClientMessages::setPresenter(presenter);
+    select({"SO-OPEN", "SO-B"});
+    window->MenuReviewClick();
+    KzClientMessages::setPresenter({});
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("激光打印机"))) << asked[1].toStdString();
+    EXPECT_FALSE(storedReviewed("SO-OPEN"));
 }
 
 } // namespace
