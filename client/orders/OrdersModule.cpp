@@ -8,6 +8,7 @@
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PriorGatheringManagerDM.h"
+#include "client/orders/SalesManager.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
 #include "client/orders/SetSale_Order.h"
@@ -36,6 +37,9 @@ void kzRegisterOrdersModule()
     // contract modules open through the sales face.
     forms.registerForm(QStringLiteral("TSetSale_OrderForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSetSale_OrderForm>(owner); });
+    // The sale-order window (command 36).
+    forms.registerForm(QStringLiteral("TSalesManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TSalesManagerForm(owner); });
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());

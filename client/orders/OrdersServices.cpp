@@ -1,6 +1,7 @@
 #include "client/orders/OrdersServices.h"
 
 #include "client/orders/ExpenseEdit.h"
+#include "client/orders/SalesManager.h"
 #include "client/orders/SetSale_Order.h"
 
 namespace {
@@ -24,7 +25,10 @@ void KzOrdersSalesServices::CheckSale_OrderReviewState(const QString &Sale_Order
 
 void KzOrdersSalesServices::SearchSales(int SourceKind, const QString &Text)
 {
-    standIn().SearchSales(SourceKind, Text);
+    // Only an open window searches: the caller opened it first when the user
+    // has it.
+    if (TSalesManagerForm *window = TSalesManagerForm::openWindow())
+        window->Search(SourceKind, Text);
 }
 
 void KzOrdersSalesServices::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType)
