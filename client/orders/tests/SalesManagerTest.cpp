@@ -12,6 +12,7 @@
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/SaleOrderReview.h"
@@ -502,6 +503,121 @@ TEST_P(SalesManagerTest, AnotherModuleDropsAnOrderFromTheListWithoutSaving)
     EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ID"), QStringLiteral("<not listed>"));
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order")), money("1"));
     EXPECT_EQ(dm->FindDataSet(QStringLiteral("Sale_OrderDataSet")), &dm->Sale_OrderDataSet);
+}
+
+// The sale-order editor as the module opens it: what it was asked and the
+// row it was opened on; the row is then cancelled as a closed editor leaves
+// it.
+struct EditorRecorder : KzSalesServicesStandIn
+{
+    struct Opened
+    {
+        KzSale_OrderEditorRequest request;
+        QMap<QString, QString> row;
+    };
+    QList<Opened> opened;
+
+    void ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request) override
+    {
+        Opened o{request, {}};
+        for (const char *field : {"Sale_Order_ID", "Sale_Order_SerialNO", "Cust_ID", "Sale_Order_Review",
+                                  "Sale_Order_ReviewUserName", "Sale_Order_Money", "sale_Order_PayMoney", "User_Name"})
+            o.row.insert(QString::fromLatin1(field),
+                         request.DataSet->FieldByName(QString::fromLatin1(field)).AsString());
+        opened << o;
+        request.DataSet->Cancel();
+    }
+};
+
+// The customer window's data module, as far as a review writes into it.
+class CustomerListsStandIn : public TDM_RootForm, public ICustomerManagerDM
+{
+public:
+    CustomerListsStandIn() : TDM_RootForm(nullptr) {}
+    void SyncActive(const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncProject(const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncSalesForecast(const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncDocument(const QString &, const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncExpense(const QString &, const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncContract(const QString &, const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncSale(const QString &, const QString &, KzDataSet &, TUpdateStatus) override {}
+    void UpdateCust_LastTime(const QString &) override {}
+    void CheckProject(KzDataSet &) override {}
+    void ConvertSaleByQuoteID(const QString &, const QString &, int) override {}
+    void DeleteQuoteByID(KzDataSet &, const QString &) override {}
+    KzDataSet &customerDataSet() override { return customers; }
+    KzDataSource *customerDataSource() override { return nullptr; }
+    KzDataSet &saleDataSet() override { return sales; }
+
+    KzDataSet customers;
+    KzDataSet sales;
+};
+
+TEST_P(SalesManagerTest, NewCopyAndEditOpenTheEditorOnTheListWithTheirRequests)
+{
+    EditorRecorder editor;
+    KzSalesFace::install(&editor);
+    addTwoLineOrder();
+    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1, Sale_Order_ReviewUserName = 'admin'"));
+    module(SOTCustomer, QStringLiteral("O1"));
+    dm->NewSale();
+    dm->ReNewSale();
+    dm->EditSale();
+    KzSalesFace::install(nullptr);
+    ASSERT_EQ(editor.opened.size(), 3);
+    // A new order takes the party of the current one.
+    EXPECT_EQ(editor.opened[0].request.EditType, SOETNew);
+    EXPECT_EQ(editor.opened[0].row.value(QStringLiteral("Cust_ID")), QStringLiteral("C1"));
+    EXPECT_EQ(editor.opened[0].row.value(QStringLiteral("Sale_Order_Review")), QStringLiteral("False"));
+    EXPECT_EQ(editor.opened[0].row.value(QStringLiteral("User_Name")), client->User_Name());
+    // The copy of a reviewed order: unreviewed, no number, the old lines by
+    // the old key, the amount and the paid amount as listed (for a reviewed
+    // order the receipts, none here) along.
+    const auto &copy = editor.opened[1];
+    EXPECT_EQ(copy.request.ReNewID, QStringLiteral("O1"));
+    EXPECT_EQ(copy.request.EditType, SOETNew);
+    EXPECT_NE(copy.row.value(QStringLiteral("Sale_Order_ID")), QStringLiteral("O1"));
+    EXPECT_EQ(copy.row.value(QStringLiteral("Sale_Order_SerialNO")), QString());
+    EXPECT_EQ(copy.row.value(QStringLiteral("Sale_Order_Review")), QStringLiteral("False"));
+    EXPECT_EQ(copy.row.value(QStringLiteral("Sale_Order_ReviewUserName")), QString());
+    EXPECT_EQ(copy.row.value(QStringLiteral("Sale_Order_Money")), QStringLiteral("70"));
+    EXPECT_EQ(copy.row.value(QStringLiteral("sale_Order_PayMoney")), QStringLiteral("0"));
+    EXPECT_EQ(editor.opened[2].request.EditType, SOETEdit);
+    EXPECT_EQ(editor.opened[2].row.value(QStringLiteral("Sale_Order_ID")), QStringLiteral("O1"));
+    EXPECT_EQ(dm->Sale_OrderDataSet.RecordCount(), 1);
+}
+
+// After the commit, and only then, the customer window's sale list and
+// customer row follow the review.
+TEST_P(SalesManagerTest, TheCustomerWindowsListsFollowACommittedReviewOnly)
+{
+    turnPointsOn();
+    exec(QStringLiteral("update Customers set Cust_Integral = 0"));
+    addTwoLineOrder(QStringLiteral("C1"), QVariant::fromValue(money("10")));
+    auto *customers = new CustomerListsStandIn;
+    client->GetDataModule(QString::fromLatin1(ICustomerManagerDM::RegistryName), [&] { return customers; });
+    customers->customers.setData(DM_DataAccessForm->GetData(QStringLiteral("SalesManagerDMForm_GetCustomerByID"),
+                                                            {QStringLiteral("Cust_ID")}, {QStringLiteral("C1")}));
+    customers->sales.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetSaleList"),
+                                                        {QStringLiteral("Sale_Order.Cust_ID")},
+                                                        {QStringLiteral("C1")}));
+    const auto mirrored = [&](KzDataSet &set, const char *field) {
+        return set.FieldByName(QString::fromLatin1(field)).AsString();
+    };
+    failOn(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
+    EXPECT_FALSE(errorOf([&] { module(SOTCustomer, QStringLiteral("O1")).ReviewSale_Order(); }).isEmpty());
+    EXPECT_EQ(mirrored(customers->sales, "Sale_Order_Review"), QStringLiteral("False"));
+    EXPECT_EQ(mirrored(customers->customers, "Cust_Integral"), QStringLiteral("0"));
+    dropFailure(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
+
+    ASSERT_EQ(dm->ReviewSale_Order(), KzReviewOutcome::Done);
+    EXPECT_EQ(mirrored(customers->sales, "Sale_Order_Review"), QStringLiteral("True"));
+    EXPECT_EQ(mirrored(customers->sales, "Sale_Order_ReviewUserName"), client->User_Name());
+    EXPECT_EQ(mirrored(customers->customers, "Cust_Integral"), QStringLiteral("7"));
+    EXPECT_EQ(customers->sales.ChangeCount(), 0);
+    ASSERT_EQ(dm->UnReviewSale_Order(), KzReviewOutcome::Done);
+    EXPECT_EQ(mirrored(customers->sales, "Sale_Order_Review"), QStringLiteral("False"));
+    EXPECT_EQ(mirrored(customers->customers, "Cust_Integral"), QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SalesManagerTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
