@@ -260,13 +260,13 @@ void TExpressageManagerForm::InitUI()
 {
     TMDIForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("ExpressageManagerForm_Caption")));
-    KzPageControl1->setTabText(0, kzUiText(formKey(QStringLiteral("Tab1"))));
-    KzPageControl1->setTabText(1, kzUiText(formKey(QStringLiteral("Tab2"))));
-    KzPageControl2->setTabText(0, kzUiText(formKey(QStringLiteral("Tab_Consignment"))));
+    KzPageControl1->setTabText(0, kzUiText(QStringLiteral("ExpressageManagerForm_Tab1")));
+    KzPageControl1->setTabText(1, kzUiText(QStringLiteral("ExpressageManagerForm_Tab2")));
+    KzPageControl2->setTabText(0, kzUiText(QStringLiteral("ExpressageManagerForm_Tab_Consignment")));
     for (QLabel *l : std::as_const(m_labels))
         l->setText(kzUiText(formKey(l->objectName())));
-    bn_search->setText(kzUiText(formKey(QStringLiteral("bn_search"))));
-    bn_search1->setText(kzUiText(formKey(QStringLiteral("bn_search1"))));
+    bn_search->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search")));
+    bn_search1->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search1")));
     for (QAction *item : std::as_const(m_items)) {
         QString operation = item->objectName().mid(int(qstrlen("Menu_")));
         // Page 2's items share the captions of page 1's.

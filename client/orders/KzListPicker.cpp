@@ -48,9 +48,12 @@ KzListPicker::KzListPicker(QWidget *AOwner, const QString &formKey, const QStrin
 void KzListPicker::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(kzUiText(m_formKey + QStringLiteral("_Caption")));
-    KzButton1->setText(kzUiText(m_formKey + QStringLiteral("_KzButton1")));
-    KzButton2->setText(kzUiText(m_formKey + QStringLiteral("_KzButton2")));
+    const QString caption = m_formKey + QStringLiteral("_Caption");
+    const QString ok = m_formKey + QStringLiteral("_KzButton1");
+    const QString cancel = m_formKey + QStringLiteral("_KzButton2");
+    setWindowTitle(kzUiText(caption));
+    KzButton1->setText(kzUiText(ok));
+    KzButton2->setText(kzUiText(cancel));
     m_grid->setColumnCaption(QStringLiteral("Column_") + m_field, ColumnCaption());
 }
 
