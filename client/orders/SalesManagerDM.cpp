@@ -226,9 +226,9 @@ KzReviewOutcome TSalesManagerDMForm::UnReviewSale_Order()
 
 KzReviewOutcome TSalesManagerDMForm::runReview(bool review)
 {
+    checkReviewRight();
     if (!kzHasRows(Sale_OrderDataSet))
         return KzReviewOutcome::Declined;
-    checkReviewRight();
     const QString id = kzFieldText(Sale_OrderDataSet, kOrderID);
     KzClientOfReview client;
     KzDataAccessStockData data(*DM_DataAccessForm);
