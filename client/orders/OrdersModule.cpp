@@ -5,6 +5,7 @@
 #include "client/orders/Add_Integral.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
+#include "client/orders/ExpressageManager.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PriorGatheringManagerDM.h"
@@ -40,6 +41,10 @@ void kzRegisterOrdersModule()
     // The sale-order window (command 36).
     forms.registerForm(QStringLiteral("TSalesManagerForm"), KzFormKind::Window,
                        [](QWidget *owner) { return new TSalesManagerForm(owner); });
+    // Couriers and consignments: the window (command 60); its dialogs open
+    // through the sales face's consignment commands.
+    forms.registerForm(QStringLiteral("TExpressageManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TExpressageManagerForm(owner); });
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());

@@ -164,7 +164,7 @@ void TSalesManagerForm::InitUI()
     setWindowTitle(kzUiText(QStringLiteral("SalesManagerForm_Caption")));
     for (QLabel *l : std::as_const(m_labels))
         l->setText(kzUiText(formKey(l->objectName())));
-    KzButton1->setText(kzUiText(formKey(QStringLiteral("KzButton1"))));
+    KzButton1->setText(kzUiText(QStringLiteral("SalesManagerForm_KzButton1")));
     KzComboBox2->clear();
     KzComboBox2->addItems(
         {kzUiText(QStringLiteral("SalesManagerForm_Source_1")), kzUiText(QStringLiteral("SalesManagerForm_Source_2"))});

@@ -177,12 +177,16 @@ protected:
     {
         window.reset();
         kzLoginLimitedGroup(db(), *client, kLimitedGroup, bits);
+        if (limitedScope)
+            return;
+        limitedScope = true;
         kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
                     {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-LIMITED")},
                      {QStringLiteral("User_ID"), U::userA},
                      {QStringLiteral("Right_Module_ID"), kLimitedGroup}});
     }
 
+    bool limitedScope = false;
     QList<int> clicked;
     QList<int> shownCommands;
     std::unique_ptr<TSalesManagerForm, FreeForm> window;
@@ -223,6 +227,7 @@ TEST_P(SalesManagerWindowTest, TheFilterBarNarrowsTheListAndChoosesTheSource)
         {0, 2, false, "", {"SO-DONE"}},
         {0, 0, true, "", {"SO-B", "SO-DONE", "SO-OLD", "SO-OPEN"}},
         {0, 0, true, "收货人SO-O", {"SO-OLD", "SO-OPEN"}},
+        {0, 0, true, "客户C1", {"SO-OLD", "SO-OPEN"}},
         {1, 0, false, "", {"SO-CH"}},
     };
     open();
@@ -233,7 +238,7 @@ TEST_P(SalesManagerWindowTest, TheFilterBarNarrowsTheListAndChoosesTheSource)
             window->KzDateEdit1->clearDate();
         else
             window->KzComboBox3PropertiesEditValueChanged();
-        window->KzEdit1->setText(QString::fromLatin1(c.keyword));
+        window->KzEdit1->setText(QString::fromUtf8(c.keyword));
         window->KzButton1Click();
         EXPECT_EQ(shownIds(), c.ids) << c.source << c.state << c.keyword;
         EXPECT_EQ(int(registered().CurrentType), c.source);
@@ -512,26 +517,26 @@ TEST_P(SalesManagerWindowTest, PicturesOfTheStockQuestionOverTheBatchProgress)
     window->resize(1200, 640);
     window->show();
     QStringList asked;
-    KzClientMessages::Presenter presenter;
-    presenter.show = [this](const QString &text, const QString &, KzClientMessages::Kind) { messages.errors << text; };
-    presenter.ask = [this, &asked](const QString &text, const QString &caption) {
-        asked << text;
-        if (asked.size() == 1)
-            return KzClientMessages::Yes; // the batch's question
+    messages.answer = KzClientMessages::Yes; // the batch's question
+    registered().StockQuestion = [this, &asked](const QString &productName) {
+        asked << productName;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *progress = qobject_cast<KzProgressPopup *>(top); progress && progress->isVisible())
                 kzGrabWidget(progress, QStringLiteral("SalesManagerForm-batch-progress"));
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, window.get());
+        // The question as the client's message boxes show it.
+        QMessageBox box(
+            QMessageBox::Question, kzUiText(QStringLiteral("RootForm_QueryMessageCaption")),
+            kzUiText(QStringLiteral("SalesManagerForm_StorageWarning")).replace(QStringLiteral("%s"), productName),
+            QMessageBox::Yes | QMessageBox::No, window.get());
         box.setDefaultButton(QMessageBox::No);
         kzGrabWidget(&box, QStringLiteral("SalesManagerForm-stock-question"));
-        return KzClientMessages::No;
+        return false;
     };
-    KzClientMessages::setPresenter(presenter);
     select({"SO-OPEN", "SO-B"});
     window->MenuReviewClick();
-    KzClientMessages::setPresenter({});
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[1].contains(QStringLiteral("激光打印机"))) << asked[1].toStdString();
+    registered().StockQuestion = nullptr;
+    EXPECT_EQ(asked, QStringList{QStringLiteral("激光打印机")});
+    EXPECT_TRUE(storedReviewed("SO-B"));
     EXPECT_FALSE(storedReviewed("SO-OPEN"));
 }
 
