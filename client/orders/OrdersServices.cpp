@@ -1,6 +1,8 @@
 #include "client/orders/OrdersServices.h"
 
+#include "client/core/DM_DataAccess.h"
 #include "client/orders/ExpenseEdit.h"
+#include "client/orders/SalesManagerDM.h"
 #include "client/orders/SetSale_Order.h"
 
 namespace {
@@ -19,7 +21,10 @@ void KzOrdersSalesServices::ShowSale_OrderEditor(const KzSale_OrderEditorRequest
 
 void KzOrdersSalesServices::CheckSale_OrderReviewState(const QString &Sale_Order_ID)
 {
-    standIn().CheckSale_OrderReviewState(Sale_Order_ID);
+    // Inside the caller's unit the order's row stays locked until that unit
+    // ends (the customer and contract windows delete the order in it); alone
+    // it is a unit of its own.
+    DM_DataAccessForm->RunInWork([&] { TSalesManagerDMForm::CheckReviewState(Sale_Order_ID); });
 }
 
 void KzOrdersSalesServices::SearchSales(int SourceKind, const QString &Text)

@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include "client/core/DM_Root.h"
 #include "client/core/ISyncActive.h"
 #include "client/faces/KzSalesServices.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/packet/DataPacket.h"
 
 class KzDataSource;
 class QTimer;
@@ -94,4 +97,35 @@ public:
 
     // The open window the list belongs to (set by the window).
     QPointer<TSalesManagerForm> Window;
+
+    // Asks the stock question of a review (tests stand in); empty: the
+    // Yes/No box "SalesManagerForm_StorageWarning".
+    std::function<bool(const QString &productName)> StockQuestion;
+
+    // The list query of a source.
+    static QString ListQuery(TSale_OrderType SourceType);
+    // The filter of the last GetData (InitData: no orders).
+    const KzSaleOrderFilter &CurrentFilter() const { return m_filter; }
+
+private:
+    void Sale_OrderDataSetAfterScroll();
+    void Timer1Timer();
+    // The list query of `type` by where-parameters, in the user's data scope.
+    KzDataPacket fetchOrders(TSale_OrderType type, const QVariantList &params, const QVariantList &values,
+                             const QString &keyword) const;
+    // The listed order's row as the database holds it now: refreshed in the
+    // list, or dropped when it is gone; its lines reloaded when current.
+    void refreshOrder(const QString &Sale_Order_ID);
+    // The stock question of the review, asked outside any unit of work.
+    bool askStockShortage(const QString &productName) const;
+    // Mirrors a reviewed or unreviewed order into the other open modules.
+    void mirrorReview(const QString &Sale_Order_ID, const QString &Cust_ID, bool pointsApplied,
+                      const QVariant &Cust_Integral);
+    KzReviewOutcome runReview(bool review);
+    // The review right, checked here whichever way the command is reached.
+    static void checkReviewRight();
+    void showEditor(TSale_OrderEditType editType, const QString &reNewID);
+
+    KzSaleOrderFilter m_filter;
+    bool m_filterSet = false;
 };

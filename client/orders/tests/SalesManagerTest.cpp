@@ -1,0 +1,626 @@
+// The sale orders' data module on a local SQLite file and on the throwaway
+// PostgreSQL: the lists per source, review and unreview there and back, the
+// paths that must leave the database as it was, same-numbered documents of
+// two parties, the points rules and the delete of an order reviewed
+// meanwhile.
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "SalesManagerFixture.h"
+#include "client/core/DM_ClientStock.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzSalesServices.h"
+#include "client/orders/OrdersServices.h"
+#include "client/orders/SaleOrderReview.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+const QString kNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
+const QString kReviewed = QStringLiteral("该单据已经被审核，不能重复审核！");
+const QString kNotReviewed = QStringLiteral("该单据已经不处于审核状态，不能取消审核！");
+
+class SalesManagerTest : public SalesManagerFixture
+{
+protected:
+    // Order O1 of the party: 2 of PA at 15 and serial S1 of PB at 40, amount
+    // 70, paid 30.
+    void addTwoLineOrder(const QString &party = QStringLiteral("C1"), QVariant integral = QVariant())
+    {
+        addOrder({QStringLiteral("O1"), QStringLiteral("SO-1"), party, "70", "30", integral});
+        addLine(QStringLiteral("O1"), QStringLiteral("L1"), QStringLiteral("PA"), "2", "15");
+        addLine(QStringLiteral("O1"), QStringLiteral("L2"), QStringLiteral("PB"), "1", "40", QStringLiteral("S1"));
+    }
+    QStringList listedIds()
+    {
+        QStringList ids;
+        KzDataSet &list = dm->Sale_OrderDataSet;
+        for (list.First(); !list.Eof(); list.Next())
+            ids << list.FieldByName(QStringLiteral("Sale_Order_ID")).AsString();
+        ids.sort();
+        return ids;
+    }
+};
+
+TEST_P(SalesManagerTest, EachSourceListsTheOrdersOfItsPartiesInTheUsersScopeByFilterAndKeyword)
+{
+    addOrder({QStringLiteral("O-C1"),
+              QStringLiteral("SO-1"),
+              QStringLiteral("C1"),
+              "10",
+              "0",
+              {},
+              "RMB",
+              QStringLiteral("O'Brien 的单")});
+    addOrder({QStringLiteral("O-C3"), QStringLiteral("SO-2"), QStringLiteral("C3"), "10"});
+    addOrder({QStringLiteral("O-C9"), QStringLiteral("SO-3"), QStringLiteral("C9"), "10"});
+    addOrder({QStringLiteral("O-CH"), QStringLiteral("SO-4"), QStringLiteral("CH1"), "10"});
+    addLine(QStringLiteral("O-C3"), QStringLiteral("L1"), QStringLiteral("PC"), "1", "10", QStringLiteral("X_9"));
+    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1 where Sale_Order_ID = 'O-C3'"));
+
+    struct Case
+    {
+        TSale_OrderType source;
+        int state;
+        const char *keyword;
+        QStringList ids;
+    };
+    const QList<Case> cases = {
+        {SOTCustomer, 0, "", {"O-C1", "O-C3"}},
+        {SOTChannel, 0, "", {"O-CH"}},
+        {SOTCustomer, 1, "", {"O-C1"}},
+        {SOTCustomer, 2, "", {"O-C3"}},
+        // A quote is data; % and _ stay wildcards; the lines' texts count.
+        {SOTCustomer, 0, "O'Brien", {"O-C1"}},
+        {SOTCustomer, 0, "SO-%", {"O-C1", "O-C3"}},
+        {SOTCustomer, 0, "X_9", {"O-C3"}},
+        {SOTCustomer, 0, "NO-丙", {"O-C3"}},
+        {SOTCustomer, 0, "客户C3", {"O-C3"}},
+        {SOTChannel, 0, "渠道", {"O-CH"}},
+        {SOTChannel, 0, "客户", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " state " + std::to_string(c.state));
+        KzSaleOrderFilter filter;
+        filter.State = c.state;
+        filter.Keyword = QString::fromUtf8(c.keyword);
+        module().GetData(c.source, filter);
+        EXPECT_EQ(dm->CurrentType, c.source);
+        EXPECT_EQ(listedIds(), c.ids);
+    }
+    KzSaleOrderFilter otherDays;
+    otherDays.From = today().addDays(1);
+    otherDays.To = today().addDays(2);
+    module().GetData(SOTCustomer, otherDays);
+    EXPECT_EQ(listedIds(), QStringList());
+}
+
+TEST_P(SalesManagerTest, TheLinesFollowTheCurrentOrderAfterTheTimer)
+{
+    addTwoLineOrder();
+    addOrder({QStringLiteral("O2"), QStringLiteral("SO-2")});
+    module(SOTCustomer, QStringLiteral("O1"));
+    dm->LoadDetail();
+    EXPECT_EQ(dm->Sale_Order_DetailDataSet.RecordCount(), 2);
+    EXPECT_EQ(dm->CurrentSale_Order_ID, QStringLiteral("O1"));
+    EXPECT_TRUE(dm->Sale_Order_DetailDataSet.FindField(QStringLiteral("Product_IsStorage")));
+    dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O2"));
+    EXPECT_TRUE(dm->Timer1->isActive());
+    for (int i = 0; i < 250 && dm->CurrentSale_Order_ID != QLatin1String("O2"); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(dm->CurrentSale_Order_ID, QStringLiteral("O2"));
+    EXPECT_EQ(dm->Sale_Order_DetailDataSet.RecordCount(), 0);
+}
+
+// Review and unreview there and back, per source: stock, serials, costs,
+// postings, points and the journal, and everything back as it was.
+TEST_P(SalesManagerTest, AReviewTakesEffectAndItsUnreviewRestoresEverythingPerSource)
+{
+    turnPointsOn();
+    exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry, U_Entry) values "
+                        "('R1', 'Cust_Rate', '普通', '0', '5'), ('R2', 'Cust_Rate', '银牌', '6', '99')"));
+    exec(QStringLiteral("update Customers set Cust_Integral = 0, Cust_Rate = '普通'"));
+    struct Case
+    {
+        const char *name;
+        TSale_OrderType source;
+        QString party;
+        TPriorGatheringType kind;
+        const char *points; // the customer's points after the review
+        const char *rate;
+    };
+    const QList<Case> cases = {
+        {"customer", SOTCustomer, QStringLiteral("C1"), pgtCustomer, "7", "银牌"},
+        {"channel", SOTChannel, QStringLiteral("CH1"), pgtChannel, "0", "普通"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from Sale_Order"));
+        exec(QStringLiteral("delete from Sale_Order_Detail"));
+        addTwoLineOrder(c.party, QVariant::fromValue(money("10")));
+        loaded = false;
+        const QStringList before = state();
+        ASSERT_EQ(module(c.source, QStringLiteral("O1")).ReviewSale_Order(), KzReviewOutcome::Done);
+        EXPECT_EQ(stockOf("N-A"), money("3"));
+        EXPECT_EQ(stockOf("N-B"), money("2"));
+        EXPECT_EQ(figure(QStringLiteral("select Product_Serial_Num from Product_Serial "
+                                        "where Product_Serial_Name = 'S1'")),
+                  KzMoney());
+        // Costs frozen at the averages.
+        EXPECT_EQ(figure(QStringLiteral("select Product_CostTotal from Sale_Order_Detail "
+                                        "where Sale_Order_Detail_ID = 'L1'")),
+                  money("20"));
+        EXPECT_EQ(figure(QStringLiteral("select Product_Cost from Sale_Order_Detail "
+                                        "where Sale_Order_Detail_ID = 'L2'")),
+                  money("20"));
+        // The account owes the amount less what was paid.
+        EXPECT_EQ(figure(QStringLiteral("select Sale_Prior_Gathering_Money from Sale_Prior_Gathering "
+                                        "where Sale_Prior_Gathering_Company_ID = '%1'")
+                             .arg(c.party)),
+                  money("-40"));
+        EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), money("-3"));
+        EXPECT_EQ(figure(QStringLiteral("select Cust_Integral from Customers where Cust_ID = 'C1'")), money(c.points));
+        EXPECT_EQ(queryDb(db(), QStringLiteral("select Cust_Rate from Customers where Cust_ID = 'C1'"))
+                      .rows.value(0)
+                      .value(0)
+                      .toString(),
+                  QString::fromUtf8(c.rate));
+        // The list shows the stored row: reviewed, paid as received.
+        EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QStringLiteral("True"));
+        EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ReviewUserName"), client->User_Name());
+        EXPECT_EQ(listed(QStringLiteral("O1"), "sale_Order_PayMoney"), QStringLiteral("30"));
+        EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ArrearageMoney"), QStringLiteral("40"));
+
+        dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1"));
+        ASSERT_EQ(dm->UnReviewSale_Order(), KzReviewOutcome::Done);
+        // The journal nets to 0; the lines keep their frozen costs.
+        EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), KzMoney());
+        QStringList after = state();
+        QStringList expected = before;
+        for (int i = 0; i < expected.size(); ++i) {
+            if (expected[i].startsWith(QLatin1String("journal")) || expected[i].startsWith(QLatin1String("lines"))
+                || expected[i].startsWith(QLatin1String("linetotals"))
+                || expected[i].startsWith(QLatin1String("accounts")))
+                expected[i] = after[i];
+        }
+        EXPECT_EQ(after, expected);
+        // No line of the order is left; the account the review made stays at 0.
+        EXPECT_TRUE(after.contains(QStringLiteral("in: ")));
+        EXPECT_TRUE(after.contains(QStringLiteral("out: ")));
+        EXPECT_EQ(figure(QStringLiteral("select Sale_Prior_Gathering_Money from Sale_Prior_Gathering")), KzMoney());
+        EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QStringLiteral("False"));
+        EXPECT_EQ(listed(QStringLiteral("O1"), "sale_Order_PayMoney"), QStringLiteral("30"));
+        exec(QStringLiteral("delete from Product_ChangeStorage"));
+        exec(QStringLiteral("delete from Sale_Prior_Gathering"));
+    }
+}
+
+// The returning goods are averaged at the frozen cost line by line, each
+// line against the stock the earlier lines of the product brought back.
+TEST_P(SalesManagerTest, UnreviewAveragesTheReturningGoodsAtTheFrozenCostCountingEarlierLines)
+{
+    addOrder({QStringLiteral("O1"), QStringLiteral("SO-1"), QStringLiteral("C1"), "20"});
+    addLine(QStringLiteral("O1"), QStringLiteral("L1"), QStringLiteral("PA"), "1", "10");
+    addLine(QStringLiteral("O1"), QStringLiteral("L2"), QStringLiteral("PA"), "1", "10");
+    ASSERT_EQ(module(SOTCustomer, QStringLiteral("O1")).ReviewSale_Order(), KzReviewOutcome::Done);
+    // Bought in dearer meanwhile: 3 left at 12.
+    exec(QStringLiteral("update Product set Product_Cost = 12 where Product_ID = 'PA'"));
+    ASSERT_EQ(dm->UnReviewSale_Order(), KzReviewOutcome::Done);
+    // (3 × 12 + 2 × 10) / 5, not (3 × 11.5 + 10) / 4 for the second line.
+    EXPECT_EQ(costOf(db(), QStringLiteral("PA")), money("11.2"));
+    EXPECT_EQ(stockOf("N-A"), money("5"));
+}
+
+TEST_P(SalesManagerTest, StockExactlyUsedUpOrMissingAsksNothingAndAShortageAsksOncePerLine)
+{
+    // PA: 5 in stock, the lines take 3 and 2 (exactly empty); PC: 10, the
+    // lines take 8 and 3 (the second line short); PN is not kept in stock.
+    addOrder({QStringLiteral("O1"), QStringLiteral("SO-1"), QStringLiteral("C1"), "0"});
+    addLine(QStringLiteral("O1"), QStringLiteral("L1"), QStringLiteral("PA"), "3", "0");
+    addLine(QStringLiteral("O1"), QStringLiteral("L2"), QStringLiteral("PA"), "2", "0");
+    addLine(QStringLiteral("O1"), QStringLiteral("L3"), QStringLiteral("PC"), "8", "0");
+    addLine(QStringLiteral("O1"), QStringLiteral("L4"), QStringLiteral("PC"), "3", "0");
+    addLine(QStringLiteral("O1"), QStringLiteral("L5"), QStringLiteral("PN"), "4", "0");
+    ASSERT_EQ(module(SOTCustomer, QStringLiteral("O1")).ReviewSale_Order(), KzReviewOutcome::Done);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("PC")});
+    EXPECT_EQ(stockOf("N-A"), KzMoney());
+    EXPECT_EQ(stockOf("N-C"), money("-1"));
+    // No stock row made for the product not kept in stock; the amount-0
+    // order still has its payment line of 0.
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Num where Product_ID = 'PN'")), KzMoney());
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")), money("1"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), KzMoney());
+}
+
+// Every path that must not save anything leaves every figure as it was, and
+// the list and lines show what is stored before the error is known.
+TEST_P(SalesManagerTest, TheAbortPathsLeaveTheDatabaseAsItWasAndReloadTheList)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        const char *error; // empty: declined without an error
+        const char *listedReview;
+    };
+    const QList<Case> cases = {
+        {"No to the stock question",
+         [&] {
+             exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
+             answer = false;
+         },
+         "", "False"},
+        {"reviewed meanwhile",
+         [&] { exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1 where Sale_Order_ID = 'O1'")); },
+         "该单据已经被审核，不能重复审核！", "True"},
+        {"serial not in stock",
+         [&] { exec(QStringLiteral("update Sale_Order_Detail set Product_Serial = 'SX' where Product_ID = 'PB'")); },
+         "序列号   SX   在库存中找不到！", "False"},
+        {"failure at the last save", [&] { failOn(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert")); },
+         "*", "False"},
+        {"a second new shortage",
+         [&] {
+             // Asked about PA; meanwhile PB runs short, then, asked about
+             // PB, PC too.
+             exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
+             addLine(QStringLiteral("O1"), QStringLiteral("L3"), QStringLiteral("PC"), "1", "0");
+             onAsk = [this](const QString &name) {
+                 if (name == QLatin1String("PA"))
+                     exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-B'"));
+                 if (name == QLatin1String("PB"))
+                     exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-C'"));
+                 // What the other user saved stays; the review adds nothing.
+                 baseline = state();
+             };
+         },
+         "数据已被其他用户修改，请刷新后重试！", "False"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        addTwoLineOrder();
+        answer = true;
+        onAsk = nullptr;
+        loaded = false;
+        module(SOTCustomer, QStringLiteral("O1"));
+        c.arrange();
+        baseline = state();
+        QString error;
+        KzReviewOutcome outcome = KzReviewOutcome::Done;
+        try {
+            outcome = dm->ReviewSale_Order();
+        } catch (const KzError &e) {
+            error = e.message();
+        }
+        if (QByteArray(c.error).isEmpty()) {
+            EXPECT_EQ(outcome, KzReviewOutcome::Declined);
+            EXPECT_EQ(error, QString());
+        } else if (QByteArray(c.error) == "*") {
+            EXPECT_FALSE(error.isEmpty());
+        } else {
+            EXPECT_EQ(error, QString::fromUtf8(c.error));
+        }
+        EXPECT_EQ(state(), baseline);
+        EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QString::fromLatin1(c.listedReview));
+        EXPECT_EQ(dm->Sale_OrderDataSet.ChangeCount(), 0);
+        EXPECT_EQ(dm->Sale_Order_DetailDataSet.ChangeCount(), 0);
+        if (QByteArray(c.error) == "*")
+            dropFailure(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
+        exec(QStringLiteral("delete from Sale_Order"));
+        exec(QStringLiteral("delete from Sale_Order_Detail"));
+        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 5 where Product_Num_ID = 'N-A'"));
+        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 3 where Product_Num_ID = 'N-B'"));
+        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 10 where Product_Num_ID = 'N-C'"));
+    }
+}
+
+TEST_P(SalesManagerTest, AShortageArisingWhileTheUserWasAskedIsAskedOnceMoreAndThenReviewed)
+{
+    addTwoLineOrder();
+    exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
+    onAsk = [this](const QString &name) {
+        if (name == QLatin1String("PA"))
+            exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-B'"));
+    };
+    ASSERT_EQ(module(SOTCustomer, QStringLiteral("O1")).ReviewSale_Order(), KzReviewOutcome::Done);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("PA"), QStringLiteral("PB")}));
+    EXPECT_EQ(stockOf("N-A"), money("-1"));
+    EXPECT_EQ(stockOf("N-B"), money("-1"));
+}
+
+TEST_P(SalesManagerTest, AnUnreviewFailingAtItsLastSaveLeavesTheReviewWhole)
+{
+    addTwoLineOrder();
+    ASSERT_EQ(module(SOTCustomer, QStringLiteral("O1")).ReviewSale_Order(), KzReviewOutcome::Done);
+    const QStringList reviewed = state();
+    failOn(QStringLiteral("Sale_Order"), QStringLiteral("update"));
+    EXPECT_FALSE(errorOf([&] { dm->UnReviewSale_Order(); }).isEmpty());
+    EXPECT_EQ(state(), reviewed);
+    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QStringLiteral("True"));
+    dropFailure(QStringLiteral("Sale_Order"), QStringLiteral("update"));
+    // Unreviewed meanwhile: refused, nothing changed.
+    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 0"));
+    const QStringList now = state();
+    dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1"));
+    EXPECT_EQ(errorOf([&] { dm->UnReviewSale_Order(); }), kNotReviewed);
+    EXPECT_EQ(state(), now);
+}
+
+TEST_P(SalesManagerTest, AnOrderDeletedMeanwhileIsRefusedAndLeavesTheList)
+{
+    addTwoLineOrder();
+    module(SOTCustomer, QStringLiteral("O1"));
+    exec(QStringLiteral("delete from Sale_Order"));
+    EXPECT_EQ(errorOf([&] { dm->ReviewSale_Order(); }), kNotExisted);
+    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ID"), QStringLiteral("<not listed>"));
+}
+
+// Another party's document may carry the same number: its receipts neither
+// count as paid here nor go with this order's unreview.
+TEST_P(SalesManagerTest, ASameNumberedDocumentOfAnotherPartyKeepsItsOwnLinesAndPaidAmount)
+{
+    addTwoLineOrder();
+    addOrder({QStringLiteral("O2"), QStringLiteral("SO-1"), QStringLiteral("C2"), "100", "50"});
+    ASSERT_EQ(module(SOTCustomer, QStringLiteral("O2")).ReviewSale_Order(), KzReviewOutcome::Done);
+    dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1"));
+    ASSERT_EQ(dm->ReviewSale_Order(), KzReviewOutcome::Done);
+    dm->GetData(SOTCustomer, KzSaleOrderFilter{});
+    EXPECT_EQ(listed(QStringLiteral("O1"), "sale_Order_PayMoney"), QStringLiteral("30"));
+    EXPECT_EQ(listed(QStringLiteral("O2"), "sale_Order_PayMoney"), QStringLiteral("50"));
+    // The customer window's list counts the same way.
+    KzDataSet customerList;
+    customerList.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetSaleList"),
+                                                    {QStringLiteral("Sale_Order.Cust_ID")}, {QStringLiteral("C1")}));
+    ASSERT_EQ(customerList.RecordCount(), 1);
+    EXPECT_EQ(customerList.FieldByName(QStringLiteral("Sale_Order_PayMoney")).AsCurrency(), money("30"));
+    EXPECT_EQ(customerList.FieldByName(QStringLiteral("Sale_Order_ArrearageMoney")).AsCurrency(), money("40"));
+
+    dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1"));
+    ASSERT_EQ(dm->UnReviewSale_Order(), KzReviewOutcome::Done);
+    EXPECT_EQ(figure(QStringLiteral("select Sale_Prior_Gathering_Money from Sale_Prior_Gathering "
+                                    "where Sale_Prior_Gathering_Company_ID = 'C2'")),
+              money("-50"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), money("1"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")), money("1"));
+}
+
+TEST_P(SalesManagerTest, PointsMoveOnlyWithTheOptionARateAndACustomerAndNeverBelowZero)
+{
+    struct Case
+    {
+        const char *name;
+        bool option;
+        QVariant rate;
+        TSale_OrderType source;
+        const char *reviewed;   // points after the review (from 5)
+        const char *unreviewed; // after the unreview, points set to 1 meanwhile
+    };
+    const QList<Case> cases = {
+        {"option off", false, QVariant::fromValue(money("10")), SOTCustomer, "5", "1"},
+        {"on", true, QVariant::fromValue(money("10")), SOTCustomer, "12", "0"},
+        {"no rate", true, QVariant(), SOTCustomer, "5", "1"},
+        {"rate 0", true, QVariant::fromValue(KzMoney()), SOTCustomer, "5", "1"},
+        {"channel", true, QVariant::fromValue(money("10")), SOTChannel, "5", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.option && !client->UseIntegral())
+            turnPointsOn();
+        exec(QStringLiteral("delete from Sale_Order"));
+        exec(QStringLiteral("delete from Sale_Order_Detail"));
+        exec(QStringLiteral("update Customers set Cust_Integral = 5"));
+        // The channel's order carries C1's key as a channel would its own.
+        if (c.source == SOTChannel)
+            exec(QStringLiteral("update Channel set Channel_ID = 'C1'"));
+        addTwoLineOrder(QStringLiteral("C1"), c.rate);
+        loaded = false;
+        ASSERT_EQ(module(c.source, QStringLiteral("O1")).ReviewSale_Order(), KzReviewOutcome::Done);
+        EXPECT_EQ(figure(QStringLiteral("select Cust_Integral from Customers where Cust_ID = 'C1'")),
+                  money(c.reviewed));
+        exec(QStringLiteral("update Customers set Cust_Integral = 1"));
+        ASSERT_EQ(dm->UnReviewSale_Order(), KzReviewOutcome::Done);
+        EXPECT_EQ(figure(QStringLiteral("select Cust_Integral from Customers where Cust_ID = 'C1'")),
+                  money(c.unreviewed));
+        if (c.source == SOTChannel)
+            exec(QStringLiteral("update Channel set Channel_ID = 'CH1'"));
+    }
+}
+
+TEST_P(SalesManagerTest, DeleteAsksRefusesAnOrderReviewedMeanwhileAndTakesTheLinesAlong)
+{
+    addTwoLineOrder();
+    module(SOTCustomer, QStringLiteral("O1"));
+    messages.answer = KzClientMessages::No;
+    dm->DeleteSale();
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order")), money("1"));
+
+    messages.answer = KzClientMessages::Yes;
+    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1"));
+    EXPECT_EQ(errorOf([&] { dm->DeleteSale(); }), QStringLiteral("该单据已被审核，不能编辑或删除！"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order_Detail")), money("2"));
+    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QStringLiteral("True"));
+
+    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 0"));
+    dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1"));
+    dm->DeleteSale();
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order")), KzMoney());
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order_Detail")), KzMoney());
+    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ID"), QStringLiteral("<not listed>"));
+}
+
+TEST_P(SalesManagerTest, AGroupWithoutTheReviewRightIsRefusedWhicheverWayItAsks)
+{
+    addTwoLineOrder();
+    const QString group = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000SR");
+    kzLoginLimitedGroup(db(), *client, group, {{QStringLiteral("rcSalesReview"), 15}});
+    kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-SR")},
+                 {QStringLiteral("User_ID"), KzStandardCustomers::userA},
+                 {QStringLiteral("Right_Module_ID"), group}});
+    const QStringList before = state();
+    module(SOTCustomer, QStringLiteral("O1"));
+    EXPECT_EQ(errorOf([&] { dm->ReviewSale_Order(); }), QStringLiteral("你没有使用该功能的权限！"));
+    EXPECT_EQ(state(), before);
+}
+
+TEST_P(SalesManagerTest, AReviewRefusesToJoinACallersUnit)
+{
+    addTwoLineOrder();
+    module(SOTCustomer, QStringLiteral("O1"));
+    const QStringList before = state();
+    {
+        KzUnitOfWork work(*DM_DataAccessForm);
+        EXPECT_EQ(errorOf([&] { dm->ReviewSale_Order(); }), QStringLiteral("审核不能在其他事务中进行！"));
+    }
+    EXPECT_EQ(state(), before);
+}
+
+TEST_P(SalesManagerTest, TheFaceChecksTheStoredStateAloneAndInsideACallersUnit)
+{
+    KzOrdersSalesServices face;
+    addTwoLineOrder();
+    EXPECT_EQ(errorOf([&] { face.CheckSale_OrderReviewState(QStringLiteral("O1")); }), QString());
+    EXPECT_EQ(errorOf([&] { face.CheckSale_OrderReviewState(QStringLiteral("O-GONE")); }), kNotExisted);
+    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1"));
+    {
+        KzUnitOfWork work(*DM_DataAccessForm);
+        EXPECT_EQ(errorOf([&] { face.CheckSale_OrderReviewState(QStringLiteral("O1")); }), kReviewed);
+    }
+    EXPECT_EQ(errorOf([] { TSalesManagerDMForm::CheckUnReviewState(QStringLiteral("O1")); }), QString());
+}
+
+TEST_P(SalesManagerTest, AnotherModuleDropsAnOrderFromTheListWithoutSaving)
+{
+    addTwoLineOrder();
+    module(SOTCustomer, QStringLiteral("O1"));
+    ISalesManagerDM *face =
+        dynamic_cast<ISalesManagerDM *>(client->GetDataModule(QString::fromLatin1(ISalesManagerDM::RegistryName)));
+    ASSERT_TRUE(face);
+    face->DeleteBySale_Order_ID(QStringLiteral("O1"));
+    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ID"), QStringLiteral("<not listed>"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order")), money("1"));
+    EXPECT_EQ(dm->FindDataSet(QStringLiteral("Sale_OrderDataSet")), &dm->Sale_OrderDataSet);
+}
+
+// The sale-order editor as the module opens it: what it was asked and the
+// row it was opened on; the row is then cancelled as a closed editor leaves
+// it.
+struct EditorRecorder : KzSalesServicesStandIn
+{
+    struct Opened
+    {
+        KzSale_OrderEditorRequest request;
+        QMap<QString, QString> row;
+    };
+    QList<Opened> opened;
+
+    void ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request) override
+    {
+        Opened o{request, {}};
+        for (const char *field : {"Sale_Order_ID", "Sale_Order_SerialNO", "Cust_ID", "Sale_Order_Review",
+                                  "Sale_Order_ReviewUserName", "Sale_Order_Money", "sale_Order_PayMoney", "User_Name"})
+            o.row.insert(QString::fromLatin1(field),
+                         request.DataSet->FieldByName(QString::fromLatin1(field)).AsString());
+        opened << o;
+        request.DataSet->Cancel();
+    }
+};
+
+// The customer window's data module, as far as a review writes into it.
+class CustomerListsStandIn : public TDM_RootForm, public ICustomerManagerDM
+{
+public:
+    CustomerListsStandIn() : TDM_RootForm(nullptr) {}
+    void SyncActive(const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncProject(const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncSalesForecast(const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncDocument(const QString &, const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncExpense(const QString &, const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncContract(const QString &, const QString &, KzDataSet &, TUpdateStatus) override {}
+    void SyncSale(const QString &, const QString &, KzDataSet &, TUpdateStatus) override {}
+    void UpdateCust_LastTime(const QString &) override {}
+    void CheckProject(KzDataSet &) override {}
+    void ConvertSaleByQuoteID(const QString &, const QString &, int) override {}
+    void DeleteQuoteByID(KzDataSet &, const QString &) override {}
+    KzDataSet &customerDataSet() override { return customers; }
+    KzDataSource *customerDataSource() override { return nullptr; }
+    KzDataSet &saleDataSet() override { return sales; }
+
+    KzDataSet customers;
+    KzDataSet sales;
+};
+
+TEST_P(SalesManagerTest, NewCopyAndEditOpenTheEditorOnTheListWithTheirRequests)
+{
+    EditorRecorder editor;
+    KzSalesFace::install(&editor);
+    addTwoLineOrder();
+    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1, Sale_Order_ReviewUserName = 'admin'"));
+    module(SOTCustomer, QStringLiteral("O1"));
+    dm->NewSale();
+    dm->ReNewSale();
+    dm->EditSale();
+    KzSalesFace::install(nullptr);
+    ASSERT_EQ(editor.opened.size(), 3);
+    // A new order takes the party of the current one.
+    EXPECT_EQ(editor.opened[0].request.EditType, SOETNew);
+    EXPECT_EQ(editor.opened[0].row.value(QStringLiteral("Cust_ID")), QStringLiteral("C1"));
+    EXPECT_EQ(editor.opened[0].row.value(QStringLiteral("Sale_Order_Review")), QStringLiteral("False"));
+    EXPECT_EQ(editor.opened[0].row.value(QStringLiteral("User_Name")), client->User_Name());
+    // The copy of a reviewed order: unreviewed, no number, the old lines by
+    // the old key, the amount and the paid amount as listed (for a reviewed
+    // order the receipts, none here) along.
+    const auto &copy = editor.opened[1];
+    EXPECT_EQ(copy.request.ReNewID, QStringLiteral("O1"));
+    EXPECT_EQ(copy.request.EditType, SOETNew);
+    EXPECT_NE(copy.row.value(QStringLiteral("Sale_Order_ID")), QStringLiteral("O1"));
+    EXPECT_EQ(copy.row.value(QStringLiteral("Sale_Order_SerialNO")), QString());
+    EXPECT_EQ(copy.row.value(QStringLiteral("Sale_Order_Review")), QStringLiteral("False"));
+    EXPECT_EQ(copy.row.value(QStringLiteral("Sale_Order_ReviewUserName")), QString());
+    EXPECT_EQ(copy.row.value(QStringLiteral("Sale_Order_Money")), QStringLiteral("70"));
+    EXPECT_EQ(copy.row.value(QStringLiteral("sale_Order_PayMoney")), QStringLiteral("0"));
+    EXPECT_EQ(editor.opened[2].request.EditType, SOETEdit);
+    EXPECT_EQ(editor.opened[2].row.value(QStringLiteral("Sale_Order_ID")), QStringLiteral("O1"));
+    EXPECT_EQ(dm->Sale_OrderDataSet.RecordCount(), 1);
+}
+
+// After the commit, and only then, the customer window's sale list and
+// customer row follow the review.
+TEST_P(SalesManagerTest, TheCustomerWindowsListsFollowACommittedReviewOnly)
+{
+    turnPointsOn();
+    exec(QStringLiteral("update Customers set Cust_Integral = 0"));
+    addTwoLineOrder(QStringLiteral("C1"), QVariant::fromValue(money("10")));
+    auto *customers = new CustomerListsStandIn;
+    client->GetDataModule(QString::fromLatin1(ICustomerManagerDM::RegistryName), [&] { return customers; });
+    customers->customers.setData(DM_DataAccessForm->GetData(QStringLiteral("SalesManagerDMForm_GetCustomerByID"),
+                                                            {QStringLiteral("Cust_ID")}, {QStringLiteral("C1")}));
+    customers->sales.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetSaleList"),
+                                                        {QStringLiteral("Sale_Order.Cust_ID")},
+                                                        {QStringLiteral("C1")}));
+    const auto mirrored = [&](KzDataSet &set, const char *field) {
+        return set.FieldByName(QString::fromLatin1(field)).AsString();
+    };
+    failOn(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
+    EXPECT_FALSE(errorOf([&] { module(SOTCustomer, QStringLiteral("O1")).ReviewSale_Order(); }).isEmpty());
+    EXPECT_EQ(mirrored(customers->sales, "Sale_Order_Review"), QStringLiteral("False"));
+    EXPECT_EQ(mirrored(customers->customers, "Cust_Integral"), QStringLiteral("0"));
+    dropFailure(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
+
+    ASSERT_EQ(dm->ReviewSale_Order(), KzReviewOutcome::Done);
+    EXPECT_EQ(mirrored(customers->sales, "Sale_Order_Review"), QStringLiteral("True"));
+    EXPECT_EQ(mirrored(customers->sales, "Sale_Order_ReviewUserName"), client->User_Name());
+    EXPECT_EQ(mirrored(customers->customers, "Cust_Integral"), QStringLiteral("7"));
+    EXPECT_EQ(customers->sales.ChangeCount(), 0);
+    ASSERT_EQ(dm->UnReviewSale_Order(), KzReviewOutcome::Done);
+    EXPECT_EQ(mirrored(customers->sales, "Sale_Order_Review"), QStringLiteral("False"));
+    EXPECT_EQ(mirrored(customers->customers, "Cust_Integral"), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SalesManagerTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
+
+} // namespace
