@@ -19,7 +19,7 @@ bool kzRunCommand(const std::function<void()> &command)
     }
 }
 
-void kzShowFailure(const std::exception_ptr &failure)
+QString kzFailureText(const std::exception_ptr &failure)
 {
     QString text;
     bool systemFailure = false;
@@ -27,7 +27,7 @@ void kzShowFailure(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const KzSilentAbort &) {
         // The command said why itself.
-        return;
+        return QString();
     } catch (const KzError &e) {
         text = e.message();
         systemFailure = true;
@@ -52,6 +52,14 @@ void kzShowFailure(const std::exception_ptr &failure)
         // (the failure may be the lookup's), so the built-in one is used.
         text = kzDefaultUiText(QStringLiteral("KzCommand_Failed"));
     }
+    return text;
+}
+
+void kzShowFailure(const std::exception_ptr &failure)
+{
+    const QString text = kzFailureText(failure);
+    if (text.isEmpty())
+        return;
     try {
         KzClientMessages::showError(text);
     } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <functional>
 
@@ -17,3 +19,7 @@ bool kzRunCommand(const std::function<void()> &command);
 // text in a database's own words is logged and "DM_DataAccessForm_DatabaseFailed"
 // shown instead.
 void kzShowFailure(const std::exception_ptr &failure);
+
+// The text kzShowFailure would show for the failure; empty for a
+// KzSilentAbort, whose command told the user why itself.
+QString kzFailureText(const std::exception_ptr &failure);

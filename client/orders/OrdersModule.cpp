@@ -5,9 +5,11 @@
 #include "client/orders/Add_Integral.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
+#include "client/orders/ExpressageManager.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PriorGatheringManagerDM.h"
+#include "client/orders/SalesManager.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
 #include "client/orders/SetSale_Order.h"
@@ -36,6 +38,13 @@ void kzRegisterOrdersModule()
     // contract modules open through the sales face.
     forms.registerForm(QStringLiteral("TSetSale_OrderForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSetSale_OrderForm>(owner); });
+    // The sale-order window (command 36).
+    forms.registerForm(QStringLiteral("TSalesManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TSalesManagerForm(owner); });
+    // Couriers and consignments: the window (command 60); its dialogs open
+    // through the sales face's consignment commands.
+    forms.registerForm(QStringLiteral("TExpressageManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TExpressageManagerForm(owner); });
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());

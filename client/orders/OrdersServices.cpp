@@ -2,6 +2,8 @@
 
 #include "client/core/DM_DataAccess.h"
 #include "client/orders/ExpenseEdit.h"
+#include "client/orders/ExpressageManagerDM.h"
+#include "client/orders/SalesManager.h"
 #include "client/orders/SalesManagerDM.h"
 #include "client/orders/SetSale_Order.h"
 
@@ -29,7 +31,10 @@ void KzOrdersSalesServices::CheckSale_OrderReviewState(const QString &Sale_Order
 
 void KzOrdersSalesServices::SearchSales(int SourceKind, const QString &Text)
 {
-    standIn().SearchSales(SourceKind, Text);
+    // Only an open window searches: the caller opened it first when the user
+    // has it.
+    if (TSalesManagerForm *window = TSalesManagerForm::openWindow())
+        window->Search(SourceKind, Text);
 }
 
 void KzOrdersSalesServices::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType)
@@ -57,25 +62,31 @@ void KzOrdersSalesServices::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType E
     kzShowExpenseEditor(DataSet, ExpenseType, Logname);
 }
 
+// The consignment commands run in the courier module, made when first
+// needed; before a login there is none and nothing happens.
 void KzOrdersSalesServices::NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
                                              const QString &ACust_ID, TSelectType ASelectType)
 {
-    standIn().NewConsignment_1(BillNO, ACust_Name, ALogname, ACust_ID, ASelectType);
+    if (TExpressageManagerDMForm *dm = TExpressageManagerDMForm::instance())
+        dm->NewConsignment_1(BillNO, ACust_Name, ALogname, ACust_ID, ASelectType);
 }
 
 void KzOrdersSalesServices::NewConsignment_2(const QString &ACust_ID, const QString &ACust_Name,
                                              const QString &ALogname, TSelectType ASelectType)
 {
-    standIn().NewConsignment_2(ACust_ID, ACust_Name, ALogname, ASelectType);
+    if (TExpressageManagerDMForm *dm = TExpressageManagerDMForm::instance())
+        dm->NewConsignment_2(ACust_ID, ACust_Name, ALogname, ASelectType);
 }
 
 void KzOrdersSalesServices::EditConsignment_1(const QString &Expressage_ID, const QString &Consignment_ID,
                                               const QString &ALogname)
 {
-    standIn().EditConsignment_1(Expressage_ID, Consignment_ID, ALogname);
+    if (TExpressageManagerDMForm *dm = TExpressageManagerDMForm::instance())
+        dm->EditConsignment_1(Expressage_ID, Consignment_ID, ALogname);
 }
 
 bool KzOrdersSalesServices::DeleteConsignment_1(const QString &Consignment_ID)
 {
-    return standIn().DeleteConsignment_1(Consignment_ID);
+    TExpressageManagerDMForm *dm = TExpressageManagerDMForm::instance();
+    return dm && dm->DeleteConsignment_1(Consignment_ID);
 }

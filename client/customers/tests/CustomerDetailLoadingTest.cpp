@@ -378,6 +378,11 @@ TEST_P(CustomerDetailLoadingTest, DocumentsOfTheCustomerItsProjectsAndContractsC
 TEST_P(CustomerDetailLoadingTest, ArrearsOfReviewedAndUnreviewedOrdersAndReturns)
 {
     customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));
+    // The collections lie on the customer's account: only those count.
+    insert(QStringLiteral("Sale_Prior_Gathering"),
+           {{QStringLiteral("Sale_Prior_Gathering_ID"), QStringLiteral("A-ONE")},
+            {QStringLiteral("Sale_Prior_Gathering_Company_ID"), QStringLiteral("C-ONE")},
+            {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")}});
     const struct
     {
         const char *serial;
@@ -417,6 +422,7 @@ TEST_P(CustomerDetailLoadingTest, ArrearsOfReviewedAndUnreviewedOrdersAndReturns
             for (const char *amount : c.collections)
                 insert(book,
                        {{book + QStringLiteral("_ID"), QStringLiteral("G-%1").arg(++n)},
+                        {QStringLiteral("Sale_Prior_Gathering_ID"), QStringLiteral("A-ONE")},
                         {book + QStringLiteral("_Money"), QVariant::fromValue(money(amount))},
                         {book + QStringLiteral("_OrderID"), serial}});
         }

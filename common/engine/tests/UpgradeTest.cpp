@@ -81,12 +81,12 @@ TEST_P(UpgradeTest, WhatTheSchemaGainedReachesAnExistingDatabase)
 {
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
     db.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('C1', 'before')"));
-    db.exec(QStringLiteral("drop table Expressage"));
+    db.exec(QStringLiteral("drop table Consignment"));
     db.exec(QStringLiteral("drop index IX_Customers_Name"));
     db.exec(QStringLiteral("alter table Customers drop column Cust_Demand5"));
     db.exec(QStringLiteral("alter table Customers drop column Cust_Memo"));
     auto ro = db.connect();
-    EXPECT_TRUE(ro->hasTable(QStringLiteral("Expressage")));
+    EXPECT_TRUE(ro->hasTable(QStringLiteral("Consignment")));
     const QStringList columns = ro->database().columnNames(QStringLiteral("Customers"));
     EXPECT_TRUE(columns.contains(QStringLiteral("Cust_Demand5")));
     EXPECT_TRUE(columns.contains(QStringLiteral("Cust_Memo")));
@@ -102,9 +102,11 @@ TEST_P(UpgradeTest, WhatTheSchemaGainedReachesAnExistingDatabase)
     EXPECT_EQ(p.fields.at(1).type, KzFieldType::Memo);
     EXPECT_FALSE(p.rows.at(0).at(1).isValid());
     // The table is usable at once, with its money column exact.
-    ro->ExecSQL(QStringLiteral("insert into Expressage (Expressage_ID, Expressage_Price) values ('E1', 12.5)\ngo"));
-    EXPECT_EQ(ro->GetData(QStringLiteral("select Expressage_Price from Expressage")).rows.at(0).at(0).value<KzMoney>(),
-              KzMoney::fromUnits(125000));
+    ro->ExecSQL(
+        QStringLiteral("insert into Consignment (Consignment_ID, Consignment_Expense) values ('E1', 12.5)\ngo"));
+    EXPECT_EQ(
+        ro->GetData(QStringLiteral("select Consignment_Expense from Consignment")).rows.at(0).at(0).value<KzMoney>(),
+        KzMoney::fromUnits(125000));
 }
 
 KZ_ENGINE_KINDS(UpgradeTest);

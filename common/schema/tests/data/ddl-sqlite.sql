@@ -1089,8 +1089,9 @@ CREATE TABLE Expressage (
   Expressage_Name varchar(200),
   Expressage_Contact varchar(100),
   Expressage_Phone varchar(50),
-  Expressage_Price REAL,
+  Expressage_Price text,
   Expressage_Memo text,
+  User_ID varchar(36),
   PRIMARY KEY (Expressage_ID)
 );
 
@@ -1736,6 +1737,8 @@ CREATE INDEX IX_Expense_Cust ON Expense (Cust_ID);
 CREATE INDEX IX_Expense_Project ON Expense (Project_ID);
 
 CREATE INDEX IX_Consignment_Cust ON Consignment (Consignment_Cust_ID);
+
+CREATE INDEX IX_Consignment_Expressage ON Consignment (Expressage_ID);
 
 CREATE INDEX IX_Channel_User ON Channel (User_ID);
 

@@ -1,0 +1,100 @@
+#include "client/orders/ExpressageEdit.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
+
+TExpressageEditForm::TExpressageEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
+{
+    setObjectName(QStringLiteral("ExpressageEditForm"));
+    setButtonKeys(QStringLiteral("ExpressageEditForm_KzButton1"), QStringLiteral("ExpressageEditForm_KzButton2"));
+    QWidget *page = addPage(QStringLiteral("TabBase"));
+    PageControl1->tabBar()->hide();
+    const auto named = [](auto *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    Edit_Expressage_Name = named(new TKzDBEdit, "Edit_Expressage_Name");
+    Edit_Expressage_Contact = named(new TKzDBEdit, "Edit_Expressage_Contact");
+    Edit_Expressage_Phone = named(new TKzDBEdit, "Edit_Expressage_Phone");
+    Edit_Expressage_Price = named(new TKzDBMemo, "Edit_Expressage_Price");
+    Edit_Expressage_Memo = named(new TKzDBMemo, "Edit_Expressage_Memo");
+    KzButton1->setDefault(true);
+
+    QGridLayout *grid = gridOf(page);
+    const auto add = [&](int row, const char *field, QWidget *box) {
+        const QString name = QString::fromLatin1(field);
+        return addField(grid, row, 0, name, box, QStringLiteral("ExpressageManagerForm_") + name);
+    };
+    add(0, "Expressage_Name", Edit_Expressage_Name);
+    add(1, "Expressage_Contact", Edit_Expressage_Contact);
+    add(2, "Expressage_Phone", Edit_Expressage_Phone);
+    grid->setAlignment(add(3, "Expressage_Price", Edit_Expressage_Price), Qt::AlignTop | Qt::AlignRight);
+    grid->setAlignment(add(4, "Expressage_Memo", Edit_Expressage_Memo), Qt::AlignTop | Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+    grid->setRowStretch(4, 1);
+    bindFields();
+    Edit_Expressage_Name->setMinimumWidth(320);
+    Edit_Expressage_Price->setMinimumHeight(100);
+    Edit_Expressage_Memo->setMinimumHeight(70);
+}
+
+void TExpressageEditForm::InitUI()
+{
+    KzFieldForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("ExpressageEditForm_Caption")));
+}
+
+void TExpressageEditForm::FormShow(QObject *Sender)
+{
+    KzFieldForm::FormShow(Sender);
+    InitUI();
+}
+
+void TExpressageEditForm::DoAction()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    const QString name = kzFieldText(*ds, QStringLiteral("Expressage_Name"));
+    if (name.trimmed().isEmpty()) {
+        Edit_Expressage_Name->setFocus();
+        throw KzError(kzUiText(QStringLiteral("ExpressageEditForm_IsEmpty")));
+    }
+    const KzDataPacket others =
+        DM_DataAccessForm->GetData(QStringLiteral("ExpressageManagerDM_ExpressageExisted"),
+                                   {QStringLiteral("Expressage_Name"), QStringLiteral("Expressage_ID<>")},
+                                   {name, kzFieldText(*ds, QStringLiteral("Expressage_ID"))});
+    if (!others.rows.isEmpty()) {
+        Edit_Expressage_Name->setFocus();
+        throw KzError(kzUiText(QStringLiteral("ExpressageEditForm_IsExisted")));
+    }
+    checkTextLengths();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Expressage"), QStringLiteral("Expressage_ID"), {ds}, Logname);
+}
+
+void TExpressageEditForm::CancelAction()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    if (kzEditing(*ds))
+        ds->Cancel();
+    ds->CancelUpdates();
+}
+
+void kzShowExpressageEditor(KzDataSet &DataSet)
+{
+    TExpressageEditForm *form = CreateForm<TExpressageEditForm>();
+    form->DataSource1->setDataSet(&DataSet);
+    form->exec();
+    form->DataSource1->setDataSet(nullptr);
+    form->deleteLater();
+}

@@ -1,0 +1,397 @@
+#include "client/orders/ExpressageManager.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "client/core/DM_Client.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/widgets/KzClientServicesUI.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridCommands.h"
+
+namespace {
+
+QString formKey(const QString &item)
+{
+    return QStringLiteral("ExpressageManagerForm_") + item;
+}
+
+KzColumnRow column(const char *field)
+{
+    const QString name = QString::fromLatin1(field);
+    return KzColumnRow{.field = name, .captionKey = formKey(name), .readOnly = true};
+}
+
+// The menu items run the data module's command of the same name after
+// "Menu_".
+const QStringList kCourierItems = {"Menu_NewExpressage", "Menu_EditExpressage", "Menu_DeleteExpressage"};
+const QStringList kConsignmentItems = {"Menu_NewConsignment", "Menu_EditConsignment", "Menu_DeleteConsignment"};
+const QStringList kAllConsignmentItems = {"Menu_NewConsignment1", "Menu_EditConsignment1", "Menu_DeleteConsignment1"};
+
+} // namespace
+
+const QList<KzColumnRow> &TExpressageManagerForm::expressageColumns()
+{
+    static const QList<KzColumnRow> rows = [] {
+        KzColumnRow name = column("Expressage_Name");
+        name.footer = KzSummaryKind::Count;
+        return QList<KzColumnRow>{name, column("Expressage_Contact"), column("Expressage_Phone"),
+                                  column("Expressage_Price"), column("Expressage_Memo")};
+    }();
+    return rows;
+}
+
+const QList<KzColumnRow> &TExpressageManagerForm::consignmentColumns(bool withCourier)
+{
+    static const QList<KzColumnRow> own = [] {
+        KzColumnRow receiver = column("Consignment_Cust_Name");
+        receiver.footer = KzSummaryKind::Count;
+        KzColumnRow sent = column("Consignment_SendDate");
+        sent.editor = KzGridEditor::Date;
+        KzColumnRow fee = column("Consignment_Expense");
+        fee.editor = KzGridEditor::Money;
+        fee.footer = KzSummaryKind::Sum;
+        KzColumnRow arrived = column("Consignment_ReceiveDate");
+        arrived.editor = KzGridEditor::Date;
+        return QList<KzColumnRow>{receiver,
+                                  column("Consignment_Contact"),
+                                  column("Consignment_Phone"),
+                                  sent,
+                                  column("User_Name"),
+                                  column("Consignment_NO"),
+                                  column("Consignment_BillNO"),
+                                  fee,
+                                  arrived,
+                                  column("Consignment_Memo")};
+    }();
+    static const QList<KzColumnRow> all = QList<KzColumnRow>{column("Expressage_Name")} + own;
+    return withCourier ? all : own;
+}
+
+TExpressageManagerForm::TExpressageManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
+{
+    setObjectName(QStringLiteral("ExpressageManagerForm"));
+    auto *layout = new QVBoxLayout(this);
+    KzPageControl1 = new TKzPageControl(this);
+    KzPageControl1->setObjectName(QStringLiteral("KzPageControl1"));
+    layout->addWidget(KzPageControl1);
+
+    // Page 1: the couriers over the current courier's consignments.
+    cxTabSheet1 = new QWidget;
+    cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
+    KzPageControl1->addTab(cxTabSheet1, QString());
+    auto *split = new QSplitter(Qt::Vertical, cxTabSheet1);
+    (new QVBoxLayout(cxTabSheet1))->addWidget(split);
+    KzGrid1 = makeGrid(split, "KzGrid1", "KzGrid1DBTableView1", expressageColumns());
+    KzPageControl2 = new TKzPageControl(split);
+    KzPageControl2->setObjectName(QStringLiteral("KzPageControl2"));
+    Tab_Consignment = new QWidget;
+    Tab_Consignment->setObjectName(QStringLiteral("Tab_Consignment"));
+    KzPageControl2->addTab(Tab_Consignment, QString());
+    auto *lower = new QVBoxLayout(Tab_Consignment);
+    FilterBar bar1{};
+    lower->addWidget(makeFilterBar(Tab_Consignment, QString(), bar1));
+    cd_from = bar1.from;
+    cd_To = bar1.to;
+    KzComboBox3 = bar1.period;
+    KzComboBox3->setObjectName(QStringLiteral("KzComboBox3"));
+    ed_Search = bar1.search;
+    bn_search = bar1.button;
+    KzGrid2 = makeGrid(Tab_Consignment, "KzGrid2", "cxGridDBTableView1", consignmentColumns(false));
+    lower->addWidget(KzGrid2, 1);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+
+    // Page 2: every courier's consignments.
+    cxTabSheet2 = new QWidget;
+    cxTabSheet2->setObjectName(QStringLiteral("cxTabSheet2"));
+    KzPageControl1->addTab(cxTabSheet2, QString());
+    auto *page2 = new QVBoxLayout(cxTabSheet2);
+    FilterBar bar2{};
+    page2->addWidget(makeFilterBar(cxTabSheet2, QStringLiteral("1"), bar2));
+    cd_from1 = bar2.from;
+    cd_To1 = bar2.to;
+    KzComboBox1 = bar2.period;
+    KzComboBox1->setObjectName(QStringLiteral("KzComboBox1"));
+    ed_Search1 = bar2.search;
+    bn_search1 = bar2.button;
+    KzGrid3 = makeGrid(cxTabSheet2, "KzGrid3", "cxGridDBTableView2", consignmentColumns(true));
+    page2->addWidget(KzGrid3, 1);
+
+    KzGridCommands *commands = nullptr;
+    Menu_Main =
+        makeMenu(KzGrid1, "Menu_Main", kCourierItems,
+                 {"Print_Main", "Export_Main", "SetGrid_Main", "FullExpand_Main", "FullCollapse_Main"}, commands);
+    Menu_Detail = makeMenu(KzGrid2, "Menu_Detail", kConsignmentItems,
+                           {"Print_Consignment", "Export_Consignment", "SetGrid_Consignment", "FullExpand_Consignment",
+                            "FullCollapse_Consignment"},
+                           commands);
+    dxBarPopupMenu1 = makeMenu(KzGrid3, "dxBarPopupMenu1", kAllConsignmentItems,
+                               {"Print_Consignment1", "Export_Consignment1", "SetGrid_Consignment1",
+                                "FullExpand_Consignment1", "FullCollapse_Consignment1"},
+                               commands);
+
+    kzConnectCommand(bn_search, &QPushButton::clicked, this, [this] { bn_searchClick(); });
+    kzConnectCommand(ed_Search, &QLineEdit::returnPressed, this, [this] { bn_searchClick(); });
+    kzConnectCommand(bn_search1, &QPushButton::clicked, this, [this] { bn_search1Click(); });
+    kzConnectCommand(ed_Search1, &QLineEdit::returnPressed, this, [this] { bn_search1Click(); });
+    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3Change(); });
+    kzConnectCommand(KzComboBox1, &QComboBox::activated, this, [this] { KzComboBox1Change(); });
+    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
+    kzConnectCommand(KzGrid2, &TKzGrid::doubleClicked, this, [this] { KzGrid2DblClick(); });
+    kzConnectCommand(KzGrid3, &TKzGrid::doubleClicked, this, [this] { KzGrid3DblClick(); });
+}
+
+QWidget *TExpressageManagerForm::makeFilterBar(QWidget *parent, const QString &suffix, FilterBar &bar)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto label = [this, row, box](const char *name) {
+        auto *l = new QLabel(box);
+        l->setObjectName(QString::fromLatin1(name));
+        m_labels << l;
+        row->addWidget(l);
+    };
+    bar.from = new TKzDateEdit(box);
+    bar.from->setObjectName(QStringLiteral("cd_from") + suffix);
+    bar.to = new TKzDateEdit(box);
+    bar.to->setObjectName(QStringLiteral("cd_To") + suffix);
+    bar.period = new TKzComboBox(box);
+    bar.search = new TKzEdit(box);
+    bar.search->setObjectName(QStringLiteral("ed_Search") + suffix);
+    bar.button = new TKzButton(box);
+    bar.button->setObjectName(QStringLiteral("bn_search") + suffix);
+    label("Label_From");
+    row->addWidget(bar.from);
+    label("Label_To");
+    row->addWidget(bar.to);
+    row->addWidget(bar.period);
+    label("Label_Search");
+    row->addWidget(bar.search, 1);
+    row->addWidget(bar.button);
+    return box;
+}
+
+TKzGrid *TExpressageManagerForm::makeGrid(QWidget *parent, const char *name, const char *viewName,
+                                          const QList<KzColumnRow> &columns)
+{
+    auto *grid = new TKzGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setViewName(QString::fromLatin1(viewName));
+    grid->setNewItemRowVisible(false);
+    for (const KzColumnRow &row : columns)
+        kzAddColumnFromRow(grid, row);
+    return grid;
+}
+
+QMenu *TExpressageManagerForm::makeMenu(TKzGrid *grid, const char *menuName, const QStringList &items,
+                                        const QStringList &gridItems, KzGridCommands *&commands)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QString::fromLatin1(menuName));
+    for (const QString &name : items) {
+        auto *item = new QAction(this);
+        item->setObjectName(name);
+        // Always enabled: the data module's command does nothing where it
+        // has nothing to act on.
+        const QString operation = name.mid(int(qstrlen("Menu_")));
+        kzConnectCommand(item, &QAction::triggered, this, [this, operation] {
+            if (m_dm)
+                m_dm->Action(operation)->trigger();
+        });
+        m_items << item;
+        menu->addAction(item);
+    }
+    commands = new KzGridCommands(this, {gridItems[0], gridItems[1], gridItems[2], gridItems[3], gridItems[4]},
+                                  [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
+    m_gridCommands << commands;
+    menu->addSeparator();
+    menu->addActions({commands->action(KzGridCommands::Print), commands->action(KzGridCommands::Export)});
+    menu->addSeparator();
+    menu->addAction(commands->action(KzGridCommands::Columns));
+    menu->addSeparator();
+    menu->addActions({commands->action(KzGridCommands::Expand), commands->action(KzGridCommands::Collapse)});
+    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid->view(), &QWidget::customContextMenuRequested, this,
+            [grid, menu](const QPoint &pos) { menu->popup(grid->view()->viewport()->mapToGlobal(pos)); });
+    return menu;
+}
+
+QAction *TExpressageManagerForm::Command(const QString &name) const
+{
+    for (QAction *item : m_items)
+        if (item->objectName() == name)
+            return item;
+    for (KzGridCommands *commands : m_gridCommands)
+        for (QAction *item : commands->actions())
+            if (item->objectName() == name)
+                return item;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- hooks
+
+void TExpressageManagerForm::InitData()
+{
+    m_dm = TExpressageManagerDMForm::instance();
+    if (!m_dm)
+        return;
+    m_dm->Window = this;
+    KzGrid1->setDataSource(m_dm->ExpressageDataSource);
+    KzGrid2->setDataSource(m_dm->ConsignmentDataSource);
+    KzGrid3->setDataSource(m_dm->ConsignmentDataSource1);
+    // This month on both pages; the current courier's list follows it.
+    KzComboBox3Change();
+    KzComboBox1Change();
+    m_dm->GetConsignment();
+}
+
+void TExpressageManagerForm::InitUI()
+{
+    TMDIForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("ExpressageManagerForm_Caption")));
+    KzPageControl1->setTabText(0, kzUiText(QStringLiteral("ExpressageManagerForm_Tab1")));
+    KzPageControl1->setTabText(1, kzUiText(QStringLiteral("ExpressageManagerForm_Tab2")));
+    KzPageControl2->setTabText(0, kzUiText(QStringLiteral("ExpressageManagerForm_Tab_Consignment")));
+    for (QLabel *l : std::as_const(m_labels))
+        l->setText(kzUiText(formKey(l->objectName())));
+    bn_search->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search")));
+    bn_search1->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search1")));
+    for (QAction *item : std::as_const(m_items)) {
+        QString operation = item->objectName().mid(int(qstrlen("Menu_")));
+        // Page 2's items share the captions of page 1's.
+        if (operation.endsWith(QLatin1Char('1')))
+            operation.chop(1);
+        item->setText(kzUiText(formKey(operation)));
+    }
+    for (KzGridCommands *commands : std::as_const(m_gridCommands))
+        commands->setCaptions(formKey(commands->action(KzGridCommands::Print)->objectName()),
+                              formKey(commands->action(KzGridCommands::Export)->objectName()));
+    kzSetColumnCaptions(KzGrid1, expressageColumns());
+    kzSetColumnCaptions(KzGrid2, consignmentColumns(false));
+    kzSetColumnCaptions(KzGrid3, consignmentColumns(true));
+    if (DM_ClientForm) {
+        FillStatwheel(*DM_ClientForm, KzComboBox3);
+        FillStatwheel(*DM_ClientForm, KzComboBox1);
+    }
+}
+
+void TExpressageManagerForm::ApplyRight()
+{
+    TMDIForm::ApplyRight();
+    for (KzGridCommands *commands : std::as_const(m_gridCommands))
+        commands->applyRights([](const QString &rightClass) {
+            return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
+        });
+}
+
+void TExpressageManagerForm::RefreshData()
+{
+    InitData();
+}
+
+void TExpressageManagerForm::FormCreate(QObject *Sender)
+{
+    TMDIForm::FormCreate(Sender);
+    Beginupdate();
+    InitUI();
+    kzRunCommand([this] { InitData(); });
+    ApplyRight();
+    SetSystemLogByOpen(QString::fromLatin1(LogName));
+}
+
+void TExpressageManagerForm::FormShow(QObject *Sender)
+{
+    TMDIForm::FormShow(Sender);
+    Endupdate();
+    KzPageControl1->setCurrentIndex(0);
+}
+
+void TExpressageManagerForm::FormDestroy(QObject *Sender)
+{
+    kzRunCommand([this] { SetSystemLogByClose(QString::fromLatin1(LogName)); });
+    if (m_dm && m_dm->Window == this)
+        m_dm->Window = nullptr;
+    TMDIForm::FormDestroy(Sender);
+}
+
+// ---------------------------------------------------------------- commands
+
+KzConsignmentFilter TExpressageManagerForm::ConsignmentFilter(int page) const
+{
+    const bool first = page == 1;
+    const TKzDateEdit *from = first ? cd_from : cd_from1;
+    const TKzDateEdit *to = first ? cd_To : cd_To1;
+    KzConsignmentFilter filter;
+    filter.Keyword = (first ? ed_Search : ed_Search1)->text().trimmed();
+    if (!from->isNull() && !to->isNull()) {
+        filter.From = from->date();
+        filter.To = to->date();
+    }
+    return filter;
+}
+
+void TExpressageManagerForm::bn_searchClick()
+{
+    if (m_dm)
+        m_dm->GetConsignment();
+}
+
+void TExpressageManagerForm::bn_search1Click()
+{
+    if (m_dm)
+        m_dm->GetConsignment_1();
+}
+
+void TExpressageManagerForm::periodChange(TKzComboBox *period, TKzDateEdit *from, TKzDateEdit *to)
+{
+    if (!DM_ClientForm)
+        return;
+    QDate a = from->date();
+    QDate b = to->date();
+    DM_ClientForm->StatwheelChange(a, b, period->currentIndex());
+    from->setDate(a);
+    to->setDate(b);
+}
+
+void TExpressageManagerForm::KzComboBox3Change()
+{
+    periodChange(KzComboBox3, cd_from, cd_To);
+}
+
+void TExpressageManagerForm::KzComboBox1Change()
+{
+    periodChange(KzComboBox1, cd_from1, cd_To1);
+}
+
+void TExpressageManagerForm::doubleClick(const char *itemName)
+{
+    QAction *item = Command(QString::fromLatin1(itemName));
+    if (item && item->isEnabled() && item->isVisible())
+        item->trigger();
+}
+
+void TExpressageManagerForm::KzGrid1DblClick()
+{
+    doubleClick("Menu_EditExpressage");
+}
+
+void TExpressageManagerForm::KzGrid2DblClick()
+{
+    doubleClick("Menu_EditConsignment");
+}
+
+void TExpressageManagerForm::KzGrid3DblClick()
+{
+    doubleClick("Menu_EditConsignment1");
+}

@@ -1,0 +1,116 @@
+#include "client/orders/SaleOrderColumns.h"
+
+#include "client/widgets/KzGrid.h"
+
+namespace {
+
+KzColumnRow column(const QString &field, const QString &captionKey, KzGridEditor editor = KzGridEditor::Text)
+{
+    KzColumnRow c;
+    c.field = field;
+    c.captionKey = captionKey;
+    c.editor = editor;
+    c.readOnly = true;
+    return c;
+}
+
+// The list's own captions are the field names (shared with the customer
+// window's order tab); the delivery fields are the editor's.
+KzColumnRow own(const char *field, KzGridEditor editor = KzGridEditor::Text)
+{
+    return column(QString::fromLatin1(field), QString::fromLatin1(field), editor);
+}
+
+KzColumnRow editors(const char *field, KzGridEditor editor = KzGridEditor::Text)
+{
+    return column(QString::fromLatin1(field), QStringLiteral("SetSale_OrderForm_") + QLatin1String(field), editor);
+}
+
+KzColumnRow windows(const char *field)
+{
+    return column(QString::fromLatin1(field), QStringLiteral("SalesManagerForm_") + QLatin1String(field));
+}
+
+KzColumnRow product(const QString &field)
+{
+    return column(field, QStringLiteral("ProductManagerForm_") + field);
+}
+
+KzColumnRow summed(KzColumnRow c, KzSummaryKind kind = KzSummaryKind::Sum)
+{
+    c.footer = kind;
+    return c;
+}
+
+KzColumnRow wide(KzColumnRow c, int width)
+{
+    c.width = width;
+    return c;
+}
+
+// Numbers and names need more room than the grid's default.
+constexpr int kNumberWidth = 140;
+constexpr int kNameWidth = 160;
+
+} // namespace
+
+const QList<KzColumnRow> &kzSaleOrderListColumns()
+{
+    static const QList<KzColumnRow> columns = [] {
+        using E = KzGridEditor;
+        QList<KzColumnRow> c;
+        c << wide(windows("Cust_Name"), kNameWidth)
+          << summed(wide(own("Sale_Order_SerialNO"), kNumberWidth), KzSummaryKind::Count)
+          << own("Sale_Order_Date", E::Date) << own("Sale_Order_NO")
+          << column(QStringLiteral("User_Name"), QStringLiteral("Sale_Order_User_Name"))
+          << column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
+          << summed(own("Sale_Order_Money", E::Money)) << own("Sale_Order_Review", E::Check)
+          << own("Sale_Order_ReviewUserName") << own("Sale_Order_ReviewDate", E::Date)
+          << own("Sale_Order_Memo", E::Memo) << editors("Sale_Order_Type") << editors("Sale_Order_Address")
+          << editors("Sale_Order_User") << editors("Sale_Order_Phone") << windows("Sale_Order_Fax")
+          << editors("Sale_Order_SignUser") << editors("Sale_Order_SignDate", E::Date)
+          << editors("Sale_Order_ConsignmentUser") << editors("Sale_Order_ConsignmentDate", E::Date)
+          << editors("Sale_Order_Maker") << wide(windows("Quote_Order_ID"), kNumberWidth)
+          << product(QStringLiteral("Product_Storage_Name")) << summed(own("Sale_Order_PayMoney", E::Money))
+          << summed(own("Sale_Order_ArrearageMoney", E::Money));
+        return c;
+    }();
+    return columns;
+}
+
+const QList<KzColumnRow> &kzSaleOrderLineColumns()
+{
+    static const QList<KzColumnRow> columns = [] {
+        using E = KzGridEditor;
+        const auto priced = [](const char *field, E editor = E::Money) {
+            return column(QString::fromLatin1(field), QStringLiteral("SetSale_OrderForm_") + QLatin1String(field),
+                          editor);
+        };
+        QList<KzColumnRow> c;
+        c << wide(product(QStringLiteral("Product_SerialNO")), kNumberWidth)
+          << summed(wide(product(QStringLiteral("Product_Name")), kNameWidth), KzSummaryKind::Count)
+          << product(QStringLiteral("Product_Type_Name")) << product(QStringLiteral("Product_Spec"))
+          << product(QStringLiteral("Product_Unit")) << priced("Product_Price");
+        KzColumnRow agio = priced("Product_Agio", E::Text);
+        agio.displayFormat = QStringLiteral("0.0000%");
+        // A quantity is a number, not money: no currency sign.
+        c << agio << summed(priced("Product_Num", E::Text)) << summed(priced("Product_Total"));
+        for (int i = 1; i <= 6; ++i)
+            c << product(QStringLiteral("Product_TextCustom%1").arg(i));
+        for (int i = 1; i <= 3; ++i)
+            c << product(QStringLiteral("Product_Select%1").arg(i));
+        c << wide(column(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial")),
+                  kNameWidth)
+          << product(QStringLiteral("Product_Memo"));
+        return c;
+    }();
+    return columns;
+}
+
+void kzSaleOrderGroupSums(TKzGrid *grid, const QList<KzColumnRow> &columns)
+{
+    for (const KzColumnRow &row : columns)
+        if (row.footer != KzSummaryKind::None)
+            if (KzGridColumn *column = grid->columnByField(row.field))
+                grid->setGroupSummary(column->name, row.footer);
+}
