@@ -334,15 +334,16 @@ QString TSetSale_OrderForm::NewSerialNO()
 void TSetSale_OrderForm::InitUI()
 {
     KzFieldForm::InitUI();
-    setWindowTitle(kzUiText(key(QStringLiteral("Caption"))));
-    PageControl1->setTabText(0, kzUiText(key(QStringLiteral("TabBase"))));
-    m_partyLabel->setText(kzUiText(key(channel() ? QStringLiteral("Channel_Name") : QStringLiteral("Cust_Name"))));
-    Label_Integral_1->setText(kzUiText(key(QStringLiteral("Label_Integral_1"))));
-    Label_Integral_2->setText(kzUiText(key(QStringLiteral("Label_Integral_2"))));
+    setWindowTitle(kzUiText(QStringLiteral("SetSale_OrderForm_Caption")));
+    PageControl1->setTabText(0, kzUiText(QStringLiteral("SetSale_OrderForm_TabBase")));
+    m_partyLabel->setText(kzUiText(channel() ? QStringLiteral("SetSale_OrderForm_Channel_Name")
+                                             : QStringLiteral("SetSale_OrderForm_Cust_Name")));
+    Label_Integral_1->setText(kzUiText(QStringLiteral("SetSale_OrderForm_Label_Integral_1")));
+    Label_Integral_2->setText(kzUiText(QStringLiteral("SetSale_OrderForm_Label_Integral_2")));
     for (QAction *action : {AddProduct, EditProduct, DeleteProduct, SetGrid})
         action->setText(kzUiText(key(action->objectName())));
-    KzButton3->setText(kzUiText(key(QStringLiteral("KzButton3"))));
-    KzButton4->setText(kzUiText(key(QStringLiteral("KzButton4"))));
+    KzButton3->setText(kzUiText(QStringLiteral("SetSale_OrderForm_KzButton3")));
+    KzButton4->setText(kzUiText(QStringLiteral("SetSale_OrderForm_KzButton4")));
     for (int i = 0; i < KzGrid1->columnCount(); ++i) {
         KzGridColumn &column = KzGrid1->columnAt(i);
         // The order's own figures take the editor's captions, the product's
@@ -350,9 +351,10 @@ void TSetSale_OrderForm::InitUI()
         static const QStringList own = {QStringLiteral("Product_Price"), QStringLiteral("Product_Agio"),
                                         QStringLiteral("Product_Num"), QStringLiteral("Product_Total"),
                                         QStringLiteral("Product_Serial")};
-        column.caption =
-            kzUiText(own.contains(column.fieldName) ? key(column.fieldName)
-                                                    : QStringLiteral("ProductManagerForm_") + column.fieldName);
+        const QString captionKey = own.contains(column.fieldName)
+            ? key(column.fieldName)
+            : QStringLiteral("ProductManagerForm_") + column.fieldName;
+        column.caption = kzUiText(captionKey);
         KzGrid1->columnChanged(column.name);
     }
     if (!DM_ClientForm || Edit_StorageName->count() > 0)
@@ -530,7 +532,7 @@ void TSetSale_OrderForm::applyEditType()
         EditProduct->setEnabled(false);
         DeleteProduct->setEnabled(false);
         KzGrid1->setAllReadOnly(true);
-        setWindowTitle(kzUiText(key(QStringLiteral("ViewSale"))));
+        setWindowTitle(kzUiText(QStringLiteral("SetSale_OrderForm_ViewSale")));
         break;
     }
     case SOETNew: {
@@ -682,7 +684,7 @@ void TSetSale_OrderForm::AddProductClick()
         return;
     const QString storage = kzStorageKey(Edit_StorageName);
     if (storage.isEmpty()) {
-        KzClientMessages::showInformation(kzUiText(key(QStringLiteral("StorageNameIsEmpty"))));
+        KzClientMessages::showInformation(kzUiText(QStringLiteral("SetSale_OrderForm_StorageNameIsEmpty")));
         return;
     }
     KzProductPickRequest request;
@@ -771,13 +773,13 @@ void TSetSale_OrderForm::checkEntries()
         throw KzError(kzUiText(item));
     };
     if (kzFieldText(ds, QStringLiteral("Cust_ID")).isEmpty())
-        refuse(key(QStringLiteral("CustomerIsEmpty")), Edit_Cust_Name);
+        refuse(QStringLiteral("SetSale_OrderForm_CustomerIsEmpty"), Edit_Cust_Name);
     if (ds.FieldByName(QStringLiteral("Sale_Order_Date")).IsNull())
-        refuse(key(QStringLiteral("SaleDateIsEmpty")), Edit_Date);
+        refuse(QStringLiteral("SetSale_OrderForm_SaleDateIsEmpty"), Edit_Date);
     if (ds.FieldByName(QStringLiteral("Sale_Order_Money")).IsNull() || !kzHasRows(Detail_DataSet))
-        refuse(key(QStringLiteral("Sale_Order_MoneyIsEmpty")), KzGrid1);
+        refuse(QStringLiteral("SetSale_OrderForm_Sale_Order_MoneyIsEmpty"), KzGrid1);
     if (ds.FieldByName(QStringLiteral("Sale_Order_PayMoney")).IsNull())
-        refuse(key(QStringLiteral("Sale_Order_PayMoneyIsEmpty")), Edit_PayMoney);
+        refuse(QStringLiteral("SetSale_OrderForm_Sale_Order_PayMoneyIsEmpty"), Edit_PayMoney);
     // Another user may have reviewed the order since it was listed.
     DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Sale_Order_Review"),
                                                          QStringLiteral("Sale_Order"), kOrderId, orderText(kOrderId));
@@ -798,7 +800,7 @@ void TSetSale_OrderForm::DoAction()
     // Asked before anything is written: no question waits inside a unit.
     if (ds->FieldByName(QStringLiteral("Sale_Order_Money")).AsCurrency()
         < ds->FieldByName(QStringLiteral("Sale_Order_PayMoney")).AsCurrency()) {
-        if (QueryMessage(kzUiText(key(QStringLiteral("MoneyError")))) != KzClientMessages::Yes) {
+        if (QueryMessage(kzUiText(QStringLiteral("SetSale_OrderForm_MoneyError"))) != KzClientMessages::Yes) {
             CanClose = false;
             return;
         }
