@@ -319,8 +319,9 @@ TEST_P(SalesManagerWindowTest, RightsHideTheReviewExpenseAndQuoteCommandsAndLock
             QAction *action = window->Command(name);
             ASSERT_NE(action, nullptr) << name.toStdString();
             EXPECT_EQ(action->isVisible(), !c.hidden.contains(name)) << c.rightClass << " " << name.toStdString();
-            if (!c.hidden.contains(name) && name != QLatin1String("MenuUnReview"))
+            if (!c.hidden.contains(name) && name != QLatin1String("MenuUnReview")) {
                 EXPECT_EQ(action->isEnabled(), !c.disabled.contains(name)) << c.rightClass << " " << name.toStdString();
+            }
         }
     }
 }
@@ -351,8 +352,9 @@ TEST_P(SalesManagerWindowTest, TheWorktableShowsTodaysOrTheUnreviewedOrdersOfIts
         EXPECT_EQ(window->KzComboBox1->currentIndex(), 0);
         EXPECT_TRUE(window->KzEdit1->text().isEmpty());
         EXPECT_EQ(window->KzDateEdit1->isNull(), c.isReview);
-        if (!c.isReview)
+        if (!c.isReview) {
             EXPECT_EQ(window->KzDateEdit1->date(), today());
+        }
     }
 }
 
