@@ -314,12 +314,8 @@ void TConsignmentEditForm::DoAction()
 void TConsignmentEditForm::CancelAction()
 {
     TFastLookupForm::CloseSelf();
-    KzDataSet *ds = DataSet();
-    if (!ds || !ds->Active())
-        return;
-    if (kzEditing(*ds))
-        ds->Cancel();
-    ds->CancelUpdates();
+    if (KzDataSet *ds = DataSet())
+        kzDiscardChanges(*ds);
 }
 
 void kzShowConsignmentEditor(KzDataSet &DataSet, TSelectType SelectType, const QString &Logname)

@@ -305,12 +305,8 @@ void TExpenseEditForm::DoAction()
 void TExpenseEditForm::CancelAction()
 {
     TFastLookupForm::CloseSelf();
-    KzDataSet *ds = DataSet();
-    if (!ds || !ds->Active())
-        return;
-    if (kzEditing(*ds))
-        ds->Cancel();
-    ds->CancelUpdates();
+    if (KzDataSet *ds = DataSet())
+        kzDiscardChanges(*ds);
 }
 
 void kzShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname)

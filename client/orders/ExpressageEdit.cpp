@@ -82,12 +82,8 @@ void TExpressageEditForm::DoAction()
 
 void TExpressageEditForm::CancelAction()
 {
-    KzDataSet *ds = DataSet();
-    if (!ds || !ds->Active())
-        return;
-    if (kzEditing(*ds))
-        ds->Cancel();
-    ds->CancelUpdates();
+    if (KzDataSet *ds = DataSet())
+        kzDiscardChanges(*ds);
 }
 
 void kzShowExpressageEditor(KzDataSet &DataSet)

@@ -928,9 +928,7 @@ void TSetSale_OrderForm::CancelAction()
     if (!kzEditing(*ds) && ds->ChangeCount() == 0)
         return;
     DataSource1->setDataSet(nullptr);
-    if (kzEditing(*ds))
-        ds->Cancel();
-    ds->CancelUpdates();
+    kzDiscardChanges(*ds);
 }
 
 void TSetSale_OrderForm::KzButton4Click()

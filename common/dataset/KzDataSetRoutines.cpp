@@ -166,3 +166,12 @@ bool kzEditing(const KzDataSet &dataSet)
 {
     return dataSet.State() == KzDataSetState::Edit || dataSet.State() == KzDataSetState::Insert;
 }
+
+void kzDiscardChanges(KzDataSet &dataSet)
+{
+    if (!dataSet.Active())
+        return;
+    if (kzEditing(dataSet))
+        dataSet.Cancel();
+    dataSet.CancelUpdates();
+}

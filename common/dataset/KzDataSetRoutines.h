@@ -42,6 +42,9 @@ void kzSetIfPresent(KzDataSet &dataSet, const QString &fieldName, const QVariant
 bool kzHasRows(const KzDataSet &dataSet);
 // A row is being edited or inserted (not yet posted).
 bool kzEditing(const KzDataSet &dataSet);
+// Undoes what a dialog left unsaved in an open dataset: the row being edited
+// and every cached change (an appended row disappears). A closed one is left.
+void kzDiscardChanges(KzDataSet &dataSet);
 
 // Orders the dataset like a grid sorted by these columns (in sort order), under
 // an index named with the current time ("HH:mm:ss"). An empty list changes nothing.
