@@ -24,3 +24,25 @@ KzProductLineResult KzProductsServicesStandIn::EditProductLine(const KzProductLi
                  + request.Product_ID);
     return {};
 }
+
+bool KzProductsServicesStandIn::ShowStock_OrderEditor(const KzStock_OrderEditorRequest &request)
+{
+    calls.append(QStringLiteral("ShowStock_OrderEditor ") + QString::number(request.Type));
+    return false;
+}
+
+bool KzProductsServicesStandIn::ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request)
+{
+    calls.append(QStringLiteral("ShowStockback_OrderEditor ") + QString::number(request.Type));
+    return false;
+}
+
+void KzProductsServicesStandIn::GetStockDataBySerialNO(const QString &SerialNO)
+{
+    calls.append(QStringLiteral("GetStockDataBySerialNO ") + SerialNO);
+}
+
+void KzProductsServicesStandIn::GetStockbackDataBySerialNO(const QString &SerialNO)
+{
+    calls.append(QStringLiteral("GetStockbackDataBySerialNO ") + SerialNO);
+}

@@ -62,6 +62,33 @@ struct KzProductLineResult
     QString Product_Serial;
 };
 
+// How a purchase-order or purchase-return editor opens: a new document, an
+// existing one to edit, or one to look at only (a reviewed document opens
+// read-only whatever the caller asks).
+enum TStock_OrderType { SOTNew = 0, SOTEdit = 1, SOTReadOnly = 2 };
+using TStockback_OrderType = TStock_OrderType;
+
+// What a purchase-order editor opens on: the caller's order list, standing on
+// the order's row (appended for a new order), which the editor saves.
+struct KzStock_OrderEditorRequest
+{
+    KzDataSet *OrderDataSet = nullptr;
+    TStock_OrderType Type = SOTNew;
+    // A new order takes the lines of this quotation (a Quote_ID) …
+    QString Quote_ID;
+    // … or of this purchase order (a Stock_ID).
+    QString ReNewID;
+    // The warehouse the editor presets (a quotation's), empty for the first.
+    QString Product_Storage_ID;
+};
+
+// What a purchase-return editor opens on, as above.
+struct KzStockback_OrderEditorRequest
+{
+    KzDataSet *OrderDataSet = nullptr;
+    TStockback_OrderType Type = SOTNew;
+};
+
 class IKzProductsServices
 {
 public:
@@ -76,6 +103,15 @@ public:
     virtual bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) = 0;
     // The order-line dialog for one product, modal.
     virtual KzProductLineResult EditProductLine(const KzProductLineRequest &request) = 0;
+    // The purchase-order and purchase-return editors, modal; true when the
+    // document was saved.
+    virtual bool ShowStock_OrderEditor(const KzStock_OrderEditorRequest &request) = 0;
+    virtual bool ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request) = 0;
+    // Opens the purchase-order (purchase-return) window through the main
+    // window's command, when the user has it, and lists the documents that
+    // match the number over every date and state; nothing otherwise.
+    virtual void GetStockDataBySerialNO(const QString &SerialNO) = 0;
+    virtual void GetStockbackDataBySerialNO(const QString &SerialNO) = 0;
 };
 
 // Answers until the module lands: does nothing of its own, cancels every
@@ -86,6 +122,10 @@ public:
     void CheckProductStateEx(bool IsShowMessage) override;
     bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) override;
     KzProductLineResult EditProductLine(const KzProductLineRequest &request) override;
+    bool ShowStock_OrderEditor(const KzStock_OrderEditorRequest &request) override;
+    bool ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request) override;
+    void GetStockDataBySerialNO(const QString &SerialNO) override;
+    void GetStockbackDataBySerialNO(const QString &SerialNO) override;
     QStringList calls;
 };
 

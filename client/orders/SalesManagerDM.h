@@ -8,6 +8,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/ISyncActive.h"
+#include "client/core/KzDocumentReview.h"
 #include "client/faces/KzSalesServices.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
@@ -16,21 +17,9 @@ class KzDataSource;
 class QTimer;
 class TSalesManagerForm;
 
-// What the sale-order window's filter bar asks the list for.
-struct KzSaleOrderFilter
-{
-    // The state box: 0 all, 1 unreviewed, 2 reviewed.
-    int State = 0;
-    // Both set: orders of those days; otherwise every date.
-    QDate From;
-    QDate To;
-    // Searched in the order's and its lines' texts (a `like` keyword).
-    QString Keyword;
-};
-
-// How a review or unreview ended when it raised nothing: done, or the user
-// answered No to the stock question and nothing was saved.
-enum class KzReviewOutcome { Done, Declined };
+// What the sale-order window's filter bar asks the list for; the state box:
+// 0 all, 1 unreviewed, 2 reviewed.
+using KzSaleOrderFilter = KzDocumentFilter;
 
 // The sale orders' data module: the list of the sale-order window with the
 // lines of its current order, and everything that changes an order as a

@@ -3,6 +3,10 @@
 #include "client/products/ProductManagerDM.h"
 #include "client/products/Product_Add.h"
 #include "client/products/Select_Product.h"
+#include "client/products/SetStock_Order.h"
+#include "client/products/SetStockback_Order.h"
+#include "client/products/StockManager.h"
+#include "client/products/StockbackManager.h"
 
 void KzProductsServices::CheckProductStateEx(bool IsShowMessage)
 {
@@ -17,4 +21,24 @@ bool KzProductsServices::SelectProducts(const KzProductPickRequest &request, KzD
 KzProductLineResult KzProductsServices::EditProductLine(const KzProductLineRequest &request)
 {
     return kzEditProductLine(request);
+}
+
+bool KzProductsServices::ShowStock_OrderEditor(const KzStock_OrderEditorRequest &request)
+{
+    return kzShowStock_OrderEditor(request);
+}
+
+bool KzProductsServices::ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request)
+{
+    return kzShowStockback_OrderEditor(request);
+}
+
+void KzProductsServices::GetStockDataBySerialNO(const QString &SerialNO)
+{
+    TStockManagerForm::GetDataBySerialNO(SerialNO);
+}
+
+void KzProductsServices::GetStockbackDataBySerialNO(const QString &SerialNO)
+{
+    TStockbackManagerform::GetDataBySerialNO(SerialNO);
 }

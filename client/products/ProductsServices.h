@@ -10,4 +10,8 @@ public:
     void CheckProductStateEx(bool IsShowMessage) override;
     bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) override;
     KzProductLineResult EditProductLine(const KzProductLineRequest &request) override;
+    bool ShowStock_OrderEditor(const KzStock_OrderEditorRequest &request) override;
+    bool ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request) override;
+    void GetStockDataBySerialNO(const QString &SerialNO) override;
+    void GetStockbackDataBySerialNO(const QString &SerialNO) override;
 };

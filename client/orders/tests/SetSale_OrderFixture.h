@@ -21,7 +21,7 @@
 
 // The products face as a test drives it: the picker answers the lines the
 // test queued, the line dialog the result the test queued.
-class PickedLinesProducts : public IKzProductsServices
+class PickedLinesProducts : public KzProductsServicesStandIn
 {
 public:
     struct Line
