@@ -32,6 +32,7 @@
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
 #include "client/orders/OrdersModule.h"
+#include "client/pipeline/PipelineModule.h"
 #include "client/products/ProductsModule.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
@@ -211,6 +212,7 @@ int main(int argc, char **argv)
     kzRegisterCustomersModule();
     kzRegisterProductsModule();
     kzRegisterOrdersModule();
+    kzRegisterPipelineModule();
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;

@@ -1,0 +1,5 @@
+#include "client/pipeline/PipelineModule.h"
+
+void kzRegisterPipelineModule()
+{
+}
