@@ -1,6 +1,8 @@
 #include "client/products/ProductsModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/products/CostManager.h"
+#include "client/products/CostScriptSteps.h"
 #include "client/products/ProductManager.h"
 #include "client/products/ProductScriptSteps.h"
 #include "client/products/ProductsServices.h"
@@ -23,4 +25,9 @@ void kzRegisterProductsModule()
     static KzProductsServices services;
     KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());
+
+    // The purchase and sales summary (command 55) and its script step.
+    forms.registerForm(QStringLiteral("TCostManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TCostManagerForm(owner); });
+    kzAddCostScriptSteps(kzScriptSteps());
 }
