@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/KzSearchPeriods.h"
@@ -179,6 +181,11 @@ void TCostManagerForm::buildGrid()
     KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(KzGrid1->view()->viewport()->mapToGlobal(pos)); });
+}
+
+TCostManagerDMForm *TCostManagerForm::DM() const
+{
+    return m_dm;
 }
 
 bool TCostManagerForm::currencies() const

@@ -33,7 +33,7 @@ public:
 
     explicit TCostManagerForm(QWidget *AOwner = nullptr);
 
-    TCostManagerDMForm *DM() const { return m_dm; }
+    TCostManagerDMForm *DM() const;
 
     void InitData() override;
     void InitUI() override;

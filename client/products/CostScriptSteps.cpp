@@ -4,7 +4,9 @@
 #include "client/products/CostScriptSteps.h"
 
 #include "client/products/CostManager.h"
+#include "client/products/CostManagerDM.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
 #include "client/widgets/KzScriptSteps.h"
 
 namespace {

@@ -150,10 +150,10 @@ protected:
             QString line = rows.valueAt(r, rows.fieldIndex(QStringLiteral("Product_Name"))).toString();
             for (const char *kind : {"Stock", "Sale", "Stockback", "Saleback"})
                 line += QStringLiteral(" %1:%2/%3")
-                            .arg(QLatin1String(kind).toLower(), text(r, (QByteArray(kind) + "_Num").constData()),
+                            .arg(QString::fromLatin1(kind).toLower(), text(r, (QByteArray(kind) + "_Num").constData()),
                                  text(r, (QByteArray(kind) + "_Money").constData()));
-            line +=
-                u' ' + text(r, "Product_Storage") + u' ' + text(r, "Period_Balance") + u' ' + text(r, "Gross_Profit");
+            line += QLatin1Char(' ') + text(r, "Product_Storage") + QLatin1Char(' ') + text(r, "Period_Balance")
+                + QLatin1Char(' ') + text(r, "Gross_Profit");
             out << line;
         }
         out.sort();
@@ -243,8 +243,9 @@ INSTANTIATE_TEST_SUITE_P(Roads, CostManagerTest, ::testing::Values(TestRoad::Loc
 TEST(CostManagerRows, ComputedColumnsCountAbsentSumsAsZero)
 {
     KzDataPacket result;
-    for (const char *name : {"Product_Name", "Stock_Num", "Stock_Money", "Sale_Num", "Sale_Money", "Saleback_Num",
-                             "Saleback_Money", "Stockback_Num", "Stockback_Money"})
+    result.fields << KzFieldDef{QStringLiteral("Product_Name"), KzFieldType::String, 20};
+    for (const char *name : {"Stock_Num", "Stock_Money", "Sale_Num", "Sale_Money", "Saleback_Num", "Saleback_Money",
+                             "Stockback_Num", "Stockback_Money"})
         result.fields << KzFieldDef{QString::fromLatin1(name), KzFieldType::Float};
     const QVariant none;
     // SQLite gives sums as floats: they become money.
