@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,10 @@ TEST_P(CostManagerWindowTest, OpensOnThisMonthAndSearchesEveryDate)
     w->show();
     QApplication::processEvents();
     kzGrabWidget(w, QStringLiteral("CostManagerForm"));
+    // The stock band at the right end, with its footers.
+    grid->view()->horizontalScrollBar()->setValue(grid->view()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    kzGrabWidget(w, QStringLiteral("CostManagerForm-stock-band"));
 }
 
 TEST_P(CostManagerWindowTest, CurrenciesAndRightsShapeTheWindow)
