@@ -209,7 +209,7 @@ void TCostManagerForm::InitUI()
     setWindowTitle(kzUiText(QStringLiteral("CostManagerForm_Caption")));
     for (QLabel *l : std::as_const(m_labels))
         l->setText(kzUiText(formKey(l->objectName())));
-    Button_Search->setText(kzUiText(formKey(QStringLiteral("Button_Search"))));
+    Button_Search->setText(kzUiText(QStringLiteral("CostManagerForm_Button_Search")));
     Combo_Period->clear();
     for (const char *key : kPeriodKeys)
         Combo_Period->addItem(kzUiText(formKey(QString::fromLatin1(key))));
