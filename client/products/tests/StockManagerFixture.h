@@ -100,7 +100,7 @@ protected:
                      {QStringLiteral("Product_Name"), product},
                      {QStringLiteral("Product_Num"), QVariant::fromValue(money(num))},
                      {QStringLiteral("Product_Price"), QVariant::fromValue(money(price))},
-                     {QStringLiteral("Product_Total"), QVariant::fromValue(money(num) * money(price))},
+                     {QStringLiteral("Product_Total"), QVariant::fromValue((money(num) * money(price)).rounded())},
                      {QStringLiteral("Product_Serial"), serial}});
     }
     void exec(const QString &sql) { db().exec(sql); }

@@ -162,8 +162,10 @@ TEST_P(StockManagerTest, AReviewTakesEffectAndItsUnreviewRestoresAllButTheCost)
                                         "and Product_Num_ID = 'N-B'")),
                   money("1"));
         EXPECT_EQ(balanceOf(QStringLiteral("P1")), money(c.balance));
-        EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), money(c.receipts));
-        EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")), money(c.payments));
+        EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")),
+                  KzMoney::fromInteger(c.receipts));
+        EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")),
+                  KzMoney::fromInteger(c.payments));
         EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), money("13"));
         // (10 × 5 + 10 × 8) / 20; nothing in stock: the in-price.
         EXPECT_EQ(costOf(db(), QStringLiteral("PA")), money("6.5"));
@@ -179,8 +181,9 @@ TEST_P(StockManagerTest, AReviewTakesEffectAndItsUnreviewRestoresAllButTheCost)
         QStringList expected = before;
         for (int i = 0; i < expected.size(); ++i) {
             // The journal keeps both movements, the account the review made
-            // stays at 0, the cost stays averaged and PC keeps its row at 0.
-            for (const char *kept : {"journal", "accounts", "costs", "stock"}) {
+            // stays at 0, the cost stays averaged, PC keeps its stock row and
+            // S2 its serial row at 0.
+            for (const char *kept : {"journal", "accounts", "costs", "stock", "serials"}) {
                 if (expected[i].startsWith(QLatin1String(kept)))
                     expected[i] = after[i];
             }
@@ -190,6 +193,7 @@ TEST_P(StockManagerTest, AReviewTakesEffectAndItsUnreviewRestoresAllButTheCost)
         EXPECT_EQ(stockOf("PA"), money("10"));
         EXPECT_EQ(stockOf("PC"), KzMoney());
         EXPECT_EQ(stockOf("PB"), money("1"));
+        EXPECT_EQ(figure(QStringLiteral("select sum(Product_Serial_Num) from Product_Serial")), money("1"));
         EXPECT_EQ(costOf(db(), QStringLiteral("PA")), money("6.5"));
         EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_Review"), QStringLiteral("False"));
         EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_ReviewUserName"), QString());
@@ -199,6 +203,7 @@ TEST_P(StockManagerTest, AReviewTakesEffectAndItsUnreviewRestoresAllButTheCost)
         exec(QStringLiteral("delete from Product_ChangeStorage"));
         exec(QStringLiteral("delete from Sale_Prior_Gathering"));
         exec(QStringLiteral("delete from Product_Num where Product_ID = 'PC'"));
+        exec(QStringLiteral("delete from Product_Serial where Product_Serial_Name = 'S2'"));
         exec(QStringLiteral("update Product set Product_Cost = 5 where Product_ID = 'PA'"));
         exec(QStringLiteral("update Product set Product_Cost = 20 where Product_ID = 'PB'"));
         exec(QStringLiteral("update Product set Product_Cost = 0 where Product_ID = 'PC'"));
