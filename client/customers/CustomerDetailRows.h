@@ -14,7 +14,3 @@ namespace KzDetailRows {
 using Snapshot = KzDataSetSnapshot;
 
 } // namespace KzDetailRows
-
-// Lets the pipeline module's stand-in dialogs show their placeholder, which
-// edits the one text a project or forecast needs (until the module lands).
-void kzInstallPipelinePlaceholders();

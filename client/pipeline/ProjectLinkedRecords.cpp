@@ -9,6 +9,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSetSnapshot.h"
 #include "client/core/KzSystemOptions.h"
+#include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzDocumentServices.h"
@@ -102,6 +103,7 @@ void TProjectManagerDMForm::connectSalesForecastEvents()
         if (Project_SalesDataSet.Active())
             Project_SalesDataSet.CancelUpdates();
     };
+    SalesForecastDataSet.BeforePost = [](KzDataSet &ds) { kzCheckTextLengths(ds); };
     SalesForecastDataSet.AfterEdit = [this](KzDataSet &) { FSalesForecastState = psEditSalesForecast; };
     SalesForecastDataSet.AfterDelete = [this](KzDataSet &) { FSalesForecastState = psDeleteSalesForecast; };
     SalesForecastDataSet.AfterPost = [this](KzDataSet &ds) { SalesForecastDataSetAfterPost(ds); };
@@ -194,6 +196,7 @@ void TProjectManagerDMForm::connectActiveEvents()
     Project_ActiveDataSet.BeforePost = [](KzDataSet &ds) {
         if (kzFieldText(ds, QStringLiteral("Cust_Active_Name")).isEmpty())
             throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_EmptyTitle")));
+        kzCheckTextLengths(ds);
     };
     Project_ActiveDataSet.AfterPost = [this](KzDataSet &ds) { Project_ActiveDataSetAfterPost(ds); };
 }

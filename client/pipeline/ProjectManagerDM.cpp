@@ -188,6 +188,8 @@ void TProjectManagerDMForm::connectEvents()
 void TProjectManagerDMForm::setPM(IProjectManagerWindow *window)
 {
     m_pm = window;
+    m_pmLife = dynamic_cast<QObject *>(window);
+    m_pmTracked = m_pmLife != nullptr;
 }
 
 void TProjectManagerDMForm::setCanGetDetail(bool value)
@@ -222,19 +224,25 @@ void TProjectManagerDMForm::InitDetailDataSets()
 {
     // A key no project has: each detail list gets its fields and no rows.
     const QString none = NewGUIDText();
-    for (const DetailLoad &load : detailLoads())
-        (this->*load.dataSet)
-            .setData(DM_DataAccessForm->GetData(QString::fromLatin1(load.query), {QString::fromLatin1(load.keyParam)},
-                                                {none}));
+    QList<KzDataSet *> done;
+    for (const DetailLoad &load : detailLoads()) {
+        KzDataSet *dataSet = &(this->*load.dataSet);
+        if (done.contains(dataSet))
+            continue;
+        done << dataSet;
+        dataSet->setData(
+            DM_DataAccessForm->GetData(QString::fromLatin1(load.query), {QString::fromLatin1(load.keyParam)}, {none}));
+    }
 }
 
 void TProjectManagerDMForm::GetDetailData()
 {
     if (!FCanGetDetail && kzHasRows(ProjectDataSet))
         return;
-    if (!m_pm)
+    IProjectManagerWindow *pm = PM();
+    if (!pm)
         return;
-    const TProjectTabSheetType tab = m_pm->GetTabSheetType();
+    const TProjectTabSheetType tab = pm->GetTabSheetType();
     if (!kzHasRows(ProjectDataSet)) {
         // No project: no rows of an earlier one may stay on the page.
         for (const DetailLoad &load : detailLoads())
@@ -243,7 +251,7 @@ void TProjectManagerDMForm::GetDetailData()
         return;
     }
     const QString id = kzFieldText(ProjectDataSet, kProject_ID);
-    m_pm->BindActiveViews(ptsContact);
+    pm->BindActiveViews(ptsContact);
     for (const DetailLoad &load : detailLoads()) {
         if (load.tab != tab)
             continue;
@@ -260,7 +268,7 @@ void TProjectManagerDMForm::GetDetailData()
         dataSet.setData(DM_DataAccessForm->GetData(QString::fromLatin1(load.query), params, values));
     }
     if (tab == ptsActive || tab == ptsActived)
-        m_pm->BindActiveViews(tab);
+        pm->BindActiveViews(tab);
 }
 
 void TProjectManagerDMForm::UpdateDetailData()
@@ -276,8 +284,8 @@ void TProjectManagerDMForm::Timer1Timer()
 {
     Timer1->stop();
     GetDetailData();
-    if (m_pm)
-        m_pm->DetailDataLoaded(m_pm->GetTabSheetType());
+    if (IProjectManagerWindow *pm = PM())
+        pm->DetailDataLoaded(pm->GetTabSheetType());
 }
 
 KzDataSet *TProjectManagerDMForm::FindDataSet(const QString &Name)

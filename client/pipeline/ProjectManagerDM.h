@@ -156,8 +156,9 @@ public:
 
     // ---- properties
     // The window of the module's kind; set before CanGetDetail becomes true.
+    // A window that is a QObject is forgotten when it is destroyed.
     void setPM(IProjectManagerWindow *window);
-    IProjectManagerWindow *PM() const { return m_pm; }
+    IProjectManagerWindow *PM() const { return m_pmTracked && !m_pmLife ? nullptr : m_pm; }
     // A change stores the value and restarts Timer1.
     void setCanGetDetail(bool value);
     bool CanGetDetail() const { return FCanGetDetail; }
@@ -322,6 +323,8 @@ private:
 
     TManagerType FManagerType = mtChance;
     IProjectManagerWindow *m_pm = nullptr;
+    QPointer<QObject> m_pmLife;
+    bool m_pmTracked = false;
     bool FCanGetDetail = false;
     bool FSyncActive = false;
 };

@@ -8,6 +8,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSetSnapshot.h"
+#include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
@@ -120,8 +121,10 @@ void TProjectManagerDMForm::connectProjectEvents()
     ProjectDataSet.AfterEdit = [this](KzDataSet &) { FProjectState = psEditProject; };
     ProjectDataSet.AfterDelete = [this](KzDataSet &) { FProjectState = psDeleteProject; };
     ProjectDataSet.BeforePost = [this](KzDataSet &ds) {
-        if (!FSyncActive)
-            KzCustomersFace::get().CheckProject(ds);
+        if (FSyncActive)
+            return;
+        KzCustomersFace::get().CheckProject(ds);
+        kzCheckTextLengths(ds);
     };
     ProjectDataSet.AfterPost = [this](KzDataSet &ds) { ProjectDataSetAfterPost(ds); };
     ProjectDataSet.BeforeScroll = [this](KzDataSet &) {
@@ -231,6 +234,7 @@ void TProjectManagerDMForm::connectContactEvents()
     Project_ContactDataSet.AfterEdit = [this](KzDataSet &) { FProject_ContactState = psEditProject_Contact; };
     Project_ContactDataSet.AfterDelete = [this](KzDataSet &) { FProject_ContactState = psDeleteProject_Contact; };
     Project_ContactDataSet.BeforePost = [this](KzDataSet &ds) {
+        kzCheckTextLengths(ds);
         if (kzFieldText(ds, QStringLiteral("Contact_Name")).isEmpty())
             throw KzError(kzUiText(QStringLiteral("Project_ContactEdit_EmptyContact_Name")));
         if (hasDuplicate("ProjectManagerDM_GetProject_Contact", QStringLiteral("Contact_Name"),
@@ -302,6 +306,7 @@ void TProjectManagerDMForm::connectMemberEvents()
     Project_MemberDataSet.AfterEdit = [this](KzDataSet &) { FProject_MemberState = psEditProject_Member; };
     Project_MemberDataSet.AfterDelete = [this](KzDataSet &) { FProject_MemberState = psDeleteProject_Member; };
     Project_MemberDataSet.BeforePost = [this](KzDataSet &ds) {
+        kzCheckTextLengths(ds);
         if (kzFieldText(ds, QStringLiteral("Project_Member_Name")).isEmpty())
             throw KzError(kzUiText(QStringLiteral("Project_MemberEdit_EmptyMember_Name")));
         if (hasDuplicate("ProjectManagerDM_GetProject_Member", QStringLiteral("Project_Member_Name"),
@@ -363,7 +368,10 @@ void TProjectManagerDMForm::connectTaskEvents()
     };
     Project_TaskDataSet.AfterEdit = [this](KzDataSet &) { FProject_TaskState = psEditProject_Task; };
     Project_TaskDataSet.AfterDelete = [this](KzDataSet &) { FProject_TaskState = psDeleteProject_Task; };
-    Project_TaskDataSet.BeforePost = [this](KzDataSet &ds) { CheckTask(ds); };
+    Project_TaskDataSet.BeforePost = [this](KzDataSet &ds) {
+        CheckTask(ds);
+        kzCheckTextLengths(ds);
+    };
     Project_TaskDataSet.AfterPost = [this](KzDataSet &ds) {
         saveRow(ds, (FProject_TaskState), DeleteProject_Task_ID, "Project_Task", "Project_Task_ID", "task");
     };
@@ -413,6 +421,7 @@ void TProjectManagerDMForm::connectCompetitorEvents()
     };
     // The duplicate is tested before the empty name here.
     Project_CompetitorDataSet.BeforePost = [this](KzDataSet &ds) {
+        kzCheckTextLengths(ds);
         if (hasDuplicate("ProjectManagerDM_GetProject_Competitor", QStringLiteral("Project_Competitor_Name"),
                          QStringLiteral("Project_Competitor_ID"), ds))
             throw KzError(kzUiText(QStringLiteral("ProjectManagerForm_CompetitorExisted")));
