@@ -25,22 +25,6 @@ namespace {
 const QString kID = QStringLiteral("Product_Redressal_ID");
 const QString kLogName = QStringLiteral("Product_Redressal");
 
-// What the review sees of the client services module.
-class KzClientOfTransferReview final : public IKzStockClient
-{
-public:
-    QString UserID() const override { return DM_ClientForm->User_ID(); }
-    QString UserName() const override { return DM_ClientForm->User_Name(); }
-    bool IsSystemAccount() const override { return DM_ClientForm->IsSystemAccount(); }
-    bool UseIntegral() const override { return DM_ClientForm->UseIntegral(); }
-    QDate GetDate() override { return DM_ClientForm->GetDate(); }
-    KzDataPacket GetLookupdata(const QString &FieldName) override
-    {
-        DM_ClientForm->GetLookupdata(FieldName);
-        return DM_ClientForm->LookupDataSet.data();
-    }
-};
-
 } // namespace
 
 TProduct_RedressalManagerDMForm::TProduct_RedressalManagerDMForm(QObject *owner) : TDM_RootForm(owner)
@@ -229,14 +213,6 @@ void TProduct_RedressalManagerDMForm::DeleteExecute()
 
 // ---------------------------------------------------------------- review
 
-void TProduct_RedressalManagerDMForm::checkReviewRight()
-{
-    // The hidden menu items are not the only guard: the command is refused
-    // to a group without the review right whichever way it is reached.
-    if (!DM_ClientForm->HasRight(QStringLiteral("rcRedressalReview"), rtSystem, roReadOnly))
-        throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
-}
-
 bool TProduct_RedressalManagerDMForm::askStockShortage(const QString &productName) const
 {
     if (StockQuestion)
@@ -248,15 +224,15 @@ bool TProduct_RedressalManagerDMForm::askStockShortage(const QString &productNam
 
 KzReviewOutcome TProduct_RedressalManagerDMForm::ReviewExecute()
 {
-    checkReviewRight();
+    kzCheckReviewRight(QStringLiteral("rcRedressalReview"));
     if (!kzHasRows(MainDataSet))
         return KzReviewOutcome::Declined;
     if (QueryMessage(kzUiText(QStringLiteral("SetProduct_Redressal_ReviewQuery"))) != KzClientMessages::Yes)
         return KzReviewOutcome::Declined;
     const QString id = currentID();
-    KzClientOfTransferReview client;
     KzDataAccessStockData data(*DM_DataAccessForm);
-    KzProduct_RedressalReview reviewer({data, client, DM_ClientForm->StockServices(), DM_ClientForm->DataScopeValues(),
+    KzProduct_RedressalReview reviewer({data, DM_ClientForm->StockClient(), DM_ClientForm->StockServices(),
+                                        DM_ClientForm->DataScopeValues(),
                                         [this](const QString &name) { return askStockShortage(name); }});
     KzReviewOutcome outcome = KzReviewOutcome::Declined;
     try {
@@ -273,16 +249,15 @@ KzReviewOutcome TProduct_RedressalManagerDMForm::ReviewExecute()
 
 void TProduct_RedressalManagerDMForm::UnReviewExecute()
 {
-    checkReviewRight();
+    kzCheckReviewRight(QStringLiteral("rcRedressalReview"));
     if (!kzHasRows(MainDataSet))
         return;
     if (QueryMessage(kzUiText(QStringLiteral("SetProduct_Redressal_UnReviewQuery"))) != KzClientMessages::Yes)
         return;
     const QString id = currentID();
-    KzClientOfTransferReview client;
     KzDataAccessStockData data(*DM_DataAccessForm);
     KzProduct_RedressalReview reviewer(
-        {data, client, DM_ClientForm->StockServices(), DM_ClientForm->DataScopeValues(), {}});
+        {data, DM_ClientForm->StockClient(), DM_ClientForm->StockServices(), DM_ClientForm->DataScopeValues(), {}});
     try {
         reviewer.UnReview(id);
     } catch (...) {

@@ -82,8 +82,6 @@ private:
     // the list, or dropped when it is gone; its lines reloaded when current.
     void refreshTransfer(const QString &id);
     bool askStockShortage(const QString &productName) const;
-    // The review right, checked here whichever way the command is reached.
-    static void checkReviewRight();
     QString currentID() const;
 
     KzDocumentFilter m_filter;

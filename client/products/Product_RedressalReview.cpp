@@ -21,12 +21,6 @@ const QString kAmount = QStringLiteral("Product_Num_Amount");
 const QString kReview = QStringLiteral("Product_Redressal_Review");
 const QString kLogName = QStringLiteral("Product_Redressal");
 
-// The unit saw a line short that the user was not asked about: the unit
-// rolls back and the question is asked outside it.
-struct KzNewShortage
-{
-};
-
 QString text(const KzDataSet &set, const QString &field)
 {
     return set.FieldByName(field).AsString();
@@ -64,59 +58,22 @@ KzProduct_RedressalReview::KzProduct_RedressalReview(KzProduct_RedressalReviewCo
 {
 }
 
-void KzProduct_RedressalReview::CheckState(IKzStockData &data, const QString &Product_Redressal_ID, bool refuseReviewed)
+const KzReviewedDocument &KzProduct_RedressalReview::Kind()
 {
-    if (data.InWork()) {
-        data.GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
-                     QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
-                     {QStringLiteral("Product_Redressal"), kID, kzQuotedLiteral(Product_Redressal_ID)});
-    }
-    KzDataSet stored;
-    stored.setData(data.GetData(QStringLiteral("Product_RedressalManagerDM_GetMainByID"), {kID}, {Product_Redressal_ID},
-                                QString(), {}));
-    if (stored.IsEmpty())
-        throw KzError(kzUiText(QStringLiteral("Product_RedressalManagerForm_IsNotExisted")));
-    const bool reviewed = stored.FieldByName(kReview).AsBoolean();
-    if (refuseReviewed && reviewed)
-        throw KzError(kzUiText(QStringLiteral("Product_RedressalManagerForm_IsReviewed")));
-    if (!refuseReviewed && !reviewed)
-        throw KzError(kzUiText(QStringLiteral("Product_RedressalManagerForm_IsNOTReviewed")));
-}
-
-QList<KzProduct_RedressalReview::ShortLine> KzProduct_RedressalReview::MoveStock(KzDataSet &lines, KzDataSet &stockRows,
-                                                                                 int sign, bool apply)
-{
-    QList<ShortLine> shortLines;
-    // What the earlier lines left, by stock row, when nothing is applied.
-    QHash<QString, KzMoney> left;
-    for (lines.First(); !lines.Eof(); lines.Next()) {
-        if (!lines.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean())
-            continue;
-        if (!stockRows.Locate(kProductID, text(lines, kProductID)))
-            continue;
-        const QString rowID = text(stockRows, kNumID);
-        const KzMoney before = left.contains(rowID) ? left.value(rowID) : stockRows.FieldByName(kAmount).AsCurrency();
-        const KzMoney num = lines.FieldByName(QStringLiteral("Product_Num")).AsCurrency();
-        const KzMoney after = sign < 0 ? before - num : before + num;
-        left.insert(rowID, after);
-        if (sign < 0 && after < KzMoney())
-            shortLines.append({text(lines, kLineID), text(lines, QStringLiteral("Product_Name"))});
-        if (!apply)
-            continue;
-        stockRows.Edit();
-        stockRows.FieldByName(kAmount).setAsCurrency(after);
-        stockRows.Post();
-    }
-    return shortLines;
+    static const KzReviewedDocument kind{QStringLiteral("Product_Redressal"),
+                                         kID,
+                                         kReview,
+                                         QStringLiteral("Product_RedressalManagerDM_GetMainByID"),
+                                         QStringLiteral("Product_RedressalManagerForm_IsNotExisted"),
+                                         QStringLiteral("Product_RedressalManagerForm_IsReviewed"),
+                                         QStringLiteral("Product_RedressalManagerForm_IsNOTReviewed")};
+    return kind;
 }
 
 void KzProduct_RedressalReview::read(Transfer &transfer, const QString &id, bool lock)
 {
-    if (lock) {
-        m_ctx.data.GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
-                           QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
-                           {QStringLiteral("Product_Redressal"), kID, kzQuotedLiteral(id)});
-    }
+    if (lock)
+        kzLockDocumentRow(m_ctx.data, Kind(), id);
     QVariantList custom = m_ctx.dataScope;
     custom << QString();
     transfer.row.setData(m_ctx.data.GetData(QStringLiteral("Product_RedressalManagerDM_GetMain"), {kID}, {id},
@@ -148,71 +105,54 @@ void KzProduct_RedressalReview::readStock(const Transfer &transfer, const QStrin
 
 void KzProduct_RedressalReview::lockProducts(const Transfer &transfer)
 {
-    QStringList products;
-    const int field = transfer.lines.fieldIndex(kProductID);
-    for (int r = 0; r < transfer.lines.RecordCount(); ++r) {
-        const QString id = transfer.lines.valueAt(r, field).toString();
-        if (!id.isEmpty() && !products.contains(id, Qt::CaseInsensitive))
-            products << id;
-    }
+    const QStringList products = kzDistinctProducts(transfer.lines);
     if (!products.isEmpty())
         m_ctx.stock.LockProducts(products);
 }
 
-void KzProduct_RedressalReview::refuseInsideUnit() const
+KzStockMove KzProduct_RedressalReview::move(int sign, bool apply)
 {
-    // A question inside a unit would hold the locks while the user reads it,
-    // and a caller's unit would make the review's all-or-nothing the caller's.
-    if (m_ctx.data.InWork())
-        throw KzError(kzUiText(QStringLiteral("SalesManagerDM_InsideUnit")));
+    KzStockMove move;
+    move.Sign = sign;
+    move.LineKey = kLineID;
+    move.Apply = apply;
+    return move;
+}
+
+QList<KzShortLine> KzProduct_RedressalReview::firstRead(const QString &id)
+{
+    // Outside any unit: the refusals and the questions, in the order the
+    // unit checks them again.
+    Transfer transfer;
+    read(transfer, id, false);
+    kzCheckReviewState(m_ctx.data, Kind(), id, true);
+    m_ctx.stock.CheckProduct_SerialA(transfer.lines, transfer.FromID);
+    KzDataSet stockRows;
+    readStock(transfer, transfer.FromID, stockRows);
+    return kzMoveStock(transfer.lines, stockRows, move(-1, false));
 }
 
 KzReviewOutcome KzProduct_RedressalReview::Review(const QString &Product_Redressal_ID)
 {
-    refuseInsideUnit();
-    QSet<QString> accepted;
-    for (int attempt = 0;; ++attempt) {
-        // The first read, outside any unit: the refusals and the questions,
-        // in the order the unit checks them again.
-        Transfer transfer;
-        read(transfer, Product_Redressal_ID, false);
-        CheckState(m_ctx.data, Product_Redressal_ID, true);
-        m_ctx.stock.CheckProduct_SerialA(transfer.lines, transfer.FromID);
-        KzDataSet stockRows;
-        readStock(transfer, transfer.FromID, stockRows);
-        for (const ShortLine &line : MoveStock(transfer.lines, stockRows, -1, false)) {
-            if (accepted.contains(line.LineID))
-                continue;
-            if (!m_ctx.askStockShortage(line.ProductName))
-                return KzReviewOutcome::Declined;
-            accepted.insert(line.LineID);
-        }
-        try {
-            runReviewUnit(Product_Redressal_ID, accepted);
-            return KzReviewOutcome::Done;
-        } catch (const KzNewShortage &) {
-            if (attempt > 0)
-                throw KzError(kzUiText(QStringLiteral("SalesManagerDM_StockChanged")));
-        }
-    }
+    kzRefuseInsideUnit(m_ctx.data);
+    KzStockQuestion question(m_ctx.askStockShortage);
+    return question.run([&] { return firstRead(Product_Redressal_ID); },
+                        [&](const KzStockQuestion &asked) { runReviewUnit(Product_Redressal_ID, asked); });
 }
 
-void KzProduct_RedressalReview::runReviewUnit(const QString &id, const QSet<QString> &accepted)
+void KzProduct_RedressalReview::runReviewUnit(const QString &id, const KzStockQuestion &question)
 {
     m_ctx.data.RunInWork([&] {
         Transfer transfer;
         read(transfer, id, true);
         lockProducts(transfer);
-        CheckState(m_ctx.data, id, true);
+        kzCheckReviewState(m_ctx.data, Kind(), id, true);
         m_ctx.stock.CheckProduct_SerialA(transfer.lines, transfer.FromID);
 
         KzDataSet source;
         readStock(transfer, transfer.FromID, source);
-        for (const ShortLine &line : MoveStock(transfer.lines, source, -1, false)) {
-            if (!accepted.contains(line.LineID))
-                throw KzNewShortage{};
-        }
-        MoveStock(transfer.lines, source, -1, true);
+        question.refuseUnasked(kzMoveStock(transfer.lines, source, move(-1, false)));
+        kzMoveStock(transfer.lines, source, move(-1, true));
         KzDataSet sourceSerials;
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, sourceSerials, nullptr, false, transfer.FromID);
 
@@ -225,7 +165,7 @@ void KzProduct_RedressalReview::runReviewUnit(const QString &id, const QSet<QStr
         }
         KzDataSet destination;
         readStock(transfer, transfer.ToID, destination);
-        MoveStock(transfer.lines, destination, +1, true);
+        kzMoveStock(transfer.lines, destination, move(+1, true));
         KzDataSet destinationSerials;
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, destinationSerials, &destination, true, transfer.ToID);
 
@@ -249,12 +189,12 @@ void KzProduct_RedressalReview::runReviewUnit(const QString &id, const QSet<QStr
 
 void KzProduct_RedressalReview::UnReview(const QString &Product_Redressal_ID)
 {
-    refuseInsideUnit();
+    kzRefuseInsideUnit(m_ctx.data);
     // The refusals before the unit, as the user would hear them anyway.
     {
         Transfer transfer;
         read(transfer, Product_Redressal_ID, false);
-        CheckState(m_ctx.data, Product_Redressal_ID, false);
+        kzCheckReviewState(m_ctx.data, Kind(), Product_Redressal_ID, false);
     }
     runUnReviewUnit(Product_Redressal_ID);
 }
@@ -265,12 +205,12 @@ void KzProduct_RedressalReview::runUnReviewUnit(const QString &id)
         Transfer transfer;
         read(transfer, id, true);
         lockProducts(transfer);
-        CheckState(m_ctx.data, id, false);
+        kzCheckReviewState(m_ctx.data, Kind(), id, false);
         m_ctx.stock.CheckProduct_SerialA(transfer.lines, transfer.FromID);
 
         KzDataSet source;
         readStock(transfer, transfer.FromID, source);
-        MoveStock(transfer.lines, source, +1, true);
+        kzMoveStock(transfer.lines, source, move(+1, true));
         KzDataSet sourceSerials;
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, sourceSerials, nullptr, true, transfer.FromID);
 
@@ -278,7 +218,7 @@ void KzProduct_RedressalReview::runUnReviewUnit(const QString &id)
         // below zero; no row is made.
         KzDataSet destination;
         readStock(transfer, transfer.ToID, destination);
-        MoveStock(transfer.lines, destination, -1, true);
+        kzMoveStock(transfer.lines, destination, move(-1, true));
         KzDataSet destinationSerials;
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, destinationSerials, nullptr, false, transfer.ToID);
 

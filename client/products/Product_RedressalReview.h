@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -45,34 +44,22 @@ public:
     KzReviewOutcome Review(const QString &Product_Redressal_ID);
     void UnReview(const QString &Product_Redressal_ID);
 
-    // The stored flag of the transfer, read afresh; inside a unit of work
-    // the transfer's row is locked first ("DM_Client_LockOrder"). Raises
-    // "Product_RedressalManagerForm_IsNotExisted" when it is gone, else
-    // "Product_RedressalManagerForm_IsReviewed" when refuseReviewed and it
-    // is, or "Product_RedressalManagerForm_IsNOTReviewed" when not
-    // refuseReviewed and it is not.
-    static void CheckState(IKzStockData &data, const QString &Product_Redressal_ID, bool refuseReviewed);
-
-    // Moves the stock-kept lines' quantities into the stock rows (sign -1
-    // out, +1 in); lines whose product has no row are passed over. Returns
-    // the lines left short (below zero; with four decimals a millionth is no
-    // shortage), earlier lines of the same product counted. Without `apply`
-    // nothing changes.
-    struct ShortLine
-    {
-        QString LineID;
-        QString ProductName;
-    };
-    static QList<ShortLine> MoveStock(KzDataSet &lines, KzDataSet &stockRows, int sign, bool apply);
+    // The kind's table, key, flag, state query and state messages
+    // ("Product_RedressalManagerForm_IsNotExisted", "…_IsReviewed",
+    // "…_IsNOTReviewed").
+    static const KzReviewedDocument &Kind();
 
 private:
     struct Transfer;
     void read(Transfer &transfer, const QString &id, bool lock);
     void readStock(const Transfer &transfer, const QString &storageID, KzDataSet &stockRows);
     void lockProducts(const Transfer &transfer);
-    void runReviewUnit(const QString &id, const QSet<QString> &accepted);
+    // How the stock rows of a warehouse take the lines: sign -1 out, +1 in.
+    static KzStockMove move(int sign, bool apply);
+    void runReviewUnit(const QString &id, const KzStockQuestion &question);
+    // The short lines of the source on a read outside any unit.
+    QList<KzShortLine> firstRead(const QString &id);
     void runUnReviewUnit(const QString &id);
-    void refuseInsideUnit() const;
 
     KzProduct_RedressalReviewContext m_ctx;
 };

@@ -3,6 +3,7 @@
 // stock question, the paths that must leave the database as it was, the
 // renamed warehouse and the delete of a transfer reviewed meanwhile.
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -179,15 +180,16 @@ TEST_P(Product_RedressalTest, TheStockQuestionIsAskedPerShortLineAndYesGoesBelow
     addLine(QStringLiteral("T1"), QStringLiteral("L1"), QStringLiteral("PA"), "6");
     addLine(QStringLiteral("T1"), QStringLiteral("L2"), QStringLiteral("PA"), "5");
     addLine(QStringLiteral("T1"), QStringLiteral("L3"), QStringLiteral("PC"), "5");
-    exec(QStringLiteral("delete from Product_Num where Product_Num_ID = 'N-B'"));
-    addLine(QStringLiteral("T1"), QStringLiteral("L4"), QStringLiteral("PB"), "2");
+    // PD has no stock row in W1.
+    addProduct(db(), QStringLiteral("PD"), QStringLiteral("PD"), money("3"));
+    addLine(QStringLiteral("T1"), QStringLiteral("L4"), QStringLiteral("PD"), "2");
     ASSERT_EQ(module(QStringLiteral("T1")).ReviewExecute(), KzReviewOutcome::Done);
     EXPECT_EQ(asked, QStringList{QStringLiteral("PA")});
     EXPECT_EQ(stockOf("PA", "W1"), money("-1"));
     EXPECT_EQ(stockOf("PA", "W2"), money("11"));
     EXPECT_EQ(stockOf("PC", "W1"), KzMoney());
-    EXPECT_EQ(stockOf("PB", "W2"), money("2"));
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Num where Product_ID = 'PB' and "
+    EXPECT_EQ(stockOf("PD", "W2"), money("2"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Num where Product_ID = 'PD' and "
                                     "Product_Storage_ID = 'W1'")),
               KzMoney());
 }

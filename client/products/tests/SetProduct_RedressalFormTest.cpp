@@ -14,6 +14,7 @@
 #include "client/faces/KzProductsServices.h"
 #include "client/products/SetProduct_Redressal.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
@@ -163,7 +164,7 @@ TEST_P(SetProduct_RedressalFormTest, TheWarehousesAreCheckedAndLockedWhileLinesE
         dialog->NewProduct->trigger();
         EXPECT_FALSE(dialog->Edit_From->isEnabled());
         EXPECT_FALSE(dialog->Edit_To->isEnabled());
-        dialog->KzGrid1->selectAll();
+        dialog->KzGrid1->view()->selectAll();
         dialog->DeleteProduct->trigger();
         EXPECT_TRUE(dialog->Edit_From->isEnabled());
         EXPECT_TRUE(dialog->Edit_To->isEnabled());
