@@ -3,9 +3,12 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/products/ProductManager.h"
 #include "client/products/ProductScriptSteps.h"
+#include "client/products/Product_RedressalManager.h"
+#include "client/products/Product_RedressalScriptSteps.h"
 #include "client/products/ProductsServices.h"
 #include "client/products/Select_ProductType.h"
 #include "client/products/Select_Storage.h"
+#include "client/products/SetProduct_Redressal.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -20,6 +23,12 @@ void kzRegisterProductsModule()
                        [](QWidget *owner) { return CreateForm<TSelect_ProductTypeForm>(owner); });
     forms.registerForm(QStringLiteral("TSelect_StorageForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSelect_StorageForm>(owner); });
+    // Storage transfers: the window (command 68) and its editor.
+    forms.registerForm(QStringLiteral("TProduct_RedressalManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TProduct_RedressalManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TSetProduct_RedressalForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetProduct_RedressalForm>(owner); });
+    kzAddRedressalDocumentRow();
     static KzProductsServices services;
     KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());
