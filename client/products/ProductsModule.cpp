@@ -6,6 +6,9 @@
 #include "client/products/ProductsServices.h"
 #include "client/products/Select_ProductType.h"
 #include "client/products/Select_Storage.h"
+#include "client/products/StockDocumentRows.h"
+#include "client/products/StockManager.h"
+#include "client/products/StockbackManager.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -20,6 +23,13 @@ void kzRegisterProductsModule()
                        [](QWidget *owner) { return CreateForm<TSelect_ProductTypeForm>(owner); });
     forms.registerForm(QStringLiteral("TSelect_StorageForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSelect_StorageForm>(owner); });
+    // The purchase-order and purchase-return windows, with their rows of
+    // the document steps.
+    forms.registerForm(QStringLiteral("TStockManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TStockManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TStockbackManagerform"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TStockbackManagerform(owner); });
+    kzAddStockDocumentRows();
     static KzProductsServices services;
     KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());
