@@ -6,6 +6,8 @@
 #include "client/products/ProductsServices.h"
 #include "client/products/Select_ProductType.h"
 #include "client/products/Select_Storage.h"
+#include "client/products/SetStock_Order.h"
+#include "client/products/SetStockback_Order.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -20,6 +22,11 @@ void kzRegisterProductsModule()
                        [](QWidget *owner) { return CreateForm<TSelect_ProductTypeForm>(owner); });
     forms.registerForm(QStringLiteral("TSelect_StorageForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSelect_StorageForm>(owner); });
+    // The purchase-order and purchase-return editors.
+    forms.registerForm(QStringLiteral("TSetStock_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetStock_OrderForm>(owner); });
+    forms.registerForm(QStringLiteral("TSetStockback_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetStockback_OrderForm>(owner); });
     static KzProductsServices services;
     KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());
