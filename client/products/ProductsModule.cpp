@@ -6,6 +6,8 @@
 #include "client/products/ProductsServices.h"
 #include "client/products/Select_ProductType.h"
 #include "client/products/Select_Storage.h"
+#include "client/products/SetStock_Order.h"
+#include "client/products/SetStockback_Order.h"
 #include "client/products/StockDocumentRows.h"
 #include "client/products/StockManager.h"
 #include "client/products/StockbackManager.h"
@@ -30,6 +32,12 @@ void kzRegisterProductsModule()
     forms.registerForm(QStringLiteral("TStockbackManagerform"), KzFormKind::Window,
                        [](QWidget *owner) { return new TStockbackManagerform(owner); });
     kzAddStockDocumentRows();
+
+    // The purchase-order and purchase-return editors.
+    forms.registerForm(QStringLiteral("TSetStock_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetStock_OrderForm>(owner); });
+    forms.registerForm(QStringLiteral("TSetStockback_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetStockback_OrderForm>(owner); });
     static KzProductsServices services;
     KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());
