@@ -162,8 +162,10 @@ TEST_P(StockManagerTest, AReviewTakesEffectAndItsUnreviewRestoresAllButTheCost)
                                         "and Product_Num_ID = 'N-B'")),
                   money("1"));
         EXPECT_EQ(balanceOf(QStringLiteral("P1")), money(c.balance));
-        EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), money(c.receipts));
-        EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")), money(c.payments));
+        EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")),
+                  KzMoney::fromDouble(c.receipts));
+        EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")),
+                  KzMoney::fromDouble(c.payments));
         EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), money("13"));
         // (10 × 5 + 10 × 8) / 20; nothing in stock: the in-price.
         EXPECT_EQ(costOf(db(), QStringLiteral("PA")), money("6.5"));

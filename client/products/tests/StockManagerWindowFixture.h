@@ -26,6 +26,8 @@ struct StockDocumentKind
     QString memoField;
     // The fields that name the document's owner.
     QStringList ownerFields;
+    // Purchase orders keep the quotation they came from; returns have none.
+    bool quoted = false;
 };
 
 inline const StockDocumentKind &kzStockOrderKind()
@@ -42,7 +44,8 @@ inline const StockDocumentKind &kzStockOrderKind()
                                            QStringLiteral("Stock_PayMoney"),
                                            QStringLiteral("Stock_User"),
                                            QStringLiteral("Stock_Memo"),
-                                           {QStringLiteral("Stock_UserName")}};
+                                           {QStringLiteral("Stock_UserName")},
+                                           true};
     return kind;
 }
 
@@ -112,7 +115,7 @@ inline void kzStoreStockDocument(const TestMainDb &db, const StockDocumentKind &
         row.append({kind.reviewerField, d.owner});
     for (const QString &field : kind.ownerFields)
         row.append({field, d.owner});
-    if (*d.quote)
+    if (kind.quoted && *d.quote)
         row.append({QStringLiteral("Quote_Order_ID"), QString::fromLatin1(d.quote)});
     kzInsertRow(db, kind.table, row);
 }
