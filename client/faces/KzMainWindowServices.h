@@ -82,6 +82,9 @@ inline constexpr int SalebackWindowCommand = 57;
 // The supplier and channel windows.
 inline constexpr int ProvideWindowCommand = 52;
 inline constexpr int ChannelWindowCommand = 54;
+// The purchase-order and purchase-return windows.
+inline constexpr int StockWindowCommand = 53;
+inline constexpr int StockbackWindowCommand = 58;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -312,6 +312,14 @@ void stepFind(KzScriptRun &run, const QString &number)
                      .arg(verb, row.Window, row.KeywordBox, row.SearchButton));
         return;
     }
+    if (!row.StateBox.isEmpty()) {
+        auto *state = target.window->findChild<QComboBox *>(row.StateBox);
+        if (!state) {
+            run.fail(QStringLiteral("%1: the window %2 has no box %3").arg(verb, row.Window, row.StateBox));
+            return;
+        }
+        state->setCurrentIndex(row.AllStatesIndex);
+    }
     run.messages().clear();
     keyword->setText(number);
     search->click();

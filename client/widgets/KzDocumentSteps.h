@@ -21,6 +21,11 @@ struct KzDocumentWindowRow
     QString DeleteCommand;
     QString ReviewCommand;
     QString UnReviewCommand;
+    // The state filter doc-find puts on every state before it searches
+    // (a window that opens on one state lists a document of another only
+    // so); empty: the window has none to set.
+    QString StateBox;
+    int AllStatesIndex = 0;
     // Fields of the listed rows: key and review flag.
     QString IdField;
     QString ReviewField;

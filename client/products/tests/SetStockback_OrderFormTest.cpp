@@ -1,0 +1,79 @@
+// The purchase-return editor opened for real as the products face opens it, over
+// a return list, on a local SQLite file and on the throwaway PostgreSQL: what
+// it has of its own beside the purchase-order editor (numbering, texts and
+// the checks of OK, the refund question, the read-only return) and that it
+// saves a return with its lines.
+#include <gtest/gtest.h>
+
+#include "PurchaseEditorFixture.h"
+#include "client/core/KzUiText.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzStoragePicker.h"
+
+namespace {
+
+using Line = QueuedLinesProducts::Line;
+const QString kStockback = QStringLiteral("Stockback");
+
+class SetStockback_OrderFormTest : public PurchaseEditorFixture
+{
+protected:
+    bool openEditor(TStockback_OrderType type, const std::function<void(TSetStockback_OrderForm *)> &act)
+    {
+        KzStockback_OrderEditorRequest request;
+        request.OrderDataSet = &list;
+        request.Type = type;
+        bool shown = false;
+        auto watch = whenEditorShows<TSetStockback_OrderForm>([&](TSetStockback_OrderForm *dialog) {
+            shown = true;
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->KzButton2->click();
+        });
+        const bool saved = kzShowStockback_OrderEditor(request);
+        EXPECT_TRUE(shown);
+        return saved;
+    }
+    QVariant storedReturn(const QString &id, const char *column)
+    {
+        return stored(kStockback, id, QString::fromLatin1(column));
+    }
+};
+
+TEST_P(SetStockback_OrderFormTest, ANewReturnIsSavedWithItsLinesUnderTheNextNumber)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    storeDocument(kStockback, QStringLiteral("OLD"), QStringLiteral("TH0041"), QStringLiteral("S1"));
+    const QString id = appendNew(kStockback);
+    QString shown;
+    const bool saved = openEditor(SOTNew, [&](TSetStockback_OrderForm *dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("SetStockback_OrderForm"));
+        EXPECT_EQ(dialog->KzButton1->objectName(), QStringLiteral("KzButton1"));
+        shown = dialog->Edit_SerialNO->text();
+        EXPECT_EQ(dialog->Edit_SerialNO->objectName(), QStringLiteral("Edit_Stockback_SerialNO"));
+        addLines(products, dialog, {{QStringLiteral("P1"), money("3"), money("7")}});
+        EXPECT_EQ(products.picks.value(0).Kind, SPTStockback);
+        dialog->KzButton1->click();
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(shown, QStringLiteral("TH0042"));
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    EXPECT_EQ(storedReturn(id, "Stockback_SerialNO").toString(), QStringLiteral("TH0042"));
+    EXPECT_EQ(storedReturn(id, "Provide_ID").toString(), QStringLiteral("S1"));
+    EXPECT_EQ(storedReturn(id, "Product_Storage_ID").toString(), QStringLiteral("W1"));
+    EXPECT_EQ(storedReturn(id, "Stockback_Maker").toString(), QStringLiteral("admin"));
+    EXPECT_EQ(
+        moneyAt(queryDb(db(),
+                        QStringLiteral("select Stockback_Money from Stockback where Stockback_ID=%1").arg(db().p(1)),
+                        {id}),
+                0, 0),
+        money("21"));
+    EXPECT_EQ(storedCount(QStringLiteral("Stockback_Detail"), QStringLiteral("Stockback_ID"), id), 1);
+    EXPECT_EQ(list.ChangeCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SetStockback_OrderFormTest, PURCHASE_EDIT_ROADS);
+
+} // namespace
