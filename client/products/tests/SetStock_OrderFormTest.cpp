@@ -16,6 +16,7 @@
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzStoragePicker.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
 
@@ -367,6 +368,45 @@ TEST_P(SetStock_OrderFormTest, TheCalendarEntryNamesTheOrderAndItsSupplier)
     const QString id = appendNew(kStock);
     openEditor(SOTNew, [&](TSetStock_OrderForm *dialog) { dialog->Button_Scheduler->click(); });
     EXPECT_EQ(entries, QStringList{QStringLiteral("provide %1 CG0001 供应商一").arg(id)});
+}
+
+TEST_P(SetStock_OrderFormTest, CurrenciesAndPrintTemplatesAreOfferedAndTheEditorIsDrawnWhole)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TSystemOptions *options = client->SystemOptions();
+    options->UseMoneyType = true;
+    options->MoneyTypeList = QStringLiteral("RMB\nUSD");
+    kzInsertRow(db(), QStringLiteral("Report"),
+                {{QStringLiteral("Report_ID"), QStringLiteral("R1")},
+                 {QStringLiteral("ReportType_ID"), QStringLiteral("3")},
+                 {QStringLiteral("Report_Name"), QStringLiteral("采购单模板")}});
+    storeDocument(kStock, QStringLiteral("O1"), QStringLiteral("CG0007"), QStringLiteral("S2"), true,
+                  {{QStringLiteral("P1"), money("2"), money("8")}});
+    const QString road = QString::number(int(GetParam()));
+    const QString id = appendNew(kStock);
+    openEditor(SOTNew, [&](TSetStock_OrderForm *dialog) {
+        EXPECT_TRUE(dialog->Edit_CurrencyFormat->isVisible());
+        EXPECT_EQ(dialog->Edit_CurrencyFormat->count(), 2);
+        ASSERT_EQ(dialog->PrintMenu->actions().size(), 1);
+        EXPECT_EQ(dialog->PrintMenu->actions().value(0)->text(), QStringLiteral("采购单模板"));
+        addLines(products, dialog,
+                 {{QStringLiteral("P1"), money("2"), money("15.5")}, {QStringLiteral("P2"), money("1"), money("30")}});
+        dialog->Edit_CurrencyFormat->setCurrentText(QStringLiteral("USD"));
+        dialog->Stock_OrderDataSource->DataSet()
+            ->FieldByName(QStringLiteral("Stock_Memo"))
+            .setAsString(QStringLiteral("加急"));
+        kzGrabWidget(dialog, QStringLiteral("SetStock_OrderForm-new-") + road);
+        dialog->Button_OK->click();
+    });
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    EXPECT_EQ(storedOrder(id, "CurrencyFormat").toString(), QStringLiteral("USD"));
+    loadList(kStock);
+    ASSERT_TRUE(list.Locate(QStringLiteral("Stock_ID"), QStringLiteral("O1")));
+    openEditor(SOTEdit, [&](TSetStock_OrderForm *dialog) {
+        EXPECT_EQ(dialog->Edit_CurrencyFormat->currentText(), QStringLiteral("RMB"));
+        kzGrabWidget(dialog, QStringLiteral("SetStock_OrderForm-readonly-") + road);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SetStock_OrderFormTest, PURCHASE_EDIT_ROADS);

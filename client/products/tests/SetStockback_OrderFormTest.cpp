@@ -5,10 +5,13 @@
 // saves a return with its lines.
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include "PurchaseEditorFixture.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzStoragePicker.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
 
@@ -54,6 +57,7 @@ TEST_P(SetStockback_OrderFormTest, ANewReturnIsSavedWithItsLinesUnderTheNextNumb
         EXPECT_EQ(dialog->Edit_SerialNO->objectName(), QStringLiteral("Edit_Stockback_SerialNO"));
         addLines(products, dialog, {{QStringLiteral("P1"), money("3"), money("7")}});
         EXPECT_EQ(products.picks.value(0).Kind, SPTStockback);
+        kzGrabWidget(dialog, QStringLiteral("SetStockback_OrderForm-new-") + QString::number(int(GetParam())));
         dialog->KzButton1->click();
         EXPECT_FALSE(dialog->isVisible());
     });
@@ -72,6 +76,89 @@ TEST_P(SetStockback_OrderFormTest, ANewReturnIsSavedWithItsLinesUnderTheNextNumb
         money("21"));
     EXPECT_EQ(storedCount(QStringLiteral("Stockback_Detail"), QStringLiteral("Stockback_ID"), id), 1);
     EXPECT_EQ(list.ChangeCount(), 0);
+}
+
+TEST_P(SetStockback_OrderFormTest, OKChecksTheEntriesWithTheReturnsTextsAndAsksBeforeARefundAboveTheAmount)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case
+    {
+        const char *label;
+        std::function<void(KzDataSet &)> spoil;
+        QString message;
+    };
+    const auto field = [](KzDataSet &ds, const char *name) -> KzField & {
+        return ds.FieldByName(QString::fromLatin1(name));
+    };
+    const QList<Case> cases = {
+        {"a name no supplier has",
+         [&](KzDataSet &ds) { field(ds, "Provide_Name").setAsString(QStringLiteral("无此供应商")); },
+         kzUiText(QStringLiteral("SetStockback_OrderForm_ProvideIsEmpty"))},
+        {"no date", [&](KzDataSet &ds) { field(ds, "Stockback_Date").Clear(); },
+         kzUiText(QStringLiteral("SetStockback_OrderForm_StockbackDateIsEmpty"))},
+        {"no refunded amount", [&](KzDataSet &ds) { field(ds, "Stockback_PayMoney").Clear(); },
+         kzUiText(QStringLiteral("SetStockback_OrderForm_Stockback_Order_PayMoneyIsEmpty"))},
+    };
+    for (const Case &c : cases) {
+        messages.errors.clear();
+        list.Close();
+        const QString id = appendNew(kStockback);
+        openEditor(SOTNew, [&](TSetStockback_OrderForm *dialog) {
+            // No line yet.
+            dialog->KzButton1->click();
+            const QStringList withoutLines = messages.errors;
+            messages.errors.clear();
+            addLines(products, dialog, {{QStringLiteral("P1"), money("1"), money("5")}});
+            c.spoil(*dialog->Stockback_OrderDataSource->DataSet());
+            dialog->KzButton1->click();
+            EXPECT_TRUE(dialog->isVisible()) << c.label;
+            EXPECT_EQ(withoutLines,
+                      QStringList{kzUiText(QStringLiteral("SetStockback_OrderForm_Stockback_Order_MoneyIsEmpty"))});
+        });
+        EXPECT_EQ(messages.errors, QStringList{c.message}) << c.label;
+        EXPECT_EQ(storedCount(kStockback, QStringLiteral("Stockback_ID"), id), 0) << c.label;
+    }
+
+    // A refund above the return's amount is asked about; No saves nothing.
+    messages.errors.clear();
+    messages.answer = KzClientMessages::No;
+    list.Close();
+    const QString id = appendNew(kStockback);
+    openEditor(SOTNew, [&](TSetStockback_OrderForm *dialog) {
+        addLines(products, dialog, {{QStringLiteral("P1"), money("1"), money("5")}});
+        dialog->Stockback_OrderDataSource->DataSet()
+            ->FieldByName(QStringLiteral("Stockback_PayMoney"))
+            .setAsCurrency(money("6"));
+        dialog->KzButton1->click();
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    EXPECT_EQ(messages.questions,
+              QStringList{kzUiText(QStringLiteral("SetStockback_OrderForm_Stockback_Order_NumError"))});
+    EXPECT_TRUE(messages.errors.isEmpty());
+    EXPECT_EQ(storedCount(kStockback, QStringLiteral("Stockback_ID"), id), 0);
+    EXPECT_FALSE(list.Locate(QStringLiteral("Stockback_ID"), id));
+}
+
+TEST_P(SetStockback_OrderFormTest, AReviewedReturnOpensReadOnlyAndOKIsRefused)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    storeDocument(kStockback, QStringLiteral("R1"), QStringLiteral("TH0007"), QStringLiteral("S1"), true,
+                  {{QStringLiteral("P1"), money("1"), money("8")}});
+    loadList(kStockback);
+    ASSERT_TRUE(list.Locate(QStringLiteral("Stockback_ID"), QStringLiteral("R1")));
+    openEditor(SOTEdit, [&](TSetStockback_OrderForm *dialog) {
+        EXPECT_EQ(dialog->Stockback_OrderType, SOTReadOnly);
+        EXPECT_EQ(dialog->windowTitle(), kzUiText(QStringLiteral("StockbackManagerForm_ViewStockback")));
+        EXPECT_EQ(kzStorageKey(dialog->Edit_StorageName), QStringLiteral("W2"));
+        EXPECT_FALSE(dialog->AddProduct->isEnabled());
+        EXPECT_FALSE(dialog->SpeedButton2->isEnabled());
+        kzGrabWidget(dialog, QStringLiteral("SetStockback_OrderForm-readonly-") + QString::number(int(GetParam())));
+        dialog->KzButton1->click();
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    EXPECT_EQ(messages.errors, QStringList{kzUiText(QStringLiteral("DM_ClientForm_CheckOrderStateError"))});
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SetStockback_OrderFormTest, PURCHASE_EDIT_ROADS);
