@@ -1,6 +1,8 @@
 #include "client/pipeline/PipelineModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/pipeline/PipelineServices.h"
+#include "client/pipeline/ProjectDialogServices.h"
 #include "client/pipeline/ProjectEdit.h"
 #include "client/pipeline/Project_CompetitorEdit.h"
 #include "client/pipeline/Project_ContactEdit.h"
@@ -11,6 +13,10 @@
 
 void kzRegisterPipelineModule()
 {
+    // ---- project data module and its faces
+    kzSetPipelineServices();
+    // ---- end of project data module and its faces
+
     // ---- the project editor and the detail dialogs, which the project data
     // modules and the customer module open over their own lists
     KzFormRegistry &forms = kzFormRegistry();
@@ -26,5 +32,6 @@ void kzRegisterPipelineModule()
                        [](QWidget *owner) { return CreateForm<TProject_TaskEditForm>(owner); });
     forms.registerForm(QStringLiteral("TProject_CompetitorEditForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TProject_CompetitorEditForm>(owner); });
+    kzSetProjectDialogs();
     // ---- end of the dialogs
 }
