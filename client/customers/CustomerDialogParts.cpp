@@ -171,4 +171,3 @@ void TKzDBImageComboBox::choose(int index)
     }
     m_updating = false;
 }
-

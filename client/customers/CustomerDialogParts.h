@@ -78,4 +78,3 @@ private:
     QString m_fieldName;
     bool m_updating = false;
 };
-

@@ -34,4 +34,3 @@ struct ShownMessages
         KzClientMessages::setPresenter({});
     }
 };
-
