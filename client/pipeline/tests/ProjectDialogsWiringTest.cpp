@@ -10,6 +10,7 @@
 #include "client/pipeline/ProjectEdit.h"
 #include "client/pipeline/ProjectManagerDM.h"
 #include "client/pipeline/SalesForecastEdit.h"
+#include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
 
