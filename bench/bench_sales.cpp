@@ -85,31 +85,6 @@ struct BenchClient final : IKzStockClient
     KzDataPacket GetLookupdata(const QString &) override { return {}; }
 };
 
-// The payment accounts of the session.
-class BenchAccounts final : public IPriorGatheringManagerDM
-{
-public:
-    explicit BenchAccounts(IKzStockData &data) : m_postings(data, QStringLiteral("admin")) {}
-    void MoneyIn(TPriorGatheringType t, KzMoney m, const QString &, const QString &company, const QString &currency,
-                 const QString &order, const QString &memo, const QDate &date) override
-    {
-        m_postings.PostLine(KzLineSide::In, t, m, company, currency, order, memo, date);
-    }
-    void MoneyOut(TPriorGatheringType t, KzMoney m, const QString &, const QString &company, const QString &currency,
-                  const QString &order, const QString &memo, const QDate &date) override
-    {
-        m_postings.PostLine(KzLineSide::Out, t, m, company, currency, order, memo, date);
-    }
-    void DeleteBySerialNo(const QString &serial, const QString &company, const QString &currency) override
-    {
-        m_postings.DeleteBySerialNo(serial, company, currency);
-    }
-    void LockAccounts(const QList<KzAccountKey> &accounts) override { m_postings.LockAccounts(accounts); }
-
-private:
-    KzAccountPostings m_postings;
-};
-
 // One order of 200 lines, each of its own product with 1,000 in stock, and
 // the customer's account.
 void fill(PGconn *c)
@@ -284,7 +259,7 @@ void tcpRoad(int pairs)
         KzRoadStockData data(road);
         BenchClient facts;
         KzStockServices stock(facts, data);
-        BenchAccounts accounts(data);
+        KzSessionAccounts accounts(data, QStringLiteral("admin"));
         KzSaleOrderReview review({data,
                                   facts,
                                   stock,

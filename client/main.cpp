@@ -256,6 +256,9 @@ int main(int argc, char **argv)
             [mainForm](const QString &className, const KzMainWindowServices::DialogSetupFn &setup) {
                 KzFormOpener::runDialog(className, mainForm, setup);
             });
+        KzMainWindowServices::setOpenWindow([mainForm](const QString &className) -> QWidget * {
+            return KzFormOpener::openWindow(className, mainForm).form.data();
+        });
         KzMainWindowServices::setShowMainWindow([mainForm] {
             mainForm->showMaximized();
             mainForm->raise();
@@ -277,6 +280,7 @@ int main(int argc, char **argv)
         KzMainWindowServices::setCommandClick({});
         KzMainWindowServices::setCommandShown({});
         KzMainWindowServices::setRunDialog({});
+        KzMainWindowServices::setOpenWindow({});
         KzMainWindowServices::setShowMainWindow({});
     }
     delete DM_ClientForm;

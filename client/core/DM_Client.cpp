@@ -100,6 +100,12 @@ KzStockServices &TDM_ClientForm::StockServices()
     return m_stock->services;
 }
 
+IKzStockClient &TDM_ClientForm::StockClient()
+{
+    StockServices();
+    return *m_stock;
+}
+
 TDM_ClientForm::~TDM_ClientForm()
 {
     FDataModuleList.clear();

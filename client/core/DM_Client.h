@@ -27,6 +27,7 @@ class KzDataSource;
 class KzField;
 class QTimer;
 class TDM_DataAccessForm;
+class IKzStockClient;
 class KzStockServices;
 
 // The client services module: who is logged in and what the user's group may
@@ -197,6 +198,8 @@ public:
     // ---- stock, cost and order-review services (serials, journal, average
     // cost, stock rows, ratings, warehouse look-ups)
     KzStockServices &StockServices();
+    // What those services see of this module; the document reviews run on it.
+    IKzStockClient &StockClient();
 
     // ---- layouts of grids and bars, per user or shared
     TDM_ClientGridUI &GridUI() { return m_gridUI; }

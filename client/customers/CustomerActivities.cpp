@@ -56,8 +56,6 @@ void TCustomerManagerDMForm::connectActivityEvents()
     SalesForecastDataSet.AfterEdit = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterEdit);
     SalesForecastDataSet.AfterPost = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterPost);
     SalesForecastDataSet.AfterDelete = bind(&TCustomerManagerDMForm::SalesForecastDataSetAfterDelete);
-
-    kzInstallPipelinePlaceholders();
 }
 
 // ---------------------------------------------------------------- events

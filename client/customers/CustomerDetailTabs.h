@@ -25,11 +25,6 @@ const QList<CustomerDetailTabRow> &kzCustomerDetailTabRows();
 // marks read-only (all of a read-only tab) and the activities' owner.
 void kzKeepDetailColumnsReadOnly(TKzGrid *grid, TCustomerTabSheetType type);
 
-// The forecast amounts after one of quantity, price or sum was edited (the
-// dataset in edit or insert state, the field holding the new value); money
-// has four decimals.
-void kzSalesForecastEdited(KzDataSet &ds, const QString &fieldName, const QVariant &value);
-
 // The tabs below the customer list: one grid per kind of record that belongs
 // to the current customer, over the data module's detail datasets. What
 // differs from the kit's tabs: the contact columns follow two field groups,

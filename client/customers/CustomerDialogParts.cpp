@@ -171,12 +171,3 @@ void TKzDBImageComboBox::choose(int index)
     }
     m_updating = false;
 }
-
-// ---- TKzDropDownComboBox
-
-void TKzDropDownComboBox::showPopup()
-{
-    if (BeforePopup)
-        kzRunCommand(BeforePopup);
-    TKzComboBox::showPopup();
-}

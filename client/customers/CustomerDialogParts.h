@@ -9,6 +9,7 @@
 
 #include "client/core/KzCallerFields.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzDropDownComboBox.h"
 
 class KzDataSet;
 class KzDataSource;
@@ -76,14 +77,4 @@ private:
     QPointer<KzDataSource> m_source;
     QString m_fieldName;
     bool m_updating = false;
-};
-
-// A drop-down that refills its items each time its list opens.
-class TKzDropDownComboBox : public TKzComboBox
-{
-    Q_OBJECT
-public:
-    explicit TKzDropDownComboBox(QWidget *parent = nullptr) : TKzComboBox(parent) {}
-    std::function<void()> BeforePopup;
-    void showPopup() override;
 };

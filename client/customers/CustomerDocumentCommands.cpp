@@ -9,9 +9,9 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
-#include "client/customers/CustomerDocumentFiles.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzDocumentServices.h"
+#include "client/widgets/KzDocumentFiles.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -92,15 +92,8 @@ void TCustomerManagerDMForm::ViewDocument()
                                             {kzFieldText(DocumentDataSet, "Document_ID")}));
     if (file.IsEmpty())
         return;
-    const QString name = KzDocumentFiles::safeBaseName(kzFieldText(DocumentDataSet, "Document_File_Name"));
-    const QByteArray body = file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray();
-    if (KzDocumentFiles::IsExecutableKind(name, body))
-        throw KzError(kzUiText(QStringLiteral("CustomerForm_DocumentNotSafe")).arg(name));
-    const QString path = KzDocumentFiles::WriteForViewing(DM_ClientForm->GetTempDir(), name, body);
-    if (path.isEmpty())
-        throw KzError(kzUiText(QStringLiteral("CustomerForm_DocumentWriteError")).arg(name));
-    if (!KzDocumentFiles::Open(path))
-        throw KzError(kzUiText(QStringLiteral("CustomerForm_DocumentOpenError")).arg(name));
+    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), kzFieldText(DocumentDataSet, "Document_File_Name"),
+                          file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
 }
 
 void TCustomerManagerDMForm::DeleteDocument()

@@ -1,14 +1,8 @@
 // Opportunities, projects and after-sale cases (one table, told apart by the
 // window's tab) and sales forecasts of the current customer: defaults, row
-// checks, saving each posted change at once, the commands, and the stand-in
-// dialogs shown until the pipeline module brings its own.
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+// checks, saving each posted change at once, and the commands; the dialogs
+// are the pipeline module's.
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 #include <exception>
 #include <utility>
@@ -21,7 +15,6 @@
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzPipelineServices.h"
-#include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -42,67 +35,6 @@ TManagerType managerTypeOf(TCustomerTabSheetType tab)
 bool beforeBegin(const KzField *date, const KzField *begin)
 {
     return date && !date->IsNull() && date->AsDateTime() < begin->AsDateTime();
-}
-
-// The stand-in for the pipeline module's dialogs: it edits the one text a
-// row cannot be saved without, over the caller's dataset, and says that the
-// full dialog comes with its module. OK posts (the dataset's events check and
-// save); every other way out drops the unposted change.
-void showPipelinePlaceholder(const QString &className, KzDataSet &DataSet, TManagerType ManagerType)
-{
-    const bool forecast = className == QLatin1String("TSalesForecastEditForm");
-    const QString fieldName = forecast ? QStringLiteral("SalesForecast_Product") : QStringLiteral("Project_Name");
-    static const char *const projectCaptions[] = {"CustomerForm_Grid_Project_Name_Chance",
-                                                  "CustomerForm_Grid_Project_Name_Project",
-                                                  "CustomerForm_Grid_Project_Name_SaleAfter"};
-    const QString captionKey = forecast ? QStringLiteral("CustomerForm_Grid_SalesForecast_Product")
-                                        : QString::fromLatin1(projectCaptions[int(ManagerType) % 3]);
-
-    QDialog dialog;
-    dialog.setObjectName(className.mid(1));
-    dialog.setProperty("kzClassName", className);
-    dialog.setWindowTitle(kzUiText(QStringLiteral("KzModule_Pipeline")));
-    dialog.setMinimumWidth(360);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *notice = new QLabel(
-        kzUiText(QStringLiteral("KzPlaceholder_Text")).arg(className, kzUiText(QStringLiteral("KzModule_Pipeline"))),
-        &dialog);
-    notice->setObjectName(QStringLiteral("PlaceholderText"));
-    notice->setWordWrap(true);
-    layout->addWidget(notice);
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(kzUiText(captionKey), &dialog));
-    auto *name = new QLineEdit(&dialog);
-    name->setObjectName(QStringLiteral("PlaceholderName"));
-    if (DataSet.Active())
-        name->setText(kzFieldText(DataSet, fieldName));
-    row->addWidget(name, 1);
-    layout->addLayout(row);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = new QPushButton(kzUiText(QStringLiteral("ContactForm_Button1")), &dialog);
-    ok->setObjectName(QStringLiteral("KzButton1"));
-    auto *cancel = new QPushButton(kzUiText(QStringLiteral("ContactForm_Button2")), &dialog);
-    cancel->setObjectName(QStringLiteral("KzButton2"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-
-    kzConnectCommand(ok, &QPushButton::clicked, &dialog, [&] {
-        if (!DataSet.Active())
-            return dialog.reject();
-        if (forecast && name->text().isEmpty())
-            throw KzError(kzUiText(QStringLiteral("SalesForecastEdit_EmptyProduct")));
-        if (!kzEditing(DataSet))
-            DataSet.Edit();
-        DataSet.FieldByName(fieldName).setValue(name->text());
-        DataSet.Post();
-        dialog.accept();
-    });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    kzRunCustomerDialog(&dialog);
-    if (DataSet.Active() && kzEditing(DataSet))
-        DataSet.Cancel();
 }
 
 } // namespace
@@ -349,11 +281,4 @@ void TCustomerManagerDMForm::DeleteSalesForecast()
         throw;
     }
     SalesForecastDataSet.MergeChangeLog();
-}
-
-void kzInstallPipelinePlaceholders()
-{
-    KzProjectDialogsStandIn &standIn = KzProjectDialogsFace::standIn();
-    if (!standIn.placeholder)
-        standIn.placeholder = showPipelinePlaceholder;
 }

@@ -10,6 +10,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDatabaseFailure.h"
 #include "client/core/KzSerialClaim.h"
+#include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
@@ -28,20 +29,6 @@ TCustomerManagerDMForm::ContactDialog &contactDialog()
 {
     static TCustomerManagerDMForm::ContactDialog dialog;
     return dialog;
-}
-
-// A text the database would cut or refuse is reported before anything is
-// sent, with the column and its length.
-void checkTextLengths(const KzDataSet &ds)
-{
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        const KzField &f = ds.Fields(i);
-        if (f.DataType() != KzFieldType::String || f.Size() <= 0 || f.IsNull())
-            continue;
-        const QString text = f.AsString();
-        if (text.size() > f.Size() && text.toUcs4().size() > f.Size())
-            throw KzError(kzUiText(QStringLiteral("CustomerManagerDM_TextTooLong")).arg(f.FieldName()).arg(f.Size()));
-    }
 }
 
 // A name is stored without surrounding blanks, so that "甲公司 " and "甲公司"
@@ -165,7 +152,7 @@ void TCustomerManagerDMForm::CheckCustomerData()
 void TCustomerManagerDMForm::checkCustomerRow(const QString &serialNO)
 {
     KzDataSet &ds = CustomerDataSet;
-    checkTextLengths(ds);
+    kzCheckTextLengths(ds);
     const QString name = kzFieldText(ds, "Cust_Name");
     if (name.isEmpty())
         throw KzError(kzUiText(QStringLiteral("CustomerEdit_EmptyCustName")));
@@ -411,7 +398,7 @@ void TCustomerManagerDMForm::CheckContact()
 {
     if (!ContactDataSet.Active() || (ContactDataSet.IsEmpty() && !kzEditing(ContactDataSet)))
         return;
-    checkTextLengths(ContactDataSet);
+    kzCheckTextLengths(ContactDataSet);
     if (kzFieldText(ContactDataSet, "Contact_Name").isEmpty())
         throw KzError(kzUiText(QStringLiteral("CustomerEdit_EmptyContactName")));
     if (ContactIsExisted())

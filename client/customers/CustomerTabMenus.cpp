@@ -11,7 +11,6 @@
 #include "client/customers/CustomerDetailTabs.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
-#include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzCommand.h"
@@ -505,9 +504,5 @@ void TCustomerTabMenus::ChanceManager()
         return;
     const ProjectWindow window = projectWindow(active);
     const QString projectId = module->ProjectDataSet.FieldByName(QStringLiteral("Project_ID")).AsString();
-    const bool installed = KzPipelineFace::installed();
     KzPipelineFace::get().CreateByID(QString::fromLatin1(window.className), projectId, window.type);
-    // Until the project module lands, its placeholder window of the kind shows.
-    if (!installed)
-        KzMainWindowServices::ClickCommand(KzMainWindowServices::ProjectWindowCommand + int(window.type));
 }

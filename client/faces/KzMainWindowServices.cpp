@@ -108,3 +108,25 @@ bool KzMainWindowServices::RunDialog(const QString &className, const DialogSetup
     return true;
 }
 // ---- end of dialogs by class name
+
+// ---- windows by class name
+namespace {
+
+KzMainWindowServices::OpenWindowFn &openWindowFn()
+{
+    static KzMainWindowServices::OpenWindowFn fn;
+    return fn;
+}
+
+} // namespace
+
+void KzMainWindowServices::setOpenWindow(OpenWindowFn fn)
+{
+    openWindowFn() = std::move(fn);
+}
+
+QWidget *KzMainWindowServices::OpenWindow(const QString &className)
+{
+    return openWindowFn() ? openWindowFn()(className) : nullptr;
+}
+// ---- end of windows by class name

@@ -44,6 +44,16 @@ void setRunDialog(RunDialogFn fn);
 bool RunDialog(const QString &className, const DialogSetupFn &setup = {});
 // ---- end of dialogs by class name
 
+// ---- windows by class name
+// Opens the module window of the class name as the main window's commands
+// open theirs: the open one brought forward, else a new one (a registered
+// window, else its placeholder). The window, or null when no main window
+// answers (nothing opens).
+using OpenWindowFn = std::function<QWidget *(const QString &className)>;
+void setOpenWindow(OpenWindowFn fn);
+QWidget *OpenWindow(const QString &className);
+// ---- end of windows by class name
+
 // ---- whether a command's item is there to click
 // True when the main window shows an item of the command to the user (its
 // rights allow it); false without a main window.
@@ -72,6 +82,9 @@ inline constexpr int SalebackWindowCommand = 57;
 // The supplier and channel windows.
 inline constexpr int ProvideWindowCommand = 52;
 inline constexpr int ChannelWindowCommand = 54;
+// The purchase-order and purchase-return windows.
+inline constexpr int StockWindowCommand = 53;
+inline constexpr int StockbackWindowCommand = 58;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -39,8 +39,8 @@ using KzPipelineFace = KzFace<IKzPipelineServices, KzPipelineServicesStandIn>;
 // its forecast dialog (TSalesForecastEditForm), which other modules show
 // modally over their own dataset positioned on the row (appended, or to
 // edit); the dataset's events check and save. Until the module installs its
-// dialogs, the stand-in keeps a line per call and shows the placeholder that
-// the caller's module installed.
+// dialogs, the stand-in keeps a line per call and shows the placeholder a test
+// installed, or leaves the row as a dialog closed without OK would.
 #include <functional>
 
 class KzDataSet;

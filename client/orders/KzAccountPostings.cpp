@@ -260,3 +260,30 @@ void KzAccountPostings::DeleteBySerialNo(const QString &serialNo, const QString 
                        {kzQuotedLiteral(serialNo), kzQuotedLiteral(companyID), kzQuotedLiteral(currency)}, QString());
     });
 }
+
+// ---------------------------------------------------------------- one session's accounts
+
+void KzSessionAccounts::MoneyIn(TPriorGatheringType AType, KzMoney InMoney, const QString &, const QString &CompanyID,
+                                const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
+                                const QDate &ADate)
+{
+    m_postings.PostLine(KzLineSide::In, AType, InMoney, CompanyID, CurrencyFormat, OrderID, AMemo, ADate);
+}
+
+void KzSessionAccounts::MoneyOut(TPriorGatheringType AType, KzMoney OutMoney, const QString &, const QString &CompanyID,
+                                 const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
+                                 const QDate &ADate)
+{
+    m_postings.PostLine(KzLineSide::Out, AType, OutMoney, CompanyID, CurrencyFormat, OrderID, AMemo, ADate);
+}
+
+void KzSessionAccounts::DeleteBySerialNo(const QString &SerialNo, const QString &Company_ID,
+                                         const QString &CurrencyFormat)
+{
+    m_postings.DeleteBySerialNo(SerialNo, Company_ID, CurrencyFormat);
+}
+
+void KzSessionAccounts::LockAccounts(const QList<KzAccountKey> &Accounts)
+{
+    m_postings.LockAccounts(Accounts);
+}

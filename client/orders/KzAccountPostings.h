@@ -95,3 +95,23 @@ private:
     KzDataPacket m_emptyLines[2];
     bool m_haveEmptyLines[2] = {false, false};
 };
+
+// The payment accounts as a review posts to them, over one session's data
+// calls and without the data module's grids: parallel clients and benchmarks
+// review through it.
+class KzSessionAccounts final : public IPriorGatheringManagerDM
+{
+public:
+    KzSessionAccounts(IKzStockData &data, QString userName) : m_postings(data, std::move(userName)) {}
+    void MoneyIn(TPriorGatheringType AType, KzMoney InMoney, const QString &MainID, const QString &CompanyID,
+                 const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
+                 const QDate &ADate) override;
+    void MoneyOut(TPriorGatheringType AType, KzMoney OutMoney, const QString &MainID, const QString &CompanyID,
+                  const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
+                  const QDate &ADate) override;
+    void DeleteBySerialNo(const QString &SerialNo, const QString &Company_ID, const QString &CurrencyFormat) override;
+    void LockAccounts(const QList<KzAccountKey> &Accounts) override;
+
+private:
+    KzAccountPostings m_postings;
+};

@@ -109,8 +109,5 @@ const QList<KzColumnRow> &kzSaleOrderLineColumns()
 
 void kzSaleOrderGroupSums(TKzGrid *grid, const QList<KzColumnRow> &columns)
 {
-    for (const KzColumnRow &row : columns)
-        if (row.footer != KzSummaryKind::None)
-            if (KzGridColumn *column = grid->columnByField(row.field))
-                grid->setGroupSummary(column->name, row.footer);
+    kzSetGroupSums(grid, columns);
 }

@@ -14,20 +14,8 @@ namespace {
 
 const QString kOrderID = QStringLiteral("Sale_Order_ID");
 const QString kLineID = QStringLiteral("Sale_Order_Detail_ID");
-const QString kProductID = QStringLiteral("Product_ID");
-const QString kNumID = QStringLiteral("Product_Num_ID");
-const QString kAmount = QStringLiteral("Product_Num_Amount");
 const QString kReview = QStringLiteral("Sale_Order_Review");
 const QString kLogName = QStringLiteral("Sale_Order");
-
-// Money corrections below a cent are not posted.
-const KzMoney kCent = KzMoney::fromUnits(100);
-
-// The unit saw a line short that the user was not asked about: the unit
-// rolls back and the question is asked outside it.
-struct KzNewShortage
-{
-};
 
 QString text(const KzDataSet &set, const QString &field)
 {
@@ -61,69 +49,52 @@ KzSaleOrderReview::KzSaleOrderReview(KzSaleOrderReviewContext context) : m_ctx(s
 {
 }
 
-void KzSaleOrderReview::CheckState(IKzStockData &data, const QString &Sale_Order_ID, bool refuseReviewed)
+const KzReviewedDocument &KzSaleOrderReview::Document()
 {
-    if (data.InWork()) {
-        data.GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
-                     QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
-                     {QStringLiteral("Sale_Order"), kOrderID, kzQuotedLiteral(Sale_Order_ID)});
-    }
-    KzDataSet stored;
-    stored.setData(
-        data.GetData(QStringLiteral("SalesManager_GetSale_OrderByID"), {kOrderID}, {Sale_Order_ID}, QString(), {}));
-    if (stored.IsEmpty())
-        throw KzError(kzUiText(QStringLiteral("SalesManagerForm_OrderIsNotExisted")));
-    const bool reviewed = stored.FieldByName(kReview).AsBoolean();
-    if (refuseReviewed && reviewed)
-        throw KzError(kzUiText(QStringLiteral("SalesManagerForm_OrderIsReviewed")));
-    if (!refuseReviewed && !reviewed)
-        throw KzError(kzUiText(QStringLiteral("SalesManagerForm_OrderIsNotReviewed")));
+    static const KzReviewedDocument kind{QStringLiteral("Sale_Order"),
+                                         kOrderID,
+                                         kReview,
+                                         QStringLiteral("SalesManager_GetSale_OrderByID"),
+                                         QStringLiteral("SalesManagerForm_OrderIsNotExisted"),
+                                         QStringLiteral("SalesManagerForm_OrderIsReviewed"),
+                                         QStringLiteral("SalesManagerForm_OrderIsNotReviewed")};
+    return kind;
 }
 
-QList<KzSaleOrderReview::ShortLine> KzSaleOrderReview::TakeStock(KzDataSet &lines, KzDataSet &stockRows, int sign,
-                                                                 bool apply)
+void KzSaleOrderReview::CheckState(IKzStockData &data, const QString &Sale_Order_ID, bool refuseReviewed)
 {
-    QList<ShortLine> shortLines;
-    // What the earlier lines left, by stock row, when nothing is applied.
-    QHash<QString, KzMoney> left;
-    for (lines.First(); !lines.Eof(); lines.Next()) {
-        if (!lines.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean())
+    kzCheckReviewState(data, Document(), Sale_Order_ID, refuseReviewed);
+}
+
+QList<KzShortLine> KzSaleOrderReview::takeStock(Order &order, KzDataSet &stockRows, int sign, bool apply) const
+{
+    KzStockMove move;
+    move.Sign = sign;
+    move.LineKey = kLineID;
+    move.Apply = apply;
+    const QList<KzShortLine> shortLines = kzMoveStock(order.lines, stockRows, move);
+    if (!apply || sign > 0)
+        return shortLines;
+    // The cost goes out with the goods at the product's average.
+    for (order.lines.First(); !order.lines.Eof(); order.lines.Next()) {
+        if (!order.lines.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean())
             continue;
-        if (!stockRows.Locate(kProductID, text(lines, kProductID)))
-            continue; // no stock row in this warehouse: passed over, no cost
-        const QString rowID = text(stockRows, kNumID);
-        const KzMoney before = left.contains(rowID) ? left.value(rowID) : amount(stockRows, kAmount);
-        const KzMoney num = amount(lines, QStringLiteral("Product_Num"));
-        const KzMoney after = sign < 0 ? before - num : before + num;
-        left.insert(rowID, after);
-        // Stock short by no more than a millionth is empty: with four
-        // decimals only a negative amount is short.
-        if (sign < 0 && after < KzMoney())
-            shortLines.append({text(lines, kLineID), text(lines, QStringLiteral("Product_Name"))});
-        if (!apply)
-            continue;
-        stockRows.Edit();
-        stockRows.FieldByName(kAmount).setAsCurrency(after);
-        stockRows.Post();
-        if (sign < 0) {
-            // The cost goes out with the goods at the product's average.
-            const KzMoney cost = amount(stockRows, QStringLiteral("Product_Cost"));
-            lines.Edit();
-            lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(cost);
-            lines.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((cost * num).rounded());
-            lines.Post();
-        }
+        if (!stockRows.Locate(QStringLiteral("Product_ID"), text(order.lines, QStringLiteral("Product_ID"))))
+            continue; // no stock row in this warehouse: no cost
+        const KzMoney cost = amount(stockRows, QStringLiteral("Product_Cost"));
+        const KzMoney num = amount(order.lines, QStringLiteral("Product_Num"));
+        order.lines.Edit();
+        order.lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(cost);
+        order.lines.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((cost * num).rounded());
+        order.lines.Post();
     }
     return shortLines;
 }
 
 void KzSaleOrderReview::readOrder(Order &order, const QString &id, TSale_OrderType type, bool lock)
 {
-    if (lock) {
-        m_ctx.data.GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
-                           QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
-                           {QStringLiteral("Sale_Order"), kOrderID, kzQuotedLiteral(id)});
-    }
+    if (lock)
+        kzLockDocumentRow(m_ctx.data, Document(), id);
     order.Type = type;
     QVariantList custom = m_ctx.dataScope;
     custom << QString();
@@ -162,12 +133,7 @@ void KzSaleOrderReview::lockAll(const Order &order, bool points)
 {
     // One order over the whole unit: the order's row (taken by readOrder),
     // every product at once, the customer where points move, the account.
-    QStringList products;
-    for (int r = 0; r < order.lines.RecordCount(); ++r) {
-        const QString id = order.lines.valueAt(r, order.lines.fieldIndex(kProductID)).toString();
-        if (!id.isEmpty() && !products.contains(id, Qt::CaseInsensitive))
-            products << id;
-    }
+    const QStringList products = kzDistinctProducts(order.lines);
     if (!products.isEmpty())
         m_ctx.stock.LockProducts(products);
     if (points) {
@@ -194,47 +160,42 @@ QVariant KzSaleOrderReview::movePoints(const Order &order, KzDataSet &customer, 
     return QVariant::fromValue(points);
 }
 
-void KzSaleOrderReview::refuseInsideUnit() const
+KzDocumentPostings KzSaleOrderReview::postings(const Order &order) const
 {
-    // A question inside a unit would hold the locks while the user reads it,
-    // and a caller's unit would make the review's all-or-nothing the caller's.
-    if (m_ctx.data.InWork())
-        throw KzError(kzUiText(QStringLiteral("SalesManagerDM_InsideUnit")));
+    KzDocumentPostings money;
+    money.Kind = order.Type == SOTChannel ? pgtChannel : pgtCustomer;
+    // The order's amount is owed by the party: a payment line on its account.
+    money.AmountSide = KzDocumentPostings::Side::Out;
+    money.Party = order.Cust_ID;
+    money.Currency = order.Currency;
+    money.SerialNO = order.SerialNO;
+    money.Money = order.Money;
+    money.PayMoney = order.PayMoney;
+    money.Date = m_ctx.client.GetDate();
+    return money;
 }
 
 KzSaleOrderReview::Result KzSaleOrderReview::Review(const QString &Sale_Order_ID, TSale_OrderType type)
 {
-    refuseInsideUnit();
+    kzRefuseInsideUnit(m_ctx.data);
     Result result;
-    QSet<QString> accepted;
-    for (int attempt = 0;; ++attempt) {
-        // The first read, outside any unit: the refusals and the questions.
-        Order order;
-        readOrder(order, Sale_Order_ID, type, false);
-        CheckState(m_ctx.data, Sale_Order_ID, true);
-        m_ctx.stock.CheckProduct_SerialA(order.lines, order.Storage_ID);
-        KzDataSet stockRows;
-        readStock(order, stockRows);
-        for (const ShortLine &line : TakeStock(order.lines, stockRows, -1, false)) {
-            if (accepted.contains(line.LineID))
-                continue;
-            if (!m_ctx.askStockShortage(line.ProductName)) {
-                result.Outcome = KzReviewOutcome::Declined;
-                return result;
-            }
-            accepted.insert(line.LineID);
-        }
-        try {
-            runReviewUnit(Sale_Order_ID, type, accepted, result);
-            return result;
-        } catch (const KzNewShortage &) {
-            if (attempt > 0)
-                throw KzError(kzUiText(QStringLiteral("SalesManagerDM_StockChanged")));
-        }
-    }
+    KzStockQuestion question(m_ctx.askStockShortage);
+    result.Outcome = question.run(
+        [&] {
+            // The first read, outside any unit: the refusals and the questions.
+            Order order;
+            readOrder(order, Sale_Order_ID, type, false);
+            CheckState(m_ctx.data, Sale_Order_ID, true);
+            m_ctx.stock.CheckProduct_SerialA(order.lines, order.Storage_ID);
+            KzDataSet stockRows;
+            readStock(order, stockRows);
+            return takeStock(order, stockRows, -1, false);
+        },
+        [&](const KzStockQuestion &asked) { runReviewUnit(Sale_Order_ID, type, asked, result); });
+    return result;
 }
 
-void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, const QSet<QString> &accepted,
+void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, const KzStockQuestion &question,
                                       Result &result)
 {
     m_ctx.data.RunInWork([&] {
@@ -246,11 +207,8 @@ void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, c
         m_ctx.stock.CheckProduct_SerialA(order.lines, order.Storage_ID);
         KzDataSet stockRows;
         readStock(order, stockRows);
-        for (const ShortLine &line : TakeStock(order.lines, stockRows, -1, false)) {
-            if (!accepted.contains(line.LineID))
-                throw KzNewShortage{};
-        }
-        TakeStock(order.lines, stockRows, -1, true);
+        question.refuseUnasked(takeStock(order, stockRows, -1, false));
+        takeStock(order, stockRows, -1, true);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(order.lines, serials, nullptr, false, order.Storage_ID);
 
@@ -265,13 +223,7 @@ void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, c
         if (points)
             result.Cust_Integral = movePoints(order, customer, +1);
 
-        const TPriorGatheringType kind = type == SOTChannel ? pgtChannel : pgtCustomer;
-        m_ctx.accounts.MoneyOut(kind, order.Money, QString(), order.Cust_ID, order.Currency, order.SerialNO, QString(),
-                                today);
-        if (order.PayMoney != KzMoney()) {
-            m_ctx.accounts.MoneyIn(kind, order.PayMoney, QString(), order.Cust_ID, order.Currency, order.SerialNO,
-                                   QString(), today);
-        }
+        postings(order).postReview(m_ctx.accounts);
         m_ctx.data.UpdateData(
             QStringLiteral("Sale_Order,Sale_Order_Detail,Product_Num,Customers,Product_Serial"),
             QStringLiteral("Sale_Order_ID,Sale_Order_Detail_ID,Product_Num_ID,Cust_ID,Product_Serial_ID"),
@@ -286,7 +238,7 @@ void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, c
 
 KzSaleOrderReview::Result KzSaleOrderReview::UnReview(const QString &Sale_Order_ID, TSale_OrderType type)
 {
-    refuseInsideUnit();
+    kzRefuseInsideUnit(m_ctx.data);
     // The refusals before the unit, as the user would hear them anyway.
     CheckState(m_ctx.data, Sale_Order_ID, false);
     Result result;
@@ -304,7 +256,7 @@ void KzSaleOrderReview::runUnReviewUnit(const QString &id, TSale_OrderType type,
         CheckState(m_ctx.data, id, false);
         KzDataSet stockRows;
         readStock(order, stockRows);
-        TakeStock(order.lines, stockRows, +1, true);
+        takeStock(order, stockRows, +1, true);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(order.lines, serials, nullptr, true, order.Storage_ID);
 
@@ -318,19 +270,7 @@ void KzSaleOrderReview::runUnReviewUnit(const QString &id, TSale_OrderType type,
         order.row.FieldByName(QStringLiteral("Sale_Order_ReviewDate")).Clear();
         order.row.Post();
 
-        const QDate today = m_ctx.client.GetDate();
-        const TPriorGatheringType kind = type == SOTChannel ? pgtChannel : pgtCustomer;
-        const KzMoney diff = order.Money - order.PayMoney;
-        if (diff >= kCent) {
-            m_ctx.accounts.MoneyIn(kind, diff, QString(), order.Cust_ID, order.Currency, order.SerialNO, QString(),
-                                   today);
-        } else if (diff <= -kCent) {
-            m_ctx.accounts.MoneyOut(kind, diff, QString(), order.Cust_ID, order.Currency, order.SerialNO, QString(),
-                                    today);
-        }
-        // Only this number's lines on this party's account in this currency:
-        // every kind numbers its documents from the same counters.
-        m_ctx.accounts.DeleteBySerialNo(order.SerialNO, order.Cust_ID, order.Currency);
+        postings(order).postUnReview(m_ctx.accounts);
         // The goods come back at the cost the review froze, averaged while
         // the stored stock does not hold them yet.
         m_ctx.stock.SaveChangeStorage(order.Storage_ID, order.lines, true);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
 
+#include "client/core/KzDocumentReview.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/orders/SalesManagerDM.h"
 #include "common/dataset/KzDataSet.h"
@@ -62,18 +62,8 @@ public:
     // not.
     static void CheckState(IKzStockData &data, const QString &Sale_Order_ID, bool refuseReviewed);
 
-    // What the review would take from each stock row, line by line: lines
-    // left short (stock below zero by more than a millionth, earlier lines
-    // of the product counted) by their Sale_Order_Detail_ID, with the
-    // product's name. With `apply` the stock rows take the quantities
-    // (sign -1 out, +1 back) and, going out, the lines take the product's
-    // cost.
-    struct ShortLine
-    {
-        QString LineID;
-        QString ProductName;
-    };
-    static QList<ShortLine> TakeStock(KzDataSet &lines, KzDataSet &stockRows, int sign, bool apply);
+    // The sale order as a reviewed document.
+    static const KzReviewedDocument &Document();
 
 private:
     struct Order;
@@ -82,9 +72,10 @@ private:
     void lockAll(const Order &order, bool points);
     bool pointsApply(const Order &order) const;
     QVariant movePoints(const Order &order, KzDataSet &customer, int sign);
-    void runReviewUnit(const QString &id, TSale_OrderType type, const QSet<QString> &accepted, Result &result);
+    KzDocumentPostings postings(const Order &order) const;
+    QList<KzShortLine> takeStock(Order &order, KzDataSet &stockRows, int sign, bool apply) const;
+    void runReviewUnit(const QString &id, TSale_OrderType type, const KzStockQuestion &question, Result &result);
     void runUnReviewUnit(const QString &id, TSale_OrderType type, Result &result);
-    void refuseInsideUnit() const;
 
     KzSaleOrderReviewContext m_ctx;
 };

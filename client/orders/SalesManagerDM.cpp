@@ -25,22 +25,6 @@ namespace {
 const QString kOrderID = QStringLiteral("Sale_Order_ID");
 const QString kLogName = QStringLiteral("Sale_Order");
 
-// What the review sees of the client services module.
-class KzClientOfReview final : public IKzStockClient
-{
-public:
-    QString UserID() const override { return DM_ClientForm->User_ID(); }
-    QString UserName() const override { return DM_ClientForm->User_Name(); }
-    bool IsSystemAccount() const override { return DM_ClientForm->IsSystemAccount(); }
-    bool UseIntegral() const override { return DM_ClientForm->UseIntegral(); }
-    QDate GetDate() override { return DM_ClientForm->GetDate(); }
-    KzDataPacket GetLookupdata(const QString &FieldName) override
-    {
-        DM_ClientForm->GetLookupdata(FieldName);
-        return DM_ClientForm->LookupDataSet.data();
-    }
-};
-
 IPriorGatheringManagerDM &paymentAccounts()
 {
     auto *accounts = dynamic_cast<IPriorGatheringManagerDM *>(
@@ -197,14 +181,6 @@ void TSalesManagerDMForm::CheckUnReviewState(const QString &Sale_Order_ID)
     KzSaleOrderReview::CheckState(data, Sale_Order_ID, false);
 }
 
-void TSalesManagerDMForm::checkReviewRight()
-{
-    // The hidden menu items are not the only guard: the command is refused
-    // to a group without the review right whichever way it is reached.
-    if (!DM_ClientForm->HasRight(QStringLiteral("rcSalesReview"), rtSystem, roReadOnly))
-        throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
-}
-
 bool TSalesManagerDMForm::askStockShortage(const QString &productName) const
 {
     if (StockQuestion)
@@ -226,13 +202,12 @@ KzReviewOutcome TSalesManagerDMForm::UnReviewSale_Order()
 
 KzReviewOutcome TSalesManagerDMForm::runReview(bool review)
 {
-    checkReviewRight();
+    kzCheckReviewRight(QStringLiteral("rcSalesReview"));
     if (!kzHasRows(Sale_OrderDataSet))
         return KzReviewOutcome::Declined;
     const QString id = kzFieldText(Sale_OrderDataSet, kOrderID);
-    KzClientOfReview client;
     KzDataAccessStockData data(*DM_DataAccessForm);
-    KzSaleOrderReview reviewer({data, client, DM_ClientForm->StockServices(), paymentAccounts(),
+    KzSaleOrderReview reviewer({data, DM_ClientForm->StockClient(), DM_ClientForm->StockServices(), paymentAccounts(),
                                 DM_ClientForm->DataScopeValues(),
                                 [this](const QString &name) { return askStockShortage(name); }});
     KzSaleOrderReview::Result result;

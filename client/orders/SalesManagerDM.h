@@ -111,8 +111,6 @@ private:
     void mirrorReview(const QString &Sale_Order_ID, const QString &Cust_ID, bool pointsApplied,
                       const QVariant &Cust_Integral);
     KzReviewOutcome runReview(bool review);
-    // The review right, checked here whichever way the command is reached.
-    static void checkReviewRight();
     void showEditor(TSale_OrderEditType editType, const QString &reNewID);
 
     KzSaleOrderFilter m_filter;

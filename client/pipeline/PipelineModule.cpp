@@ -1,5 +1,37 @@
 #include "client/pipeline/PipelineModule.h"
 
+#include "client/faces/KzFormRegistry.h"
+#include "client/pipeline/PipelineServices.h"
+#include "client/pipeline/ProjectDialogServices.h"
+#include "client/pipeline/ProjectEdit.h"
+#include "client/pipeline/Project_CompetitorEdit.h"
+#include "client/pipeline/Project_ContactEdit.h"
+#include "client/pipeline/Project_MemberEdit.h"
+#include "client/pipeline/Project_TaskEdit.h"
+#include "client/pipeline/SalesForecastEdit.h"
+#include "client/widgets/TRootForm.h"
+
 void kzRegisterPipelineModule()
 {
+    // ---- project data module and its faces
+    kzSetPipelineServices();
+    // ---- end of project data module and its faces
+
+    // ---- the project editor and the detail dialogs, which the project data
+    // modules and the customer module open over their own lists
+    KzFormRegistry &forms = kzFormRegistry();
+    forms.registerForm(QStringLiteral("TProjectEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TProjectEditForm>(owner); });
+    forms.registerForm(QStringLiteral("TSalesForecastEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSalesForecastEditForm>(owner); });
+    forms.registerForm(QStringLiteral("TProject_ContactEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TProject_ContactEditForm>(owner); });
+    forms.registerForm(QStringLiteral("TProject_MemberEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TProject_MemberEditForm>(owner); });
+    forms.registerForm(QStringLiteral("TProject_TaskEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TProject_TaskEditForm>(owner); });
+    forms.registerForm(QStringLiteral("TProject_CompetitorEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TProject_CompetitorEditForm>(owner); });
+    kzSetProjectDialogs();
+    // ---- end of the dialogs
 }

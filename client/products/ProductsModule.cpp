@@ -5,9 +5,17 @@
 #include "client/products/CostScriptSteps.h"
 #include "client/products/ProductManager.h"
 #include "client/products/ProductScriptSteps.h"
+#include "client/products/Product_RedressalManager.h"
+#include "client/products/Product_RedressalScriptSteps.h"
 #include "client/products/ProductsServices.h"
 #include "client/products/Select_ProductType.h"
 #include "client/products/Select_Storage.h"
+#include "client/products/SetProduct_Redressal.h"
+#include "client/products/SetStock_Order.h"
+#include "client/products/SetStockback_Order.h"
+#include "client/products/StockDocumentRows.h"
+#include "client/products/StockManager.h"
+#include "client/products/StockbackManager.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -22,6 +30,26 @@ void kzRegisterProductsModule()
                        [](QWidget *owner) { return CreateForm<TSelect_ProductTypeForm>(owner); });
     forms.registerForm(QStringLiteral("TSelect_StorageForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSelect_StorageForm>(owner); });
+    // Storage transfers: the window (command 68) and its editor.
+    forms.registerForm(QStringLiteral("TProduct_RedressalManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TProduct_RedressalManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TSetProduct_RedressalForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetProduct_RedressalForm>(owner); });
+    kzAddRedressalDocumentRow();
+
+    // The purchase-order and purchase-return windows, with their rows of
+    // the document steps.
+    forms.registerForm(QStringLiteral("TStockManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TStockManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TStockbackManagerform"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TStockbackManagerform(owner); });
+    kzAddStockDocumentRows();
+
+    // The purchase-order and purchase-return editors.
+    forms.registerForm(QStringLiteral("TSetStock_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetStock_OrderForm>(owner); });
+    forms.registerForm(QStringLiteral("TSetStockback_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetStockback_OrderForm>(owner); });
     static KzProductsServices services;
     KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
-#include "client/widgets/TMDIForm.h"
+#include "client/widgets/KzDocumentListForm.h"
 
 class TStockManagerDMForm;
 
 // The purchase-order window (command 53): a filter bar, the order list with
 // the lines of the current order below, and the menu from which orders are
-// made, copied, edited, deleted, reviewed in batches and unreviewed.
-class TStockManagerForm : public TMDIForm
+// made, copied, edited, deleted, reviewed in batches and unreviewed, and the
+// supplier and the quotation reached. The worktable's GetWorktableData and
+// the supplier window's Search are the shared list window's.
+class TStockManagerForm : public KzDocumentListForm
 {
     Q_OBJECT
 public:
@@ -19,12 +23,32 @@ public:
 
     TStockManagerDMForm *DM() const;
 
-    // The worktable: orders of every state, today's (or, with IsReview, every
-    // date's unreviewed ones), only the user's own unless IsSystem.
-    void GetWorktableData(bool IsSystem, bool IsReview);
-    // The orders matching a text over every date and state.
-    void Search(const QString &str);
+    void InitData() override;
+    void RefreshData() override;
+    void FormDestroy(QObject *Sender) override;
+
     // Opens the window through the main window's command, when the user has
     // it, and searches the number; nothing otherwise.
     static void GetDataBySerialNO(const QString &SerialNO);
+    // The open window of the registered data module, null when none is open.
+    static TStockManagerForm *openWindow();
+
+    // ---- the order menu's commands
+    void MenuNewStockClick();
+    void MenuReNewStockClick();
+    void MenuEditStockClick();
+    void MenuDeleteStockClick();
+    void ViewQuoteClick();
+    void ViewProvideClick();
+
+    // The window's shape: its texts, columns and menus as data.
+    static const KzDocumentListShape &shape();
+
+protected:
+    KzDataSet *listDataSet() const override;
+    void runSearch(const KzDocumentFilter &filter) override;
+    bool reviewCurrent(bool review) override;
+
+private:
+    QPointer<TStockManagerDMForm> m_dm;
 };

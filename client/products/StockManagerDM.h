@@ -5,7 +5,9 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDocumentReview.h"
+#include "client/faces/KzProductsServices.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/packet/DataPacket.h"
 
 class KzDataSource;
 class QTimer;
@@ -47,11 +49,13 @@ public:
 
     // The actions on the current order. Each raises KzError with the user's
     // message on a refusal or failure; nothing of the order is then saved and
-    // the lists show the stored state again.
+    // the lists show the stored state again (the payment module reloads its
+    // own lists).
     void NewStock();
     void ReNewStock();
     void EditStock();
     void DeleteStock();
+    // Need the system operation of "rcStockReview".
     void Review();
     void UnReview();
 
@@ -68,6 +72,16 @@ public:
     // The open window the list belongs to (set by the window).
     QPointer<TStockManagerForm> Window;
 
+    // The listed order's row as the database holds it now: refreshed in the
+    // list, or dropped when it is gone; its lines reloaded when current.
+    void RefreshOrder(const QString &Stock_ID);
+
 private:
+    void Timer1Timer();
+    QString currentID() const;
+    KzDataPacket fetchOrders(const QVariantList &params, const QVariantList &values, const QString &keyword) const;
+    void runReview(bool review);
+    bool showEditor(TStock_OrderType type, const QString &reNewID);
+
     KzDocumentFilter m_filter;
 };

@@ -1,21 +1,202 @@
 #include "client/products/StockbackManager.h"
 
+#include "client/core/DM_Client.h"
+#include "client/faces/KzMainWindowServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "client/products/StockDocumentColumns.h"
 #include "client/products/StockbackManagerDM.h"
+#include "client/widgets/KzGrid.h"
+#include "common/util/KzUtils.h"
 
-// Placeholder bodies until the window's own land.
-TStockbackManagerform::TStockbackManagerform(QWidget *AOwner) : TMDIForm(AOwner)
+namespace {
+
+using W = TStockbackManagerform;
+using Run = KzTabCommandRun;
+namespace S = KzMenuState;
+
+const QString kForm = QStringLiteral("StockbackManagerForm");
+
+KzTabMenuCommand cmd(const char *name, const char *key = nullptr)
+{
+    return kzWindowCommand(kForm, name, key);
+}
+
+KzTabMenuCommand sep(KzTabMenuCommand c)
+{
+    return kzAfterSeparator(std::move(c));
+}
+
+// The commands the window runs, by the name their menu row gives (the
+// batches are the list window's own).
+const QList<KzTabMenuOperation<W>> &operations()
+{
+    static const QList<KzTabMenuOperation<W>> rows = {
+        {"MenuNewStock", &W::MenuNewStockClick},       {"MenuEditStock", &W::MenuEditStockClick},
+        {"MenuDeleteStock", &W::MenuDeleteStockClick}, {"NewConsignment", &W::NewConsignmentClick},
+        {"ViewProvide", &W::ViewProvideClick},
+    };
+    return rows;
+}
+
+} // namespace
+
+const KzDocumentListShape &TStockbackManagerform::shape()
+{
+    static const KzDocumentListShape s = [] {
+        KzDocumentListShape d;
+        d.FormKey = kForm;
+        d.LogName = QString::fromLatin1(LogName);
+        d.StateKeys =
+            kzLatin1List({"StockbackManagerForm_State3", "StockbackManagerForm_State1", "StockbackManagerForm_State2"});
+        // The window opens on the unreviewed returns.
+        d.InitialState = 1;
+        d.ListColumns = kzStockbackOrderListColumns();
+        d.LineColumns = kzStockbackOrderLineColumns();
+        d.ListMenu = {
+            cmd("MenuNewStock", "StockbackManagerForm_NewStockback"),
+            kzViewCaption(cmd("MenuEditStock", "StockbackManagerForm_EditStockback"),
+                          "StockbackManagerForm_ViewStockback"),
+            cmd("MenuDeleteStock", "StockbackManagerForm_DeleteStockback"),
+            sep(cmd("NewConsignment", "ExpressageManagerForm_NewConsignment")),
+            sep(cmd("ViewProvide")),
+            sep(cmd("MenuReview")),
+            cmd("MenuUnReview"),
+        };
+        d.ListMenu << kzWindowGridCommands(kForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main", "FullExpandStock",
+                                           "FullCollapseStock");
+        d.LineMenu = kzWindowGridCommands(kForm, "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
+                                          "FullExpandStock_Detail", "FullCollapseStock_Detail");
+        // Edit and delete want a listed return too (with none they would do
+        // nothing).
+        d.ListMenuRules = {
+            {kzLatin1List({"MenuEditStock"}), S::Rows, {}},
+            {kzLatin1List({"MenuReview", "MenuDeleteStock"}), S::Rows | S::NotReviewed, {}},
+            {kzLatin1List({"MenuUnReview"}), S::Rows | S::Reviewed, {}},
+            {kzLatin1List({"NewConsignment"}), S::Rows, {kzSystemRight("rcExpressage")}},
+        };
+        d.RightsShown = {
+            {kzLatin1List({"MenuReview", "MenuUnReview"}), kzSystemRight("rcStockbackReview")},
+        };
+        d.EditCommand = QStringLiteral("MenuEditStock");
+        d.IdField = QStringLiteral("Stockback_ID");
+        d.NumberField = QStringLiteral("Stockback_SerialNO");
+        d.ReviewField = QStringLiteral("Stockback_Review");
+        d.UserField = QStringLiteral("User_Name");
+        d.ReviewQuestionKey = QStringLiteral("StockbackManagerForm_ReviewQuestion");
+        d.UnReviewQuestionKey = QStringLiteral("StockbackManagerForm_UnReviewQuestion");
+        d.HintKey = QStringLiteral("StockbackManagerForm_hint");
+        return d;
+    }();
+    return s;
+}
+
+TStockbackManagerform::TStockbackManagerform(QWidget *AOwner)
+    : KzDocumentListForm(AOwner, shape(),
+                         [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); })
 {
 }
+
 TStockbackManagerDMForm *TStockbackManagerform::DM() const
 {
-    return nullptr;
+    return m_dm;
 }
-void TStockbackManagerform::GetWorktableData(bool, bool)
+
+void TStockbackManagerform::InitData()
 {
+    KzDocumentListForm::InitData();
+    m_dm = TStockbackManagerDMForm::instance();
+    if (!m_dm)
+        return;
+    m_dm->Window = this;
+    KzGrid12->setDataSource(m_dm->Stockback_OrderDataSource);
+    KzGrid1->setDataSource(m_dm->Stockback_Order_DetailDataSource);
 }
-void TStockbackManagerform::Search(const QString &)
+
+void TStockbackManagerform::RefreshData()
 {
+    if (m_dm)
+        m_dm->InitData();
 }
-void TStockbackManagerform::GetDataBySerialNO(const QString &)
+
+void TStockbackManagerform::FormDestroy(QObject *Sender)
 {
+    if (m_dm && m_dm->Window == this)
+        m_dm->Window = nullptr;
+    KzDocumentListForm::FormDestroy(Sender);
+}
+
+KzDataSet *TStockbackManagerform::listDataSet() const
+{
+    return m_dm ? &m_dm->Stockback_OrderDataSet : nullptr;
+}
+
+void TStockbackManagerform::runSearch(const KzDocumentFilter &filter)
+{
+    if (m_dm)
+        m_dm->Search(filter);
+}
+
+bool TStockbackManagerform::reviewCurrent(bool review)
+{
+    // The review of a return asks no stock question: done unless it raised.
+    if (!m_dm)
+        return false;
+    if (review)
+        m_dm->ReviewStockback_Order();
+    else
+        m_dm->UnReviewStockback_Order();
+    return true;
+}
+
+// ---------------------------------------------------------------- entry points
+
+TStockbackManagerform *TStockbackManagerform::openWindow()
+{
+    if (!DM_ClientForm)
+        return nullptr;
+    auto *module = qobject_cast<TStockbackManagerDMForm *>(
+        DM_ClientForm->GetDataModule(QString::fromLatin1(TStockbackManagerDMForm::RegistryName)));
+    return module ? module->Window.data() : nullptr;
+}
+
+void TStockbackManagerform::GetDataBySerialNO(const QString &SerialNO)
+{
+    using namespace KzMainWindowServices;
+    if (!CommandShown(StockbackWindowCommand))
+        return;
+    ClickCommand(StockbackWindowCommand);
+    if (TStockbackManagerform *window = openWindow())
+        window->Search(SerialNO);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TStockbackManagerform::MenuNewStockClick()
+{
+    if (m_dm)
+        m_dm->NewStockback();
+}
+
+void TStockbackManagerform::MenuEditStockClick()
+{
+    if (m_dm)
+        m_dm->EditStockback();
+}
+
+void TStockbackManagerform::MenuDeleteStockClick()
+{
+    if (m_dm)
+        m_dm->DeleteStockback();
+}
+
+void TStockbackManagerform::NewConsignmentClick()
+{
+    if (m_dm && hasRows())
+        m_dm->NewConsignment();
+}
+
+void TStockbackManagerform::ViewProvideClick()
+{
+    if (hasRows())
+        KzPartnersFace::get().ShowProvideByProvide_Name(current(QStringLiteral("Provide_Name")));
 }

@@ -2,10 +2,12 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDocumentReview.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/packet/DataPacket.h"
 
 class KzDataSource;
 class QTimer;
@@ -73,5 +75,9 @@ public:
     QPointer<TStockbackManagerform> Window;
 
 private:
+    void Stockback_OrderDataSetAfterScroll();
+    // The list query by where-parameters, in the user's data scope.
+    KzDataPacket fetchReturns(const QVariantList &params, const QVariantList &values, const QString &keyword) const;
+
     KzDocumentFilter m_filter;
 };

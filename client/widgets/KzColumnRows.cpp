@@ -138,3 +138,11 @@ QString kzDocumentSizeText(const QVariant &size)
         return QString::number(double(bytes) / 1048576.0, 'f', 2) + QStringLiteral("MB");
     return QString::number(bytes);
 }
+
+void kzSetGroupSums(TKzGrid *grid, const QList<KzColumnRow> &columnRows)
+{
+    for (const KzColumnRow &row : columnRows)
+        if (row.footer != KzSummaryKind::None)
+            if (KzGridColumn *column = grid->columnByField(row.field))
+                grid->setGroupSummary(column->name, row.footer);
+}

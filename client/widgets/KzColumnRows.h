@@ -60,6 +60,9 @@ KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &columnRow, co
 // The captions from the UI texts; with `dropMoneyTypes` the money-type
 // columns go.
 void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &columnRows, bool dropMoneyTypes = false);
+// The group footers of the grid follow its footer: counts and sums per group
+// too, as the rows' footers say.
+void kzSetGroupSums(TKzGrid *grid, const QList<KzColumnRow> &columnRows);
 // Shows the values of the activity state and colour and of document sizes
 // as their kinds say; other columns show as the grid shows them.
 void kzShowRowDisplayTexts(TKzGrid *grid, const QList<KzColumnRow> &columnRows);

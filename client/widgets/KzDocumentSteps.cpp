@@ -199,9 +199,13 @@ void stepNew(KzScriptRun &run, const QStringList &args)
         watch.stop();
         seen = true;
         run.messages().clear();
-        QString problem = typeInto(*editor, row.PartyBox, party);
+        // Two warehouses (from, to) stand where a party and its warehouse
+        // stand otherwise.
+        const bool twoWarehouses = !row.SecondWarehouseBox.isEmpty();
+        QString problem =
+            twoWarehouses ? choose(*editor, row.WarehouseBox, party) : typeInto(*editor, row.PartyBox, party);
         if (problem.isEmpty() && !warehouse.isEmpty())
-            problem = choose(*editor, row.WarehouseBox, warehouse);
+            problem = choose(*editor, twoWarehouses ? row.SecondWarehouseBox : row.WarehouseBox, warehouse);
         if (problem.isEmpty())
             problem = messagesOr(run, QString());
         if (!problem.isEmpty()) {
@@ -250,8 +254,11 @@ void stepLine(KzScriptRun &run, const QStringList &args)
                               pickProductLine(run, args.value(0), args.value(1), args.value(2), args.value(3)));
         // Still entering the document, which the picker's run let go.
         run.setActingInDialog(true);
+        // A document without an amount (a transfer) reports none.
         auto *amount = editor->findChild<TKzDBCurrencyEdit *>(row.TotalBox);
-        if (why.isEmpty() && !amount)
+        if (row.TotalBox.isEmpty())
+            total.clear();
+        else if (why.isEmpty() && !amount)
             why = QStringLiteral("the dialog has no box ") + row.TotalBox;
         else if (why.isEmpty())
             total = amountText(amount->valueText());
@@ -304,6 +311,14 @@ void stepFind(KzScriptRun &run, const QString &number)
         run.fail(QStringLiteral("%1: the window %2 has no box %3 or button %4")
                      .arg(verb, row.Window, row.KeywordBox, row.SearchButton));
         return;
+    }
+    if (!row.StateBox.isEmpty()) {
+        auto *state = target.window->findChild<QComboBox *>(row.StateBox);
+        if (!state) {
+            run.fail(QStringLiteral("%1: the window %2 has no box %3").arg(verb, row.Window, row.StateBox));
+            return;
+        }
+        state->setCurrentIndex(row.AllStatesIndex);
     }
     run.messages().clear();
     keyword->setText(number);
@@ -396,7 +411,7 @@ void stepConfirmed(KzScriptRun &run, const QString &verb, QString KzDocumentWind
 void kzAddDocumentScriptSteps(KzScriptSteps &steps)
 {
     const QString module = kzDocumentStepsModule();
-    steps.add({QStringLiteral("doc-new"), 1, 2, QStringLiteral("doc-new PARTY [WAREHOUSE]"), module,
+    steps.add({QStringLiteral("doc-new"), 1, 2, QStringLiteral("doc-new PARTY [WAREHOUSE] | doc-new FROM TO"), module,
                [](KzScriptRun &run, const QStringList &args, const QString &) { stepNew(run, args); }});
     steps.add({QStringLiteral("doc-line"), 3, 4, QStringLiteral("doc-line PRODUCT QTY PRICE [SERIALS]"), module,
                [](KzScriptRun &run, const QStringList &args, const QString &) { stepLine(run, args); }});

@@ -21,15 +21,23 @@ struct KzDocumentWindowRow
     QString DeleteCommand;
     QString ReviewCommand;
     QString UnReviewCommand;
+    // The state filter doc-find puts on every state before it searches
+    // (a window that opens on one state lists a document of another only
+    // so); empty: the window has none to set.
+    QString StateBox;
+    int AllStatesIndex = 0;
     // Fields of the listed rows: key and review flag.
     QString IdField;
     QString ReviewField;
     // The editor's component name and its controls: the party box, the
     // warehouse combo, the add-line command (an action or a button), the
-    // number box, the amount box and OK.
+    // number box, the amount box (empty: the document has no amount) and OK.
+    // An editor that takes two warehouses (a transfer: from, to) names the
+    // second combo and no party box; doc-new then takes the two names.
     QString Editor;
     QString PartyBox;
     QString WarehouseBox;
+    QString SecondWarehouseBox;
     QString AddLine;
     QString NumberBox;
     QString TotalBox;

@@ -135,6 +135,14 @@ void KzFieldForm::limitLength(const QString &field, int maxLength)
         c->maxLength = maxLength;
 }
 
+void KzFieldForm::setCaptionKey(const QWidget *editor, const QString &captionKey)
+{
+    for (FieldControl &c : m_controls) {
+        if (c.editor == editor)
+            c.captionKey = captionKey;
+    }
+}
+
 void KzFieldForm::bindFields()
 {
     for (const FieldControl &c : std::as_const(m_controls)) {

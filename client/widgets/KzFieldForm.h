@@ -81,6 +81,9 @@ protected:
     QLabel *addFieldOutsideGrid(const QString &field, QWidget *editor, const QString &captionKey, int group = 0);
     // A box that takes fewer characters than its column (checked on OK too).
     void limitLength(const QString &field, int maxLength);
+    // Another caption key for the field of the editor (dialogs whose labels
+    // follow a kind); InitUI shows it.
+    void setCaptionKey(const QWidget *editor, const QString &captionKey);
     // Binds every editor added with a field to it; a change the dataset
     // refuses is shown with its message.
     void bindFields();

@@ -8,8 +8,8 @@
 #include <QUrl>
 
 #include "CustomerDetailFixture.h"
-#include "client/customers/CustomerDocumentFiles.h"
 #include "client/faces/KzDocumentServices.h"
+#include "client/widgets/KzDocumentFiles.h"
 #include "common/types/KzError.h"
 
 namespace {

@@ -3,22 +3,96 @@
 // the throwaway PostgreSQL: the kind by tab, the checks, the project
 // deletion batch on a fixture of every linked table, forecasts with their
 // currency, the stand-in dialogs, and failed deletions that keep the row.
+#include <QDialog>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "CustomerActivitiesFixture.h"
 #include "client/core/KzSystemOptions.h"
+#include "client/customers/CustomerDialogParts.h"
 #include "client/faces/KzPipelineServices.h"
+#include "client/widgets/KzCommand.h"
+#include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
+
+// A project or forecast dialog as these tests drive it: it edits the one
+// text a row cannot be saved without, over the caller's dataset. OK posts
+// (the dataset's events check and save); every other way out drops the
+// unposted change.
+void showProjectDialog(const QString &className, KzDataSet &DataSet, TManagerType ManagerType)
+{
+    const bool forecast = className == QLatin1String("TSalesForecastEditForm");
+    const QString fieldName = forecast ? QStringLiteral("SalesForecast_Product") : QStringLiteral("Project_Name");
+    static const char *const projectCaptions[] = {"CustomerForm_Grid_Project_Name_Chance",
+                                                  "CustomerForm_Grid_Project_Name_Project",
+                                                  "CustomerForm_Grid_Project_Name_SaleAfter"};
+    const QString captionKey = forecast ? QStringLiteral("CustomerForm_Grid_SalesForecast_Product")
+                                        : QString::fromLatin1(projectCaptions[int(ManagerType) % 3]);
+
+    QDialog dialog;
+    dialog.setObjectName(className.mid(1));
+    dialog.setProperty("kzClassName", className);
+    dialog.setWindowTitle(kzUiText(QStringLiteral("KzModule_Pipeline")));
+    dialog.setMinimumWidth(360);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *notice = new QLabel(
+        kzUiText(QStringLiteral("KzPlaceholder_Text")).arg(className, kzUiText(QStringLiteral("KzModule_Pipeline"))),
+        &dialog);
+    notice->setObjectName(QStringLiteral("PlaceholderText"));
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(kzUiText(captionKey), &dialog));
+    auto *name = new QLineEdit(&dialog);
+    name->setObjectName(QStringLiteral("PlaceholderName"));
+    if (DataSet.Active())
+        name->setText(kzFieldText(DataSet, fieldName));
+    row->addWidget(name, 1);
+    layout->addLayout(row);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *ok = new QPushButton(kzUiText(QStringLiteral("ContactForm_Button1")), &dialog);
+    ok->setObjectName(QStringLiteral("KzButton1"));
+    auto *cancel = new QPushButton(kzUiText(QStringLiteral("ContactForm_Button2")), &dialog);
+    cancel->setObjectName(QStringLiteral("KzButton2"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    kzConnectCommand(ok, &QPushButton::clicked, &dialog, [&] {
+        if (!DataSet.Active())
+            return dialog.reject();
+        if (forecast && name->text().isEmpty())
+            throw KzError(kzUiText(QStringLiteral("SalesForecastEdit_EmptyProduct")));
+        if (!kzEditing(DataSet))
+            DataSet.Edit();
+        DataSet.FieldByName(fieldName).setValue(name->text());
+        DataSet.Post();
+        dialog.accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    kzRunCustomerDialog(&dialog);
+    if (DataSet.Active() && kzEditing(DataSet))
+        DataSet.Cancel();
+}
 
 class CustomerProjectsTest : public CustomerActivityModuleTest
 {
 protected:
+    void SetUp() override
+    {
+        CustomerActivityModuleTest::SetUp();
+        KzProjectDialogsFace::standIn().placeholder = showProjectDialog;
+    }
     void TearDown() override
     {
         KzProjectDialogsFace::standIn().calls.clear();
+        KzProjectDialogsFace::standIn().placeholder = {};
         CustomerActivityModuleTest::TearDown();
     }
     KzDataSet &projects() { return dm->ProjectDataSet; }

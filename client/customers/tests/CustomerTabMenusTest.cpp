@@ -808,17 +808,14 @@ TEST_P(CustomerTabMenusSqliteTest, TheProjectManagerOpensTheWindowOfTheTabsKindO
 {
     auto *standIn = dynamic_cast<KzPipelineServicesStandIn *>(&KzPipelineFace::get());
     ASSERT_NE(standIn, nullptr);
-    QList<int> clicks;
-    KzMainWindowServices::setCommandClick([&clicks](int tag) { clicks << tag; });
     const struct
     {
         TCustomerTabSheetType tab;
         const char *call;
-        int click;
     } cases[] = {
-        {ctsChange, "CreateByID TProjectManagerForm P-10 0", 30},
-        {ctsProject, "CreateByID TProjectManagerForm_1 P-11 1", 31},
-        {ctsAfterSale, "CreateByID TProjectManagerForm_2 P-12 2", 32},
+        {ctsChange, "CreateByID TProjectManagerForm P-10 0"},
+        {ctsProject, "CreateByID TProjectManagerForm_1 P-11 1"},
+        {ctsAfterSale, "CreateByID TProjectManagerForm_2 P-12 2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.call);
@@ -827,10 +824,8 @@ TEST_P(CustomerTabMenusSqliteTest, TheProjectManagerOpensTheWindowOfTheTabsKindO
         EXPECT_EQ(command("ChanceManager")->text(),
                   kzUiText(kzProjectCommandCaptionKey(QStringLiteral("ChanceManager"), c.tab)));
         standIn->calls.clear();
-        clicks.clear();
         command("ChanceManager")->trigger();
         EXPECT_EQ(standIn->calls, QStringList{QString::fromLatin1(c.call)});
-        EXPECT_EQ(clicks, QList<int>{c.click});
     }
     // Without a project nothing opens.
     show(Customer::Empty, ctsChange);

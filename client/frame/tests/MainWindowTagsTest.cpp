@@ -36,6 +36,8 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"SalebackWindowCommand", M::SalebackWindowCommand, KzCommandAction::Window, "TSalebackManagerForm"},
         {"ProvideWindowCommand", M::ProvideWindowCommand, KzCommandAction::Window, "TProvideManagerForm"},
         {"ChannelWindowCommand", M::ChannelWindowCommand, KzCommandAction::Window, "TChannelManagerForm"},
+        {"StockWindowCommand", M::StockWindowCommand, KzCommandAction::Window, "TStockManagerForm"},
+        {"StockbackWindowCommand", M::StockbackWindowCommand, KzCommandAction::Window, "TStockbackManagerform"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

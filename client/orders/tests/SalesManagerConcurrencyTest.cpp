@@ -19,42 +19,15 @@
 
 namespace {
 
-// The payment accounts of one session, as the review posts to them.
-class SessionAccounts final : public IPriorGatheringManagerDM
-{
-public:
-    explicit SessionAccounts(IKzStockData &data) : m_postings(data, QStringLiteral("admin")) {}
-    void MoneyIn(TPriorGatheringType AType, KzMoney InMoney, const QString &, const QString &CompanyID,
-                 const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
-                 const QDate &ADate) override
-    {
-        m_postings.PostLine(KzLineSide::In, AType, InMoney, CompanyID, CurrencyFormat, OrderID, AMemo, ADate);
-    }
-    void MoneyOut(TPriorGatheringType AType, KzMoney OutMoney, const QString &, const QString &CompanyID,
-                  const QString &CurrencyFormat, const QString &OrderID, const QString &AMemo,
-                  const QDate &ADate) override
-    {
-        m_postings.PostLine(KzLineSide::Out, AType, OutMoney, CompanyID, CurrencyFormat, OrderID, AMemo, ADate);
-    }
-    void DeleteBySerialNo(const QString &SerialNo, const QString &Company_ID, const QString &CurrencyFormat) override
-    {
-        m_postings.DeleteBySerialNo(SerialNo, Company_ID, CurrencyFormat);
-    }
-    void LockAccounts(const QList<KzAccountKey> &Accounts) override { m_postings.LockAccounts(Accounts); }
-
-private:
-    KzAccountPostings m_postings;
-};
-
 struct ReviewClient
 {
     std::unique_ptr<StockSession> session;
-    std::unique_ptr<SessionAccounts> accounts;
+    std::unique_ptr<KzSessionAccounts> accounts;
     std::unique_ptr<KzSaleOrderReview> review;
 
     explicit ReviewClient(quint16 port) : session(StockSession::tcp(port))
     {
-        accounts = std::make_unique<SessionAccounts>(*session->data);
+        accounts = std::make_unique<KzSessionAccounts>(*session->data, QStringLiteral("admin"));
         review = std::make_unique<KzSaleOrderReview>(
             KzSaleOrderReviewContext{*session->data,
                                      session->client,

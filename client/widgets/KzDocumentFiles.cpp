@@ -1,4 +1,4 @@
-#include "client/customers/CustomerDocumentFiles.h"
+#include "client/widgets/KzDocumentFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "client/core/KzUiText.h"
+#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace KzDocumentFiles {
@@ -147,6 +149,18 @@ bool Open(const QString &path)
     if (opener())
         return opener()(url);
     return QDesktopServices::openUrl(url);
+}
+
+void View(const QString &tempDir, const QString &storedName, const QByteArray &body)
+{
+    const QString name = safeBaseName(storedName);
+    if (IsExecutableKind(name, body))
+        throw KzError(kzUiText(QStringLiteral("CustomerForm_DocumentNotSafe")).arg(name));
+    const QString path = WriteForViewing(tempDir, name, body);
+    if (path.isEmpty())
+        throw KzError(kzUiText(QStringLiteral("CustomerForm_DocumentWriteError")).arg(name));
+    if (!Open(path))
+        throw KzError(kzUiText(QStringLiteral("CustomerForm_DocumentOpenError")).arg(name));
 }
 
 } // namespace KzDocumentFiles

@@ -33,4 +33,10 @@ using Opener = std::function<bool(const QUrl &url)>;
 void setOpener(Opener opener);
 bool Open(const QString &path);
 
+// The whole view of a stored document: its safe base name, refused when it
+// is an executable kind, written for viewing under `tempDir` and opened.
+// KzError with the user's message (naming the file) when it is refused or
+// cannot be written or opened.
+void View(const QString &tempDir, const QString &storedName, const QByteArray &body);
+
 } // namespace KzDocumentFiles

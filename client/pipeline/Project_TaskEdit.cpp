@@ -1,0 +1,114 @@
+#include "client/pipeline/Project_TaskEdit.h"
+
+#include <QGridLayout>
+
+#include <memory>
+
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/Select_User.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+
+TProject_TaskEditForm::TProject_TaskEditForm(QWidget *AOwner) : KzProjectDialog(AOwner)
+{
+    setObjectName(QStringLiteral("Project_TaskEditForm"));
+    setButtonKeys(QStringLiteral("Project_TaskEdit_Button1"), QStringLiteral("Project_TaskEdit_Button2"));
+    QWidget *page = addPage(QStringLiteral("TabBase"));
+    PageControl1->setTabBarAutoHide(true);
+    auto named = [](auto *w, const QString &name) {
+        w->setObjectName(name);
+        return w;
+    };
+
+    Edit_Project_Task_Name = named(new TKzDBEdit, QStringLiteral("Edit_Project_Task_Name"));
+    Edit_Project_Task_State =
+        newLookupBox(QStringLiteral("Edit_Project_Task_State"), QStringLiteral("BE_Project_Task_State"));
+    Edit_Project_Task_Rate =
+        newLookupBox(QStringLiteral("Edit_Project_Task_Rate"), QStringLiteral("BE_Project_Task_Rate"));
+    Edit_User_Name = named(new TKzDBButtonEdit, QStringLiteral("Edit_User_Name"));
+    // The task stores the carrier's key: a typed name would be lost, so the
+    // carrier is only picked.
+    Edit_User_Name->setReadOnly(true);
+    Edit_Project_Task_BeginDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Project_Task_BeginDate"));
+    Edit_Project_Task_EndDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Project_Task_EndDate"));
+    Edit_Project_Task_Complete = named(new TKzComboBox, QStringLiteral("Edit_Project_Task_Complete"));
+    kzMakePercentBox(Edit_Project_Task_Complete);
+    Edit_Project_Task_IsEnd = named(new TKzDBCheckBox, QStringLiteral("Edit_Project_Task_IsEnd"));
+    Edit_Project_Task_Memo = named(new TKzDBMemo, QStringLiteral("Edit_Project_Task_Memo"));
+    KzButton1->setDefault(true);
+
+    const QString key = QStringLiteral("ProjectManagerForm_Project_Task_");
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+    QGridLayout *grid = gridOf(page);
+    addKindField(grid, 0, 0, f("Project_Task_Name"), Edit_Project_Task_Name, key + f("Name"), 3);
+    addKindField(grid, 1, 0, f("Project_Task_State"), Edit_Project_Task_State, key + f("State"));
+    addKindField(grid, 1, 2, f("Project_Task_Rate"), Edit_Project_Task_Rate, key + f("Rate"));
+    addKindField(grid, 2, 0, f("User_Name"), Edit_User_Name, key + f("User_Name"));
+    addKindField(grid, 2, 2, f("Project_Task_Complete"), Edit_Project_Task_Complete, key + f("Complete"));
+    addKindField(grid, 3, 0, f("Project_Task_BeginDate"), Edit_Project_Task_BeginDate, key + f("BeginDate"));
+    addKindField(grid, 3, 2, f("Project_Task_EndDate"), Edit_Project_Task_EndDate, key + f("EndDate"));
+    QLabel *memo = addKindField(grid, 4, 0, f("Project_Task_Memo"), Edit_Project_Task_Memo, key + f("Memo"), 3);
+    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
+    addKindCheckField(grid, 5, 1, f("Project_Task_IsEnd"), Edit_Project_Task_IsEnd, key + f("IsEnd"));
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    bindFields();
+    for (QWidget *box : {static_cast<QWidget *>(Edit_Project_Task_State), static_cast<QWidget *>(Edit_User_Name),
+                         static_cast<QWidget *>(Edit_Project_Task_BeginDate)})
+        box->setMinimumWidth(170);
+    Edit_Project_Task_Memo->setMinimumHeight(80);
+
+    kzConnectCommand(Edit_User_Name, &TKzButtonEdit::ButtonClick, this, [this] { UserButtonClick(); });
+    InitUI();
+}
+
+void TProject_TaskEditForm::InitUI()
+{
+    KzProjectDialog::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("Project_TaskEdit") + KindSuffix(FManagerType) + QStringLiteral("Caption")));
+}
+
+void TProject_TaskEditForm::FormShow(QObject *Sender)
+{
+    KzProjectDialog::FormShow(Sender);
+    Edit_Project_Task_Name->setFocus();
+}
+
+void TProject_TaskEditForm::UserButtonClick()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    std::unique_ptr<TSelect_UserForm> picker(CreateForm<TSelect_UserForm>(this));
+    picker->setUser_ID(ds->FindField(QStringLiteral("User_ID")));
+    picker->setUser_Name(ds->FindField(QStringLiteral("User_Name")));
+    const QString current = kzFieldText(*ds, QStringLiteral("User_ID"));
+    if (!current.isEmpty())
+        picker->LocateByUserID(current);
+    picker->exec();
+}
+
+void TProject_TaskEditForm::DoAction()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    if (CheckTask)
+        CheckTask(*ds);
+    postRow();
+}
+
+void kzShowProject_TaskEdit(KzDataSet &DataSet, TManagerType ManagerType, KzEditLookupHandler EditLookup,
+                            KzRowCheck CheckTask)
+{
+    std::unique_ptr<TProject_TaskEditForm> form(CreateForm<TProject_TaskEditForm>());
+    form->DataSource1->setDataSet(&DataSet);
+    form->setManagerType(ManagerType);
+    form->EditLookup = std::move(EditLookup);
+    form->CheckTask = std::move(CheckTask);
+    form->exec();
+    form->DataSource1->setDataSet(nullptr);
+}

@@ -1,0 +1,226 @@
+#include "client/pipeline/SalesForecastEdit.h"
+
+#include <QGridLayout>
+#include <QScopeGuard>
+
+#include <memory>
+
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/pipeline/ProjectDialogs.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzDropDownComboBox.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+
+namespace {
+
+QString columnKey(const QString &part)
+{
+    return QStringLiteral("CustomerForm_Grid_SalesForecast_") + part;
+}
+
+} // namespace
+
+TSalesForecastEditForm::TSalesForecastEditForm(QWidget *AOwner) : KzProjectDialog(AOwner)
+{
+    setObjectName(QStringLiteral("SalesForecastEditForm"));
+    setButtonKeys(QStringLiteral("SalesForecastEdit_Button1"), QStringLiteral("SalesForecastEdit_Button2"));
+    auto named = [](auto *w, const QString &name) {
+        w->setObjectName(name);
+        return w;
+    };
+    TabBase = addPage(QStringLiteral("TabBase"));
+    TabCustom = addPage(QStringLiteral("TabCustom"));
+
+    Edit_SalesForecast_Product =
+        newLookupBox(QStringLiteral("Edit_SalesForecast_Product"), QStringLiteral("BE_SalesForecast_Product"));
+    Edit_SalesForecast_Num = named(new TKzDBEdit, QStringLiteral("Edit_SalesForecast_Num"));
+    Edit_SalesForecast_Price = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_SalesForecast_Price"));
+    Edit_SalesForecast_Sum = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_SalesForecast_Sum"));
+    Edit_SalesForecast_CreatedDate = named(new TKzDBDateEdit, QStringLiteral("Edit_SalesForecast_CreatedDate"));
+    Edit_SalesForecast_CompletedDate = named(new TKzDBDateEdit, QStringLiteral("Edit_SalesForecast_CompletedDate"));
+    Edit_SalesForecast_Feasibility = named(new TKzComboBox, QStringLiteral("Edit_SalesForecast_Feasibility"));
+    kzMakePercentBox(Edit_SalesForecast_Feasibility);
+    Edit_CurrencyFormat = named(new TKzComboBox, QStringLiteral("Edit_CurrencyFormat"));
+    Edit_SalesForecast_User = named(new TKzDropDownComboBox, QStringLiteral("Edit_SalesForecast_User"));
+    Edit_SalesForecast_User->setEditable(true);
+    Edit_SalesForecast_Memo = named(new TKzDBMemo, QStringLiteral("Edit_SalesForecast_Memo"));
+    Edit_SalesForecast_Completed = named(new TKzDBCheckBox, QStringLiteral("Edit_SalesForecast_Completed"));
+    for (int i = 1; i <= 4; ++i)
+        Edit_SalesForecast_TextCustom << named(new TKzDBEdit, QStringLiteral("Edit_SalesForecast_TextCustom%1").arg(i));
+    for (int i = 1; i <= 4; ++i)
+        Edit_SalesForecast_Select << newLookupBox(QStringLiteral("Edit_SalesForecast_Select%1").arg(i),
+                                                  QStringLiteral("BE_SalesForecast_Select%1").arg(i));
+    for (int i = 1; i <= 2; ++i)
+        Edit_SalesForecast_DateCustom << named(new TKzDBDateEdit,
+                                               QStringLiteral("Edit_SalesForecast_DateCustom%1").arg(i));
+    for (int i = 1; i <= 2; ++i)
+        Edit_SalesForecast_NumberCustom << named(new TKzDBEdit,
+                                                 QStringLiteral("Edit_SalesForecast_NumberCustom%1").arg(i));
+    KzButton1->setDefault(true);
+
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+    const auto key = [](const char *part) { return columnKey(QString::fromLatin1(part)); };
+    QGridLayout *base = gridOf(TabBase);
+    addField(base, 0, 0, f("SalesForecast_Product"), Edit_SalesForecast_Product, key("Product"), 0, 3);
+    addField(base, 1, 0, f("SalesForecast_Num"), Edit_SalesForecast_Num, key("Num"));
+    addField(base, 1, 2, f("SalesForecast_Price"), Edit_SalesForecast_Price, key("Price"));
+    addField(base, 2, 0, f("SalesForecast_Sum"), Edit_SalesForecast_Sum, key("Sum"));
+    addField(base, 2, 2, f("SalesForecast_Feasibility"), Edit_SalesForecast_Feasibility, key("Feasibility"));
+    addField(base, 3, 0, f("SalesForecast_CreatedDate"), Edit_SalesForecast_CreatedDate, key("CreatedDate"));
+    addField(base, 3, 2, f("SalesForecast_CompletedDate"), Edit_SalesForecast_CompletedDate, key("CompletedDate"));
+    addField(base, 4, 0, f("SalesForecast_User"), Edit_SalesForecast_User, key("User"));
+    Label_CurrencyFormat =
+        addField(base, 4, 2, f("CurrencyFormat"), Edit_CurrencyFormat, QStringLiteral("MainForm_CurrencyFormat"));
+    Label_CurrencyFormat->setObjectName(QStringLiteral("Label_CurrencyFormat"));
+    QLabel *memo = addField(base, 5, 0, f("SalesForecast_Memo"), Edit_SalesForecast_Memo, key("Memo"), 0, 3);
+    base->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
+    addCheckField(base, 6, 1, f("SalesForecast_Completed"), Edit_SalesForecast_Completed, key("Completed"));
+    base->setRowStretch(5, 1);
+    base->setColumnStretch(1, 1);
+    base->setColumnStretch(3, 1);
+
+    QGridLayout *custom = gridOf(TabCustom);
+    for (int i = 0; i < 4; ++i) {
+        const QString text = QStringLiteral("TextCustom%1").arg(i + 1);
+        const QString select = QStringLiteral("Select%1").arg(i + 1);
+        addField(custom, i, 0, QStringLiteral("SalesForecast_") + text, Edit_SalesForecast_TextCustom[i],
+                 columnKey(text));
+        addField(custom, i, 2, QStringLiteral("SalesForecast_") + select, Edit_SalesForecast_Select[i],
+                 columnKey(select));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString date = QStringLiteral("DateCustom%1").arg(i + 1);
+        const QString number = QStringLiteral("NumberCustom%1").arg(i + 1);
+        addField(custom, 4 + i, 0, QStringLiteral("SalesForecast_") + date, Edit_SalesForecast_DateCustom[i],
+                 columnKey(date));
+        addField(custom, 4 + i, 2, QStringLiteral("SalesForecast_") + number, Edit_SalesForecast_NumberCustom[i],
+                 columnKey(number));
+    }
+    custom->setRowStretch(6, 1);
+    custom->setColumnStretch(1, 1);
+    custom->setColumnStretch(3, 1);
+
+    bindFields();
+    for (QWidget *box :
+         {static_cast<QWidget *>(Edit_SalesForecast_Num), static_cast<QWidget *>(Edit_SalesForecast_Price),
+          static_cast<QWidget *>(Edit_SalesForecast_Sum), static_cast<QWidget *>(Edit_SalesForecast_Feasibility)})
+        box->setMinimumWidth(160);
+    Edit_SalesForecast_Memo->setMinimumHeight(80);
+
+    Edit_SalesForecast_User->BeforePopup = [this] { kzRefillItems(Edit_SalesForecast_User, kzUserNameList()); };
+    whenLeftChanged(Edit_SalesForecast_Num, &TSalesForecastEditForm::QuantityOrPriceChanged);
+    whenLeftChanged(Edit_SalesForecast_Price, &TSalesForecastEditForm::QuantityOrPriceChanged);
+    whenLeftChanged(Edit_SalesForecast_Sum, &TSalesForecastEditForm::SumChanged);
+    InitUI();
+}
+
+void TSalesForecastEditForm::whenLeftChanged(QLineEdit *box, void (TSalesForecastEditForm::*arithmetic)())
+{
+    // The binding has written the typed text by then (it writes each change).
+    kzConnectCommand(box, &QLineEdit::editingFinished, this, [this, box, arithmetic] {
+        if (!box->isModified())
+            return;
+        box->setModified(false);
+        (this->*arithmetic)();
+    });
+}
+
+void TSalesForecastEditForm::InitUI()
+{
+    KzProjectDialog::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("SalesForecastEdit_Caption")));
+    PageControl1->setTabText(0, kzUiText(QStringLiteral("SalesForecastEdit_Tab_Base")));
+    PageControl1->setTabText(1, kzUiText(QStringLiteral("SalesForecastEdit_Tab_Custom")));
+    PageControl1->setCurrentIndex(0);
+    const bool moneyTypes = kzMoneyTypesInUse();
+    if (moneyTypes)
+        kzRefillItems(Edit_CurrencyFormat, kzMoneyTypeLines());
+    Edit_CurrencyFormat->setVisible(moneyTypes);
+    Label_CurrencyFormat->setVisible(moneyTypes);
+}
+
+void TSalesForecastEditForm::FormShow(QObject *Sender)
+{
+    KzProjectDialog::FormShow(Sender);
+    KzDataSet *ds = DataSet();
+    if (ds && ds->Active() && ds->State() == KzDataSetState::Insert && Edit_CurrencyFormat->isVisibleTo(this)
+        && Edit_CurrencyFormat->count() > 0) {
+        if (KzField *currency = ds->FindField(QStringLiteral("CurrencyFormat")))
+            currency->setAsString(Edit_CurrencyFormat->itemText(0));
+    }
+    Edit_SalesForecast_Product->setFocus();
+}
+
+void TSalesForecastEditForm::QuantityOrPriceChanged()
+{
+    KzDataSet *ds = DataSet();
+    if (!CanChange || !ds || !kzEditing(*ds))
+        return;
+    CanChange = false;
+    const auto resume = qScopeGuard([this] { CanChange = true; });
+    const KzField &num = ds->FieldByName(QStringLiteral("SalesForecast_Num"));
+    const KzField &price = ds->FieldByName(QStringLiteral("SalesForecast_Price"));
+    KzField &sum = ds->FieldByName(QStringLiteral("SalesForecast_Sum"));
+    if (num.IsNull() || price.IsNull()) {
+        sum.Clear();
+        return;
+    }
+    const KzMoney quantity = KzMoney::fromDouble(num.AsFloat());
+    const KzMoney unitPrice = price.AsCurrency();
+    sum.setAsCurrency(quantity != KzMoney() && unitPrice != KzMoney() ? (unitPrice * quantity).rounded() : KzMoney());
+}
+
+void TSalesForecastEditForm::SumChanged()
+{
+    KzDataSet *ds = DataSet();
+    if (!CanChange || !ds || !kzEditing(*ds))
+        return;
+    CanChange = false;
+    const auto resume = qScopeGuard([this] { CanChange = true; });
+    const KzField &num = ds->FieldByName(QStringLiteral("SalesForecast_Num"));
+    KzField &price = ds->FieldByName(QStringLiteral("SalesForecast_Price"));
+    KzField &sum = ds->FieldByName(QStringLiteral("SalesForecast_Sum"));
+    if (num.IsNull() || price.IsNull()) {
+        sum.Clear();
+        return;
+    }
+    if (sum.IsNull())
+        return;
+    const KzMoney quantity = KzMoney::fromDouble(num.AsFloat());
+    if (quantity == KzMoney())
+        sum.Clear();
+    else
+        price.setAsCurrency(sum.AsCurrency() / quantity);
+}
+
+void TSalesForecastEditForm::DoAction()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    if (kzFieldText(*ds, QStringLiteral("SalesForecast_Product")).isEmpty()) {
+        Edit_SalesForecast_Product->setFocus();
+        throw KzError(kzUiText(QStringLiteral("SalesForecastEdit_EmptyProduct")));
+    }
+    postRow();
+}
+
+void TSalesForecastEditForm::CancelAction()
+{
+    CanChange = false;
+    KzProjectDialog::CancelAction();
+}
+
+void kzShowSalesForecastEdit(KzDataSet &DataSet, KzEditLookupHandler EditLookup)
+{
+    std::unique_ptr<TSalesForecastEditForm> form(CreateForm<TSalesForecastEditForm>());
+    form->DataSource1->setDataSet(&DataSet);
+    form->EditLookup = std::move(EditLookup);
+    form->exec();
+    form->DataSource1->setDataSet(nullptr);
+}

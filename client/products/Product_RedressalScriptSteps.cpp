@@ -1,0 +1,26 @@
+#include "client/products/Product_RedressalScriptSteps.h"
+
+#include "client/widgets/KzDocumentSteps.h"
+
+void kzAddRedressalDocumentRow()
+{
+    KzDocumentWindowRow row;
+    row.Window = QStringLiteral("Product_RedressalManagerForm");
+    row.ListGrid = QStringLiteral("KzGrid1");
+    row.KeywordBox = QStringLiteral("KzEdit1");
+    row.SearchButton = QStringLiteral("KzButton1");
+    row.NewCommand = QStringLiteral("MenuNewRedressal");
+    row.DeleteCommand = QStringLiteral("MenuDeleteRedressal");
+    row.ReviewCommand = QStringLiteral("MenuReview");
+    row.UnReviewCommand = QStringLiteral("MenuUnReview");
+    row.IdField = QStringLiteral("Product_Redressal_ID");
+    row.ReviewField = QStringLiteral("Product_Redressal_Review");
+    // A transfer has two warehouses and neither party nor amount.
+    row.Editor = QStringLiteral("SetProduct_RedressalForm");
+    row.WarehouseBox = QStringLiteral("Edit_From");
+    row.SecondWarehouseBox = QStringLiteral("Edit_To");
+    row.AddLine = QStringLiteral("NewProduct");
+    row.NumberBox = QStringLiteral("Edit_NO");
+    row.OkButton = QStringLiteral("Button_OK");
+    kzDocumentWindows().add(row);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include "client/core/KzDocumentReview.h"
+
+class IKzStockClient;
+class IKzStockData;
+class KzStockServices;
+
+// What a purchase-order review runs on: one session's data calls and stock
+// services, the payment accounts it posts to and the data scope of the order
+// list (values of &User_ID, &Right_Module_ID).
+struct KzStockOrderReviewContext
+{
+    IKzStockData &data;
+    IKzStockClient &client;
+    KzStockServices &stock;
+    IPriorGatheringManagerDM &accounts;
+    QVariantList dataScope;
+};
+
+// The review and unreview of one purchase order, each one unit of work of
+// its own that refuses to join a caller's. Under the locks (the order's row,
+// its products, the supplier's account) the order, its lines and the stock
+// rows are read again and the checks run on them (docs/stock-services.md,
+// "Reviews"). Goods come in, so there is no stock question.
+class KzStockOrderReview
+{
+public:
+    explicit KzStockOrderReview(KzStockOrderReviewContext context);
+
+    // Stock in (rows made where missing), serials recorded, the order's
+    // amount received and its paid amount paid on the supplier's account,
+    // the average costs taken while the stored stock does not yet hold the
+    // goods, the journal.
+    void Review(const QString &Stock_ID);
+    // Stock and serials back, the correction and then only this order's
+    // lines on the supplier's account in its currency deleted, the older
+    // arrears rows deleted, the journal negated; costs are left.
+    void UnReview(const QString &Stock_ID);
+
+    // The purchase order as a reviewed document.
+    static const KzReviewedDocument &Document();
+
+private:
+    struct Order;
+    void readLocked(Order &order, const QString &id);
+    void readStock(const Order &order, KzDataSet &stockRows);
+    KzDocumentPostings postings(const Order &order) const;
+
+    KzStockOrderReviewContext m_ctx;
+};

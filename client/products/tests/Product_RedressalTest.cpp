@@ -1,0 +1,362 @@
+// The storage transfers' data module on a local SQLite file and on the
+// throwaway PostgreSQL: the list, review and unreview there and back, the
+// stock question, the paths that must leave the database as it was, the
+// renamed warehouse and the delete of a transfer reviewed meanwhile.
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "Product_RedressalFixture.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzUnitOfWork.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+class Product_RedressalTest : public Product_RedressalFixture
+{
+protected:
+    // T1 from W1 to W2: 4 of PA (no row in W2), serial S1 of PB (no row in
+    // W2), 1 of PC (a row in W2) and 2 of PN (not kept in stock).
+    void addFourLineTransfer()
+    {
+        addTransfer(QStringLiteral("T1"), QStringLiteral("DB0001"));
+        addLine(QStringLiteral("T1"), QStringLiteral("L1"), QStringLiteral("PA"), "4");
+        addLine(QStringLiteral("T1"), QStringLiteral("L2"), QStringLiteral("PB"), "1", QStringLiteral("S1"));
+        addLine(QStringLiteral("T1"), QStringLiteral("L3"), QStringLiteral("PC"), "1");
+        addLine(QStringLiteral("T1"), QStringLiteral("L4"), QStringLiteral("PN"), "2");
+    }
+    QStringList listedIds()
+    {
+        QStringList ids;
+        KzDataSet &list = dm->MainDataSet;
+        for (list.First(); !list.Eof(); list.Next())
+            ids << list.FieldByName(QStringLiteral("Product_Redressal_ID")).AsString();
+        ids.sort();
+        return ids;
+    }
+    QString errorOfReview()
+    {
+        return errorOf([this] { dm->ReviewExecute(); });
+    }
+};
+
+TEST_P(Product_RedressalTest, TheListFollowsStateDatesKeywordAndTheUsersScope)
+{
+    addTransfer(QStringLiteral("T1"), QStringLiteral("DB0001"), QStringLiteral("一号仓"), QStringLiteral("二号仓"),
+                QString(), QStringLiteral("O'Brien 的单"));
+    addTransfer(QStringLiteral("T2"), QStringLiteral("DB0002"));
+    addLine(QStringLiteral("T2"), QStringLiteral("L1"), QStringLiteral("PC"), "1", QStringLiteral("X_9"));
+    exec(QStringLiteral("update Product_Redressal set Product_Redressal_Review = 1 where Product_Redressal_ID = 'T2'"));
+    // Made by a user outside the system group's data scope.
+    addTransfer(QStringLiteral("T3"), QStringLiteral("DB0003"), QStringLiteral("一号仓"), QStringLiteral("二号仓"),
+                QStringLiteral("U-OTHER"));
+    module();
+
+    struct Case
+    {
+        int state;
+        const char *keyword;
+        QStringList ids;
+    };
+    const QList<Case> cases = {
+        {0, "", {"T1"}},
+        {1, "", {"T2"}},
+        {2, "", {"T1", "T2"}},
+        // A quote is data; % and _ stay wildcards; the lines' texts count.
+        {2, "O'Brien", {"T1"}},
+        {2, "DB%2", {"T2"}},
+        {2, "X_9", {"T2"}},
+        {2, "  二号仓 ", {"T1", "T2"}},
+        {2, "nothing", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " state " + std::to_string(c.state));
+        KzDocumentFilter filter;
+        filter.State = c.state;
+        filter.Keyword = QString::fromUtf8(c.keyword);
+        dm->Search(filter);
+        EXPECT_EQ(listedIds(), c.ids);
+    }
+    KzDocumentFilter otherDays;
+    otherDays.State = 2;
+    otherDays.From = today().addDays(1);
+    otherDays.To = today().addDays(2);
+    dm->Search(otherDays);
+    EXPECT_EQ(listedIds(), QStringList());
+}
+
+TEST_P(Product_RedressalTest, TheLinesFollowTheCurrentTransferAfterTheTimer)
+{
+    addFourLineTransfer();
+    addTransfer(QStringLiteral("T2"), QStringLiteral("DB0002"));
+    module(QStringLiteral("T1"));
+    dm->LoadDetail();
+    EXPECT_EQ(dm->DetailDataSet.RecordCount(), 4);
+    EXPECT_TRUE(dm->DetailDataSet.FindField(QStringLiteral("Product_IsStorage")));
+    dm->MainDataSet.Locate(QStringLiteral("Product_Redressal_ID"), QStringLiteral("T2"));
+    EXPECT_TRUE(dm->Timer1->isActive());
+    for (int i = 0; i < 100 && dm->DetailDataSet.RecordCount() != 0; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(dm->DetailDataSet.RecordCount(), 0);
+}
+
+// Review moves stock, serials and journal from source to destination
+// (rows made there, new serial rows linked to them) and changes no cost;
+// unreview takes everything back.
+TEST_P(Product_RedressalTest, AReviewMovesTheStockAndItsUnreviewTakesItBack)
+{
+    addFourLineTransfer();
+    const QStringList before = state();
+    ASSERT_EQ(module(QStringLiteral("T1")).ReviewExecute(), KzReviewOutcome::Done);
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_EQ(stockOf("PA", "W1"), money("6"));
+    EXPECT_EQ(stockOf("PA", "W2"), money("4"));
+    EXPECT_EQ(stockOf("PB", "W1"), money("2"));
+    EXPECT_EQ(stockOf("PB", "W2"), money("1"));
+    EXPECT_EQ(stockOf("PC", "W1"), money("4"));
+    EXPECT_EQ(stockOf("PC", "W2"), money("3"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Num where Product_ID = 'PN'")), KzMoney());
+    // S1 left W1 and lies in W2, on W2's new PB row.
+    EXPECT_EQ(figure(QStringLiteral("select Product_Serial_Num from Product_Serial s join Product_Num n on "
+                                    "n.Product_Num_ID = s.Product_Num_ID where s.Product_Serial_Name = 'S1' "
+                                    "and n.Product_Storage_ID = 'W1'")),
+              KzMoney());
+    EXPECT_EQ(figure(QStringLiteral("select Product_Serial_Num from Product_Serial s join Product_Num n on "
+                                    "n.Product_Num_ID = s.Product_Num_ID where s.Product_Serial_Name = 'S1' "
+                                    "and n.Product_Storage_ID = 'W2' and n.Product_ID = 'PB'")),
+              money("1"));
+    // One journal row per stock-kept line and warehouse, netting to 0 per
+    // product.
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_ChangeStorage")), money("6"));
+    EXPECT_EQ(figure(QStringLiteral("select Product_Num from Product_ChangeStorage where Product_ID = 'PA' and "
+                                    "Product_Storage_ID = 'W1'")),
+              money("-4"));
+    EXPECT_EQ(figure(QStringLiteral("select Product_Num from Product_ChangeStorage where Product_ID = 'PA' and "
+                                    "Product_Storage_ID = 'W2'")),
+              money("4"));
+    for (const char *product : {"PA", "PB", "PC"})
+        EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage where Product_ID = '%1'")
+                             .arg(QLatin1String(product))),
+                  KzMoney())
+            << product;
+    EXPECT_EQ(costOf(db(), QStringLiteral("PA")), money("10"));
+    EXPECT_EQ(costOf(db(), QStringLiteral("PB")), money("20"));
+    EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_Review"), QStringLiteral("True"));
+    EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_ReviewUser"), client->User_Name());
+
+    dm->UnReviewExecute();
+    EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_Review"), QStringLiteral("False"));
+    EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_ReviewUser"), QString());
+    EXPECT_EQ(stockOf("PA", "W1"), money("10"));
+    EXPECT_EQ(stockOf("PA", "W2"), KzMoney());
+    EXPECT_EQ(stockOf("PB", "W1"), money("3"));
+    EXPECT_EQ(stockOf("PC", "W2"), money("2"));
+    // The journal nets to 0 per product and warehouse.
+    const KzDataPacket nets = queryDb(db(),
+                                      QStringLiteral("select Product_ID, Product_Storage_ID, sum(Product_Num) "
+                                                     "from Product_ChangeStorage group by Product_ID, "
+                                                     "Product_Storage_ID"));
+    EXPECT_EQ(nets.rows.size(), 6);
+    for (int r = 0; r < nets.rows.size(); ++r)
+        EXPECT_EQ(moneyAt(nets, r, 2), KzMoney()) << nets.rows[r].value(0).toString().toStdString();
+    // Stock and serials as they were, but for the rows made in W2 (now 0).
+    QStringList after = state();
+    QStringList expected = before;
+    EXPECT_EQ(after[2], expected[2]); // costs
+    EXPECT_EQ(figure(QStringLiteral("select Product_Serial_Num from Product_Serial s join Product_Num n on "
+                                    "n.Product_Num_ID = s.Product_Num_ID where s.Product_Serial_Name = 'S1' "
+                                    "and n.Product_Storage_ID = 'W1'")),
+              money("1"));
+}
+
+// The stock question: asked per line that would take the source below zero
+// (earlier lines of the product counted), not for an amount that ends at 0
+// or for a product without a source row; Yes lets the source go negative.
+TEST_P(Product_RedressalTest, TheStockQuestionIsAskedPerShortLineAndYesGoesBelowZero)
+{
+    addTransfer(QStringLiteral("T1"), QStringLiteral("DB0001"));
+    addLine(QStringLiteral("T1"), QStringLiteral("L1"), QStringLiteral("PA"), "6");
+    addLine(QStringLiteral("T1"), QStringLiteral("L2"), QStringLiteral("PA"), "5");
+    addLine(QStringLiteral("T1"), QStringLiteral("L3"), QStringLiteral("PC"), "5");
+    // PD has no stock row in W1.
+    addProduct(db(), QStringLiteral("PD"), QStringLiteral("PD"), money("3"));
+    addLine(QStringLiteral("T1"), QStringLiteral("L4"), QStringLiteral("PD"), "2");
+    ASSERT_EQ(module(QStringLiteral("T1")).ReviewExecute(), KzReviewOutcome::Done);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("PA")});
+    EXPECT_EQ(stockOf("PA", "W1"), money("-1"));
+    EXPECT_EQ(stockOf("PA", "W2"), money("11"));
+    EXPECT_EQ(stockOf("PC", "W1"), KzMoney());
+    EXPECT_EQ(stockOf("PD", "W2"), money("2"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Num where Product_ID = 'PD' and "
+                                    "Product_Storage_ID = 'W1'")),
+              KzMoney());
+}
+
+TEST_P(Product_RedressalTest, AShortageArisingWhileTheUserWasAskedIsAskedOnceMoreAndThenReviewed)
+{
+    addFourLineTransfer();
+    exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
+    onAsk = [this](const QString &name) {
+        if (name == QLatin1String("PA"))
+            exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-C'"));
+    };
+    ASSERT_EQ(module(QStringLiteral("T1")).ReviewExecute(), KzReviewOutcome::Done);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("PA"), QStringLiteral("PC")}));
+    EXPECT_EQ(stockOf("PA", "W1"), money("-3"));
+    EXPECT_EQ(stockOf("PC", "W1"), money("-1"));
+}
+
+// Every path that must not save anything leaves every figure as it was, and
+// the list shows what is stored before the error is known.
+TEST_P(Product_RedressalTest, TheAbortPathsLeaveTheDatabaseAsItWasAndReloadTheList)
+{
+    struct Case
+    {
+        const char *name;
+        bool review;
+        std::function<void()> arrange;
+        const char *error; // empty: declined without an error; "*": any
+        const char *listedReview;
+    };
+    const QList<Case> cases = {
+        {"No to the stock question", true,
+         [&] {
+             exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
+             answer = false;
+         },
+         "", "False"},
+        {"reviewed meanwhile", true,
+         [&] {
+             exec(QStringLiteral(
+                 "update Product_Redressal set Product_Redressal_Review = 1 where Product_Redressal_ID = 'T1'"));
+         },
+         "该单据已被审核，不能重复审核！", "True"},
+        {"deleted meanwhile", true, [&] { exec(QStringLiteral("delete from Product_Redressal")); }, "该单据已不存在！",
+         "<not listed>"},
+        {"unreviewed meanwhile", false, [&] {}, "该单据已经取消审核了，不能重复取消！", "False"},
+        {"serial not in the source", true,
+         [&] {
+             exec(QStringLiteral(
+                 "update Product_Redressal_Detail set Product_Serial = 'SX' where Product_Redressal_Detail_ID = 'L2'"));
+         },
+         "序列号   SX   在库存中找不到！", "False"},
+        {"destination renamed", true,
+         [&] {
+             exec(QStringLiteral(
+                 "update Product_Storage set Product_Storage_Name = '三号仓' where Product_Storage_ID = 'W2'"));
+         },
+         "仓库二号仓不存在，请检查！", "False"},
+        {"source renamed at unreview", false,
+         [&] {
+             exec(QStringLiteral(
+                 "update Product_Redressal set Product_Redressal_Review = 1 where Product_Redressal_ID = 'T1'"));
+             exec(QStringLiteral(
+                 "update Product_Storage set Product_Storage_Name = '三号仓' where Product_Storage_ID = 'W1'"));
+         },
+         "仓库一号仓不存在，请检查！", "True"},
+        {"failure at the last save", true,
+         [&] { failOn(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert")); }, "*", "False"},
+        {"a second new shortage", true,
+         [&] {
+             // Asked about PA; meanwhile PB runs short, then, asked about
+             // PB, PC too.
+             exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
+             onAsk = [this](const QString &name) {
+                 if (name == QLatin1String("PA"))
+                     exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-B'"));
+                 if (name == QLatin1String("PB"))
+                     exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-C'"));
+                 // What the other user saved stays; the review adds nothing.
+                 baseline = state();
+             };
+         },
+         "数据已被其他用户修改，请刷新后重试！", "False"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        addFourLineTransfer();
+        answer = true;
+        onAsk = nullptr;
+        module(QStringLiteral("T1"));
+        c.arrange();
+        baseline = state();
+        QString error;
+        KzReviewOutcome outcome = KzReviewOutcome::Done;
+        try {
+            if (c.review)
+                outcome = dm->ReviewExecute();
+            else
+                dm->UnReviewExecute();
+        } catch (const KzError &e) {
+            error = e.message();
+        }
+        if (QByteArray(c.error).isEmpty()) {
+            EXPECT_EQ(outcome, KzReviewOutcome::Declined);
+            EXPECT_EQ(error, QString());
+        } else if (QByteArray(c.error) == "*") {
+            EXPECT_FALSE(error.isEmpty());
+        } else {
+            EXPECT_EQ(error, QString::fromUtf8(c.error));
+        }
+        EXPECT_EQ(state(), baseline);
+        EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_Review"), QString::fromLatin1(c.listedReview));
+        EXPECT_EQ(dm->MainDataSet.ChangeCount(), 0);
+        if (QByteArray(c.error) == "*")
+            dropFailure(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
+        exec(QStringLiteral("delete from Product_Redressal"));
+        exec(QStringLiteral("delete from Product_Redressal_Detail"));
+        exec(QStringLiteral(
+            "update Product_Storage set Product_Storage_Name = '一号仓' where Product_Storage_ID = 'W1'"));
+        exec(QStringLiteral(
+            "update Product_Storage set Product_Storage_Name = '二号仓' where Product_Storage_ID = 'W2'"));
+        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 10 where Product_Num_ID = 'N-A'"));
+        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 3 where Product_Num_ID = 'N-B'"));
+        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 5 where Product_Num_ID = 'N-C'"));
+    }
+}
+
+TEST_P(Product_RedressalTest, AReviewRefusesToJoinACallersUnit)
+{
+    addFourLineTransfer();
+    module(QStringLiteral("T1"));
+    baseline = state();
+    QString error;
+    {
+        KzUnitOfWork work(*access);
+        error = errorOfReview();
+    }
+    EXPECT_EQ(error, QStringLiteral("审核不能在其他事务中进行！"));
+    EXPECT_EQ(state(), baseline);
+}
+
+// Delete: the listed flag refuses first; a transfer another user reviewed
+// since it was listed is refused by the stored flag and stays with its
+// stock moves.
+TEST_P(Product_RedressalTest, DeleteRemovesTheTransferWithItsLinesButNeverAReviewedOne)
+{
+    addFourLineTransfer();
+    module(QStringLiteral("T1"));
+    exec(QStringLiteral("update Product_Redressal set Product_Redressal_Review = 1 where Product_Redressal_ID = 'T1'"));
+    EXPECT_EQ(errorOf([this] { dm->DeleteExecute(); }), QStringLiteral("该单据已被审核，不能编辑或删除！"));
+    EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_Review"), QStringLiteral("True"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Redressal_Detail")), money("4"));
+    EXPECT_EQ(errorOf([this] { dm->DeleteExecute(); }), QStringLiteral("该单据已经审核！不能删除！"));
+
+    exec(QStringLiteral("update Product_Redressal set Product_Redressal_Review = 0"));
+    module(QStringLiteral("T1"));
+    messages.answer = KzClientMessages::No;
+    dm->DeleteExecute();
+    EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_ID"), QStringLiteral("T1"));
+    messages.answer = KzClientMessages::Yes;
+    dm->DeleteExecute();
+    EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_ID"), QStringLiteral("<not listed>"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Redressal")), KzMoney());
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Redressal_Detail")), KzMoney());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, Product_RedressalTest,
+                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
+
+} // namespace

@@ -1,0 +1,230 @@
+#pragma once
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "ModuleClientTest.h"
+#include "StockTestSupport.h"
+#include "TestRows.h"
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzSystemOptions.h"
+#include "client/faces/KzProductsServices.h"
+#include "client/products/SetStock_Order.h"
+#include "client/products/SetStockback_Order.h"
+#include "client/widgets/KzControls.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+#include "common/schema/KzSchema.h"
+
+// The products face as the editors' tests drive it: the picker answers the
+// lines queued in nextPick, the line dialog the result queued in nextEdit.
+class QueuedLinesProducts : public KzProductsServicesStandIn
+{
+public:
+    struct Line
+    {
+        QString product;
+        KzMoney num;
+        KzMoney price;
+    };
+    QList<Line> nextPick;
+    KzProductLineResult nextEdit;
+    QList<KzProductPickRequest> picks;
+    QList<KzProductLineRequest> edits;
+
+    void CheckProductStateEx(bool) override {}
+    bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) override
+    {
+        picks << request;
+        Lines.CreateDataSet({{QStringLiteral("Product_ID"), KzFieldType::String, 36},
+                             {QStringLiteral("Product_SerialNO"), KzFieldType::String, 50},
+                             {QStringLiteral("Product_Name"), KzFieldType::String, 200},
+                             {QStringLiteral("Product_TextCustom1"), KzFieldType::String, 200},
+                             {QStringLiteral("Product_Price"), KzFieldType::Currency},
+                             {QStringLiteral("Product_Agio"), KzFieldType::Currency},
+                             {QStringLiteral("Product_Num"), KzFieldType::Currency},
+                             {QStringLiteral("Product_Total"), KzFieldType::Currency},
+                             {QStringLiteral("Product_UseSerial"), KzFieldType::Boolean},
+                             {QStringLiteral("Product_Serial"), KzFieldType::Memo}});
+        for (const Line &l : std::as_const(nextPick)) {
+            Lines.Append();
+            Lines.FieldByName(QStringLiteral("Product_ID")).setValue(l.product);
+            Lines.FieldByName(QStringLiteral("Product_SerialNO")).setValue(QStringLiteral("NO-") + l.product);
+            Lines.FieldByName(QStringLiteral("Product_Name")).setValue(QStringLiteral("商品") + l.product);
+            Lines.FieldByName(QStringLiteral("Product_TextCustom1")).setValue(QStringLiteral("文") + l.product);
+            Lines.FieldByName(QStringLiteral("Product_Price")).setAsCurrency(l.price);
+            Lines.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(money("100"));
+            Lines.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(l.num);
+            Lines.FieldByName(QStringLiteral("Product_Total")).setAsCurrency((l.num * l.price).rounded());
+            Lines.FieldByName(QStringLiteral("Product_UseSerial")).setAsBoolean(false);
+            Lines.Post();
+        }
+        Lines.MergeChangeLog();
+        return !nextPick.isEmpty();
+    }
+    KzProductLineResult EditProductLine(const KzProductLineRequest &request) override
+    {
+        edits << request;
+        return nextEdit;
+    }
+};
+
+// Calls `act` with the modal dialog of type T once it shows.
+template <typename T>
+std::unique_ptr<QTimer> whenEditorShows(std::function<void(T *)> act)
+{
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(5);
+    QTimer *timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            timer->stop();
+            act(dialog);
+        }
+    });
+    poll->start();
+    return poll;
+}
+
+// The purchase editors' tests: a client logged in as the built-in system
+// user on the road of the test, the server's date fixed, a products face the
+// test drives, warehouses W1 and W2, products P1 and P2, suppliers S1
+// ("供应商一") and S2 ("供应商二", with contact 张三). Purchase orders are
+// numbered "CG" + 4 digits, returns "TH" + 4 digits, both automatically.
+class PurchaseEditorFixture : public KzModuleClientTest
+{
+protected:
+    static QDate today() { return QDate(2026, 12, 14); }
+    static QString me() { return QString(kzSystemUserId); }
+
+    void SetUp() override
+    {
+        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+            return;
+        addStorage(db(), QStringLiteral("W1"), QStringLiteral("仓库一"));
+        addStorage(db(), QStringLiteral("W2"), QStringLiteral("仓库二"));
+        addProduct(db(), QStringLiteral("P1"), QStringLiteral("商品P1"), money("10"));
+        addProduct(db(), QStringLiteral("P2"), QStringLiteral("商品P2"), money("20"));
+        addProvide(QStringLiteral("S1"), QStringLiteral("供应商一"));
+        addProvide(QStringLiteral("S2"), QStringLiteral("供应商二"));
+        kzInsertRow(db(), QStringLiteral("Contact"),
+                    {{QStringLiteral("Contact_ID"), QStringLiteral("C2")},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("S2")},
+                     {QStringLiteral("Contact_Name"), QStringLiteral("张三")},
+                     {QStringLiteral("Contact_PhoneWork"), QStringLiteral("010-1234")},
+                     {QStringLiteral("Contact_Fax"), QStringLiteral("010-9999")},
+                     {QStringLiteral("Contact_Address"), QStringLiteral("北京")}});
+        TSystemOptions *options = client->SystemOptions();
+        options->StockNOPrefix = QStringLiteral("CG");
+        options->StockNOLength = 4;
+        options->AutoCreateStock_SerialNO = true;
+        options->StockbackNOPrefix = QStringLiteral("TH");
+        options->StockbackNOLength = 4;
+        options->AutoCreateStockback_SerialNO = true;
+        KzProductsFace::install(&products);
+    }
+    void TearDown() override
+    {
+        KzProductsFace::install(nullptr);
+        client.reset();
+        access.reset();
+    }
+
+    void addProvide(const QString &id, const QString &name)
+    {
+        kzInsertRow(db(), QStringLiteral("Provide"),
+                    {{QStringLiteral("Provide_ID"), id},
+                     {QStringLiteral("Provide_Name"), name},
+                     {QStringLiteral("User_ID"), me()}});
+    }
+
+    // A document of `table` ("Stock" or "Stockback") stored straight into the
+    // database with one line per entry of `lines`.
+    void storeDocument(const QString &table, const QString &id, const QString &number, const QString &provide,
+                       bool reviewed = false, const QList<QueuedLinesProducts::Line> &lines = {})
+    {
+        KzMoney total;
+        int n = 0;
+        for (const auto &l : lines) {
+            const KzMoney lineTotal = (l.num * l.price).rounded();
+            total += lineTotal;
+            kzInsertRow(db(), table + QStringLiteral("_Detail"),
+                        {{table + QStringLiteral("_Detail_ID"), id + QStringLiteral("-L%1").arg(++n)},
+                         {table + QStringLiteral("_ID"), id},
+                         {QStringLiteral("Product_ID"), l.product},
+                         {QStringLiteral("Product_Name"), QStringLiteral("商品") + l.product},
+                         {QStringLiteral("Product_Price"), QVariant::fromValue(l.price)},
+                         {QStringLiteral("Product_Agio"), 100},
+                         {QStringLiteral("Product_Num"), QVariant::fromValue(l.num)},
+                         {QStringLiteral("Product_Total"), QVariant::fromValue(lineTotal)}});
+        }
+        kzInsertRow(db(), table,
+                    {{table + QStringLiteral("_ID"), id},
+                     {table + QStringLiteral("_SerialNO"), number},
+                     {QStringLiteral("Provide_ID"), provide},
+                     {QStringLiteral("Provide_Name"),
+                      provide == QStringLiteral("S1") ? QStringLiteral("供应商一") : QStringLiteral("供应商二")},
+                     {table + QStringLiteral("_Date"), QDateTime(today().addDays(-3), QTime(0, 0))},
+                     {table + QStringLiteral("_Money"), QVariant::fromValue(total)},
+                     {table + QStringLiteral("_PayMoney"), 0},
+                     {CurrencyColumn, QStringLiteral("RMB")},
+                     {table + QStringLiteral("_Review"), reviewed ? 1 : 0},
+                     {QStringLiteral("Product_Storage_ID"), QStringLiteral("W2")}});
+    }
+
+    // The caller's list: the stored documents of `table`, as a list query
+    // gives them.
+    void loadList(const QString &table)
+    {
+        list.setData(queryDb(db(), QStringLiteral("select * from %1 order by %1_ID").arg(table)));
+    }
+    // Appends a new document of `table` as the data modules do.
+    QString appendNew(const QString &table, const QString &provide = QStringLiteral("S1"),
+                      const QString &name = QStringLiteral("供应商一"))
+    {
+        if (!list.Active())
+            loadList(table);
+        const QString id = QStringLiteral("%1-NEW-%2").arg(table).arg(++m_added);
+        list.Append();
+        list.FieldByName(table + QStringLiteral("_ID")).setAsString(id);
+        list.FieldByName(QStringLiteral("Provide_ID")).setAsString(provide);
+        list.FieldByName(QStringLiteral("Provide_Name")).setAsString(name);
+        list.FieldByName(table + QStringLiteral("_Review")).setAsBoolean(false);
+        list.FieldByName(table + QStringLiteral("_PayMoney")).setAsCurrency(KzMoney());
+        return id;
+    }
+
+    qint64 storedCount(const QString &table, const QString &keyColumn, const QString &id)
+    {
+        return db().count(QStringLiteral("select count(*) from %1 where %2=%3").arg(table, keyColumn, db().p(1)), {id});
+    }
+    QVariant stored(const QString &table, const QString &id, const QString &column)
+    {
+        const KzDataPacket rows =
+            queryDb(db(), QStringLiteral("select %1 from %2 where %2_ID=%3").arg(column, table, db().p(1)), {id});
+        return rows.rows.isEmpty() ? QVariant() : rows.rows[0][0];
+    }
+
+    static void addLines(QueuedLinesProducts &products, KzPurchaseDocumentForm *dialog,
+                         const QList<QueuedLinesProducts::Line> &lines)
+    {
+        products.nextPick = lines;
+        dialog->AddProduct->trigger();
+    }
+
+    static inline const QString CurrencyColumn = QStringLiteral("CurrencyFormat");
+    QueuedLinesProducts products;
+    KzDataSet list;
+    int m_added = 0;
+};
+
+#define PURCHASE_EDIT_ROADS ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName

@@ -1,0 +1,242 @@
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "ClientTestSupport.h"
+#include "ScriptedClientRun.h"
+#include "StockTestSupport.h"
+#include "TestRows.h"
+
+// Purchases as a new user meets them in the built KzClient: the system user
+// enters a purchase order of two lines of one product (10 @ 8 twice, with 10
+// @ 5 in stock) for a supplier, saves and reviews it: the stock rises to 30,
+// the average cost to 7 and the supplier's account holds the order's amount;
+// after a restart finds it by its number and unreviews it: the stock goes
+// back, the cost stays 7 and the account is as before. A purchase return of
+// 5 @ 9 is entered, reviewed (stock out, cost kept, the return's payment on
+// the account) and unreviewed (stock back, the cost re-averaged at the line's
+// price to 8). On the embedded default and against an application server on
+// PostgreSQL over TCP.
+// Readable failures for texts.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
+const QString kAdminID = QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41");
+
+class StockManagerScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+{
+protected:
+    void SetUp() override
+    {
+        if (!place.open(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        kzInsertRow(db(), QStringLiteral("Provide"),
+                    {{QStringLiteral("Provide_ID"), QStringLiteral("V-SCRIPT")},
+                     {QStringLiteral("Provide_SerialNO"), QStringLiteral("GY0001")},
+                     {QStringLiteral("Provide_Name"), QStringLiteral("华星供应")},
+                     {QStringLiteral("User_ID"), kAdminID}});
+        addProduct(db(), QStringLiteral("P-PAPER"), QStringLiteral("打印纸"), money("5"));
+        addStock(db(), QStringLiteral("N-PAPER"), QStringLiteral("P-PAPER"), QStringLiteral("1"), money("10"));
+    }
+
+    TestMainDb &db() { return place.db(); }
+
+    QStringList rowsOf(const QString &sql)
+    {
+        const KzDataPacket rows = queryDb(db(), sql);
+        QStringList out;
+        for (const auto &row : rows.rows) {
+            QStringList fields;
+            for (int c = 0; c < int(row.size()); ++c) {
+                KzMoney m;
+                // Flags read 1/0 on both databases.
+                const QString text =
+                    row[c].userType() == QMetaType::Bool ? QString::number(row[c].toBool()) : row[c].toString();
+                fields << (row[c].userType() == qMetaTypeId<KzMoney>() ? row[c].value<KzMoney>().toString()
+                               : KzMoney::fromString(text, &m)         ? m.toString()
+                                                                       : text);
+            }
+            out << fields.join(QLatin1Char('/'));
+        }
+        out.sort();
+        return out;
+    }
+
+    // What a review changes: the documents' flags, the stock, the cost, the
+    // journal's sum per product, the account's lines and balance.
+    QStringList figures()
+    {
+        return rowsOf(QStringLiteral("select 'order', Stock_Review, Stock_Money from Stock"))
+            + rowsOf(QStringLiteral("select 'return', Stockback_Review, Stockback_Money from Stockback"))
+            + rowsOf(QStringLiteral("select 'stock', Product_ID, Product_Num_Amount from Product_Num"))
+            + rowsOf(QStringLiteral("select 'cost', Product_ID, Product_Cost from Product"))
+            + rowsOf(QStringLiteral("select 'journal', Product_ID, sum(Product_Num) from Product_ChangeStorage "
+                                    "group by Product_ID"))
+            + rowsOf(QStringLiteral("select 'paid', Sale_Prior_Gathering_Out_Money from Sale_Prior_Gathering_Out"))
+            + rowsOf(QStringLiteral("select 'received', Sale_Prior_Gathering_In_Money from Sale_Prior_Gathering_In"))
+            + rowsOf(QStringLiteral("select 'balance', Sale_Prior_Gathering_Company_ID, Sale_Prior_Gathering_Money "
+                                    "from Sale_Prior_Gathering"));
+    }
+
+    // The steps' lines with the documents' numbers as "N".
+    QStringList linesOf(const ProgramRun &r) const
+    {
+        QStringList lines = ScriptedClientRun::scriptLines(r);
+        for (QString &line : lines)
+            for (const QString &number : numbers)
+                line.replace(number, QStringLiteral("N"));
+        return lines;
+    }
+    void keepNumber(const ProgramRun &r)
+    {
+        static const QRegularExpression saved(QStringLiteral("^script: doc-save ok (\\S+)$"));
+        for (const QString &line : ScriptedClientRun::scriptLines(r))
+            if (const auto match = saved.match(line); match.hasMatch())
+                numbers << match.captured(1);
+    }
+
+    ProgramRun run(const QStringList &steps)
+    {
+        QStringList all{kAdminLogin};
+        all << steps << QStringLiteral("quit");
+        return client.run(place.path(), all);
+    }
+
+    ProgramPlaceFolder place;
+    ScriptedClientRun client;
+    QStringList numbers;
+};
+
+TEST_P(StockManagerScenarioRun, APurchaseOrderOfTwoLinesOfOneProductReviewedAndUnreviewed)
+{
+    ProgramRun r = run({
+        QStringLiteral("command 53"),
+        QStringLiteral("doc-new 华星供应"),
+        QStringLiteral("doc-line 打印纸 10 8"),
+        QStringLiteral("doc-line 打印纸 10 8"),
+        QStringLiteral("doc-save"),
+        QStringLiteral("doc-find 华星供应"),
+        QStringLiteral("doc-review"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    keepNumber(r);
+    ASSERT_EQ(numbers.size(), 1) << r.log.toStdString();
+    EXPECT_EQ(linesOf(r),
+              (QStringList{
+                  QStringLiteral("script: login ok"),
+                  QStringLiteral("script: command 53 -> window TStockManagerForm"),
+                  QStringLiteral("script: doc-new ok"),
+                  QStringLiteral("script: doc-line ok 80"),
+                  QStringLiteral("script: doc-line ok 160"),
+                  QStringLiteral("script: doc-save ok N"),
+                  QStringLiteral("script: doc-find -> 1 rows"),
+                  QStringLiteral("script: doc-review ok"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    // In: stock and average up (10 @ 5 with 20 @ 8), the amount owed on the
+    // supplier's account.
+    EXPECT_EQ(figures(),
+              (QStringList{
+                  QStringLiteral("order/1/160"),
+                  QStringLiteral("stock/P-PAPER/30"),
+                  QStringLiteral("cost/P-PAPER/7"),
+                  QStringLiteral("journal/P-PAPER/20"),
+                  QStringLiteral("received/160"),
+                  QStringLiteral("balance/V-SCRIPT/160"),
+              }));
+
+    // Unreviewed after a restart: the stock back, the cost kept, the
+    // account's lines of the number gone.
+    r = run({
+        QStringLiteral("command 53"),
+        QStringLiteral("doc-find ") + numbers.value(0),
+        QStringLiteral("doc-unreview"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(linesOf(r).mid(1),
+              (QStringList{
+                  QStringLiteral("script: command 53 -> window TStockManagerForm"),
+                  QStringLiteral("script: doc-find -> 1 rows"),
+                  QStringLiteral("script: doc-unreview ok"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    EXPECT_EQ(figures(),
+              (QStringList{
+                  QStringLiteral("order/0/160"),
+                  QStringLiteral("stock/P-PAPER/10"),
+                  QStringLiteral("cost/P-PAPER/7"),
+                  QStringLiteral("journal/P-PAPER/0"),
+                  QStringLiteral("balance/V-SCRIPT/0"),
+              }));
+}
+
+// Enabled once the returns' data module reviews: a return of 5 @ 9 out of
+// 10 @ 7, reviewed and unreviewed.
+TEST_P(StockManagerScenarioRun, DISABLED_APurchaseReturnReviewedAndUnreviewed)
+{
+    db().exec(QStringLiteral("update Product set Product_Cost=7 where Product_ID='P-PAPER'"));
+    ProgramRun r = run({
+        QStringLiteral("command 58"),
+        QStringLiteral("doc-new 华星供应"),
+        QStringLiteral("doc-line 打印纸 5 9"),
+        QStringLiteral("doc-save"),
+        QStringLiteral("doc-find 华星供应"),
+        QStringLiteral("doc-review"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    keepNumber(r);
+    EXPECT_EQ(linesOf(r).mid(1),
+              (QStringList{
+                  QStringLiteral("script: command 58 -> window TStockbackManagerform"),
+                  QStringLiteral("script: doc-new ok"),
+                  QStringLiteral("script: doc-line ok 45"),
+                  QStringLiteral("script: doc-save ok N"),
+                  QStringLiteral("script: doc-find -> 1 rows"),
+                  QStringLiteral("script: doc-review ok"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    // Out: the stock falls, the cost stays, the return's amount is paid
+    // back onto the account.
+    EXPECT_EQ(figures(),
+              (QStringList{
+                  QStringLiteral("order/0/160"),
+                  QStringLiteral("return/1/45"),
+                  QStringLiteral("stock/P-PAPER/5"),
+                  QStringLiteral("cost/P-PAPER/7"),
+                  QStringLiteral("journal/P-PAPER/-5"),
+                  QStringLiteral("paid/45"),
+                  QStringLiteral("balance/V-SCRIPT/-45"),
+              }));
+
+    r = run({
+        QStringLiteral("command 58"),
+        QStringLiteral("doc-find ") + numbers.value(0),
+        QStringLiteral("doc-unreview"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_TRUE(linesOf(r).contains(QStringLiteral("script: doc-unreview ok"))) << r.log.toStdString();
+    // Back in: (5 @ 7 + 5 @ 9) / 10.
+    EXPECT_EQ(figures(),
+              (QStringList{
+                  QStringLiteral("order/0/160"),
+                  QStringLiteral("return/0/45"),
+                  QStringLiteral("stock/P-PAPER/10"),
+                  QStringLiteral("cost/P-PAPER/8"),
+                  QStringLiteral("journal/P-PAPER/0"),
+                  QStringLiteral("balance/V-SCRIPT/0"),
+              }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, StockManagerScenarioRun,
+                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
+                         programPlaceName);
+
+} // namespace
