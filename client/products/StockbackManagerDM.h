@@ -6,6 +6,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDocumentReview.h"
+#include "client/faces/KzProductsServices.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
@@ -48,7 +49,10 @@ public:
 
     // The actions on the current return. Each raises KzError with the user's
     // message on a refusal or failure; nothing is then saved and the lists
-    // show the stored state again.
+    // show the stored state again (the payment module reloads its own
+    // lists). Review and unreview need the system operation of
+    // "rcStockbackReview"; a return the list shows in the wanted state
+    // already is left alone, and so is a reviewed one by delete.
     void NewStockback();
     void EditStockback();
     void DeleteStockback();
@@ -76,6 +80,12 @@ public:
 
 private:
     void Stockback_OrderDataSetAfterScroll();
+    QString currentID() const;
+    // The listed return's row as the database holds it now; its lines
+    // reloaded when current or gone.
+    void refreshReturn(const QString &Stockback_ID);
+    void runReview(bool review);
+    bool showEditor(TStockback_OrderType type);
     // The list query by where-parameters, in the user's data scope.
     KzDataPacket fetchReturns(const QVariantList &params, const QVariantList &values, const QString &keyword) const;
 

@@ -87,3 +87,8 @@ inline KzMoney money(const char *text)
     KzMoney::fromString(QString::fromLatin1(text), &m);
     return m;
 }
+// A whole amount, as tables of counts write it.
+inline KzMoney money(int whole)
+{
+    return KzMoney::fromUnits(qint64(whole) * 10000);
+}

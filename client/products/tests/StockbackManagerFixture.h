@@ -6,6 +6,7 @@
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
+#include "client/orders/PriorGatheringManagerDM.h"
 #include "client/products/StockbackManagerDM.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -15,7 +16,8 @@
 // 王五 outside it and P8 of 王五 shared with the user; warehouse W1 holding 5
 // of PA (cost 10), 3 of the serial-tracked PB (cost 20; serials S1, S2, S3)
 // and 10 of PC (cost 5); the product PN that is not kept in stock; PD (cost
-// 4) without a stock row in W1.
+// 4) without a stock row in W1. The payment module is the orders module's,
+// reached through the registry as the program reaches it.
 class StockbackManagerFixture : public KzModuleClientTest
 {
 protected:
@@ -23,6 +25,7 @@ protected:
 
     void SetUp() override
     {
+        KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
         if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
             return;
         KzStandardCustomers::insertInto(db());
@@ -56,6 +59,7 @@ protected:
         dm = nullptr;
         client.reset();
         access.reset();
+        KzPriorGatheringServices::setMakeDataModule({});
     }
 
     // Supplier `id` named 供应商<id>, owned by `owner`.
@@ -110,6 +114,51 @@ protected:
     }
     void exec(const QString &sql) { db().exec(sql); }
 
+    // Every figure a review or unreview touches, keys aside where they are
+    // made anew: stock rows by product and warehouse, serial rows, costs,
+    // returns, accounts and their lines, the journal.
+    QStringList state()
+    {
+        QStringList out;
+        // The last column is a money amount, the others texts.
+        const auto add = [&](const char *label, const QString &sql) {
+            const KzDataPacket rows = queryDb(db(), sql);
+            QStringList part;
+            for (int r = 0; r < rows.rows.size(); ++r) {
+                const int columns = int(rows.fields.size());
+                QStringList cells;
+                for (int c = 0; c + 1 < columns; ++c)
+                    cells << rows.rows.value(r).value(c).toString();
+                cells << moneyAt(rows, r, columns - 1).toString();
+                part << cells.join(u'|');
+            }
+            part.sort();
+            out << QLatin1String(label) + QStringLiteral(": ") + part.join(QStringLiteral(", "));
+        };
+        add("stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num"));
+        add("serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial"));
+        add("costs", QStringLiteral("select Product_ID, Product_Cost from Product"));
+        add("returns",
+            QStringLiteral("select Stockback_ID, Stockback_ReviewUserName, Stockback_Review from Stockback"));
+        add("lines", QStringLiteral("select Stockback_Detail_ID, Product_Num from Stockback_Detail"));
+        add("accounts",
+            QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
+                           "Sale_Prior_Gathering_Money from Sale_Prior_Gathering"));
+        add("in",
+            QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
+                           "from Sale_Prior_Gathering_In"));
+        add("out",
+            QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
+                           "from Sale_Prior_Gathering_Out"));
+        add("journal", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage"));
+        return out;
+    }
+    KzMoney balanceOf(const QString &supplier, const QString &currency = QStringLiteral("RMB"))
+    {
+        return figure(QStringLiteral("select Sale_Prior_Gathering_Money from Sale_Prior_Gathering "
+                                     "where Sale_Prior_Gathering_Company_ID = '%1' and CurrencyFormat = '%2'")
+                          .arg(supplier, currency));
+    }
     KzMoney figure(const QString &sql)
     {
         const KzDataPacket rows = queryDb(db(), sql);

@@ -1,6 +1,9 @@
 // The purchase returns' data module on a local SQLite file and on the
 // throwaway PostgreSQL: the list by scope, filter and keyword, the refunded
-// amount of a reviewed return, and the lines that follow the current return.
+// amount of a reviewed return, the lines that follow the current return,
+// review and unreview there and back with the cost pinned, the paths that
+// must leave the database as it was, same-numbered documents of other
+// parties, delete, and the commands that open other modules.
 #include <QTest>
 #include <QTimer>
 
@@ -8,8 +11,15 @@
 
 #include "StockbackManagerFixture.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/faces/KzProductsServices.h"
+#include "client/faces/KzSalesServices.h"
 
 namespace {
+
+const QString kNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
+const QString kReviewed = QStringLiteral("该单据已处于审核状态,不能重复审核!");
+const QString kNotReviewed = QStringLiteral("该单据已不处于审核状态,不能取消审核!");
 
 class StockbackManagerTest : public StockbackManagerFixture
 {
@@ -131,6 +141,325 @@ TEST_P(StockbackManagerTest, TheLinesFollowTheCurrentReturnAfterTheTimer)
         QTest::qWait(20);
     EXPECT_EQ(dm->Stockback_Order_DetailDataSet.RecordCount(), 0);
     EXPECT_FALSE(dm->Timer1->isActive());
+}
+
+// Review and unreview there and back: the stock rows that exist lose the
+// goods and get them back, serials likewise, the supplier's account takes
+// the amount and the refund and ends where it stood, the journal nets to 0
+// per product and warehouse; the cost stays on review and is averaged on
+// unreview with the goods coming back at the line price.
+TEST_P(StockbackManagerTest, AReviewTakesTheGoodsOutAtTheCostAndItsUnreviewAveragesThemBackIn)
+{
+    addTwoLineReturn();
+    addLine(QStringLiteral("R1"), QStringLiteral("L3"), QStringLiteral("PD"), "1", "6");
+    addLine(QStringLiteral("R1"), QStringLiteral("L4"), QStringLiteral("PN"), "1", "9");
+    const QStringList before = state();
+    module(QStringLiteral("R1")).ReviewStockback_Order();
+    EXPECT_EQ(stockOf("N-A"), money("3"));
+    EXPECT_EQ(stockOf("N-B"), money("2"));
+    // No stock row is made for a product the warehouse does not hold.
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_Num where Product_ID = 'PD'")), KzMoney());
+    EXPECT_EQ(figure(QStringLiteral("select Product_Serial_Num from Product_Serial where Product_Serial_Name = 'S1'")),
+              KzMoney());
+    for (const auto &[product, cost] : {std::pair{"PA", "10"}, {"PB", "20"}, {"PD", "4"}})
+        EXPECT_EQ(costOf(db(), QString::fromLatin1(product)), money(cost)) << product;
+    // Paid out 70, received the refund of 30.
+    EXPECT_EQ(balanceOf(QStringLiteral("P1")), money("-40"));
+    EXPECT_EQ(figure(QStringLiteral("select Sale_Prior_Gathering_Out_Money from Sale_Prior_Gathering_Out "
+                                    "where Sale_Prior_Gathering_Out_OrderID = 'TH-1'")),
+              money("70"));
+    // The journal has a negated row per stock-kept line, PD's included.
+    EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), money("-4"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_ChangeStorage where Product_ID = 'PN'")), KzMoney());
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("True"));
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_ReviewUserName"), client->User_Name());
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_PayMoney"), QStringLiteral("30"));
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Order_ArrearageMoney"), QStringLiteral("40"));
+    EXPECT_EQ(dm->Stockback_OrderDataSet.ChangeCount(), 0);
+
+    dm->Stockback_OrderDataSet.Locate(QStringLiteral("Stockback_ID"), QStringLiteral("R1"));
+    dm->UnReviewStockback_Order();
+    // (10 × 3 + 2 × 15) / 5; (20 × 2 + 40) / 3; no stock of PD to weigh:
+    // the line price.
+    for (const auto &[product, cost] : {std::pair{"PA", "12"}, {"PB", "26.6667"}, {"PD", "6"}})
+        EXPECT_EQ(costOf(db(), QString::fromLatin1(product)), money(cost)) << product;
+    const KzDataPacket net = queryDb(db(),
+                                     QStringLiteral("select Product_ID, Product_Storage_ID, sum(Product_Num) "
+                                                    "from Product_ChangeStorage group by Product_ID, "
+                                                    "Product_Storage_ID"));
+    ASSERT_EQ(net.rows.size(), 3);
+    for (int r = 0; r < net.rows.size(); ++r)
+        EXPECT_EQ(moneyAt(net, r, 2), KzMoney()) << net.rows[r][0].toString().toStdString();
+    EXPECT_EQ(balanceOf(QStringLiteral("P1")), KzMoney());
+    QStringList after = state();
+    QStringList expected = before;
+    for (int i = 0; i < expected.size(); ++i) {
+        if (expected[i].startsWith(QLatin1String("costs")) || expected[i].startsWith(QLatin1String("journal"))
+            || expected[i].startsWith(QLatin1String("accounts")))
+            expected[i] = after[i];
+    }
+    EXPECT_EQ(after, expected);
+    // No line under the number is left.
+    EXPECT_TRUE(after.contains(QStringLiteral("in: ")));
+    EXPECT_TRUE(after.contains(QStringLiteral("out: ")));
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("False"));
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_ReviewUserName"), QString());
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_PayMoney"), QStringLiteral("30"));
+}
+
+// The amount is paid out also when it is 0; the refund is received only
+// when it is not.
+TEST_P(StockbackManagerTest, TheAmountIsAlwaysPaidOutAndTheRefundOnlyWhenThereIsOne)
+{
+    struct Case
+    {
+        const char *amount;
+        const char *refunded;
+        QStringList out;
+        QStringList in;
+        const char *balance;
+    };
+    const QList<Case> cases = {
+        {"70", "30", {"70"}, {"30"}, "-40"},
+        {"70", "0", {"70"}, {}, "-70"},
+        {"0", "0", {"0"}, {}, "0"},
+        {"0", "5", {"0"}, {"5"}, "5"},
+    };
+    const auto amounts = [&](const char *side) {
+        const KzDataPacket rows =
+            queryDb(db(),
+                    QStringLiteral("select Sale_Prior_Gathering_%1_Money from Sale_Prior_Gathering_%1")
+                        .arg(QLatin1String(side)));
+        QStringList out;
+        for (int r = 0; r < rows.rows.size(); ++r)
+            out << moneyAt(rows, r, 0).toString();
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " / " + c.refunded);
+        exec(QStringLiteral("delete from Stockback"));
+        addReturn({QStringLiteral("R1"), QStringLiteral("TH-1"), QStringLiteral("P1"), c.amount, c.refunded});
+        addLine(QStringLiteral("R1"), QStringLiteral("L1"), QStringLiteral("PC"), "1", "5");
+        module(QStringLiteral("R1")).ReviewStockback_Order();
+        EXPECT_EQ(amounts("Out"), c.out);
+        EXPECT_EQ(amounts("In"), c.in);
+        EXPECT_EQ(balanceOf(QStringLiteral("P1")), money(c.balance));
+        dm->Stockback_OrderDataSet.Locate(QStringLiteral("Stockback_ID"), QStringLiteral("R1"));
+        dm->UnReviewStockback_Order();
+        EXPECT_EQ(amounts("Out"), QStringList());
+        EXPECT_EQ(amounts("In"), QStringList());
+        EXPECT_EQ(balanceOf(QStringLiteral("P1")), KzMoney());
+        exec(QStringLiteral("delete from Stockback_Detail"));
+    }
+}
+
+// Refusals and failures: nothing is saved, and the list shows the stored
+// row again with nothing pending. The serial numbers are checked before the
+// stored flag.
+TEST_P(StockbackManagerTest, ARefusedOrFailedReviewLeavesTheDatabaseAsItWasAndTheListReloaded)
+{
+    struct Case
+    {
+        const char *name;
+        const char *serial;       // of the PB line
+        const char *meanwhile;    // run after the list was loaded
+        const char *failOnTable;  // an insert there fails
+        QString error;            // "*": any
+        const char *listedReview; // afterwards; "<not listed>" when gone
+    };
+    const QList<Case> cases = {
+        {"serial not in stock, reviewed meanwhile", "S9", "update Stockback set Stockback_Review = 1", "",
+         QStringLiteral("序列号   S9   在库存中找不到！"), "True"},
+        {"serial count", "S1,S2", "", "", QStringLiteral("PB  数量与录入的序列号数量不一致，请检查！"), "False"},
+        {"reviewed meanwhile", "S1", "update Stockback set Stockback_Review = 1", "", kReviewed, "True"},
+        {"deleted meanwhile", "S1", "delete from Stockback", "", kNotExisted, "<not listed>"},
+        {"journal fails at the last save", "S1", "", "Product_ChangeStorage", QStringLiteral("*"), "False"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from Stockback"));
+        exec(QStringLiteral("delete from Stockback_Detail"));
+        addReturn({QStringLiteral("R1"), QStringLiteral("TH-1"), QStringLiteral("P1"), "70", "30"});
+        addLine(QStringLiteral("R1"), QStringLiteral("L1"), QStringLiteral("PA"), "2", "15");
+        addLine(QStringLiteral("R1"), QStringLiteral("L2"), QStringLiteral("PB"), "1", "40",
+                QString::fromLatin1(c.serial));
+        module(QStringLiteral("R1"));
+        if (*c.meanwhile)
+            exec(QString::fromLatin1(c.meanwhile));
+        if (*c.failOnTable)
+            failOn(QString::fromLatin1(c.failOnTable), QStringLiteral("insert"));
+        const QStringList baseline = state();
+        const QString error = errorOf([&] { dm->ReviewStockback_Order(); });
+        if (c.error == QLatin1String("*"))
+            EXPECT_FALSE(error.isEmpty());
+        else
+            EXPECT_EQ(error, c.error);
+        EXPECT_EQ(state(), baseline);
+        EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QString::fromLatin1(c.listedReview));
+        EXPECT_EQ(dm->Stockback_OrderDataSet.ChangeCount(), 0);
+        if (*c.failOnTable)
+            dropFailure(QString::fromLatin1(c.failOnTable), QStringLiteral("insert"));
+    }
+}
+
+// An unreview failing at its last save leaves the review whole; one that
+// finds the return unreviewed meanwhile is refused. Receipts filed under the
+// number after the review go with the unreview.
+TEST_P(StockbackManagerTest, AnUnreviewFailingAtItsLastSaveLeavesTheReviewWholeAndLaterReceiptsGoWithIt)
+{
+    addTwoLineReturn();
+    module(QStringLiteral("R1")).ReviewStockback_Order();
+    const QStringList reviewed = state();
+    failOn(QStringLiteral("Stockback"), QStringLiteral("update"));
+    EXPECT_FALSE(errorOf([&] { dm->UnReviewStockback_Order(); }).isEmpty());
+    EXPECT_EQ(state(), reviewed);
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("True"));
+    dropFailure(QStringLiteral("Stockback"), QStringLiteral("update"));
+
+    // A further refund of 5 booked under the number on the supplier's
+    // account: listed as refunded, and removed by the unreview.
+    const QString account = queryDb(db(),
+                                    QStringLiteral("select Sale_Prior_Gathering_ID from Sale_Prior_Gathering "
+                                                   "where Sale_Prior_Gathering_Company_ID = 'P1'"))
+                                .rows.value(0)
+                                .value(0)
+                                .toString();
+    kzInsertRow(db(), QStringLiteral("Sale_Prior_Gathering_In"),
+                {{QStringLiteral("Sale_Prior_Gathering_In_ID"), QStringLiteral("IN-LATER")},
+                 {QStringLiteral("Sale_Prior_Gathering_ID"), account},
+                 {QStringLiteral("Sale_Prior_Gathering_In_Money"), QVariant::fromValue(money("5"))},
+                 {QStringLiteral("Sale_Prior_Gathering_In_OrderID"), QStringLiteral("TH-1")}});
+    module(QStringLiteral("R1"));
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_PayMoney"), QStringLiteral("35"));
+    dm->UnReviewStockback_Order();
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), KzMoney());
+    EXPECT_EQ(balanceOf(QStringLiteral("P1")), KzMoney());
+
+    // Unreviewed meanwhile (the list still shows it reviewed): refused.
+    module(QStringLiteral("R1")).ReviewStockback_Order();
+    exec(QStringLiteral("update Stockback set Stockback_Review = 0"));
+    const QStringList now = state();
+    EXPECT_EQ(errorOf([&] { dm->UnReviewStockback_Order(); }), kNotReviewed);
+    EXPECT_EQ(state(), now);
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("False"));
+}
+
+// Another party's document may carry the same number, and the supplier may
+// hold an account in another currency: neither loses its lines to this
+// return's unreview.
+TEST_P(StockbackManagerTest, AnUnreviewRemovesOnlyTheLinesOfItsNumberOnTheSuppliersAccountInItsCurrency)
+{
+    addTwoLineReturn();
+    addReceipt(QStringLiteral("A-C1"), QStringLiteral("C1"), QStringLiteral("TH-1"), "500");
+    addReceipt(QStringLiteral("A-P2"), QStringLiteral("P2"), QStringLiteral("TH-1"), "60");
+    addReceipt(QStringLiteral("A-P1U"), QStringLiteral("P1"), QStringLiteral("TH-1"), "7");
+    exec(QStringLiteral("update Sale_Prior_Gathering set CurrencyFormat = 'USD' where Sale_Prior_Gathering_ID = "
+                        "'A-P1U'"));
+    module(QStringLiteral("R1")).ReviewStockback_Order();
+    dm->UnReviewStockback_Order();
+    EXPECT_EQ(balanceOf(QStringLiteral("C1")), money("500"));
+    EXPECT_EQ(balanceOf(QStringLiteral("P2")), money("60"));
+    EXPECT_EQ(balanceOf(QStringLiteral("P1"), QStringLiteral("USD")), money("7"));
+    EXPECT_EQ(balanceOf(QStringLiteral("P1")), KzMoney());
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), money("3"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")), KzMoney());
+}
+
+TEST_P(StockbackManagerTest, DeleteAsksRefusesAReturnReviewedMeanwhileAndTakesTheLinesAlong)
+{
+    addTwoLineReturn();
+    addReturn({QStringLiteral("R2"), QStringLiteral("TH-2")});
+    addLine(QStringLiteral("R2"), QStringLiteral("L9"), QStringLiteral("PC"), "1", "5");
+    module(QStringLiteral("R1"));
+    messages.answer = KzClientMessages::No;
+    dm->DeleteStockback();
+    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该单据吗？")});
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback")), money("2"));
+
+    messages.answer = KzClientMessages::Yes;
+    exec(QStringLiteral("update Stockback set Stockback_Review = 1 where Stockback_ID = 'R1'"));
+    EXPECT_EQ(errorOf([&] { dm->DeleteStockback(); }), QStringLiteral("该单据已被审核，不能编辑或删除！"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback_Detail")), money("3"));
+    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("True"));
+    EXPECT_EQ(dm->Stockback_OrderDataSet.ChangeCount(), 0);
+
+    // Listed as reviewed: nothing, not even the question.
+    messages.questions.clear();
+    dm->Stockback_OrderDataSet.Locate(QStringLiteral("Stockback_ID"), QStringLiteral("R1"));
+    dm->DeleteStockback();
+    EXPECT_TRUE(messages.questions.isEmpty());
+
+    exec(QStringLiteral("update Stockback set Stockback_Review = 0"));
+    module(QStringLiteral("R1")).DeleteStockback();
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback where Stockback_ID = 'R1'")), KzMoney());
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback_Detail where Stockback_ID = 'R1'")), KzMoney());
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback_Detail where Stockback_ID = 'R2'")), money("1"));
+    EXPECT_EQ(listedIds(), QStringList{QStringLiteral("R2")});
+    EXPECT_EQ(dm->Stockback_OrderDataSet.ChangeCount(), 0);
+
+    // Another module deleted R2 itself: the list drops it, nothing is saved.
+    dm->DeleteStockback(QStringLiteral("R2"));
+    EXPECT_EQ(listedIds(), QStringList());
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback")), money("1"));
+}
+
+TEST_P(StockbackManagerTest, AReviewNeedsTheReviewRightAndAUnitOfItsOwn)
+{
+    addTwoLineReturn();
+    const QStringList before = state();
+    {
+        module(QStringLiteral("R1"));
+        KzUnitOfWork work(*DM_DataAccessForm);
+        EXPECT_EQ(errorOf([&] { dm->ReviewStockback_Order(); }), QStringLiteral("审核不能在其他事务中进行！"));
+    }
+    EXPECT_EQ(state(), before);
+
+    const QString group = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000SB");
+    kzLoginLimitedGroup(db(), *client, group, {{QStringLiteral("rcStockbackReview"), 15}});
+    dm = nullptr; // the new login freed the modules
+    kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-SB")},
+                 {QStringLiteral("User_ID"), KzStandardCustomers::userA},
+                 {QStringLiteral("Right_Module_ID"), group}});
+    module(QStringLiteral("R1"));
+    EXPECT_EQ(errorOf([&] { dm->ReviewStockback_Order(); }), QStringLiteral("你没有使用该功能的权限！"));
+    EXPECT_EQ(state(), before);
+}
+
+// New, edit and the consignment open the other modules' dialogs on the
+// current return.
+TEST_P(StockbackManagerTest, NewEditAndConsignmentOpenTheirDialogsOnTheCurrentReturn)
+{
+    KzProductsFace::install(nullptr);
+    KzSalesFace::install(nullptr);
+    KzProductsFace::standIn().calls.clear();
+    KzSalesFace::standIn().calls.clear();
+    module();
+    dm->EditStockback();
+    dm->NewConsignment();
+    EXPECT_TRUE(KzProductsFace::standIn().calls.isEmpty());
+    EXPECT_TRUE(KzSalesFace::standIn().calls.isEmpty());
+
+    addTwoLineReturn(QStringLiteral("P2"));
+    module(QStringLiteral("R1")).EditStockback();
+    dm->NewConsignment();
+    dm->NewStockback();
+    // The new return starts with the current supplier, today, the user, no
+    // refund; the stand-in leaves it appended.
+    KzDataSet &list = dm->Stockback_OrderDataSet;
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Provide_ID")).AsString(), QStringLiteral("P2"));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Provide_Name")).AsString(), QStringLiteral("供应商P2"));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Stockback_Date")).AsDateTime(), QDateTime(today(), QTime()));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Stockback_UserName")).AsString(), client->User_Name());
+    EXPECT_EQ(list.FieldByName(QStringLiteral("User_Name")).AsString(), client->User_Name());
+    EXPECT_FALSE(list.FieldByName(QStringLiteral("Stockback_Review")).AsBoolean());
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Stockback_PayMoney")).AsCurrency(), KzMoney());
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Stockback_ID")).AsString().size(), 36);
+    EXPECT_EQ(
+        KzProductsFace::standIn().calls,
+        (QStringList{QStringLiteral("ShowStockback_OrderEditor 1"), QStringLiteral("ShowStockback_OrderEditor 0")}));
+    EXPECT_EQ(KzSalesFace::standIn().calls,
+              QStringList{QStringLiteral("NewConsignment_1 TH-1 供应商P2 stock_consignment P2 1")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, StockbackManagerTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

@@ -1,0 +1,167 @@
+#include "client/products/StockbackReview.h"
+
+#include <QDateTime>
+
+#include "client/core/DM_ClientStock.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzWhereParams.h"
+#include "client/faces/KzSalesServices.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+const QString kReturnID = QStringLiteral("Stockback_ID");
+const QString kReview = QStringLiteral("Stockback_Review");
+const QString kLogName = QStringLiteral("Stockback");
+
+QString text(const KzDataSet &set, const QString &field)
+{
+    return set.FieldByName(field).AsString();
+}
+
+KzMoney amount(const KzDataSet &set, const QString &field)
+{
+    return set.FieldByName(field).AsCurrency();
+}
+
+} // namespace
+
+struct KzStockbackReview::Return
+{
+    KzDataSet row;
+    KzDataSet lines;
+    QString ID;
+    QString Storage_ID;
+    KzDocumentPostings postings;
+};
+
+const KzReviewedDocument &KzStockbackReview::Document()
+{
+    static const KzReviewedDocument document{QStringLiteral("Stockback"),
+                                             kReturnID,
+                                             kReview,
+                                             QStringLiteral("StockbackManager_GetStockbackByOrder_ID"),
+                                             QStringLiteral("StockbackManagerForm_OrderIsNotExisted"),
+                                             QStringLiteral("StockbackManagerForm_OrderIsReviewed"),
+                                             QStringLiteral("StockbackManagerForm_OrderIsNotReviewed")};
+    return document;
+}
+
+KzStockbackReview::KzStockbackReview(KzStockbackReviewContext context) : m_ctx(std::move(context))
+{
+}
+
+void KzStockbackReview::CheckState(IKzStockData &data, const QString &Stockback_ID, bool refuseReviewed)
+{
+    kzCheckReviewState(data, Document(), Stockback_ID, refuseReviewed);
+}
+
+void KzStockbackReview::readReturn(Return &ret, const QString &id)
+{
+    // The return's row is the unit's first lock.
+    kzLockDocumentRow(m_ctx.data, Document(), id);
+    QVariantList custom = m_ctx.dataScope;
+    custom << QString();
+    ret.row.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_Stockback_Order"), {kReturnID}, {id},
+                                       QStringLiteral("&User_ID,&Right_Module_ID,&keyword"), custom));
+    // Gone, or no longer the user's to see.
+    if (ret.row.IsEmpty())
+        throw KzError(kzUiText(Document().NotExistedKey));
+    ret.ID = id;
+    ret.Storage_ID = text(ret.row, QStringLiteral("Product_Storage_ID"));
+    KzDocumentPostings &p = ret.postings;
+    p.Kind = pgtProvide;
+    // A return's amount is paid out to the supplier, its refund received.
+    p.AmountSide = KzDocumentPostings::Side::Out;
+    p.Party = text(ret.row, QStringLiteral("Provide_ID"));
+    p.Currency = text(ret.row, QStringLiteral("CurrencyFormat"));
+    p.SerialNO = text(ret.row, QStringLiteral("Stockback_SerialNO"));
+    p.Money = amount(ret.row, QStringLiteral("Stockback_Money"));
+    // Unreviewed: the refund entered; reviewed: the receipts booked against
+    // the number on the supplier's accounts.
+    p.PayMoney = amount(ret.row, QStringLiteral("Stockback_PayMoney"));
+    p.Date = m_ctx.client.GetDate();
+    ret.lines.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_Stockback_Order_Detail"), {kReturnID}, {id},
+                                         QString(), {}));
+}
+
+void KzStockbackReview::readStock(const Return &ret, KzDataSet &stockRows)
+{
+    stockRows.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_GetProductByOrder_ID"), {kReturnID}, {ret.ID},
+                                         QStringLiteral("&Product_Storage_ID"), {kzQuotedLiteral(ret.Storage_ID)}));
+}
+
+void KzStockbackReview::lockAll(const Return &ret)
+{
+    // One order over the whole unit: the return's row (readReturn), every
+    // product at once, the supplier's account. Purchases write no party row.
+    const QStringList products = kzDistinctProducts(ret.lines);
+    if (!products.isEmpty())
+        m_ctx.stock.LockProducts(products);
+    m_ctx.accounts.LockAccounts({{ret.postings.Party, ret.postings.Currency}});
+}
+
+void KzStockbackReview::Review(const QString &Stockback_ID)
+{
+    kzRefuseInsideUnit(m_ctx.data);
+    m_ctx.data.RunInWork([&] {
+        Return ret;
+        readReturn(ret, Stockback_ID);
+        lockAll(ret);
+        // The serial numbers before the stored flag.
+        m_ctx.stock.CheckProduct_SerialA(ret.lines, ret.Storage_ID);
+        CheckState(m_ctx.data, Stockback_ID, true);
+        KzDataSet stockRows;
+        readStock(ret, stockRows);
+        // Only rows that exist lose the goods; they may go below zero.
+        kzMoveStock(ret.lines, stockRows, {-1, QStringLiteral("Stockback_Detail_ID"), false, ret.Storage_ID, true});
+        KzDataSet serials;
+        m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, &stockRows, false, ret.Storage_ID);
+        ret.postings.postReview(m_ctx.accounts);
+
+        ret.row.Edit();
+        ret.row.FieldByName(kReview).setAsBoolean(true);
+        ret.row.FieldByName(QStringLiteral("Stockback_ReviewUserName")).setAsString(m_ctx.client.UserName());
+        ret.row.FieldByName(QStringLiteral("Stockback_ReviewDate"))
+            .setAsDateTime(QDateTime(ret.postings.Date, QTime()));
+        ret.row.Post();
+        m_ctx.data.UpdateData(QStringLiteral("Product_Num,Stockback,Product_Serial"),
+                              QStringLiteral("Product_Num_ID,Stockback_ID,Product_Serial_ID"),
+                              {&stockRows, &ret.row, &serials}, kLogName);
+        // Goods going out never average: the cost stays.
+        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, ret.lines, false);
+    });
+}
+
+void KzStockbackReview::UnReview(const QString &Stockback_ID)
+{
+    kzRefuseInsideUnit(m_ctx.data);
+    m_ctx.data.RunInWork([&] {
+        Return ret;
+        readReturn(ret, Stockback_ID);
+        lockAll(ret);
+        CheckState(m_ctx.data, Stockback_ID, false);
+        KzDataSet stockRows;
+        readStock(ret, stockRows);
+        kzMoveStock(ret.lines, stockRows, {+1, QStringLiteral("Stockback_Detail_ID"), false, ret.Storage_ID, true});
+        KzDataSet serials;
+        m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, &stockRows, true, ret.Storage_ID);
+
+        ret.row.Edit();
+        ret.row.FieldByName(kReview).setAsBoolean(false);
+        ret.row.FieldByName(QStringLiteral("Stockback_ReviewUserName")).Clear();
+        ret.row.FieldByName(QStringLiteral("Stockback_ReviewDate")).Clear();
+        ret.row.Post();
+        // The correction, then only this number's lines on the supplier's
+        // account in the return's currency go.
+        ret.postings.postUnReview(m_ctx.accounts);
+        // The goods come back at the line price (the lines carry no cost),
+        // averaged while the stored stock does not hold them yet.
+        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, ret.lines, true);
+        m_ctx.data.UpdateData(QStringLiteral("Product_Num,Stockback,Product_Serial"),
+                              QStringLiteral("Product_Num_ID,Stockback_ID,Product_Serial_ID"),
+                              {&stockRows, &ret.row, &serials}, kLogName);
+    });
+}
