@@ -172,8 +172,9 @@ protected:
         dm->setPM(&window);
         dm->InitDataEx(type);
         dm->setCanGetDetail(true);
-        if (!current.isEmpty())
+        if (!current.isEmpty()) {
             EXPECT_TRUE(dm->ProjectDataSet.Locate(QStringLiteral("Project_ID"), current)) << current.toStdString();
+        }
         settle();
         return *dm;
     }

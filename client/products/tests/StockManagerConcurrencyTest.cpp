@@ -1,8 +1,8 @@
-// Several clients reviewing and unreviewing purchase orders beside sale
-// orders at the same time, each in a session of its own over TCP on a real
+// Several clients reviewing and unreviewing purchase orders and purchase
+// returns beside sale orders at the same time, each in a session of its own over TCP on a real
 // application server (PostgreSQL and SQLite server databases): every
-// document moves two products of one warehouse; the purchases post to one
-// supplier's account, the sales to one customer's. No deadlock or conflict
+// document moves two products of one warehouse; the purchases and returns
+// post to one supplier's account, the sales to one customer's. No deadlock or conflict
 // may reach a user; stock and balances must equal what the documents left
 // reviewed add up to, and each average cost the one-by-one replay of the
 // units in the order they held the products.
@@ -22,14 +22,17 @@
 #include "client/orders/KzAccountPostings.h"
 #include "client/orders/SaleOrderReview.h"
 #include "client/products/StockOrderReview.h"
+#include "client/products/StockbackReview.h"
 #include "common/types/KzError.h"
 
 namespace {
 
 // One unit as the replay sees it.
+enum class Kind { Purchase, Sale, Return };
+
 struct Step
 {
-    bool purchase = true;
+    Kind kind = Kind::Purchase;
     bool review = true;
     int client = 0;
     int order = 0;
@@ -84,6 +87,7 @@ struct ReviewClient
     std::unique_ptr<RecordingAccounts> accounts;
     std::unique_ptr<KzStockOrderReview> purchases;
     std::unique_ptr<KzSaleOrderReview> sales;
+    std::unique_ptr<KzStockbackReview> returns;
 
     ReviewClient(quint16 port, StepLog &log) : session(StockSession::tcp(port))
     {
@@ -94,19 +98,34 @@ struct ReviewClient
         sales = std::make_unique<KzSaleOrderReview>(KzSaleOrderReviewContext{*session->data, session->client,
                                                                              *session->services, *accounts, scope,
                                                                              [](const QString &) { return true; }});
+        returns = std::make_unique<KzStockbackReview>(
+            KzStockbackReviewContext{*session->data, session->client, *session->services, *accounts, scope});
     }
     void run(const Step &step)
     {
         accounts->current = step;
-        const QString id = step.purchase ? purchaseID(step.client, step.order) : saleID(step.client, step.order);
-        if (step.purchase)
+        switch (step.kind) {
+        case Kind::Purchase: {
+            const QString id = purchaseID(step.client, step.order);
             step.review ? purchases->Review(id) : purchases->UnReview(id);
-        else
+            break;
+        }
+        case Kind::Sale: {
+            const QString id = saleID(step.client, step.order);
             step.review ? sales->Review(id, SOTCustomer) : sales->UnReview(id, SOTCustomer);
+            break;
+        }
+        case Kind::Return: {
+            const QString id = returnID(step.client, step.order);
+            step.review ? returns->Review(id) : returns->UnReview(id);
+            break;
+        }
+        }
     }
 
     static QString purchaseID(int c, int o) { return QStringLiteral("P-%1-%2").arg(c).arg(o); }
     static QString saleID(int c, int o) { return QStringLiteral("S-%1-%2").arg(c).arg(o); }
+    static QString returnID(int c, int o) { return QStringLiteral("R-%1-%2").arg(c).arg(o); }
 };
 
 class StockManagerConcurrencyTest : public ::testing::TestWithParam<TKzDBType>
@@ -115,6 +134,7 @@ protected:
     static constexpr int kClients = 4;
     static constexpr int kPurchases = 3;
     static constexpr int kSales = 2;
+    static constexpr int kReturns = 2;
 
     void SetUp() override
     {
@@ -151,6 +171,27 @@ protected:
                                  {QStringLiteral("Product_Name"), product},
                                  {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(c, product))},
                                  {QStringLiteral("Product_Price"), QVariant::fromValue(price(c, o, product))}});
+                }
+            }
+            for (int o = 0; o < kReturns; ++o) {
+                const QString id = ReviewClient::returnID(c, o);
+                kzInsertRow(db(), QStringLiteral("Stockback"),
+                            {{QStringLiteral("Stockback_ID"), id},
+                             {QStringLiteral("Stockback_SerialNO"), QStringLiteral("TH-%1-%2").arg(c).arg(o)},
+                             {QStringLiteral("Provide_ID"), QStringLiteral("P1")},
+                             {QStringLiteral("Stockback_Money"), QVariant::fromValue(amount(c, o))},
+                             {QStringLiteral("Stockback_PayMoney"), QVariant::fromValue(paid(o))},
+                             {QStringLiteral("Stockback_Review"), 0},
+                             {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")},
+                             {QStringLiteral("Product_Storage_ID"), QStringLiteral("W1")}});
+                for (const QString &product : products(c)) {
+                    kzInsertRow(db(), QStringLiteral("Stockback_Detail"),
+                                {{QStringLiteral("Stockback_Detail_ID"), id + product},
+                                 {QStringLiteral("Stockback_ID"), id},
+                                 {QStringLiteral("Product_ID"), product},
+                                 {QStringLiteral("Product_Name"), product},
+                                 {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(c, product))},
+                                 {QStringLiteral("Product_Price"), QVariant::fromValue(returnPrice(c, o, product))}});
                 }
             }
             for (int o = 0; o < kSales; ++o) {
@@ -195,6 +236,7 @@ protected:
     {
         return KzMoney::fromInteger(product == QLatin1String("PA") ? 7 + c + o : 23 - c) + money("0.33");
     }
+    static KzMoney returnPrice(int c, int o, const QString &product) { return price(c, o, product) + money("1.5"); }
     KzMoney figure(const QString &sql) { return moneyAt(queryDb(db(), sql), 0, 0); }
 
     std::unique_ptr<TestAppServer> server;
@@ -222,23 +264,25 @@ struct Replay
     }
 };
 
-TEST_P(StockManagerConcurrencyTest, PurchasesBesideSalesOverSharedProductsEqualTheirReplayInLockOrder)
+TEST_P(StockManagerConcurrencyTest, PurchasesAndReturnsBesideSalesOverSharedProductsEqualTheirReplayInLockOrder)
 {
     StepLog log;
     std::vector<std::unique_ptr<ReviewClient>> clients;
     for (int c = 0; c < kClients; ++c)
         clients.push_back(std::make_unique<ReviewClient>(server->port(), log));
-    // Per client: each purchase and sale reviewed in turn, then the first
-    // of each unreviewed while the others still review.
+    // Per client: each purchase, sale and return reviewed in turn, then
+    // the first of each unreviewed while the others still review.
     std::vector<std::vector<Step>> plans(kClients);
     for (int c = 0; c < kClients; ++c) {
         for (int o = 0; o < kPurchases; ++o) {
-            plans[size_t(c)].push_back({true, true, c, o});
+            plans[size_t(c)].push_back({Kind::Purchase, true, c, o});
             if (o < kSales)
-                plans[size_t(c)].push_back({false, true, c, o});
+                plans[size_t(c)].push_back({Kind::Sale, true, c, o});
+            if (o < kReturns)
+                plans[size_t(c)].push_back({Kind::Return, true, c, o});
         }
-        plans[size_t(c)].push_back({true, false, c, 0});
-        plans[size_t(c)].push_back({false, false, c, 0});
+        for (const Kind kind : {Kind::Purchase, Kind::Sale, Kind::Return})
+            plans[size_t(c)].push_back({kind, false, c, 0});
     }
     std::barrier<> start(kClients);
     std::vector<QString> errors(kClients);
@@ -260,7 +304,7 @@ TEST_P(StockManagerConcurrencyTest, PurchasesBesideSalesOverSharedProductsEqualT
         t.join();
     for (int c = 0; c < kClients; ++c)
         ASSERT_EQ(errors[size_t(c)], QString()) << "client " << c;
-    ASSERT_EQ(log.steps.size(), size_t(kClients * (kPurchases + kSales + 2)));
+    ASSERT_EQ(log.steps.size(), size_t(kClients * (kPurchases + kSales + kReturns + 3)));
 
     Replay replay;
     replay.products[QStringLiteral("PA")] = {KzMoney::fromInteger(100), money("10")};
@@ -270,15 +314,27 @@ TEST_P(StockManagerConcurrencyTest, PurchasesBesideSalesOverSharedProductsEqualT
             const KzMoney q = quantity(step.client, product);
             Replay::Product &p = replay.products[product];
             const QString sale = ReviewClient::saleID(step.client, step.order) + product;
-            if (step.purchase && step.review)
-                replay.in(product, q, price(step.client, step.order, product));
-            else if (step.purchase)
-                p.stock -= q; // the cost stays
-            else if (step.review) {
-                replay.frozen[sale] = p.cost;
-                p.stock -= q;
-            } else
-                replay.in(product, q, replay.frozen.value(sale));
+            switch (step.kind) {
+            case Kind::Purchase:
+                if (step.review)
+                    replay.in(product, q, price(step.client, step.order, product));
+                else
+                    p.stock -= q; // the cost stays
+                break;
+            case Kind::Sale:
+                if (step.review) {
+                    replay.frozen[sale] = p.cost;
+                    p.stock -= q;
+                } else
+                    replay.in(product, q, replay.frozen.value(sale));
+                break;
+            case Kind::Return:
+                if (step.review)
+                    p.stock -= q; // the cost stays
+                else
+                    replay.in(product, q, returnPrice(step.client, step.order, product));
+                break;
+            }
         }
     }
     for (const char *product : {"PA", "PB"}) {
@@ -301,6 +357,8 @@ TEST_P(StockManagerConcurrencyTest, PurchasesBesideSalesOverSharedProductsEqualT
             supplier += amount(c, o) - paid(o);
         for (int o = 1; o < kSales; ++o)
             customer += paid(o) - amount(c, o);
+        for (int o = 1; o < kReturns; ++o)
+            supplier += paid(o) - amount(c, o);
     }
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering")), KzMoney::fromInteger(2));
     EXPECT_EQ(figure(QStringLiteral("select Sale_Prior_Gathering_Money from Sale_Prior_Gathering "
@@ -313,6 +371,8 @@ TEST_P(StockManagerConcurrencyTest, PurchasesBesideSalesOverSharedProductsEqualT
               KzMoney::fromInteger(kClients * (kPurchases - 1)));
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order where Sale_Order_Review <> 0")),
               KzMoney::fromInteger(kClients * (kSales - 1)));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback where Stockback_Review <> 0")),
+              KzMoney::fromInteger(kClients * (kReturns - 1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StockManagerConcurrencyTest, ::testing::Values(TKzDBType::ADO, TKzDBType::Jet),

@@ -177,9 +177,8 @@ TEST_P(StockManagerScenarioRun, APurchaseOrderOfTwoLinesOfOneProductReviewedAndU
               }));
 }
 
-// Enabled once the returns' data module reviews: a return of 5 @ 9 out of
-// 10 @ 7, reviewed and unreviewed.
-TEST_P(StockManagerScenarioRun, DISABLED_APurchaseReturnReviewedAndUnreviewed)
+// A return of 5 @ 9 out of 10 @ 7, reviewed and unreviewed.
+TEST_P(StockManagerScenarioRun, APurchaseReturnReviewedAndUnreviewed)
 {
     db().exec(QStringLiteral("update Product set Product_Cost=7 where Product_ID='P-PAPER'"));
     ProgramRun r = run({

@@ -387,8 +387,7 @@ TEST_P(StockManagerWindowTest, ABatchActsOnlyOnTheSelectedDocumentsInTheOtherSta
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    // The returns join this table once their data module reviews.
-    for (const WindowKind &kind : kinds().mid(0, 1)) {
+    for (const WindowKind &kind : kinds()) {
         SCOPED_TRACE(kind.name);
         const QString &form = kind.documents.formKey;
         open(kind);
@@ -462,8 +461,7 @@ TEST_P(StockManagerWindowTest, TheSupplierTheQuotationAndTheConsignmentAreReache
     EXPECT_TRUE(hasCall(KzPartnersFace::standIn().calls, "ShowProvideByProvide_Name", {"供应商乙"}));
 }
 
-// Enabled once the returns' data module records consignments.
-TEST_P(StockManagerWindowTest, DISABLED_AReturnsConsignmentGoesToItsSupplier)
+TEST_P(StockManagerWindowTest, AReturnsConsignmentGoesToItsSupplier)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
