@@ -12,6 +12,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/widgets/KzWidgetServices.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/types/KzError.h"
 
@@ -187,7 +188,9 @@ TEST_P(Product_RedressalTest, TheStockQuestionIsAskedPerShortLineAndYesGoesBelow
     addProduct(db(), QStringLiteral("PD"), QStringLiteral("PD"), money("3"));
     addLine(QStringLiteral("T1"), QStringLiteral("L4"), QStringLiteral("PD"), "2");
     onAsk = [](const QString &productName) {
-        // The question as the client's question boxes show it.
+        // The question as the client's question boxes show it, with Qt's
+        // Chinese button texts as the program installs them.
+        kzInstallChineseLocale();
         QMessageBox box(
             QMessageBox::Question, kzUiText(QStringLiteral("RootForm_QueryMessageCaption")),
             kzUiText(QStringLiteral("SalesManagerForm_StorageWarning")).replace(QStringLiteral("%s"), productName),
