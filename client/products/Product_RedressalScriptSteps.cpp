@@ -13,6 +13,9 @@ void kzAddRedressalDocumentRow()
     row.DeleteCommand = QStringLiteral("MenuDeleteRedressal");
     row.ReviewCommand = QStringLiteral("MenuReview");
     row.UnReviewCommand = QStringLiteral("MenuUnReview");
+    // The window opens on the unreviewed transfers; "all" is the third state.
+    row.StateBox = QStringLiteral("KzComboBox1");
+    row.AllStatesIndex = 2;
     row.IdField = QStringLiteral("Product_Redressal_ID");
     row.ReviewField = QStringLiteral("Product_Redressal_Review");
     // A transfer has two warehouses and neither party nor amount.

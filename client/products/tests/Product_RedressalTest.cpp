@@ -2,6 +2,7 @@
 // throwaway PostgreSQL: the list, review and unreview there and back, the
 // stock question, the paths that must leave the database as it was, the
 // renamed warehouse and the delete of a transfer reviewed meanwhile.
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -9,7 +10,10 @@
 
 #include "Product_RedressalFixture.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/widgets/KzWidgetServices.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -183,6 +187,17 @@ TEST_P(Product_RedressalTest, TheStockQuestionIsAskedPerShortLineAndYesGoesBelow
     // PD has no stock row in W1.
     addProduct(db(), QStringLiteral("PD"), QStringLiteral("PD"), money("3"));
     addLine(QStringLiteral("T1"), QStringLiteral("L4"), QStringLiteral("PD"), "2");
+    onAsk = [](const QString &productName) {
+        // The question as the client's question boxes show it, with Qt's
+        // Chinese button texts as the program installs them.
+        kzInstallChineseLocale();
+        QMessageBox box(
+            QMessageBox::Question, kzUiText(QStringLiteral("RootForm_QueryMessageCaption")),
+            kzUiText(QStringLiteral("SalesManagerForm_StorageWarning")).replace(QStringLiteral("%s"), productName),
+            QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        kzGrabWidget(&box, QStringLiteral("Product_RedressalManagerForm-stock-question"));
+    };
     ASSERT_EQ(module(QStringLiteral("T1")).ReviewExecute(), KzReviewOutcome::Done);
     EXPECT_EQ(asked, QStringList{QStringLiteral("PA")});
     EXPECT_EQ(stockOf("PA", "W1"), money("-1"));

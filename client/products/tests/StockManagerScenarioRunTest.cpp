@@ -15,7 +15,8 @@
 // back, the cost stays 7 and the account is as before. A purchase return of
 // 5 @ 9 is entered, reviewed (stock out, cost kept, the return's payment on
 // the account) and unreviewed (stock back, the cost re-averaged at the line's
-// price to 8). On the embedded default and against an application server on
+// price to 8). A storage transfer is reviewed, refused its delete and
+// unreviewed. On the embedded default and against an application server on
 // PostgreSQL over TCP.
 // Readable failures for texts.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -231,6 +232,83 @@ TEST_P(StockManagerScenarioRun, APurchaseReturnReviewedAndUnreviewed)
                   QStringLiteral("cost/P-PAPER/8"),
                   QStringLiteral("journal/P-PAPER/0"),
                   QStringLiteral("balance/V-SCRIPT/0"),
+              }));
+}
+
+// A storage transfer of 4 of the 10 in the main warehouse to a second one
+// that holds none: reviewed, the main warehouse keeps 6 and the second
+// warehouse's stock row is made with 4; its delete is refused while it is
+// reviewed (the window disables it); after a restart it is found by its number and unreviewed, and
+// both warehouses are as before with the journal netting to 0 in each.
+TEST_P(StockManagerScenarioRun, AStorageTransferReviewedRefusedItsDeleteAndUnreviewed)
+{
+    addStorage(db(), QStringLiteral("W2"), QStringLiteral("二号仓"));
+    const auto transferFigures = [this] {
+        return rowsOf(QStringLiteral("select 'transfer', Product_Redressal_Review from Product_Redressal"))
+            + rowsOf(QStringLiteral("select 'stock', Product_Storage_ID, Product_Num_Amount from Product_Num"))
+            + rowsOf(QStringLiteral("select 'cost', Product_ID, Product_Cost from Product"))
+            + rowsOf(QStringLiteral("select 'journal', Product_Storage_ID, sum(Product_Num) from "
+                                    "Product_ChangeStorage group by Product_Storage_ID"));
+    };
+    ProgramRun r = run({
+        QStringLiteral("command 68"),
+        QStringLiteral("doc-new 总仓 二号仓"),
+        QStringLiteral("doc-line 打印纸 4 5"),
+        QStringLiteral("doc-save"),
+        QStringLiteral("doc-find 总仓"),
+        QStringLiteral("doc-review"),
+        QStringLiteral("doc-delete"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    keepNumber(r);
+    ASSERT_EQ(numbers.size(), 1) << r.log.toStdString();
+    EXPECT_EQ(linesOf(r),
+              (QStringList{
+                  QStringLiteral("script: login ok"),
+                  QStringLiteral("script: command 68 -> window TProduct_RedressalManagerForm"),
+                  QStringLiteral("script: doc-new ok"),
+                  // A transfer has no amount to report.
+                  QStringLiteral("script: doc-line ok "),
+                  QStringLiteral("script: doc-save ok N"),
+                  QStringLiteral("script: doc-find -> 1 rows"),
+                  QStringLiteral("script: doc-review ok"),
+                  // The window offers no delete for a reviewed transfer.
+                  QStringLiteral("script: doc-delete failed: the command MenuDeleteRedressal is disabled"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    EXPECT_EQ(transferFigures(),
+              (QStringList{
+                  QStringLiteral("transfer/1"),
+                  QStringLiteral("stock/1/6"),
+                  QStringLiteral("stock/W2/4"),
+                  QStringLiteral("cost/P-PAPER/5"),
+                  QStringLiteral("journal/1/-4"),
+                  QStringLiteral("journal/W2/4"),
+              }));
+
+    r = run({
+        QStringLiteral("command 68"),
+        QStringLiteral("doc-find ") + numbers.value(0),
+        QStringLiteral("doc-unreview"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(linesOf(r).mid(1),
+              (QStringList{
+                  QStringLiteral("script: command 68 -> window TProduct_RedressalManagerForm"),
+                  QStringLiteral("script: doc-find -> 1 rows"),
+                  QStringLiteral("script: doc-unreview ok"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    EXPECT_EQ(transferFigures(),
+              (QStringList{
+                  QStringLiteral("transfer/0"),
+                  QStringLiteral("stock/1/10"),
+                  QStringLiteral("stock/W2/0"),
+                  QStringLiteral("cost/P-PAPER/5"),
+                  QStringLiteral("journal/1/0"),
+                  QStringLiteral("journal/W2/0"),
               }));
 }
 
