@@ -14,7 +14,9 @@ namespace {
 // left out) pass literally to one of `calls`, with the file each stands in.
 // With `firstArgumentOnly` the literal must open the call: a query call that
 // takes its name from a variable still passes literal field names after it,
-// while a UI text may be chosen by a condition inside the call.
+// while a UI text may be chosen by a condition inside the call. A literal
+// joined to others by `+`, or handed to a call inside the call, is a piece of
+// a key made per kind of document, not a name of its own, and is left out.
 QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArgumentOnly = false)
 {
     const QString between = firstArgumentOnly ? QStringLiteral("\\s*") : QStringLiteral("[^;]*?");
@@ -33,8 +35,20 @@ QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArg
             continue;
         }
         const QString source = QString::fromUtf8(file.readAll());
-        for (const QRegularExpressionMatch &m : use.globalMatch(source))
+        for (const QRegularExpressionMatch &m : use.globalMatch(source)) {
+            const qsizetype literalStart = source.lastIndexOf(QLatin1String("QStringLiteral"), m.capturedStart(1));
+            qsizetype end = literalStart;
+            while (end > 0 && source.at(end - 1).isSpace())
+                --end;
+            const QString before = source.left(end);
+            const qsizetype callParen = m.capturedStart(0) + m.captured(0).indexOf(u'(');
+            const bool innerCall = before.endsWith(u'(') && before.size() - 1 > callParen;
+            const bool joinedBefore = innerCall || before.endsWith(u'+');
+            const bool joinedAfter = source.mid(m.capturedEnd(1) + 2).trimmed().startsWith(u'+');
+            if (joinedBefore || joinedAfter)
+                continue;
             found.append({m.captured(1), path.section(u'/', -2)});
+        }
     }
     return found;
 }

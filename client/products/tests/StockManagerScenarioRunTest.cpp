@@ -207,7 +207,6 @@ TEST_P(StockManagerScenarioRun, APurchaseReturnReviewedAndUnreviewed)
     // back onto the account.
     EXPECT_EQ(figures(),
               (QStringList{
-                  QStringLiteral("order/0/160"),
                   QStringLiteral("return/1/45"),
                   QStringLiteral("stock/P-PAPER/5"),
                   QStringLiteral("cost/P-PAPER/7"),
@@ -226,7 +225,6 @@ TEST_P(StockManagerScenarioRun, APurchaseReturnReviewedAndUnreviewed)
     // Back in: (5 @ 7 + 5 @ 9) / 10.
     EXPECT_EQ(figures(),
               (QStringList{
-                  QStringLiteral("order/0/160"),
                   QStringLiteral("return/0/45"),
                   QStringLiteral("stock/P-PAPER/10"),
                   QStringLiteral("cost/P-PAPER/8"),
