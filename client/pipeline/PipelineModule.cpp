@@ -4,6 +4,7 @@
 #include "client/pipeline/PipelineServices.h"
 #include "client/pipeline/ProjectDialogServices.h"
 #include "client/pipeline/ProjectEdit.h"
+#include "client/pipeline/ProjectManager.h"
 #include "client/pipeline/Project_CompetitorEdit.h"
 #include "client/pipeline/Project_ContactEdit.h"
 #include "client/pipeline/Project_MemberEdit.h"
@@ -34,4 +35,13 @@ void kzRegisterPipelineModule()
                        [](QWidget *owner) { return CreateForm<TProject_CompetitorEditForm>(owner); });
     kzSetProjectDialogs();
     // ---- end of the dialogs
+
+    // ---- the three project windows (commands 30, 31, 32)
+    forms.registerForm(QStringLiteral("TProjectManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TProjectManagerForm>(owner); });
+    forms.registerForm(QStringLiteral("TProjectManagerForm_1"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TProjectManagerForm_1>(owner); });
+    forms.registerForm(QStringLiteral("TProjectManagerForm_2"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TProjectManagerForm_2>(owner); });
+    // ---- end of the project windows
 }
