@@ -1,6 +1,7 @@
 #include "client/pipeline/PipelineModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
 #include "client/pipeline/ProjectDialogServices.h"
 #include "client/pipeline/ProjectEdit.h"
@@ -10,6 +11,7 @@
 #include "client/pipeline/Project_MemberEdit.h"
 #include "client/pipeline/Project_TaskEdit.h"
 #include "client/pipeline/SalesForecastEdit.h"
+#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
 void kzRegisterPipelineModule()
@@ -43,5 +45,6 @@ void kzRegisterPipelineModule()
                        [](QWidget *owner) { return CreateForm<TProjectManagerForm_1>(owner); });
     forms.registerForm(QStringLiteral("TProjectManagerForm_2"), KzFormKind::Window,
                        [](QWidget *owner) { return CreateForm<TProjectManagerForm_2>(owner); });
+    kzAddPipelineScriptSteps(kzScriptSteps());
     // ---- end of the project windows
 }
