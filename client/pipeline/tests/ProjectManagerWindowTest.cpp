@@ -241,6 +241,8 @@ TEST_P(ProjectManagerWindowTest, TheForecastGridComputesSumAndPrice)
         grid->OnEditValueChanged()(*grid->columnByField(QLatin1String(field)), value);
     };
     type("SalesForecast_Num", 4);
+    type("SalesForecast_Price", QStringLiteral("5"));
+    EXPECT_EQ(kzFieldText(f, QStringLiteral("SalesForecast_Sum")).toDouble(), 20.0);
     type("SalesForecast_Sum", QStringLiteral("1000"));
     EXPECT_EQ(kzFieldText(f, QStringLiteral("SalesForecast_Price")).toDouble(), 250.0);
     type("SalesForecast_Num", 3);
