@@ -601,8 +601,9 @@ void TProjectManagerForm_Root::InitUI()
     for (int i = 0; i < m_pages.size(); ++i) {
         // The competitors' page is an opportunity's only, and so its caption.
         KzPageControl1->setTabText(
-            i, kzUiText(m_pages[i].captionKey
-                        + (m_pages[i].type == ptsCompetitor ? TProjectManagerDMForm::TextSuffix(mtChance) : sfx)));
+            i,
+            kzUiText(m_pages[i].captionKey
+                     + (m_pages[i].type == ptsCompetitor ? TProjectManagerDMForm::TextSuffix(mtChance) : sfx)));
         kzSetColumnCaptions(m_pageGrids[i], m_pageColumns[i], !money);
     }
     // Competitors are an opportunity's only.
