@@ -16,6 +16,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzParkedDataSetEvents.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -141,35 +142,6 @@ QString dmCommandCaptionKey(const QString &name)
 
 // Parks five events of the customer dataset and puts them back when it goes,
 // whatever happened in between.
-class ParkedCustomerEvents
-{
-public:
-    explicit ParkedCustomerEvents(KzDataSet &ds)
-        : m_ds(ds), m_afterEdit(ds.AfterEdit), m_beforePost(ds.BeforePost), m_afterPost(ds.AfterPost),
-          m_beforeScroll(ds.BeforeScroll), m_afterScroll(ds.AfterScroll)
-    {
-        ds.AfterEdit = nullptr;
-        ds.BeforePost = nullptr;
-        ds.AfterPost = nullptr;
-        ds.BeforeScroll = nullptr;
-        ds.AfterScroll = nullptr;
-    }
-    ~ParkedCustomerEvents()
-    {
-        m_ds.AfterEdit = m_afterEdit;
-        m_ds.BeforePost = m_beforePost;
-        m_ds.AfterPost = m_afterPost;
-        m_ds.BeforeScroll = m_beforeScroll;
-        m_ds.AfterScroll = m_afterScroll;
-    }
-    ParkedCustomerEvents(const ParkedCustomerEvents &) = delete;
-    ParkedCustomerEvents &operator=(const ParkedCustomerEvents &) = delete;
-
-private:
-    KzDataSet &m_ds;
-    KzDataSetEvent m_afterEdit, m_beforePost, m_afterPost, m_beforeScroll, m_afterScroll;
-};
-
 const QStringList kCustomerGroups = {
     QStringLiteral("rcCustomersBase"),   QStringLiteral("rcCustomersDetail"), QStringLiteral("rcCustomersFinance"),
     QStringLiteral("rcCustomersDemand"), QStringLiteral("rcCustomersCustom"),
@@ -575,7 +547,7 @@ void TCustomerManagerForm::PopupCustomerMenu(const QPoint &globalPos)
 
 void TCustomerManagerForm::BatchEdit()
 {
-    const ParkedCustomerEvents parked(m_dm->CustomerDataSet);
+    const KzParkedDataSetEvents parked(m_dm->CustomerDataSet);
     KzPartnersServices::BatchUpdateRequest request;
     request.GridView = CustomerGrid;
     request.DeleteFieldList = {QStringLiteral("Department"), QStringLiteral("User_Name"), QStringLiteral("Cust_Class"),

@@ -1,14 +1,17 @@
 #include "client/pipeline/PipelineModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
 #include "client/pipeline/ProjectDialogServices.h"
 #include "client/pipeline/ProjectEdit.h"
+#include "client/pipeline/ProjectManager.h"
 #include "client/pipeline/Project_CompetitorEdit.h"
 #include "client/pipeline/Project_ContactEdit.h"
 #include "client/pipeline/Project_MemberEdit.h"
 #include "client/pipeline/Project_TaskEdit.h"
 #include "client/pipeline/SalesForecastEdit.h"
+#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
 void kzRegisterPipelineModule()
@@ -34,4 +37,14 @@ void kzRegisterPipelineModule()
                        [](QWidget *owner) { return CreateForm<TProject_CompetitorEditForm>(owner); });
     kzSetProjectDialogs();
     // ---- end of the dialogs
+
+    // ---- the three project windows (commands 30, 31, 32)
+    forms.registerForm(QStringLiteral("TProjectManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TProjectManagerForm>(owner); });
+    forms.registerForm(QStringLiteral("TProjectManagerForm_1"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TProjectManagerForm_1>(owner); });
+    forms.registerForm(QStringLiteral("TProjectManagerForm_2"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TProjectManagerForm_2>(owner); });
+    kzAddPipelineScriptSteps(kzScriptSteps());
+    // ---- end of the project windows
 }
