@@ -1,6 +1,8 @@
 #include "client/pipeline/PipelineModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/pipeline/CampaignScriptSteps.h"
+#include "client/pipeline/MarketManager.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
 #include "client/pipeline/ProjectDialogServices.h"
@@ -47,4 +49,10 @@ void kzRegisterPipelineModule()
                        [](QWidget *owner) { return CreateForm<TProjectManagerForm_2>(owner); });
     kzAddPipelineScriptSteps(kzScriptSteps());
     // ---- end of the project windows
+
+    // ---- market campaigns: the window (command 4) and its script steps
+    forms.registerForm(QStringLiteral("TMarketManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TMarketManagerForm>(owner); });
+    kzAddCampaignScriptSteps(kzScriptSteps());
+    // ---- end of market campaigns
 }
