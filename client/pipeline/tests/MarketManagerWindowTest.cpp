@@ -15,6 +15,7 @@
 #include "client/core/KzRights.h"
 #include "client/pipeline/MarketActiveEdit.h"
 #include "client/pipeline/MarketManager.h"
+#include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
