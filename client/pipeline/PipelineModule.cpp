@@ -2,6 +2,8 @@
 
 #include "client/faces/KzFormRegistry.h"
 #include "client/pipeline/ContractEdit.h"
+#include "client/pipeline/ContractManager.h"
+#include "client/pipeline/ContractScriptSteps.h"
 #include "client/pipeline/ContractServices.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
@@ -58,5 +60,9 @@ void kzRegisterPipelineModule()
     forms.registerForm(QStringLiteral("TContract_SignatoryEditForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TContract_SignatoryEditForm>(owner); });
     kzSetContractDialogs();
+    // The contract window (command 38).
+    forms.registerForm(QStringLiteral("TContractManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TContractManagerForm>(owner); });
+    kzAddContractScriptSteps(kzScriptSteps());
     // ---- end of contracts
 }

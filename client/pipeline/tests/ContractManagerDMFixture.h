@@ -14,7 +14,9 @@
 #include "client/pipeline/ContractManagerDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
+#include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 // The contract window as the data module sees it.
 struct FakeContractWindow : IContractManagerWindow
