@@ -99,7 +99,8 @@ private:
     bool granted(const char *rightClass, int oper) const;
     QTreeWidgetItem *rootNode() const;
 
-    TMarketManagerDMForm *FDM = nullptr;
+    // The module goes with the login; the window may outlive it.
+    QPointer<TMarketManagerDMForm> FDM;
     QList<QAction *> m_commands;
     KzGridCommands *m_activeGridCommands = nullptr;
     KzGridCommands *m_contactGridCommands = nullptr;

@@ -105,6 +105,8 @@ protected:
         };
         market->MarketDialog = [this] {
             // The dialog's box writes the row.
+            if (!kzEditing(market->MarketList))
+                market->MarketList.Edit();
             market->MarketList.FieldByName(QStringLiteral("Market_Active_Name")).setValue(dialogName);
             dialogError = errorOf([this] { market->CheckAndSaveMarket(dialogName); });
             if (!dialogError.isEmpty())

@@ -242,7 +242,7 @@ TEST_P(MarketManagerWindowTest, TheDialogChecksTheNameAndCancelLeavesNothing)
     } cases[] = {{QString(), "市场活动名称不能为空！"}, {QStringLiteral("秋季展会"), "该名称已存在！"}};
     for (const auto &c : cases) {
         dialog->Edit_Market_Active_Name->setText(c.name);
-        Q_EMIT dialog->Edit_Market_Active_Name->editingFinished();
+        Q_EMIT dialog->Edit_Market_Active_Name->textEdited(c.name);
         EXPECT_EQ(errorOf([&] { dialog->DoAction(); }), QString::fromUtf8(c.error));
         // The row keeps its unsaved text.
         EXPECT_EQ(kzFieldText(market->MarketList, QStringLiteral("Market_Active_Name")), c.name);
