@@ -124,13 +124,14 @@ TContractEditForm::TContractEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     custom->setColumnStretch(3, 1);
 
     QGridLayout *describing = gridOf(Tab_Describing);
-    addFieldOutsideGrid(f("Contract_Describing"), Edit_Contract_Describing, editKey(f("TabDescribing")));
+    // The memo pages carry their captions on their tabs; the check box its own.
+    addFieldOutsideGrid(f("Contract_Describing"), Edit_Contract_Describing, editKey(f("TabDescribing")))->hide();
     describing->addWidget(Edit_Contract_Describing, 0, 0);
     QGridLayout *memo = gridOf(Tab_Memo);
-    addFieldOutsideGrid(f("Contract_Memo"), Edit_Contract_Memo, editKey(f("Memo")));
+    addFieldOutsideGrid(f("Contract_Memo"), Edit_Contract_Memo, editKey(f("Memo")))->hide();
     memo->addWidget(Edit_Contract_Memo, 0, 0);
 
-    addFieldOutsideGrid(f("Contract_Reviewed"), Edit_Contract_Reviewed, editKey(f("Contract_Reviewed")));
+    addFieldOutsideGrid(f("Contract_Reviewed"), Edit_Contract_Reviewed, editKey(f("Contract_Reviewed")))->hide();
     buttonRow()->insertWidget(0, Edit_Contract_Reviewed);
     buttonRow()->insertWidget(1, Button_Calendar);
 

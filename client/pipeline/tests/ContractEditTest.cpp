@@ -262,8 +262,7 @@ TEST_P(ContractEditTest, TheLinkIsSavedWithTheContractAndAReviewedOneIsNotChange
               1);
 
     ASSERT_TRUE(m.ContractDataSet.Locate(QStringLiteral("Contract_ID"), QStringLiteral("K7")));
-    db().exec(QStringLiteral("update Contract set Contract_Reviewed = %1 where Contract_ID = 'K7'")
-                  .arg(isPg() ? QStringLiteral("true") : QStringLiteral("1")));
+    db().exec(QStringLiteral("update Contract set Contract_Reviewed = %1 where Contract_ID = 'K7'").arg(1));
     m.ContractDataSet.Edit();
     m.ContractDataSet.FieldByName(QStringLiteral("Contract_Name")).setValue(QStringLiteral("改名"));
     EXPECT_EQ(save(m.ContractDataSet, QStringLiteral("客户C1"), cetEdit), QStringLiteral("该合同已经审核，不能删除！"));
@@ -302,8 +301,12 @@ TEST_P(ContractEditTest, TheDialogLocksWhatMayNotChange)
     }
     kzDiscardChanges(m.ContractDataSet);
 
-    client->SystemOptions()->AutoCreateContract_SerialNO = true;
+    // A new login makes the modules and options anew.
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"), {{QStringLiteral("rcContractBase"), 0}});
+    dm = nullptr;
+    client->SystemOptions()->ContractNOPrefix = QStringLiteral("HT");
+    client->SystemOptions()->ContractNOLength = 4;
+    client->SystemOptions()->AutoCreateContract_SerialNO = true;
     KzDataSet &ds = newRow(crtCustomer, {});
     TContractEditForm form;
     form.setContractEditType(cetNew);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
@@ -87,11 +88,14 @@ protected:
         if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
             return;
         KzStandardCustomers::insertInto(db());
-        for (const QString &user : {KzStandardCustomers::userA, KzStandardCustomers::userB})
-            kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
-                        {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-") + user},
-                         {QStringLiteral("User_ID"), user},
-                         {QStringLiteral("Right_Module_ID"), QString(kzSystemGroupId)}});
+        // The system group's data scope, and the same for the limited
+        // group the rights tests log in under.
+        for (const QString &group : {QString(kzSystemGroupId), limitedGroup()})
+            for (const QString &user : {KzStandardCustomers::userA, KzStandardCustomers::userB})
+                kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                            {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-") + group.left(8) + user},
+                             {QStringLiteral("User_ID"), user},
+                             {QStringLiteral("Right_Module_ID"), group}});
         KzCustomersFace::install(&customers);
         KzSalesFace::install(&sales);
     }
@@ -104,6 +108,7 @@ protected:
         access.reset();
     }
 
+    static QString limitedGroup() { return QStringLiteral("G-LIMITED"); }
     void addRow(const char *table, const KzTestRow &values) { kzInsertRow(db(), QString::fromLatin1(table), values); }
     void addContract(const QString &id, const QString &party, const QString &name, bool reviewed = false,
                      const KzTestRow &more = {})
@@ -115,8 +120,13 @@ protected:
                       {QStringLiteral("Contract_Reviewed"), reviewed},
                       {QStringLiteral("Contract_SType"), 0},
                       {QStringLiteral("Contract_SignDate"), QDateTime(today(), QTime())}};
-        for (const auto &[k, v] : more)
-            row.append({k, v});
+        for (const auto &[k, v] : more) {
+            const auto same = std::find_if(row.begin(), row.end(), [&k](const auto &f) { return f.first == k; });
+            if (same != row.end())
+                same->second = v;
+            else
+                row.append({k, v});
+        }
         addRow("Contract", row);
     }
     void addSaleOrder(const QString &id, const QString &contract, bool reviewed)

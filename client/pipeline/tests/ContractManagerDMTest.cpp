@@ -221,8 +221,7 @@ TEST_P(ContractManagerDMTest, DeleteChecksTheStoredReviewAndKeepsTheLinkedRecord
             {kCid, QStringLiteral("K2")},
             {QStringLiteral("Cust_Active_ID"), QStringLiteral("A1")}});
     TContractManagerDMForm &m = module();
-    db().exec(QStringLiteral("update Contract set Contract_Reviewed = %1 where Contract_ID = 'K1'")
-                  .arg(GetParam() == TestRoad::LocalSqlite ? QStringLiteral("1") : QStringLiteral("true")));
+    db().exec(QStringLiteral("update Contract set Contract_Reviewed = %1 where Contract_ID = 'K1'").arg(1));
     ASSERT_TRUE(m.ContractDataSet.Locate(kCid, QStringLiteral("K1")));
     EXPECT_EQ(errorOf([&] { m.DeleteContract(); }), QStringLiteral("该合同已经审核，不能删除！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract where Contract_ID = 'K1'")), 1);
@@ -261,8 +260,7 @@ TEST_P(ContractManagerDMTest, DeleteSaleChecksTheStoredOrder)
     TContractManagerDMForm &m = module();
     ASSERT_TRUE(m.ContractDataSet.Locate(kCid, QStringLiteral("K1")));
     showTab(CMSales);
-    db().exec(QStringLiteral("update Sale_Order set Sale_Order_Review = %1 where Sale_Order_ID = 'S1'")
-                  .arg(GetParam() == TestRoad::LocalSqlite ? QStringLiteral("1") : QStringLiteral("true")));
+    db().exec(QStringLiteral("update Sale_Order set Sale_Order_Review = %1 where Sale_Order_ID = 'S1'").arg(1));
     ASSERT_TRUE(m.ContractSaleDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("S1")));
     EXPECT_FALSE(errorOf([&] { m.DeleteSale(); }).isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from Sale_Order where Sale_Order_ID = 'S1'")), 1);
@@ -286,7 +284,7 @@ TEST_P(ContractManagerDMTest, ReviewIsAFlagGuardedByTheRight)
     TContractManagerDMForm &m = module();
     ASSERT_TRUE(m.ContractDataSet.Locate(kCid, QStringLiteral("K1")));
     m.ReViewContract();
-    const QString reviewed = GetParam() == TestRoad::LocalSqlite ? QStringLiteral("1") : QStringLiteral("true");
+    const QString reviewed = QStringLiteral("1");
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract where Contract_Reviewed = %1 and "
                                    "Contract_ReviewUserName = 'admin'")
                         .arg(reviewed)),
@@ -300,9 +298,11 @@ TEST_P(ContractManagerDMTest, ReviewIsAFlagGuardedByTheRight)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract where Contract_Reviewed = %1").arg(reviewed)), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract where Contract_ReviewUserName is null")), 1);
 
+    // A new login makes the modules anew.
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"), {{QStringLiteral("rcContractReview"), 0}});
-    ASSERT_TRUE(m.ContractDataSet.Locate(kCid, QStringLiteral("K1")));
-    EXPECT_FALSE(errorOf([&] { m.ReViewContract(); }).isEmpty());
+    TContractManagerDMForm &limited = module();
+    ASSERT_TRUE(limited.ContractDataSet.Locate(kCid, QStringLiteral("K1")));
+    EXPECT_EQ(errorOf([&] { limited.ReViewContract(); }), kzUiText(QStringLiteral("MainForm_NotRight")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract where Contract_Reviewed = %1").arg(reviewed)), 0);
 }
 

@@ -84,8 +84,9 @@ TEST_P(ContractManagerWindowTest, MenusFollowTheRowsAndTheRights)
 
     // Batch review: the unreviewed one only, one question.
     w.KzGrid1->view()->selectAll();
+    messages.answer = KzClientMessages::Yes;
     w.Menu_ReViewContractClick();
-    EXPECT_EQ(asked.count(QStringLiteral("确实要审核该合同吗？")), 1);
+    EXPECT_EQ(messages.questions.count(QStringLiteral("确实要审核该合同吗？")), 1);
     EXPECT_EQ(w.LastBatch().Outcomes.size(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract where Contract_ReviewUserName = 'admin'")), 1);
 
@@ -94,6 +95,7 @@ TEST_P(ContractManagerWindowTest, MenusFollowTheRowsAndTheRights)
                         {{QStringLiteral("rcContractReview"), 0},
                          {QStringLiteral("rcContract"), kzRightMask(rtEdit, roReadOnly) | kzRightMask(rtEdit, roEdit)},
                          {QStringLiteral("rcContractSales"), 0}});
+    dm = nullptr; // a new login makes the modules anew
     w.ApplyRight();
     EXPECT_FALSE(visible("Menu_ReViewContract"));
     EXPECT_FALSE(enabled("Menu_NewContract"));

@@ -47,13 +47,13 @@ protected:
                                  "Contract_Cust_Name, Contract_Reviewed, Contract_SType) values ('K-OLD', 'HT-OLD', "
                                  "%1, 'C-LI', %2, %3, 0)")
                       .arg(db().p(1), db().p(2), db().p(3)),
-                  {QStringLiteral("旧合同"), QStringLiteral("华星贸易"), false});
+                  {QStringLiteral("旧合同"), QStringLiteral("华星贸易"), 0});
         for (const char *order : {"XS-1", "XS-2"}) {
             const QString id = QString::fromLatin1(order);
             db().exec(QStringLiteral("insert into Sale_Order (Sale_Order_ID, Sale_Order_SerialNO, Cust_ID, "
                                      "Sale_Order_Review) values (%1, %1, 'C-LI', %2)")
                           .arg(db().p(1), db().p(2)),
-                      {id, id == QLatin1String("XS-2")});
+                      {id, id == QLatin1String("XS-2") ? 1 : 0});
             db().exec(QStringLiteral("insert into Contract_SalesList (Contract_SalesList_ID, Contract_ID, "
                                      "Sale_Order_ID) values (%1, 'K-OLD', %2)")
                           .arg(db().p(1), db().p(2)),
@@ -104,7 +104,7 @@ TEST_P(ContractScenarioRun, AddReviewRefusedDeleteAndASaleOrderDeleted)
     const ProgramRun r = client.run(place.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     EXPECT_EQ(ScriptedClientRun::scriptLines(r), expected) << r.log.toStdString();
-    const QString yes = GetParam() == ProgramPlace::EmbeddedDefault ? QStringLiteral("1") : QStringLiteral("true");
+    const QString yes = QStringLiteral("1");
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Contract where Contract_SerialNO = '00000001' and "
                                         "Contract_Reviewed = %1 and Contract_ReviewUserName = %2 and Cust_ID = 'C-LI'")
                              .arg(yes, db().p(1)),
