@@ -8,6 +8,7 @@
 #include "client/orders/ExpressageManager.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
+#include "client/orders/PaymentScriptSteps.h"
 #include "client/orders/PriorGatheringManager.h"
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SetPriorGathering.h"
@@ -63,4 +64,5 @@ void kzRegisterOrdersModule()
                        [](QWidget *owner) { return CreateForm<TSetPriorGatheringForm>(owner); });
     forms.registerForm(QStringLiteral("TSetPriorGathering_InForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSetPriorGathering_InForm>(owner); });
+    kzAddPaymentScriptSteps(kzScriptSteps());
 }

@@ -500,7 +500,7 @@ void TPriorGatheringManagerDMForm::Timer2Timer()
 
 bool TPriorGatheringManagerDMForm::MayDo(TUserRightOper Operation)
 {
-    return DM_ClientForm && DM_ClientForm->HasRight(QString::fromLatin1(RightClass), rtSystem, Operation);
+    return DM_ClientForm && DM_ClientForm->HasRight(QString::fromLatin1(RightClass), rtEdit, Operation);
 }
 
 void TPriorGatheringManagerDMForm::requireRight(TUserRightOper operation)
