@@ -277,9 +277,10 @@ void KzAccountPostings::SaveAccount(KzDataSet &accounts, const KzAccountKey &bef
         // would split its lines. The name is what the user sees of it.
         const auto taken = [&](const QString &field, const QString &value) {
             KzDataSet others;
-            others.setData(m_data.GetData(QStringLiteral("PriorGatheringManagerDM_GetMain"),
-                                          {field, QStringLiteral("Account_Currency"), QStringLiteral("Sale_Prior_Gathering_ID<>")},
-                                          {value, currency, id}, QString(), {kzNull()}));
+            others.setData(
+                m_data.GetData(QStringLiteral("PriorGatheringManagerDM_GetMain"),
+                               {field, QStringLiteral("Account_Currency"), QStringLiteral("Sale_Prior_Gathering_ID<>")},
+                               {value, currency, id}, QString(), {kzNull()}));
             return !others.IsEmpty();
         };
         if (taken(QStringLiteral("Sale_Prior_Gathering_Company_Name"), name) || taken(kCompanyField, companyID))

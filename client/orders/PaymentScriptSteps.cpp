@@ -62,9 +62,9 @@ void stepMoneyLine(KzScriptRun &run, const QStringList &args)
     QString why = findAccount(*window, args.value(1));
     if (why.isEmpty()) {
         window->KzPageControl1->setCurrentWidget(in ? window->Tab_In : window->Tab_Out);
-        QAction *command = gridCommand(run, in ? window->KzGrid2 : window->KzGrid3,
-                                       in ? QStringLiteral("Detail_In_Add") : QStringLiteral("Detail_Out_Add"),
-                                       window, &why);
+        QAction *command =
+            gridCommand(run, in ? window->KzGrid2 : window->KzGrid3,
+                        in ? QStringLiteral("Detail_In_Add") : QStringLiteral("Detail_Out_Add"), window, &why);
         if (command) {
             run.messages().clear();
             why = runInDialog(run, command, QStringLiteral("SetPriorGathering_InForm"), [&](QDialog &dialog) {

@@ -101,8 +101,7 @@ const QList<KzColumnRow> &TPriorGatheringManagerForm::accountColumnRows()
         return QList<KzColumnRow>{
             column(QStringLiteral("Sale_Prior_Gathering_Company_Name"), k("Company_Name"), KzGridEditor::Text,
                    KzSummaryKind::Count),
-            column(QStringLiteral("Sale_Prior_Gathering_Money"), k("Balance"), KzGridEditor::Money,
-                   KzSummaryKind::Sum),
+            column(QStringLiteral("Sale_Prior_Gathering_Money"), k("Balance"), KzGridEditor::Money, KzSummaryKind::Sum),
             column(QStringLiteral("Sale_Prior_Gathering_Memo"), k("Memo")),
             column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat")),
             column(QStringLiteral("User_Name"), k("User_Name")),
@@ -177,19 +176,18 @@ TPriorGatheringManagerForm::TPriorGatheringManagerForm(QWidget *AOwner) : TMDIFo
             list << Command(QString::fromLatin1(name));
         return list;
     };
-    dxBarPopupMenu1 = menuOf(KzGrid1, "dxBarPopupMenu1",
-                             {items({"ViewCustomer1"}), items({"AddSchedulerEvent_1"}),
-                              items({"Main_Add", "Main_Edit", "Main_Delete"})},
-                             "Main");
+    dxBarPopupMenu1 = menuOf(
+        KzGrid1, "dxBarPopupMenu1",
+        {items({"ViewCustomer1"}), items({"AddSchedulerEvent_1"}), items({"Main_Add", "Main_Edit", "Main_Delete"})},
+        "Main");
     dxBarPopupMenu2 =
         menuOf(KzGrid2, "dxBarPopupMenu2", {items({"Detail_In_Add", "Detail_In_Edit", "Detail_In_Delete"})}, "In");
-    dxBarPopupMenu3 = menuOf(KzGrid3, "dxBarPopupMenu3",
-                             {items({"Detail_Out_Add", "Detail_Out_Edit", "Detail_Out_Delete"})}, "Out");
+    dxBarPopupMenu3 =
+        menuOf(KzGrid3, "dxBarPopupMenu3", {items({"Detail_Out_Add", "Detail_Out_Edit", "Detail_Out_Delete"})}, "Out");
     dxBarPopupMenu4 = menuOf(KzGrid4, "dxBarPopupMenu4", {items({"Pay_New", "Pay_Edit", "Pay_Delete"})}, "Pay");
-    dxBarPopupMenu5 =
-        menuOf(cxGrid1, "dxBarPopupMenu5",
-               {items({"ViewOrder"}), items({"ViewCustomer"}), items({"AddSchedulerEvent", "SendNote"})}, "Order",
-               [this] { dxBarPopupMenu5Popup(); });
+    dxBarPopupMenu5 = menuOf(cxGrid1, "dxBarPopupMenu5",
+                             {items({"ViewOrder"}), items({"ViewCustomer"}), items({"AddSchedulerEvent", "SendNote"})},
+                             "Order", [this] { dxBarPopupMenu5Popup(); });
 
     kzConnectCommand(bn_Search, &QPushButton::clicked, this, [this] { bn_SearchClick(); });
     kzConnectCommand(ed_CompanyName, &QLineEdit::returnPressed, this, [this] { bn_SearchClick(); });
@@ -349,11 +347,11 @@ QMenu *TPriorGatheringManagerForm::menuOf(TKzGrid *g, const char *name, const QL
                                           const char *prefix, const std::function<void()> &beforePopup)
 {
     const QString p = QString::fromLatin1(prefix);
-    auto *commands = new KzGridCommands(this,
-                                        {p + QStringLiteral("_Print"), p + QStringLiteral("_Export"),
-                                         p + QStringLiteral("_SetGrid"), p + QStringLiteral("_FullExpand"),
-                                         p + QStringLiteral("_FullCollapse")},
-                                        [g = QPointer<TKzGrid>(g)] { return g.data(); });
+    auto *commands =
+        new KzGridCommands(this,
+                           {p + QStringLiteral("_Print"), p + QStringLiteral("_Export"), p + QStringLiteral("_SetGrid"),
+                            p + QStringLiteral("_FullExpand"), p + QStringLiteral("_FullCollapse")},
+                           [g = QPointer<TKzGrid>(g)] { return g.data(); });
     m_gridCommands << commands;
     auto *menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(name));
@@ -681,7 +679,8 @@ void TPriorGatheringManagerForm::AddSchedulerEventExecute()
     const bool rows = kzHasRows(m_dm->OrderDataSet);
     KzSchedulerServices::AddEvent(partyKindOf(orderParty(m_dm->Window.OrderKind)), NewGUIDText(), QString(), QString(),
                                   rows ? kzFieldText(m_dm->OrderDataSet, QStringLiteral("CustName")) : QString(),
-                                  rows ? kzFieldText(m_dm->OrderDataSet, QStringLiteral("UserA")) : QString(), QString());
+                                  rows ? kzFieldText(m_dm->OrderDataSet, QStringLiteral("UserA")) : QString(),
+                                  QString());
 }
 
 void TPriorGatheringManagerForm::AddSchedulerEvent_1Execute()

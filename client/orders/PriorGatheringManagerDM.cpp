@@ -5,14 +5,14 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
-#include "common/dataset/KzField.h"
-#include "common/types/KzError.h"
-#include "common/types/KzVariant.h"
-#include "common/util/KzUtils.h"
 #include "client/core/KzUiText.h"
 #include "client/orders/SetPriorGathering.h"
 #include "client/orders/SetPriorGathering_In.h"
 #include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 

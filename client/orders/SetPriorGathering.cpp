@@ -78,8 +78,8 @@ TSetPriorGatheringForm::TSetPriorGatheringForm(QWidget *AOwner) : KzFieldForm(AO
     QGridLayout *grid = gridOf(page);
     addField(grid, 0, 0, kNameField, ed_Name, key("ed_Name"));
     addField(grid, 1, 0, QStringLiteral("Sale_Prior_Gathering_Money"), ed_Money, key("ed_Money"));
-    Label_CurrencyFormat =
-        addField(grid, 2, 0, QStringLiteral("CurrencyFormat"), Edit_CurrencyFormat, QStringLiteral("MainForm_CurrencyFormat"));
+    Label_CurrencyFormat = addField(grid, 2, 0, QStringLiteral("CurrencyFormat"), Edit_CurrencyFormat,
+                                    QStringLiteral("MainForm_CurrencyFormat"));
     Label_CurrencyFormat->setObjectName(QStringLiteral("Label_CurrencyFormat"));
     addField(grid, 3, 0, QStringLiteral("Sale_Prior_Gathering_Memo"), ed_Memo, key("ed_Memo"));
     grid->setColumnStretch(1, 1);
@@ -91,9 +91,10 @@ TSetPriorGatheringForm::TSetPriorGatheringForm(QWidget *AOwner) : KzFieldForm(AO
     kzConnectCommand(ed_Name, &TKzButtonEdit::ButtonClick, this, [this] { ed_NamePropertiesButtonClick(); });
     kzConnectCommand(ed_Name, &QLineEdit::textEdited, this, [this] {
         if (m_inited && !m_pickerOpen && CurrentType != pgtNull)
-            TFastLookupForm::SetType(ed_Name, CurrentType == pgtChannel  ? fltChannel
-                                                  : CurrentType == pgtProvide ? fltProvide
-                                                                              : fltCustomer);
+            TFastLookupForm::SetType(ed_Name,
+                                     CurrentType == pgtChannel       ? fltChannel
+                                         : CurrentType == pgtProvide ? fltProvide
+                                                                     : fltCustomer);
     });
     kzConnectCommand(ed_Name, &QLineEdit::editingFinished, this, [this] { ed_NamePropertiesEditValueChanged(); });
 }
@@ -158,8 +159,8 @@ void TSetPriorGatheringForm::ed_NamePropertiesButtonClick()
 bool TSetPriorGatheringForm::lookUpCompany(const QString &name)
 {
     const CompanyQuery q = companyQueryOf(CurrentType);
-    TempDataSet.setData(DM_DataAccessForm->GetData(QString::fromLatin1(q.query),
-                                                   {QString::fromLatin1(q.nameField)}, {name}));
+    TempDataSet.setData(
+        DM_DataAccessForm->GetData(QString::fromLatin1(q.query), {QString::fromLatin1(q.nameField)}, {name}));
     TempDataSet.First();
     return !name.isEmpty() && !TempDataSet.IsEmpty();
 }

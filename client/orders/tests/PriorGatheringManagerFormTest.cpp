@@ -174,8 +174,10 @@ TEST_P(PriorGatheringManagerFormTest, TheOrderTabFiltersBySettlementAndTitlesThe
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    addOrder(QStringLiteral("Sale_Order"), QStringLiteral("SO-1"), QStringLiteral("S-PAID"), QStringLiteral("C1"), "100");
-    addOrder(QStringLiteral("Sale_Order"), QStringLiteral("SO-2"), QStringLiteral("S-OPEN"), QStringLiteral("C1"), "100");
+    addOrder(QStringLiteral("Sale_Order"), QStringLiteral("SO-1"), QStringLiteral("S-PAID"), QStringLiteral("C1"),
+             "100");
+    addOrder(QStringLiteral("Sale_Order"), QStringLiteral("SO-2"), QStringLiteral("S-OPEN"), QStringLiteral("C1"),
+             "100");
     addOrder(QStringLiteral("Stock"), QStringLiteral("ST-1"), QStringLiteral("P-OPEN"), QStringLiteral("P1"), "50");
     addOrder(QStringLiteral("Stockback"), QStringLiteral("SB-1"), QStringLiteral("R-OPEN"), QStringLiteral("P1"), "20");
     auto &m = module();
@@ -295,12 +297,9 @@ TEST_P(PriorGatheringManagerFormTest, AccountAndLineActionsNeedTheirRight)
         bool refused;
     };
     const QList<Case> cases = {
-        {all & ~KzRightBits::New, "Detail_In_Add", true},
-        {all & ~KzRightBits::New, "Main_Add", true},
-        {all & ~KzRightBits::Edit, "Detail_In_Edit", true},
-        {all & ~KzRightBits::Delete, "Detail_In_Delete", true},
-        {all & ~KzRightBits::Delete, "Main_Delete", true},
-        {all & ~KzRightBits::Edit, "Detail_In_Add", false},
+        {all & ~KzRightBits::New, "Detail_In_Add", true},     {all & ~KzRightBits::New, "Main_Add", true},
+        {all & ~KzRightBits::Edit, "Detail_In_Edit", true},   {all & ~KzRightBits::Delete, "Detail_In_Delete", true},
+        {all & ~KzRightBits::Delete, "Main_Delete", true},    {all & ~KzRightBits::Edit, "Detail_In_Add", false},
         {all & ~KzRightBits::New, "Detail_In_Delete", false},
     };
     messages.answer = KzClientMessages::Yes;
@@ -317,7 +316,7 @@ TEST_P(PriorGatheringManagerFormTest, AccountAndLineActionsNeedTheirRight)
         EXPECT_EQ(command->isEnabled(), !c.refused);
         // Reached anyway (a shortcut, a script), the action refuses.
         messages.errors.clear();
-        const QStringList shown = enterLine(QString::fromLatin1(c.command), QStringLiteral("5"));
+        enterLine(QString::fromLatin1(c.command), QStringLiteral("5"));
         if (c.refused) {
             EXPECT_EQ(messages.errors, QStringList{QStringLiteral("你没有使用该功能的权限！")});
             EXPECT_EQ(lines(KzLineSide::In), before);
@@ -367,8 +366,8 @@ TEST_P(PriorGatheringManagerFormTest, AShortMessageGoesToTheOrdersPartyOfItsKind
         Kind kind;
         const char *party;
     };
-    const QList<Case> cases = {{0, Kind::NoteByCustomer, "C1"}, {4, Kind::NoteByChannel, "CH1"},
-                               {1, Kind::NoteByProvide, "P1"}};
+    const QList<Case> cases = {
+        {0, Kind::NoteByCustomer, "C1"}, {4, Kind::NoteByChannel, "CH1"}, {1, Kind::NoteByProvide, "P1"}};
     for (const Case &c : cases) {
         KzMessagingFace::standIn().calls.clear();
         searchOrders(c.orderKind, 0);
@@ -389,7 +388,7 @@ TEST_P(PriorGatheringManagerFormTest, PicturesOfBothTabsAndBothEditors)
                      QStringLiteral("S-1"), QString(), today());
     if (GetParam() != TestRoad::LocalSqlite)
         return; // one set of pictures
-    for (const QString who : {QStringLiteral("system"), QStringLiteral("limited")}) {
+    for (const QString &who : {QStringLiteral("system"), QStringLiteral("limited")}) {
         if (who == QStringLiteral("limited"))
             logInLimited(KzRightBits::ReadOnly | KzRightBits::New);
         open();
@@ -488,7 +487,8 @@ TEST_P(SetPriorGatheringTest, ANewAccountNeedsACompanyOfTheKindAndAFreeNameInIts
 
     // The supplier kind takes suppliers' names.
     searchAccounts(2);
-    EXPECT_EQ(saveAccount("Main_Add", QStringLiteral("客户C2")), QStringList{QStringLiteral("公司名不能为空，请检查！")});
+    EXPECT_EQ(saveAccount("Main_Add", QStringLiteral("客户C2")),
+              QStringList{QStringLiteral("公司名不能为空，请检查！")});
     EXPECT_TRUE(saveAccount("Main_Add", QStringLiteral("供应商P1")).isEmpty());
     EXPECT_EQ(accounts(), (QStringList{"C1|RMB|0|客户C1", "C1|USD|0|客户C1", "P1|RMB|0|供应商P1"}));
 }
@@ -552,7 +552,7 @@ TEST_P(SetPriorGatheringTest, TheLineEditorNeedsAnAmountAndADate)
     EXPECT_EQ(dmOf().Detail_In_DataSet.State(), KzDataSetState::Browse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, SetPriorGatheringTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
-                         testRoadName);
+INSTANTIATE_TEST_SUITE_P(Roads, SetPriorGatheringTest,
+                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
 
 } // namespace
