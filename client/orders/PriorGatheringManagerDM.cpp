@@ -554,7 +554,9 @@ void TPriorGatheringManagerDMForm::Main_DeleteExecute()
 
 void TPriorGatheringManagerDMForm::SaveAccount(const KzAccountKey &Before)
 {
-    reloadingOnFailure([&] { m_postings->SaveAccount(MainDataSet, Before); });
+    // A refusal leaves the row pending in the editor, to be corrected: the
+    // list is not loaded again under it (the unit rolled back what it did).
+    m_postings->SaveAccount(MainDataSet, Before);
     showBalances(MainDataSet.FieldByName(kCompanyField).AsString(),
                  MainDataSet.FieldByName(QStringLiteral("CurrencyFormat")).AsString());
 }

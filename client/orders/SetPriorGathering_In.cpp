@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
@@ -110,15 +111,23 @@ void TSetPriorGathering_InForm::DoAction()
     if (kzEditing(*ds))
         ds->Post();
     const bool in = FType == QStringLiteral("In");
-    if (m_inserting) {
-        if (in)
-            Module->MoneyIn(Company_ID, currency);
-        else
-            Module->MoneyOut(Company_ID, currency);
-    } else if (in) {
-        Module->MoneyInEdit(Company_ID, currency);
-    } else {
-        Module->MoneyOutEdit(Company_ID, currency);
+    try {
+        if (m_inserting) {
+            if (in)
+                Module->MoneyIn(Company_ID, currency);
+            else
+                Module->MoneyOut(Company_ID, currency);
+        } else if (in) {
+            Module->MoneyInEdit(Company_ID, currency);
+        } else {
+            Module->MoneyOutEdit(Company_ID, currency);
+        }
+    } catch (const KzError &) {
+        // A refused posting has loaded the lines again as stored: the line
+        // this editor showed is no longer the current one, and a second OK
+        // would post another. The editor closes once the error is shown.
+        QTimer::singleShot(0, this, [this] { reject(); });
+        throw;
     }
 }
 
