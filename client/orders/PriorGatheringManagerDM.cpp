@@ -523,6 +523,7 @@ TPriorGatheringType TPriorGatheringManagerDMForm::orderPartyType(int orderKind)
 void TPriorGatheringManagerDMForm::Main_AddExecute()
 {
     requireRight(roInsert);
+    Timer1->stop();
     // Columns even before the first search.
     if (!MainDataSet.Active())
         InitData();
@@ -537,6 +538,7 @@ void TPriorGatheringManagerDMForm::Main_EditExecute()
     requireRight(roEdit);
     if (!kzHasRows(MainDataSet))
         return;
+    Timer1->stop();
     MainDataSet.Edit();
     kzShowPriorGatheringEditor(*this, CurrentType);
 }
@@ -574,9 +576,22 @@ void TPriorGatheringManagerDMForm::appendLine(KzLineSide side, KzDataSet &lines,
         lines.FieldByName(table + QStringLiteral("_OrderID")).setValue(orderID);
 }
 
+void TPriorGatheringManagerDMForm::settleAccountLines(KzLineSide side)
+{
+    // A reload still pending would replace the lines under the editor.
+    KzDataSet &lines = detailLines(side);
+    if (Timer1->isActive() || !lines.Active()) {
+        Timer1->stop();
+        side == KzLineSide::In ? LoadDetailIn() : LoadDetailOut();
+    }
+}
+
 void TPriorGatheringManagerDMForm::showLineEditor(KzLineSide side, KzDataSet &lines, const QString &companyID,
                                                   const QString &currency)
 {
+    // No reload may replace the pending line while the editor is open.
+    Timer1->stop();
+    Timer2->stop();
     kzShowPriorGatheringLineEditor(*this, lines, side == KzLineSide::In ? QStringLiteral("In") : QStringLiteral("Out"),
                                    companyID, currency);
 }
@@ -599,6 +614,8 @@ CurrentAccount currentAccount(KzDataSet &accounts)
 void TPriorGatheringManagerDMForm::Detail_In_AddExecute()
 {
     requireRight(roInsert);
+    if (kzHasRows(MainDataSet))
+        settleAccountLines(KzLineSide::In);
     if (!kzHasRows(MainDataSet))
         return;
     const CurrentAccount a = currentAccount(MainDataSet);
@@ -610,6 +627,8 @@ void TPriorGatheringManagerDMForm::Detail_In_AddExecute()
 void TPriorGatheringManagerDMForm::Detail_In_EditExecute()
 {
     requireRight(roEdit);
+    if (kzHasRows(MainDataSet))
+        settleAccountLines(KzLineSide::In);
     if (!kzHasRows(MainDataSet) || !kzHasRows(Detail_In_DataSet))
         return;
     const CurrentAccount a = currentAccount(MainDataSet);
@@ -627,6 +646,8 @@ void TPriorGatheringManagerDMForm::Detail_In_DeleteExecute()
 void TPriorGatheringManagerDMForm::Detail_Out_AddExecute()
 {
     requireRight(roInsert);
+    if (kzHasRows(MainDataSet))
+        settleAccountLines(KzLineSide::Out);
     if (!kzHasRows(MainDataSet))
         return;
     const CurrentAccount a = currentAccount(MainDataSet);
@@ -638,6 +659,8 @@ void TPriorGatheringManagerDMForm::Detail_Out_AddExecute()
 void TPriorGatheringManagerDMForm::Detail_Out_EditExecute()
 {
     requireRight(roEdit);
+    if (kzHasRows(MainDataSet))
+        settleAccountLines(KzLineSide::Out);
     if (!kzHasRows(MainDataSet) || !kzHasRows(Detail_Out_DataSet))
         return;
     const CurrentAccount a = currentAccount(MainDataSet);

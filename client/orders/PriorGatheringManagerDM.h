@@ -143,6 +143,9 @@ private:
     void Timer1Timer();
     void Timer2Timer();
     static void requireRight(TUserRightOper operation);
+    // The current account's lines of the side as stored, when a reload of
+    // them is still pending.
+    void settleAccountLines(KzLineSide side);
     // The line editor on the current line of Lines ("In" or "Out"), posting
     // to the company's account in the currency.
     void showLineEditor(KzLineSide side, KzDataSet &lines, const QString &companyID, const QString &currency);

@@ -184,7 +184,8 @@ void TSetPriorGatheringForm::DoAction()
     if (!ds || !ds->Active() || !Module)
         return;
     const QString name = ed_Name->text().trimmed();
-    if (name.isEmpty() || ed_Money->text().trimmed().isEmpty() || !lookUpCompany(name)) {
+    if (name.isEmpty() || ds->FieldByName(QStringLiteral("Sale_Prior_Gathering_Money")).IsNull()
+        || !lookUpCompany(name)) {
         ed_Name->setFocus();
         throw KzError(kzUiText(key("IsEmpty")));
     }

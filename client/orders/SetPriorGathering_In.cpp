@@ -66,8 +66,9 @@ TSetPriorGathering_InForm::TSetPriorGathering_InForm(QWidget *AOwner) : KzFieldF
 void TSetPriorGathering_InForm::SetType(const QString &AType)
 {
     FType = AType;
-    const QString table = FType == QStringLiteral("In") ? QStringLiteral("Sale_Prior_Gathering_In")
-                                                        : QStringLiteral("Sale_Prior_Gathering_Out");
+    m_table = FType == QStringLiteral("In") ? QStringLiteral("Sale_Prior_Gathering_In")
+                                            : QStringLiteral("Sale_Prior_Gathering_Out");
+    const QString &table = m_table;
     const auto bind = [&](KzDataAware *box, const QString &item) {
         box->setDataBinding(DataSource1, table + u'_' + item);
     };
@@ -100,7 +101,8 @@ void TSetPriorGathering_InForm::DoAction()
     KzDataSet *ds = DataSet();
     if (!ds || !ds->Active() || !Module)
         return;
-    if (ed_Money->text().trimmed().isEmpty() || ed_Date->isNull()) {
+    if (ds->FieldByName(m_table + QStringLiteral("_Money")).IsNull()
+        || ds->FieldByName(m_table + QStringLiteral("_Date")).IsNull()) {
         ed_Money->setFocus();
         throw KzError(kzUiText(key(QStringLiteral("DetailMoneyEmpty"))));
     }

@@ -45,6 +45,7 @@ public:
 
 private:
     QString FType;
+    QString m_table; // the bound line table
     bool m_inserting = false;
 };
 

@@ -15,6 +15,7 @@
 
 #include "ModalDialogs.h"
 #include "PriorGatheringFixture.h"
+#include "client/core/KzDataSource.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/orders/PriorGatheringManager.h"
 #include "client/orders/SetPriorGathering.h"
@@ -23,6 +24,7 @@
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
@@ -136,6 +138,13 @@ protected:
         window.reset();
         dm.reset();
         kzLoginLimitedGroup(db(), *client, kLimitedGroup, {{QStringLiteral("rcSalePriorGathering"), bits}});
+        // The limited group sees 张三's companies.
+        if (db().count(QStringLiteral("select count(*) from Right_QueryRight where Right_QueryRight_ID='QR-LIMITED'"))
+            == 0)
+            kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                        {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-LIMITED")},
+                         {QStringLiteral("User_ID"), KzStandardCustomers::userA},
+                         {QStringLiteral("Right_Module_ID"), kLimitedGroup}});
     }
 
     std::unique_ptr<TPriorGatheringManagerForm, FreeForm> window;
@@ -290,17 +299,25 @@ TEST_P(PriorGatheringManagerFormTest, AccountAndLineActionsNeedTheirRight)
     module().MoneyIn(pgtCustomer, money("10"), QString(), QStringLiteral("C1"), QStringLiteral("RMB"),
                      QStringLiteral("S-1"), QString(), today());
     const int all = KzRightBits::New | KzRightBits::Edit | KzRightBits::Delete | KzRightBits::ReadOnly;
+    using Action = void (TPriorGatheringManagerDMForm::*)();
     struct Case
     {
         int bits;
         const char *command;
+        Action action;
         bool refused;
     };
+    using M = TPriorGatheringManagerDMForm;
     const QList<Case> cases = {
-        {all & ~KzRightBits::New, "Detail_In_Add", true},     {all & ~KzRightBits::New, "Main_Add", true},
-        {all & ~KzRightBits::Edit, "Detail_In_Edit", true},   {all & ~KzRightBits::Delete, "Detail_In_Delete", true},
-        {all & ~KzRightBits::Delete, "Main_Delete", true},    {all & ~KzRightBits::Edit, "Detail_In_Add", false},
-        {all & ~KzRightBits::New, "Detail_In_Delete", false},
+        {all & ~KzRightBits::New, "Detail_In_Add", &M::Detail_In_AddExecute, true},
+        {all & ~KzRightBits::New, "Main_Add", &M::Main_AddExecute, true},
+        {all & ~KzRightBits::New, "Pay_New", &M::Pay_NewExecute, true},
+        {all & ~KzRightBits::Edit, "Detail_In_Edit", &M::Detail_In_EditExecute, true},
+        {all & ~KzRightBits::Edit, "Main_Edit", &M::Main_EditExecute, true},
+        {all & ~KzRightBits::Delete, "Detail_In_Delete", &M::Detail_In_DeleteExecute, true},
+        {all & ~KzRightBits::Delete, "Main_Delete", &M::Main_DeleteExecute, true},
+        {all & ~KzRightBits::Edit, "Detail_In_Add", &M::Detail_In_AddExecute, false},
+        {all & ~KzRightBits::New, "Detail_In_Delete", &M::Detail_In_DeleteExecute, false},
     };
     messages.answer = KzClientMessages::Yes;
     for (const Case &c : cases) {
@@ -314,13 +331,13 @@ TEST_P(PriorGatheringManagerFormTest, AccountAndLineActionsNeedTheirRight)
         window->ApplyRight();
         QAction *command = window->Command(QString::fromLatin1(c.command));
         EXPECT_EQ(command->isEnabled(), !c.refused);
-        // Reached anyway (a shortcut, a script), the action refuses.
         messages.errors.clear();
-        enterLine(QString::fromLatin1(c.command), QStringLiteral("5"));
         if (c.refused) {
-            EXPECT_EQ(messages.errors, QStringList{QStringLiteral("你没有使用该功能的权限！")});
+            // Reached anyway (a shortcut, a script), the action refuses.
+            EXPECT_EQ(errorOf([&] { (dmOf().*c.action)(); }), QStringLiteral("你没有使用该功能的权限！"));
             EXPECT_EQ(lines(KzLineSide::In), before);
         } else {
+            enterLine(QString::fromLatin1(c.command), QStringLiteral("5"));
             EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u' ').toStdString();
             EXPECT_NE(lines(KzLineSide::In), before);
         }
@@ -435,10 +452,14 @@ protected:
     {
         QStringList seen;
         auto watch = whenModalShows<TSetPriorGatheringForm>([&](TSetPriorGatheringForm *editor) {
-            editor->ed_Name->setText(name);
-            editor->ed_Name->editingFinished();
             if (!currency.isEmpty())
                 editor->Edit_CurrencyFormat->setCurrentText(currency);
+            // What typing into the name box writes (typing itself would open
+            // the quick lookup), then leaving the box.
+            editor->DataSource1->DataSet()
+                ->FieldByName(QStringLiteral("Sale_Prior_Gathering_Company_Name"))
+                .setAsString(name);
+            Q_EMIT editor->ed_Name->editingFinished();
             messages.errors.clear();
             editor->bn_OK->click();
             if (editor->isVisible()) {
