@@ -570,6 +570,7 @@ void TPriorGatheringManagerForm::bindPayColumns(int orderKind)
     for (const KzColumnRow &row : rows)
         kzAddColumnFromRow(KzGrid4, row);
     kzSetColumnCaptions(KzGrid4, rows);
+    KzGrid4->applyMoneyFormats();
 }
 
 void TPriorGatheringManagerForm::bn_Search1Click()
