@@ -30,6 +30,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
+#include "client/widgets/KzPrintMenu.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "client/widgets/LookupForm.h"
 #include "client/widgets/Select_User.h"
@@ -367,7 +368,9 @@ void TSetSale_OrderForm::InitUI()
     m_currencyLabel->setVisible(currencies);
     m_storagePicker.FillMuti_Storage(Edit_StorageName);
     m_storagePicker.GetStorageIDByName(Edit_StorageName);
-    // The print items come with the order templates' printing.
+    kzFillPrintMenu(*PrintMenu, KzPrintDocument::Sale, [this] {
+        return KzPrintSource{order(), &Detail_DataSet, KzGrid1};
+    });
 }
 
 void TSetSale_OrderForm::initPoints()

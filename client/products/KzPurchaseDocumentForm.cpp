@@ -24,6 +24,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
+#include "client/widgets/KzPrintMenu.h"
 #include "client/widgets/Select_User.h"
 #include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -244,15 +245,9 @@ void KzPurchaseDocumentForm::InitUI()
 
 void KzPurchaseDocumentForm::buildPrintMenu()
 {
-    // The templates are listed; printing an order document comes with the
-    // report module's order printing.
-    PrintMenu->clear();
-    TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ReportManagerForm_GetReportByType"),
-                                                   {QStringLiteral("ReportType_Name")}, {latin(m_kind.printType)}));
-    for (TempDataSet.First(); !TempDataSet.Eof(); TempDataSet.Next()) {
-        QAction *item = PrintMenu->addAction(kzFieldText(TempDataSet, QStringLiteral("Report_Name")));
-        item->setData(kzFieldText(TempDataSet, QStringLiteral("Report_ID")));
-    }
+    kzFillPrintMenu(*PrintMenu, m_kind.printDocument, [this] {
+        return KzPrintSource{document(), &Detail_DataSet, KzGrid1};
+    });
 }
 
 // ------------------------------------------------------------------ loading
