@@ -38,6 +38,27 @@ void aliasFields(KzReportDictionary &d, const QString &dataSet, const KzDataSet 
                    useMoneyType ? kzUiText(QStringLiteral("MainForm_CurrencyFormat")) : QString());
 }
 
+// Orders the lines as the grid shows them and keeps that order as the rows'
+// own, without an index: the blank rows that fill the last page are then
+// appended after the lines whatever the sort (under a sort index, a blank
+// row sorts among them).
+void orderLikeGrid(KzDataSet &lines, const QList<KzSortField> &sortedColumns)
+{
+    if (sortedColumns.isEmpty() || lines.IsEmpty())
+        return;
+    SortLikeGridView(lines, sortedColumns);
+    KzDataPacket ordered;
+    ordered.fields = lines.FieldDefs();
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        KzRow row;
+        for (int i = 0; i < lines.FieldCount(); ++i)
+            row << lines.Fields(i).Value();
+        ordered.rows.append(row);
+    }
+    lines.setIndex(QString(), {});
+    lines.setData(ordered);
+}
+
 } // namespace
 
 KzDocumentPrintForm::KzDocumentPrintForm(KzPrintDocument document)
@@ -69,7 +90,7 @@ void KzDocumentPrintForm::PrintDocument(const KzDataSet &MainDataSet, const KzDa
     ReportID = Report_ID;
     CloneDataSet(HeadDataSet, MainDataSet, latin(m_kind.headKey));
     CloneDataSet(LineDataSet, DetailDataSet, latin(m_kind.lineKey));
-    SortLikeGridView(LineDataSet, sortedColumns);
+    orderLikeGrid(LineDataSet, sortedColumns);
     LineDataSet.First();
     if (pdfFile.isEmpty()) {
         Preview(ReportID, LineDataSet);
@@ -92,7 +113,8 @@ void KzDocumentPrintForm::DesignDocument(QByteArray &ReportBody)
     for (const char *name : m_kind.headParams) {
         custom << latin(name);
         // The scope parameters are literals; the keyword is matched with like.
-        const bool keyword = custom.last() == QLatin1String("&str") || custom.last() == QLatin1String("&keyword");
+        static const QStringList keywords = {QStringLiteral("&str"), QStringLiteral("&keyword"), QStringLiteral("&kw")};
+        const bool keyword = keywords.contains(custom.last());
         customValues << (keyword ? NewGUIDText() : TDM_ClientForm::QuotedLiteral(NewGUIDText()));
     }
     HeadDataSet.setData(

@@ -11,18 +11,18 @@ QList<KzPrintField> productFields(bool withSerialNO)
                                   {"Product_Spec", "ProductManagerForm_Product_Spec"},
                                   {"Product_Unit", "ProductManagerForm_Product_Unit"}};
     if (withSerialNO)
-        fields.append({"Product_SerialNO", "ProductManagerForm_Product_SerialNO"});
-    fields += {{"Product_TextCustom1", "ProductManagerForm_Product_TextCustom1"},
-               {"Product_TextCustom2", "ProductManagerForm_Product_TextCustom2"},
-               {"Product_TextCustom3", "ProductManagerForm_Product_TextCustom3"},
-               {"Product_TextCustom4", "ProductManagerForm_Product_TextCustom4"},
-               {"Product_TextCustom5", "ProductManagerForm_Product_TextCustom5"},
-               {"Product_TextCustom6", "ProductManagerForm_Product_TextCustom6"},
-               {"Product_Select1", "ProductManagerForm_Product_Select1"},
-               {"Product_Select2", "ProductManagerForm_Product_Select2"},
-               {"Product_Select3", "ProductManagerForm_Product_Select3"},
-               {"Product_Memo", "ProductManagerForm_Product_Memo"},
-               {"Product_Type_Name", "ProductManagerForm_Product_Type_Name"}};
+        fields.append(KzPrintField{"Product_SerialNO", "ProductManagerForm_Product_SerialNO"});
+    fields += QList<KzPrintField>{{"Product_TextCustom1", "ProductManagerForm_Product_TextCustom1"},
+                                  {"Product_TextCustom2", "ProductManagerForm_Product_TextCustom2"},
+                                  {"Product_TextCustom3", "ProductManagerForm_Product_TextCustom3"},
+                                  {"Product_TextCustom4", "ProductManagerForm_Product_TextCustom4"},
+                                  {"Product_TextCustom5", "ProductManagerForm_Product_TextCustom5"},
+                                  {"Product_TextCustom6", "ProductManagerForm_Product_TextCustom6"},
+                                  {"Product_Select1", "ProductManagerForm_Product_Select1"},
+                                  {"Product_Select2", "ProductManagerForm_Product_Select2"},
+                                  {"Product_Select3", "ProductManagerForm_Product_Select3"},
+                                  {"Product_Memo", "ProductManagerForm_Product_Memo"},
+                                  {"Product_Type_Name", "ProductManagerForm_Product_Type_Name"}};
     return fields;
 }
 
@@ -32,11 +32,12 @@ QList<KzPrintField> pricedLines(const char *price, const char *agio, const char 
                                 QList<KzPrintField> hidden)
 {
     QList<KzPrintField> fields = productFields(true);
-    fields += {{"Product_Price", price}, {"Product_Agio", agio}, {"Product_Num", num}, {"Product_Total", total}};
+    fields += QList<KzPrintField>{
+        {"Product_Price", price}, {"Product_Agio", agio}, {"Product_Num", num}, {"Product_Total", total}};
     if (serials)
-        fields += {{"Product_Serial", "SetProduct_SerialForm_Label"},
-                   {"Product_IsStorage", "ProductManagerForm_Product_IsStorage"}};
-    hidden += {{"Product_ID"}, {"Product_UseSerial"}};
+        fields += QList<KzPrintField>{{"Product_Serial", "SetProduct_SerialForm_Label"},
+                                      {"Product_IsStorage", "ProductManagerForm_Product_IsStorage"}};
+    hidden += QList<KzPrintField>{{"Product_ID"}, {"Product_UseSerial"}};
     return fields + hidden;
 }
 
@@ -125,7 +126,7 @@ QList<KzPrintDocumentKind> makeKinds()
                               "SetStock_OrderForm_Product_Num", "SetStock_OrderForm_Product_Total", true,
                               {{"Stock_Detail_ID"}, {"Stock_ID"}}),
                   "StockManager_Stock_Order",
-                  "Stock.Stock_ID",
+                  "Stock_ID",
                   {"&User_ID", "&Right_Module_ID", "&str"},
                   "StockManager_Stock_Order_Detail",
                   "Stock_ID"});
@@ -166,23 +167,23 @@ QList<KzPrintDocumentKind> makeKinds()
                               "SetStockback_OrderForm_Product_Num", "SetStockback_OrderForm_Product_Total", true,
                               {{"Stockback_Detail_ID"}, {"Stockback_ID"}}),
                   "StockbackManager_Stockback_Order",
-                  "Stockback.Stockback_ID",
+                  "Stockback_ID",
                   {"&User_ID", "&Right_Module_ID", "&keyword"},
                   "StockbackManager_Stockback_Order_Detail",
                   "Stockback_Detail_ID"});
     QList<KzPrintField> transferLines = productFields(true);
-    transferLines += {{"Product_Num", "SetSale_OrderForm_Product_Num"},
-                      {"Product_Serial", "ProductManagerForm_Product_Serial_Name"},
-                      {"Product_Redressal_ID"},
-                      {"Product_Redressal_Detail_ID"},
-                      {"Product_ID"},
-                      {"Product_UseSerial"},
-                      {"Product_IsStorage"},
-                      {"Product_Price"},
-                      {"Product_Agio"},
-                      {"Product_Total"},
-                      {"Product_Cost"},
-                      {"Product_CostTotal"}};
+    transferLines += QList<KzPrintField>{{"Product_Num", "SetSale_OrderForm_Product_Num"},
+                                         {"Product_Serial", "ProductManagerForm_Product_Serial_Name"},
+                                         {"Product_Redressal_ID"},
+                                         {"Product_Redressal_Detail_ID"},
+                                         {"Product_ID"},
+                                         {"Product_UseSerial"},
+                                         {"Product_IsStorage"},
+                                         {"Product_Price"},
+                                         {"Product_Agio"},
+                                         {"Product_Total"},
+                                         {"Product_Cost"},
+                                         {"Product_CostTotal"}};
     kinds.append({KzPrintDocument::Redressal,
                   "RedressalPrint",
                   "Redressal.frf",
@@ -211,8 +212,8 @@ QList<KzPrintDocumentKind> makeKinds()
                    {"Product_Redressal_MakerUserID"}},
                   transferLines,
                   "Product_RedressalManagerDM_GetMain",
-                  "Product_Redressal.Product_Redressal_ID",
-                  {"&UserID", "&Right_Module_ID"},
+                  "Product_Redressal_ID",
+                  {"&UserID", "&Right_Module_ID", "&kw"},
                   "Product_RedressalManagerDM_GetDetail",
                   "Product_Redressal_ID"});
     kinds.append({KzPrintDocument::Sale,
@@ -259,7 +260,7 @@ QList<KzPrintDocumentKind> makeKinds()
                               "SetSale_OrderForm_Product_Num", "SetSale_OrderForm_Product_Total", true,
                               {{"Sale_Order_Detail_ID"}, {"Sale_Order_ID"}, {"Product_Cost"}, {"Product_CostTotal"}}),
                   "SalesManager_Sale_Order",
-                  "Sale_Order.Sale_Order_ID",
+                  "Sale_Order_ID",
                   {"&User_ID", "&Right_Module_ID", "&str"},
                   "SalesManager_Sale_Order_Detail",
                   "Sale_Order_ID"});
@@ -301,7 +302,7 @@ QList<KzPrintDocumentKind> makeKinds()
                               "SetSaleback_OrderForm_Product_Num", "SetSaleback_OrderForm_Product_Total", true,
                               {{"Saleback_Order_Detail_ID"}, {"Saleback_Order_ID"}}),
                   "SalebackManager_Saleback_Order",
-                  "Saleback_Order.Saleback_Order_ID",
+                  "Saleback_Order_ID",
                   {"&User_ID", "&Right_Module_ID", "&keyword"},
                   "SalebackManager_Saleback_Order_Detail",
                   "Saleback_Order_ID"});

@@ -104,6 +104,27 @@ void TKzRemoteObject::CheckDatabase()
             ->query(QStringLiteral("select Product_Storage_ID from Product_Storage where Product_Storage_ID='1'"))
             .rows.isEmpty();
     };
+    // A report type's installed template, and the type when missing.
+    auto addDefaultReport = [this](const KzDefaultReport &d) {
+        const QString typeId = QLatin1String(d.typeId);
+        const QString typeName = QLatin1String(d.typeName);
+        const QByteArray templ = kzDefaultReportTemplate(d);
+        const KzDeltaPacket report =
+            insertPacket({QStringLiteral("Report_ID"), QStringLiteral("ReportType_ID"), QStringLiteral("ReportType"),
+                          QStringLiteral("Report_Name"), QStringLiteral("Report_RowCount"),
+                          QStringLiteral("Report_Default"), QStringLiteral("Report_Current")},
+                         {{QLatin1String(d.reportId), typeId, QStringLiteral("default"), QStringLiteral("默认格式"), 0,
+                           templ, templ}});
+        if (m_db->query(QStringLiteral("select ReportType_ID from ReportType where ReportType_ID='%1'").arg(typeId))
+                .rows.isEmpty()) {
+            const KzDeltaPacket type = insertPacket(
+                {QStringLiteral("ReportType_ID"), QStringLiteral("ReportType_Name")}, {{typeId, typeName}});
+            applyDeltas(QStringLiteral("Report,ReportType"), QStringLiteral("Report_ID,ReportType_ID"), {report, type},
+                        QString());
+        } else {
+            applyDeltas(QStringLiteral("Report"), QStringLiteral("Report_ID"), {report}, QString());
+        }
+    };
     // The report types that have no template at all; a type with any
     // template, the user's own included, is left as it is.
     auto typesWithoutTemplate = [this] {
@@ -130,27 +151,6 @@ void TKzRemoteObject::CheckDatabase()
         for (const KzDefaultReport &d : typesWithoutTemplate())
             addDefaultReport(d);
     });
-}
-
-void TKzRemoteObject::addDefaultReport(const KzDefaultReport &d)
-{
-    const QString typeId = QLatin1String(d.typeId);
-    const QString typeName = QLatin1String(d.typeName);
-    const QByteArray templ = kzDefaultReportTemplate(d);
-    const KzDeltaPacket report = insertPacket(
-        {QStringLiteral("Report_ID"), QStringLiteral("ReportType_ID"), QStringLiteral("ReportType"),
-         QStringLiteral("Report_Name"), QStringLiteral("Report_RowCount"), QStringLiteral("Report_Default"),
-         QStringLiteral("Report_Current")},
-        {{QLatin1String(d.reportId), typeId, QStringLiteral("default"), QStringLiteral("默认格式"), 0, templ, templ}});
-    if (m_db->query(QStringLiteral("select ReportType_ID from ReportType where ReportType_ID='%1'").arg(typeId))
-            .rows.isEmpty()) {
-        const KzDeltaPacket type =
-            insertPacket({QStringLiteral("ReportType_ID"), QStringLiteral("ReportType_Name")}, {{typeId, typeName}});
-        applyDeltas(QStringLiteral("Report,ReportType"), QStringLiteral("Report_ID,ReportType_ID"), {report, type},
-                    QString());
-    } else {
-        applyDeltas(QStringLiteral("Report"), QStringLiteral("Report_ID"), {report}, QString());
-    }
 }
 
 void TKzRemoteObject::replacePlaceholderReports()

@@ -92,7 +92,7 @@ TEST_P(DefaultReportTest, EachTypeWithoutATemplateGetsItsDefaultAndOthersAreLeft
     }
     for (const KzDefaultReport &d : kzDefaultReports()) {
         const QByteArray templ = kzDefaultReportTemplate(d);
-        EXPECT_TRUE(templ.contains(QByteArray("type="") + d.typeName + '"')) << d.typeName;
+        EXPECT_TRUE(templ.contains(QByteArray("type=\"") + d.typeName + '"')) << d.typeName;
         EXPECT_FALSE(kzIsPlaceholderReportTemplate(templ));
     }
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report where ReportType_ID='6'")), 0)
@@ -100,7 +100,7 @@ TEST_P(DefaultReportTest, EachTypeWithoutATemplateGetsItsDefaultAndOthersAreLeft
 
     // The user replaced the sale order's default with his own and deleted the
     // quotation's, and the quotation's type row went too.
-    const QByteArray mine = QByteArrayLiteral("<KzReport version=" 1 "><!-- mine --></KzReport>");
+    const QByteArray mine = QByteArrayLiteral("<KzReport version=\"1\"><!-- mine --></KzReport>");
     db.exec(QStringLiteral("delete from Report where ReportType_ID in ('1','5')"));
     db.exec(QStringLiteral("delete from ReportType where ReportType_ID='5'"));
     db.exec(QStringLiteral("insert into Report (Report_ID, ReportType_ID, ReportType, Report_Name, Report_RowCount, "
