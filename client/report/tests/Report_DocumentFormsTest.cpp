@@ -55,7 +55,7 @@ const QList<DocumentCase> &documentCases()
          "Saleback_Order_Date",
          "Cust_Name",
          "Saleback_Order_Money",
-         {"商品编号", "商品名称", "规格型号", "单位", "退货价格", "退货数量", "退货总额"}},
+         {"商品编号", "商品名称", "规格型号", "单位", "单价", "数量", "金额"}},
         {KzPrintDocument::Stock,
          "TReport_StockForm",
          "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E13",
