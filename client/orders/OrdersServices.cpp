@@ -3,9 +3,11 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpressageManagerDM.h"
+#include "client/orders/SalebackManager.h"
 #include "client/orders/SalesManager.h"
 #include "client/orders/SalesManagerDM.h"
 #include "client/orders/SetSale_Order.h"
+#include "client/orders/SetSaleback_Order.h"
 
 namespace {
 
@@ -39,7 +41,8 @@ void KzOrdersSalesServices::SearchSales(int SourceKind, const QString &Text)
 
 void KzOrdersSalesServices::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType)
 {
-    standIn().ShowSaleback_OrderEditor(DataSet, EditType);
+    // The customer module's return tab lists customers' returns.
+    kzShowSaleback_OrderEditor(DataSet, EditType, SOTCustomer);
 }
 
 void KzOrdersSalesServices::CheckSalebackReviewState(const QString &Saleback_Order_ID)
@@ -54,7 +57,7 @@ void KzOrdersSalesServices::DeleteSaleback(KzDataSet &Deleted)
 
 void KzOrdersSalesServices::GetSalebackDataBySerialNO(const QString &SerialNO)
 {
-    standIn().GetSalebackDataBySerialNO(SerialNO);
+    TSalebackManagerForm::GetDataBySerialNO(SerialNO);
 }
 
 void KzOrdersSalesServices::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname)
