@@ -4,19 +4,11 @@
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpressageManagerDM.h"
 #include "client/orders/SalebackManager.h"
+#include "client/orders/SalebackManagerDM.h"
 #include "client/orders/SalesManager.h"
 #include "client/orders/SalesManagerDM.h"
 #include "client/orders/SetSale_Order.h"
 #include "client/orders/SetSaleback_Order.h"
-
-namespace {
-
-KzSalesServicesStandIn &standIn()
-{
-    return KzSalesFace::standIn();
-}
-
-} // namespace
 
 void KzOrdersSalesServices::ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request)
 {
@@ -39,20 +31,22 @@ void KzOrdersSalesServices::SearchSales(int SourceKind, const QString &Text)
         window->Search(SourceKind, Text);
 }
 
-void KzOrdersSalesServices::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType)
+void KzOrdersSalesServices::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType,
+                                                     TSale_OrderType Type)
 {
-    // The customer module's return tab lists customers' returns.
-    kzShowSaleback_OrderEditor(DataSet, EditType, SOTCustomer);
+    kzShowSaleback_OrderEditor(DataSet, EditType, Type);
 }
 
 void KzOrdersSalesServices::CheckSalebackReviewState(const QString &Saleback_Order_ID)
 {
-    standIn().CheckSalebackReviewState(Saleback_Order_ID);
+    // As for orders: inside the caller's unit the return's row stays locked
+    // until that unit ends (the customer window deletes the return in it).
+    DM_DataAccessForm->RunInWork([&] { TSalebackManagerDMForm::CheckReviewState(Saleback_Order_ID); });
 }
 
 void KzOrdersSalesServices::DeleteSaleback(KzDataSet &Deleted)
 {
-    standIn().DeleteSaleback(Deleted);
+    TSalebackManagerDMForm::DeleteSaleback(Deleted);
 }
 
 void KzOrdersSalesServices::GetSalebackDataBySerialNO(const QString &SerialNO)

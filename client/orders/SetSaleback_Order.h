@@ -137,6 +137,6 @@ private:
 };
 
 // The editor on the caller's dataset, shown modally; true when it saved.
-// The customer module's return tab opens it through the sales face
-// (customers); the sales-return module passes the kind of its list.
+// The sales face's ShowSaleback_OrderEditor (the return module's list, the
+// customer window's return tab) opens it with the kind of the list.
 bool kzShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType, TSale_OrderType Type);

@@ -83,7 +83,7 @@ TEST_P(SetSaleback_OrderFormTest, ANewReturnIsSavedWithItsLinesUnderTheNumberTak
         if (dialog->isVisible())
             dialog->KzButton2->click();
     });
-    KzSalesFace::get().ShowSaleback_OrderEditor(returns, SOETNew);
+    KzSalesFace::get().ShowSaleback_OrderEditor(returns, SOETNew, SOTCustomer);
     EXPECT_EQ(shown, QStringLiteral("TH0042"));
     // The list carries no party name: the stored customer's is shown, and
     // the return stays the customer's.
