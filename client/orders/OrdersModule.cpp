@@ -9,10 +9,12 @@
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PriorGatheringManagerDM.h"
+#include "client/orders/SalebackManager.h"
 #include "client/orders/SalesManager.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
 #include "client/orders/SetSale_Order.h"
+#include "client/orders/SetSaleback_Order.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -45,6 +47,13 @@ void kzRegisterOrdersModule()
     // through the sales face's consignment commands.
     forms.registerForm(QStringLiteral("TExpressageManagerForm"), KzFormKind::Window,
                        [](QWidget *owner) { return new TExpressageManagerForm(owner); });
+    // Sales returns: the window (command 57) and its editor, which the
+    // customer module opens through the sales face.
+    forms.registerForm(QStringLiteral("TSalebackManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TSalebackManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TSetSaleback_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetSaleback_OrderForm>(owner); });
+    kzAddSalebackDocumentRow();
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());
