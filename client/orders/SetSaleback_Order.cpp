@@ -26,6 +26,7 @@
 #include "client/widgets/KzDocumentSave.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
+#include "client/widgets/KzPrintMenu.h"
 #include "client/widgets/Select_User.h"
 #include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -233,16 +234,9 @@ void TSetSaleback_OrderForm::InitUI()
 
 void TSetSaleback_OrderForm::buildPrintMenu()
 {
-    // The return's templates, each item carrying its Report_ID for the
-    // report module's printing of the return.
-    PrintMenu->clear();
-    KzDataSet reports;
-    reports.setData(DM_DataAccessForm->GetData(QStringLiteral("ReportManagerForm_GetReportByType"),
-                                               {QStringLiteral("ReportType_Name")}, {QStringLiteral("SalebackPrint")}));
-    for (reports.First(); !reports.Eof(); reports.Next()) {
-        QAction *item = PrintMenu->addAction(kzFieldText(reports, QStringLiteral("Report_Name")));
-        item->setData(kzFieldText(reports, QStringLiteral("Report_ID")));
-    }
+    kzFillPrintMenu(*PrintMenu, KzPrintDocument::Saleback, [this] {
+        return KzPrintSource{document(), &Detail_DataSet, KzGrid1};
+    });
 }
 
 // ------------------------------------------------------------------ loading

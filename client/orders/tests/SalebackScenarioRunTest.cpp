@@ -1,4 +1,6 @@
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,10 +141,14 @@ TEST_P(SalebackScenarioRun, EnterReviewAndUnreviewATwoLineReturn)
 
     // Reviewed after a restart: goods and serials back at the same cost, the
     // amount received on the customer's account (nothing refunded yet).
+    // Printed from its editor on the installed template into a PDF.
+    QTemporaryDir printed;
+    const QString pdf = printed.filePath(QStringLiteral("return.pdf"));
     r = run({
         QStringLiteral("command 57"),
         QStringLiteral("doc-find ") + number,
         QStringLiteral("doc-review"),
+        QStringLiteral("doc-print 默认格式 ") + pdf,
     });
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     EXPECT_EQ(linesOf(r),
@@ -151,9 +157,17 @@ TEST_P(SalebackScenarioRun, EnterReviewAndUnreviewATwoLineReturn)
                   QStringLiteral("script: command 57 -> window TSalebackManagerForm"),
                   QStringLiteral("script: doc-find -> 1 rows"),
                   QStringLiteral("script: doc-review ok"),
+                  QStringLiteral("script: doc-print ok ") + pdf,
                   QStringLiteral("script: quit"),
               }))
         << r.log.toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const QString &printedText : {QStringLiteral("销售退货单"), number, QStringLiteral("华星公司"),
+                                       QStringLiteral("手机"), QStringLiteral("耳机"), QStringLiteral("37.50")})
+        EXPECT_TRUE(text.contains(printedText)) << printedText.toStdString() << "\n" << text.toStdString();
     EXPECT_EQ(figures(),
               (QStringList{
                   QStringLiteral("return/1/37.5"),
