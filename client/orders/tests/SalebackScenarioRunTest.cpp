@@ -14,7 +14,8 @@
 // two serials were sold, and earphones) into the main warehouse and saves it;
 // after a restart finds it by its number and reviews it: the goods and the
 // serials come back, the products' costs stay, and the customer's account
-// holds the return's receipt line. Then the return is unreviewed, which puts
+// holds the return's receipt line; it is printed from its editor to a PDF
+// on the installed template. Then the return is unreviewed, which puts
 // stock, serials and account back. On the embedded default and against an
 // application server on PostgreSQL over TCP.
 inline void PrintTo(const QString &s, std::ostream *os)
