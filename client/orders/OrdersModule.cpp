@@ -11,12 +11,14 @@
 #include "client/orders/PaymentScriptSteps.h"
 #include "client/orders/PriorGatheringManager.h"
 #include "client/orders/PriorGatheringManagerDM.h"
+#include "client/orders/SalebackManager.h"
 #include "client/orders/SalesManager.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
 #include "client/orders/SetPriorGathering.h"
 #include "client/orders/SetPriorGathering_In.h"
 #include "client/orders/SetSale_Order.h"
+#include "client/orders/SetSaleback_Order.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -49,6 +51,13 @@ void kzRegisterOrdersModule()
     // through the sales face's consignment commands.
     forms.registerForm(QStringLiteral("TExpressageManagerForm"), KzFormKind::Window,
                        [](QWidget *owner) { return new TExpressageManagerForm(owner); });
+    // Sales returns: the window (command 57) and its editor, which the
+    // customer module opens through the sales face.
+    forms.registerForm(QStringLiteral("TSalebackManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TSalebackManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TSetSaleback_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetSaleback_OrderForm>(owner); });
+    kzAddSalebackDocumentRow();
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());
