@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QUuid>
 
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
@@ -123,11 +124,12 @@ protected:
     void addLineOn(const QString &account, const char *side, const QString &serial, const char *amount)
     {
         const QString s = QLatin1String(side);
-        kzInsertRow(db(), QStringLiteral("Sale_Prior_Gathering_") + s,
-                    {{QStringLiteral("Sale_Prior_Gathering_%1_ID").arg(s), account + QStringLiteral("-") + serial},
-                     {QStringLiteral("Sale_Prior_Gathering_ID"), account},
-                     {QStringLiteral("Sale_Prior_Gathering_%1_Money").arg(s), QVariant::fromValue(money(amount))},
-                     {QStringLiteral("Sale_Prior_Gathering_%1_OrderID").arg(s), serial}});
+        kzInsertRow(
+            db(), QStringLiteral("Sale_Prior_Gathering_") + s,
+            {{QStringLiteral("Sale_Prior_Gathering_%1_ID").arg(s), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+             {QStringLiteral("Sale_Prior_Gathering_ID"), account},
+             {QStringLiteral("Sale_Prior_Gathering_%1_Money").arg(s), QVariant::fromValue(money(amount))},
+             {QStringLiteral("Sale_Prior_Gathering_%1_OrderID").arg(s), serial}});
     }
     void exec(const QString &sql) { db().exec(sql); }
 

@@ -514,20 +514,30 @@ TEST_P(SalebackManagerTest, NewAndEditOpenTheEditorOnTheCurrentReturn)
     EXPECT_TRUE(KzSalesFace::standIn().calls.isEmpty());
 
     addTwoLineReturn(QStringLiteral("CH1"));
+    // The stand-in shows the row it was opened on, then cancels it as a
+    // closed editor would.
+    QVariantMap shown;
+    KzMoney shownRefund = money("1");
+    KzSalesFace::standIn().presenter = [&](const QString &) {
+        shown = dm->Saleback_OrderDataSet.CurrentValues();
+        shownRefund = dm->Saleback_OrderDataSet.FieldByName(QStringLiteral("Saleback_Order_PayMoney")).AsCurrency();
+    };
     module(QStringLiteral("R1"), SOTChannel).EditSaleback();
+    EXPECT_EQ(shown.value(QStringLiteral("Saleback_Order_ID")).toString(), QStringLiteral("R1"));
     dm->NewSaleback();
-    // The new return starts with the current party, the user, no refund;
-    // the stand-in leaves it appended.
-    KzDataSet &list = dm->Saleback_OrderDataSet;
-    EXPECT_EQ(list.FieldByName(QStringLiteral("Cust_ID")).AsString(), QStringLiteral("CH1"));
-    EXPECT_EQ(list.FieldByName(QStringLiteral("Cust_Name")).AsString(), QStringLiteral("渠道CH1"));
-    EXPECT_EQ(list.FieldByName(QStringLiteral("User_Name")).AsString(), client->User_Name());
-    EXPECT_FALSE(list.FieldByName(QStringLiteral("Saleback_Order_Review")).AsBoolean());
-    EXPECT_EQ(list.FieldByName(QStringLiteral("Saleback_Order_PayMoney")).AsCurrency(), KzMoney());
-    EXPECT_EQ(list.FieldByName(QStringLiteral("Saleback_Order_ID")).AsString().size(), 36);
+    // The new return starts with the current party, the user, no refund.
+    EXPECT_EQ(shown.value(QStringLiteral("Cust_ID")).toString(), QStringLiteral("CH1"));
+    EXPECT_EQ(shown.value(QStringLiteral("Cust_Name")).toString(), QStringLiteral("渠道CH1"));
+    EXPECT_EQ(shown.value(QStringLiteral("User_Name")).toString(), client->User_Name());
+    EXPECT_FALSE(shown.value(QStringLiteral("Saleback_Order_Review")).toBool());
+    EXPECT_EQ(shownRefund, KzMoney());
+    EXPECT_EQ(shown.value(QStringLiteral("Saleback_Order_ID")).toString().size(), 36);
     EXPECT_EQ(
         KzSalesFace::standIn().calls,
         (QStringList{QStringLiteral("ShowSaleback_OrderEditor 1 1"), QStringLiteral("ShowSaleback_OrderEditor 0 1")}));
+    // Cancelled: the list holds what it held.
+    EXPECT_EQ(listedIds(), QStringList{QStringLiteral("R1")});
+    KzSalesFace::standIn().presenter = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SalebackManagerTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
