@@ -85,7 +85,7 @@ class KzDataSet;
 
 enum TQuoteType { QTNew, QTEdit };
 // Whose contract the contract dialog edits.
-enum TContractType { crtCustomer };
+enum TContractType { crtCustomer = 0, crtProvide = 1, crtChannel = 2 };
 enum TContractEditType { cetNew, cetEdit };
 
 class IKzQuoteContractServices

@@ -1,6 +1,10 @@
 #include "client/pipeline/PipelineModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/pipeline/ContractEdit.h"
+#include "client/pipeline/ContractManager.h"
+#include "client/pipeline/ContractScriptSteps.h"
+#include "client/pipeline/ContractServices.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
 #include "client/pipeline/ProjectDialogServices.h"
@@ -47,4 +51,18 @@ void kzRegisterPipelineModule()
                        [](QWidget *owner) { return CreateForm<TProjectManagerForm_2>(owner); });
     kzAddPipelineScriptSteps(kzScriptSteps());
     // ---- end of the project windows
+
+    // ---- contracts: the quote-and-contract face's contract members (the
+    // data module "ContractManagerDMForm" is made on first use)
+    kzSetQuoteContractServices();
+    forms.registerForm(QStringLiteral("TContractEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TContractEditForm>(owner); });
+    forms.registerForm(QStringLiteral("TContract_SignatoryEditForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TContract_SignatoryEditForm>(owner); });
+    kzSetContractDialogs();
+    // The contract window (command 38).
+    forms.registerForm(QStringLiteral("TContractManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TContractManagerForm>(owner); });
+    kzAddContractScriptSteps(kzScriptSteps());
+    // ---- end of contracts
 }

@@ -809,10 +809,10 @@ void TProjectManagerForm_Root::MenuExpensePopup()
     setEnabled(QStringLiteral("NewExpense"), projects && has(rc, roInsert));
     setEnabled(QStringLiteral("EditExpense"), projects && expenses && has(rc, roEdit));
     setEnabled(QStringLiteral("DeleteExpense"), projects && expenses && !reviewed && has(rc, roDelete));
-    Command(QStringLiteral("EditExpense"))
-        ->setText(kzUiText((reviewed ? QStringLiteral("ProjectManagerForm_ViewExpense")
-                                     : QStringLiteral("ProjectManagerForm_EditExpense"))
-                           + sfx));
+    // The caption's key is completed by the kind's suffix.
+    const QString expenseCaption =
+        reviewed ? QStringLiteral("ProjectManagerForm_ViewExpense") : QStringLiteral("ProjectManagerForm_EditExpense");
+    Command(QStringLiteral("EditExpense"))->setText(kzUiText(expenseCaption + sfx));
 }
 
 void TProjectManagerForm_Root::ListDblClick()

@@ -119,8 +119,9 @@ TSalesForecastEditForm::TSalesForecastEditForm(QWidget *AOwner) : KzProjectDialo
     InitUI();
 }
 
-void TSalesForecastEditForm::whenLeftChanged(QLineEdit *box, void (TSalesForecastEditForm::*arithmetic)())
+void TSalesForecastEditForm::whenLeftChanged(QLineEdit *box, Arithmetic arithmetic)
 {
+    FArithmeticBoxes.append({box, arithmetic});
     // The binding has written the typed text by then (it writes each change).
     kzConnectCommand(box, &QLineEdit::editingFinished, this, [this, box, arithmetic] {
         if (!box->isModified())
@@ -198,11 +199,23 @@ void TSalesForecastEditForm::SumChanged()
         price.setAsCurrency(sum.AsCurrency() / quantity);
 }
 
+void TSalesForecastEditForm::finishChangedBoxes()
+{
+    for (const auto &[box, arithmetic] : std::as_const(FArithmeticBoxes)) {
+        if (!box->isModified())
+            continue;
+        box->setModified(false);
+        (this->*arithmetic)();
+    }
+}
+
 void TSalesForecastEditForm::DoAction()
 {
     KzDataSet *ds = DataSet();
     if (!ds || !ds->Active())
         return;
+    // OK pressed with the focus still in a changed box: its amount counts.
+    finishChangedBoxes();
     if (kzFieldText(*ds, QStringLiteral("SalesForecast_Product")).isEmpty()) {
         Edit_SalesForecast_Product->setFocus();
         throw KzError(kzUiText(QStringLiteral("SalesForecastEdit_EmptyProduct")));

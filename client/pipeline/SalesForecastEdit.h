@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <utility>
+
 #include "client/pipeline/ProjectDialog.h"
 #include "client/widgets/KzControls.h"
 
@@ -60,5 +62,9 @@ public:
 
 private:
     // Runs the arithmetic once the user left a box he changed.
-    void whenLeftChanged(QLineEdit *box, void (TSalesForecastEditForm::*arithmetic)());
+    using Arithmetic = void (TSalesForecastEditForm::*)();
+    void whenLeftChanged(QLineEdit *box, Arithmetic arithmetic);
+    // Runs the arithmetic of a box changed but not yet left.
+    void finishChangedBoxes();
+    QList<std::pair<QLineEdit *, Arithmetic>> FArithmeticBoxes;
 };

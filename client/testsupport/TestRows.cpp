@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "ClientTestSupport.h"
+#include "common/engine/PasswordHash.h"
+#include "common/schema/KzSchema.h"
 
 void kzInsertRow(const TestMainDb &db, const QString &table, const KzTestRow &values)
 {
@@ -55,4 +57,27 @@ void KzStandardCustomers::insertInto(const TestMainDb &db)
     kzInsertCustomer(db, QStringLiteral("C1"), userA);
     kzInsertCustomer(db, QStringLiteral("C2"), userA);
     kzInsertCustomer(db, QStringLiteral("C3"), userB);
+}
+
+void kzInsertGroupLikeSystem(const TestMainDb &db, const QString &groupId, const QString &name)
+{
+    kzInsertRow(db, QStringLiteral("Right_Module"),
+                {{QStringLiteral("Right_Module_ID"), groupId},
+                 {QStringLiteral("Right_Module_Name"), name},
+                 {QStringLiteral("Right_Module_IsSystem"), 0}});
+    db.exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
+                           "Right_Group_RightType) select %1 || Right_Class_ID, %2, Right_Class_ID, "
+                           "Right_Group_RightType from Right_Group where Right_Module_ID = %3")
+                .arg(db.p(1), db.p(2), db.p(3)),
+            {groupId + QLatin1Char('-'), groupId, QString(kzSystemGroupId)});
+}
+
+void kzInsertLogin(const TestMainDb &db, const QString &userId, const QString &groupId, const QString &password)
+{
+    kzInsertRow(db, QStringLiteral("Right_UserRight"),
+                {{QStringLiteral("Right_UserRight_ID"), QStringLiteral("R-") + userId},
+                 {QStringLiteral("User_ID"), userId},
+                 {QStringLiteral("Right_Module_ID"), groupId},
+                 {QStringLiteral("Right_UserRight_PassWord"), kzHashPassword(password)},
+                 {QStringLiteral("Right_UserRight_IsForbid"), 0}});
 }

@@ -36,3 +36,9 @@ void kzInsertLookup(const TestMainDb &db, const QString &id, const QString &fiel
 void kzInsertUser(const TestMainDb &db, const QString &id, const QString &name, const QString &department);
 // A customer named 客户<id> owned by `owner`.
 void kzInsertCustomer(const TestMainDb &db, const QString &id, const QString &owner);
+
+// A group holding every right the built-in system group holds (its users see
+// their own data unless shared), and a login of a user into a group; the
+// password is stored as the client proves it.
+void kzInsertGroupLikeSystem(const TestMainDb &db, const QString &groupId, const QString &name);
+void kzInsertLogin(const TestMainDb &db, const QString &userId, const QString &groupId, const QString &password);

@@ -379,9 +379,20 @@ TKzDBCurrencyEdit::TKzDBCurrencyEdit(QWidget *parent) : QLineEdit(parent), KzDat
         if (m_showing)
             return;
         m_valueText = text;
-        if (!hasFocus())
+        // Keys that reach the box while another window holds the focus (a
+        // scripted run) keep their plain text until the box is left, so the
+        // next key and the binding see the typed value, not its formatting.
+        if (!hasFocus() && !isModified())
             showFormatted();
     });
+    // Queued: whoever reacts to the box being left reads it as typed first.
+    connect(
+        this, &QLineEdit::editingFinished, this,
+        [this] {
+            if (!hasFocus())
+                showFormatted();
+        },
+        Qt::QueuedConnection);
 }
 
 void TKzDBCurrencyEdit::showPlain(const QString &text)

@@ -543,7 +543,8 @@ TEST(SessionTicker, LogsIdleSessionsOutAndLetsSessionsEnd)
         auto passing = std::make_unique<TKzServer>(*pooler, &ticker);
         passing->Login("C2");
     }
-    while (idle.logined() && timer.elapsed() < 5000)
+    // A generous bound for a busy machine: the loop ends as soon as it happened.
+    while (idle.logined() && timer.elapsed() < 30000)
         QThread::msleep(5);
     EXPECT_FALSE(idle.logined());
     EXPECT_GE(timer.elapsed(), 12 * 10);

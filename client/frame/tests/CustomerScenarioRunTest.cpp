@@ -4,7 +4,7 @@
 
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
-#include "common/engine/PasswordHash.h"
+#include "TestRows.h"
 #include "common/schema/KzSchema.h"
 
 // A customer's life as users meet it in the built KzClient: the system user
@@ -29,13 +29,7 @@ protected:
             GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // A group with the system group's rights but no view of others'
         // customers: its users see their own and those shared with them.
-        db().exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
-                                 "values ('G-SALES', '销售组', 0)"));
-        db().exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
-                                 "Right_Group_RightType) select 'G-' || Right_Class_ID, 'G-SALES', Right_Class_ID, "
-                                 "Right_Group_RightType from Right_Group where Right_Module_ID = %1")
-                      .arg(db().p(1)),
-                  {QString(kzSystemGroupId)});
+        kzInsertGroupLikeSystem(db(), QStringLiteral("G-SALES"), QStringLiteral("销售组"));
         user(QStringLiteral("U-LI"), QStringLiteral("李四"), QStringLiteral("li-Pass1"));
         user(QStringLiteral("U-WANG"), QStringLiteral("王五"), QStringLiteral("wang-Pass1"));
         // Another customer of the same owner with a contact and a reviewed
@@ -55,13 +49,8 @@ protected:
     // A user of the seeds' department in the sales group.
     void user(const QString &id, const QString &name, const QString &password)
     {
-        db().exec(QStringLiteral("insert into Users (User_ID, User_Name, Department) values (%1, %2, %3)")
-                      .arg(db().p(1), db().p(2), db().p(3)),
-                  {id, name, kDepartment});
-        db().exec(QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
-                                 "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (%1, %2, %3, %4, 0)")
-                      .arg(db().p(1), db().p(2), db().p(3), db().p(4)),
-                  {QStringLiteral("R-") + id, id, QStringLiteral("G-SALES"), kzHashPassword(password)});
+        kzInsertUser(db(), id, name, kDepartment);
+        kzInsertLogin(db(), id, QStringLiteral("G-SALES"), password);
     }
     void customer(const QString &id, const QString &name)
     {

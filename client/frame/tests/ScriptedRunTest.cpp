@@ -68,7 +68,7 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
         {23, "dialog TAboutForm"},
         {24, "done"},
         {29, "window TCustomerManagerForm"},
-        {30, "placeholder TProjectManagerForm"},
+        {30, "window TProjectManagerForm"},
         {48, "hidden"},
         {65, "hidden"},
         {66, "hidden"},

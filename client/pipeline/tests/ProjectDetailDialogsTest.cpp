@@ -363,11 +363,19 @@ TEST_P(ProjectDetailDialogsTest, ForecastCancelRevertsWithoutArithmeticAndOkNeed
                                                      dialog->KzButton1->click();
                                                      EXPECT_TRUE(dialog->isVisible());
                                                      type(dialog->Edit_SalesForecast_Product, QStringLiteral("软件"));
+                                                     type(dialog->Edit_SalesForecast_Num, QStringLiteral("3"));
+                                                     // The price is typed and OK pressed without leaving the box.
+                                                     QLineEdit *price = dialog->Edit_SalesForecast_Price;
+                                                     price->setFocus();
+                                                     price->setText(QStringLiteral("10"));
+                                                     price->setModified(true);
+                                                     Q_EMIT price->textEdited(QStringLiteral("10"));
                                                      dialog->KzButton1->click();
                                                      EXPECT_FALSE(dialog->isVisible());
                                                  }));
     EXPECT_EQ(messages.errors, QStringList{QStringLiteral("产品信息不能为空！")});
     EXPECT_EQ(kzFieldText(forecasts, QStringLiteral("SalesForecast_Product")), QStringLiteral("软件"));
+    EXPECT_EQ(money(forecasts, "SalesForecast_Sum"), QStringLiteral("30"));
     EXPECT_EQ(forecasts.State(), KzDataSetState::Browse);
 }
 

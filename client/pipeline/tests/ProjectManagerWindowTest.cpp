@@ -1,6 +1,8 @@
 // The project windows of the three kinds over their data modules: texts,
 // pages and conversions per kind, the rights of a limited group, the menus'
 // states, the forecast grid's arithmetic and the batch update.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -306,10 +308,17 @@ TEST_P(ProjectManagerWindowTest, TheWindowsAreDrawnWholeOnEveryPage)
     limit({{QStringLiteral("rcChangeContact"), without({roReadOnly})},
            {QStringLiteral("rcChangeExpense"), without({roReadOnly})},
            {QStringLiteral("rcChange"), without({roEdit, roDelete})}});
+    // The limited user's picture is also the one without money types.
+    client->SystemOptions()->UseMoneyType = false;
     TProjectManagerForm_Root &w = open(mtChance);
     w.resize(1280, 760);
     w.MemuProjectPopup();
-    kzGrabWidget(&w, QStringLiteral("ProjectManager_Chance_Limited"));
+    w.KzPageControl1->setCurrentIndex(
+        int(std::find_if(w.Pages().begin(), w.Pages().end(),
+                         [](const auto &page) { return page.name == QLatin1String("Tab_Project_Sales"); })
+            - w.Pages().begin()));
+    settle();
+    kzGrabWidget(&w, QStringLiteral("ProjectManager_Chance_Limited_NoMoneyTypes"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProjectManagerWindowTest,

@@ -2,8 +2,7 @@
 
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
-#include "common/engine/PasswordHash.h"
-#include "common/schema/KzSchema.h"
+#include "TestRows.h"
 
 // An opportunity's life as a new user meets it in the built KzClient: he adds
 // one for his customer with a forecast and a task, converts it to a project
@@ -23,21 +22,9 @@ protected:
             GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // A sales group with the system group's rights; its new user sees
         // his own customers and projects.
-        db().exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
-                                 "values ('G-SALES', '销售组', 0)"));
-        db().exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
-                                 "Right_Group_RightType) select 'G-' || Right_Class_ID, 'G-SALES', Right_Class_ID, "
-                                 "Right_Group_RightType from Right_Group where Right_Module_ID = %1")
-                      .arg(db().p(1)),
-                  {QString(kzSystemGroupId)});
-        db().exec(QStringLiteral("insert into Users (User_ID, User_Name, Department) values ('U-LI', %1, %2)")
-                      .arg(db().p(1), db().p(2)),
-                  {QStringLiteral("李四"), kDepartment});
-        db().exec(QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
-                                 "Right_UserRight_PassWord, Right_UserRight_IsForbid) values ('R-LI', 'U-LI', "
-                                 "'G-SALES', %1, 0)")
-                      .arg(db().p(1)),
-                  {kzHashPassword(QStringLiteral("li-Pass1"))});
+        kzInsertGroupLikeSystem(db(), QStringLiteral("G-SALES"), QStringLiteral("销售组"));
+        kzInsertUser(db(), QStringLiteral("U-LI"), QStringLiteral("李四"), kDepartment);
+        kzInsertLogin(db(), QStringLiteral("U-LI"), QStringLiteral("G-SALES"), QStringLiteral("li-Pass1"));
         db().exec(QStringLiteral("insert into Customers (Cust_ID, User_ID, Cust_Name) values ('C-LI', 'U-LI', %1)")
                       .arg(db().p(1)),
                   {QStringLiteral("华星贸易")});

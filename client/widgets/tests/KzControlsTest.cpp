@@ -352,5 +352,19 @@ TEST(TKzDBCurrencyEdit, ShowsTheDisplayFormatUnlessFocusedAndWritesTheTypedValue
     EXPECT_EQ(data.FieldByName("Sale_Money").AsString().toDouble(), 2.25);
     EXPECT_EQ(money->text(), QStringLiteral("￥2.25"));
     EXPECT_EQ(data.State(), KzDataSetState::Edit);
+
+    // Keys reaching the box before its window took the focus (a scripted run
+    // on a busy machine) are still the value, not its formatted text.
+    QWidget inactive;
+    auto *unfocused = new TKzDBCurrencyEdit(&inactive);
+    unfocused->setDataBinding(&source, QStringLiteral("Sale_Money"));
+    unfocused->ApplyMoneyFormat(2, QStringLiteral(",0.00;,-0.00"), QStringLiteral("￥,0.00;￥,-0.00"));
+    ASSERT_FALSE(unfocused->hasFocus());
+    unfocused->selectAll();
+    QTest::keyClicks(unfocused, "10");
+    EXPECT_EQ(data.FieldByName("Sale_Money").AsString().toDouble(), 10.0);
+    Q_EMIT unfocused->editingFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unfocused->text(), QStringLiteral("￥10.00"));
     kzFormHost() = saved;
 }

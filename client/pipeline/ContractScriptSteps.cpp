@@ -1,0 +1,172 @@
+// The steps a script takes in the contract window: adding a contract,
+// finding one, reviewing and deleting it, deleting a sale order of it. Each
+// acts as a user would, through the window's menus and the dialogs they
+// open, reached by component names.
+#include "client/pipeline/ContractScriptSteps.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "client/core/DM_Client.h"
+#include "client/pipeline/ContractManager.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzScriptSteps.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+
+namespace {
+
+using namespace KzScriptActions;
+
+// The contract window the last `command` step opened, once its pending
+// detail load ran.
+TContractManagerForm *contractWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *window = qobject_cast<TContractManagerForm *>(run.lastOpenedWindow());
+    if (!window || !window->DM()) {
+        run.fail(QStringLiteral("no contract window is open (command 38)"));
+        return nullptr;
+    }
+    if (window->DM()->Timer1->isActive()) {
+        run.retryLater(QStringLiteral("the contract's details never load"));
+        return nullptr;
+    }
+    return window;
+}
+
+QString currentContract(TContractManagerForm *window, const char *field)
+{
+    return kzFieldText(window->DM()->ContractDataSet, QString::fromLatin1(field));
+}
+
+// Runs a command of the contract grid answering Yes to its question; the
+// messages it showed, joined, or empty.
+QString runAnsweringYes(KzScriptRun &run, QAction *command)
+{
+    run.messages().clear();
+    run.answerQuestionsYes(true);
+    command->trigger();
+    run.answerQuestionsYes(false);
+    return run.messages().join(QLatin1Char(' '));
+}
+
+void stepContractAdd(KzScriptRun &run, const QString &rest)
+{
+    const QString verb = QStringLiteral("contract-add");
+    TContractManagerForm *window = contractWindow(run);
+    if (!window)
+        return;
+    const QString party = rest.section(QLatin1Char(' '), 0, 0);
+    const QString name = rest.section(QLatin1Char(' '), 1).trimmed();
+    const QString today = DM_ClientForm->GetDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QString why;
+    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("Menu_NewContract"), window, &why);
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("ContractEditForm"), [&](QDialog &editor) {
+            QString problem = typeInto(editor, QStringLiteral("Edit_Cust"), party);
+            if (problem.isEmpty())
+                problem = typeInto(editor, QStringLiteral("Edit_Contract_Name"), name);
+            if (problem.isEmpty())
+                problem = typeInto(editor, QStringLiteral("Edit_Contract_SignDate"), today);
+            return problem.isEmpty() ? press(editor, QStringLiteral("KzButton1")) : problem;
+        });
+    if (why.isEmpty() && currentContract(window, "Contract_Name") != name)
+        why = QStringLiteral("the new contract is not the list's current row");
+    run.finishStep(outcomeWith(verb, why, currentContract(window, "Contract_SerialNO")));
+}
+
+void stepContractFind(KzScriptRun &run, const QString &text)
+{
+    TContractManagerForm *window = contractWindow(run);
+    if (!window)
+        return;
+    // Over every date and state, as other modules show a contract by number.
+    window->Search(text);
+    run.finishStep(rows(QStringLiteral("contract-find"), rowCount(window->KzGrid1)));
+}
+
+// Review or delete on the current contract, Yes to the question.
+void stepContractCommand(KzScriptRun &run, const QString &verb, const QString &commandName)
+{
+    TContractManagerForm *window = contractWindow(run);
+    if (!window)
+        return;
+    KzDataSet &rows = window->DM()->ContractDataSet;
+    const QString id = currentContract(window, "Contract_ID");
+    QString why;
+    QAction *command = gridCommand(run, window->KzGrid1, commandName, window, &why);
+    if (command) {
+        const QString shown = runAnsweringYes(run, command);
+        const bool listed = rows.Active() && rows.Locate(QStringLiteral("Contract_ID"), id);
+        if (commandName == QLatin1String("Menu_DeleteContract") && listed)
+            why = shown.isEmpty() ? QStringLiteral("the contract is still listed") : shown;
+        if (commandName == QLatin1String("Menu_ReViewContract")
+            && !(listed && kzFieldValue(rows, QStringLiteral("Contract_Reviewed")).toBool()))
+            why = shown.isEmpty() ? QStringLiteral("the contract is not reviewed") : shown;
+    }
+    run.finishStep(outcome(verb, why));
+}
+
+void stepContractSaleDelete(KzScriptRun &run, const QString &serial)
+{
+    const QString verb = QStringLiteral("contract-sale-delete");
+    TContractManagerForm *window = contractWindow(run);
+    if (!window)
+        return;
+    QTabWidget *pages = window->PageControl;
+    if (!pages->currentWidget() || pages->currentWidget()->objectName() != QLatin1String("TabSales")) {
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->objectName() == QLatin1String("TabSales") && pages->isTabVisible(i)) {
+                pages->setCurrentIndex(i);
+                run.retryLater(QStringLiteral("the sale orders never load"));
+                return;
+            }
+        run.finishStep(outcome(verb, QStringLiteral("no page TabSales")));
+        return;
+    }
+    TKzGrid *grid = window->TabGrids.value(pages->currentIndex());
+    const int row = rowWith(grid, QStringLiteral("Sale_Order_SerialNO"), serial);
+    if (row < 0) {
+        run.finishStep(outcome(verb, QStringLiteral("no sale order ") + serial));
+        return;
+    }
+    grid->focusDataRow(row);
+    window->DM()->ContractSaleDataSet.Locate(QStringLiteral("Sale_Order_SerialNO"), serial);
+    QString why;
+    QAction *command = gridCommand(run, grid, QStringLiteral("DeleteSale"), window, &why);
+    if (command) {
+        const QString shown = runAnsweringYes(run, command);
+        if (rowWith(grid, QStringLiteral("Sale_Order_SerialNO"), serial) >= 0)
+            why = shown.isEmpty() ? QStringLiteral("the sale order is still listed") : shown;
+    }
+    run.finishStep(outcome(verb, why));
+}
+
+} // namespace
+
+void kzAddContractScriptSteps(KzScriptSteps &steps)
+{
+    const QString module = QStringLiteral("pipeline");
+    const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
+        return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
+    };
+    steps.add({QStringLiteral("contract-add"), 2, -1, QStringLiteral("contract-add PARTY NAME"), module,
+               text(stepContractAdd)});
+    steps.add(
+        {QStringLiteral("contract-find"), 1, -1, QStringLiteral("contract-find TEXT"), module, text(stepContractFind)});
+    steps.add({QStringLiteral("contract-review"), 0, 0, QStringLiteral("contract-review"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   stepContractCommand(run, QStringLiteral("contract-review"), QStringLiteral("Menu_ReViewContract"));
+               }});
+    steps.add({QStringLiteral("contract-delete"), 0, 0, QStringLiteral("contract-delete"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   stepContractCommand(run, QStringLiteral("contract-delete"), QStringLiteral("Menu_DeleteContract"));
+               }});
+    steps.add({QStringLiteral("contract-sale-delete"), 1, 1, QStringLiteral("contract-sale-delete SERIAL"), module,
+               text(stepContractSaleDelete)});
+}

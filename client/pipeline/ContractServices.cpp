@@ -1,0 +1,66 @@
+#include "client/pipeline/ContractServices.h"
+
+#include "client/pipeline/ContractManagerDM.h"
+
+void KzQuoteContractServices::ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname)
+{
+    KzQuoteContractFace::standIn().ShowQuoteEditor(DataSet, QuoteType, Logname);
+}
+
+void KzQuoteContractServices::ShowContractEditor(KzDataSet &DataSet, TContractType ContractType,
+                                                 TContractEditType EditType, const QString &Logname)
+{
+    KzContractEditRequest request;
+    request.DataSet = &DataSet;
+    request.ContractType = ContractType;
+    request.EditType = EditType;
+    request.Logname = Logname;
+    KzContractDialogsFace::get().ShowContractEdit(request);
+}
+
+void KzQuoteContractServices::NewContractbyCustomer(const QString &CustID, const QString &CustName,
+                                                    const QString &ContactName, const QString &ASale_Order_ID,
+                                                    const QString &ALogname, const QString &Quote_Order_ID,
+                                                    const KzMoney &Total)
+{
+    if (TContractManagerDMForm *dm = TContractManagerDMForm::Instance())
+        dm->NewContractbyCustomer(CustID, CustName, ContactName, ASale_Order_ID, ALogname, Quote_Order_ID, Total);
+}
+
+void KzQuoteContractServices::NewContractbyChannel(const QString &ChannelID, const QString &ChannelName,
+                                                   const QString &ContactName, const QString &ASale_Order_ID,
+                                                   const QString &Quote_Order_ID, const KzMoney &Total)
+{
+    if (TContractManagerDMForm *dm = TContractManagerDMForm::Instance())
+        dm->NewContractbyChannel(ChannelID, ChannelName, ContactName, ASale_Order_ID, Quote_Order_ID, Total);
+}
+
+void KzQuoteContractServices::SearchContracts(const QString &Text)
+{
+    TContractManagerDMForm *dm = TContractManagerDMForm::Instance();
+    if (!dm)
+        return;
+    if (IContractManagerWindow *window = dm->CM()) {
+        window->Search(Text);
+        return;
+    }
+    KzContractFilter filter;
+    filter.keyword = Text;
+    dm->Search(filter);
+}
+
+void KzQuoteContractServices::ViewQuote(const QString &Quote_SerialNO)
+{
+    KzQuoteContractFace::standIn().ViewQuote(Quote_SerialNO);
+}
+
+void KzQuoteContractServices::SearchQuotes(int SourceKind, const QString &Text)
+{
+    KzQuoteContractFace::standIn().SearchQuotes(SourceKind, Text);
+}
+
+void kzSetQuoteContractServices()
+{
+    static KzQuoteContractServices services;
+    KzQuoteContractFace::install(&services);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "client/faces/KzPipelineServices.h"
+
+// The contract side of the quote-and-contract face: the contract dialog, the
+// contracts other modules make, and the contract window's search. The quote
+// members answer as the stand-in does until the quotation module lands.
+class KzQuoteContractServices : public IKzQuoteContractServices
+{
+public:
+    void ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname) override;
+    void ShowContractEditor(KzDataSet &DataSet, TContractType ContractType, TContractEditType EditType,
+                            const QString &Logname) override;
+    void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
+                               const QString &ASale_Order_ID, const QString &ALogname, const QString &Quote_Order_ID,
+                               const KzMoney &Total) override;
+    void NewContractbyChannel(const QString &ChannelID, const QString &ChannelName, const QString &ContactName,
+                              const QString &ASale_Order_ID, const QString &Quote_Order_ID,
+                              const KzMoney &Total) override;
+    void SearchContracts(const QString &Text) override;
+    void ViewQuote(const QString &Quote_SerialNO) override;
+    void SearchQuotes(int SourceKind, const QString &Text) override;
+};
+
+// Installs the contract services into the quote-and-contract face.
+void kzSetQuoteContractServices();
