@@ -94,7 +94,8 @@ TSetSaleback_OrderForm::TSetSaleback_OrderForm(QWidget *AOwner)
     QWidget *page = addPage(QStringLiteral("TabBase"));
     QGridLayout *grid = gridOf(page);
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    m_partyLabel = addField(grid, 0, 0, f("Cust_Name"), Edit_CustName, key(f("Cust_Name")), 0, 3);
+    m_partyLabel =
+        addField(grid, 0, 0, f("Cust_Name"), Edit_CustName, QStringLiteral("SetSale_OrderForm_Cust_Name"), 0, 3);
     addField(grid, 0, 4, kSerial, Edit_Saleback_SerialNO, key(kSerial));
     addField(grid, 1, 0, f("Saleback_Order_Date"), Edit_Date, key(f("Saleback_Order_Date")));
     addField(grid, 1, 2, f("Saleback_User"), Edit_Saleback_User, key(f("Saleback_User")));
@@ -395,7 +396,8 @@ void TSetSaleback_OrderForm::lookUpParty(bool userChange)
     // The return is the named party's: a name typed over a chosen party must
     // not leave the return on the old one.
     const bool nameBound = ds->FindField(QStringLiteral("Cust_Name")) != nullptr;
-    if (!readOnly() && (nameBound || userChange) && kzFieldText(*ds, QStringLiteral("Cust_ID")) != party.Id)
+    const bool typed = userChange && !name.isEmpty();
+    if (!readOnly() && (nameBound || typed) && kzFieldText(*ds, QStringLiteral("Cust_ID")) != party.Id)
         setDocumentField(QStringLiteral("Cust_ID"), party.Id.isEmpty() ? QVariant() : QVariant(party.Id));
     {
         const QString typed = Edit_Saleback_User->currentText();

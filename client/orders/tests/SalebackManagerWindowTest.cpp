@@ -24,9 +24,11 @@
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
+#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/TRootForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/schema/KzSchema.h"
 
 namespace {
 
@@ -37,9 +39,9 @@ struct FreeForm
     void operator()(QWidget *form) const { kzFreeForm(form); }
 };
 
-// The system user logged in on the road of the test; customer C1 and channel
+// The system user logged in on the road of the test; customer CX and channel
 // H1 of 张三 in the user's data scope; the returns OPEN, DONE (reviewed) and
-// OLD (three months old) of C1 and CH of H1, without lines.
+// OLD (three months old) of CX and CH of H1, without lines.
 class SalebackManagerWindowTest : public KzModuleClientTest
 {
 protected:
@@ -55,14 +57,14 @@ protected:
                     {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-A")},
                      {QStringLiteral("User_ID"), U::userA},
                      {QStringLiteral("Right_Module_ID"), QString(kzSystemGroupId)}});
-        kzInsertCustomer(db(), QStringLiteral("C1"), U::userA);
+        kzInsertCustomer(db(), QStringLiteral("CX"), U::userA);
         kzInsertRow(db(), QStringLiteral("Channel"),
                     {{QStringLiteral("Channel_ID"), QStringLiteral("H1")},
                      {QStringLiteral("Channel_Name"), QStringLiteral("渠道H1")},
                      {QStringLiteral("User_ID"), U::userA}});
-        storeReturn("OPEN", QStringLiteral("C1"), false, today());
-        storeReturn("DONE", QStringLiteral("C1"), true, today());
-        storeReturn("OLD", QStringLiteral("C1"), false, today().addMonths(-3));
+        storeReturn("OPEN", QStringLiteral("CX"), false, today());
+        storeReturn("DONE", QStringLiteral("CX"), true, today());
+        storeReturn("OLD", QStringLiteral("CX"), false, today().addMonths(-3));
         storeReturn("CH", QStringLiteral("H1"), false, today());
         KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
         KzMainWindowServices::setCommandClick([this](int tag) { clicked << tag; });

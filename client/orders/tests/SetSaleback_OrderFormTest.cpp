@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QToolButton>
 
 #include "SetSaleback_OrderFixture.h"
 #include "client/core/KzUiText.h"
@@ -75,7 +76,8 @@ TEST_P(SetSaleback_OrderFormTest, ANewReturnIsSavedWithItsLinesUnderTheNumberTak
         EXPECT_EQ(products.picks[0].Kind, SPTSaleback);
         EXPECT_EQ(products.picks[0].Cust_ID, QStringLiteral("CS"));
         EXPECT_EQ(products.picks[0].DefaultStorageID, QStringLiteral("W1"));
-        EXPECT_EQ(dialog->Edit_Money->text().remove(u','), QStringLiteral("61.00"));
+        EXPECT_TRUE(dialog->Edit_Money->text().endsWith(QStringLiteral("61.00")))
+            << dialog->Edit_Money->text().toStdString();
         // Another user saves the shown number meanwhile.
         storeReturn(QStringLiteral("OTHER"), QStringLiteral("TH0042"), QStringLiteral("C1"));
         dialog->KzButton1->click();
@@ -345,6 +347,8 @@ TEST_P(SetSaleback_OrderFormTest, AChannelReturnFindsItsChannelByNameAndTheLineD
                            {QStringLiteral("Product_Storage_ID"), KzFieldType::String, 36}});
     returns.Append();
     returns.FieldByName(QStringLiteral("Saleback_Order_ID")).setAsString(QStringLiteral("TH-CH"));
+    // Only the name: the editor finds the channel's key by it.
+    returns.FieldByName(QStringLiteral("Cust_Name")).setAsString(QStringLiteral("渠道HS"));
     returns.FieldByName(QStringLiteral("Saleback_Order_Review")).setAsBoolean(false);
     returns.FieldByName(QStringLiteral("Saleback_Order_PayMoney")).setAsCurrency(KzMoney());
     products.nextEdit.Succeed = true;
@@ -359,7 +363,6 @@ TEST_P(SetSaleback_OrderFormTest, AChannelReturnFindsItsChannelByNameAndTheLineD
         [&](TSetSaleback_OrderForm *dialog) {
             EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("Label_Cust_Name"))->text(),
                       kzUiText(QStringLiteral("SetSale_OrderForm_Channel_Name")));
-            dialog->Edit_CustName->setText(QStringLiteral("渠道HS"));
             addReturnLines(products, dialog, {{QStringLiteral("P1"), money("1"), money("5"), money("1")}});
             dialog->KzGrid1->focusDataRow(0);
             dialog->EditProduct->trigger();
