@@ -182,7 +182,9 @@ TEST_P(ContractManagerWindowTest, TheWindowAndDialogsAreDrawnWhole)
     for (const bool limited : {false, true}) {
         if (limited)
             kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"),
-                                {{QStringLiteral("rcContractReview"), 0}, {QStringLiteral("rcContractMemo"), 0}});
+                                {{QStringLiteral("rcContractReview"), 0},
+                                 {QStringLiteral("rcContractMemo"), 0},
+                                 {QStringLiteral("rcPrint"), 0}});
         const QString who = limited ? QStringLiteral("_limited") : QString();
         TContractManagerForm &w = open();
         ASSERT_TRUE(dm->ContractDataSet.Locate(QStringLiteral("Contract_ID"), QStringLiteral("K1")));
@@ -190,6 +192,11 @@ TEST_P(ContractManagerWindowTest, TheWindowAndDialogsAreDrawnWhole)
             showTab(page);
             kzGrabWidget(&w, QStringLiteral("ContractManagerForm_") + w.PageControl->widget(page)->objectName() + who);
         }
+        w.ContractPopup();
+        w.MenuContract->popup(w.mapToGlobal(QPoint(60, 80)));
+        settle();
+        kzGrabWidget(w.MenuContract, QStringLiteral("ContractManagerForm_MenuContract") + who);
+        w.MenuContract->hide();
         dm->ContractDataSet.Edit();
         {
             TContractEditForm form;
