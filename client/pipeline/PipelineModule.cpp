@@ -1,10 +1,12 @@
 #include "client/pipeline/PipelineModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/pipeline/CampaignScriptSteps.h"
 #include "client/pipeline/ContractEdit.h"
 #include "client/pipeline/ContractManager.h"
 #include "client/pipeline/ContractScriptSteps.h"
 #include "client/pipeline/ContractServices.h"
+#include "client/pipeline/MarketManager.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
 #include "client/pipeline/ProjectDialogServices.h"
@@ -65,4 +67,10 @@ void kzRegisterPipelineModule()
                        [](QWidget *owner) { return CreateForm<TContractManagerForm>(owner); });
     kzAddContractScriptSteps(kzScriptSteps());
     // ---- end of contracts
+
+    // ---- market campaigns: the window (command 4) and its script steps
+    forms.registerForm(QStringLiteral("TMarketManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TMarketManagerForm>(owner); });
+    kzAddCampaignScriptSteps(kzScriptSteps());
+    // ---- end of market campaigns
 }

@@ -8,6 +8,8 @@
 // Contracts as a new user meets them in the built KzClient: he adds one for
 // his customer (it gets the first number), reviews it, and its delete is
 // refused; on an older contract of his he deletes an unreviewed sale order.
+// Then he adds a market campaign with an activity for that customer, a
+// second campaign of the same name is refused, and he deletes the first.
 // On the embedded default and against an application server on PostgreSQL
 // over TCP.
 namespace {
@@ -76,6 +78,11 @@ TEST_P(ContractScenarioRun, AddReviewRefusedDeleteAndASaleOrderDeleted)
         QStringLiteral("contract-find HT-OLD"),
         QStringLiteral("contract-sale-delete XS-1"),
         QStringLiteral("contract-find %"),
+        QStringLiteral("command 4"),
+        QStringLiteral("campaign-add 新品'推广 50%"),
+        QStringLiteral("campaign-activity-add 华星贸易 上门拜访"),
+        QStringLiteral("campaign-add 新品'推广 50%"),
+        QStringLiteral("campaign-delete"),
         QStringLiteral("quit"),
     };
     const QStringList expected{
@@ -87,6 +94,11 @@ TEST_P(ContractScenarioRun, AddReviewRefusedDeleteAndASaleOrderDeleted)
         QStringLiteral("script: contract-find -> 1 rows"),
         QStringLiteral("script: contract-sale-delete ok"),
         QStringLiteral("script: contract-find -> 2 rows"),
+        QStringLiteral("script: command 4 -> window TMarketManagerForm"),
+        QStringLiteral("script: campaign-add ok"),
+        QStringLiteral("script: campaign-activity-add ok"),
+        QStringLiteral("script: campaign-add failed: 该名称已存在！"),
+        QStringLiteral("script: campaign-delete ok"),
         QStringLiteral("script: quit"),
     };
     const ProgramRun r = client.run(place.path(), steps);
@@ -102,6 +114,13 @@ TEST_P(ContractScenarioRun, AddReviewRefusedDeleteAndASaleOrderDeleted)
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Contract_SalesList where Sale_Order_ID = 'XS-1'")), 0);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Sale_Order where Sale_Order_ID = 'XS-2'")), 1);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Contract where Contract_ID = 'K-OLD'")), 1);
+    // The campaign went with its activity and the activity's customer link;
+    // the customer keeps the last-contact stamp the activity gave him.
+    for (const char *table : {"Market_Active", "Market_Active_List", "Cust_Active", "Cust_Active_List"})
+        EXPECT_EQ(db().count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0) << table;
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_ID = 'C-LI' and "
+                                        "Cust_LastTime is not null")),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, ContractScenarioRun,

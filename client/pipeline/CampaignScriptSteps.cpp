@@ -1,0 +1,121 @@
+// The steps a script takes in the market campaign window: adding a campaign,
+// deleting the selected one and adding an activity to it. Each acts as a
+// user would, through the window's menus and the dialogs they open.
+#include "client/pipeline/CampaignScriptSteps.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QTreeWidget>
+
+#include "client/pipeline/MarketManager.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzScriptSteps.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+
+namespace {
+
+using namespace KzScriptActions;
+
+// The open campaign window; null after failing the run or asking for the
+// step again.
+TMarketManagerForm *campaignWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *window = qobject_cast<TMarketManagerForm *>(run.findWindow(QStringLiteral("MarketManagerForm")));
+    if (!window || !window->DM()) {
+        run.fail(QStringLiteral("no campaign window is open (command 4)"));
+        return nullptr;
+    }
+    return window;
+}
+
+// The window's command as its popup leaves it, or why not.
+QAction *command(KzScriptRun &run, TMarketManagerForm *window, const QString &name, void (TMarketManagerForm::*popup)(),
+                 QString *why)
+{
+    run.messages().clear();
+    (window->*popup)();
+    return gridCommand(run, nullptr, name, window, why);
+}
+
+void stepCampaignAdd(KzScriptRun &run, const QString &name)
+{
+    const QString verb = QStringLiteral("campaign-add");
+    TMarketManagerForm *window = campaignWindow(run);
+    if (!window)
+        return;
+    QString why;
+    QAction *add = command(run, window, QStringLiteral("Menu_Market_New"), &TMarketManagerForm::MenuMarketPopup, &why);
+    if (add)
+        why = runInDialog(run, add, QStringLiteral("MarketActiveEditForm"), [&name](QDialog &dialog) {
+            const QString problem = typeInto(dialog, QStringLiteral("Edit_Market_Active_Name"), name);
+            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    QTreeWidgetItem *node = window->MarketTree->currentItem();
+    if (why.isEmpty() && (!node || window->kindOf(node) != TMarketManagerForm::MarketNode || node->text(0) != name))
+        why = QStringLiteral("the new campaign is not the selected node");
+    run.finishStep(outcome(verb, why));
+}
+
+void stepCampaignDelete(KzScriptRun &run)
+{
+    const QString verb = QStringLiteral("campaign-delete");
+    TMarketManagerForm *window = campaignWindow(run);
+    if (!window)
+        return;
+    const QString name = TMarketManagerForm::marketNameOf(window->MarketTree->currentItem());
+    QString why;
+    QAction *remove =
+        command(run, window, QStringLiteral("Menu_Market_Delete"), &TMarketManagerForm::MenuMarketPopup, &why);
+    if (remove) {
+        run.answerQuestionsYes(true);
+        remove->trigger();
+        run.answerQuestionsYes(false);
+        if (window->marketNode(name))
+            why = run.messages().isEmpty() ? QStringLiteral("the campaign is still listed")
+                                           : run.messages().join(QLatin1Char(' '));
+    }
+    run.finishStep(outcome(verb, why));
+}
+
+void stepCampaignActivityAdd(KzScriptRun &run, const QString &rest)
+{
+    const QString verb = QStringLiteral("campaign-activity-add");
+    TMarketManagerForm *window = campaignWindow(run);
+    if (!window)
+        return;
+    const QString customer = rest.section(QLatin1Char(' '), 0, 0);
+    const QString subject = rest.section(QLatin1Char(' '), 1).trimmed();
+    // The campaign's open activities, as a click on its node shows them.
+    QTreeWidgetItem *node = window->MarketTree->currentItem();
+    if (window->kindOf(node) == TMarketManagerForm::MarketNode && node->childCount() > 0)
+        window->selectNode(node->child(0));
+    QString why;
+    QAction *add = command(run, window, QStringLiteral("Menu_Active_Add"), &TMarketManagerForm::MenuActivePopup, &why);
+    if (add)
+        why = runInDialog(run, add, QStringLiteral("Cust_ActiveEditForm"), [&](QDialog &dialog) {
+            QString problem = typeInto(dialog, QStringLiteral("BE_Cust_Name"), customer);
+            if (problem.isEmpty())
+                problem = typeInto(dialog, QStringLiteral("BE_Cust_Active_Name"), subject);
+            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    if (why.isEmpty() && rowWith(window->ActiveGrid, QStringLiteral("Cust_Active_Name"), subject) < 0)
+        why = QStringLiteral("the activity is not listed");
+    run.finishStep(outcome(verb, why));
+}
+
+} // namespace
+
+void kzAddCampaignScriptSteps(KzScriptSteps &steps)
+{
+    const QString module = QStringLiteral("pipeline");
+    steps.add({QStringLiteral("campaign-add"), 1, -1, QStringLiteral("campaign-add NAME"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepCampaignAdd(run, rest); }});
+    steps.add({QStringLiteral("campaign-delete"), 0, 0, QStringLiteral("campaign-delete"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &) { stepCampaignDelete(run); }});
+    steps.add({QStringLiteral("campaign-activity-add"), 2, -1, QStringLiteral("campaign-activity-add CUSTOMER SUBJECT"),
+               module,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepCampaignActivityAdd(run, rest); }});
+}
