@@ -32,6 +32,8 @@ struct ListRace
     const char *tcpTitle;
     void (*fillSqlite)(const QString &file);
     void (*fillPostgres)(PGconn *connection);
+    // What the window does to the loaded rows before showing them.
+    void (*afterLoad)(KzDataSet &rows) = nullptr;
 };
 
 inline const char kShell[] = "/usr/bin/sqlite3";
@@ -52,6 +54,7 @@ void embeddedListRace(const ListRace &race, int pairs)
     engine.ConnectDB(file);
     const QString sql = shellListSql(race.program, Request());
     ListView view(race.program, race.rows);
+    view.afterLoad = race.afterLoad;
     std::vector<double> ours, theirs;
     for (int i = 0; i < pairs; ++i) {
         QElapsedTimer t;
@@ -109,6 +112,7 @@ void tcpListRace(const ListRace &race, int pairs)
                 .toByteArray();
 
         ListView view(race.program, race.rows);
+        view.afterLoad = race.afterLoad;
         std::vector<double> ours, theirs;
         for (int i = 0; i < pairs; ++i) {
             QElapsedTimer t;

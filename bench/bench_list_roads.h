@@ -57,6 +57,8 @@ struct ListView
     KzDataSet dataSet;
     KzDataSource source;
     std::unique_ptr<KzGridModel> model;
+    // What the window does to the rows before it shows them (none: nothing).
+    void (*afterLoad)(KzDataSet &) = nullptr;
 
     ListView(const char *programName, int rows) : program(programName), expectedRows(rows)
     {
@@ -68,6 +70,8 @@ struct ListView
     void load(const KzDataPacket &packet)
     {
         dataSet.setData(packet);
+        if (afterLoad)
+            afterLoad(dataSet);
         showEveryField(*model, dataSet);
         if (model->rowCount() != expectedRows)
             fail(program, QStringLiteral("the list shows %1 rows").arg(model->rowCount()));

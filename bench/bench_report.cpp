@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_pdf_direct.h"
 #include "client/report/KzReport.h"
 #include "client/report/KzReportPainter.h"
 #include "common/dataset/KzDataSet.h"
@@ -95,54 +96,11 @@ void BM_QPdfWriterDirect(benchmark::State &state)
     t.attach(report);
     report.LoadFromStream(kzDefaultReportTemplate());
     report.PrepareReport();
-    struct Text
-    {
-        QRectF rect;
-        QString text;
-        int flags;
-        bool bold;
-        double size;
-        bool ruled;
-    };
-    QList<QList<Text>> pages;
-    for (const auto &page : report.prepared().pages) {
-        QList<Text> texts;
-        for (const KzReportItem &item : page)
-            texts.append({item.rect, item.text, int(item.object->align), item.object->font.bold, item.object->font.size,
-                          !item.object->borders.isEmpty()});
-        pages.append(texts);
-    }
-    kzInstallReportFontFallbacks();
+    const KzDirectPdf direct(report.prepared());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("direct.pdf"));
-    for (auto _ : state) {
-        QPdfWriter pdf(file);
-        pdf.setPageLayout(kzReportPageLayout(report.prepared()));
-        const double dpm = pdf.resolution() / 25.4;
-        QPainter p(&pdf);
-        QFont font(QStringLiteral("宋体"));
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        QPen pen(Qt::black);
-        pen.setWidthF(0.2 * dpm);
-        for (int i = 0; i < pages.size(); ++i) {
-            if (i > 0)
-                pdf.newPage();
-            for (const Text &t : pages[i]) {
-                const QRectF r(t.rect.left() * dpm, t.rect.top() * dpm, t.rect.width() * dpm, t.rect.height() * dpm);
-                if (!t.text.isEmpty()) {
-                    font.setPointSizeF(t.size);
-                    font.setBold(t.bold);
-                    p.setFont(font);
-                    p.setPen(Qt::black);
-                    p.drawText(r, t.flags, t.text);
-                }
-                if (t.ruled) {
-                    p.setPen(pen);
-                    p.drawRect(r);
-                }
-            }
-        }
-    }
+    for (auto _ : state)
+        direct.write(file);
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "client/orders/OrdersModule.h"
 #include "client/pipeline/PipelineModule.h"
 #include "client/products/ProductsModule.h"
+#include "client/report/ReportModule.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzPreparedDialog.h"
@@ -213,6 +214,8 @@ int main(int argc, char **argv)
     kzRegisterProductsModule();
     kzRegisterOrdersModule();
     kzRegisterPipelineModule();
+    // The print modules behind the editors' print menus.
+    kzRegisterReportModule();
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;

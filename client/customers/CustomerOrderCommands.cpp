@@ -556,14 +556,14 @@ void TCustomerManagerDMForm::NewSaleback()
     kzSetIfPresent(SalebackDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
     kzSetIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_Review"), false);
     kzSetIfPresent(SalebackDataSet, QStringLiteral("Saleback_Order_PayMoney"), 0);
-    KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETNew);
+    KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETNew, SOTCustomer);
 }
 
 void TCustomerManagerDMForm::EditSaleback()
 {
     if (!kzHasRows(SalebackDataSet))
         return;
-    KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETEdit);
+    KzSalesFace::get().ShowSaleback_OrderEditor(SalebackDataSet, SOETEdit, SOTCustomer);
 }
 
 void TCustomerManagerDMForm::DeleteSaleback()

@@ -44,6 +44,20 @@ void KzMessagingServicesStandIn::CreateByContact_ID(const QString &Contact_ID)
         presenter(Kind::NoteByContact, {Contact_ID});
 }
 
+void KzMessagingServicesStandIn::CreateByChannel_ID(const QString &Channel_ID)
+{
+    calls.append({Kind::NoteByChannel, {Channel_ID}});
+    if (presenter)
+        presenter(Kind::NoteByChannel, {Channel_ID});
+}
+
+void KzMessagingServicesStandIn::CreateByProvide_ID(const QString &Provide_ID)
+{
+    calls.append({Kind::NoteByProvide, {Provide_ID}});
+    if (presenter)
+        presenter(Kind::NoteByProvide, {Provide_ID});
+}
+
 void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
 {
     lastPhone = Request;
@@ -72,6 +86,8 @@ QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
     case Kind::NoteByCustomer: return QStringLiteral("KzMessaging_NoteByCustomerPlaceholder");
     case Kind::NoteByContact: return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
     case Kind::Phone: return QStringLiteral("KzMessaging_PhonePlaceholder");
+    case Kind::NoteByChannel: return QStringLiteral("KzMessaging_NoteByChannelPlaceholder");
+    case Kind::NoteByProvide: return QStringLiteral("KzMessaging_NoteByProvidePlaceholder");
     }
     return QString();
 }

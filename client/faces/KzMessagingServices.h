@@ -43,6 +43,9 @@ public:
     // recipients.
     virtual void CreateByCust_ID(const QString &Cust_ID) = 0;
     virtual void CreateByContact_ID(const QString &Contact_ID) = 0;
+    // The same with a channel's or a supplier's recipients.
+    virtual void CreateByChannel_ID(const QString &Channel_ID) = 0;
+    virtual void CreateByProvide_ID(const QString &Provide_ID) = 0;
     // The dial dialog (TToPhoneForm), shown modally: it offers the numbers of
     // the current row of the contact dataset and calls AddActiveEvent with a
     // subject, a content and the call record's ID to log a finished call.
@@ -63,7 +66,7 @@ public:
 class KzMessagingServicesStandIn : public IKzMessagingServices
 {
 public:
-    enum class Kind { Mail, Note, MailSearch, NoteByCustomer, NoteByContact, Phone };
+    enum class Kind { Mail, Note, MailSearch, NoteByCustomer, NoteByContact, Phone, NoteByChannel, NoteByProvide };
     struct Call
     {
         Kind kind;
@@ -80,6 +83,8 @@ public:
     void SearchMail(const QList<MailSearchCondition> &Conditions) override;
     void CreateByCust_ID(const QString &Cust_ID) override;
     void CreateByContact_ID(const QString &Contact_ID) override;
+    void CreateByChannel_ID(const QString &Channel_ID) override;
+    void CreateByProvide_ID(const QString &Provide_ID) override;
     void ToPhone(const PhoneRequest &Request) override;
     // The last search and dial as given (a test finishes the call through
     // the dial's callback).

@@ -44,9 +44,11 @@ void KzSalesServicesStandIn::SearchSales(int SourceKind, const QString &Text)
     calls.append(line(QStringLiteral("SearchSales"), {QString::number(SourceKind), Text}));
 }
 
-void KzSalesServicesStandIn::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType)
+void KzSalesServicesStandIn::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType,
+                                                      TSale_OrderType Type)
 {
-    calls.append(line(QStringLiteral("ShowSaleback_OrderEditor"), {QString::number(int(EditType))}));
+    calls.append(
+        line(QStringLiteral("ShowSaleback_OrderEditor"), {QString::number(int(EditType)), QString::number(int(Type))}));
     showDialog(QStringLiteral("TSetSaleback_OrderForm"), &DataSet);
 }
 

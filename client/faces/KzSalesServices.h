@@ -73,7 +73,10 @@ public:
     virtual void SearchSales(int SourceKind, const QString &Text) = 0;
 
     // ---- sale returns
-    virtual void ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType) = 0;
+    // Shows the sale-return editor modally on the current row of DataSet (a
+    // customer's returns, or a channel's for SOTChannel); the editor saves the
+    // return.
+    virtual void ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType, TSale_OrderType Type) = 0;
     // TSalebackManagerDMForm.CheckReviewState, as for orders with the
     // "SalebackManagerForm_" messages.
     virtual void CheckSalebackReviewState(const QString &Saleback_Order_ID) = 0;
@@ -209,7 +212,7 @@ public:
     void ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request) override;
     void CheckSale_OrderReviewState(const QString &Sale_Order_ID) override;
     void SearchSales(int SourceKind, const QString &Text) override;
-    void ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType) override;
+    void ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType, TSale_OrderType Type) override;
     void CheckSalebackReviewState(const QString &Saleback_Order_ID) override;
     void DeleteSaleback(KzDataSet &Deleted) override;
     void GetSalebackDataBySerialNO(const QString &SerialNO) override;

@@ -7,6 +7,7 @@
 #include "client/core/DM_ClientStock.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzUtils.h"
@@ -258,6 +259,65 @@ void KzAccountPostings::DeleteBySerialNo(const QString &serialNo, const QString 
         m_data.ExecSQL(QStringLiteral("PriorGatheringManagerDM_DeleteBySerialNO"), {}, {},
                        QStringLiteral("&SerialNO,&Company_ID,&CurrencyFormat"),
                        {kzQuotedLiteral(serialNo), kzQuotedLiteral(companyID), kzQuotedLiteral(currency)}, QString());
+    });
+}
+
+void KzAccountPostings::SaveAccount(KzDataSet &accounts, const KzAccountKey &before)
+{
+    const QString id = accounts.FieldByName(kAccountKey).AsString();
+    const QString companyID = accounts.FieldByName(kCompanyField).AsString();
+    const QString currency = AccountCurrency(accounts.FieldByName(QStringLiteral("CurrencyFormat")).AsString());
+    const QString name = accounts.FieldByName(QStringLiteral("Sale_Prior_Gathering_Company_Name")).AsString();
+    m_data.RunInWork([&] {
+        QList<KzAccountKey> keys{{companyID, currency}};
+        if (!before.Company_ID.isEmpty())
+            keys.append(before);
+        LockAccounts(keys);
+        // Postings find "the" account of a company and currency: a second one
+        // would split its lines. The name is what the user sees of it.
+        const auto taken = [&](const QString &field, const QString &value) {
+            KzDataSet others;
+            others.setData(
+                m_data.GetData(QStringLiteral("PriorGatheringManagerDM_GetMain"),
+                               {field, QStringLiteral("Account_Currency"), QStringLiteral("Sale_Prior_Gathering_ID<>")},
+                               {value, currency, id}, QString(), {kzNull()}));
+            return !others.IsEmpty();
+        };
+        if (taken(QStringLiteral("Sale_Prior_Gathering_Company_Name"), name) || taken(kCompanyField, companyID))
+            throw KzError(kzUiText(QStringLiteral("PriorGatheringManagerForm_NameExisted")));
+        if (kzEditing(accounts))
+            accounts.Post();
+        m_data.UpdateData(kAccountTable, kAccountKey, {&accounts}, QString());
+        setBalance(companyID, currency);
+        if (!before.Company_ID.isEmpty())
+            setBalance(before.Company_ID, AccountCurrency(before.CurrencyFormat));
+    });
+}
+
+bool KzAccountPostings::hasLines(const QString &accountID)
+{
+    for (KzLineSide side : {KzLineSide::In, KzLineSide::Out}) {
+        KzDataSet lines;
+        lines.setData(m_data.GetData(QStringLiteral("PriorGatheringManagerDM_GetDetail_%1").arg(sideName(side)),
+                                     {kAccountKey}, {accountID}, QString(), {kzNull()}));
+        if (!lines.IsEmpty())
+            return true;
+    }
+    return false;
+}
+
+void KzAccountPostings::DeleteAccount(KzDataSet &accounts)
+{
+    const QString id = accounts.FieldByName(kAccountKey).AsString();
+    const KzAccountKey key{accounts.FieldByName(kCompanyField).AsString(),
+                           accounts.FieldByName(QStringLiteral("CurrencyFormat")).AsString()};
+    m_data.RunInWork([&] {
+        // Under the lock no posting can put a line on it meanwhile.
+        LockAccounts({key});
+        if (hasLines(id))
+            throw KzError(kzUiText(QStringLiteral("PriorGatheringManagerForm_AccountHasLines")));
+        accounts.Delete();
+        m_data.UpdateData(kAccountTable, kAccountKey, {&accounts}, QString());
     });
 }
 

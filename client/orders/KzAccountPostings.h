@@ -72,6 +72,19 @@ public:
     // only, and sets that balance from the lines left.
     void DeleteBySerialNo(const QString &serialNo, const QString &companyID, const QString &currencyFormat);
 
+    // The window's account, pending as the current row of `accounts` (new or
+    // edited; `before` the company and currency it had, empty for a new
+    // one): saved under the lock rows of both, unless another account has its
+    // company name or its company in its currency
+    // ("PriorGatheringManagerForm_NameExisted"). Its balance then follows its
+    // lines under the company and currency it has now.
+    void SaveAccount(KzDataSet &accounts, const KzAccountKey &before);
+    // Deletes the current account of `accounts` (saved at once) when no
+    // receipt or payment line is on it; otherwise refused with
+    // "PriorGatheringManagerForm_AccountHasLines", nothing changed: lines of
+    // reviewed documents would lose their account.
+    void DeleteAccount(KzDataSet &accounts);
+
     // The first account of a company in a currency (no visibility rule);
     // empty when there is none.
     QString FindAccount(const QString &companyID, const QString &currencyFormat);
@@ -82,6 +95,7 @@ private:
     QString findOrMakeAccount(TPriorGatheringType kind, const QString &companyID, const QString &currency,
                               KzDataSet &made);
     QString companyName(TPriorGatheringType kind, const QString &companyID);
+    bool hasLines(const QString &accountID);
     void setBalance(const QString &companyID, const QString &currency);
     void save(KzLineSide side, KzDataSet &lines, KzDataSet &made);
     void emptyLines(KzLineSide side, KzDataSet &lines);

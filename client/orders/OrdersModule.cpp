@@ -8,11 +8,17 @@
 #include "client/orders/ExpressageManager.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
+#include "client/orders/PaymentScriptSteps.h"
+#include "client/orders/PriorGatheringManager.h"
 #include "client/orders/PriorGatheringManagerDM.h"
+#include "client/orders/SalebackManager.h"
 #include "client/orders/SalesManager.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
+#include "client/orders/SetPriorGathering.h"
+#include "client/orders/SetPriorGathering_In.h"
 #include "client/orders/SetSale_Order.h"
+#include "client/orders/SetSaleback_Order.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -45,6 +51,13 @@ void kzRegisterOrdersModule()
     // through the sales face's consignment commands.
     forms.registerForm(QStringLiteral("TExpressageManagerForm"), KzFormKind::Window,
                        [](QWidget *owner) { return new TExpressageManagerForm(owner); });
+    // Sales returns: the window (command 57) and its editor, which the
+    // customer module opens through the sales face.
+    forms.registerForm(QStringLiteral("TSalebackManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TSalebackManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TSetSaleback_OrderForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetSaleback_OrderForm>(owner); });
+    kzAddSalebackDocumentRow();
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
     kzAddOrdersScriptSteps(kzScriptSteps());
@@ -53,4 +66,12 @@ void kzRegisterOrdersModule()
     // The payment accounts, which the reviews of other modules post to
     // through the data-module registry.
     KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
+    // The payment window (command 70) and its account and line editors.
+    forms.registerForm(QStringLiteral("TPriorGatheringManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return new TPriorGatheringManagerForm(owner); });
+    forms.registerForm(QStringLiteral("TSetPriorGatheringForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetPriorGatheringForm>(owner); });
+    forms.registerForm(QStringLiteral("TSetPriorGathering_InForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetPriorGathering_InForm>(owner); });
+    kzAddPaymentScriptSteps(kzScriptSteps());
 }

@@ -3,18 +3,12 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpressageManagerDM.h"
+#include "client/orders/SalebackManager.h"
+#include "client/orders/SalebackManagerDM.h"
 #include "client/orders/SalesManager.h"
 #include "client/orders/SalesManagerDM.h"
 #include "client/orders/SetSale_Order.h"
-
-namespace {
-
-KzSalesServicesStandIn &standIn()
-{
-    return KzSalesFace::standIn();
-}
-
-} // namespace
+#include "client/orders/SetSaleback_Order.h"
 
 void KzOrdersSalesServices::ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request)
 {
@@ -37,24 +31,27 @@ void KzOrdersSalesServices::SearchSales(int SourceKind, const QString &Text)
         window->Search(SourceKind, Text);
 }
 
-void KzOrdersSalesServices::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType)
+void KzOrdersSalesServices::ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType,
+                                                     TSale_OrderType Type)
 {
-    standIn().ShowSaleback_OrderEditor(DataSet, EditType);
+    kzShowSaleback_OrderEditor(DataSet, EditType, Type);
 }
 
 void KzOrdersSalesServices::CheckSalebackReviewState(const QString &Saleback_Order_ID)
 {
-    standIn().CheckSalebackReviewState(Saleback_Order_ID);
+    // As for orders: inside the caller's unit the return's row stays locked
+    // until that unit ends (the customer window deletes the return in it).
+    DM_DataAccessForm->RunInWork([&] { TSalebackManagerDMForm::CheckReviewState(Saleback_Order_ID); });
 }
 
 void KzOrdersSalesServices::DeleteSaleback(KzDataSet &Deleted)
 {
-    standIn().DeleteSaleback(Deleted);
+    TSalebackManagerDMForm::DeleteSaleback(Deleted);
 }
 
 void KzOrdersSalesServices::GetSalebackDataBySerialNO(const QString &SerialNO)
 {
-    standIn().GetSalebackDataBySerialNO(SerialNO);
+    TSalebackManagerForm::GetDataBySerialNO(SerialNO);
 }
 
 void KzOrdersSalesServices::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname)

@@ -10,7 +10,7 @@ public:
     void ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request) override;
     void CheckSale_OrderReviewState(const QString &Sale_Order_ID) override;
     void SearchSales(int SourceKind, const QString &Text) override;
-    void ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType) override;
+    void ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType, TSale_OrderType Type) override;
     void CheckSalebackReviewState(const QString &Saleback_Order_ID) override;
     void DeleteSaleback(KzDataSet &Deleted) override;
     void GetSalebackDataBySerialNO(const QString &SerialNO) override;

@@ -5,6 +5,10 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
+#include "client/orders/SetPriorGathering.h"
+#include "client/orders/SetPriorGathering_In.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
@@ -490,4 +494,235 @@ void TPriorGatheringManagerDMForm::Timer2Timer()
         LoadPayIn();
     else
         LoadPayOut();
+}
+
+// ------------------------------------------------------------ the window's actions
+
+bool TPriorGatheringManagerDMForm::MayDo(TUserRightOper Operation)
+{
+    return DM_ClientForm && DM_ClientForm->HasRight(QString::fromLatin1(RightClass), rtEdit, Operation);
+}
+
+void TPriorGatheringManagerDMForm::requireRight(TUserRightOper operation)
+{
+    if (!MayDo(operation))
+        throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
+}
+
+TPriorGatheringType TPriorGatheringManagerDMForm::orderPartyType(int orderKind)
+{
+    switch (orderKind) {
+    case 1:
+    case 3: return pgtProvide;
+    case 4:
+    case 5: return pgtChannel;
+    default: return pgtCustomer;
+    }
+}
+
+void TPriorGatheringManagerDMForm::Main_AddExecute()
+{
+    requireRight(roInsert);
+    Timer1->stop();
+    // Columns even before the first search.
+    if (!MainDataSet.Active())
+        InitData();
+    MainDataSet.Append();
+    MainDataSet.FieldByName(kAccountKey).setValue(NewGUIDText());
+    MainDataSet.FieldByName(kMoneyField).setAsCurrency(KzMoney());
+    kzShowPriorGatheringEditor(*this, CurrentType);
+}
+
+void TPriorGatheringManagerDMForm::Main_EditExecute()
+{
+    requireRight(roEdit);
+    if (!kzHasRows(MainDataSet))
+        return;
+    Timer1->stop();
+    MainDataSet.Edit();
+    kzShowPriorGatheringEditor(*this, CurrentType);
+}
+
+void TPriorGatheringManagerDMForm::Main_DeleteExecute()
+{
+    requireRight(roDelete);
+    if (!kzHasRows(MainDataSet))
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("PriorGatheringManagerForm_DeleteQuestion"))) != KzClientMessages::Yes)
+        return;
+    reloadingOnFailure([&] { m_postings->DeleteAccount(MainDataSet); });
+    MainDataSetAfterScroll();
+}
+
+void TPriorGatheringManagerDMForm::SaveAccount(const KzAccountKey &Before)
+{
+    // A refusal leaves the row pending in the editor, to be corrected: the
+    // list is not loaded again under it (the unit rolled back what it did).
+    m_postings->SaveAccount(MainDataSet, Before);
+    showBalances(MainDataSet.FieldByName(kCompanyField).AsString(),
+                 MainDataSet.FieldByName(QStringLiteral("CurrencyFormat")).AsString());
+}
+
+void TPriorGatheringManagerDMForm::appendLine(KzLineSide side, KzDataSet &lines, const QString &account,
+                                              const QString &orderID)
+{
+    const QString table = KzAccountPostings::LineTable(side);
+    lines.Append();
+    lines.FieldByName(table + QStringLiteral("_ID")).setValue(NewGUIDText());
+    lines.FieldByName(table + QStringLiteral("_Date")).setAsDateTime(DM_ClientForm->GetDate().startOfDay());
+    lines.FieldByName(kAccountKey).setValue(account);
+    lines.FieldByName(table + QStringLiteral("_User")).setValue(DM_ClientForm->User_Name());
+    if (!orderID.isEmpty())
+        lines.FieldByName(table + QStringLiteral("_OrderID")).setValue(orderID);
+}
+
+void TPriorGatheringManagerDMForm::settleAccountLines(KzLineSide side)
+{
+    // A reload still pending would replace the lines under the editor.
+    KzDataSet &lines = detailLines(side);
+    if (Timer1->isActive() || !lines.Active()) {
+        Timer1->stop();
+        side == KzLineSide::In ? LoadDetailIn() : LoadDetailOut();
+    }
+}
+
+void TPriorGatheringManagerDMForm::showLineEditor(KzLineSide side, KzDataSet &lines, const QString &companyID,
+                                                  const QString &currency)
+{
+    // No reload may replace the pending line while the editor is open.
+    Timer1->stop();
+    Timer2->stop();
+    kzShowPriorGatheringLineEditor(*this, lines, side == KzLineSide::In ? QStringLiteral("In") : QStringLiteral("Out"),
+                                   companyID, currency);
+}
+
+namespace {
+
+struct CurrentAccount
+{
+    QString id, company, currency;
+};
+
+CurrentAccount currentAccount(KzDataSet &accounts)
+{
+    return {accounts.FieldByName(kAccountKey).AsString(), accounts.FieldByName(kCompanyField).AsString(),
+            accounts.FieldByName(QStringLiteral("CurrencyFormat")).AsString()};
+}
+
+} // namespace
+
+void TPriorGatheringManagerDMForm::Detail_In_AddExecute()
+{
+    requireRight(roInsert);
+    if (kzHasRows(MainDataSet))
+        settleAccountLines(KzLineSide::In);
+    if (!kzHasRows(MainDataSet))
+        return;
+    const CurrentAccount a = currentAccount(MainDataSet);
+    appendLine(KzLineSide::In, Detail_In_DataSet, a.id, QString());
+    showLineEditor(KzLineSide::In, Detail_In_DataSet, a.company, a.currency);
+    RefreshOrder(kzFieldText(Detail_In_DataSet, QStringLiteral("Sale_Prior_Gathering_In_OrderID")));
+}
+
+void TPriorGatheringManagerDMForm::Detail_In_EditExecute()
+{
+    requireRight(roEdit);
+    if (kzHasRows(MainDataSet))
+        settleAccountLines(KzLineSide::In);
+    if (!kzHasRows(MainDataSet) || !kzHasRows(Detail_In_DataSet))
+        return;
+    const CurrentAccount a = currentAccount(MainDataSet);
+    showLineEditor(KzLineSide::In, Detail_In_DataSet, a.company, a.currency);
+    RefreshOrder(kzFieldText(Detail_In_DataSet, QStringLiteral("Sale_Prior_Gathering_In_OrderID")));
+}
+
+void TPriorGatheringManagerDMForm::Detail_In_DeleteExecute()
+{
+    requireRight(roDelete);
+    if (kzHasRows(MainDataSet))
+        DeleteInLine(MainDataSet, Detail_In_DataSet);
+}
+
+void TPriorGatheringManagerDMForm::Detail_Out_AddExecute()
+{
+    requireRight(roInsert);
+    if (kzHasRows(MainDataSet))
+        settleAccountLines(KzLineSide::Out);
+    if (!kzHasRows(MainDataSet))
+        return;
+    const CurrentAccount a = currentAccount(MainDataSet);
+    appendLine(KzLineSide::Out, Detail_Out_DataSet, a.id, QString());
+    showLineEditor(KzLineSide::Out, Detail_Out_DataSet, a.company, a.currency);
+    RefreshOrder(kzFieldText(Detail_Out_DataSet, QStringLiteral("Sale_Prior_Gathering_Out_OrderID")));
+}
+
+void TPriorGatheringManagerDMForm::Detail_Out_EditExecute()
+{
+    requireRight(roEdit);
+    if (kzHasRows(MainDataSet))
+        settleAccountLines(KzLineSide::Out);
+    if (!kzHasRows(MainDataSet) || !kzHasRows(Detail_Out_DataSet))
+        return;
+    const CurrentAccount a = currentAccount(MainDataSet);
+    showLineEditor(KzLineSide::Out, Detail_Out_DataSet, a.company, a.currency);
+    RefreshOrder(kzFieldText(Detail_Out_DataSet, QStringLiteral("Sale_Prior_Gathering_Out_OrderID")));
+}
+
+void TPriorGatheringManagerDMForm::Detail_Out_DeleteExecute()
+{
+    requireRight(roDelete);
+    if (kzHasRows(MainDataSet))
+        DeleteOutLine(MainDataSet, Detail_Out_DataSet);
+}
+
+void TPriorGatheringManagerDMForm::Pay_NewExecute()
+{
+    requireRight(roInsert);
+    // Without an order there is no party to post to.
+    if (OrderQuery(Window.OrderKind).isEmpty() || !kzHasRows(OrderDataSet))
+        return;
+    CurrentType = orderPartyType(Window.OrderKind);
+    const KzLineSide side = IsReceiptKind(Window.OrderKind) ? KzLineSide::In : KzLineSide::Out;
+    const QString company = kzFieldText(OrderDataSet, QStringLiteral("Cust_ID"));
+    const QString currency = kzFieldText(OrderDataSet, QStringLiteral("CurrencyFormat"));
+    const QString serial = kzFieldText(OrderDataSet, QStringLiteral("SerialNO"));
+    KzDataSet &lines = detailLines(side);
+    if (!lines.Active())
+        side == KzLineSide::In ? LoadDetailIn() : LoadDetailOut();
+    // The account id is only a guess here (empty when the party has no
+    // account yet): the posting gives the line the account it finds or
+    // makes under the lock, before the line is saved.
+    appendLine(side, lines, GetMainID(company, currency), serial);
+    showLineEditor(side, lines, company, currency);
+    RefreshOrder(serial);
+}
+
+void TPriorGatheringManagerDMForm::Pay_EditExecute()
+{
+    requireRight(roEdit);
+    if (OrderQuery(Window.OrderKind).isEmpty() || !kzHasRows(OrderDataSet) || !kzHasRows(PayDataSet))
+        return;
+    const KzLineSide side = IsReceiptKind(Window.OrderKind) ? KzLineSide::In : KzLineSide::Out;
+    const QString company = kzFieldText(OrderDataSet, QStringLiteral("Cust_ID"));
+    const QString currency = kzFieldText(OrderDataSet, QStringLiteral("CurrencyFormat"));
+    const QString serial = kzFieldText(OrderDataSet, QStringLiteral("SerialNO"));
+    const QString keyField = KzAccountPostings::LineTable(side) + QStringLiteral("_ID");
+    const QString lineID = kzFieldText(PayDataSet, keyField);
+    KzDataSet &lines = detailLines(side);
+    if (!lines.Active() || !lines.Locate(keyField, lineID))
+        loadLines(side, lines, keyField, lineID);
+    if (!kzHasRows(lines))
+        return;
+    showLineEditor(side, lines, company, currency);
+    RefreshOrder(serial);
+}
+
+void TPriorGatheringManagerDMForm::Pay_DeleteExecute()
+{
+    requireRight(roDelete);
+    if (OrderQuery(Window.OrderKind).isEmpty() || !kzHasRows(OrderDataSet) || !kzHasRows(PayDataSet))
+        return;
+    // The line's own account decides whose balance moves (deleteLine reads
+    // it from the line when the account list does not hold it).
+    deleteLine(IsReceiptKind(Window.OrderKind) ? KzLineSide::In : KzLineSide::Out, MainDataSet, PayDataSet);
 }

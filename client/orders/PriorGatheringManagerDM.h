@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzRights.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/orders/KzAccountPostings.h"
 #include "common/dataset/KzDataSet.h"
@@ -73,6 +74,34 @@ public:
     void DeleteInLine(KzDataSet &Account, KzDataSet &Lines);
     void DeleteOutLine(KzDataSet &Account, KzDataSet &Lines);
 
+    // ---- the window's account and line actions
+    // Each needs the right "rcSalePriorGathering" for its operation (New,
+    // Edit or Delete), refused with "MainForm_NotRight" otherwise, and
+    // changes money only under the payment lock of the accounts it touches.
+    static constexpr const char *RightClass = "rcSalePriorGathering";
+    static bool MayDo(TUserRightOper Operation);
+    // Account tab: the account editor on a new or the current account; the
+    // current account's delete, refused while it has lines.
+    void Main_AddExecute();
+    void Main_EditExecute();
+    void Main_DeleteExecute();
+    // Account tab: the line editor on a new or the current line of the
+    // current account's receipts (In) or payments (Out); the line's delete.
+    void Detail_In_AddExecute();
+    void Detail_In_EditExecute();
+    void Detail_In_DeleteExecute();
+    void Detail_Out_AddExecute();
+    void Detail_Out_EditExecute();
+    void Detail_Out_DeleteExecute();
+    // Order tab (Window.OrderKind): a new line for the current order on its
+    // party's account, the current line of the order edited or deleted.
+    void Pay_NewExecute();
+    void Pay_EditExecute();
+    void Pay_DeleteExecute();
+    // The account editor's save of the current row of MainDataSet; Before is
+    // the company and currency the row had (empty for a new one).
+    void SaveAccount(const KzAccountKey &Before);
+
     // ---- lists
     // The accounts of CurrentType whose company name contains Name, of a
     // department (empty: all) and an owner (empty: all).
@@ -113,6 +142,18 @@ private:
     void OrderDataSetAfterScroll();
     void Timer1Timer();
     void Timer2Timer();
+    static void requireRight(TUserRightOper operation);
+    // The current account's lines of the side as stored, when a reload of
+    // them is still pending.
+    void settleAccountLines(KzLineSide side);
+    // The line editor on the current line of Lines ("In" or "Out"), posting
+    // to the company's account in the currency.
+    void showLineEditor(KzLineSide side, KzDataSet &lines, const QString &companyID, const QString &currency);
+    // A new line of Lines with its key, the server date, the user and Account.
+    void appendLine(KzLineSide side, KzDataSet &lines, const QString &account, const QString &orderID);
+    // The order tab's kind sees its party as a customer, a channel or a
+    // supplier.
+    static TPriorGatheringType orderPartyType(int orderKind);
     // The order row of SerialNo gets its fresh paid and remaining amounts.
     void RefreshOrder(const QString &SerialNo);
 

@@ -78,32 +78,74 @@ const QList<KzColumnRow> &kzSaleOrderListColumns()
     return columns;
 }
 
+namespace {
+
+// The lines of a sales document: the sale order shows the product's custom
+// columns after the total, the return before the price.
+QList<KzColumnRow> salesLineColumns(bool customFirst)
+{
+    using E = KzGridEditor;
+    const auto priced = [](const char *field, E editor = E::Money) {
+        return column(QString::fromLatin1(field), QStringLiteral("SetSale_OrderForm_") + QLatin1String(field), editor);
+    };
+    QList<KzColumnRow> c;
+    c << wide(product(QStringLiteral("Product_SerialNO")), kNumberWidth)
+      << summed(wide(product(QStringLiteral("Product_Name")), kNameWidth), KzSummaryKind::Count)
+      << product(QStringLiteral("Product_Type_Name")) << product(QStringLiteral("Product_Spec"))
+      << product(QStringLiteral("Product_Unit"));
+    QList<KzColumnRow> custom;
+    for (int i = 1; i <= 6; ++i)
+        custom << product(QStringLiteral("Product_TextCustom%1").arg(i));
+    for (int i = 1; i <= 3; ++i)
+        custom << product(QStringLiteral("Product_Select%1").arg(i));
+    KzColumnRow agio = priced("Product_Agio", E::Text);
+    agio.displayFormat = QStringLiteral("0.0000%");
+    // A quantity is a number, not money: no currency sign.
+    const QList<KzColumnRow> prices = {priced("Product_Price"), agio, summed(priced("Product_Num", E::Text)),
+                                       summed(priced("Product_Total"))};
+    c << (customFirst ? custom + prices : prices + custom);
+    c << wide(column(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial")), kNameWidth)
+      << product(QStringLiteral("Product_Memo"));
+    return c;
+}
+
+} // namespace
+
 const QList<KzColumnRow> &kzSaleOrderLineColumns()
+{
+    static const QList<KzColumnRow> columns = salesLineColumns(false);
+    return columns;
+}
+
+// ---- sales returns
+const QList<KzColumnRow> &kzSalebackOrderListColumns()
 {
     static const QList<KzColumnRow> columns = [] {
         using E = KzGridEditor;
-        const auto priced = [](const char *field, E editor = E::Money) {
-            return column(QString::fromLatin1(field), QStringLiteral("SetSale_OrderForm_") + QLatin1String(field),
-                          editor);
+        // The contact columns share the customer window's return-tab captions.
+        const auto contact = [](const char *item) {
+            return column(QStringLiteral("Saleback_") + QLatin1String(item),
+                          QStringLiteral("SalebackManagerForm_") + QLatin1String(item));
         };
         QList<KzColumnRow> c;
-        c << wide(product(QStringLiteral("Product_SerialNO")), kNumberWidth)
-          << summed(wide(product(QStringLiteral("Product_Name")), kNameWidth), KzSummaryKind::Count)
-          << product(QStringLiteral("Product_Type_Name")) << product(QStringLiteral("Product_Spec"))
-          << product(QStringLiteral("Product_Unit")) << priced("Product_Price");
-        KzColumnRow agio = priced("Product_Agio", E::Text);
-        agio.displayFormat = QStringLiteral("0.0000%");
-        // A quantity is a number, not money: no currency sign.
-        c << agio << summed(priced("Product_Num", E::Text)) << summed(priced("Product_Total"));
-        for (int i = 1; i <= 6; ++i)
-            c << product(QStringLiteral("Product_TextCustom%1").arg(i));
-        for (int i = 1; i <= 3; ++i)
-            c << product(QStringLiteral("Product_Select%1").arg(i));
-        c << wide(column(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial")),
-                  kNameWidth)
-          << product(QStringLiteral("Product_Memo"));
+        c << wide(windows("Cust_Name"), kNameWidth)
+          << summed(wide(own("Saleback_Order_SerialNO"), kNumberWidth), KzSummaryKind::Count)
+          << own("Saleback_Order_Date", E::Date)
+          << column(QStringLiteral("User_Name"), QStringLiteral("Saleback_Order_User_Name"))
+          << column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
+          << summed(own("Saleback_Order_Money", E::Money)) << own("Saleback_Order_Review", E::Check)
+          << own("Saleback_Order_ReviewUserName") << own("Saleback_Order_ReviewDate", E::Date)
+          << own("Saleback_Order_Memo", E::Memo) << contact("User") << contact("Phone") << contact("Fax")
+          << contact("Address") << contact("Maker") << product(QStringLiteral("Product_Storage_Name"))
+          << summed(own("Saleback_Order_PayMoney", E::Money)) << summed(own("Saleback_Order_ArrearageMoney", E::Money));
         return c;
     }();
+    return columns;
+}
+
+const QList<KzColumnRow> &kzSalebackOrderLineColumns()
+{
+    static const QList<KzColumnRow> columns = salesLineColumns(true);
     return columns;
 }
 

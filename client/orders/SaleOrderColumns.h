@@ -10,6 +10,9 @@
 // (kzSaleOrderGroupSums).
 const QList<KzColumnRow> &kzSaleOrderListColumns();
 const QList<KzColumnRow> &kzSaleOrderLineColumns();
+// The same for the sales returns (the return window's lists).
+const QList<KzColumnRow> &kzSalebackOrderListColumns();
+const QList<KzColumnRow> &kzSalebackOrderLineColumns();
 
 class TKzGrid;
 // The group footers of the grid follow its footer: counts and sums per group

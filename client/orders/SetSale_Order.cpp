@@ -19,17 +19,19 @@
 #include "client/core/KzIntegralLevels.h"
 #include "client/core/KzLinePrices.h"
 #include "client/core/KzUiText.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzSchedulerServices.h"
+#include "client/orders/KzSalesParty.h"
 #include "client/orders/SalesManagerDM.h"
 #include "client/widgets/FastLookup.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzDocumentSave.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
+#include "client/widgets/KzPrintMenu.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "client/widgets/LookupForm.h"
 #include "client/widgets/Select_User.h"
@@ -367,7 +369,9 @@ void TSetSale_OrderForm::InitUI()
     m_currencyLabel->setVisible(currencies);
     m_storagePicker.FillMuti_Storage(Edit_StorageName);
     m_storagePicker.GetStorageIDByName(Edit_StorageName);
-    // The print items come with the order templates' printing.
+    kzFillPrintMenu(*PrintMenu, KzPrintDocument::Sale, [this] {
+        return KzPrintSource{order(), &Detail_DataSet, KzGrid1};
+    });
 }
 
 void TSetSale_OrderForm::initPoints()
@@ -577,12 +581,7 @@ void TSetSale_OrderForm::KzDBButtonEdit1PropertiesButtonClick()
     TFastLookupForm::CloseSelf();
     m_pickerOpen = true;
     const auto resume = qScopeGuard([this] { m_pickerOpen = false; });
-    KzField *id = ds->FindField(QStringLiteral("Cust_ID"));
-    KzField *name = ds->FindField(QStringLiteral("Cust_Name"));
-    if (channel())
-        KzPartnersFace::get().SelectChannel(id, name);
-    else
-        KzCustomersFace::get().SelectCustomer(id, name);
+    KzSalesParty(channel()).pick(*ds);
     m_pickerOpen = false;
     Edit_Cust_NamePropertiesEditValueChanged();
 }
@@ -603,24 +602,16 @@ void TSetSale_OrderForm::Edit_Cust_NamePropertiesEditValueChanged()
     if (m_lookedUpParty && *m_lookedUpParty == name)
         return;
     m_lookedUpParty = name;
-    TempDataSet.setData(
-        DM_DataAccessForm->GetData(channel() ? QStringLiteral("SetSale_OrderForm_GetContactbyChannel")
-                                             : QStringLiteral("SetSale_OrderForm_GetContactbyCustomer"),
-                                   {channel() ? QStringLiteral("Channel_Name") : QStringLiteral("Cust_Name")}, {name}));
-    TempDataSet.First();
-    const QString partyId = TempDataSet.IsEmpty() ? QString() : TempDataSet.Fields(0).AsString();
-    if (!readOnly() && kzFieldText(*ds, QStringLiteral("Cust_ID")) != partyId)
-        setOrderField(QStringLiteral("Cust_ID"), partyId.isEmpty() ? QVariant() : QVariant(partyId));
-    fillContacts();
-    if (ds->State() == KzDataSetState::Insert && !TempDataSet.IsEmpty())
-        setOrderField(QStringLiteral("Sale_Order_Address"), kzFieldValue(TempDataSet, QStringLiteral("Cust_Address")));
+    const KzSalesParty::Found party = KzSalesParty(channel()).lookUp(name);
+    if (!readOnly() && kzFieldText(*ds, QStringLiteral("Cust_ID")) != party.Id)
+        setOrderField(QStringLiteral("Cust_ID"), party.Id.isEmpty() ? QVariant() : QVariant(party.Id));
+    fillContacts(party.Contacts);
+    if (ds->State() == KzDataSetState::Insert && !party.Id.isEmpty())
+        setOrderField(QStringLiteral("Sale_Order_Address"), party.Address);
 }
 
-void TSetSale_OrderForm::fillContacts()
+void TSetSale_OrderForm::fillContacts(const QStringList &contacts)
 {
-    QStringList contacts;
-    FillStringsFromField(TempDataSet, contacts, QStringLiteral("Contact_Name"));
-    contacts.removeAll(QString());
     for (QComboBox *box : {static_cast<QComboBox *>(Edit_Sale_Order_User), static_cast<QComboBox *>(Edit_SignUser)}) {
         const QString typed = box->currentText();
         const QSignalBlocker quiet(box);
@@ -635,23 +626,14 @@ void TSetSale_OrderForm::Edit_Sale_Order_UserPropertiesEditValueChanged()
     KzDataSet *ds = order();
     if (!Inited || !ds || !ds->Active() || !kzEditing(*ds))
         return;
-    const QString contact = Edit_Sale_Order_User->currentText();
-    if (channel())
-        TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ChannelManagerDMForm_GetContact"),
-                                                       {QStringLiteral("Channel_Name"), QStringLiteral("Contact_Name")},
-                                                       {Edit_Cust_Name->text(), contact}));
-    else
-        TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetContact"),
-                                                       {QStringLiteral("Cust_Name"), QStringLiteral("Contact_Name")},
-                                                       {Edit_Cust_Name->text(), contact}));
-    if (TempDataSet.IsEmpty())
+    const KzSalesParty::Contact contact =
+        KzSalesParty(channel()).contact(Edit_Cust_Name->text(), Edit_Sale_Order_User->currentText());
+    if (!contact.Known)
         return;
-    TempDataSet.First();
-    setOrderField(QStringLiteral("Sale_Order_Phone"), DM_ClientForm->GetContactPhone(TempDataSet));
-    setOrderField(QStringLiteral("Sale_Order_Fax"), kzFieldValue(TempDataSet, QStringLiteral("Contact_Fax")));
-    const QString address = kzFieldText(TempDataSet, QStringLiteral("Contact_Address"));
-    if (!address.isEmpty())
-        setOrderField(QStringLiteral("Sale_Order_Address"), address);
+    setOrderField(QStringLiteral("Sale_Order_Phone"), contact.Phone);
+    setOrderField(QStringLiteral("Sale_Order_Fax"), contact.Fax);
+    if (!contact.Address.isEmpty())
+        setOrderField(QStringLiteral("Sale_Order_Address"), contact.Address);
 }
 
 void TSetSale_OrderForm::Edit_Sale_Order_TypePropertiesButtonClick()
@@ -783,10 +765,7 @@ void TSetSale_OrderForm::checkEntries()
     // Another user may have reviewed the order since it was listed.
     DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Sale_Order_Review"),
                                                          QStringLiteral("Sale_Order"), kOrderId, orderText(kOrderId));
-    const QString partyId = kzFieldText(ds, QStringLiteral("Cust_ID"));
-    const QString partyName =
-        channel() ? DM_ClientForm->GetChannel_NameByID(partyId) : DM_ClientForm->GetCust_NameByID(partyId);
-    if (partyName.isEmpty())
+    if (KzSalesParty(channel()).storedName(kzFieldText(ds, QStringLiteral("Cust_ID"))).isEmpty())
         refuse(QStringLiteral("DM_ClientForm_CustomerNotExisted"), Edit_Cust_Name);
 }
 
@@ -817,49 +796,36 @@ void TSetSale_OrderForm::DoAction()
 void TSetSale_OrderForm::saveInUnit(bool newOrder)
 {
     KzDataSet &ds = *order();
-    const QString id = orderText(kOrderId);
-    const QVariant typedNumber = ds.FieldByName(QStringLiteral("Sale_Order_SerialNO")).Value();
+    KzDocumentSave save;
+    save.Document = &ds;
+    save.DataSets = {&ds, &Detail_DataSet};
+    save.Tables = QStringLiteral("Sale_Order,Sale_Order_Detail");
+    save.Keys = QStringLiteral("Sale_Order_ID,Sale_Order_Detail_ID");
+    if (SaleListDataSet) {
+        save.Tables += QLatin1Char(',') + SaleListTableName;
+        save.Keys += QLatin1Char(',') + SaleListIndexName;
+        save.DataSets << SaleListDataSet;
+    }
+    save.LogName = Logname;
+    save.Table = QStringLiteral("Sale_Order");
+    save.IdField = kOrderId;
+    save.ReviewField = QStringLiteral("Sale_Order_Review");
     // The number is taken at save time: a new order numbered automatically
     // gets the next free number, and so does an order saved without one.
-    const bool claim = (newOrder && DM_ClientForm->SystemOptions()->AutoCreateSales_SerialNO)
-        || typedNumber.toString().trimmed().isEmpty();
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        // Read again under the unit's lock: a review that committed since
-        // the checks is seen, one that starts now waits for this save.
-        DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Sale_Order_Review"),
-                                                             QStringLiteral("Sale_Order"), kOrderId, id);
-        if (!kzEditing(ds))
-            ds.Edit();
-        if (claim)
-            ds.FieldByName(QStringLiteral("Sale_Order_SerialNO"))
-                .setAsString(DM_ClientForm->ClaimSerialNO(kSerialKind));
-        ds.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(kzStorageKey(Edit_StorageName));
-        kzSetIfPresent(ds, QStringLiteral("Product_Storage_Name"), Edit_StorageName->currentText());
-        QString tables = QStringLiteral("Sale_Order,Sale_Order_Detail");
-        QString keys = QStringLiteral("Sale_Order_ID,Sale_Order_Detail_ID");
-        QList<KzDataSet *> dataSets = {&ds, &Detail_DataSet};
-        if (SaleListDataSet) {
-            tables += QLatin1Char(',') + SaleListTableName;
-            keys += QLatin1Char(',') + SaleListIndexName;
-            dataSets << SaleListDataSet;
-        }
-        DM_DataAccessForm->UpdateData(tables, keys, dataSets, Logname);
+    save.SerialField = QStringLiteral("Sale_Order_SerialNO");
+    save.SerialKind = kSerialKind;
+    save.Claim = (newOrder && DM_ClientForm->SystemOptions()->AutoCreateSales_SerialNO)
+        || orderText(save.SerialField).trimmed().isEmpty();
+    save.StorageID = kzStorageKey(Edit_StorageName);
+    save.StorageName = Edit_StorageName->currentText();
+    save.AlsoInUnit = [this, &ds] {
         const QString partyId = kzFieldText(ds, QStringLiteral("Cust_ID"));
         if (channel())
             KzPartnersFace::get().UpdateChannel_LastTime(partyId);
         else
             KzCustomersFace::get().UpdateCust_LastTime(partyId);
-        work.commit();
-    } catch (...) {
-        // A number taken for this save only goes with it.
-        if (claim && ds.Active() && kzFieldText(ds, kOrderId) == id) {
-            if (!kzEditing(ds))
-                ds.Edit();
-            ds.FieldByName(QStringLiteral("Sale_Order_SerialNO")).setValue(typedNumber);
-        }
-        throw;
-    }
+    };
+    kzSaveDocumentInUnit(save);
 }
 
 void TSetSale_OrderForm::mirrorIntoSalesModule(const QString &id)

@@ -150,7 +150,7 @@ private:
     // there are lines.
     void updateTotal();
     void applyEditType();
-    void fillContacts();
+    void fillContacts(const QStringList &contacts);
 
     // The save's parts.
     void checkEntries();

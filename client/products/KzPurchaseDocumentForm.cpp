@@ -16,14 +16,15 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/FastLookup.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzDocumentSave.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
+#include "client/widgets/KzPrintMenu.h"
 #include "client/widgets/Select_User.h"
 #include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -244,15 +245,9 @@ void KzPurchaseDocumentForm::InitUI()
 
 void KzPurchaseDocumentForm::buildPrintMenu()
 {
-    // The templates are listed; printing an order document comes with the
-    // report module's order printing.
-    PrintMenu->clear();
-    TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ReportManagerForm_GetReportByType"),
-                                                   {QStringLiteral("ReportType_Name")}, {latin(m_kind.printType)}));
-    for (TempDataSet.First(); !TempDataSet.Eof(); TempDataSet.Next()) {
-        QAction *item = PrintMenu->addAction(kzFieldText(TempDataSet, QStringLiteral("Report_Name")));
-        item->setData(kzFieldText(TempDataSet, QStringLiteral("Report_ID")));
-    }
+    kzFillPrintMenu(*PrintMenu, m_kind.printDocument, [this] {
+        return KzPrintSource{document(), &Detail_DataSet, KzGrid1};
+    });
 }
 
 // ------------------------------------------------------------------ loading
@@ -584,39 +579,26 @@ void KzPurchaseDocumentForm::DoAction()
 void KzPurchaseDocumentForm::saveInUnit()
 {
     KzDataSet &ds = *document();
-    const QString id = documentText(idField());
-    const QString serialField = field("SerialNO");
-    const QVariant shownNumber = ds.FieldByName(serialField).Value();
+    const QString table = latin(m_kind.prefix);
+    KzDocumentSave save;
+    save.Document = &ds;
+    save.DataSets = {&ds, &Detail_DataSet};
+    save.Tables = table + QLatin1Char(',') + table + QStringLiteral("_Detail");
+    save.Keys = idField() + QLatin1Char(',') + field("Detail_ID");
+    save.LogName = latin(m_kind.logName);
+    save.Table = table;
+    save.IdField = idField();
+    save.ReviewField = field("Review");
     // The number is taken at save time: a new document numbered
     // automatically gets the next free number, and so does one saved
     // without a number.
-    const bool claim = (DocumentType == SOTNew && m_kind.autoNumbered(*DM_ClientForm->SystemOptions()))
-        || shownNumber.toString().trimmed().isEmpty();
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        // Read again under the unit's lock: a review that committed since
-        // the checks is seen, one that starts now waits for this save.
-        DM_ClientForm->StockServices().CheckOrderReviewState(field("Review"), latin(m_kind.prefix), idField(), id);
-        if (!kzEditing(ds))
-            ds.Edit();
-        if (claim)
-            ds.FieldByName(serialField).setAsString(DM_ClientForm->ClaimSerialNO(latin(m_kind.serialKind)));
-        ds.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(kzStorageKey(Edit_StorageName));
-        kzSetIfPresent(ds, QStringLiteral("Product_Storage_Name"), Edit_StorageName->currentText());
-        const QString table = latin(m_kind.prefix);
-        DM_DataAccessForm->UpdateData(table + QLatin1Char(',') + table + QStringLiteral("_Detail"),
-                                      idField() + QLatin1Char(',') + field("Detail_ID"), {&ds, &Detail_DataSet},
-                                      latin(m_kind.logName));
-        work.commit();
-    } catch (...) {
-        // A number taken for this save only goes with it.
-        if (claim && ds.Active() && kzFieldText(ds, idField()) == id) {
-            if (!kzEditing(ds))
-                ds.Edit();
-            ds.FieldByName(serialField).setValue(shownNumber);
-        }
-        throw;
-    }
+    save.SerialField = field("SerialNO");
+    save.SerialKind = latin(m_kind.serialKind);
+    save.Claim = (DocumentType == SOTNew && m_kind.autoNumbered(*DM_ClientForm->SystemOptions()))
+        || documentText(save.SerialField).trimmed().isEmpty();
+    save.StorageID = kzStorageKey(Edit_StorageName);
+    save.StorageName = Edit_StorageName->currentText();
+    kzSaveDocumentInUnit(save);
 }
 
 void KzPurchaseDocumentForm::OKClick()

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "client/faces/KzProductsServices.h"
+#include "client/faces/KzReportServices.h"
 #include "client/widgets/KzDocumentLines.h"
 #include "client/widgets/KzFieldForm.h"
 #include "client/widgets/KzStoragePicker.h"
@@ -36,7 +37,7 @@ struct KzPurchaseDocumentKind
     const char *serialKind;  // the numbering's option key
     const char *ownerField;  // the purchaser (user name) column
     const char *logName;
-    const char *printType; // the report type of the print menu
+    KzPrintDocument printDocument; // what the print menu prints
     TSelect_ProductType lineKind;
     bool quoteLines; // a new document may take a quotation's lines
     bool (*autoNumbered)(const TSystemOptions &options);

@@ -21,6 +21,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
+#include "client/widgets/KzPrintMenu.h"
 #include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -221,7 +222,9 @@ void TSetProduct_RedressalForm::InitUI()
     DM_ClientForm->StockServices().FillMuti_Storage(storages);
     Edit_To->addItems(storages);
     Edit_User->addItems(DM_ClientForm->UserNames());
-    // The print templates' items come with the printing of transfers.
+    kzFillPrintMenu(*dxBarPopupMenu2, KzPrintDocument::Redressal, [this] {
+        return KzPrintSource{header(), &Detail_DataSet, KzGrid1};
+    });
 }
 
 void TSetProduct_RedressalForm::InitData()

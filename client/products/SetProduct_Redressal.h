@@ -65,7 +65,7 @@ public:
     QPushButton *Button_OK = nullptr;
     QPushButton *Button_Cancel = nullptr;
     QPushButton *Button_Print = nullptr;
-    // The print templates; their printing comes with the report module.
+    // The print templates of transfers.
     QMenu *dxBarPopupMenu2 = nullptr;
 
 private:

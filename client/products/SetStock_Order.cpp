@@ -16,7 +16,7 @@ const KzPurchaseDocumentKind kStockKind{
     "StockNO",
     "Stock_UserName",
     "stock",
-    "StockPrint",
+    KzPrintDocument::Stock,
     SPTStock,
     true,
     [](const TSystemOptions &options) { return options.AutoCreateStock_SerialNO; },

@@ -16,7 +16,7 @@ const KzPurchaseDocumentKind kStockbackKind{
     "StockbackNO",
     "User_Name",
     "stockback",
-    "StockbackPrint",
+    KzPrintDocument::Stockback,
     SPTStockback,
     false,
     [](const TSystemOptions &options) { return options.AutoCreateStockback_SerialNO; },

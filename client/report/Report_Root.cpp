@@ -163,13 +163,11 @@ void TReport_RootForm::InitPrintViewUI(Tprintview *Preview)
     hint(Preview->SpeedButton11, "Tprintview_SpeedButton11Hint");
 }
 
-void TReport_RootForm::Preview(const QString &Report_ID, KzDataSet &ListDataSet,
-                               const std::function<void()> &fillVariables)
+void TReport_RootForm::PrepareFromTemplate(const QString &Report_ID, KzDataSet &ListDataSet,
+                                           const std::function<void()> &fillVariables)
 {
     if (!DM_DataAccessForm)
         throw KzError(kzUiText(QStringLiteral("Report_RootForm_NoReport")));
-    auto view = std::make_unique<Tprintview>();
-    InitPrintViewUI(view.get());
     KzDataSet reportRow;
     reportRow.setData(DM_DataAccessForm->GetData(QStringLiteral("EnvelopePrintForm_GetReport"),
                                                  {QStringLiteral("Report_ID")}, {Report_ID}));
@@ -183,11 +181,19 @@ void TReport_RootForm::Preview(const QString &Report_ID, KzDataSet &ListDataSet,
     // leaves the caller's copy as it was.
     frReport1->LoadFromStream(stream);
     DowWithRowCount(ListDataSet, rowCount);
-    view->InitVarint = [this] { InitVarint(); };
     if (fillVariables)
         fillVariables();
     InitVarint();
     frReport1->PrepareReport();
+}
+
+void TReport_RootForm::Preview(const QString &Report_ID, KzDataSet &ListDataSet,
+                               const std::function<void()> &fillVariables)
+{
+    PrepareFromTemplate(Report_ID, ListDataSet, fillVariables);
+    auto view = std::make_unique<Tprintview>();
+    InitPrintViewUI(view.get());
+    view->InitVarint = [this] { InitVarint(); };
     view->setReport(frReport1);
     kzRunReportModal(*view);
 }

@@ -61,6 +61,10 @@ public:
     // before InitVarint. KzError (Chinese) when the row or its template is
     // missing or cannot be read; nothing is shown then.
     void Preview(const QString &Report_ID, KzDataSet &ListDataSet, const std::function<void()> &fillVariables = {});
+    // The same up to the prepared report, without the preview (a print
+    // written straight to a file).
+    void PrepareFromTemplate(const QString &Report_ID, KzDataSet &ListDataSet,
+                             const std::function<void()> &fillVariables = {});
 
     // The client's temporary folder (created when missing). Until the client
     // services module provides it, the folder "temp" in the client's data

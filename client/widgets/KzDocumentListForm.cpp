@@ -53,6 +53,11 @@ QHBoxLayout *KzDocumentListForm::buildFilterBar()
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };
+    if (!m_shape.SourceKeys.isEmpty()) {
+        KzComboBox2 = new TKzComboBox(this);
+        label("Label_Source");
+        bar->addWidget(named(KzComboBox2, "KzComboBox2"));
+    }
     KzComboBox1 = new TKzComboBox(this);
     KzDateEdit1 = new TKzDateEdit(this);
     KzDateEdit2 = new TKzDateEdit(this);
@@ -170,6 +175,12 @@ void KzDocumentListForm::InitUI()
     for (const QString &key : std::as_const(m_shape.StateKeys))
         KzComboBox1->addItem(kzUiText(key));
     KzComboBox1->setCurrentIndex(m_shape.InitialState);
+    if (KzComboBox2) {
+        KzComboBox2->clear();
+        for (const QString &key : std::as_const(m_shape.SourceKeys))
+            KzComboBox2->addItem(kzUiText(key));
+        KzComboBox2->setCurrentIndex(0);
+    }
     const auto find = [this](const QString &name) { return Command(name); };
     kzSetTabMenuCaptions(m_shape.ListMenu, find, false, QString());
     kzSetTabMenuCaptions(m_shape.LineMenu, find, false, QString());
@@ -250,6 +261,8 @@ void KzDocumentListForm::KzComboBox3PropertiesEditValueChanged()
 void KzDocumentListForm::GetWorktableData(bool IsSystem, bool IsReview)
 {
     KzComboBox1->setCurrentIndex(0);
+    if (KzComboBox2)
+        KzComboBox2->setCurrentIndex(0);
     if (IsReview) {
         KzDateEdit1->clearDate();
         KzDateEdit2->clearDate();
@@ -309,6 +322,11 @@ bool KzDocumentListForm::hasRows() const
 {
     const KzDataSet *rows = listDataSet();
     return rows && kzHasRows(*rows);
+}
+
+int KzDocumentListForm::source() const
+{
+    return KzComboBox2 ? std::max(0, KzComboBox2->currentIndex()) : 0;
 }
 
 QString KzDocumentListForm::current(const QString &field) const

@@ -35,6 +35,9 @@ struct KzDocumentListShape
     // search button "<FormKey>_KzButton1".
     QString FormKey = {};
     QString LogName = {};
+    // The source box's items in index order (whose documents are listed:
+    // customers', channels'); none: the window has no source box.
+    QStringList SourceKeys = {};
     // The state box's items in index order, and the index at opening.
     QStringList StateKeys = {};
     int InitialState = 0;
@@ -122,6 +125,7 @@ public:
     const KzBatchReview::Result &LastBatch() const { return m_lastBatch; }
 
     // The filter bar, left to right.
+    TKzComboBox *KzComboBox2 = nullptr; // source; null without SourceKeys
     TKzComboBox *KzComboBox1 = nullptr; // state
     TKzDateEdit *KzDateEdit1 = nullptr;
     TKzDateEdit *KzDateEdit2 = nullptr;
@@ -143,6 +147,8 @@ protected:
     virtual bool reviewCurrent(bool review) = 0;
 
     bool hasRows() const;
+    // The source box's index; 0 without one.
+    int source() const;
     // The current document's field as text (empty without documents).
     QString current(const QString &field) const;
     bool rightHeld(const KzRightNeed &need) const;

@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +22,7 @@
 #include <utility>
 
 #include "client/core/KzClientMessages.h"
+#include "client/faces/KzReportServices.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
@@ -406,6 +410,74 @@ void stepConfirmed(KzScriptRun &run, const QString &verb, QString KzDocumentWind
     run.finishStep(outcome(verb, why));
 }
 
+// Prints the editor's document through its print item `templateName` into
+// `file` instead of the preview; empty, or why not.
+QString printFromEditor(KzScriptRun &run, QDialog &editor, const QString &templateName, const QString &file)
+{
+    QAction *item = nullptr;
+    for (const QMenu *menu : editor.findChildren<QMenu *>())
+        for (QAction *action : menu->actions())
+            if (action->text() == templateName && !action->data().toString().isEmpty())
+                item = action;
+    if (!item)
+        return QStringLiteral("no print item ") + templateName;
+    QFile::remove(file);
+    run.messages().clear();
+    IKzReportServices &printing = KzReportFace::get();
+    printing.PrintToFile(file);
+    item->trigger();
+    printing.PrintToFile(QString());
+    if (!run.messages().isEmpty())
+        return run.messages().join(QLatin1Char(' '));
+    return QFileInfo::exists(file) ? QString() : QStringLiteral("nothing was written to ") + file;
+}
+
+// doc-print TEMPLATE FILE: the document being entered, or else the list's
+// current document opened in its editor (closed again afterwards).
+void stepPrint(KzScriptRun &run, const QStringList &args)
+{
+    const QString verb = QStringLiteral("doc-print");
+    const QString templateName = args.value(0);
+    const QString file = QFileInfo(args.value(1)).absoluteFilePath();
+    QString why;
+    if (QDialog *editor = openEditor(&why)) {
+        why = printFromEditor(run, *editor, templateName, file);
+        run.setActingInDialog(true);
+        run.finishStep(outcomeWith(verb, why, file));
+        return;
+    }
+    DocumentWindow target;
+    if (!documentWindow(run, verb, &target))
+        return;
+    why.clear();
+    const QString id = currentDocument(target, &why);
+    bool seen = false;
+    if (!id.isEmpty()) {
+        // The list opens the editor modally on a double-click: a timer armed
+        // before prints from it once it shows, and closes it.
+        QTimer watch;
+        watch.setInterval(kEditorLookMs);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!editor || editor->objectName() != target.row->Editor)
+                return;
+            watch.stop();
+            seen = true;
+            why = printFromEditor(run, *editor, templateName, file);
+            editor->reject();
+        });
+        run.messages().clear();
+        run.setActingInDialog(true);
+        watch.start();
+        Q_EMIT target.list->doubleClicked();
+        watch.stop();
+        run.setActingInDialog(false);
+        if (!seen)
+            why = messagesOr(run, QStringLiteral("no dialog %1 opened").arg(target.row->Editor));
+    }
+    run.finishStep(outcomeWith(verb, why, file));
+}
+
 } // namespace
 
 void kzAddDocumentScriptSteps(KzScriptSteps &steps)
@@ -421,6 +493,8 @@ void kzAddDocumentScriptSteps(KzScriptSteps &steps)
                [](KzScriptRun &run, const QStringList &args, const QString &) { stepFind(run, args.value(0)); }});
     steps.add({QStringLiteral("doc-review"), 0, 1, QStringLiteral("doc-review [no]"), module,
                [](KzScriptRun &run, const QStringList &args, const QString &) { stepReview(run, args); }});
+    steps.add({QStringLiteral("doc-print"), 2, 2, QStringLiteral("doc-print TEMPLATE FILE.pdf"), module,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { stepPrint(run, args); }});
     steps.add({QStringLiteral("doc-unreview"), 0, 0, QStringLiteral("doc-unreview"), module,
                [](KzScriptRun &run, const QStringList &, const QString &) {
                    stepConfirmed(run, QStringLiteral("doc-unreview"), &KzDocumentWindowRow::UnReviewCommand,

@@ -13,6 +13,7 @@
 #include "common/packet/DataPacket.h"
 
 class TKzDataBase;
+struct KzDefaultReport;
 class TSystemLog;
 
 // The data engine: one database connection and every data operation of the
@@ -135,6 +136,8 @@ private:
     // Type-7 templates still holding the stand-in of earlier builds get the
     // installed template.
     void replacePlaceholderReports();
+    // Installs a report type's default template (and the type when missing).
+    void addDefaultReport(const KzDefaultReport &report);
     void addNewRightClasses();
     // Conversions of older databases' forms (column types, contents).
     QStringList olderFormUpgrades();

@@ -104,11 +104,40 @@ void TKzRemoteObject::CheckDatabase()
             ->query(QStringLiteral("select Product_Storage_ID from Product_Storage where Product_Storage_ID='1'"))
             .rows.isEmpty();
     };
-    auto lacksDefaultReport = [this] {
-        return m_db->query(QStringLiteral("select Report_ID from Report where ReportType_ID='7'")).rows.isEmpty();
+    // A report type's installed template, and the type when missing.
+    auto addDefaultReport = [this](const KzDefaultReport &d) {
+        const QString typeId = QLatin1String(d.typeId);
+        const QString typeName = QLatin1String(d.typeName);
+        const QByteArray templ = kzDefaultReportTemplate(d);
+        const KzDeltaPacket report =
+            insertPacket({QStringLiteral("Report_ID"), QStringLiteral("ReportType_ID"), QStringLiteral("ReportType"),
+                          QStringLiteral("Report_Name"), QStringLiteral("Report_RowCount"),
+                          QStringLiteral("Report_Default"), QStringLiteral("Report_Current")},
+                         {{QLatin1String(d.reportId), typeId, QStringLiteral("default"), QStringLiteral("默认格式"), 0,
+                           templ, templ}});
+        if (m_db->query(QStringLiteral("select ReportType_ID from ReportType where ReportType_ID='%1'").arg(typeId))
+                .rows.isEmpty()) {
+            const KzDeltaPacket type = insertPacket(
+                {QStringLiteral("ReportType_ID"), QStringLiteral("ReportType_Name")}, {{typeId, typeName}});
+            applyDeltas(QStringLiteral("Report,ReportType"), QStringLiteral("Report_ID,ReportType_ID"), {report, type},
+                        QString());
+        } else {
+            applyDeltas(QStringLiteral("Report"), QStringLiteral("Report_ID"), {report}, QString());
+        }
+    };
+    // The report types that have no template at all; a type with any
+    // template, the user's own included, is left as it is.
+    auto typesWithoutTemplate = [this] {
+        QList<KzDefaultReport> missing;
+        for (const KzDefaultReport &d : kzDefaultReports())
+            if (m_db->query(QStringLiteral("select Report_ID from Report where ReportType_ID='%1'")
+                                .arg(QLatin1String(d.typeId)))
+                    .rows.isEmpty())
+                missing.append(d);
+        return missing;
     };
     replacePlaceholderReports();
-    if (!lacksMainStorage() && !lacksDefaultReport())
+    if (!lacksMainStorage() && typesWithoutTemplate().isEmpty())
         return;
     // Several engines may connect at once: add the rows under the reseed
     // lock, after looking again.
@@ -119,25 +148,8 @@ void TKzRemoteObject::CheckDatabase()
                                       {{QStringLiteral("1"), QStringLiteral("总仓")}})},
                         QString());
         }
-        if (!lacksDefaultReport())
-            return;
-        const QByteArray templ = kzDefaultReportTemplate();
-        const KzDeltaPacket report =
-            insertPacket({QStringLiteral("Report_ID"), QStringLiteral("ReportType_ID"), QStringLiteral("ReportType"),
-                          QStringLiteral("Report_Name"), QStringLiteral("Report_RowCount"),
-                          QStringLiteral("Report_Default"), QStringLiteral("Report_Current")},
-                         {{QStringLiteral("3876D0F9-2CF0-4A36-8C06-E310D48C0115"), QStringLiteral("7"),
-                           QStringLiteral("default"), QStringLiteral("默认格式"), 0, templ, templ}});
-        if (m_db->query(QStringLiteral("select ReportType_ID from ReportType where ReportType_Name='RedressalPrint'"))
-                .rows.isEmpty()) {
-            const KzDeltaPacket type =
-                insertPacket({QStringLiteral("ReportType_ID"), QStringLiteral("ReportType_Name")},
-                             {{QStringLiteral("7"), QStringLiteral("RedressalPrint")}});
-            applyDeltas(QStringLiteral("Report,ReportType"), QStringLiteral("Report_ID,ReportType_ID"), {report, type},
-                        QString());
-        } else {
-            applyDeltas(QStringLiteral("Report"), QStringLiteral("Report_ID"), {report}, QString());
-        }
+        for (const KzDefaultReport &d : typesWithoutTemplate())
+            addDefaultReport(d);
     });
 }
 

@@ -536,7 +536,7 @@ TEST_P(CustomerOrderCommandsTest, NewRecordsGetTheirDefaultsAndOpenTheirEditors)
         {"sale return",
          ctsSaleback,
          &TCustomerManagerDMForm::NewSaleback,
-         "ShowSaleback_OrderEditor 0",
+         "ShowSaleback_OrderEditor 0 0",
          {{"Cust_ID", "C-ONE"}, {"User_Name", "admin"}, {"Saleback_Order_Review", false}}},
     };
     TCustomerManagerDMForm *dm = module();

@@ -1,8 +1,10 @@
-// Several clients reviewing and unreviewing sale orders at the same time,
-// each in a session of its own over TCP on a real application server
-// (PostgreSQL and SQLite server databases): every order takes two products
-// from one warehouse and posts to one account. No deadlock or conflict may
-// reach a user, and every figure must equal the one-by-one replay.
+// Several clients reviewing and unreviewing sale orders and sales returns at
+// the same time, and entering receipts by hand, each in a session of its own
+// over TCP on a real application server (PostgreSQL and SQLite server
+// databases): every order takes two products from one warehouse, every
+// return brings them back, and all post to one account. No deadlock or
+// conflict may reach a user, and every figure must equal the one-by-one
+// replay.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "TestRows.h"
 #include "client/orders/KzAccountPostings.h"
 #include "client/orders/SaleOrderReview.h"
+#include "client/orders/SalebackReview.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -24,6 +27,7 @@ struct ReviewClient
     std::unique_ptr<StockSession> session;
     std::unique_ptr<KzSessionAccounts> accounts;
     std::unique_ptr<KzSaleOrderReview> review;
+    std::unique_ptr<KzSalebackReview> returns;
 
     explicit ReviewClient(quint16 port) : session(StockSession::tcp(port))
     {
@@ -35,6 +39,12 @@ struct ReviewClient
                                      *accounts,
                                      {QStringLiteral("'U-A'"), QStringLiteral("'G-NONE'")},
                                      [](const QString &) { return true; }});
+        returns = std::make_unique<KzSalebackReview>(
+            KzSalebackReviewContext{*session->data,
+                                    session->client,
+                                    *session->services,
+                                    *accounts,
+                                    {QStringLiteral("'U-A'"), QStringLiteral("'G-NONE'")}});
     }
 };
 
@@ -43,6 +53,8 @@ class SalesManagerConcurrencyTest : public ::testing::TestWithParam<TKzDBType>
 protected:
     static constexpr int kClients = 4;
     static constexpr int kOrders = 3;
+    // Each client's first returns, beside its orders.
+    static constexpr int kReturns = 2;
 
     void SetUp() override
     {
@@ -81,6 +93,27 @@ protected:
                                  {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(c, product))}});
                 }
             }
+            for (int r = 0; r < kReturns; ++r) {
+                const QString id = returnID(c, r);
+                kzInsertRow(db(), QStringLiteral("Saleback_Order"),
+                            {{QStringLiteral("Saleback_Order_ID"), id},
+                             {QStringLiteral("Saleback_Order_SerialNO"), QStringLiteral("TH-%1-%2").arg(c).arg(r)},
+                             {QStringLiteral("Cust_ID"), QStringLiteral("C1")},
+                             {QStringLiteral("Saleback_Order_Money"), QVariant::fromValue(returned(c, r))},
+                             {QStringLiteral("Saleback_Order_PayMoney"), QVariant::fromValue(refunded(r))},
+                             {QStringLiteral("Saleback_Order_Review"), 0},
+                             {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")},
+                             {QStringLiteral("Product_Storage_ID"), QStringLiteral("W1")}});
+                for (const QString &product : {QStringLiteral("PB"), QStringLiteral("PA")}) {
+                    kzInsertRow(db(), QStringLiteral("Saleback_Order_Detail"),
+                                {{QStringLiteral("Saleback_Order_Detail_ID"), id + product},
+                                 {QStringLiteral("Saleback_Order_ID"), id},
+                                 {QStringLiteral("Product_ID"), product},
+                                 {QStringLiteral("Product_Name"), product},
+                                 {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(c, product))},
+                                 {QStringLiteral("Product_Price"), QVariant::fromValue(money("99"))}});
+                }
+            }
         }
     }
     TestMainDb &db() { return server->db(); }
@@ -88,6 +121,10 @@ protected:
     static QString orderID(int c, int o) { return QStringLiteral("O-%1-%2").arg(c).arg(o); }
     static KzMoney amount(int c, int o) { return KzMoney::fromInteger(10 * (c + 1) + o) + money("0.0101"); }
     static KzMoney paid(int o) { return KzMoney::fromInteger(o); }
+    static QString returnID(int c, int r) { return QStringLiteral("R-%1-%2").arg(c).arg(r); }
+    static KzMoney returned(int c, int r) { return KzMoney::fromInteger(3 * (c + 1) + r) + money("0.0003"); }
+    static KzMoney refunded(int r) { return KzMoney::fromInteger(2 * r); }
+    static KzMoney byHand(int c) { return KzMoney::fromInteger(c + 1) + money("0.0001"); }
     static KzMoney quantity(int c, const QString &product)
     {
         return product == QLatin1String("PA") ? KzMoney::fromInteger(c + 1) : money("0.5");
@@ -107,14 +144,23 @@ TEST_P(SalesManagerConcurrencyTest, ReviewsAndUnreviewsOverSharedProductsAndOneA
     std::vector<std::thread> threads;
     for (int c = 0; c < kClients; ++c) {
         threads.emplace_back([&, c] {
-            KzSaleOrderReview &review = *clients[size_t(c)]->review;
+            ReviewClient &client = *clients[size_t(c)];
+            KzSaleOrderReview &review = *client.review;
             try {
                 for (int o = 0; o < kOrders; ++o) {
                     start.arrive_and_wait();
                     review.Review(orderID(c, o), SOTCustomer);
+                    if (o < kReturns)
+                        client.returns->Review(returnID(c, o), SOTCustomer);
+                    // A receipt entered by hand on the same account.
+                    client.accounts->MoneyIn(pgtCustomer, byHand(c), QString(), QStringLiteral("C1"),
+                                             QStringLiteral("RMB"), QStringLiteral("HAND-%1-%2").arg(c).arg(o),
+                                             QString(), QDate(2026, 12, 14));
                 }
-                // The first order goes back while the others still review.
+                // The first order and return go back while the others still
+                // review.
                 review.UnReview(orderID(c, 0), SOTCustomer);
+                client.returns->UnReview(returnID(c, 0), SOTCustomer);
             } catch (const KzError &e) {
                 errors[size_t(c)] = e.message();
                 start.arrive_and_drop();
@@ -126,18 +172,30 @@ TEST_P(SalesManagerConcurrencyTest, ReviewsAndUnreviewsOverSharedProductsAndOneA
     for (int c = 0; c < kClients; ++c)
         EXPECT_EQ(errors[size_t(c)], QString()) << "client " << c;
 
-    // The replay: orders 1.. of every client stay reviewed.
+    // The replay: orders 1.. and returns 1.. of every client stay reviewed;
+    // every receipt by hand stays.
     KzMoney stockA = KzMoney::fromInteger(1000);
     KzMoney stockB = KzMoney::fromInteger(1000);
     KzMoney balance;
     int receipts = 0;
+    int payments = 0;
     for (int c = 0; c < kClients; ++c) {
         for (int o = 1; o < kOrders; ++o) {
             stockA -= quantity(c, QStringLiteral("PA"));
             stockB -= quantity(c, QStringLiteral("PB"));
             balance += paid(o) - amount(c, o);
             receipts += paid(o) != KzMoney() ? 1 : 0;
+            ++payments;
         }
+        for (int r = 1; r < kReturns; ++r) {
+            stockA += quantity(c, QStringLiteral("PA"));
+            stockB += quantity(c, QStringLiteral("PB"));
+            balance += returned(c, r) - refunded(r);
+            ++receipts;
+            payments += refunded(r) != KzMoney() ? 1 : 0;
+        }
+        balance += byHand(c) * qint64(kOrders);
+        receipts += kOrders;
     }
     EXPECT_EQ(figure(QStringLiteral("select Product_Num_Amount from Product_Num where Product_Num_ID = 'N-A'")),
               stockA);
@@ -148,11 +206,13 @@ TEST_P(SalesManagerConcurrencyTest, ReviewsAndUnreviewsOverSharedProductsAndOneA
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering")), KzMoney::fromInteger(1));
     EXPECT_EQ(figure(QStringLiteral("select Sale_Prior_Gathering_Money from Sale_Prior_Gathering")), balance);
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), KzMoney::fromInteger(receipts));
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")),
-              KzMoney::fromInteger(kClients * (kOrders - 1)));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_Out")), KzMoney::fromInteger(payments));
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order where Sale_Order_Review <> 0")),
               KzMoney::fromInteger(kClients * (kOrders - 1)));
-    // Goods that came back at the cost they left with leave the averages.
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order where Saleback_Order_Review <> 0")),
+              KzMoney::fromInteger(kClients * (kReturns - 1)));
+    // Goods that came back at the cost they left with, and returned goods at
+    // the current cost, leave the averages.
     EXPECT_EQ(costOf(db(), QStringLiteral("PA")), money("10"));
     EXPECT_EQ(costOf(db(), QStringLiteral("PB")), money("20"));
 }

@@ -69,4 +69,53 @@ TEST_P(DefaultReportTest, APlaceholderTemplateIsReplacedAndOthersAreKept)
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report where ReportType_ID='7'")), 3);
 }
 
+// Every order document's type gets its installed template as "默认格式" when
+// it has none; a type holding any template, a user's own included, is left
+// alone, and connecting again adds nothing.
+TEST_P(DefaultReportTest, EachTypeWithoutATemplateGetsItsDefaultAndOthersAreLeftAlone)
+{
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    db.connect();
+    struct Installed
+    {
+        const char *typeId;
+        const char *title;
+    };
+    const QList<Installed> installed = {{"1", "销售单"},     {"2", "销售退货单"}, {"3", "采购单"},
+                                        {"4", "采购退货单"}, {"5", "报价单"},     {"7", "调拨单"}};
+    for (const Installed &t : installed) {
+        SCOPED_TRACE(t.typeId);
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report where ReportType_ID='%1' and "
+                                          "Report_Name='默认格式' and ReportType='default' and Report_RowCount=0")
+                               .arg(QLatin1String(t.typeId))),
+                  1);
+    }
+    for (const KzDefaultReport &d : kzDefaultReports()) {
+        const QByteArray templ = kzDefaultReportTemplate(d);
+        EXPECT_TRUE(templ.contains(QByteArray("type=\"") + d.typeName + '"')) << d.typeName;
+        EXPECT_FALSE(kzIsPlaceholderReportTemplate(templ));
+    }
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report where ReportType_ID='6'")), 0)
+        << "envelopes have no installed template";
+
+    // The user replaced the sale order's default with his own and deleted the
+    // quotation's, and the quotation's type row went too.
+    const QByteArray mine = QByteArrayLiteral("<KzReport version=\"1\"><!-- mine --></KzReport>");
+    db.exec(QStringLiteral("delete from Report where ReportType_ID in ('1','5')"));
+    db.exec(QStringLiteral("delete from ReportType where ReportType_ID='5'"));
+    db.exec(QStringLiteral("insert into Report (Report_ID, ReportType_ID, ReportType, Report_Name, Report_RowCount, "
+                           "Report_Default, Report_Current) values ('R-MINE', '1', '', '我的格式', 8, %1, %1)")
+                .arg(blob(GetParam(), mine)));
+    auto ro = db.connect();
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report where ReportType_ID='1'")), 1);
+    EXPECT_EQ(stored(*ro, QStringLiteral("R-MINE"), "Report_Current"), mine);
+    EXPECT_EQ(
+        db.count(QStringLiteral("select count(*) from Report where ReportType_ID='5' and Report_Name='默认格式'")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from ReportType where ReportType_ID='5' and "
+                                      "ReportType_Name='QuotePrint'")),
+              1);
+    db.connect();
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report")), 6);
+}
+
 KZ_ENGINE_KINDS(DefaultReportTest);

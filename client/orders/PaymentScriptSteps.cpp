@@ -1,0 +1,117 @@
+// The steps a script takes in the payment window, as a user would: on the
+// account tab, the company searched by name, then the menu item of the
+// account or line grid and the dialog it opens.
+#include "client/orders/PaymentScriptSteps.h"
+
+#include <QAction>
+#include <QDialog>
+
+#include "client/orders/PriorGatheringManager.h"
+#include "client/orders/PriorGatheringManagerDM.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzScriptSteps.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+
+namespace {
+
+using namespace KzScriptActions;
+
+const QString kModule = QStringLiteral("orders");
+const QString kNameField = QStringLiteral("Sale_Prior_Gathering_Company_Name");
+
+TPriorGatheringManagerForm *paymentWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *window =
+        qobject_cast<TPriorGatheringManagerForm *>(run.findWindow(QStringLiteral("PriorGatheringManagerForm")));
+    if (!window || !window->DM()) {
+        run.fail(QStringLiteral("the payment window is not open"));
+        return nullptr;
+    }
+    return window;
+}
+
+// The account tab searched for the company and its account made current;
+// empty, or why not.
+QString findAccount(TPriorGatheringManagerForm &window, const QString &party)
+{
+    window.cxPageControl1->setCurrentWidget(window.tab_customer);
+    window.ed_CompanyName->setText(party);
+    window.bn_Search->click();
+    KzDataSet &accounts = window.DM()->MainDataSet;
+    if (!accounts.Active() || !accounts.Locate(kNameField, party))
+        return QStringLiteral("no account of ") + party;
+    return QString();
+}
+
+void stepMoneyLine(KzScriptRun &run, const QStringList &args)
+{
+    const QString verb = QStringLiteral("money-line");
+    TPriorGatheringManagerForm *window = paymentWindow(run);
+    if (!window)
+        return;
+    const QString side = args.value(0);
+    if (side != QStringLiteral("in") && side != QStringLiteral("out")) {
+        run.finishStep(outcome(verb, QStringLiteral("the side is in or out, not ") + side));
+        return;
+    }
+    const bool in = side == QStringLiteral("in");
+    QString why = findAccount(*window, args.value(1));
+    if (why.isEmpty()) {
+        window->KzPageControl1->setCurrentWidget(in ? window->Tab_In : window->Tab_Out);
+        QAction *command =
+            gridCommand(run, in ? window->KzGrid2 : window->KzGrid3,
+                        in ? QStringLiteral("Detail_In_Add") : QStringLiteral("Detail_Out_Add"), window, &why);
+        if (command) {
+            run.messages().clear();
+            why = runInDialog(run, command, QStringLiteral("SetPriorGathering_InForm"), [&](QDialog &dialog) {
+                for (const auto &[box, text] : {qMakePair(QStringLiteral("ed_Money"), args.value(2)),
+                                                qMakePair(QStringLiteral("ed_OrderID"), args.value(3))}) {
+                    const QString problem = typeInto(dialog, box, text);
+                    if (!problem.isEmpty())
+                        return problem;
+                }
+                return press(dialog, QStringLiteral("bn_OK"));
+            });
+            if (why.isEmpty() && !run.messages().isEmpty())
+                why = run.messages().join(QLatin1Char(' '));
+        }
+    }
+    run.finishStep(outcome(verb, why));
+}
+
+void stepAccountDelete(KzScriptRun &run, const QStringList &args)
+{
+    const QString verb = QStringLiteral("account-delete");
+    TPriorGatheringManagerForm *window = paymentWindow(run);
+    if (!window)
+        return;
+    const QString party = args.value(0);
+    QString why = findAccount(*window, party);
+    QAction *command =
+        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("Main_Delete"), window, &why) : nullptr;
+    if (command) {
+        run.messages().clear();
+        run.answerQuestionsYes(true);
+        command->trigger();
+        run.answerQuestionsYes(false);
+        if (!run.messages().isEmpty())
+            why = run.messages().join(QLatin1Char(' '));
+        else if (window->DM()->MainDataSet.Locate(kNameField, party))
+            why = QStringLiteral("the account is still listed");
+    }
+    run.finishStep(outcome(verb, why));
+}
+
+} // namespace
+
+void kzAddPaymentScriptSteps(KzScriptSteps &steps)
+{
+    steps.add({QStringLiteral("money-line"), 4, 4, QStringLiteral("money-line in|out PARTY AMOUNT ORDERNO"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { stepMoneyLine(run, args); }});
+    steps.add({QStringLiteral("account-delete"), 1, 1, QStringLiteral("account-delete PARTY"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { stepAccountDelete(run, args); }});
+}

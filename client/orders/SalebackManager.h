@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include "client/widgets/KzDocumentListForm.h"
+
+class TSalebackManagerDMForm;
+
+// The sales-return window (command 57): a filter bar with the source
+// (customers' or channels' returns), the return list with the lines of the
+// current return below, and the menu from which returns are made, edited,
+// deleted, reviewed in batches and unreviewed, and the party reached. The
+// worktable's GetWorktableData is the shared list window's.
+class TSalebackManagerForm : public KzDocumentListForm
+{
+    Q_OBJECT
+public:
+    static constexpr const char *LogName = "InsertLog_Saleback";
+
+    explicit TSalebackManagerForm(QWidget *AOwner = nullptr);
+
+    TSalebackManagerDMForm *DM() const;
+
+    void InitData() override;
+    void RefreshData() override;
+    void FormDestroy(QObject *Sender) override;
+
+    // Opens the window through the main window's command, when the user has
+    // it, and shows the return numbered SerialNO: the customers' returns
+    // first, the channels' when none of them has it. Nothing otherwise.
+    static void GetDataBySerialNO(const QString &SerialNO);
+    // The open window of the registered data module, null when none is open.
+    static TSalebackManagerForm *openWindow();
+
+    // ---- the return menu's commands
+    void MenuNewSaleClick();
+    void MenuEditSaleClick();
+    void MenuDeleteSaleClick();
+    void ViewCustomerClick();
+
+    // The window's shape: its texts, columns and menus as data.
+    static const KzDocumentListShape &shape();
+
+protected:
+    KzDataSet *listDataSet() const override;
+    void runSearch(const KzDocumentFilter &filter) override;
+    bool reviewCurrent(bool review) override;
+
+private:
+    // Every date and state, the source given, the number as keyword.
+    void searchNumber(int sourceIndex, const QString &SerialNO);
+
+    QPointer<TSalebackManagerDMForm> m_dm;
+};
+
+// The window and its editor as the document steps of a scripted run find
+// them (added when the orders module registers).
+void kzAddSalebackDocumentRow();

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include "client/core/KzDocumentReview.h"
+#include "client/faces/KzSalesServices.h"
+
+class IKzStockClient;
+class IKzStockData;
+class IPriorGatheringManagerDM;
+class KzStockServices;
+
+// What a sales-return review runs on: one session's data calls and stock
+// services, the payment accounts it posts to and the data scope of the
+// return lists (values of &User_ID, &Right_Module_ID).
+struct KzSalebackReviewContext
+{
+    IKzStockData &data;
+    IKzStockClient &client;
+    KzStockServices &stock;
+    IPriorGatheringManagerDM &accounts;
+    QVariantList dataScope;
+};
+
+// The review and unreview of one sales return, each one unit of work of its
+// own that refuses to join a caller's (docs/stock-services.md, "Reviews").
+// A return brings goods back into its warehouse and asks no stock question.
+// Under the locks (the return's row, its products, the party's account; no
+// party row: returns move no points) the return is read again and checked:
+// the serial numbers first, then the stored flag.
+class KzSalebackReview
+{
+public:
+    // Table Saleback_Order: its key, flag, state query and refusals.
+    static const KzReviewedDocument &Document();
+
+    explicit KzSalebackReview(KzSalebackReviewContext context);
+
+    // Stock rows of the warehouse += the stock-kept lines (rows that exist
+    // only), serials added back, the amount received and the refund paid out
+    // on the party's account, the journal at the product's current cost (the
+    // lines carry no cost: the average stays), the flag.
+    void Review(const QString &Saleback_Order_ID, TSale_OrderType type);
+    // Everything back: stock and serials down, the correction posted and then
+    // the return's lines on the party's account in its currency deleted, the
+    // flag, the older arrears records, the negated journal; the cost stays.
+    void UnReview(const QString &Saleback_Order_ID, TSale_OrderType type);
+
+    // The stored flag of the return, read afresh; inside a unit of work the
+    // return's row is locked first.
+    static void CheckState(IKzStockData &data, const QString &Saleback_Order_ID, bool refuseReviewed);
+
+private:
+    struct Return;
+    void readReturn(Return &ret, const QString &id, TSale_OrderType type);
+    void readStock(const Return &ret, KzDataSet &stockRows);
+    void lockAll(const Return &ret);
+    void setReviewed(Return &ret, bool reviewed);
+
+    KzSalebackReviewContext m_ctx;
+};

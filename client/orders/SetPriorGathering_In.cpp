@@ -1,0 +1,154 @@
+#include "client/orders/SetPriorGathering_In.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/orders/PriorGatheringManagerDM.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+QString key(const QString &item)
+{
+    return QStringLiteral("PriorGatheringManagerForm_") + item;
+}
+
+} // namespace
+
+TSetPriorGathering_InForm::TSetPriorGathering_InForm(QWidget *AOwner) : KzFieldForm(AOwner)
+{
+    setObjectName(QStringLiteral("SetPriorGathering_InForm"));
+    setButtonKeys(key(QStringLiteral("bn_OK")), key(QStringLiteral("bn_Cancel")));
+    bn_OK = KzButton1;
+    bn_OK->setObjectName(QStringLiteral("bn_OK"));
+    bn_OK->setDefault(true);
+    bn_Cancel = KzButton2;
+    bn_Cancel->setObjectName(QStringLiteral("bn_Cancel"));
+    QWidget *page = addPage(QStringLiteral("TabBase"));
+    PageControl1->tabBar()->hide();
+
+    const auto named = [](auto *w, const QString &name) {
+        w->setObjectName(name);
+        return w;
+    };
+    ed_Money = named(new TKzDBCurrencyEdit, QStringLiteral("ed_Money"));
+    ed_OrderID = named(new TKzDBEdit, QStringLiteral("ed_OrderID"));
+    ed_Date = named(new TKzDBDateEdit, QStringLiteral("ed_Date"));
+    ed_Invoice = named(new TKzDBEdit, QStringLiteral("ed_Invoice"));
+    for (int i = 1; i <= 6; ++i)
+        ed_Custom << named(new TKzDBEdit, QStringLiteral("ed_Custom%1").arg(i));
+    ed_Memo = named(new TKzDBEdit, QStringLiteral("ed_Memo"));
+
+    // The boxes are bound by SetType, to the receipt or the payment columns.
+    QGridLayout *grid = gridOf(page);
+    addField(grid, 0, 0, QString(), ed_Money, key(QStringLiteral("LineMoney")));
+    addField(grid, 0, 2, QString(), ed_Date, key(QStringLiteral("Date")));
+    addField(grid, 1, 0, QString(), ed_OrderID, key(QStringLiteral("OrderID")));
+    addField(grid, 1, 2, QString(), ed_Invoice, key(QStringLiteral("Invoice")));
+    for (int i = 0; i < 6; ++i)
+        addField(grid, 2 + i / 2, (i % 2) * 2, QString(), ed_Custom[i], key(QStringLiteral("Custom%1").arg(i + 1)));
+    addField(grid, 5, 0, QString(), ed_Memo, key(QStringLiteral("Memo")), 0, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(6, 1);
+    for (QWidget *box : {static_cast<QWidget *>(ed_Money), static_cast<QWidget *>(ed_Date)})
+        box->setMinimumWidth(180);
+    SetType(QStringLiteral("In"));
+}
+
+void TSetPriorGathering_InForm::SetType(const QString &AType)
+{
+    FType = AType;
+    m_table = FType == QStringLiteral("In") ? QStringLiteral("Sale_Prior_Gathering_In")
+                                            : QStringLiteral("Sale_Prior_Gathering_Out");
+    const QString &table = m_table;
+    const auto bind = [&](KzDataAware *box, const QString &item) {
+        box->setDataBinding(DataSource1, table + u'_' + item);
+    };
+    bind(ed_Money, QStringLiteral("Money"));
+    bind(ed_OrderID, QStringLiteral("OrderID"));
+    bind(ed_Date, QStringLiteral("Date"));
+    bind(ed_Memo, QStringLiteral("Memo"));
+    bind(ed_Invoice, QStringLiteral("Invoice"));
+    for (int i = 0; i < ed_Custom.size(); ++i)
+        bind(ed_Custom[i], QStringLiteral("Custom%1").arg(i + 1));
+    setWindowTitle(kzUiText(key(FType == QStringLiteral("In") ? QStringLiteral("Tab_In") : QStringLiteral("Tab_Out"))));
+}
+
+void TSetPriorGathering_InForm::InitUI()
+{
+    KzFieldForm::InitUI();
+    setWindowTitle(kzUiText(key(FType == QStringLiteral("In") ? QStringLiteral("Tab_In") : QStringLiteral("Tab_Out"))));
+}
+
+void TSetPriorGathering_InForm::FormShow(QObject *Sender)
+{
+    KzFieldForm::FormShow(Sender);
+    InitUI();
+    KzDataSet *ds = DataSet();
+    m_inserting = ds && ds->State() == KzDataSetState::Insert;
+}
+
+void TSetPriorGathering_InForm::DoAction()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !Module)
+        return;
+    if (ds->FieldByName(m_table + QStringLiteral("_Money")).IsNull()
+        || ds->FieldByName(m_table + QStringLiteral("_Date")).IsNull()) {
+        ed_Money->setFocus();
+        throw KzError(kzUiText(key(QStringLiteral("DetailMoneyEmpty"))));
+    }
+    // A line without a company would be money on no account.
+    if (Company_ID.isEmpty())
+        throw KzError(QString());
+    const QString currency = CurrencyFormat.isEmpty() ? QStringLiteral("RMB") : CurrencyFormat;
+    if (kzEditing(*ds))
+        ds->Post();
+    const bool in = FType == QStringLiteral("In");
+    try {
+        if (m_inserting) {
+            if (in)
+                Module->MoneyIn(Company_ID, currency);
+            else
+                Module->MoneyOut(Company_ID, currency);
+        } else if (in) {
+            Module->MoneyInEdit(Company_ID, currency);
+        } else {
+            Module->MoneyOutEdit(Company_ID, currency);
+        }
+    } catch (const KzError &) {
+        // A refused posting has loaded the lines again as stored: the line
+        // this editor showed is no longer the current one, and a second OK
+        // would post another. The editor closes once the error is shown.
+        QTimer::singleShot(0, this, [this] { reject(); });
+        throw;
+    }
+}
+
+void TSetPriorGathering_InForm::CancelAction()
+{
+    if (KzDataSet *ds = DataSet())
+        kzDiscardChanges(*ds);
+}
+
+void kzShowPriorGatheringLineEditor(TPriorGatheringManagerDMForm &Module, KzDataSet &Lines, const QString &AType,
+                                    const QString &Company_ID, const QString &CurrencyFormat)
+{
+    TSetPriorGathering_InForm *form = CreateForm<TSetPriorGathering_InForm>();
+    form->Module = &Module;
+    form->Company_ID = Company_ID;
+    form->CurrencyFormat = CurrencyFormat;
+    form->DataSource1->setDataSet(&Lines);
+    form->SetType(AType);
+    form->exec();
+    form->DataSource1->setDataSet(nullptr);
+    form->deleteLater();
+}

@@ -1,0 +1,229 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+#include <QUuid>
+
+#include "ModuleClientTest.h"
+#include "StockTestSupport.h"
+#include "TestRows.h"
+#include "client/orders/PriorGatheringManagerDM.h"
+#include "client/orders/SalebackManagerDM.h"
+#include "common/dataset/KzField.h"
+#include "common/schema/KzSchema.h"
+
+// The sales returns' tests: a client logged in as the built-in system user;
+// the standard customers (C1, C2 of 张三 and C3 of 李四 in the user's data
+// scope), C9 of 王五 outside it and C8 of 王五 shared with the user; channel
+// CH1 of 张三; warehouse W1 holding 5 of PA (cost 10), 3 of the
+// serial-tracked PB (cost 20; serials S1, S2, S3, S1 sold: count 0) and 10
+// of PC (cost 5); the product PN that is not kept in stock; PD (cost 4)
+// without a stock row in W1. The payment module is the orders module's,
+// reached through the registry as the program reaches it.
+class SalebackManagerFixture : public KzModuleClientTest
+{
+protected:
+    static QDate today() { return QDate(2026, 12, 14); }
+
+    void SetUp() override
+    {
+        KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
+        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+            return;
+        KzStandardCustomers::insertInto(db());
+        kzInsertCustomer(db(), QStringLiteral("C8"), KzStandardCustomers::userC);
+        kzInsertCustomer(db(), QStringLiteral("C9"), KzStandardCustomers::userC);
+        kzInsertRow(db(), QStringLiteral("Cust_User_List"),
+                    {{QStringLiteral("Cust_User_List_ID"), QStringLiteral("UL-C8")},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("C8")},
+                     {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
+        for (const QString &user : {KzStandardCustomers::userA, KzStandardCustomers::userB})
+            kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                        {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-") + user},
+                         {QStringLiteral("User_ID"), user},
+                         {QStringLiteral("Right_Module_ID"), QString(kzSystemGroupId)}});
+        kzInsertRow(db(), QStringLiteral("Channel"),
+                    {{QStringLiteral("Channel_ID"), QStringLiteral("CH1")},
+                     {QStringLiteral("Channel_Name"), QStringLiteral("渠道CH1")},
+                     {QStringLiteral("Channel_Cycle"), 45},
+                     {QStringLiteral("User_ID"), KzStandardCustomers::userA}});
+        addStorage(db(), QStringLiteral("W1"), QStringLiteral("一号仓"));
+        addProduct(db(), QStringLiteral("PA"), QStringLiteral("甲"), money("10"));
+        addProduct(db(), QStringLiteral("PB"), QStringLiteral("乙"), money("20"), true, true);
+        addProduct(db(), QStringLiteral("PC"), QStringLiteral("丙"), money("5"));
+        addProduct(db(), QStringLiteral("PN"), QStringLiteral("服务"), money("0"), false);
+        addProduct(db(), QStringLiteral("PD"), QStringLiteral("丁"), money("4"));
+        addStock(db(), QStringLiteral("N-A"), QStringLiteral("PA"), QStringLiteral("W1"), money("5"));
+        addStock(db(), QStringLiteral("N-B"), QStringLiteral("PB"), QStringLiteral("W1"), money("3"));
+        addStock(db(), QStringLiteral("N-C"), QStringLiteral("PC"), QStringLiteral("W1"), money("10"));
+        addSerial(db(), QStringLiteral("N-B"), QStringLiteral("S1"), 0);
+        for (const char *serial : {"S2", "S3"})
+            addSerial(db(), QStringLiteral("N-B"), QString::fromLatin1(serial), 1);
+    }
+    void TearDown() override
+    {
+        dm = nullptr;
+        client.reset();
+        access.reset();
+        KzPriorGatheringServices::setMakeDataModule({});
+    }
+
+    struct Return
+    {
+        QString id;
+        QString serial;
+        QString party = QStringLiteral("C1");
+        const char *amount = "0";
+        const char *refunded = "0";
+        QString currency = QStringLiteral("RMB");
+        QString memo = QString();
+        QDate date = today();
+    };
+    void addReturn(const Return &r)
+    {
+        kzInsertRow(db(), QStringLiteral("Saleback_Order"),
+                    {{QStringLiteral("Saleback_Order_ID"), r.id},
+                     {QStringLiteral("Saleback_Order_SerialNO"), r.serial},
+                     {QStringLiteral("Cust_ID"), r.party},
+                     {QStringLiteral("Saleback_Order_Date"), QDateTime(r.date, QTime())},
+                     {QStringLiteral("Saleback_Order_Money"), QVariant::fromValue(money(r.amount))},
+                     {QStringLiteral("Saleback_Order_PayMoney"), QVariant::fromValue(money(r.refunded))},
+                     {QStringLiteral("Saleback_Order_Review"), 0},
+                     {QStringLiteral("CurrencyFormat"), r.currency},
+                     {QStringLiteral("Saleback_Order_Memo"), r.memo},
+                     {QStringLiteral("User_Name"), QStringLiteral("admin")},
+                     {QStringLiteral("Product_Storage_ID"), QStringLiteral("W1")}});
+    }
+    void addLine(const QString &ret, const QString &line, const QString &product, const char *num, const char *price,
+                 const QString &serial = QString())
+    {
+        kzInsertRow(db(), QStringLiteral("Saleback_Order_Detail"),
+                    {{QStringLiteral("Saleback_Order_Detail_ID"), line},
+                     {QStringLiteral("Saleback_Order_ID"), ret},
+                     {QStringLiteral("Product_ID"), product},
+                     {QStringLiteral("Product_Name"), product},
+                     {QStringLiteral("Product_Num"), QVariant::fromValue(money(num))},
+                     {QStringLiteral("Product_Price"), QVariant::fromValue(money(price))},
+                     {QStringLiteral("Product_Total"), QVariant::fromValue((money(num) * money(price)).rounded())},
+                     {QStringLiteral("Product_Serial"), serial}});
+    }
+    // An account of `company` holding one line of `amount` under `serial` on
+    // `side` ("In" or "Out"); the balance follows the line.
+    void addAccountLine(const QString &account, const QString &company, const char *side, const QString &serial,
+                        const char *amount, const QString &currency = QStringLiteral("RMB"))
+    {
+        const bool in = QLatin1String(side) == QLatin1String("In");
+        kzInsertRow(db(), QStringLiteral("Sale_Prior_Gathering"),
+                    {{QStringLiteral("Sale_Prior_Gathering_ID"), account},
+                     {QStringLiteral("Sale_Prior_Gathering_Company_ID"), company},
+                     {QStringLiteral("Sale_Prior_Gathering_Money"),
+                      QVariant::fromValue(in ? money(amount) : KzMoney() - money(amount))},
+                     {QStringLiteral("CurrencyFormat"), currency}});
+        addLineOn(account, side, serial, amount);
+    }
+    void addLineOn(const QString &account, const char *side, const QString &serial, const char *amount)
+    {
+        const QString s = QLatin1String(side);
+        kzInsertRow(
+            db(), QStringLiteral("Sale_Prior_Gathering_") + s,
+            {{QStringLiteral("Sale_Prior_Gathering_%1_ID").arg(s), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+             {QStringLiteral("Sale_Prior_Gathering_ID"), account},
+             {QStringLiteral("Sale_Prior_Gathering_%1_Money").arg(s), QVariant::fromValue(money(amount))},
+             {QStringLiteral("Sale_Prior_Gathering_%1_OrderID").arg(s), serial}});
+    }
+    void exec(const QString &sql) { db().exec(sql); }
+
+    // Every figure a review or unreview touches, keys aside where they are
+    // made anew: stock rows by product and warehouse, serial rows, costs,
+    // returns, accounts and their lines, the journal.
+    QStringList state()
+    {
+        QStringList out;
+        // The last column is a money amount, the others texts.
+        const auto add = [&](const char *label, const QString &sql) {
+            const KzDataPacket rows = queryDb(db(), sql);
+            QStringList part;
+            for (int r = 0; r < rows.rows.size(); ++r) {
+                const int columns = int(rows.fields.size());
+                QStringList cells;
+                for (int c = 0; c + 1 < columns; ++c)
+                    cells << rows.rows.value(r).value(c).toString();
+                cells << moneyAt(rows, r, columns - 1).toString();
+                part << cells.join(u'|');
+            }
+            part.sort();
+            out << QLatin1String(label) + QStringLiteral(": ") + part.join(QStringLiteral(", "));
+        };
+        add("stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num"));
+        add("serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial"));
+        add("costs", QStringLiteral("select Product_ID, Product_Cost from Product"));
+        add("returns",
+            QStringLiteral("select Saleback_Order_ID, Saleback_Order_ReviewUserName, "
+                           "Saleback_Order_Review from Saleback_Order"));
+        add("lines", QStringLiteral("select Saleback_Order_Detail_ID, Product_Num from Saleback_Order_Detail"));
+        add("accounts",
+            QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
+                           "Sale_Prior_Gathering_Money from Sale_Prior_Gathering"));
+        add("in",
+            QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
+                           "from Sale_Prior_Gathering_In"));
+        add("out",
+            QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
+                           "from Sale_Prior_Gathering_Out"));
+        add("journal", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage"));
+        return out;
+    }
+    KzMoney balanceOf(const QString &company, const QString &currency = QStringLiteral("RMB"))
+    {
+        return figure(QStringLiteral("select Sale_Prior_Gathering_Money from Sale_Prior_Gathering "
+                                     "where Sale_Prior_Gathering_Company_ID = '%1' and CurrencyFormat = '%2'")
+                          .arg(company, currency));
+    }
+    KzMoney figure(const QString &sql)
+    {
+        const KzDataPacket rows = queryDb(db(), sql);
+        return rows.rows.isEmpty() ? KzMoney() : moneyAt(rows, 0, 0);
+    }
+    KzMoney stockOf(const char *row)
+    {
+        return figure(QStringLiteral("select Product_Num_Amount from Product_Num where Product_Num_ID = '%1'")
+                          .arg(QLatin1String(row)));
+    }
+    KzMoney serialCount(const char *name)
+    {
+        return figure(QStringLiteral("select Product_Serial_Num from Product_Serial where Product_Serial_Name = '%1'")
+                          .arg(QLatin1String(name)));
+    }
+
+    // The module (the registry's), its list of `source` loaded by `filter`
+    // and positioned on `current`.
+    TSalebackManagerDMForm &module(const QString &current = QString(), TSaleback_OrderType source = SOTCustomer,
+                                   const KzDocumentFilter &filter = {})
+    {
+        if (!dm)
+            dm = TSalebackManagerDMForm::instance();
+        dm->Search(source, filter);
+        if (!current.isEmpty())
+            dm->Saleback_OrderDataSet.Locate(QStringLiteral("Saleback_Order_ID"), current);
+        return *dm;
+    }
+    QStringList listedIds()
+    {
+        QStringList ids;
+        KzDataSet &list = dm->Saleback_OrderDataSet;
+        for (list.First(); !list.Eof(); list.Next())
+            ids << list.FieldByName(QStringLiteral("Saleback_Order_ID")).AsString();
+        ids.sort();
+        return ids;
+    }
+    // The listed row's field.
+    QString listed(const QString &ret, const char *field)
+    {
+        KzDataSet &list = dm->Saleback_OrderDataSet;
+        if (!list.Locate(QStringLiteral("Saleback_Order_ID"), ret))
+            return QStringLiteral("<not listed>");
+        return list.FieldByName(QString::fromLatin1(field)).AsString();
+    }
+
+    TSalebackManagerDMForm *dm = nullptr;
+};

@@ -1,0 +1,206 @@
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "ClientTestSupport.h"
+#include "ScriptedClientRun.h"
+#include "StockTestSupport.h"
+#include "TestRows.h"
+
+// A sales return as a new user meets it in the built KzClient: the system
+// user enters a two-line return of a customer (a serial-tracked phone whose
+// two serials were sold, and earphones) into the main warehouse and saves it;
+// after a restart finds it by its number and reviews it: the goods and the
+// serials come back, the products' costs stay, and the customer's account
+// holds the return's receipt line; it is printed from its editor to a PDF
+// on the installed template. Then the return is unreviewed, which puts
+// stock, serials and account back. On the embedded default and against an
+// application server on PostgreSQL over TCP.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
+const QString kAdminID = QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41");
+
+class SalebackScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+{
+protected:
+    void SetUp() override
+    {
+        if (!place.open(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        kzInsertRow(db(), QStringLiteral("Customers"),
+                    {{QStringLiteral("Cust_ID"), QStringLiteral("C-SCRIPT")},
+                     {QStringLiteral("Cust_Name"), QStringLiteral("华星公司")},
+                     {QStringLiteral("User_ID"), kAdminID}});
+        addProduct(db(), QStringLiteral("P-PHONE"), QStringLiteral("手机"), money("5"), true, true);
+        addStock(db(), QStringLiteral("N-PHONE"), QStringLiteral("P-PHONE"), QStringLiteral("1"), money("10"));
+        addSerial(db(), QStringLiteral("N-PHONE"), QStringLiteral("A1"), 0);
+        addSerial(db(), QStringLiteral("N-PHONE"), QStringLiteral("A2"), 0);
+        addProduct(db(), QStringLiteral("P-EAR"), QStringLiteral("耳机"), money("2"));
+        addStock(db(), QStringLiteral("N-EAR"), QStringLiteral("P-EAR"), QStringLiteral("1"), money("20"));
+    }
+
+    TestMainDb &db() { return place.db(); }
+
+    QStringList rowsOf(const QString &sql)
+    {
+        const KzDataPacket rows = queryDb(db(), sql);
+        QStringList out;
+        for (const auto &row : rows.rows) {
+            QStringList fields;
+            for (int c = 0; c < int(row.size()); ++c) {
+                KzMoney m;
+                // Flags read 1/0 on both databases.
+                const QString text =
+                    row[c].userType() == QMetaType::Bool ? QString::number(row[c].toBool()) : row[c].toString();
+                fields << (row[c].userType() == qMetaTypeId<KzMoney>() ? row[c].value<KzMoney>().toString()
+                               : KzMoney::fromString(text, &m)         ? m.toString()
+                                                                       : text);
+            }
+            out << fields.join(QLatin1Char('/'));
+        }
+        out.sort();
+        return out;
+    }
+
+    // What a review changes: the return's flag, the stock and serials, the
+    // products' costs, the account's lines and balance.
+    QStringList figures()
+    {
+        return rowsOf(QStringLiteral("select 'return', Saleback_Order_Review, Saleback_Order_Money from "
+                                     "Saleback_Order"))
+            + rowsOf(QStringLiteral("select 'stock', Product_ID, Product_Num_Amount from Product_Num"))
+            + rowsOf(QStringLiteral("select 'serial', Product_Serial_Name, Product_Serial_Num from Product_Serial"))
+            + rowsOf(QStringLiteral("select 'cost', Product_ID, Product_Cost from Product"))
+            + rowsOf(QStringLiteral("select 'paid', Sale_Prior_Gathering_Out_Money from Sale_Prior_Gathering_Out"))
+            + rowsOf(QStringLiteral("select 'received', Sale_Prior_Gathering_In_Money from Sale_Prior_Gathering_In"))
+            + rowsOf(QStringLiteral("select 'balance', Sale_Prior_Gathering_Company_ID, Sale_Prior_Gathering_Money "
+                                    "from Sale_Prior_Gathering"));
+    }
+
+    // The steps' lines with the return's number as "N".
+    QStringList linesOf(const ProgramRun &r) const
+    {
+        QStringList lines = ScriptedClientRun::scriptLines(r);
+        for (QString &line : lines)
+            if (!number.isEmpty())
+                line.replace(number, QStringLiteral("N"));
+        return lines;
+    }
+
+    ProgramRun run(const QStringList &steps)
+    {
+        QStringList all{kAdminLogin};
+        all << steps << QStringLiteral("quit");
+        return client.run(place.path(), all);
+    }
+
+    ProgramPlaceFolder place;
+    ScriptedClientRun client;
+    QString number;
+};
+
+TEST_P(SalebackScenarioRun, EnterReviewAndUnreviewATwoLineReturn)
+{
+    ProgramRun r = run({
+        QStringLiteral("command 57"),
+        QStringLiteral("doc-new 华星公司"),
+        QStringLiteral("doc-line 手机 2 12 A1,A2"),
+        QStringLiteral("doc-line 耳机 3 4.5"),
+        QStringLiteral("doc-save"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    static const QRegularExpression saved(QStringLiteral("^script: doc-save ok (\\S+)$"));
+    for (const QString &line : ScriptedClientRun::scriptLines(r))
+        if (const auto match = saved.match(line); match.hasMatch())
+            number = match.captured(1);
+    EXPECT_EQ(linesOf(r),
+              (QStringList{
+                  QStringLiteral("script: login ok"),
+                  QStringLiteral("script: command 57 -> window TSalebackManagerForm"),
+                  QStringLiteral("script: doc-new ok"),
+                  QStringLiteral("script: doc-line ok 24"),
+                  QStringLiteral("script: doc-line ok 37.5"),
+                  QStringLiteral("script: doc-save ok N"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    ASSERT_FALSE(number.isEmpty());
+    const QStringList before = {
+        QStringLiteral("return/0/37.5"),  QStringLiteral("stock/P-EAR/20"), QStringLiteral("stock/P-PHONE/10"),
+        QStringLiteral("serial/A1/0"),    QStringLiteral("serial/A2/0"),    QStringLiteral("cost/P-EAR/2"),
+        QStringLiteral("cost/P-PHONE/5"),
+    };
+    EXPECT_EQ(figures(), before);
+
+    // Reviewed after a restart: goods and serials back at the same cost, the
+    // amount received on the customer's account (nothing refunded yet).
+    // Printed from its editor on the installed template into a PDF.
+    QTemporaryDir printed;
+    const QString pdf = printed.filePath(QStringLiteral("return.pdf"));
+    r = run({
+        QStringLiteral("command 57"),
+        QStringLiteral("doc-find ") + number,
+        QStringLiteral("doc-review"),
+        QStringLiteral("doc-print 默认格式 ") + pdf,
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(linesOf(r),
+              (QStringList{
+                  QStringLiteral("script: login ok"),
+                  QStringLiteral("script: command 57 -> window TSalebackManagerForm"),
+                  QStringLiteral("script: doc-find -> 1 rows"),
+                  QStringLiteral("script: doc-review ok"),
+                  QStringLiteral("script: doc-print ok ") + pdf,
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const QString &printedText : {QStringLiteral("销售退货单"), number, QStringLiteral("华星公司"),
+                                       QStringLiteral("手机"), QStringLiteral("耳机"), QStringLiteral("37.50")})
+        EXPECT_TRUE(text.contains(printedText)) << printedText.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(figures(),
+              (QStringList{
+                  QStringLiteral("return/1/37.5"),
+                  QStringLiteral("stock/P-EAR/23"),
+                  QStringLiteral("stock/P-PHONE/12"),
+                  QStringLiteral("serial/A1/1"),
+                  QStringLiteral("serial/A2/1"),
+                  QStringLiteral("cost/P-EAR/2"),
+                  QStringLiteral("cost/P-PHONE/5"),
+                  QStringLiteral("received/37.5"),
+                  QStringLiteral("balance/C-SCRIPT/37.5"),
+              }));
+
+    // Unreviewed: stock, serials and the account as before the review.
+    r = run({
+        QStringLiteral("command 57"),
+        QStringLiteral("doc-find ") + number,
+        QStringLiteral("doc-unreview"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(linesOf(r).mid(2),
+              (QStringList{
+                  QStringLiteral("script: doc-find -> 1 rows"),
+                  QStringLiteral("script: doc-unreview ok"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    EXPECT_EQ(figures(), before + QStringList{QStringLiteral("balance/C-SCRIPT/0")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SalebackScenarioRun,
+                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
+                         programPlaceName);
+
+} // namespace

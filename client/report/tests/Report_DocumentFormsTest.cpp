@@ -1,0 +1,537 @@
+// The print modules of the order documents on their installed templates:
+// PDFs read back, the field dictionaries, the refusals, the designer's empty
+// datasets and the editors' print menus.
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "client/core/KzUiText.h"
+#include "client/report/KzDocumentPrint.h"
+#include "client/report/KzReportDesigner.h"
+#include "client/report/KzReportModal.h"
+#include "client/report/PrintView.h"
+#include "client/report/ReportModule.h"
+#include "client/report/tests/ReportTestSupport.h"
+#include "client/report/tests/ReportWorkstation.h"
+#include "client/widgets/KzPrintMenu.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+// One document kind with its installed template and what that prints.
+struct DocumentCase
+{
+    KzPrintDocument document;
+    const char *suite; // the module's class name, for the trace
+    const char *reportId;
+    const char *title;
+    const char *numberField;
+    const char *dateField;
+    const char *partyField;
+    const char *amountField;
+    QStringList captions;
+};
+
+const QList<DocumentCase> &documentCases()
+{
+    static const QList<DocumentCase> cases = {
+        {KzPrintDocument::Sale,
+         "TReport_SaleForm",
+         "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E11",
+         "销售单",
+         "Sale_Order_SerialNO",
+         "Sale_Order_Date",
+         "Cust_Name",
+         "Sale_Order_Money",
+         {"商品编号", "商品名称", "规格型号", "单位", "单价", "数量", "金额"}},
+        {KzPrintDocument::Saleback,
+         "TReport_SalebackForm",
+         "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E12",
+         "销售退货单",
+         "Saleback_Order_SerialNO",
+         "Saleback_Order_Date",
+         "Cust_Name",
+         "Saleback_Order_Money",
+         {"商品编号", "商品名称", "规格型号", "单位", "单价", "数量", "金额"}},
+        {KzPrintDocument::Stock,
+         "TReport_StockForm",
+         "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E13",
+         "采购单",
+         "Stock_SerialNO",
+         "Stock_Date",
+         "Provide_Name",
+         "Stock_Money",
+         {"商品编号", "商品名称", "规格型号", "单位", "单价", "数量", "金额"}},
+        {KzPrintDocument::Stockback,
+         "TReport_StockbackForm",
+         "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E14",
+         "采购退货单",
+         "Stockback_SerialNO",
+         "Stockback_Date",
+         "Provide_Name",
+         "Stockback_Money",
+         {"商品编号", "商品名称", "规格型号", "单位", "单价", "数量", "金额"}},
+        {KzPrintDocument::Quote,
+         "TReport_QuoteForm",
+         "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E15",
+         "报价单",
+         "Quote_SerialNO",
+         "Quote_Date",
+         "Quote_Customer",
+         "Quote_Money",
+         {"商品编号", "商品名称", "规格型号", "单位", "供货价格", "数量", "总额"}},
+        {KzPrintDocument::Redressal,
+         "TReport_RedressalForm",
+         "3876D0F9-2CF0-4A36-8C06-E310D48C0115",
+         "调拨单",
+         "Product_Redressal_NO",
+         "Product_Redressal_Date",
+         "Product_Redressal_From",
+         nullptr,
+         {"商品编号", "商品名称", "规格型号", "单位", "数量"}},
+    };
+    return cases;
+}
+
+KzFieldType typeOf(const QString &field)
+{
+    if (field.endsWith(QLatin1String("Date")))
+        return KzFieldType::DateTime;
+    if (field.endsWith(QLatin1String("Money")) || field == QLatin1String("Product_Price")
+        || field == QLatin1String("Product_Num") || field == QLatin1String("Product_Total"))
+        return KzFieldType::Currency;
+    if (field.endsWith(QLatin1String("Review")))
+        return KzFieldType::Boolean;
+    return KzFieldType::String;
+}
+
+QVariant money(qint64 units)
+{
+    return QVariant::fromValue(KzMoney::fromUnits(units));
+}
+
+// A document as its editor holds it: a head list of two documents standing
+// on the first, and `lineCount` lines in the order SP0001.. .
+struct DocumentFixture
+{
+    KzDataSet head;
+    KzDataSet lines;
+    static constexpr qint64 kAmount = 123456700; // 12,345.67
+
+    DocumentFixture(const DocumentCase &c, int lineCount)
+    {
+        const KzPrintDocumentKind &kind = kzPrintDocumentKind(c.document);
+        KzDataPacket h;
+        QStringList headFields = {QLatin1String(kind.headKey), QStringLiteral("CurrencyFormat")};
+        for (const KzPrintField &f : kind.headFields)
+            if (!headFields.contains(QLatin1String(f.field)))
+                headFields << QLatin1String(f.field);
+        for (const QString &f : headFields)
+            h.fields.append({f, typeOf(f), typeOf(f) == KzFieldType::String ? 100 : 0});
+        for (int doc = 1; doc <= 2; ++doc) {
+            KzRow row;
+            for (const QString &f : headFields) {
+                const KzFieldType t = typeOf(f);
+                if (f == QLatin1String(kind.headKey))
+                    row << QStringLiteral("H%1").arg(doc);
+                else if (f == QLatin1String(c.numberField))
+                    row << QStringLiteral("NO-%1").arg(doc, 4, 10, QChar(u'0'));
+                else if (f == QLatin1String(c.partyField))
+                    row << QStringLiteral("华东贸易公司");
+                else if (f == QLatin1String("CurrencyFormat"))
+                    row << QStringLiteral("USD");
+                else if (t == KzFieldType::DateTime)
+                    row << QDateTime(QDate(2026, 3, doc), QTime(0, 0));
+                else if (t == KzFieldType::Currency)
+                    row << money(kAmount);
+                else if (t == KzFieldType::Boolean)
+                    row << true;
+                else
+                    row << QStringLiteral("张三");
+            }
+            h.rows.append(row);
+        }
+        head.setData(h);
+        KzDataPacket l;
+        QStringList lineFields = {QLatin1String(kind.lineKey), QLatin1String(kind.headKey)};
+        for (const KzPrintField &f : kind.lineFields)
+            if (!lineFields.contains(QLatin1String(f.field)))
+                lineFields << QLatin1String(f.field);
+        for (const QString &f : lineFields)
+            l.fields.append({f, typeOf(f), typeOf(f) == KzFieldType::String ? 100 : 0});
+        for (int i = 1; i <= lineCount; ++i) {
+            KzRow row;
+            for (const QString &f : lineFields) {
+                if (f == QLatin1String(kind.lineKey))
+                    row << QStringLiteral("D%1").arg(i);
+                else if (f == QLatin1String(kind.headKey))
+                    row << QStringLiteral("H1");
+                else if (f == QLatin1String("Product_SerialNO"))
+                    row << QStringLiteral("SP%1").arg(i, 4, 10, QChar(u'0'));
+                else if (f == QLatin1String("Product_Name"))
+                    row << QStringLiteral("商品%1号").arg(i);
+                else if (f == QLatin1String("Product_Spec"))
+                    row << QStringLiteral("规格%1").arg(i);
+                else if (f == QLatin1String("Product_Unit"))
+                    row << QStringLiteral("台");
+                else if (f == QLatin1String("Product_Num"))
+                    row << qty(i);
+                else if (typeOf(f) == KzFieldType::Currency)
+                    row << money(1000000);
+                else if (typeOf(f) == KzFieldType::Boolean)
+                    row << false;
+                else
+                    row << QVariant();
+            }
+            l.rows.append(row);
+        }
+        lines.setData(l);
+    }
+};
+
+struct PrintedDocument
+{
+    QStringList pages;
+    int printedLines = 0;   // the line copy's rows, blank ones included
+    int emptyCells = 0;     // texts printed empty (blank rows' cells)
+    bool blanksLast = true; // no printed line below an empty cell
+};
+
+// Prints the fixture through the module of the case into a PDF and reads it
+// back page by page; the lines in descending serial order as a grid sorted
+// by that column shows them.
+PrintedDocument printToPdf(const DocumentCase &c, DocumentFixture &f, const QString &artifact)
+{
+    KzDocumentPrintForm module(c.document);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("document.pdf"));
+    module.PrintDocument(f.head, f.lines, QLatin1String(c.reportId), {{QStringLiteral("Product_SerialNO"), true}},
+                         file);
+    keepArtifact(file, artifact);
+    PrintedDocument printed;
+    printed.pages = pdfText(file).split(u'\f');
+    if (!printed.pages.isEmpty() && printed.pages.last().trimmed().isEmpty())
+        printed.pages.removeLast();
+    printed.printedLines = module.LineDataSet.RecordCount();
+    for (const auto &page : module.frReport1->prepared().pages) {
+        double firstEmpty = -1;
+        for (const KzReportItem &item : page) {
+            if (item.kind != KzReportObjectKind::Text)
+                continue;
+            if (item.text.trimmed().isEmpty()) {
+                ++printed.emptyCells;
+                if (firstEmpty < 0)
+                    firstEmpty = item.rect.top();
+            } else if (firstEmpty >= 0 && item.rect.top() > firstEmpty) {
+                printed.blanksLast = false;
+            }
+        }
+    }
+    return printed;
+}
+
+class Report_DocumentForms : public ::testing::TestWithParam<TKzDBType>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TKzDBType::ADO && !TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster";
+    }
+};
+
+std::string kindName(const ::testing::TestParamInfo<TKzDBType> &info)
+{
+    return info.param == TKzDBType::Jet ? "SQLite" : "PostgreSQL";
+}
+
+struct ModalRunner
+{
+    explicit ModalRunner(std::function<void(QDialog &)> run) { kzSetReportModalRunner(std::move(run)); }
+    ~ModalRunner() { kzSetReportModalRunner({}); }
+};
+
+} // namespace
+
+// Three lines on a template of 10 rows a page: one page, the head and the
+// lines, the amount in capital figures, the blank rows as ruled empty cells.
+TEST_P(Report_DocumentForms, EachModulePrintsThreeLinesPaddedToItsRowCount)
+{
+    Workstation w(GetParam());
+    w.exec(QStringLiteral("update Report set Report_RowCount=10"));
+    for (const DocumentCase &c : documentCases()) {
+        SCOPED_TRACE(c.suite);
+        DocumentFixture f(c, 3);
+        const PrintedDocument p = printToPdf(c, f, QStringLiteral("%1-3-lines.pdf").arg(QLatin1String(c.suite)));
+        ASSERT_EQ(p.pages.size(), 1);
+        const QString &page = p.pages.first();
+        // The party's label is not compared: pdftotext reads 户 of 客户 as the
+        // radical ⼾, which no normalisation maps back; its value is.
+        for (const QString &text :
+             {QString::fromUtf8(c.title), QStringLiteral("单据编号："), QStringLiteral("单据日期："),
+              QStringLiteral("华东贸易公司"), QStringLiteral("NO-0001"), QStringLiteral("2026-03-01")})
+            EXPECT_TRUE(page.contains(text)) << text.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("NO-0002"))) << "the document the list stands on";
+        for (const QString &caption : c.captions)
+            EXPECT_TRUE(page.contains(caption)) << caption.toStdString();
+        EXPECT_LT(page.indexOf(QStringLiteral("SP0003")), page.indexOf(QStringLiteral("SP0001")))
+            << "the lines as the grid sorts them";
+        if (c.amountField) {
+            EXPECT_TRUE(page.contains(QStringLiteral("12,345.67")));
+            EXPECT_TRUE(page.contains(AmountToCapital(QStringLiteral("12345.67")))) << page.toStdString();
+        }
+        EXPECT_EQ(p.printedLines, 10);
+        EXPECT_GE(p.emptyCells, 7 * int(c.captions.size())) << "seven blank rows, each cell ruled and empty";
+        EXPECT_TRUE(p.blanksLast) << "the blank rows follow the sorted lines";
+        EXPECT_EQ(f.lines.RecordCount(), 3) << "the caller's lines are untouched";
+    }
+}
+
+// The print from an editor shows the modal preview on the document; each
+// installed template is grabbed as a user sees it.
+TEST_P(Report_DocumentForms, ThePreviewShowsTheDocumentOnEachInstalledTemplate)
+{
+    Workstation w(GetParam());
+    for (const DocumentCase &c : documentCases()) {
+        SCOPED_TRACE(c.suite);
+        DocumentFixture f(c, 3);
+        int shown = 0;
+        ModalRunner runner([&](QDialog &dialog) {
+            ++shown;
+            auto *view = qobject_cast<Tprintview *>(&dialog);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->pageCount(), 1);
+            QStringList texts;
+            for (const KzReportItem &item : view->report()->prepared().pages.value(0))
+                texts << item.text.trimmed();
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.title)));
+            EXPECT_TRUE(texts.contains(QStringLiteral("NO-0001")));
+            view->resize(1000, 800);
+            grabWindow(view, QStringLiteral("preview-%1").arg(QLatin1String(c.suite)));
+        });
+        KzDocumentPrintForm module(c.document);
+        module.PrintDocument(f.head, f.lines, QLatin1String(c.reportId), {});
+        EXPECT_EQ(shown, 1);
+    }
+}
+
+// Forty-five lines without blank rows run over two pages; the column
+// captions head every page and every line prints once.
+TEST_P(Report_DocumentForms, FortyFiveLinesRunOverPagesWithTheCaptionsOnEach)
+{
+    Workstation w(GetParam());
+    for (const DocumentCase &c : documentCases()) {
+        SCOPED_TRACE(c.suite);
+        DocumentFixture f(c, 45);
+        const PrintedDocument p = printToPdf(c, f, QStringLiteral("%1-45-lines.pdf").arg(QLatin1String(c.suite)));
+        ASSERT_GE(p.pages.size(), 2);
+        EXPECT_EQ(p.printedLines, 45);
+        for (const QString &page : p.pages)
+            for (const QString &caption : c.captions)
+                EXPECT_TRUE(page.contains(caption)) << caption.toStdString();
+        const QString all = p.pages.join(u'\f');
+        for (int i = 1; i <= 45; ++i)
+            EXPECT_EQ(all.count(QStringLiteral("SP%1").arg(i, 4, 10, QChar(u'0'))), 1) << i;
+        EXPECT_TRUE(p.pages.first().contains(QStringLiteral("SP0045")));
+        EXPECT_TRUE(p.pages.last().contains(QStringLiteral("SP0001")));
+        EXPECT_TRUE(p.pages.first().contains(QString::fromUtf8(c.title)));
+    }
+}
+
+// A Report_ID naming no row, an empty template and a template that cannot
+// be read print nothing and say why.
+TEST_P(Report_DocumentForms, AMissingOrEmptyTemplateIsRefusedAndNothingIsWritten)
+{
+    Workstation w(GetParam());
+    w.exec(QStringLiteral("insert into Report (Report_ID, ReportType_ID, ReportType, Report_Name, Report_RowCount) "
+                          "values ('R-EMPTY', '1', '', '空', 10)"));
+    struct Case
+    {
+        QString id;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("NO-SUCH-REPORT"), kzDefaultUiText(QStringLiteral("Report_RootForm_NoReport"))},
+        {QString(), kzDefaultUiText(QStringLiteral("Report_RootForm_NoReport"))},
+        {QStringLiteral("R-EMPTY"), kzDefaultUiText(QStringLiteral("Report_RootForm_EmptyReport"))},
+    };
+    const DocumentCase &sale = documentCases().first();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        DocumentFixture f(sale, 3);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("none.pdf"));
+        KzDocumentPrintForm module(KzPrintDocument::Sale);
+        int shown = 0;
+        ModalRunner runner([&](QDialog &) { ++shown; });
+        try {
+            module.PrintDocument(f.head, f.lines, c.id, {}, file);
+            ADD_FAILURE() << "printed";
+        } catch (const KzError &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        try {
+            module.PrintDocument(f.head, f.lines, c.id, {});
+            ADD_FAILURE() << "previewed";
+        } catch (const KzError &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(shown, 0);
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+// The currency is a field of the dictionary only with UseMoneyType: a
+// template that prints it finds it then, and stops on an unknown name
+// otherwise. The transfer has no currency at all.
+TEST_P(Report_DocumentForms, TheCurrencyIsOfferedOnlyWithMoneyTypes)
+{
+    Workstation w(GetParam());
+    const QByteArray currencyTemplate =
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KzReport version=\"1\" type=\"x\">\n"
+                          " <Band kind=\"Title\" height=\"10\">\n"
+                          "  <Text left=\"0\" top=\"0\" width=\"100\" height=\"8\">币种=[销售主表.\"币种\"]</Text>\n"
+                          " </Band>\n</KzReport>\n");
+    w.exec(QStringLiteral("insert into Report (Report_ID, ReportType_ID, ReportType, Report_Name, Report_RowCount, "
+                          "Report_Current) values ('R-CUR', '1', '', '币种', 0, %1)")
+               .arg(w.mark(1)),
+           {currencyTemplate});
+    const DocumentCase &sale = documentCases().first();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "with money types" : "without");
+        DocumentFixture f(sale, 3);
+        KzDocumentPrintForm module(KzPrintDocument::Sale);
+        module.UseMoneyType = on;
+        module.CloneDataSet(module.HeadDataSet, f.head, QStringLiteral("Sale_Order_ID"));
+        module.CloneDataSet(module.LineDataSet, f.lines, QStringLiteral("Sale_Order_Detail_ID"));
+        module.InitVarint();
+        bool found = false;
+        const QString alias =
+            module.frReport1->FieldAliases.alias(QStringLiteral("Sale_OrderDataSet.CurrencyFormat"), &found);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(alias, on ? QStringLiteral("币种") : QString());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("currency.pdf"));
+        try {
+            KzDocumentPrintForm printing(KzPrintDocument::Sale);
+            printing.UseMoneyType = on;
+            printing.PrintDocument(f.head, f.lines, QStringLiteral("R-CUR"), {}, file);
+            EXPECT_TRUE(on) << "printed a field that is not offered";
+            EXPECT_TRUE(pdfText(file).contains(QStringLiteral("币种=USD")));
+        } catch (const KzError &e) {
+            EXPECT_FALSE(on) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("币种"))) << e.message().toStdString();
+        }
+    }
+    KzDocumentPrintForm transfer(KzPrintDocument::Redressal);
+    transfer.UseMoneyType = true;
+    transfer.InitVarint();
+    bool found = true;
+    transfer.frReport1->FieldAliases.alias(QStringLiteral("RedressalDataSet.CurrencyFormat"), &found);
+    EXPECT_FALSE(found);
+}
+
+// The dictionary names the datasets and the report links by the module's
+// texts and hides the keys.
+TEST(Report_SaleForm, TheDictionaryNamesDatasetsLinksAndFieldsByTheirTexts)
+{
+    const DocumentCase &sale = documentCases().first();
+    DocumentFixture f(sale, 1);
+    TReport_SaleForm module;
+    module.CloneDataSet(module.HeadDataSet, f.head, QStringLiteral("Sale_Order_ID"));
+    module.CloneDataSet(module.LineDataSet, f.lines, QStringLiteral("Sale_Order_Detail_ID"));
+    module.InitVarint();
+    const KzReportDictionary &d = module.frReport1->FieldAliases;
+    struct Case
+    {
+        const char *name;
+        QString alias;
+    };
+    const QList<Case> cases = {
+        {"Sale_OrderDataSet", kzUiText(QStringLiteral("ReportForm_SaleMain"))},
+        {"Detail_DataSet", kzUiText(QStringLiteral("ReportForm_SaleDetail"))},
+        {"fr_Sale_OrderDataSet", kzUiText(QStringLiteral("ReportForm_SaleMain"))},
+        {"fr_Detail_DataSet", kzUiText(QStringLiteral("ReportForm_SaleDetail"))},
+        {"Sale_OrderDataSet.Sale_Order_SerialNO", kzUiText(QStringLiteral("Sale_Order_SerialNO"))},
+        {"Sale_OrderDataSet.Cust_Name", kzUiText(QStringLiteral("CustomerForm_Cust_Name"))},
+        {"Detail_DataSet.Product_Price", kzUiText(QStringLiteral("SetSale_OrderForm_Product_Price"))},
+        {"Sale_OrderDataSet.Sale_Order_ID", QString()},
+        {"Detail_DataSet.Product_Cost", QString()},
+        {"Detail_DataSet.Sale_Order_Detail_ID", QString()},
+    };
+    for (const Case &c : cases) {
+        bool found = false;
+        EXPECT_EQ(d.alias(QLatin1String(c.name), &found), c.alias) << c.name;
+        EXPECT_TRUE(found) << c.name;
+    }
+    EXPECT_EQ(kzUiText(QStringLiteral("ReportForm_SaleMain")), QStringLiteral("销售主表"));
+}
+
+// The designer gets the datasets with their fields and no rows, from the
+// document modules' own queries.
+TEST_P(Report_DocumentForms, TheDesignerGetsTheFieldsAndNoRows)
+{
+    Workstation w(GetParam());
+    for (const KzPrintDocument document :
+         {KzPrintDocument::Sale, KzPrintDocument::Stock, KzPrintDocument::Stockback, KzPrintDocument::Redressal}) {
+        const KzPrintDocumentKind &kind = kzPrintDocumentKind(document);
+        SCOPED_TRACE(kind.reportType);
+        KzDocumentPrintForm module(document);
+        int designed = 0;
+        ModalRunner runner([&](QDialog &dialog) {
+            ++designed;
+            EXPECT_NE(qobject_cast<KzReportDesigner *>(&dialog), nullptr);
+        });
+        QByteArray body = kzDefaultReportTemplate();
+        module.DesignDocument(body);
+        EXPECT_EQ(designed, 1);
+        EXPECT_TRUE(module.HeadDataSet.Active());
+        EXPECT_EQ(module.HeadDataSet.RecordCount(), 0);
+        EXPECT_GE(module.HeadDataSet.fieldIndex(QLatin1String(kind.headKey)), 0);
+        EXPECT_EQ(module.LineDataSet.RecordCount(), 0);
+        EXPECT_GE(module.LineDataSet.fieldIndex(QLatin1String(kind.lineKey)), 0);
+        EXPECT_EQ(body, kzDefaultReportTemplate()) << "nothing saved, nothing changed";
+    }
+}
+
+// An editor's print menu lists its type's templates; choosing one prints the
+// editor's document through the print face: the stand-in until the report
+// module is installed, then a PDF when a scripted run asks for one.
+TEST_P(Report_DocumentForms, ThePrintMenuListsTheTemplatesAndPrintsThroughTheFace)
+{
+    Workstation w(GetParam());
+    w.exec(QStringLiteral("insert into Report (Report_ID, ReportType_ID, ReportType, Report_Name, Report_RowCount, "
+                          "Report_Current) values ('R-OTHER', '3', '', '其他', 0, %1)")
+               .arg(w.mark(1)),
+           {QByteArray("<KzReport version=\"1\"/>")});
+    const DocumentCase &sale = documentCases().first();
+    DocumentFixture f(sale, 3);
+    QMenu menu;
+    kzFillPrintMenu(menu, KzPrintDocument::Sale, [&] { return KzPrintSource{&f.head, &f.lines, nullptr}; });
+    ASSERT_EQ(menu.actions().size(), 1) << "only the sale order's templates";
+    QAction *item = menu.actions().first();
+    EXPECT_EQ(item->text(), QStringLiteral("默认格式"));
+    EXPECT_EQ(item->data().toString(), QLatin1String(sale.reportId));
+
+    KzReportFace::install(nullptr);
+    KzReportFace::standIn().calls.clear();
+    item->trigger();
+    EXPECT_EQ(KzReportFace::standIn().calls,
+              QStringList{QStringLiteral("Print %1 %2").arg(int(KzPrintDocument::Sale)).arg(sale.reportId)});
+
+    kzRegisterReportModule();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("menu.pdf"));
+    KzReportFace::get().PrintToFile(file);
+    item->trigger();
+    KzReportFace::get().PrintToFile(QString());
+    KzReportFace::install(nullptr);
+    const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("销售单")));
+    EXPECT_TRUE(text.contains(QStringLiteral("NO-0001")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Report_DocumentForms, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO), kindName);
