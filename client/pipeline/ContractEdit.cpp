@@ -15,6 +15,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/faces/KzSchedulerServices.h"
 #include "client/pipeline/ContractSaving.h"
 #include "client/pipeline/ProjectDialog.h"
 #include "client/widgets/FastLookup.h"
@@ -37,6 +38,16 @@ QString editKey(const QString &part)
 
 // The right classes of the four tabs of a customer's contract, in tab order.
 const char *const kTabRights[] = {"rcContractBase", "rcContractDetail", "rcContractDescribing", "rcContractMemo"};
+
+KzSchedulerServices::PartyKind partyKindOf(TContractType type)
+{
+    switch (type) {
+    case crtProvide: return KzSchedulerServices::PartyKind::Provide;
+    case crtChannel: return KzSchedulerServices::PartyKind::Channel;
+    case crtCustomer: break;
+    }
+    return KzSchedulerServices::PartyKind::Customer;
+}
 
 bool hasRight(const char *rightClass, TUserRightOper oper)
 {
@@ -145,6 +156,7 @@ TContractEditForm::TContractEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     connect(Edit_Cust, &QLineEdit::textEdited, this, [this] { PartyChange(); });
     kzConnectCommand(Edit_Contract_Contact_Name, &TKzButtonEdit::ButtonClick, this, [this] { ContactButtonClick(); });
     kzConnectCommand(Edit_User_Name, &TKzButtonEdit::ButtonClick, this, [this] { OwnerButtonClick(); });
+    kzConnectCommand(Button_Calendar, &QPushButton::clicked, this, [this] { CalendarButtonClick(); });
     QList<TKzDBButtonEdit *> lookups{Edit_Contract_Type, Edit_Contract_Execute};
     lookups += Edit_Contract_Select;
     for (TKzDBButtonEdit *box : lookups)
@@ -330,6 +342,18 @@ void TContractEditForm::LookupButtonClick(TKzDBButtonEdit *box)
         form.setLookupFieldName(target->FieldName());
         form.setLookupField(target);
     });
+}
+
+void TContractEditForm::CalendarButtonClick()
+{
+    KzDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    // The entry takes what the boxes show, saved or not; it has no place.
+    if (!KzSchedulerServices::AddEvent(partyKindOf(ContractType), kzFieldText(*ds, QStringLiteral("Contract_ID")),
+                                       Edit_Contract_Name->text(), Edit_Contract_Describing->toPlainText(),
+                                       Edit_Cust->text(), Edit_Contract_Contact_Name->text(), QString()))
+        throw KzError(kzUiText(QStringLiteral("ContactForm_NoCalendar")));
 }
 
 void TContractEditForm::DoAction()

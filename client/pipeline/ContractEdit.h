@@ -49,6 +49,8 @@ public:
     void ContactButtonClick();
     void OwnerButtonClick();
     void LookupButtonClick(TKzDBButtonEdit *box);
+    // A calendar entry for the contract with the party of its kind.
+    void CalendarButtonClick();
 
     // ---- controls
     QWidget *Tab_Main = nullptr;

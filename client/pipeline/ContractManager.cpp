@@ -22,6 +22,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridCommands.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 
@@ -284,6 +285,22 @@ QAction *TContractManagerForm::addCommand(QMenu *menu, const QString &name, cons
     return action;
 }
 
+void TContractManagerForm::addGridCommands(QMenu *menu, const QString &word, TKzGrid *grid)
+{
+    auto *commands = new KzGridCommands(this,
+                                        {QStringLiteral("Print_") + word, QStringLiteral("Export_") + word,
+                                         QStringLiteral("SetGrid_") + word, QStringLiteral("FullExpand_") + word,
+                                         QStringLiteral("FullCollapse_") + word},
+                                        [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
+    menu->addSeparator();
+    menu->addActions({commands->action(KzGridCommands::Print), commands->action(KzGridCommands::Export)});
+    menu->addSeparator();
+    menu->addAction(commands->action(KzGridCommands::Columns));
+    menu->addSeparator();
+    menu->addActions({commands->action(KzGridCommands::Expand), commands->action(KzGridCommands::Collapse)});
+    m_gridCommands << commands;
+}
+
 void TContractManagerForm::buildMenus()
 {
     const auto act = [this](void (TContractManagerDMForm::*fn)()) {
@@ -307,6 +324,7 @@ void TContractManagerForm::buildMenus()
                [this] { Menu_ReViewContractClick(); });
     addCommand(MenuContract, QStringLiteral("Menu_UnReViewContract"), formKey("UnReViewContract"),
                [this] { Menu_UnReViewContractClick(); });
+    addGridCommands(MenuContract, QStringLiteral("Contract"), KzGrid1);
     KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (kzRunCommand([this] { ContractPopup(); }))
@@ -318,8 +336,10 @@ void TContractManagerForm::buildMenus()
         menu->setObjectName(QStringLiteral("Menu_") + QLatin1String(tab.name));
         for (const TabRow::Item &item : tab.items)
             addCommand(menu, QLatin1String(item.name), formKey(item.key), act(item.action));
-        TabMenus << menu;
         TKzGrid *grid = TabGrids[i];
+        // The tab's name without its "Tab".
+        addGridCommands(menu, QLatin1String(tab.name).mid(3), grid);
+        TabMenus << menu;
         const TCMTabType type = tab.type;
         grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid->view(), &QWidget::customContextMenuRequested, this, [this, grid, menu, type](const QPoint &pos) {
@@ -334,6 +354,10 @@ QAction *TContractManagerForm::Command(const QString &name) const
     for (QAction *action : m_commands)
         if (action->objectName() == name)
             return action;
+    for (KzGridCommands *commands : m_gridCommands)
+        for (QAction *action : commands->actions())
+            if (action->objectName() == name)
+                return action;
     return nullptr;
 }
 
@@ -360,6 +384,8 @@ void TContractManagerForm::InitUI()
         PageControl->setTabText(i, kzUiText(formKey(tabRows()[i].name)));
     for (QAction *action : m_commands)
         action->setText(kzUiText(action->property("captionKey").toString()));
+    for (KzGridCommands *commands : std::as_const(m_gridCommands))
+        commands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
     QList<KzColumnRow> rows;
     for (const ContractColumn &c : contractColumns())
         rows << c.row;
@@ -393,6 +419,11 @@ void TContractManagerForm::ApplyRight()
     Command(QStringLiteral("Menu_ReViewContract"))->setVisible(review);
     Command(QStringLiteral("Menu_UnReViewContract"))->setVisible(review);
     Command(QStringLiteral("ViewQuote"))->setVisible(right("rcQuote", rtSystem, roReadOnly));
+    const auto granted = [this](const QString &rightClass) {
+        return right(rightClass.toLatin1().constData(), rtSystem, roInsert);
+    };
+    for (KzGridCommands *commands : std::as_const(m_gridCommands))
+        commands->applyRights(granted);
     bool anyTab = false;
     for (int i = 0; i < tabRows().size(); ++i) {
         const TabRow &tab = tabRows()[i];

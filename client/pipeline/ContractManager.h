@@ -8,6 +8,7 @@
 #include "client/widgets/KzBatchReview.h"
 #include "client/widgets/TMDIForm.h"
 
+class KzGridCommands;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -84,11 +85,15 @@ private:
     void buildGrids();
     void buildMenus();
     QAction *addCommand(QMenu *menu, const QString &name, const QString &captionKey, std::function<void()> run);
+    void addGridCommands(QMenu *menu, const QString &word, TKzGrid *grid);
     bool right(const char *rightClass, int type, int oper) const;
     void runBatch(bool review);
     KzDataSet *tabDataSet(TCMTabType type) const;
 
     QPointer<TContractManagerDMForm> FDM;
     QList<QAction *> m_commands;
+    // Print, export, columns, expand and collapse of the contract grid, then
+    // of each tab's grid in page order.
+    QList<KzGridCommands *> m_gridCommands;
     KzBatchReview::Result m_lastBatch;
 };

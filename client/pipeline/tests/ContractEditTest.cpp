@@ -10,9 +10,14 @@
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzSystemOptions.h"
+#include "client/core/KzUiText.h"
+#include "client/faces/KzSchedulerServices.h"
 #include "client/pipeline/ContractEdit.h"
 #include "client/pipeline/ContractSaving.h"
 #include "common/engine/TKzRemoteObject.h"
+
+#include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -278,6 +283,62 @@ TEST_P(ContractEditTest, TheTypeAheadListsThePartiesOfTheContractsKind)
     EXPECT_EQ(kzContractTypeAheadKind(crtCustomer), fltCustomer);
     EXPECT_EQ(kzContractTypeAheadKind(crtProvide), fltProvide);
     EXPECT_EQ(kzContractTypeAheadKind(crtChannel), fltChannel);
+}
+
+// The calendar button hands the contract to the calendar with the party of
+// the contract's kind, from what the boxes show; without a calendar it says so.
+TEST_P(ContractEditTest, TheCalendarButtonHandsTheContractsPartyToTheCalendar)
+{
+    using Kind = KzSchedulerServices::PartyKind;
+    QStringList events;
+    KzSchedulerServices::setAddEvent([&events](Kind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
+                                               const QString &APartyName, const QString &AContact_Name,
+                                               const QString &ALocation) {
+        events << QStringList{QString::number(int(kind)), ID, ATitle, AMSG, APartyName, AContact_Name, ALocation}.join(
+            u'|');
+    });
+    const auto noCalendar = qScopeGuard([] { KzSchedulerServices::setAddEvent({}); });
+    const struct
+    {
+        TContractType type;
+        const char *party;
+        Kind kind;
+    } cases[] = {
+        {crtCustomer, "客户甲", Kind::Customer},
+        {crtProvide, "供应商甲", Kind::Provide},
+        {crtChannel, "渠道甲", Kind::Channel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        events.clear();
+        KzDataSet &ds = newRow(c.type,
+                               {{QStringLiteral("Contract_Name"), QStringLiteral("年度合同")},
+                                {QStringLiteral("Contract_Cust_Name"), QString::fromUtf8(c.party)},
+                                {QStringLiteral("Contract_Contact_Name"), QStringLiteral("王五")},
+                                {QStringLiteral("Contract_Describing"), QStringLiteral("分两期交货")}});
+        const QString id = kzFieldText(ds, QStringLiteral("Contract_ID"));
+        TContractEditForm form;
+        form.ContractType = c.type;
+        form.setContractEditType(cetNew);
+        form.DataSource1->setDataSet(&ds);
+        form.Button_Calendar->click();
+        EXPECT_EQ(events,
+                  QStringList{QStringLiteral("%1|%2|年度合同|分两期交货|%3|王五|")
+                                  .arg(int(c.kind))
+                                  .arg(id, QString::fromUtf8(c.party))});
+        form.DataSource1->setDataSet(nullptr);
+        kzDiscardChanges(ds);
+    }
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+
+    KzSchedulerServices::setAddEvent({});
+    KzDataSet &ds = newRow(crtCustomer, {});
+    TContractEditForm form;
+    form.DataSource1->setDataSet(&ds);
+    form.Button_Calendar->click();
+    EXPECT_EQ(messages.errors, QStringList{kzUiText(QStringLiteral("ContactForm_NoCalendar"))});
+    form.DataSource1->setDataSet(nullptr);
+    kzDiscardChanges(ds);
 }
 
 // The dialog: a reviewed contract opens read-only under the viewing

@@ -10,10 +10,13 @@
 #include "client/pipeline/ContractEdit.h"
 #include "client/pipeline/ContractManager.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridCommands.h"
 #include "client/widgets/TRootForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace {
@@ -90,16 +93,56 @@ TEST_P(ContractManagerWindowTest, MenusFollowTheRowsAndTheRights)
     EXPECT_EQ(w.LastBatch().Outcomes.size(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract where Contract_ReviewUserName = 'admin'")), 1);
 
-    // A limited user: no review items, no new contract, no sale tab.
+    // Each menu ends with print, export and the column commands of its own
+    // grid.
+    QStringList ran;
+    KzGridCommands::Operations recorder;
+    const auto record = [&ran](const char *what) {
+        return [&ran, what](TKzGrid *grid) { ran << QLatin1String(what) + u' ' + grid->objectName(); };
+    };
+    recorder.Print = record("print");
+    recorder.Export = record("export");
+    recorder.Columns = record("columns");
+    const auto realOperations = qScopeGuard([] { KzGridCommands::setOperations(KzGridCommands::defaultOperations()); });
+    KzGridCommands::setOperations(recorder);
+    const QStringList words = {QStringLiteral("Contract"), QStringLiteral("Signatory"), QStringLiteral("Active"),
+                               QStringLiteral("Sales"),    QStringLiteral("Document"),  QStringLiteral("Actived")};
+    const QList<QMenu *> menus = QList<QMenu *>{w.MenuContract} + w.TabMenus;
+    QStringList expected;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString grid = i == 0 ? w.KzGrid1->objectName() : w.TabGrids[i - 1]->objectName();
+        for (const char *command : {"Print_", "Export_", "SetGrid_"}) {
+            QAction *action = w.Command(QLatin1String(command) + words[i]);
+            ASSERT_TRUE(action) << command << words[i].toStdString();
+            EXPECT_TRUE(menus[i]->actions().contains(action)) << command << words[i].toStdString();
+            action->trigger();
+        }
+        expected << QStringLiteral("print ") + grid << QStringLiteral("export ") + grid
+                 << QStringLiteral("columns ") + grid;
+    }
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(w.Command(QStringLiteral("Print_Sales"))->text(), QStringLiteral("打印"));
+    EXPECT_EQ(w.Command(QStringLiteral("FullExpand_Contract"))->text(), QStringLiteral("全部展开"));
+
+    // A limited user: no review items, no new contract, no sale tab, no
+    // printing (exporting stays).
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"),
                         {{QStringLiteral("rcContractReview"), 0},
                          {QStringLiteral("rcContract"), kzRightMask(rtEdit, roReadOnly) | kzRightMask(rtEdit, roEdit)},
-                         {QStringLiteral("rcContractSales"), 0}});
+                         {QStringLiteral("rcContractSales"), 0},
+                         {QStringLiteral("rcPrint"), 0}});
     dm = nullptr; // a new login makes the modules anew
     w.ApplyRight();
     EXPECT_FALSE(visible("Menu_ReViewContract"));
     EXPECT_FALSE(enabled("Menu_NewContract"));
     EXPECT_FALSE(w.PageControl->isTabVisible(2));
+    ran.clear();
+    for (const QString &word : words) {
+        EXPECT_FALSE(w.Command(QStringLiteral("Print_") + word)->isEnabled()) << word.toStdString();
+        EXPECT_TRUE(w.Command(QStringLiteral("Export_") + word)->isEnabled()) << word.toStdString();
+        w.Command(QStringLiteral("Print_") + word)->trigger();
+    }
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(u'|').toStdString();
 }
 
 // Other modules show a contract by its number; a supplier's contract has no
@@ -139,7 +182,9 @@ TEST_P(ContractManagerWindowTest, TheWindowAndDialogsAreDrawnWhole)
     for (const bool limited : {false, true}) {
         if (limited)
             kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"),
-                                {{QStringLiteral("rcContractReview"), 0}, {QStringLiteral("rcContractMemo"), 0}});
+                                {{QStringLiteral("rcContractReview"), 0},
+                                 {QStringLiteral("rcContractMemo"), 0},
+                                 {QStringLiteral("rcPrint"), 0}});
         const QString who = limited ? QStringLiteral("_limited") : QString();
         TContractManagerForm &w = open();
         ASSERT_TRUE(dm->ContractDataSet.Locate(QStringLiteral("Contract_ID"), QStringLiteral("K1")));
@@ -147,6 +192,11 @@ TEST_P(ContractManagerWindowTest, TheWindowAndDialogsAreDrawnWhole)
             showTab(page);
             kzGrabWidget(&w, QStringLiteral("ContractManagerForm_") + w.PageControl->widget(page)->objectName() + who);
         }
+        w.ContractPopup();
+        w.MenuContract->popup(w.mapToGlobal(QPoint(60, 80)));
+        settle();
+        kzGrabWidget(w.MenuContract, QStringLiteral("ContractManagerForm_MenuContract") + who);
+        w.MenuContract->hide();
         dm->ContractDataSet.Edit();
         {
             TContractEditForm form;
