@@ -560,7 +560,8 @@ void TPriorGatheringManagerForm::bn_SearchClick()
 void TPriorGatheringManagerForm::bindPayColumns(int orderKind)
 {
     const bool receipts = TPriorGatheringManagerDMForm::IsReceiptKind(orderKind);
-    Label1->setText(kzUiText(formKey(receipts ? QStringLiteral("Gathering") : QStringLiteral("Payment"))));
+    const QString label = receipts ? QStringLiteral("Gathering") : QStringLiteral("Payment");
+    Label1->setText(kzUiText(formKey(label)));
     if (m_payKind >= 0 && TPriorGatheringManagerDMForm::IsReceiptKind(m_payKind) == receipts)
         return;
     m_payKind = orderKind;

@@ -79,13 +79,19 @@ void TSetPriorGathering_InForm::SetType(const QString &AType)
     bind(ed_Invoice, QStringLiteral("Invoice"));
     for (int i = 0; i < ed_Custom.size(); ++i)
         bind(ed_Custom[i], QStringLiteral("Custom%1").arg(i + 1));
-    setWindowTitle(kzUiText(key(FType == QStringLiteral("In") ? QStringLiteral("Tab_In") : QStringLiteral("Tab_Out"))));
+    setWindowTitle(captionText());
+}
+
+QString TSetPriorGathering_InForm::captionText() const
+{
+    const QString tab = FType == QStringLiteral("In") ? QStringLiteral("Tab_In") : QStringLiteral("Tab_Out");
+    return kzUiText(key(tab));
 }
 
 void TSetPriorGathering_InForm::InitUI()
 {
     KzFieldForm::InitUI();
-    setWindowTitle(kzUiText(key(FType == QStringLiteral("In") ? QStringLiteral("Tab_In") : QStringLiteral("Tab_Out"))));
+    setWindowTitle(captionText());
 }
 
 void TSetPriorGathering_InForm::FormShow(QObject *Sender)

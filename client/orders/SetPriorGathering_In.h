@@ -44,6 +44,8 @@ public:
     QPushButton *bn_Cancel = nullptr;
 
 private:
+    // The title of the line kind (receipt or payment).
+    QString captionText() const;
     QString FType;
     QString m_table; // the bound line table
     bool m_inserting = false;

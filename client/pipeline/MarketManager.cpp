@@ -253,6 +253,11 @@ QAction *TMarketManagerForm::Command(const QString &name) const
     for (QAction *a : m_commands)
         if (a->objectName() == name)
             return a;
+    for (KzGridCommands *commands : {m_activeGridCommands, m_contactGridCommands})
+        if (commands)
+            for (QAction *a : commands->actions())
+                if (a->objectName() == name)
+                    return a;
     return nullptr;
 }
 

@@ -1,10 +1,10 @@
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PdfText.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -162,10 +162,7 @@ TEST_P(SalebackScenarioRun, EnterReviewAndUnreviewATwoLineReturn)
                   QStringLiteral("script: quit"),
               }))
         << r.log.toStdString();
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(60000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString text = pdfText(pdf);
     for (const QString &printedText : {QStringLiteral("销售退货单"), number, QStringLiteral("华星公司"),
                                        QStringLiteral("手机"), QStringLiteral("耳机"), QStringLiteral("37.50")})
         EXPECT_TRUE(text.contains(printedText)) << printedText.toStdString() << "\n" << text.toStdString();

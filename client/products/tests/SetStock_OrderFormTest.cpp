@@ -388,8 +388,12 @@ TEST_P(SetStock_OrderFormTest, CurrenciesAndPrintTemplatesAreOfferedAndTheEditor
     openEditor(SOTNew, [&](TSetStock_OrderForm *dialog) {
         EXPECT_TRUE(dialog->Edit_CurrencyFormat->isVisible());
         EXPECT_EQ(dialog->Edit_CurrencyFormat->count(), 2);
-        ASSERT_EQ(dialog->PrintMenu->actions().size(), 1);
-        EXPECT_EQ(dialog->PrintMenu->actions().value(0)->text(), QStringLiteral("采购单模板"));
+        // The stored template beside the default the connection installs.
+        QStringList templates;
+        for (const QAction *item : dialog->PrintMenu->actions())
+            templates << item->text();
+        templates.sort();
+        EXPECT_EQ(templates, (QStringList{QStringLiteral("采购单模板"), QStringLiteral("默认格式")}));
         addLines(products, dialog,
                  {{QStringLiteral("P1"), money("2"), money("15.5")}, {QStringLiteral("P2"), money("1"), money("30")}});
         dialog->Edit_CurrencyFormat->setCurrentText(QStringLiteral("USD"));
