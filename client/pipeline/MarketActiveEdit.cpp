@@ -23,6 +23,8 @@ TMarketActiveEditForm::TMarketActiveEditForm(TMarketManagerDMForm &dm, QWidget *
     grid->setRowStretch(1, 1);
     bindFields();
     KzButton1->setDefault(true);
+    // One box: the dialog is no bigger than it needs.
+    resize(420, 150);
     InitUI();
 }
 
