@@ -194,6 +194,24 @@ TEST_P(SalebackScenarioRun, EnterReviewAndUnreviewATwoLineReturn)
               }))
         << r.log.toStdString();
     EXPECT_EQ(figures(), before + QStringList{QStringLiteral("balance/C-SCRIPT/0")});
+
+    // A receipt entered by hand on the customer's account; the account, now
+    // holding a line, cannot be deleted.
+    r = run({
+        QStringLiteral("command 70"),
+        QStringLiteral("money-line in 华星公司 10 ") + number,
+        QStringLiteral("account-delete 华星公司"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(linesOf(r).mid(1),
+              (QStringList{
+                  QStringLiteral("script: command 70 -> window TPriorGatheringManagerForm"),
+                  QStringLiteral("script: money-line ok"),
+                  QStringLiteral("script: account-delete failed: 该账户下还有收付款记录，不能删除！"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    EXPECT_EQ(figures(), before + (QStringList{QStringLiteral("received/10"), QStringLiteral("balance/C-SCRIPT/10")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SalebackScenarioRun,
