@@ -27,12 +27,14 @@ void cancelRow(KzDataSet &DataSet)
 
 } // namespace
 
-void KzQuoteContractServicesStandIn::ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname)
+void KzQuoteContractServicesStandIn::ShowQuoteEditor(const KzQuoteEditorRequest &request)
 {
-    calls.append(callLine(QStringLiteral("ShowQuoteEditor"), {QString::number(int(QuoteType)), Logname}));
+    calls.append(callLine(QStringLiteral("ShowQuoteEditor"),
+                          {QString::number(int(request.QuoteType)), request.Logname}));
     if (presenter)
         presenter(QStringLiteral("TSetQuoteForm"));
-    cancelRow(DataSet);
+    if (request.DataSet)
+        cancelRow(*request.DataSet);
 }
 
 void KzQuoteContractServicesStandIn::ShowContractEditor(KzDataSet &DataSet, TContractType ContractType,

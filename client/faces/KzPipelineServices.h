@@ -83,7 +83,30 @@ using KzProjectDialogsFace = KzFace<IKzProjectDialogs, KzProjectDialogsStandIn>;
 
 class KzDataSet;
 
-enum TQuoteType { QTNew, QTEdit };
+// How the quote editor opens a quote; a reviewed quote opens read-only
+// whatever the caller asked.
+enum TQuoteType { QTNew = 0, QTEdit = 1, QTReadOnly = 2 };
+// Whose quote it is, as Quote.Quote_Type stores it.
+enum TQuoteEditType { qetCustomer = 0, qetProvide = 1, qetChannel = 2 };
+
+// What the quote editor (TSetQuoteForm) is opened with: bound to DataSet,
+// whose current row is the appended or edited quote.
+struct KzQuoteEditorRequest
+{
+    KzDataSet *DataSet = nullptr;
+    TQuoteType QuoteType = QTNew;
+    QString Logname;
+    TQuoteEditType QuoteEditType = qetCustomer;
+    // The warehouse to show in its box (the stock-limit window's choice),
+    // empty for none.
+    QString FStorageID;
+    // The quote a renewal copies (its lines come along with new keys), empty
+    // for none.
+    QString ReNewID;
+    // Lines prepared by the caller (the stock-limit window's shortages),
+    // taken as the editor's lines; null for the quote's stored lines.
+    KzDataSet *Lines = nullptr;
+};
 // Whose contract the contract dialog edits.
 enum TContractType { crtCustomer = 0, crtProvide = 1, crtChannel = 2 };
 enum TContractEditType { cetNew, cetEdit };
@@ -92,9 +115,18 @@ class IKzQuoteContractServices
 {
 public:
     virtual ~IKzQuoteContractServices() = default;
-    // TSetQuoteForm modally on the current row of DataSet; the editor saves
-    // the quote and its lines.
-    virtual void ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname) = 0;
+    // TSetQuoteForm modally on the request's dataset; the editor saves the
+    // quote and its lines.
+    virtual void ShowQuoteEditor(const KzQuoteEditorRequest &request) = 0;
+    // A customer's quote on the current row of DataSet.
+    void ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname)
+    {
+        KzQuoteEditorRequest request;
+        request.DataSet = &DataSet;
+        request.QuoteType = QuoteType;
+        request.Logname = Logname;
+        ShowQuoteEditor(request);
+    }
     // TContractEditForm modally on the current row of DataSet; the dialog
     // posts and saves it.
     virtual void ShowContractEditor(KzDataSet &DataSet, TContractType ContractType, TContractEditType EditType,
@@ -132,7 +164,8 @@ public:
 class KzQuoteContractServicesStandIn : public IKzQuoteContractServices
 {
 public:
-    void ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname) override;
+    using IKzQuoteContractServices::ShowQuoteEditor;
+    void ShowQuoteEditor(const KzQuoteEditorRequest &request) override;
     void ShowContractEditor(KzDataSet &DataSet, TContractType ContractType, TContractEditType EditType,
                             const QString &Logname) override;
     void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,

@@ -87,6 +87,18 @@ void KzSalesServicesStandIn::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType 
     showDialog(QStringLiteral("TExpenseEditForm"), &DataSet);
 }
 
+void KzSalesServicesStandIn::AddExpenseByOrderID(const QString &AOrderID, const QString &Cust_ID,
+                                                 const QString &Cust_Name, const QString &Provide_ID,
+                                                 const QString &Channel_ID)
+{
+    calls.append(line(QStringLiteral("AddExpenseByOrderID"), {AOrderID, Cust_ID, Cust_Name, Provide_ID, Channel_ID}));
+}
+
+void KzSalesServicesStandIn::ViewExpenseByOrderID(const QString &AOrderID)
+{
+    calls.append(line(QStringLiteral("ViewExpenseByOrderID"), {AOrderID}));
+}
+
 void KzSalesServicesStandIn::NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
                                               const QString &ACust_ID, TSelectType ASelectType)
 {

@@ -91,6 +91,14 @@ public:
     // Shows the expense dialog modally on the current row of DataSet; the
     // dialog saves and mirrors the expense.
     virtual void ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname) = 0;
+    // A new expense of the document numbered AOrderID, opened in the expense
+    // dialog: the party is the customer, else the channel, else the supplier
+    // (the other ids empty). Nothing happens before a login.
+    virtual void AddExpenseByOrderID(const QString &AOrderID, const QString &Cust_ID, const QString &Cust_Name,
+                                     const QString &Provide_ID, const QString &Channel_ID) = 0;
+    // Opens the expense window (when the user has it) listing the expenses
+    // whose texts hold the document's number.
+    virtual void ViewExpenseByOrderID(const QString &AOrderID) = 0;
 
     // ---- the carrier module ("ExpressageManagerDMForm", made when needed);
     // each does nothing while it lists no carrier.
@@ -217,6 +225,9 @@ public:
     void DeleteSaleback(KzDataSet &Deleted) override;
     void GetSalebackDataBySerialNO(const QString &SerialNO) override;
     void ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname) override;
+    void AddExpenseByOrderID(const QString &AOrderID, const QString &Cust_ID, const QString &Cust_Name,
+                             const QString &Provide_ID, const QString &Channel_ID) override;
+    void ViewExpenseByOrderID(const QString &AOrderID) override;
     void NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
                           const QString &ACust_ID, TSelectType ASelectType) override;
     void NewConsignment_2(const QString &ACust_ID, const QString &ACust_Name, const QString &ALogname,

@@ -1,7 +1,9 @@
 #include "client/orders/OrdersServices.h"
 
 #include "client/core/DM_DataAccess.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/orders/ExpenseEdit.h"
+#include "client/orders/ExpenseManagerDM.h"
 #include "client/orders/ExpressageManagerDM.h"
 #include "client/orders/SalebackManager.h"
 #include "client/orders/SalebackManagerDM.h"
@@ -57,6 +59,21 @@ void KzOrdersSalesServices::GetSalebackDataBySerialNO(const QString &SerialNO)
 void KzOrdersSalesServices::ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname)
 {
     kzShowExpenseEditor(DataSet, ExpenseType, Logname);
+}
+
+void KzOrdersSalesServices::AddExpenseByOrderID(const QString &AOrderID, const QString &Cust_ID,
+                                                const QString &Cust_Name, const QString &Provide_ID,
+                                                const QString &Channel_ID)
+{
+    if (TExpenseManagerDMForm *expenses = TExpenseManagerDMForm::instance())
+        expenses->AddExpenseByOrderID(AOrderID, Cust_ID, Cust_Name, Provide_ID, Channel_ID);
+}
+
+void KzOrdersSalesServices::ViewExpenseByOrderID(const QString &AOrderID)
+{
+    KzMainWindowServices::ClickCommand(KzMainWindowServices::ExpenseWindowCommand);
+    if (TExpenseManagerDMForm *expenses = TExpenseManagerDMForm::instance())
+        expenses->ViewExpenseByOrderID(AOrderID);
 }
 
 // The consignment commands run in the courier module, made when first

@@ -2,8 +2,7 @@
 
 #include "client/faces/KzSalesServices.h"
 
-// The orders module's side of the sales face: the expense dialog is built;
-// what the module does not offer yet is answered by the face's stand-in.
+// The orders module's side of the sales face.
 class KzOrdersSalesServices : public IKzSalesServices
 {
 public:
@@ -15,6 +14,9 @@ public:
     void DeleteSaleback(KzDataSet &Deleted) override;
     void GetSalebackDataBySerialNO(const QString &SerialNO) override;
     void ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname) override;
+    void AddExpenseByOrderID(const QString &AOrderID, const QString &Cust_ID, const QString &Cust_Name,
+                             const QString &Provide_ID, const QString &Channel_ID) override;
+    void ViewExpenseByOrderID(const QString &AOrderID) override;
     void NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
                           const QString &ACust_ID, TSelectType ASelectType) override;
     void NewConsignment_2(const QString &ACust_ID, const QString &ACust_Name, const QString &ALogname,

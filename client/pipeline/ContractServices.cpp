@@ -2,9 +2,9 @@
 
 #include "client/pipeline/ContractManagerDM.h"
 
-void KzQuoteContractServices::ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname)
+void KzQuoteContractServices::ShowQuoteEditor(const KzQuoteEditorRequest &request)
 {
-    KzQuoteContractFace::standIn().ShowQuoteEditor(DataSet, QuoteType, Logname);
+    KzQuoteContractFace::standIn().ShowQuoteEditor(request);
 }
 
 void KzQuoteContractServices::ShowContractEditor(KzDataSet &DataSet, TContractType ContractType,

@@ -8,7 +8,8 @@
 class KzQuoteContractServices : public IKzQuoteContractServices
 {
 public:
-    void ShowQuoteEditor(KzDataSet &DataSet, TQuoteType QuoteType, const QString &Logname) override;
+    using IKzQuoteContractServices::ShowQuoteEditor;
+    void ShowQuoteEditor(const KzQuoteEditorRequest &request) override;
     void ShowContractEditor(KzDataSet &DataSet, TContractType ContractType, TContractEditType EditType,
                             const QString &Logname) override;
     void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
