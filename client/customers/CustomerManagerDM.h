@@ -439,10 +439,6 @@ public:
     void EditSaleback();
     void DeleteSaleback();
     void ToSaleback();
-    // Lets the orders module's stand-in check stored orders and returns and
-    // save the deletion of returns on this client's data access (the order
-    // commands do it on first use).
-    static void installOrderModuleStandIns();
     // ---- end of sale orders, quotes, contracts, expenses, consignments, returns
 
     // ---- customer dialog and lookup editing

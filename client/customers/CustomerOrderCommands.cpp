@@ -88,28 +88,6 @@ void saveStoredDeletion(KzDataSet &stored, const QString &tables, const QString 
     saveToEachTable(stored, tables, keys, logName);
 }
 
-// The orders module's checks of stored orders and its deletion of returns,
-// until that module brings its own.
-void installOrderDataGate()
-{
-    KzSalesServicesStandIn::DataGate &gate = KzSalesFace::standIn().dataGate;
-    if (!gate.checkReview) {
-        gate.checkReview = [](const KzSalesServicesStandIn::StoredReviewCheck &check) {
-            KzDataSet stored;
-            loadStoredRow(stored, check.Table, check.QueryName, check.KeyField, check.KeyField, check.Key);
-            if (stored.IsEmpty())
-                throw KzError(kzUiText(check.NotExistedKey));
-            if (flagOf(stored, check.ReviewField))
-                throw KzError(kzUiText(check.ReviewedKey));
-        };
-    }
-    if (!gate.save) {
-        gate.save = [](const QString &tables, const QString &keys, KzDataSet &dataSet) {
-            saveToEachTable(dataSet, tables, keys, QString());
-        };
-    }
-}
-
 template <typename Interface>
 Interface *registeredModule()
 {
@@ -129,11 +107,6 @@ void openWindowAndSearch(int command, const std::function<void()> &search)
 }
 
 } // namespace
-
-void TCustomerManagerDMForm::installOrderModuleStandIns()
-{
-    installOrderDataGate();
-}
 
 // ---------------------------------------------------------------- sale orders
 
@@ -171,7 +144,6 @@ void TCustomerManagerDMForm::DeleteSale()
 {
     if (!kzHasRows(SaleDataSet) || !yes(*this, "SetSale_OrderForm_DeleteQuery"))
         return;
-    installOrderDataGate();
     const QString id = kzFieldText(SaleDataSet, QStringLiteral("Sale_Order_ID"));
     {
         SavingScope saving(*this);
@@ -570,7 +542,6 @@ void TCustomerManagerDMForm::DeleteSaleback()
 {
     if (!kzHasRows(SalebackDataSet) || !yes(*this, "SalebackManagerForm_DeleteQuery"))
         return;
-    installOrderDataGate();
     const QString id = kzFieldText(SalebackDataSet, QStringLiteral("Saleback_Order_ID"));
     {
         SavingScope saving(*this);

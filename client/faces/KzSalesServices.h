@@ -18,7 +18,7 @@ class TDM_RootForm;
 // sale-return and expense dialogs, the review checks of orders and returns,
 // the searches of its windows, the deletion of returns, and the carrier
 // module's consignment commands. The module installs its implementation when
-// it lands; until then the stand-in below answers (see there).
+// it registers.
 
 // The edit modes of the sale-order and sale-return editors; a reviewed
 // document opens read-only whatever the caller asked.
@@ -187,63 +187,7 @@ void setMakeDataModule(MakeDataModuleFn fn);
 const MakeDataModuleFn &makeDataModule();
 } // namespace KzPriorGatheringServices
 
-// Answers until the module lands and keeps a line per call. Its dialogs are
-// shown by `presenter` (the program opens the class's placeholder) and leave
-// the row they were opened on as a closed dialog would: the new or edited row
-// is cancelled. The carrier module lists no carrier: its commands only show
-// the delivery window's placeholder, and DeleteConsignment_1 returns false. The review checks and the
-// deletion of returns work on the database through `dataGate`, which the
-// customer module installs (TCustomerManagerDMForm::installOrderModuleStandIns;
-// without one they do nothing).
-class KzSalesServicesStandIn : public IKzSalesServices
-{
-public:
-    // A check of a stored row by its key: raise NotExistedKey's text when the
-    // query returns no row, ReviewedKey's when ReviewField is true.
-    struct StoredReviewCheck
-    {
-        QString Table;
-        QString QueryName;
-        QString KeyField;
-        QString Key;
-        QString ReviewField;
-        QString NotExistedKey;
-        QString ReviewedKey;
-    };
-    struct DataGate
-    {
-        std::function<void(const StoredReviewCheck &check)> checkReview;
-        // Saves the changes of DataSet to the tables under the keys.
-        std::function<void(const QString &TableNames, const QString &PrimaryKeys, KzDataSet &DataSet)> save;
-    };
-
-    void ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request) override;
-    void CheckSale_OrderReviewState(const QString &Sale_Order_ID) override;
-    void SearchSales(int SourceKind, const QString &Text) override;
-    void ShowSaleback_OrderEditor(KzDataSet &DataSet, TSale_OrderEditType EditType, TSale_OrderType Type) override;
-    void CheckSalebackReviewState(const QString &Saleback_Order_ID) override;
-    void DeleteSaleback(KzDataSet &Deleted) override;
-    void GetSalebackDataBySerialNO(const QString &SerialNO) override;
-    void ShowExpenseEditor(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname) override;
-    void AddExpenseByOrderID(const QString &AOrderID, const QString &Cust_ID, const QString &Cust_Name,
-                             const QString &Provide_ID, const QString &Channel_ID) override;
-    void ViewExpenseByOrderID(const QString &AOrderID) override;
-    void NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
-                          const QString &ACust_ID, TSelectType ASelectType) override;
-    void NewConsignment_2(const QString &ACust_ID, const QString &ACust_Name, const QString &ALogname,
-                          TSelectType ASelectType) override;
-    void EditConsignment_1(const QString &Expressage_ID, const QString &Consignment_ID,
-                           const QString &ALogname) override;
-    bool DeleteConsignment_1(const QString &Consignment_ID) override;
-
-    QStringList calls;
-    // Shows a dialog of the class in its stead; tests look at the bound row.
-    std::function<void(const QString &className)> presenter;
-    DataGate dataGate;
-
-private:
-    void showDialog(const QString &className, KzDataSet *DataSet);
-};
-
-// The installed implementation, or the stand-in (see KzFace).
-using KzSalesFace = KzFace<IKzSalesServices, KzSalesServicesStandIn>;
+// The orders module's implementation; the face has no stand-in (see KzFace):
+// the program always registers the module, and tests of callers install the
+// module's services or a recorder (client/testsupport/FaceRecorders.h).
+using KzSalesFace = KzFace<IKzSalesServices>;

@@ -10,7 +10,6 @@
 #include "client/faces/KzOfficeServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzPipelineServices.h"
-#include "client/faces/KzSalesServices.h"
 #include "client/frame/BulletinRead.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/widgets/Select_Partner.h"
@@ -32,7 +31,6 @@ void kzInstallPlaceholderServices()
     };
     KzDocumentFace::standIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
     // The row an editor was opened on is dropped by the stand-in.
-    KzSalesFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     KzQuoteContractFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     KzPartnersFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     kzInstallPartnerPickers();

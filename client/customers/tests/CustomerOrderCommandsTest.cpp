@@ -12,10 +12,12 @@
 #include <functional>
 
 #include "CustomerDetailFixture.h"
+#include "FaceRecorders.h"
 #include "client/core/DM_Root.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/orders/OrdersServices.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -50,14 +52,15 @@ protected:
                                                                                : KzDialect::SQLite);
         db->ConnectDB(folder.db->connStr());
         customer(QStringLiteral("C-ONE"), QStringLiteral("甲公司"));
-        KzSalesFace::standIn().calls.clear();
+        // The orders module answers the checks of stored orders and returns
+        // and deletes returns; its editors and windows are only recorded.
+        sales.recorder.stored = &orders;
         KzQuoteContractFace::standIn().calls.clear();
         KzMainWindowServices::setCommandClick([this](int tag) { clicked << tag; });
         KzMainWindowServices::setCommandShown([this](int tag) { return shownCommands.contains(tag); });
     }
     void TearDown() override
     {
-        KzSalesFace::standIn().presenter = {};
         KzQuoteContractFace::standIn().presenter = {};
         KzMainWindowServices::setCommandClick({});
         KzMainWindowServices::setCommandShown({});
@@ -249,6 +252,8 @@ protected:
     std::unique_ptr<TKzDataBase> db;
     QList<int> clicked;
     QList<int> shownCommands;
+    KzOrdersSalesServices orders;
+    KzSalesRecording sales;
 };
 
 TEST_P(CustomerOrderCommandsTest, EachDeletionRemovesTheRecordWithItsLinesAndKeepsTheOthers)
@@ -451,14 +456,14 @@ TEST_P(CustomerOrderCommandsTest, AConvertedQuoteFillsTheNewSaleOrder)
     dm->GetDetailData(ctsQuote);
     ASSERT_FALSE(dm->SaleDataSet.Active());
     QVariantMap seen;
-    KzSalesFace::standIn().presenter = [&](const QString &className) {
+    sales.recorder.presenter = [&](const QString &className) {
         EXPECT_EQ(className, QStringLiteral("TSetSale_OrderForm"));
         EXPECT_EQ(dm->SaleDataSet.State(), KzDataSetState::Insert);
         seen = dm->SaleDataSet.CurrentValues();
     };
 
     dm->ConvertSale();
-    EXPECT_EQ(KzSalesFace::standIn().calls,
+    EXPECT_EQ(sales.recorder.calls,
               QStringList{QStringLiteral("ShowSale_OrderEditor 0 customers_sale 0 Q1 W-2")})
         << "new order, the log name, customer orders, the quote and its warehouse";
     ASSERT_FALSE(seen.isEmpty());
@@ -478,14 +483,14 @@ TEST_P(CustomerOrderCommandsTest, AConvertedQuoteFillsTheNewSaleOrder)
     EXPECT_EQ(count(QStringLiteral("Sale_Order")), 0);
 
     // The channel module's conversion passes its own kind and log name.
-    KzSalesFace::standIn().calls.clear();
+    sales.recorder.calls.clear();
     dm->ConvertSaleByQuoteID(QStringLiteral("Q1"), QStringLiteral("channel_sale"), 1);
-    EXPECT_EQ(KzSalesFace::standIn().calls,
+    EXPECT_EQ(sales.recorder.calls,
               QStringList{QStringLiteral("ShowSale_OrderEditor 0 channel_sale 1 Q1 W-2")});
     // A quote deleted meanwhile makes no order.
-    KzSalesFace::standIn().calls.clear();
+    sales.recorder.calls.clear();
     dm->ConvertSaleByQuoteID(QStringLiteral("NO-SUCH"), QStringLiteral("customers_sale"), 0);
-    EXPECT_TRUE(KzSalesFace::standIn().calls.isEmpty());
+    EXPECT_TRUE(sales.recorder.calls.isEmpty());
 }
 
 // What each editor is opened on: the new row's defaults, the mode and the
@@ -546,13 +551,13 @@ TEST_P(CustomerOrderCommandsTest, NewRecordsGetTheirDefaultsAndOpenTheirEditors)
         KzDataSet &ds = *dm->DetailDataSet(c.tab);
         QVariantMap seen;
         const auto look = [&](const QString &) { seen = ds.CurrentValues(); };
-        KzSalesFace::standIn().presenter = look;
+        sales.recorder.presenter = look;
         KzQuoteContractFace::standIn().presenter = look;
-        KzSalesFace::standIn().calls.clear();
+        sales.recorder.calls.clear();
         KzQuoteContractFace::standIn().calls.clear();
 
         (dm->*c.command)();
-        EXPECT_EQ(KzSalesFace::standIn().calls + KzQuoteContractFace::standIn().calls,
+        EXPECT_EQ(sales.recorder.calls + KzQuoteContractFace::standIn().calls,
                   QStringList{QString::fromUtf8(c.call)});
         for (auto it = c.values.begin(); it != c.values.end(); ++it) {
             const QVariant v = seen.value(it.key());
@@ -595,13 +600,16 @@ TEST_P(CustomerOrderCommandsTest, ToCommandsOpenOnlyTheWindowsTheUserHas)
         for (const bool has : {false, true}) {
             shownCommands = has ? QList<int>{c.window} : QList<int>{};
             clicked.clear();
-            KzSalesFace::standIn().calls.clear();
+            sales.recorder.calls.clear();
             KzQuoteContractFace::standIn().calls.clear();
             (dm->*c.command)();
-            EXPECT_EQ(clicked, has ? QList<int>{c.window} : QList<int>{});
-            const QStringList calls = KzSalesFace::standIn().calls + KzQuoteContractFace::standIn().calls;
+            // The returns module opens its own window (the recorder stands
+            // for it here).
+            const bool opensItself = c.window == 57;
+            EXPECT_EQ(clicked, has && !opensItself ? QList<int>{c.window} : QList<int>{});
+            const QStringList calls = sales.recorder.calls + KzQuoteContractFace::standIn().calls;
             // The returns module decides itself (the call is always made).
-            const bool searched = has || c.window == 57;
+            const bool searched = has || opensItself;
             EXPECT_EQ(calls, searched ? QStringList{QString::fromLatin1(c.search)} : QStringList());
         }
     }
@@ -620,7 +628,7 @@ TEST_P(CustomerOrderCommandsTest, ConsignmentsGoThroughTheCarrierModule)
     dm->NewConsignment_1();
     EXPECT_TRUE(dm->CustomerTimer->isActive()) << "the detail reloads";
     dm->EditConsignment();
-    EXPECT_EQ(KzSalesFace::standIn().calls,
+    EXPECT_EQ(sales.recorder.calls,
               (QStringList{QStringLiteral("NewConsignment_1 XS-S1 甲公司 customers_consignment C-ONE 0"),
                            QStringLiteral("NewConsignment_2 C-ONE 甲公司 customer_consignment 0"),
                            QStringLiteral("EditConsignment_1 E-1 N1 customer_consignment")}));

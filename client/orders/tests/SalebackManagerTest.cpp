@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FaceRecorders.h"
 #include "SalebackManagerFixture.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUnitOfWork.h"
@@ -507,18 +508,17 @@ TEST_P(SalebackManagerTest, TheSalesFaceChecksAndDeletesStoredReturns)
 // list's source.
 TEST_P(SalebackManagerTest, NewAndEditOpenTheEditorOnTheCurrentReturn)
 {
-    KzSalesFace::install(nullptr);
-    KzSalesFace::standIn().calls.clear();
+    KzSalesRecording sales;
     module();
     dm->EditSaleback();
-    EXPECT_TRUE(KzSalesFace::standIn().calls.isEmpty());
+    EXPECT_TRUE(sales.recorder.calls.isEmpty());
 
     addTwoLineReturn(QStringLiteral("CH1"));
-    // The stand-in shows the row it was opened on, then cancels it as a
+    // The recorder shows the row it was opened on, then cancels it as a
     // closed editor would.
     QVariantMap shown;
     KzMoney shownRefund = money("1");
-    KzSalesFace::standIn().presenter = [&](const QString &) {
+    sales.recorder.presenter = [&](const QString &) {
         shown = dm->Saleback_OrderDataSet.CurrentValues();
         shownRefund = dm->Saleback_OrderDataSet.FieldByName(QStringLiteral("Saleback_Order_PayMoney")).AsCurrency();
     };
@@ -533,11 +533,10 @@ TEST_P(SalebackManagerTest, NewAndEditOpenTheEditorOnTheCurrentReturn)
     EXPECT_EQ(shownRefund, KzMoney());
     EXPECT_EQ(shown.value(QStringLiteral("Saleback_Order_ID")).toString().size(), 36);
     EXPECT_EQ(
-        KzSalesFace::standIn().calls,
+        sales.recorder.calls,
         (QStringList{QStringLiteral("ShowSaleback_OrderEditor 1 1"), QStringLiteral("ShowSaleback_OrderEditor 0 1")}));
     // Cancelled: the list holds what it held.
     EXPECT_EQ(listedIds(), QStringList{QStringLiteral("R1")});
-    KzSalesFace::standIn().presenter = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SalebackManagerTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

@@ -9,8 +9,8 @@
 #include "StockTestSupport.h"
 #include "TestRows.h"
 
-// A sales return as a user meets it in the built KzClient: the system
-// user enters a two-line return of a customer (a serial-tracked phone whose
+// A sales return as a user meets it in the built KzClient: a new user of a
+// sales group (granted the main warehouse) enters a two-line return of a customer (a serial-tracked phone whose
 // two serials were sold, and earphones) into the main warehouse and saves it;
 // after a restart finds it by its number and reviews it: the goods and the
 // serials come back, the products' costs stay, and the customer's account
@@ -26,8 +26,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
-const QString kAdminID = QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41");
+const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"); // 管理部 of the seeds
+const QString kUserLogin = QStringLiteral("login 管理部 李四 li-Pass1");
 
 class SalebackScenarioRun : public ::testing::TestWithParam<ProgramPlace>
 {
@@ -36,10 +36,19 @@ protected:
     {
         if (!place.open(GetParam()))
             GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        // A sales group with the system group's rights; its new user sees his
+        // own customers and the warehouse he was granted.
+        kzInsertGroupLikeSystem(db(), QStringLiteral("G-SALES"), QStringLiteral("销售组"));
+        kzInsertUser(db(), QStringLiteral("U-LI"), QStringLiteral("李四"), kDepartment);
+        kzInsertLogin(db(), QStringLiteral("U-LI"), QStringLiteral("G-SALES"), QStringLiteral("li-Pass1"));
+        kzInsertRow(db(), QStringLiteral("Product_Storage_Right"),
+                    {{QStringLiteral("Product_Storage_Right_ID"), QStringLiteral("R-LI-1")},
+                     {QStringLiteral("User_ID"), QStringLiteral("U-LI")},
+                     {QStringLiteral("Product_Storage_ID"), QStringLiteral("1")}});
         kzInsertRow(db(), QStringLiteral("Customers"),
                     {{QStringLiteral("Cust_ID"), QStringLiteral("C-SCRIPT")},
                      {QStringLiteral("Cust_Name"), QStringLiteral("华星公司")},
-                     {QStringLiteral("User_ID"), kAdminID}});
+                     {QStringLiteral("User_ID"), QStringLiteral("U-LI")}});
         addProduct(db(), QStringLiteral("P-PHONE"), QStringLiteral("手机"), money("5"), true, true);
         addStock(db(), QStringLiteral("N-PHONE"), QStringLiteral("P-PHONE"), QStringLiteral("1"), money("10"));
         addSerial(db(), QStringLiteral("N-PHONE"), QStringLiteral("A1"), 0);
@@ -98,7 +107,7 @@ protected:
 
     ProgramRun run(const QStringList &steps)
     {
-        QStringList all{kAdminLogin};
+        QStringList all{kUserLogin};
         all << steps << QStringLiteral("quit");
         return client.run(place.path(), all);
     }

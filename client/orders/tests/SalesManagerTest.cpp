@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FaceRecorders.h"
 #include "SalesManagerFixture.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
@@ -508,7 +509,7 @@ TEST_P(SalesManagerTest, AnotherModuleDropsAnOrderFromTheListWithoutSaving)
 // The sale-order editor as the module opens it: what it was asked and the
 // row it was opened on; the row is then cancelled as a closed editor leaves
 // it.
-struct EditorRecorder : KzSalesServicesStandIn
+struct EditorRecorder : KzSalesServicesRecorder
 {
     struct Opened
     {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FaceRecorders.h"
 #include "ModuleClientTest.h"
 #include "OrdersSettingsFixture.h"
 #include "StockTestSupport.h"
@@ -95,7 +96,7 @@ protected:
         KzCustomersFace::standIn().calls.clear();
         KzPartnersFace::standIn().calls.clear();
         KzQuoteContractFace::standIn().calls.clear();
-        KzSalesFace::standIn().calls.clear();
+        sales.recorder.calls.clear();
     }
     void TearDown() override
     {
@@ -189,6 +190,7 @@ protected:
     bool limitedScope = false;
     QList<int> clicked;
     QList<int> shownCommands;
+    KzSalesRecording sales;
     std::unique_ptr<TSalesManagerForm, FreeForm> window;
 };
 
@@ -456,8 +458,8 @@ TEST_P(SalesManagerWindowTest, TheRelatedRecordsAreReachedAsTheListsSourceSays)
         return false;
     };
     EXPECT_TRUE(
-        hasCall(KzSalesFace::standIn().calls, "NewConsignment_1", {"SO-OPEN", "客户C1", "customers_consignment", "C1"}))
-        << KzSalesFace::standIn().calls.join(u'\n').toStdString();
+        hasCall(sales.recorder.calls, "NewConsignment_1", {"SO-OPEN", "客户C1", "customers_consignment", "C1"}))
+        << sales.recorder.calls.join(u'\n').toStdString();
     EXPECT_TRUE(hasCall(KzQuoteContractFace::standIn().calls, "NewContractbyCustomer",
                         {"C1", "客户C1", "收货人SO-OPEN", "SO-OPEN", "customers_contract", "QU-0001"}))
         << KzQuoteContractFace::standIn().calls.join(u'\n').toStdString();

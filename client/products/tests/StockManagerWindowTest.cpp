@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "FaceRecorders.h"
 #include "ModuleClientTest.h"
 #include "StockManagerWindowFixture.h"
 #include "TestRows.h"
@@ -108,7 +109,7 @@ protected:
         KzMainWindowServices::setCommandShown([this](int tag) { return shownCommands.contains(tag); });
         KzPartnersFace::standIn().calls.clear();
         KzQuoteContractFace::standIn().calls.clear();
-        KzSalesFace::standIn().calls.clear();
+        sales.recorder.calls.clear();
     }
     void TearDown() override
     {
@@ -183,6 +184,7 @@ protected:
     bool limitedScope = false;
     QList<int> clicked;
     QList<int> shownCommands;
+    KzSalesRecording sales;
     std::unique_ptr<KzDocumentListForm, FreeForm> window;
 };
 
@@ -469,7 +471,7 @@ TEST_P(StockManagerWindowTest, AReturnsConsignmentGoesToItsSupplier)
     window->Search(QString());
     ASSERT_TRUE(locate("DONE"));
     back.NewConsignmentClick();
-    const QStringList &calls = KzSalesFace::standIn().calls;
+    const QStringList &calls = sales.recorder.calls;
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [this](const QString &line) {
         return line.contains(QLatin1String("NewConsignment_1")) && line.contains(id("DONE"))
             && line.contains(QStringLiteral("供应商乙")) && line.contains(QLatin1String("V2"));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FaceRecorders.h"
 #include "StockbackManagerFixture.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUnitOfWork.h"
@@ -431,14 +432,13 @@ TEST_P(StockbackManagerTest, AReviewNeedsTheReviewRightAndAUnitOfItsOwn)
 TEST_P(StockbackManagerTest, NewEditAndConsignmentOpenTheirDialogsOnTheCurrentReturn)
 {
     KzProductsFace::install(nullptr);
-    KzSalesFace::install(nullptr);
+    KzSalesRecording sales;
     KzProductsFace::standIn().calls.clear();
-    KzSalesFace::standIn().calls.clear();
     module();
     dm->EditStockback();
     dm->NewConsignment();
     EXPECT_TRUE(KzProductsFace::standIn().calls.isEmpty());
-    EXPECT_TRUE(KzSalesFace::standIn().calls.isEmpty());
+    EXPECT_TRUE(sales.recorder.calls.isEmpty());
 
     addTwoLineReturn(QStringLiteral("P2"));
     module(QStringLiteral("R1")).EditStockback();
@@ -458,7 +458,7 @@ TEST_P(StockbackManagerTest, NewEditAndConsignmentOpenTheirDialogsOnTheCurrentRe
     EXPECT_EQ(
         KzProductsFace::standIn().calls,
         (QStringList{QStringLiteral("ShowStockback_OrderEditor 1"), QStringLiteral("ShowStockback_OrderEditor 0")}));
-    EXPECT_EQ(KzSalesFace::standIn().calls,
+    EXPECT_EQ(sales.recorder.calls,
               QStringList{QStringLiteral("NewConsignment_1 TH-1 供应商P2 stock_consignment P2 1")});
 }
 
