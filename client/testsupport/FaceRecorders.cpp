@@ -104,3 +104,52 @@ bool KzSalesServicesRecorder::DeleteConsignment_1(const QString &Consignment_ID)
     record(QStringLiteral("DeleteConsignment_1"), {Consignment_ID});
     return false;
 }
+
+void KzQuoteContractServicesRecorder::ShowQuoteEditor(const KzQuoteEditorRequest &request)
+{
+    record(QStringLiteral("ShowQuoteEditor"), {QString::number(int(request.QuoteType)), request.Logname});
+    quoteRequests.append(request);
+    showDialog(QStringLiteral("TSetQuoteForm"), request.DataSet);
+}
+
+void KzQuoteContractServicesRecorder::ShowContractEditor(KzDataSet &DataSet, TContractType ContractType,
+                                                         TContractEditType EditType, const QString &Logname)
+{
+    record(QStringLiteral("ShowContractEditor"),
+           {QString::number(int(ContractType)), QString::number(int(EditType)), Logname});
+    showDialog(QStringLiteral("TContractEditForm"), &DataSet);
+}
+
+void KzQuoteContractServicesRecorder::NewContractbyCustomer(const QString &CustID, const QString &CustName,
+                                                            const QString &ContactName, const QString &ASale_Order_ID,
+                                                            const QString &ALogname, const QString &Quote_Order_ID,
+                                                            const KzMoney &Total)
+{
+    record(QStringLiteral("NewContractbyCustomer"),
+           {CustID, CustName, ContactName, ASale_Order_ID, ALogname, Quote_Order_ID, Total.toString()});
+    showDialog(QStringLiteral("TContractEditForm"), nullptr);
+}
+
+void KzQuoteContractServicesRecorder::NewContractbyChannel(const QString &ChannelID, const QString &ChannelName,
+                                                           const QString &ContactName, const QString &ASale_Order_ID,
+                                                           const QString &Quote_Order_ID, const KzMoney &Total)
+{
+    record(QStringLiteral("NewContractbyChannel"),
+           {ChannelID, ChannelName, ContactName, ASale_Order_ID, Quote_Order_ID, Total.toString()});
+    showDialog(QStringLiteral("TContractEditForm"), nullptr);
+}
+
+void KzQuoteContractServicesRecorder::SearchContracts(const QString &Text)
+{
+    record(QStringLiteral("SearchContracts"), {Text});
+}
+
+void KzQuoteContractServicesRecorder::ViewQuote(const QString &Quote_SerialNO)
+{
+    record(QStringLiteral("ViewQuote"), {Quote_SerialNO});
+}
+
+void KzQuoteContractServicesRecorder::SearchQuotes(int SourceKind, const QString &Text)
+{
+    record(QStringLiteral("SearchQuotes"), {QString::number(SourceKind), Text});
+}

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzSalesServices.h"
 
 class KzDataSet;
@@ -77,4 +78,33 @@ struct KzSalesRecording
 {
     KzSalesServicesRecorder recorder;
     KzFaceInstall<KzSalesFace, IKzSalesServices> installed{recorder};
+};
+
+// The quote-and-contract face: editors, the contracts other modules make, the
+// windows' searches. The quote editor's requests are kept whole.
+class KzQuoteContractServicesRecorder : public IKzQuoteContractServices, public KzFaceRecorder
+{
+public:
+    using IKzQuoteContractServices::ShowQuoteEditor;
+    void ShowQuoteEditor(const KzQuoteEditorRequest &request) override;
+    void ShowContractEditor(KzDataSet &DataSet, TContractType ContractType, TContractEditType EditType,
+                            const QString &Logname) override;
+    void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
+                               const QString &ASale_Order_ID, const QString &ALogname, const QString &Quote_Order_ID,
+                               const KzMoney &Total) override;
+    void NewContractbyChannel(const QString &ChannelID, const QString &ChannelName, const QString &ContactName,
+                              const QString &ASale_Order_ID, const QString &Quote_Order_ID,
+                              const KzMoney &Total) override;
+    void SearchContracts(const QString &Text) override;
+    void ViewQuote(const QString &Quote_SerialNO) override;
+    void SearchQuotes(int SourceKind, const QString &Text) override;
+
+    QList<KzQuoteEditorRequest> quoteRequests;
+};
+
+// The quote-and-contract face answered by a recorder for the scope's life.
+struct KzQuoteContractRecording
+{
+    KzQuoteContractServicesRecorder recorder;
+    KzFaceInstall<KzQuoteContractFace, IKzQuoteContractServices> installed{recorder};
 };

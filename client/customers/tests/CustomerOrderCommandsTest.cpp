@@ -55,13 +55,11 @@ protected:
         // The orders module answers the checks of stored orders and returns
         // and deletes returns; its editors and windows are only recorded.
         sales.recorder.stored = &orders;
-        KzQuoteContractFace::standIn().calls.clear();
         KzMainWindowServices::setCommandClick([this](int tag) { clicked << tag; });
         KzMainWindowServices::setCommandShown([this](int tag) { return shownCommands.contains(tag); });
     }
     void TearDown() override
     {
-        KzQuoteContractFace::standIn().presenter = {};
         KzMainWindowServices::setCommandClick({});
         KzMainWindowServices::setCommandShown({});
         CustomerDetailTest::TearDown();
@@ -254,6 +252,7 @@ protected:
     QList<int> shownCommands;
     KzOrdersSalesServices orders;
     KzSalesRecording sales;
+    KzQuoteContractRecording quotes;
 };
 
 TEST_P(CustomerOrderCommandsTest, EachDeletionRemovesTheRecordWithItsLinesAndKeepsTheOthers)
@@ -552,12 +551,12 @@ TEST_P(CustomerOrderCommandsTest, NewRecordsGetTheirDefaultsAndOpenTheirEditors)
         QVariantMap seen;
         const auto look = [&](const QString &) { seen = ds.CurrentValues(); };
         sales.recorder.presenter = look;
-        KzQuoteContractFace::standIn().presenter = look;
+        quotes.recorder.presenter = look;
         sales.recorder.calls.clear();
-        KzQuoteContractFace::standIn().calls.clear();
+        quotes.recorder.calls.clear();
 
         (dm->*c.command)();
-        EXPECT_EQ(sales.recorder.calls + KzQuoteContractFace::standIn().calls,
+        EXPECT_EQ(sales.recorder.calls + quotes.recorder.calls,
                   QStringList{QString::fromUtf8(c.call)});
         for (auto it = c.values.begin(); it != c.values.end(); ++it) {
             const QVariant v = seen.value(it.key());
@@ -601,13 +600,13 @@ TEST_P(CustomerOrderCommandsTest, ToCommandsOpenOnlyTheWindowsTheUserHas)
             shownCommands = has ? QList<int>{c.window} : QList<int>{};
             clicked.clear();
             sales.recorder.calls.clear();
-            KzQuoteContractFace::standIn().calls.clear();
+            quotes.recorder.calls.clear();
             (dm->*c.command)();
             // The returns module opens its own window (the recorder stands
             // for it here).
             const bool opensItself = c.window == 57;
             EXPECT_EQ(clicked, has && !opensItself ? QList<int>{c.window} : QList<int>{});
-            const QStringList calls = sales.recorder.calls + KzQuoteContractFace::standIn().calls;
+            const QStringList calls = sales.recorder.calls + quotes.recorder.calls;
             // The returns module decides itself (the call is always made).
             const bool searched = has || opensItself;
             EXPECT_EQ(calls, searched ? QStringList{QString::fromLatin1(c.search)} : QStringList());
@@ -638,7 +637,7 @@ TEST_P(CustomerOrderCommandsTest, ConsignmentsGoThroughTheCarrierModule)
                         "Sale_Order_Money = 880.25"));
     dm->GetDetailData(ctsSale);
     dm->ConvertContract();
-    EXPECT_EQ(KzQuoteContractFace::standIn().calls,
+    EXPECT_EQ(quotes.recorder.calls,
               QStringList{QStringLiteral("NewContractbyCustomer C-ONE 甲公司 王五 S1 customers_contract BJ-9 880.25")});
 }
 

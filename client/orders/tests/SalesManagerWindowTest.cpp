@@ -95,7 +95,6 @@ protected:
         KzMainWindowServices::setCommandShown([this](int tag) { return shownCommands.contains(tag); });
         KzCustomersFace::standIn().calls.clear();
         KzPartnersFace::standIn().calls.clear();
-        KzQuoteContractFace::standIn().calls.clear();
         sales.recorder.calls.clear();
     }
     void TearDown() override
@@ -191,6 +190,7 @@ protected:
     QList<int> clicked;
     QList<int> shownCommands;
     KzSalesRecording sales;
+    KzQuoteContractRecording quotes;
     std::unique_ptr<TSalesManagerForm, FreeForm> window;
 };
 
@@ -460,11 +460,11 @@ TEST_P(SalesManagerWindowTest, TheRelatedRecordsAreReachedAsTheListsSourceSays)
     EXPECT_TRUE(
         hasCall(sales.recorder.calls, "NewConsignment_1", {"SO-OPEN", "客户C1", "customers_consignment", "C1"}))
         << sales.recorder.calls.join(u'\n').toStdString();
-    EXPECT_TRUE(hasCall(KzQuoteContractFace::standIn().calls, "NewContractbyCustomer",
+    EXPECT_TRUE(hasCall(quotes.recorder.calls, "NewContractbyCustomer",
                         {"C1", "客户C1", "收货人SO-OPEN", "SO-OPEN", "customers_contract", "QU-0001"}))
-        << KzQuoteContractFace::standIn().calls.join(u'\n').toStdString();
+        << quotes.recorder.calls.join(u'\n').toStdString();
     EXPECT_TRUE(hasCall(KzCustomersFace::standIn().calls, "ShowCustomerByCust_ID", {"'C1'"}));
-    EXPECT_TRUE(hasCall(KzQuoteContractFace::standIn().calls, "ViewQuote", {"QU-0001"}));
+    EXPECT_TRUE(hasCall(quotes.recorder.calls, "ViewQuote", {"QU-0001"}));
     EXPECT_EQ(events, QStringList{"0|SO-OPEN|SO-OPEN|备注SO-OPEN|客户C1||"});
 
     // A channel's order: the channel's commands.
@@ -473,7 +473,7 @@ TEST_P(SalesManagerWindowTest, TheRelatedRecordsAreReachedAsTheListsSourceSays)
     window->MenuContractClick();
     window->ViewCustomerClick();
     window->AddSchedulerEventClick();
-    EXPECT_TRUE(hasCall(KzQuoteContractFace::standIn().calls, "NewContractbyChannel",
+    EXPECT_TRUE(hasCall(quotes.recorder.calls, "NewContractbyChannel",
                         {"CH1", "渠道CH1", "收货人SO-CH", "SO-CH"}));
     EXPECT_TRUE(hasCall(KzPartnersFace::standIn().calls, "ShowChannelByChannel_Name", {"渠道CH1"}));
     EXPECT_EQ(events.value(1), QStringLiteral("1|SO-CH|SO-CH|备注SO-CH|渠道CH1||"));

@@ -108,7 +108,6 @@ protected:
         KzMainWindowServices::setCommandClick([this](int tag) { clicked << tag; });
         KzMainWindowServices::setCommandShown([this](int tag) { return shownCommands.contains(tag); });
         KzPartnersFace::standIn().calls.clear();
-        KzQuoteContractFace::standIn().calls.clear();
         sales.recorder.calls.clear();
     }
     void TearDown() override
@@ -185,6 +184,7 @@ protected:
     QList<int> clicked;
     QList<int> shownCommands;
     KzSalesRecording sales;
+    KzQuoteContractRecording quotes;
     std::unique_ptr<KzDocumentListForm, FreeForm> window;
 };
 
@@ -453,8 +453,8 @@ TEST_P(StockManagerWindowTest, TheSupplierTheQuotationAndTheConsignmentAreReache
     order.ViewQuoteClick();
     EXPECT_TRUE(hasCall(KzPartnersFace::standIn().calls, "ShowProvideByProvide_Name", {"供应商甲"}))
         << KzPartnersFace::standIn().calls.join(u'\n').toStdString();
-    EXPECT_TRUE(hasCall(KzQuoteContractFace::standIn().calls, "ViewQuote", {"QU-0001"}))
-        << KzQuoteContractFace::standIn().calls.join(u'\n').toStdString();
+    EXPECT_TRUE(hasCall(quotes.recorder.calls, "ViewQuote", {"QU-0001"}))
+        << quotes.recorder.calls.join(u'\n').toStdString();
 
     auto &back = static_cast<TStockbackManagerform &>(open(kinds()[1]));
     window->Search(QString());
