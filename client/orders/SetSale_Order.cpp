@@ -116,7 +116,7 @@ W *named(W *w, const QString &name)
 } // namespace
 
 TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner)
-    : KzFieldForm(AOwner), m_storagePicker(DM_ClientForm->StockServices())
+    : KzDocumentEditorForm(AOwner), m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(QStringLiteral("SetSale_OrderForm"));
     setButtonKeys(key(QStringLiteral("KzButton1")), key(QStringLiteral("KzButton2")));
@@ -285,7 +285,7 @@ TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner)
     kzConnectCommand(Edit_Integral, &QComboBox::currentTextChanged, this, [this] {
         KzMoney rate;
         if (Inited && !readOnly() && KzMoney::fromString(Edit_Integral->currentText(), &rate))
-            setOrderField(QStringLiteral("Sale_Order_Integral"), QVariant::fromValue(rate));
+            setDocumentField(QStringLiteral("Sale_Order_Integral"), QVariant::fromValue(rate));
     });
     kzRunCommand([this] { InitUI(); });
 }
@@ -296,30 +296,6 @@ TSetSale_OrderForm::~TSetSale_OrderForm()
 }
 
 // ------------------------------------------------------------------ helpers
-
-QString TSetSale_OrderForm::orderText(const QString &field) const
-{
-    KzDataSet *ds = order();
-    return ds && ds->Active() ? kzFieldText(*ds, field) : QString();
-}
-
-bool TSetSale_OrderForm::editable()
-{
-    KzDataSet *ds = order();
-    if (!ds || !ds->Active() || readOnly())
-        return false;
-    if (!kzEditing(*ds))
-        ds->Edit();
-    return true;
-}
-
-void TSetSale_OrderForm::setOrderField(const QString &field, const QVariant &value)
-{
-    if (!editable())
-        return;
-    if (KzField *target = order()->FindField(field))
-        target->setValue(value);
-}
 
 void TSetSale_OrderForm::SetStorageNameByID(const QString &Product_Storage_ID)
 {
@@ -335,7 +311,7 @@ QString TSetSale_OrderForm::NewSerialNO()
 
 void TSetSale_OrderForm::InitUI()
 {
-    KzFieldForm::InitUI();
+    KzDocumentEditorForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("SetSale_OrderForm_Caption")));
     PageControl1->setTabText(0, kzUiText(QStringLiteral("SetSale_OrderForm_TabBase")));
     m_partyLabel->setText(kzUiText(channel() ? QStringLiteral("SetSale_OrderForm_Channel_Name")
@@ -370,7 +346,7 @@ void TSetSale_OrderForm::InitUI()
     m_storagePicker.FillMuti_Storage(Edit_StorageName);
     m_storagePicker.GetStorageIDByName(Edit_StorageName);
     kzFillPrintMenu(*PrintMenu, KzPrintDocument::Sale, [this] {
-        return KzPrintSource{order(), &Detail_DataSet, KzGrid1};
+        return KzPrintSource{document(), &Detail_DataSet, KzGrid1};
     });
 }
 
@@ -394,11 +370,11 @@ void TSetSale_OrderForm::initPoints()
         if (levels.FieldByName(QStringLiteral("IsDefault")).AsBoolean() && preselected.isEmpty())
             preselected = text;
     }
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     KzMoney rate;
     if (Sale_OrderEditType == SOETNew && KzMoney::fromString(preselected, &rate)) {
         Edit_Integral->setCurrentText(preselected);
-        setOrderField(QStringLiteral("Sale_Order_Integral"), QVariant::fromValue(rate));
+        setDocumentField(QStringLiteral("Sale_Order_Integral"), QVariant::fromValue(rate));
         return;
     }
     const KzField *stored = ds && ds->Active() ? ds->FindField(QStringLiteral("Sale_Order_Integral")) : nullptr;
@@ -410,7 +386,7 @@ void TSetSale_OrderForm::initPoints()
 
 void TSetSale_OrderForm::InitData()
 {
-    KzFieldForm::InitData();
+    KzDocumentEditorForm::InitData();
     initPoints();
     loadLines();
 }
@@ -427,10 +403,10 @@ void TSetSale_OrderForm::loadLines()
             TempDataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kOrderId}, {ReNewID}));
         copyLines(TempDataSet);
     } else {
-        Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kOrderId}, {orderText(kOrderId)}));
+        Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kOrderId}, {documentText(kOrderId)}));
     }
     Detail_DataSet.First();
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (ds && ds->Active() && ds->FieldByName(QStringLiteral("Sale_Order_Review")).AsBoolean())
         Sale_OrderEditType = SOETReadOnly;
     updateTotal();
@@ -448,7 +424,7 @@ void TSetSale_OrderForm::appendLine(const KzDataSet &source, const QStringList &
 {
     Detail_DataSet.Append();
     Detail_DataSet.FieldByName(kLineId).setAsString(NewGUIDText());
-    Detail_DataSet.FieldByName(kOrderId).setAsString(orderText(kOrderId));
+    Detail_DataSet.FieldByName(kOrderId).setAsString(documentText(kOrderId));
     for (const QString &field : fields) {
         const KzField *from = source.FindField(field);
         KzField *to = Detail_DataSet.FindField(field);
@@ -473,7 +449,7 @@ void TSetSale_OrderForm::updateTotal()
         Detail_DataSet.EnableControls();
     }
     Edit_StorageName->setEnabled(lines == 0 && !readOnly());
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active() || readOnly())
         return;
     KzField &money = ds->FieldByName(QStringLiteral("Sale_Order_Money"));
@@ -487,14 +463,14 @@ void TSetSale_OrderForm::updateTotal()
 
 void TSetSale_OrderForm::FormShow(QObject *Sender)
 {
-    KzFieldForm::FormShow(Sender);
+    KzDocumentEditorForm::FormShow(Sender);
     InitUI();
     {
         // Filling the list is no choice of the user's: the row keeps its value.
         const QSignalBlocker quiet(Edit_ConsignmentUser);
         Edit_ConsignmentUser->clear();
         Edit_ConsignmentUser->addItems(DM_ClientForm->UserNames());
-        Edit_ConsignmentUser->setCurrentText(orderText(QStringLiteral("Sale_Order_ConsignmentUser")));
+        Edit_ConsignmentUser->setCurrentText(documentText(QStringLiteral("Sale_Order_ConsignmentUser")));
     }
     InitData();
     applyEditType();
@@ -507,7 +483,7 @@ void TSetSale_OrderForm::FormShow(QObject *Sender)
 
 void TSetSale_OrderForm::applyEditType()
 {
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     switch (Sale_OrderEditType) {
     case SOETEdit:
         if (ds && ds->Active() && !kzEditing(*ds))
@@ -543,30 +519,30 @@ void TSetSale_OrderForm::applyEditType()
         if (!ds || !ds->Active())
             break;
         if (DM_ClientForm->SystemOptions()->AutoCreateSales_SerialNO)
-            setOrderField(QStringLiteral("Sale_Order_SerialNO"), NewSerialNO());
-        setOrderField(QStringLiteral("Sale_Order_Date"), QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
+            setDocumentField(QStringLiteral("Sale_Order_SerialNO"), NewSerialNO());
+        setDocumentField(QStringLiteral("Sale_Order_Date"), QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
         const QString currency = Edit_CurrencyFormat->count() > 0 ? Edit_CurrencyFormat->itemText(0) : QString();
         Edit_CurrencyFormat->setCurrentIndex(Edit_CurrencyFormat->count() > 0 ? 0 : -1);
-        setOrderField(QStringLiteral("CurrencyFormat"), currency);
-        setOrderField(QStringLiteral("Sale_Order_Maker"), DM_ClientForm->User_Name());
+        setDocumentField(QStringLiteral("CurrencyFormat"), currency);
+        setDocumentField(QStringLiteral("Sale_Order_Maker"), DM_ClientForm->User_Name());
         break;
     }
     }
     if (Sale_OrderEditType != SOETNew || !ReNewID.isEmpty())
-        m_storagePicker.SetStorageNameByID(Edit_StorageName, orderText(QStringLiteral("Product_Storage_ID")));
+        m_storagePicker.SetStorageNameByID(Edit_StorageName, documentText(QStringLiteral("Product_Storage_ID")));
     updateTotal();
 }
 
 void TSetSale_OrderForm::StoreUI()
 {
-    KzFieldForm::StoreUI();
+    KzDocumentEditorForm::StoreUI();
     if (DM_ClientForm)
         DM_ClientForm->SaveGridUI({KzGrid1});
 }
 
 void TSetSale_OrderForm::RestoreUI()
 {
-    KzFieldForm::RestoreUI();
+    KzDocumentEditorForm::RestoreUI();
     if (DM_ClientForm)
         DM_ClientForm->LoadGridUI({KzGrid1});
 }
@@ -575,7 +551,7 @@ void TSetSale_OrderForm::RestoreUI()
 
 void TSetSale_OrderForm::KzDBButtonEdit1PropertiesButtonClick()
 {
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active() || readOnly())
         return;
     TFastLookupForm::CloseSelf();
@@ -595,7 +571,7 @@ void TSetSale_OrderForm::Edit_Cust_NamePropertiesChange()
 
 void TSetSale_OrderForm::Edit_Cust_NamePropertiesEditValueChanged()
 {
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!Inited || m_pickerOpen || !ds || !ds->Active())
         return;
     const QString name = Edit_Cust_Name->text();
@@ -604,10 +580,10 @@ void TSetSale_OrderForm::Edit_Cust_NamePropertiesEditValueChanged()
     m_lookedUpParty = name;
     const KzSalesParty::Found party = KzSalesParty(channel()).lookUp(name);
     if (!readOnly() && kzFieldText(*ds, QStringLiteral("Cust_ID")) != party.Id)
-        setOrderField(QStringLiteral("Cust_ID"), party.Id.isEmpty() ? QVariant() : QVariant(party.Id));
+        setDocumentField(QStringLiteral("Cust_ID"), party.Id.isEmpty() ? QVariant() : QVariant(party.Id));
     fillContacts(party.Contacts);
     if (ds->State() == KzDataSetState::Insert && !party.Id.isEmpty())
-        setOrderField(QStringLiteral("Sale_Order_Address"), party.Address);
+        setDocumentField(QStringLiteral("Sale_Order_Address"), party.Address);
 }
 
 void TSetSale_OrderForm::fillContacts(const QStringList &contacts)
@@ -623,22 +599,22 @@ void TSetSale_OrderForm::fillContacts(const QStringList &contacts)
 
 void TSetSale_OrderForm::Edit_Sale_Order_UserPropertiesEditValueChanged()
 {
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!Inited || !ds || !ds->Active() || !kzEditing(*ds))
         return;
     const KzSalesParty::Contact contact =
         KzSalesParty(channel()).contact(Edit_Cust_Name->text(), Edit_Sale_Order_User->currentText());
     if (!contact.Known)
         return;
-    setOrderField(QStringLiteral("Sale_Order_Phone"), contact.Phone);
-    setOrderField(QStringLiteral("Sale_Order_Fax"), contact.Fax);
+    setDocumentField(QStringLiteral("Sale_Order_Phone"), contact.Phone);
+    setDocumentField(QStringLiteral("Sale_Order_Fax"), contact.Fax);
     if (!contact.Address.isEmpty())
-        setOrderField(QStringLiteral("Sale_Order_Address"), contact.Address);
+        setDocumentField(QStringLiteral("Sale_Order_Address"), contact.Address);
 }
 
 void TSetSale_OrderForm::Edit_Sale_Order_TypePropertiesButtonClick()
 {
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active() || readOnly())
         return;
     kzRunPreparedDialog<TLookupForm>(this, [ds](TLookupForm &form) {
@@ -649,7 +625,7 @@ void TSetSale_OrderForm::Edit_Sale_Order_TypePropertiesButtonClick()
 
 void TSetSale_OrderForm::SpeedButton2Click()
 {
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active() || readOnly())
         return;
     kzRunPreparedDialog<TSelect_UserForm>(this, [ds](TSelect_UserForm &form) {
@@ -672,7 +648,7 @@ void TSetSale_OrderForm::AddProductClick()
     KzProductPickRequest request;
     request.Kind = SPTSale;
     request.DefaultStorageID = storage;
-    request.Cust_ID = orderText(QStringLiteral("Cust_ID"));
+    request.Cust_ID = documentText(QStringLiteral("Cust_ID"));
     KzDataSet picked;
     KzProductsFace::get().SelectProducts(request, picked);
     if (picked.Active()) {
@@ -690,7 +666,7 @@ void TSetSale_OrderForm::EditProductClick()
     KzProductLineRequest request;
     request.Kind = SPTSale;
     request.NewLine = false;
-    request.Cust_ID = orderText(QStringLiteral("Cust_ID"));
+    request.Cust_ID = documentText(QStringLiteral("Cust_ID"));
     request.Product_ID = kzFieldText(Detail_DataSet, QStringLiteral("Product_ID"));
     request.Product_Price = Detail_DataSet.FieldByName(QStringLiteral("Product_Price")).AsCurrency();
     request.Product_Agio = Detail_DataSet.FieldByName(QStringLiteral("Product_Agio")).AsCurrency();
@@ -748,7 +724,7 @@ void TSetSale_OrderForm::SetGridClick()
 
 void TSetSale_OrderForm::checkEntries()
 {
-    KzDataSet &ds = *order();
+    KzDataSet &ds = *document();
     const auto refuse = [](const QString &item, QWidget *box) {
         if (box)
             box->setFocus();
@@ -764,14 +740,14 @@ void TSetSale_OrderForm::checkEntries()
         refuse(QStringLiteral("SetSale_OrderForm_Sale_Order_PayMoneyIsEmpty"), Edit_PayMoney);
     // Another user may have reviewed the order since it was listed.
     DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Sale_Order_Review"),
-                                                         QStringLiteral("Sale_Order"), kOrderId, orderText(kOrderId));
+                                                         QStringLiteral("Sale_Order"), kOrderId, documentText(kOrderId));
     if (KzSalesParty(channel()).storedName(kzFieldText(ds, QStringLiteral("Cust_ID"))).isEmpty())
         refuse(QStringLiteral("DM_ClientForm_CustomerNotExisted"), Edit_Cust_Name);
 }
 
 void TSetSale_OrderForm::DoAction()
 {
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active())
         return;
     checkTextLengths();
@@ -786,7 +762,7 @@ void TSetSale_OrderForm::DoAction()
     }
     CanClose = true;
     const bool newOrder = Sale_OrderEditType == SOETNew;
-    const QString id = orderText(kOrderId);
+    const QString id = documentText(kOrderId);
     saveInUnit(newOrder);
     mirrorIntoSalesModule(id);
     if (Sale_OrderEditType != SOETReadOnly)
@@ -795,7 +771,7 @@ void TSetSale_OrderForm::DoAction()
 
 void TSetSale_OrderForm::saveInUnit(bool newOrder)
 {
-    KzDataSet &ds = *order();
+    KzDataSet &ds = *document();
     KzDocumentSave save;
     save.Document = &ds;
     save.DataSets = {&ds, &Detail_DataSet};
@@ -815,7 +791,7 @@ void TSetSale_OrderForm::saveInUnit(bool newOrder)
     save.SerialField = QStringLiteral("Sale_Order_SerialNO");
     save.SerialKind = kSerialKind;
     save.Claim = (newOrder && DM_ClientForm->SystemOptions()->AutoCreateSales_SerialNO)
-        || orderText(save.SerialField).trimmed().isEmpty();
+        || documentText(save.SerialField).trimmed().isEmpty();
     save.StorageID = kzStorageKey(Edit_StorageName);
     save.StorageName = Edit_StorageName->currentText();
     save.AlsoInUnit = [this, &ds] {
@@ -842,9 +818,9 @@ void TSetSale_OrderForm::mirrorIntoSalesModule(const QString &id)
     const bool current = list.Active() && !list.IsEmpty() && kzFieldText(list, kOrderId) == id;
     sales->BeginSyncActive();
     const auto end = qScopeGuard([sales] { sales->EndSyncActive(); });
-    if (order() != &list && list.Active() && list.State() == KzDataSetState::Browse) {
+    if (document() != &list && list.Active() && list.State() == KzDataSetState::Browse) {
         // Rewritten in its place, so that the module's cursor stays.
-        const QVariantMap row = order()->ValuesByKey(kOrderId, id);
+        const QVariantMap row = document()->ValuesByKey(kOrderId, id);
         if (!list.ModifyUnloggedByKey(kOrderId, id, row))
             list.AppendUnloggedKeepingCurrent(row);
     }
@@ -865,8 +841,8 @@ void TSetSale_OrderForm::mirrorIntoSalesModule(const QString &id)
 
 void TSetSale_OrderForm::OKClick()
 {
-    KzDataSet *ds = order();
-    const QString id = orderText(kOrderId);
+    KzDataSet *ds = document();
+    const QString id = documentText(kOrderId);
     DoAction();
     if (!CanClose)
         return;
@@ -888,7 +864,7 @@ void TSetSale_OrderForm::CancelClick()
 void TSetSale_OrderForm::CancelAction()
 {
     TFastLookupForm::CloseSelf();
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active())
         return;
     if (!kzEditing(*ds) && ds->ChangeCount() == 0)
@@ -899,12 +875,12 @@ void TSetSale_OrderForm::CancelAction()
 
 void TSetSale_OrderForm::KzButton4Click()
 {
-    KzDataSet *ds = order();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active())
         return;
     KzSchedulerServices::AddEvent(channel() ? KzSchedulerServices::PartyKind::Channel
                                             : KzSchedulerServices::PartyKind::Customer,
-                                  orderText(kOrderId), Edit_SerialNO->text(), Edit_Memo->toPlainText(),
+                                  documentText(kOrderId), Edit_SerialNO->text(), Edit_Memo->toPlainText(),
                                   Edit_Cust_Name->text(), QString(), QString());
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "client/faces/KzSalesServices.h"
-#include "client/widgets/KzFieldForm.h"
+#include "client/widgets/KzDocumentEditorForm.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"
@@ -32,7 +32,7 @@ class TKzGrid;
 // lines, numbers a new order, checks and saves the order with its lines in
 // one unit of work, and mirrors the result into the other open lists. A
 // reviewed order opens read-only.
-class TSetSale_OrderForm : public KzFieldForm
+class TSetSale_OrderForm : public KzDocumentEditorForm
 {
     Q_OBJECT
 public:
@@ -133,13 +133,8 @@ public:
     QMenu *PrintMenu = nullptr;
 
 private:
-    KzDataSet *order() const { return DataSet(); }
-    bool readOnly() const { return Sale_OrderEditType == SOETReadOnly; }
+    bool readOnly() const override { return Sale_OrderEditType == SOETReadOnly; }
     bool channel() const { return Sale_OrderType == SOTChannel; }
-    QString orderText(const QString &field) const;
-    // The row in insert or edit state, so that a field can be written.
-    bool editable();
-    void setOrderField(const QString &field, const QVariant &value);
 
     void initPoints();
     void loadLines();

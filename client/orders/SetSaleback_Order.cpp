@@ -59,7 +59,7 @@ W *named(W *w, const QString &name)
 } // namespace
 
 TSetSaleback_OrderForm::TSetSaleback_OrderForm(QWidget *AOwner)
-    : KzFieldForm(AOwner), m_lines(Detail_DataSet, kLineId, kId), m_storagePicker(DM_ClientForm->StockServices())
+    : KzDocumentEditorForm(AOwner), m_lines(Detail_DataSet, kLineId, kId), m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(QStringLiteral("SetSaleback_OrderForm"));
     setButtonKeys(key(QStringLiteral("KzButton1")), key(QStringLiteral("KzButton2")));
@@ -177,30 +177,6 @@ TSetSaleback_OrderForm::~TSetSaleback_OrderForm()
 
 // ------------------------------------------------------------------ helpers
 
-QString TSetSaleback_OrderForm::documentText(const QString &field) const
-{
-    KzDataSet *ds = document();
-    return ds && ds->Active() ? kzFieldText(*ds, field) : QString();
-}
-
-bool TSetSaleback_OrderForm::editable()
-{
-    KzDataSet *ds = document();
-    if (!ds || !ds->Active() || readOnly())
-        return false;
-    if (!kzEditing(*ds))
-        ds->Edit();
-    return true;
-}
-
-void TSetSaleback_OrderForm::setDocumentField(const QString &field, const QVariant &value)
-{
-    if (!editable())
-        return;
-    if (KzField *target = document()->FindField(field))
-        target->setValue(value);
-}
-
 QString TSetSaleback_OrderForm::NewSerialNO()
 {
     return DM_ClientForm->GetNextSerialNO(kSerialKind);
@@ -210,7 +186,7 @@ QString TSetSaleback_OrderForm::NewSerialNO()
 
 void TSetSaleback_OrderForm::InitUI()
 {
-    KzFieldForm::InitUI();
+    KzDocumentEditorForm::InitUI();
     setWindowTitle(kzUiText(key(QStringLiteral("Caption"))));
     PageControl1->setTabText(0, kzUiText(key(QStringLiteral("TabBase"))));
     m_party.setChannel(channel());
@@ -244,7 +220,7 @@ void TSetSaleback_OrderForm::buildPrintMenu()
 
 void TSetSaleback_OrderForm::InitData()
 {
-    KzFieldForm::InitData();
+    KzDocumentEditorForm::InitData();
     loadLines();
 }
 
@@ -277,7 +253,7 @@ void TSetSaleback_OrderForm::updateTotal()
 
 void TSetSaleback_OrderForm::FormShow(QObject *Sender)
 {
-    KzFieldForm::FormShow(Sender);
+    KzDocumentEditorForm::FormShow(Sender);
     InitUI();
     InitData();
     applyEditType();
@@ -342,14 +318,14 @@ void TSetSaleback_OrderForm::applyEditType()
 
 void TSetSaleback_OrderForm::StoreUI()
 {
-    KzFieldForm::StoreUI();
+    KzDocumentEditorForm::StoreUI();
     if (DM_ClientForm)
         DM_ClientForm->SaveGridUI({KzGrid1});
 }
 
 void TSetSaleback_OrderForm::RestoreUI()
 {
-    KzFieldForm::RestoreUI();
+    KzDocumentEditorForm::RestoreUI();
     if (DM_ClientForm)
         DM_ClientForm->LoadGridUI({KzGrid1});
 }

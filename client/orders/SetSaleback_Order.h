@@ -7,7 +7,7 @@
 #include "client/faces/KzSalesServices.h"
 #include "client/orders/KzSalesParty.h"
 #include "client/widgets/KzDocumentLines.h"
-#include "client/widgets/KzFieldForm.h"
+#include "client/widgets/KzDocumentEditorForm.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -31,7 +31,7 @@ class TKzGrid;
 // it and saves the return with its lines in one unit of work that claims the
 // number and reads the stored review flag again. A reviewed return opens
 // read-only.
-class TSetSaleback_OrderForm : public KzFieldForm
+class TSetSaleback_OrderForm : public KzDocumentEditorForm
 {
     Q_OBJECT
 public:
@@ -107,13 +107,8 @@ public:
     QMenu *PrintMenu = nullptr;
 
 private:
-    KzDataSet *document() const { return DataSet(); }
-    bool readOnly() const { return Saleback_OrderEditType == SOETReadOnly; }
+    bool readOnly() const override { return Saleback_OrderEditType == SOETReadOnly; }
     bool channel() const { return Saleback_OrderType == SOTChannel; }
-    QString documentText(const QString &field) const;
-    // The row in insert or edit state, so that a field can be written.
-    bool editable();
-    void setDocumentField(const QString &field, const QVariant &value);
 
     void buildPrintMenu();
     void loadLines();

@@ -49,7 +49,7 @@ QString latin(const char *text)
 } // namespace
 
 KzPurchaseDocumentForm::KzPurchaseDocumentForm(const KzPurchaseDocumentKind &kind, QWidget *AOwner)
-    : KzFieldForm(AOwner), m_kind(kind), m_lines(Detail_DataSet, latin(kind.prefix) + QStringLiteral("_Detail_ID"),
+    : KzDocumentEditorForm(AOwner), m_kind(kind), m_lines(Detail_DataSet, latin(kind.prefix) + QStringLiteral("_Detail_ID"),
                                                  latin(kind.prefix) + QStringLiteral("_ID")),
       m_storagePicker(DM_ClientForm->StockServices())
 {
@@ -185,30 +185,6 @@ QString KzPurchaseDocumentForm::textKey(const QString &item) const
     return latin(m_kind.form) + QLatin1Char('_') + item;
 }
 
-QString KzPurchaseDocumentForm::documentText(const QString &name) const
-{
-    KzDataSet *ds = document();
-    return ds && ds->Active() ? kzFieldText(*ds, name) : QString();
-}
-
-bool KzPurchaseDocumentForm::editable()
-{
-    KzDataSet *ds = document();
-    if (!ds || !ds->Active() || readOnly())
-        return false;
-    if (!kzEditing(*ds))
-        ds->Edit();
-    return true;
-}
-
-void KzPurchaseDocumentForm::setDocumentField(const QString &name, const QVariant &value)
-{
-    if (!editable())
-        return;
-    if (KzField *target = document()->FindField(name))
-        target->setValue(value);
-}
-
 void KzPurchaseDocumentForm::SetStorageNameByID(const QString &Product_Storage_ID)
 {
     m_storagePicker.SetStorageNameByID(Edit_StorageName, Product_Storage_ID);
@@ -223,7 +199,7 @@ QString KzPurchaseDocumentForm::NewSerialNO() const
 
 void KzPurchaseDocumentForm::InitUI()
 {
-    KzFieldForm::InitUI();
+    KzDocumentEditorForm::InitUI();
     setWindowTitle(kzUiText(textKey(QStringLiteral("Caption"))));
     PageControl1->setTabText(0, kzUiText(textKey(QStringLiteral("TabBase"))));
     KzDocumentLines::captionCommands(LineCommands, textKey(QString()));
@@ -254,7 +230,7 @@ void KzPurchaseDocumentForm::buildPrintMenu()
 
 void KzPurchaseDocumentForm::InitData()
 {
-    KzFieldForm::InitData();
+    KzDocumentEditorForm::InitData();
     loadLines();
 }
 
@@ -300,7 +276,7 @@ void KzPurchaseDocumentForm::updateTotal()
 
 void KzPurchaseDocumentForm::FormShow(QObject *Sender)
 {
-    KzFieldForm::FormShow(Sender);
+    KzDocumentEditorForm::FormShow(Sender);
     InitUI();
     InitData();
     applyDocumentType();
@@ -359,14 +335,14 @@ void KzPurchaseDocumentForm::applyDocumentType()
 
 void KzPurchaseDocumentForm::StoreUI()
 {
-    KzFieldForm::StoreUI();
+    KzDocumentEditorForm::StoreUI();
     if (DM_ClientForm)
         DM_ClientForm->SaveGridUI({KzGrid1});
 }
 
 void KzPurchaseDocumentForm::RestoreUI()
 {
-    KzFieldForm::RestoreUI();
+    KzDocumentEditorForm::RestoreUI();
     if (DM_ClientForm)
         DM_ClientForm->LoadGridUI({KzGrid1});
 }

@@ -7,7 +7,7 @@
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzReportServices.h"
 #include "client/widgets/KzDocumentLines.h"
-#include "client/widgets/KzFieldForm.h"
+#include "client/widgets/KzDocumentEditorForm.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -64,7 +64,7 @@ struct KzPurchaseDocumentKind
 // amount as their sum, numbering, checks and the money question, then the
 // document with its lines saved in one unit of work that claims the number
 // and re-reads the stored state. A reviewed document opens read-only.
-class KzPurchaseDocumentForm : public KzFieldForm
+class KzPurchaseDocumentForm : public KzDocumentEditorForm
 {
     Q_OBJECT
 public:
@@ -148,11 +148,7 @@ private:
     QString field(const char *item) const;
     QString textKey(const QString &item) const;
     QString idField() const { return field("ID"); }
-    KzDataSet *document() const { return DataSet(); }
-    bool readOnly() const { return DocumentType == SOTReadOnly; }
-    QString documentText(const QString &name) const;
-    bool editable();
-    void setDocumentField(const QString &name, const QVariant &value);
+    bool readOnly() const override { return DocumentType == SOTReadOnly; }
 
     void buildPrintMenu();
     void loadLines();
