@@ -39,8 +39,7 @@ public:
             throw std::logic_error("a module's services were called before the module installed them");
     }
     // The process's stand-in (its recorded calls, its presenter).
-    static StandIn &standIn()
-        requires(hasStandIn)
+    static StandIn &standIn() requires(hasStandIn)
     {
         static StandIn answer;
         return answer;

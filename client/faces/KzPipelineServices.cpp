@@ -29,8 +29,8 @@ void cancelRow(KzDataSet &DataSet)
 
 void KzQuoteContractServicesStandIn::ShowQuoteEditor(const KzQuoteEditorRequest &request)
 {
-    calls.append(callLine(QStringLiteral("ShowQuoteEditor"),
-                          {QString::number(int(request.QuoteType)), request.Logname}));
+    calls.append(
+        callLine(QStringLiteral("ShowQuoteEditor"), {QString::number(int(request.QuoteType)), request.Logname}));
     if (presenter)
         presenter(QStringLiteral("TSetQuoteForm"));
     if (request.DataSet)

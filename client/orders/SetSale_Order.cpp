@@ -739,8 +739,8 @@ void TSetSale_OrderForm::checkEntries()
     if (ds.FieldByName(QStringLiteral("Sale_Order_PayMoney")).IsNull())
         refuse(QStringLiteral("SetSale_OrderForm_Sale_Order_PayMoneyIsEmpty"), Edit_PayMoney);
     // Another user may have reviewed the order since it was listed.
-    DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Sale_Order_Review"),
-                                                         QStringLiteral("Sale_Order"), kOrderId, documentText(kOrderId));
+    DM_ClientForm->StockServices().CheckOrderReviewState(
+        QStringLiteral("Sale_Order_Review"), QStringLiteral("Sale_Order"), kOrderId, documentText(kOrderId));
     if (KzSalesParty(channel()).storedName(kzFieldText(ds, QStringLiteral("Cust_ID"))).isEmpty())
         refuse(QStringLiteral("DM_ClientForm_CustomerNotExisted"), Edit_Cust_Name);
 }

@@ -59,7 +59,8 @@ W *named(W *w, const QString &name)
 } // namespace
 
 TSetSaleback_OrderForm::TSetSaleback_OrderForm(QWidget *AOwner)
-    : KzDocumentEditorForm(AOwner), m_lines(Detail_DataSet, kLineId, kId), m_storagePicker(DM_ClientForm->StockServices())
+    : KzDocumentEditorForm(AOwner), m_lines(Detail_DataSet, kLineId, kId),
+      m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(QStringLiteral("SetSaleback_OrderForm"));
     setButtonKeys(key(QStringLiteral("KzButton1")), key(QStringLiteral("KzButton2")));

@@ -6,8 +6,8 @@
 
 #include "client/faces/KzSalesServices.h"
 #include "client/orders/KzSalesParty.h"
-#include "client/widgets/KzDocumentLines.h"
 #include "client/widgets/KzDocumentEditorForm.h"
+#include "client/widgets/KzDocumentLines.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 

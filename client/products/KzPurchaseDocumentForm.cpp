@@ -49,8 +49,9 @@ QString latin(const char *text)
 } // namespace
 
 KzPurchaseDocumentForm::KzPurchaseDocumentForm(const KzPurchaseDocumentKind &kind, QWidget *AOwner)
-    : KzDocumentEditorForm(AOwner), m_kind(kind), m_lines(Detail_DataSet, latin(kind.prefix) + QStringLiteral("_Detail_ID"),
-                                                 latin(kind.prefix) + QStringLiteral("_ID")),
+    : KzDocumentEditorForm(AOwner), m_kind(kind),
+      m_lines(Detail_DataSet, latin(kind.prefix) + QStringLiteral("_Detail_ID"),
+              latin(kind.prefix) + QStringLiteral("_ID")),
       m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(latin(kind.form));

@@ -84,7 +84,8 @@ void KzSalesServicesRecorder::NewConsignment_1(const QString &BillNO, const QStr
                                                const QString &ALogname, const QString &ACust_ID,
                                                TSelectType ASelectType)
 {
-    record(QStringLiteral("NewConsignment_1"), {BillNO, ACust_Name, ALogname, ACust_ID, QString::number(int(ASelectType))});
+    record(QStringLiteral("NewConsignment_1"),
+           {BillNO, ACust_Name, ALogname, ACust_ID, QString::number(int(ASelectType))});
 }
 
 void KzSalesServicesRecorder::NewConsignment_2(const QString &ACust_ID, const QString &ACust_Name,

@@ -462,8 +462,7 @@ TEST_P(CustomerOrderCommandsTest, AConvertedQuoteFillsTheNewSaleOrder)
     };
 
     dm->ConvertSale();
-    EXPECT_EQ(sales.recorder.calls,
-              QStringList{QStringLiteral("ShowSale_OrderEditor 0 customers_sale 0 Q1 W-2")})
+    EXPECT_EQ(sales.recorder.calls, QStringList{QStringLiteral("ShowSale_OrderEditor 0 customers_sale 0 Q1 W-2")})
         << "new order, the log name, customer orders, the quote and its warehouse";
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.value(QStringLiteral("Sale_Order_Money")).value<KzMoney>(), amount("1234.5"));
@@ -484,8 +483,7 @@ TEST_P(CustomerOrderCommandsTest, AConvertedQuoteFillsTheNewSaleOrder)
     // The channel module's conversion passes its own kind and log name.
     sales.recorder.calls.clear();
     dm->ConvertSaleByQuoteID(QStringLiteral("Q1"), QStringLiteral("channel_sale"), 1);
-    EXPECT_EQ(sales.recorder.calls,
-              QStringList{QStringLiteral("ShowSale_OrderEditor 0 channel_sale 1 Q1 W-2")});
+    EXPECT_EQ(sales.recorder.calls, QStringList{QStringLiteral("ShowSale_OrderEditor 0 channel_sale 1 Q1 W-2")});
     // A quote deleted meanwhile makes no order.
     sales.recorder.calls.clear();
     dm->ConvertSaleByQuoteID(QStringLiteral("NO-SUCH"), QStringLiteral("customers_sale"), 0);
@@ -556,8 +554,7 @@ TEST_P(CustomerOrderCommandsTest, NewRecordsGetTheirDefaultsAndOpenTheirEditors)
         quotes.recorder.calls.clear();
 
         (dm->*c.command)();
-        EXPECT_EQ(sales.recorder.calls + quotes.recorder.calls,
-                  QStringList{QString::fromUtf8(c.call)});
+        EXPECT_EQ(sales.recorder.calls + quotes.recorder.calls, QStringList{QString::fromUtf8(c.call)});
         for (auto it = c.values.begin(); it != c.values.end(); ++it) {
             const QVariant v = seen.value(it.key());
             if (it.value().typeId() == QMetaType::Bool)

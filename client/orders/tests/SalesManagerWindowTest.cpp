@@ -457,8 +457,7 @@ TEST_P(SalesManagerWindowTest, TheRelatedRecordsAreReachedAsTheListsSourceSays)
             }
         return false;
     };
-    EXPECT_TRUE(
-        hasCall(sales.recorder.calls, "NewConsignment_1", {"SO-OPEN", "客户C1", "customers_consignment", "C1"}))
+    EXPECT_TRUE(hasCall(sales.recorder.calls, "NewConsignment_1", {"SO-OPEN", "客户C1", "customers_consignment", "C1"}))
         << sales.recorder.calls.join(u'\n').toStdString();
     EXPECT_TRUE(hasCall(quotes.recorder.calls, "NewContractbyCustomer",
                         {"C1", "客户C1", "收货人SO-OPEN", "SO-OPEN", "customers_contract", "QU-0001"}))
@@ -473,8 +472,7 @@ TEST_P(SalesManagerWindowTest, TheRelatedRecordsAreReachedAsTheListsSourceSays)
     window->MenuContractClick();
     window->ViewCustomerClick();
     window->AddSchedulerEventClick();
-    EXPECT_TRUE(hasCall(quotes.recorder.calls, "NewContractbyChannel",
-                        {"CH1", "渠道CH1", "收货人SO-CH", "SO-CH"}));
+    EXPECT_TRUE(hasCall(quotes.recorder.calls, "NewContractbyChannel", {"CH1", "渠道CH1", "收货人SO-CH", "SO-CH"}));
     EXPECT_TRUE(hasCall(KzPartnersFace::standIn().calls, "ShowChannelByChannel_Name", {"渠道CH1"}));
     EXPECT_EQ(events.value(1), QStringLiteral("1|SO-CH|SO-CH|备注SO-CH|渠道CH1||"));
     // Without a calendar the user hears so.
