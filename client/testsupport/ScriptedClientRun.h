@@ -103,6 +103,18 @@ public:
         return lines;
     }
 
+    // The same with each of the documents' numbers written as "N", so that
+    // expected lines need not know them.
+    static QStringList scriptLinesMasking(const ProgramRun &r, const QStringList &numbers)
+    {
+        QStringList lines = scriptLines(r);
+        for (QString &line : lines)
+            for (const QString &number : numbers)
+                if (!number.isEmpty())
+                    line.replace(number, QStringLiteral("N"));
+        return lines;
+    }
+
 private:
     QTemporaryDir m_runtime;
 };

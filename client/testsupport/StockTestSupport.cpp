@@ -73,6 +73,26 @@ KzDataPacket queryDb(const TestMainDb &db, const QString &sql, const QVariantLis
     return conn.query(sql, binds);
 }
 
+QStringList queryTexts(const TestMainDb &db, const QString &sql)
+{
+    const KzDataPacket rows = queryDb(db, sql);
+    QStringList out;
+    for (const auto &row : rows.rows) {
+        QStringList fields;
+        for (int c = 0; c < int(row.size()); ++c) {
+            KzMoney m;
+            const QString text =
+                row[c].userType() == QMetaType::Bool ? QString::number(row[c].toBool()) : row[c].toString();
+            fields << (row[c].userType() == qMetaTypeId<KzMoney>() ? row[c].value<KzMoney>().toString()
+                           : KzMoney::fromString(text, &m)         ? m.toString()
+                                                                   : text);
+        }
+        out << fields.join(QLatin1Char('/'));
+    }
+    out.sort();
+    return out;
+}
+
 KzMoney moneyAt(const KzDataPacket &rows, int row, int column)
 {
     const QVariant v = rows.rows.value(row).value(column);

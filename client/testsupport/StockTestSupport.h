@@ -58,6 +58,9 @@ private:
 // Direct reads of a test database.
 KzDataPacket queryDb(const TestMainDb &db, const QString &sql, const QVariantList &binds = {});
 KzMoney moneyAt(const KzDataPacket &rows, int row, int column);
+// The rows of a query as sorted texts "a/b/c": amounts as KzMoney writes them,
+// flags as 1/0 on both kinds of database.
+QStringList queryTexts(const TestMainDb &db, const QString &sql);
 
 // Rows a test puts into a database.
 void addStorage(const TestMainDb &db, const QString &id, const QString &name);

@@ -59,26 +59,7 @@ protected:
 
     TestMainDb &db() { return place.db(); }
 
-    QStringList rowsOf(const QString &sql)
-    {
-        const KzDataPacket rows = queryDb(db(), sql);
-        QStringList out;
-        for (const auto &row : rows.rows) {
-            QStringList fields;
-            for (int c = 0; c < int(row.size()); ++c) {
-                KzMoney m;
-                // Flags read 1/0 on both databases.
-                const QString text =
-                    row[c].userType() == QMetaType::Bool ? QString::number(row[c].toBool()) : row[c].toString();
-                fields << (row[c].userType() == qMetaTypeId<KzMoney>() ? row[c].value<KzMoney>().toString()
-                               : KzMoney::fromString(text, &m)         ? m.toString()
-                                                                       : text);
-            }
-            out << fields.join(QLatin1Char('/'));
-        }
-        out.sort();
-        return out;
-    }
+    QStringList rowsOf(const QString &sql) { return queryTexts(db(), sql); }
 
     // What a review changes: the return's flag, the stock and serials, the
     // products' costs, the account's lines and balance.
@@ -96,14 +77,7 @@ protected:
     }
 
     // The steps' lines with the return's number as "N".
-    QStringList linesOf(const ProgramRun &r) const
-    {
-        QStringList lines = ScriptedClientRun::scriptLines(r);
-        for (QString &line : lines)
-            if (!number.isEmpty())
-                line.replace(number, QStringLiteral("N"));
-        return lines;
-    }
+    QStringList linesOf(const ProgramRun &r) const { return ScriptedClientRun::scriptLinesMasking(r, {number}); }
 
     ProgramRun run(const QStringList &steps)
     {

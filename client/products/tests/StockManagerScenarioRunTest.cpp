@@ -47,26 +47,7 @@ protected:
 
     TestMainDb &db() { return place.db(); }
 
-    QStringList rowsOf(const QString &sql)
-    {
-        const KzDataPacket rows = queryDb(db(), sql);
-        QStringList out;
-        for (const auto &row : rows.rows) {
-            QStringList fields;
-            for (int c = 0; c < int(row.size()); ++c) {
-                KzMoney m;
-                // Flags read 1/0 on both databases.
-                const QString text =
-                    row[c].userType() == QMetaType::Bool ? QString::number(row[c].toBool()) : row[c].toString();
-                fields << (row[c].userType() == qMetaTypeId<KzMoney>() ? row[c].value<KzMoney>().toString()
-                               : KzMoney::fromString(text, &m)         ? m.toString()
-                                                                       : text);
-            }
-            out << fields.join(QLatin1Char('/'));
-        }
-        out.sort();
-        return out;
-    }
+    QStringList rowsOf(const QString &sql) { return queryTexts(db(), sql); }
 
     // What a review changes: the documents' flags, the stock, the cost, the
     // journal's sum per product, the account's lines and balance.
@@ -85,14 +66,7 @@ protected:
     }
 
     // The steps' lines with the documents' numbers as "N".
-    QStringList linesOf(const ProgramRun &r) const
-    {
-        QStringList lines = ScriptedClientRun::scriptLines(r);
-        for (QString &line : lines)
-            for (const QString &number : numbers)
-                line.replace(number, QStringLiteral("N"));
-        return lines;
-    }
+    QStringList linesOf(const ProgramRun &r) const { return ScriptedClientRun::scriptLinesMasking(r, numbers); }
     void keepNumber(const ProgramRun &r)
     {
         static const QRegularExpression saved(QStringLiteral("^script: doc-save ok (\\S+)$"));
