@@ -13,6 +13,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
+#include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzPipelineServices.h"
@@ -24,7 +25,7 @@
 #include "client/widgets/KzGridCommands.h"
 #include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzDataSetRoutines.h"
-#include "common/util/KzError.h"
+#include "common/types/KzError.h"
 
 namespace {
 

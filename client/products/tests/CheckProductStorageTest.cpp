@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -21,10 +22,12 @@
 #include "client/faces/KzPipelineServices.h"
 #include "client/products/CheckProductStorage.h"
 #include "client/products/CheckProductStorageQuote.h"
+#include "client/products/CheckProductStorageScriptSteps.h"
 #include "client/products/Select_Storage.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridCommands.h"
 #include "client/widgets/KzPreparedDialog.h"
+#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -227,9 +230,10 @@ TEST_P(CheckProductStorageTest, EachPageListsTheRowsOutsideTheLimitsPerWarehouse
     ASSERT_TRUE(form);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->Tab_Upperlimit);
     EXPECT_EQ(rowsOf(form->UpperlimitDataSet), QStringList{QStringLiteral("B-SPLIT@主仓库")});
-    EXPECT_EQ(rowsOf(form->LowerlimitDataSet),
-              (QStringList{QStringLiteral("A-BOTH@主仓库"), QStringLiteral("A-BOTH@二号仓库"),
-                           QStringLiteral("B-SPLIT@二号仓库"), QStringLiteral("E-SERIAL@二号仓库")}));
+    QStringList shortages = rowsOf(form->LowerlimitDataSet);
+    shortages.sort();
+    EXPECT_EQ(shortages, (QStringList{QStringLiteral("A-BOTH@主仓库"), QStringLiteral("A-BOTH@二号仓库"),
+                                      QStringLiteral("B-SPLIT@二号仓库"), QStringLiteral("E-SERIAL@二号仓库")}));
     EXPECT_EQ(form->KzGrid1->dataSet(), &form->UpperlimitDataSet);
     EXPECT_EQ(form->KzGrid2->dataSet(), &form->LowerlimitDataSet);
     EXPECT_EQ(form->KzGrid2->model()->rowCount(), 4);
@@ -257,8 +261,14 @@ TEST_P(CheckProductStorageTest, TheQuotationHoldsTheChosenWarehousesShortagesOnl
     ASSERT_TRUE(form);
     QStringList offered;
     toQuote(*form, kSecondName, &offered);
-    // Each warehouse once, in the order of its first row.
-    EXPECT_EQ(offered, (QStringList{kMainName, kSecondName}));
+    // Each warehouse once, in the order of its first row (the database's
+    // collation orders the names).
+    QStringList firstSeen;
+    for (const QString &row : rowsOf(form->LowerlimitDataSet))
+        if (!firstSeen.contains(row.section(QLatin1Char('@'), 1)))
+            firstSeen << row.section(QLatin1Char('@'), 1);
+    EXPECT_EQ(offered, firstSeen);
+    EXPECT_EQ(QSet<QString>(offered.begin(), offered.end()), (QSet<QString>{kMainName, kSecondName}));
     ASSERT_EQ(recorder.calls.size(), 1);
     const QuoteEditorRecorder::Call &call = recorder.calls.first();
     EXPECT_EQ(call.type, QTNew);
@@ -356,12 +366,12 @@ QString menuState(TCheckProductStorageForm &form)
         form.PreparePopup();
         const auto on = [&form](const char *name) {
             QAction *action = form.Command(QString::fromLatin1(name));
-            return action && action->isVisible() && action->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+            return QString::number(action && action->isVisible() && action->isEnabled() ? 1 : 0);
         };
         out += QStringLiteral("print:%1 export:%2 quote:%3 | ").arg(on("Menu_Print"), on("Menu_Export"), on("ToQuote"));
     }
     const auto shown = [](TKzGrid *grid) {
-        return grid->columnVisible(QStringLiteral("Column_Product_Cost")) ? QLatin1Char('1') : QLatin1Char('0');
+        return QString::number(grid->columnVisible(QStringLiteral("Column_Product_Cost")) ? 1 : 0);
     };
     return out + QStringLiteral("cost:%1%2").arg(shown(form.KzGrid1), shown(form.KzGrid2));
 }
@@ -381,6 +391,12 @@ TEST_P(CheckProductStorageTest, TheRightsOfUsersLackingThemDecideTheMenuAndTheCo
         {"rcGoodsCost", "print:1 export:1 quote:0 | print:1 export:1 quote:1 | cost:00"},
     };
     addProducts();
+    // The limited user sees both warehouses, so that both pages have rows.
+    for (const QString &storage : {kMain, kSecond})
+        kzInsertRow(db(), QStringLiteral("Product_Storage_Right"),
+                    {{QStringLiteral("Product_Storage_Right_ID"), QStringLiteral("R-") + storage},
+                     {QStringLiteral("User_ID"), QString(kzSystemUserId)},
+                     {QStringLiteral("Product_Storage_ID"), storage}});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lacking ? c.lacking : "system group");
         if (c.lacking)
@@ -437,6 +453,62 @@ TEST_P(CheckProductStorageTest, BothPagesAsSystemAndLimitedUser)
         kzGrabWidget(form->PopupMenu1, QStringLiteral("CheckProductStorageForm_%1_Menu").arg(who));
         form->PopupMenu1->hide();
     }
+}
+
+
+// A scripted run over the open product window; what the program shows is
+// what the test's message recorder holds.
+class StepRun : public KzScriptRun
+{
+public:
+    StepRun(QWidget *window, QStringList &shown) : m_window(window), m_shown(shown) {}
+    void finishStep(const QString &line) override { lines << line; }
+    void fail(const QString &why) override { lines << QStringLiteral("fail ") + why; }
+    void retryLater(const QString &whyAtLast) override { lines << QStringLiteral("retry ") + whyAtLast; }
+    bool waitForMainWindow() override { return true; }
+    QWidget *findWindow(const QString &name) const override
+    {
+        return m_window && m_window->objectName() == name ? m_window : nullptr;
+    }
+    QStringList &messages() override { return m_shown; }
+    void answerQuestionsYes(bool) override {}
+    void setActingInDialog(bool) override {}
+    QStringList lines;
+
+private:
+    QWidget *m_window;
+    QStringList &m_shown;
+};
+
+TEST_P(CheckProductStorageTest, TheScriptStepCountsBothPagesAndClosesTheWindow)
+{
+    KzScriptSteps steps;
+    kzAddCheckProductStorageScriptSteps(steps);
+    const KzScriptStep *step = steps.find(QStringLiteral("stock-limit"));
+    ASSERT_NE(step, nullptr);
+    // The main window runs the dialog modally, as the program does.
+    QPointer<TCheckProductStorageForm> opened;
+    KzMainWindowServices::setRunDialog(
+        [&opened](const QString &, const KzMainWindowServices::DialogSetupFn &setup) {
+            auto *form = CreateForm<TCheckProductStorageForm>();
+            opened = form;
+            setup(form);
+            form->exec();
+            kzFreeForm(form);
+        });
+    TProductManagerForm *window = openWindow();
+    StepRun run(window, messages.errors);
+
+    // All within the limits: no window, no rows.
+    step->handler(run, {}, QString());
+    EXPECT_EQ(run.lines, QStringList{QStringLiteral("script: stock-limit -> 0 rows")});
+    EXPECT_TRUE(opened.isNull());
+
+    addProducts();
+    run.lines.clear();
+    step->handler(run, {}, QString());
+    EXPECT_EQ(run.lines, QStringList{QStringLiteral("script: stock-limit -> 5 rows")});
+    EXPECT_TRUE(opened.isNull()) << "closed and freed";
 }
 
 TEST(CheckProductStorageNames, EachWarehouseOnceInTheOrderOfItsFirstRow)
