@@ -34,10 +34,12 @@ QString text(const char *key)
     return kzUiText(QString::fromLatin1(key));
 }
 
-// The pages' size: room for the columns the user most needs.
-constexpr int kPageWidth = 1000;
-constexpr int kPageHeight = 520;
+// The pages' size: the dialog about fills a 1280 × 800 screen, as many
+// columns as fit shown at once.
+constexpr int kPageWidth = 1236;
+constexpr int kPageHeight = 690;
 constexpr int kNameWidth = 160;
+constexpr int kNarrowWidth = 70;
 // Amounts and limits show two decimals, as in the product window.
 const QString kAmountFormat = QStringLiteral("0.00");
 
@@ -66,11 +68,14 @@ const QList<KzColumnRow> &limitColumns()
         c << column(QStringLiteral("Product_SerialNO"));
         KzColumnRow name = column(QStringLiteral("Product_Name"));
         name.width = kNameWidth;
-        c << name << column(QStringLiteral("Product_Spec")) << column(QStringLiteral("Product_Unit"))
+        KzColumnRow unit = column(QStringLiteral("Product_Unit"));
+        unit.width = kNarrowWidth;
+        c << name << column(QStringLiteral("Product_Spec")) << unit
           << column(QStringLiteral("Product_Cost"), KzGridEditor::Money)
           << column(QStringLiteral("Product_Price"), KzGridEditor::Money);
         KzColumnRow stock = amount(QStringLiteral("Product_Num_Amount"));
         stock.captionKey = QStringLiteral("ProductManagerForm_Product_Storage");
+        stock.width = kNarrowWidth;
         c << stock;
         for (int i = 1; i <= 6; ++i)
             c << column(QStringLiteral("Product_TextCustom%1").arg(i));

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
 
@@ -446,6 +447,10 @@ TEST_P(CheckProductStorageTest, BothPagesAsSystemAndLimitedUser)
             QApplication::processEvents();
             kzGrabWidget(form.get(), QStringLiteral("CheckProductStorageForm_%1_%2").arg(who, page->objectName()));
         }
+        // The columns at the right end: limits, type and warehouse.
+        form->KzGrid2->view()->horizontalScrollBar()->setValue(form->KzGrid2->view()->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        kzGrabWidget(form.get(), QStringLiteral("CheckProductStorageForm_%1_Tab_Lowerlimit_Right").arg(who));
         // The menu of the shortage page, open.
         form->PreparePopup();
         form->PopupMenu1->popup(form->KzGrid2->mapToGlobal(QPoint(40, 40)));
