@@ -414,6 +414,38 @@ TEST_P(CheckProductStorageTest, TheRightsOfUsersLackingThemDecideTheMenuAndTheCo
     }
 }
 
+TEST_P(CheckProductStorageTest, LayoutsComeBackButNotTheCostTheRightsHide)
+{
+    addProducts();
+    for (const QString &storage : {kMain, kSecond})
+        kzInsertRow(db(), QStringLiteral("Product_Storage_Right"),
+                    {{QStringLiteral("Product_Storage_Right_ID"), QStringLiteral("R-") + storage},
+                     {QStringLiteral("User_ID"), QString(kzSystemUserId)},
+                     {QStringLiteral("Product_Storage_ID"), storage}});
+    {
+        LimitForm form = runCheck();
+        ASSERT_TRUE(form);
+        form->KzGrid2->setColumnVisible(QStringLiteral("Column_Product_Spec"), false);
+        form->KzButton1->click(); // OK closes; the layouts are stored
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+    }
+    LimitForm again = runCheck();
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->KzGrid2->columnVisible(QStringLiteral("Column_Product_Spec")));
+    EXPECT_TRUE(again->KzGrid1->columnVisible(QStringLiteral("Column_Product_Spec"))) << "each page its own layout";
+    EXPECT_TRUE(again->KzGrid2->columnVisible(QStringLiteral("Column_Product_Cost")));
+    again.reset();
+
+    // The stored layouts show the cost; a user without "rcGoodsCost" does not
+    // get it back through them.
+    loginLimited({{QStringLiteral("rcGoodsCost"), kNoSystem}});
+    LimitForm limited = runCheck();
+    ASSERT_TRUE(limited);
+    EXPECT_FALSE(limited->KzGrid2->columnVisible(QStringLiteral("Column_Product_Spec")));
+    EXPECT_FALSE(limited->KzGrid1->columnVisible(QStringLiteral("Column_Product_Cost")));
+    EXPECT_FALSE(limited->KzGrid2->columnVisible(QStringLiteral("Column_Product_Cost")));
+}
+
 TEST_P(CheckProductStorageTest, PrintAndExportActOnTheGridOfTheActivePage)
 {
     addProducts();
