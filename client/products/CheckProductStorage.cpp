@@ -90,12 +90,12 @@ const QList<KzColumnRow> &limitColumns()
 
 // The cost is for the holders of "rcGoodsCost" only, here as in the product
 // window.
-const KzFieldGroup kCostGroup{QStringLiteral("rcGoodsCost"), {QStringLiteral("Product_Cost")}, {},
-                              KzFieldGroupRule::HideOnly};
+const KzFieldGroup kCostGroup{
+    QStringLiteral("rcGoodsCost"), {QStringLiteral("Product_Cost")}, {}, KzFieldGroupRule::HideOnly};
 
 // The menu in order; a name after "|" has a separator before it.
-const QStringList kMenu = {QStringLiteral("Menu_Export"),  QStringLiteral("Menu_Print"),
-                           QStringLiteral("|ToQuote"),     QStringLiteral("|Menu_SetGrid"),
+const QStringList kMenu = {QStringLiteral("Menu_Export"),      QStringLiteral("Menu_Print"),
+                           QStringLiteral("|ToQuote"),         QStringLiteral("|Menu_SetGrid"),
                            QStringLiteral("|Menu_FullExpand"), QStringLiteral("Menu_FullCollapse")};
 
 } // namespace
@@ -159,11 +159,11 @@ TKzGrid *TCheckProductStorageForm::makeGrid(QWidget *page, const char *name, KzD
 
 void TCheckProductStorageForm::buildMenu()
 {
-    m_gridCommands = new KzGridCommands(this,
-                                        {QStringLiteral("Menu_Print"), QStringLiteral("Menu_Export"),
-                                         QStringLiteral("Menu_SetGrid"), QStringLiteral("Menu_FullExpand"),
-                                         QStringLiteral("Menu_FullCollapse")},
-                                        [this] { return ActiveGrid(); });
+    m_gridCommands =
+        new KzGridCommands(this,
+                           {QStringLiteral("Menu_Print"), QStringLiteral("Menu_Export"), QStringLiteral("Menu_SetGrid"),
+                            QStringLiteral("Menu_FullExpand"), QStringLiteral("Menu_FullCollapse")},
+                           [this] { return ActiveGrid(); });
     ToQuote = new QAction(this);
     ToQuote->setObjectName(QStringLiteral("ToQuote"));
     kzConnectCommand(ToQuote, &QAction::triggered, this, [this] { ToQuoteClick(); });
@@ -247,8 +247,7 @@ void TCheckProductStorageForm::PreparePopup()
 {
     m_gridCommands->applyRights([this](const QString &rightClass) { return systemRight(rightClass); });
     // Quotations are made from shortages only.
-    const bool quote =
-        PageControl1->currentWidget() == Tab_Lowerlimit && systemRight(QStringLiteral("rcQuote"));
+    const bool quote = PageControl1->currentWidget() == Tab_Lowerlimit && systemRight(QStringLiteral("rcQuote"));
     ToQuote->setVisible(quote);
     ToQuote->setEnabled(quote);
 }

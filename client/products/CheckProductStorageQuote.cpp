@@ -16,9 +16,9 @@ const QString kStorageName = QStringLiteral("Product_Storage_Name");
 const QStringList &copiedColumns()
 {
     static const QStringList columns = [] {
-        QStringList c{QStringLiteral("Product_ID"),        QStringLiteral("Product_SerialNO"),
-                      QStringLiteral("Product_Name"),      QStringLiteral("Product_Type_Name"),
-                      QStringLiteral("Product_Spec"),      QStringLiteral("Product_Unit")};
+        QStringList c{QStringLiteral("Product_ID"),   QStringLiteral("Product_SerialNO"),
+                      QStringLiteral("Product_Name"), QStringLiteral("Product_Type_Name"),
+                      QStringLiteral("Product_Spec"), QStringLiteral("Product_Unit")};
         for (int i = 1; i <= 6; ++i)
             c << QStringLiteral("Product_TextCustom%1").arg(i);
         for (int i = 1; i <= 3; ++i)

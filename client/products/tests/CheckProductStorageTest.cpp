@@ -233,8 +233,9 @@ TEST_P(CheckProductStorageTest, EachPageListsTheRowsOutsideTheLimitsPerWarehouse
     EXPECT_EQ(rowsOf(form->UpperlimitDataSet), QStringList{QStringLiteral("B-SPLIT@主仓库")});
     QStringList shortages = rowsOf(form->LowerlimitDataSet);
     shortages.sort();
-    EXPECT_EQ(shortages, (QStringList{QStringLiteral("A-BOTH@主仓库"), QStringLiteral("A-BOTH@二号仓库"),
-                                      QStringLiteral("B-SPLIT@二号仓库"), QStringLiteral("E-SERIAL@二号仓库")}));
+    EXPECT_EQ(shortages,
+              (QStringList{QStringLiteral("A-BOTH@主仓库"), QStringLiteral("A-BOTH@二号仓库"),
+                           QStringLiteral("B-SPLIT@二号仓库"), QStringLiteral("E-SERIAL@二号仓库")}));
     EXPECT_EQ(form->KzGrid1->dataSet(), &form->UpperlimitDataSet);
     EXPECT_EQ(form->KzGrid2->dataSet(), &form->LowerlimitDataSet);
     EXPECT_EQ(form->KzGrid2->model()->rowCount(), 4);
@@ -492,7 +493,6 @@ TEST_P(CheckProductStorageTest, BothPagesAsSystemAndLimitedUser)
     }
 }
 
-
 // A scripted run over the open product window; what the program shows is
 // what the test's message recorder holds.
 class StepRun : public KzScriptRun
@@ -525,14 +525,13 @@ TEST_P(CheckProductStorageTest, TheScriptStepCountsBothPagesAndClosesTheWindow)
     ASSERT_NE(step, nullptr);
     // The main window runs the dialog modally, as the program does.
     QPointer<TCheckProductStorageForm> opened;
-    KzMainWindowServices::setRunDialog(
-        [&opened](const QString &, const KzMainWindowServices::DialogSetupFn &setup) {
-            auto *form = CreateForm<TCheckProductStorageForm>();
-            opened = form;
-            setup(form);
-            form->exec();
-            kzFreeForm(form);
-        });
+    KzMainWindowServices::setRunDialog([&opened](const QString &, const KzMainWindowServices::DialogSetupFn &setup) {
+        auto *form = CreateForm<TCheckProductStorageForm>();
+        opened = form;
+        setup(form);
+        form->exec();
+        kzFreeForm(form);
+    });
     TProductManagerForm *window = openWindow();
     StepRun run(window, messages.errors);
 
