@@ -7,6 +7,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzMainWindowServices.h"
+#include "client/products/CheckProductStorage.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/ProductManagerDMNames.h"
 #include "client/products/Product_ChangeStorage.h"
@@ -137,5 +138,8 @@ void TProductManagerDMForm::CheckProductStateEx(bool IsShowMessage)
             KzClientMessages::showInformation(kzUiText(QStringLiteral("CheckProductStorage_CheckStoragenatural")));
         return;
     }
-    KzMainWindowServices::RunDialog(QStringLiteral("TCheckProductStorageForm"));
+    KzMainWindowServices::RunDialog(QStringLiteral("TCheckProductStorageForm"), [&upper, &lower](QWidget *dialog) {
+        if (auto *form = qobject_cast<TCheckProductStorageForm *>(dialog))
+            form->setLists(upper, lower);
+    });
 }

@@ -1,6 +1,8 @@
 #include "client/products/ProductsModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/products/CheckProductStorage.h"
+#include "client/products/CheckProductStorageScriptSteps.h"
 #include "client/products/CostManager.h"
 #include "client/products/CostScriptSteps.h"
 #include "client/products/ProductManager.h"
@@ -50,6 +52,11 @@ void kzRegisterProductsModule()
                        [](QWidget *owner) { return CreateForm<TSetStock_OrderForm>(owner); });
     forms.registerForm(QStringLiteral("TSetStockback_OrderForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TSetStockback_OrderForm>(owner); });
+    // The stock-limit window the product data module's check opens, and its
+    // script step.
+    forms.registerForm(QStringLiteral("TCheckProductStorageForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TCheckProductStorageForm>(owner); });
+    kzAddCheckProductStorageScriptSteps(kzScriptSteps());
     static KzProductsServices services;
     KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());
