@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include "client/core/KzDataSource.h"
 #include "client/pipeline/QuoteManager.h"
+#include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"

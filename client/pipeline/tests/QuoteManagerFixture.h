@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "ModuleClientTest.h"
+#include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/customers/CustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
@@ -18,6 +19,7 @@
 #include "client/pipeline/QuoteManagerDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
+#include "common/schema/KzSchema.h"
 #include "common/util/KzUtils.h"
 
 // The quotation window as the data module sees it.

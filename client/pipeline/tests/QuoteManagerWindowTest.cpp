@@ -207,9 +207,10 @@ TEST_P(QuoteManagerWindowTest, RightsHideAndDisableCommands)
             QAction *action = w.Command(name);
             ASSERT_NE(action, nullptr) << name.toStdString();
             EXPECT_EQ(action->isVisible(), !c.hidden.contains(name)) << c.rightClass << " " << name.toStdString();
-            if (!c.hidden.contains(name) && name != QLatin1String("MenuUnReView"))
+            if (!c.hidden.contains(name) && name != QLatin1String("MenuUnReView")) {
                 EXPECT_EQ(action->isEnabled(), !c.disabled.contains(name))
                     << c.rightClass << " " << name.toStdString();
+            }
         }
         win.reset();
     }
