@@ -204,9 +204,14 @@ bool TQuoteManagerDMForm::askYes(const char *key) const
 
 // ---------------------------------------------------------------- rights
 
+bool TQuoteManagerDMForm::MayNew()
+{
+    return held("rcContract", roInsert) && MayCreate();
+}
+
 bool TQuoteManagerDMForm::MayCreate()
 {
-    return held("rcContract", roInsert) && held("rcQuote", roInsert);
+    return held("rcQuote", roInsert);
 }
 
 bool TQuoteManagerDMForm::MayEdit()
@@ -250,7 +255,7 @@ void TQuoteManagerDMForm::openEditor(TQuoteType type, TQuoteEditType kind, const
 
 void TQuoteManagerDMForm::NewQuote()
 {
-    require(MayCreate());
+    require(MayNew());
     // The new quotation is made out to the party of the current one, and so
     // takes that quotation's kind.
     const TQuoteEditType kind = CurrentKind();

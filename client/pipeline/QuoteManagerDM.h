@@ -106,7 +106,9 @@ public:
     void ViewExpense();
 
     // Whether the user may change quotations in this way (rights of class
-    // "rcQuote"; a new quotation also needs the contract class's New).
+    // "rcQuote"); a new quotation (not a renewal) also needs the contract
+    // class's New, which always offered it.
+    static bool MayNew();
     static bool MayCreate();
     static bool MayEdit();
     static bool MayDelete();

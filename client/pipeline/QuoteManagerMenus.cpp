@@ -151,7 +151,7 @@ void TQuoteManagerForm::ApplyRight()
     const auto granted = [this](const QString &rightClass) { return rightHeld(KzRightNeed{rightClass, rtSystem, roReadOnly}); };
     m_mainGridCommands->applyRights(granted);
     m_detailGridCommands->applyRights(granted);
-    setEnabled("MenuNewQuote", TQuoteManagerDMForm::MayCreate());
+    setEnabled("MenuNewQuote", TQuoteManagerDMForm::MayNew());
 }
 
 bool TQuoteManagerForm::hasQuotes() const
@@ -170,7 +170,7 @@ void TQuoteManagerForm::dxBarPopupMenu1Popup()
     const bool rows = hasQuotes();
     const bool reviewed = rows && kzFieldValue(FDM->QuoteDataSet(), QStringLiteral("Quote_Review")).toBool();
     const TQuoteEditType kind = FDM ? FDM->CurrentKind() : TQuoteEditType(FCurrentQuoteEditType);
-    setEnabled("MenuNewQuote", TQuoteManagerDMForm::MayCreate());
+    setEnabled("MenuNewQuote", TQuoteManagerDMForm::MayNew());
     setEnabled("MenuReNewQuote", rows && TQuoteManagerDMForm::MayCreate());
     setEnabled("MenuEditQuote", rows);
     setEnabled("ViewCustomer", rows);

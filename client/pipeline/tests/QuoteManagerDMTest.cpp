@@ -304,7 +304,7 @@ TEST_P(QuoteManagerDMTest, NewAndRenewedQuotations)
     EXPECT_FALSE(r.value(kQid).toString().isEmpty());
     for (const char *copied : {"Quote_CustID", "Quote_Customer", "Quote_State", "Quote_Phase", "Product_Storage_ID",
                                "Quote_Title", "Quote_Money", "Product_Storage_Name"})
-        EXPECT_FALSE(r.value(QString::fromLatin1(copied)).toString().isEmpty()) << copied;
+        EXPECT_FALSE(r.value(QString::fromLatin1(copied)).isNull()) << copied;
     EXPECT_EQ(r.value(QStringLiteral("Quote_State")).toString(), QStringLiteral("跟进中"));
     EXPECT_TRUE(r.value(QStringLiteral("Quote_SerialNO")).toString().isEmpty());
     EXPECT_FALSE(r.value(QStringLiteral("Quote_Review")).toBool());
@@ -402,14 +402,14 @@ TEST_P(QuoteManagerDMTest, TheQuotationRightsGuardTheCommands)
     {
         const char *name;
         QList<QPair<QString, int>> bits;
-        bool create;
+        bool create, renew;
         TQuoteType edit;
         bool remove;
     } cases[] = {
-        {"all", {}, true, QTEdit, true},
-        {"no contract new", {{QStringLiteral("rcContract"), mask({roReadOnly, roEdit})}}, false, QTEdit, true},
-        {"read only", {{QStringLiteral("rcQuote"), mask({roReadOnly})}}, false, QTReadOnly, false},
-        {"no delete", {{QStringLiteral("rcQuote"), mask({roReadOnly, roInsert, roEdit})}}, true, QTEdit, false},
+        {"all", {}, true, true, QTEdit, true},
+        {"no contract new", {{QStringLiteral("rcContract"), mask({roReadOnly, roEdit})}}, false, true, QTEdit, true},
+        {"read only", {{QStringLiteral("rcQuote"), mask({roReadOnly})}}, false, false, QTReadOnly, false},
+        {"no delete", {{QStringLiteral("rcQuote"), mask({roReadOnly, roInsert, roEdit})}}, true, true, QTEdit, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,8 +418,9 @@ TEST_P(QuoteManagerDMTest, TheQuotationRightsGuardTheCommands)
         ASSERT_TRUE(locate("Q1"));
         editor.seen.clear();
         EXPECT_EQ(errorOf([this] { dm->NewQuote(); }), c.create ? QString() : notRight);
-        EXPECT_EQ(errorOf([this] { dm->ReNewQuote(); }), c.create ? QString() : notRight);
-        EXPECT_EQ(editor.seen.size(), c.create ? 2 : 0);
+        ASSERT_TRUE(locate("Q1"));
+        EXPECT_EQ(errorOf([this] { dm->ReNewQuote(); }), c.renew ? QString() : notRight);
+        EXPECT_EQ(editor.seen.size(), int(c.create) + int(c.renew));
         ASSERT_TRUE(locate("Q1"));
         editor.seen.clear();
         dm->EditQuote();

@@ -123,6 +123,18 @@ protected:
     }
 
     static QString limitedGroup() { return QStringLiteral("G-LIMITED"); }
+    // The row with `more`'s values in place of its own.
+    static KzTestRow merged(KzTestRow row, const KzTestRow &more)
+    {
+        for (const auto &[k, v] : more) {
+            const auto same = std::find_if(row.begin(), row.end(), [&k](const auto &f) { return f.first == k; });
+            if (same != row.end())
+                same->second = v;
+            else
+                row.append({k, v});
+        }
+        return row;
+    }
     void addRow(const char *table, const KzTestRow &values) { kzInsertRow(db(), QString::fromLatin1(table), values); }
     void addParty(const char *table, const char *id, const char *name, const QString &owner)
     {
@@ -144,14 +156,7 @@ protected:
                       {QStringLiteral("Quote_Review"), false},
                       {QStringLiteral("Quote_Money"), 0},
                       {QStringLiteral("Quote_Date"), QDateTime(today(), QTime())}};
-        for (const auto &[k, v] : more) {
-            const auto same = std::find_if(row.begin(), row.end(), [&k](const auto &f) { return f.first == k; });
-            if (same != row.end())
-                same->second = v;
-            else
-                row.append({k, v});
-        }
-        addRow("Quote", row);
+        addRow("Quote", merged(row, more));
     }
     void addLine(const QString &id, const QString &quote, const KzTestRow &more = {})
     {
@@ -159,8 +164,7 @@ protected:
                       {QStringLiteral("Quote_ID"), quote},
                       {QStringLiteral("Product_Name"), QStringLiteral("商品") + id},
                       {QStringLiteral("Product_Num"), 1}};
-        row.append(more);
-        addRow("Quote_Detail", row);
+        addRow("Quote_Detail", merged(row, more));
     }
 
     // The registered module with the fake window, searched with `filter`.

@@ -158,6 +158,7 @@ TEST_P(QuoteManagerWindowTest, TheMenuFollowsTheCurrentQuotation)
                              "MenuConvertSale MenuConvertContract | ViewCustomer | MenuAddExpense MenuViewExpense | "
                              "MenuMainPrint MenuMainExport | SetGrid_Main | FullExpandQuote FullCollapseQuote"));
     // A double click opens the editor as the edit item would.
+    w.ed_Search->clear();
     w.KzButton1Click();
     ASSERT_TRUE(locate("Q2"));
     w.KzGrid1DblClick();
@@ -185,6 +186,7 @@ TEST_P(QuoteManagerWindowTest, RightsHideAndDisableCommands)
         QStringList disabled;
     } cases[] = {
         {"rcContract", readOnly, {QStringLiteral("MenuNewQuote")}, {}},
+        // The quotation class's New also governs renewal.
         {"rcQuote", readOnly, {}, {QStringLiteral("MenuNewQuote"), QStringLiteral("MenuReNewQuote"),
                                    QStringLiteral("MenuDeleteQuote")}},
         {"rcQuoteReview", 0, {QStringLiteral("MenuReView"), QStringLiteral("MenuUnReView")}, {}},
