@@ -32,8 +32,8 @@ protected:
             asked << question;
             return answer;
         };
-        win->resize(1280, 800);
         win->show();
+        win->resize(1280, 800);
         settle();
         return *win;
     }
@@ -282,6 +282,14 @@ TEST_P(QuoteManagerWindowTest, TheWindowIsDrawnWhole)
                                  {QStringLiteral("rcPrint"), 0}});
         const QString who = limited ? QStringLiteral("_limited") : QString();
         TQuoteManagerForm &w = open();
+        // The offscreen screen is 800 pixels square: drawn off it, the window
+        // keeps the size a user's screen gives it.
+        w.hide();
+        w.setAttribute(Qt::WA_DontShowOnScreen);
+        w.show();
+        w.resize(1280, 800);
+        settle();
+        EXPECT_EQ(w.size(), QSize(1280, 800));
         ASSERT_TRUE(locate("Q1"));
         settle();
         kzGrabWidget(&w, QStringLiteral("QuoteManagerForm_customers") + who);
