@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "client/core/DM_Client.h"
 #include "client/core/KzDataSource.h"
 #include "client/pipeline/QuoteManager.h"
 #include "client/widgets/KzControls.h"
@@ -105,9 +106,10 @@ void stepQuoteConvert(KzScriptRun &run, const QString &what)
     QAction *command = gridCommand(run, window->KzGrid1, QString::fromLatin1(target.command), window, &why);
     // The new document's row, found by its number field in the dialog's
     // sources; it stays in its module's list after the dialog closed.
-    QPointer<QObject> rowsOwner;
     KzDataSet *document = nullptr;
     const QString numberField = QString::fromLatin1(target.numberField);
+    const QString title = kzFieldText(window->DM()->QuoteDataSet(), QStringLiteral("Quote_Title"));
+    const bool contract = what == QLatin1String("contract");
     if (command)
         why = runInDialog(run, command, QString::fromLatin1(target.dialog), [&](QDialog &dialog) {
             for (KzDataSource *source : dialog.findChildren<KzDataSource *>())
@@ -115,7 +117,16 @@ void stepQuoteConvert(KzScriptRun &run, const QString &what)
                     document = source->DataSet();
                     break;
                 }
-            return press(dialog, QString::fromLatin1(target.okButton));
+            QString problem;
+            // A contract needs a name and a signing date, which a quotation
+            // does not give: the user types the quotation's subject and today.
+            if (contract && document && kzFieldText(*document, QStringLiteral("Contract_Name")).isEmpty())
+                problem = typeInto(dialog, QStringLiteral("Edit_Contract_Name"), title);
+            if (contract && problem.isEmpty() && document
+                && kzFieldValue(*document, QStringLiteral("Contract_SignDate")).isNull())
+                problem = typeInto(dialog, QStringLiteral("Edit_Contract_SignDate"),
+                                   DM_ClientForm->GetDate().toString(QStringLiteral("yyyy-MM-dd")));
+            return problem.isEmpty() ? press(dialog, QString::fromLatin1(target.okButton)) : problem;
         });
     const QString number = document && document->Active() ? kzFieldText(*document, numberField) : QString();
     if (why.isEmpty() && number.isEmpty())
