@@ -63,15 +63,13 @@ const QList<KzColumnRow> &quoteColumns()
         QList<KzColumnRow> c;
         c << head("Quote_SerialNO", E::Text, S::Count, kNumberWidth) << head("Quote_Date", E::Date)
           << head("Quote_Title", E::Text, S::None, kNameWidth) << head("Quote_State") << head("Quote_Phase")
-          << head("Quote_Customer", E::Text, S::None, kNameWidth) << head("Quote_Contact")
-          << head("Quote_Competitor")
+          << head("Quote_Customer", E::Text, S::None, kNameWidth) << head("Quote_Contact") << head("Quote_Competitor")
           << column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
           << head("Quote_Money", E::Money, S::Sum) << head("Quote_Odds") << head("Quote_SendDate", E::Date)
           << head("Quote_ValidDate", E::Date) << head("Quote_Expense", E::Money, S::Sum) << head("Quote_UserName")
           << head("Quote_CreateDate", E::Date) << head("Quote_Memo", E::Memo) << head("Quote_Phone")
-          << head("Quote_Fax") << head("Quote_Maker") << head("Quote_Review", E::Check)
-          << head("Quote_ReviewUserName") << head("Quote_ReviewDate", E::Date)
-          << product(QStringLiteral("Product_Storage_Name"));
+          << head("Quote_Fax") << head("Quote_Maker") << head("Quote_Review", E::Check) << head("Quote_ReviewUserName")
+          << head("Quote_ReviewDate", E::Date) << product(QStringLiteral("Product_Storage_Name"));
         return c;
     }();
     return columns;

@@ -169,8 +169,8 @@ void TQuoteManagerDMForm::LoadDetail()
     // Without a current quotation the list is empty with its columns, also
     // when lines were stored with an empty key.
     if (id.isEmpty())
-        Quote_DetailDataSet.setData(DM_DataAccessForm->GetData(
-            QStringLiteral("QuoteManager_Detail"), {QStringLiteral("Quote_Detail_ID")}, {NewGUIDText()}));
+        Quote_DetailDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_Detail"),
+                                                               {QStringLiteral("Quote_Detail_ID")}, {NewGUIDText()}));
     else
         Quote_DetailDataSet.setData(
             DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_Detail"), {kQuote_ID}, {id}));
@@ -349,9 +349,8 @@ void TQuoteManagerDMForm::saveReview(bool reviewed)
         // Reviewed, unreviewed or deleted by someone else meanwhile: the list
         // shows it as stored.
         const KzDataPacket now = m_quotes.FindField(QStringLiteral("Product_Storage_Name"))
-                                     ? fetchList(kind, {kQuote_ID}, {id}, QString())
-                                     : DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_GetMainBySerialNO"),
-                                                                  {kQuote_ID}, {id});
+            ? fetchList(kind, {kQuote_ID}, {id}, QString())
+            : DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_GetMainBySerialNO"), {kQuote_ID}, {id});
         if (kzRefreshListedRow(m_quotes, kQuote_ID, id, now))
             LoadDetail();
     }

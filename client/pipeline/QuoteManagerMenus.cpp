@@ -44,16 +44,11 @@ QList<KzTabMenuCommand> gridCommands(const char *print, const char *exportName, 
 const QList<KzTabMenuOperation<W>> &operations()
 {
     static const QList<KzTabMenuOperation<W>> rows = {
-        {"MenuNewQuote", &W::MenuNewQuoteClick},
-        {"MenuReNewQuote", &W::MenuReNewQuoteClick},
-        {"MenuEditQuote", &W::MenuEditQuoteClick},
-        {"MenuDeleteQuote", &W::MenuDeleteQuoteClick},
-        {"MenuReView", &W::MenuReViewClick},
-        {"MenuUnReView", &W::MenuUnReViewClick},
-        {"MenuConvertSale", &W::MenuConvertSaleClick},
-        {"MenuConvertContract", &W::MenuConvertContractClick},
-        {"ViewCustomer", &W::ViewCustomerClick},
-        {"MenuAddExpense", &W::MenuAddExpenseClick},
+        {"MenuNewQuote", &W::MenuNewQuoteClick},       {"MenuReNewQuote", &W::MenuReNewQuoteClick},
+        {"MenuEditQuote", &W::MenuEditQuoteClick},     {"MenuDeleteQuote", &W::MenuDeleteQuoteClick},
+        {"MenuReView", &W::MenuReViewClick},           {"MenuUnReView", &W::MenuUnReViewClick},
+        {"MenuConvertSale", &W::MenuConvertSaleClick}, {"MenuConvertContract", &W::MenuConvertContractClick},
+        {"ViewCustomer", &W::ViewCustomerClick},       {"MenuAddExpense", &W::MenuAddExpenseClick},
         {"MenuViewExpense", &W::MenuViewExpenseClick},
     };
     return rows;
@@ -96,9 +91,8 @@ const QList<KzTabMenuCommand> &TQuoteManagerForm::quoteMenuCommands()
 
 const QList<KzTabMenuCommand> &TQuoteManagerForm::lineMenuCommands()
 {
-    static const QList<KzTabMenuCommand> commands =
-        gridCommands("MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail", "FullExpandQuote_Detail",
-                     "FullCollapseQuote_Detail");
+    static const QList<KzTabMenuCommand> commands = gridCommands(
+        "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail", "FullExpandQuote_Detail", "FullCollapseQuote_Detail");
     return commands;
 }
 
@@ -148,7 +142,9 @@ void TQuoteManagerForm::ApplyRight()
     // quotation class's rights decide the rest (menu state).
     show({"MenuNewQuote"}, rightHeld(KzRightNeed{QStringLiteral("rcContract"), rtEdit, roInsert}));
     show({"MenuReView", "MenuUnReView"}, rightHeld(systemRight("rcQuoteReview")));
-    const auto granted = [this](const QString &rightClass) { return rightHeld(KzRightNeed{rightClass, rtSystem, roReadOnly}); };
+    const auto granted = [this](const QString &rightClass) {
+        return rightHeld(KzRightNeed{rightClass, rtSystem, roReadOnly});
+    };
     m_mainGridCommands->applyRights(granted);
     m_detailGridCommands->applyRights(granted);
     setEnabled("MenuNewQuote", TQuoteManagerDMForm::MayNew());

@@ -69,7 +69,7 @@ void stepQuoteReview(KzScriptRun &run)
         run.answerQuestionsYes(false);
         const QString shown = run.messages().join(QLatin1Char(' '));
         const bool reviewed = quotes.Active() && quotes.Locate(QStringLiteral("Quote_ID"), id)
-                              && kzFieldValue(quotes, QStringLiteral("Quote_Review")).toBool();
+            && kzFieldValue(quotes, QStringLiteral("Quote_Review")).toBool();
         if (!reviewed)
             why = shown.isEmpty() ? QStringLiteral("the quotation is not reviewed") : shown;
     }
@@ -143,8 +143,7 @@ void kzAddQuoteScriptSteps(KzScriptSteps &steps)
                [](KzScriptRun &run, const QStringList &, const QString &rest) { stepQuoteFind(run, rest); }});
     steps.add({QStringLiteral("quote-review"), 0, 0, QStringLiteral("quote-review"), module,
                [](KzScriptRun &run, const QStringList &, const QString &) { stepQuoteReview(run); }});
-    steps.add({QStringLiteral("quote-convert"), 1, 1, QStringLiteral("quote-convert contract|sale"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   stepQuoteConvert(run, args.value(0));
-               }});
+    steps.add(
+        {QStringLiteral("quote-convert"), 1, 1, QStringLiteral("quote-convert contract|sale"), module,
+         [](KzScriptRun &run, const QStringList &args, const QString &) { stepQuoteConvert(run, args.value(0)); }});
 }

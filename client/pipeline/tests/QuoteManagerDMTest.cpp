@@ -29,17 +29,20 @@ TEST_P(QuoteManagerDMTest, EachKindListsTheQuotationsOfPartiesTheUserMaySee)
 {
     const QString me = QString(kzSystemUserId);
     kzInsertCustomer(db(), QStringLiteral("CSH"), KzStandardCustomers::userC);
-    addRow("Cust_User_List", {{QStringLiteral("Cust_User_List_ID"), QStringLiteral("S1")},
-                              {QStringLiteral("Cust_ID"), QStringLiteral("CSH")},
-                              {QStringLiteral("User_ID"), me}});
+    addRow("Cust_User_List",
+           {{QStringLiteral("Cust_User_List_ID"), QStringLiteral("S1")},
+            {QStringLiteral("Cust_ID"), QStringLiteral("CSH")},
+            {QStringLiteral("User_ID"), me}});
     addParty("Provide", "PSH", "供应商共享", KzStandardCustomers::userC);
-    addRow("Provide_UserList", {{QStringLiteral("Provide_UserList_ID"), QStringLiteral("S2")},
-                                {QStringLiteral("Provide_ID"), QStringLiteral("PSH")},
-                                {QStringLiteral("User_ID"), me}});
+    addRow("Provide_UserList",
+           {{QStringLiteral("Provide_UserList_ID"), QStringLiteral("S2")},
+            {QStringLiteral("Provide_ID"), QStringLiteral("PSH")},
+            {QStringLiteral("User_ID"), me}});
     addParty("Channel", "HSH", "渠道共享", KzStandardCustomers::userC);
-    addRow("Channel_UserList", {{QStringLiteral("Channel_UserList_ID"), QStringLiteral("S3")},
-                                {QStringLiteral("Channel_ID"), QStringLiteral("HSH")},
-                                {QStringLiteral("User_ID"), me}});
+    addRow("Channel_UserList",
+           {{QStringLiteral("Channel_UserList_ID"), QStringLiteral("S3")},
+            {QStringLiteral("Channel_ID"), QStringLiteral("HSH")},
+            {QStringLiteral("User_ID"), me}});
     const struct
     {
         const char *quote;
@@ -47,11 +50,16 @@ TEST_P(QuoteManagerDMTest, EachKindListsTheQuotationsOfPartiesTheUserMaySee)
         int kind;
         bool listed;
     } rows[] = {
-        {"Q-C1", "C1", qetCustomer, true},   {"Q-C3", "C3", qetCustomer, true},
-        {"Q-CSH", "CSH", qetCustomer, true}, {"Q-CX", "CX", qetCustomer, false},
-        {"Q-P1", "P1", qetProvide, true},    {"Q-PSH", "PSH", qetProvide, true},
-        {"Q-PX", "PX", qetProvide, false},   {"Q-H1", "H1", qetChannel, true},
-        {"Q-HSH", "HSH", qetChannel, true},  {"Q-HX", "HX", qetChannel, false},
+        {"Q-C1", "C1", qetCustomer, true},
+        {"Q-C3", "C3", qetCustomer, true},
+        {"Q-CSH", "CSH", qetCustomer, true},
+        {"Q-CX", "CX", qetCustomer, false},
+        {"Q-P1", "P1", qetProvide, true},
+        {"Q-PSH", "PSH", qetProvide, true},
+        {"Q-PX", "PX", qetProvide, false},
+        {"Q-H1", "H1", qetChannel, true},
+        {"Q-HSH", "HSH", qetChannel, true},
+        {"Q-HX", "HX", qetChannel, false},
         // A customer's quotation stored with another kind shows in no list.
         {"Q-ODD", "C1", qetChannel, false},
     };
@@ -157,7 +165,8 @@ TEST_P(QuoteManagerDMTest, TheLinesFollowTheCurrentQuotationAfterTheLastMove)
     EXPECT_TRUE(dm->Timer1->isActive());
     EXPECT_EQ(dm->Timer1->interval(), 200);
     settle();
-    EXPECT_EQ(column(dm->Quote_DetailDataSet, "Quote_Detail_ID"), (QStringList{QStringLiteral("L2"), QStringLiteral("L3")}));
+    EXPECT_EQ(column(dm->Quote_DetailDataSet, "Quote_Detail_ID"),
+              (QStringList{QStringLiteral("L2"), QStringLiteral("L3")}));
     module(kindFilter(qetCustomer, QStringLiteral("没有这样的报价")));
     EXPECT_TRUE(dm->Quote_DetailDataSet.Active());
     EXPECT_TRUE(dm->Quote_DetailDataSet.FindField(QStringLiteral("Product_Type_Name")));
@@ -194,8 +203,7 @@ TEST_P(QuoteManagerDMTest, AQuotationShownByNumberKeepsItsPartyKind)
     EXPECT_EQ(contract.value(QStringLiteral("Quote_Order_ID")).toString(), QStringLiteral("BJ-QP"));
     EXPECT_EQ(contract.value(QStringLiteral("Contract_SType")).toInt(), int(crtProvide));
     dm->AddExpense();
-    EXPECT_EQ(KzSalesFace::standIn().calls,
-              QStringList{QStringLiteral("AddExpenseByOrderID BJ-QP  名P1 P1 ")});
+    EXPECT_EQ(KzSalesFace::standIn().calls, QStringList{QStringLiteral("AddExpenseByOrderID BJ-QP  名P1 P1 ")});
     // A new quotation from here is the supplier's too.
     dm->NewQuote();
     ASSERT_EQ(editor.seen.size(), 1);
@@ -315,8 +323,8 @@ TEST_P(QuoteManagerDMTest, NewAndRenewedQuotations)
     EXPECT_EQ(r.value(QStringLiteral("Quote_UserName")).toString(), QStringLiteral("admin"));
     // Saved, it stands beside the old one, which is unchanged.
     EXPECT_EQ(count(QStringLiteral("select count(*) from Quote where Quote_State = '跟进中'")), 2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Quote where Quote_ID = 'Q1' and Quote_ReviewUserName = '张三'")),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from Quote where Quote_ID = 'Q1' and Quote_ReviewUserName = '张三'")), 1);
     EXPECT_EQ(kzFieldText(dm->QuoteDataSet(), kQid), r.value(kQid).toString()) << "the list stays on the saved row";
 }
 
@@ -349,7 +357,7 @@ TEST_P(QuoteManagerDMTest, ReviewAndUnreviewAreAFlagCheckedAgainstTheStoredState
     // Reviewed by someone else meanwhile: nothing is saved, the list shows
     // the stored row.
     db().exec(QStringLiteral("update Quote set Quote_Review = ") + QStringLiteral("1")
-                     + QStringLiteral(", Quote_ReviewUserName = '李四' where Quote_ID = 'Q1'"));
+              + QStringLiteral(", Quote_ReviewUserName = '李四' where Quote_ID = 'Q1'"));
     dm->Review();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Quote where Quote_ReviewUserName = '李四'")), 1);
     EXPECT_EQ(kzFieldText(dm->QuoteDataSet(), QStringLiteral("Quote_ReviewUserName")), QStringLiteral("李四"));

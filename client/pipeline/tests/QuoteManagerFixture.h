@@ -104,8 +104,9 @@ protected:
         addParty("Provide", "PX", "供应商外", KzStandardCustomers::userC);
         addParty("Channel", "H1", "渠道甲", KzStandardCustomers::userB);
         addParty("Channel", "HX", "渠道外", KzStandardCustomers::userC);
-        addRow("Product_Storage", {{QStringLiteral("Product_Storage_ID"), QStringLiteral("W1")},
-                                   {QStringLiteral("Product_Storage_Name"), QStringLiteral("主仓库")}});
+        addRow("Product_Storage",
+               {{QStringLiteral("Product_Storage_ID"), QStringLiteral("W1")},
+                {QStringLiteral("Product_Storage_Name"), QStringLiteral("主仓库")}});
         KzQuoteContractFace::install(&editor);
         KzContractDialogsFace::install(&contractDialogs);
         KzCustomersFace::standIn().calls.clear();
@@ -139,9 +140,10 @@ protected:
     void addParty(const char *table, const char *id, const char *name, const QString &owner)
     {
         const QString t = QString::fromLatin1(table);
-        addRow(table, {{t + QStringLiteral("_ID"), QString::fromLatin1(id)},
-                       {t + QStringLiteral("_Name"), QString::fromUtf8(name)},
-                       {QStringLiteral("User_ID"), owner}});
+        addRow(table,
+               {{t + QStringLiteral("_ID"), QString::fromLatin1(id)},
+                {t + QStringLiteral("_Name"), QString::fromUtf8(name)},
+                {QStringLiteral("User_ID"), owner}});
     }
     // A quotation `id` numbered "BJ-<id>" of the party and kind, dated today
     // unless `more` says otherwise.
@@ -189,7 +191,10 @@ protected:
         while (dm->Timer1->isActive() && clock.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    bool locate(const char *id) { return dm->QuoteDataSet().Locate(QStringLiteral("Quote_ID"), QString::fromLatin1(id)); }
+    bool locate(const char *id)
+    {
+        return dm->QuoteDataSet().Locate(QStringLiteral("Quote_ID"), QString::fromLatin1(id));
+    }
 
     int count(const QString &sql)
     {

@@ -187,19 +187,20 @@ TEST_P(QuoteManagerWindowTest, RightsHideAndDisableCommands)
     } cases[] = {
         {"rcContract", readOnly, {QStringLiteral("MenuNewQuote")}, {}},
         // The quotation class's New also governs renewal.
-        {"rcQuote", readOnly, {}, {QStringLiteral("MenuNewQuote"), QStringLiteral("MenuReNewQuote"),
-                                   QStringLiteral("MenuDeleteQuote")}},
+        {"rcQuote",
+         readOnly,
+         {},
+         {QStringLiteral("MenuNewQuote"), QStringLiteral("MenuReNewQuote"), QStringLiteral("MenuDeleteQuote")}},
         {"rcQuoteReview", 0, {QStringLiteral("MenuReView"), QStringLiteral("MenuUnReView")}, {}},
         {"rcExpenseManager", 0, {QStringLiteral("MenuAddExpense"), QStringLiteral("MenuViewExpense")}, {}},
         {"rcPrint", 0, {}, {QStringLiteral("MenuMainPrint"), QStringLiteral("MenuDetailPrint")}},
         {"rcDataOut", 0, {}, {QStringLiteral("MenuMainExport"), QStringLiteral("MenuDetailExport")}},
     };
-    const QStringList checked = {QStringLiteral("MenuNewQuote"),     QStringLiteral("MenuReNewQuote"),
-                                 QStringLiteral("MenuDeleteQuote"),  QStringLiteral("MenuReView"),
-                                 QStringLiteral("MenuUnReView"),     QStringLiteral("MenuAddExpense"),
-                                 QStringLiteral("MenuViewExpense"),  QStringLiteral("MenuMainPrint"),
-                                 QStringLiteral("MenuDetailPrint"),  QStringLiteral("MenuMainExport"),
-                                 QStringLiteral("MenuDetailExport")};
+    const QStringList checked = {
+        QStringLiteral("MenuNewQuote"),    QStringLiteral("MenuReNewQuote"),  QStringLiteral("MenuDeleteQuote"),
+        QStringLiteral("MenuReView"),      QStringLiteral("MenuUnReView"),    QStringLiteral("MenuAddExpense"),
+        QStringLiteral("MenuViewExpense"), QStringLiteral("MenuMainPrint"),   QStringLiteral("MenuDetailPrint"),
+        QStringLiteral("MenuMainExport"),  QStringLiteral("MenuDetailExport")};
     for (const auto &c : cases) {
         kzLoginLimitedGroup(db(), *client, limitedGroup(), {{QString::fromLatin1(c.rightClass), c.bits}});
         TQuoteManagerForm &w = open();
@@ -210,8 +211,7 @@ TEST_P(QuoteManagerWindowTest, RightsHideAndDisableCommands)
             ASSERT_NE(action, nullptr) << name.toStdString();
             EXPECT_EQ(action->isVisible(), !c.hidden.contains(name)) << c.rightClass << " " << name.toStdString();
             if (!c.hidden.contains(name) && name != QLatin1String("MenuUnReView")) {
-                EXPECT_EQ(action->isEnabled(), !c.disabled.contains(name))
-                    << c.rightClass << " " << name.toStdString();
+                EXPECT_EQ(action->isEnabled(), !c.disabled.contains(name)) << c.rightClass << " " << name.toStdString();
             }
         }
         win.reset();
