@@ -2,13 +2,14 @@
 
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
+#include "StockTestSupport.h"
 #include "common/engine/PasswordHash.h"
 #include "common/schema/KzSchema.h"
 
 // Quotations as a sales user meets them in the built KzClient: he finds his
 // customer's quotation by a word of its subject (a keyword with a quote finds
-// nothing), reviews it and turns it into a contract. On the embedded default
-// and against an application server on PostgreSQL over TCP.
+// nothing), reviews it and turns it into a contract and a sale order. On the
+// embedded default and against an application server on PostgreSQL over TCP.
 namespace {
 
 const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"); // 管理部 of the seeds
@@ -47,6 +48,16 @@ protected:
                       .arg(db().p(1), db().p(2), db().p(3), db().p(4), db().p(5)),
                   {QDateTime(QDate::currentDate(), QTime()), QStringLiteral("办公设备年度报价"),
                    QStringLiteral("华星贸易"), QStringLiteral("王经理"), QStringLiteral("李四")});
+        // Its one line, of a product kept in the quotation's warehouse.
+        addStorage(db(), QStringLiteral("W-MAIN"), QStringLiteral("主仓库"));
+        addProduct(db(), QStringLiteral("P-PRN"), QStringLiteral("激光打印机"), money("400"));
+        addStock(db(), QStringLiteral("N-PRN"), QStringLiteral("P-PRN"), QStringLiteral("W-MAIN"), money("5"));
+        db().exec(QStringLiteral("update Quote set Product_Storage_ID = 'W-MAIN' where Quote_ID = 'Q-LI'"));
+        db().exec(QStringLiteral("insert into Quote_Detail (Quote_Detail_ID, Quote_ID, Product_ID, Product_Name, "
+                                 "Product_Price, Product_Agio, Product_Num, Product_Total) values ('L-LI', 'Q-LI', "
+                                 "'P-PRN', %1, 600, 100, 2, 1200)")
+                      .arg(db().p(1)),
+                  {QStringLiteral("激光打印机")});
     }
 
     TestMainDb &db() { return place.db(); }
@@ -55,7 +66,7 @@ protected:
     ScriptedClientRun client;
 };
 
-TEST_P(QuoteScenarioRun, FindReviewAndTurnIntoAContract)
+TEST_P(QuoteScenarioRun, FindReviewAndTurnIntoAContractAndASaleOrder)
 {
     const QStringList steps{
         QStringLiteral("login 管理部 李四 li-Pass1"),
@@ -64,6 +75,7 @@ TEST_P(QuoteScenarioRun, FindReviewAndTurnIntoAContract)
         QStringLiteral("quote-find 年度"),
         QStringLiteral("quote-review"),
         QStringLiteral("quote-convert contract"),
+        QStringLiteral("quote-convert sale"),
         QStringLiteral("quit"),
     };
     const QStringList expected{
@@ -73,11 +85,25 @@ TEST_P(QuoteScenarioRun, FindReviewAndTurnIntoAContract)
         QStringLiteral("script: quote-find -> 1 rows"),
         QStringLiteral("script: quote-review ok"),
         QStringLiteral("script: quote-convert ok 00000001"),
+        QStringLiteral("script: quote-convert ok SALE"),
         QStringLiteral("script: quit"),
     };
     const ProgramRun r = client.run(place.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_EQ(ScriptedClientRun::scriptLines(r), expected) << r.log.toStdString();
+    // The sale order's number, as its own numbering gave it.
+    const KzDataPacket sale = queryDb(db(),
+                                      QStringLiteral("select Sale_Order_SerialNO from Sale_Order where "
+                                                     "Quote_Order_ID = 'BJ-0001' and Cust_ID = 'C-LI'"));
+    ASSERT_EQ(sale.rows.size(), 1) << r.log.toStdString();
+    QStringList lines = ScriptedClientRun::scriptLines(r);
+    const QString saleLine = QStringLiteral("script: quote-convert ok ") + sale.rows.value(0).value(0).toString();
+    const qsizetype last = lines.lastIndexOf(saleLine);
+    if (last >= 0)
+        lines[last] = QStringLiteral("script: quote-convert ok SALE");
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << r.log.toStdString();
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Sale_Order_Detail where Product_ID = 'P-PRN' and "
+                                        "Product_Num = 2")),
+              1);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Quote where Quote_ID = 'Q-LI' and Quote_Review = 1 and "
                                         "Quote_ReviewUserName = %1")
                              .arg(db().p(1)),
