@@ -107,7 +107,8 @@ void tcpListRace(const ListRace &race, int pairs)
             values.push_back(t.isNull() ? nullptr : t.constData());
         const QByteArray packet =
             client
-                ->GetData(request.QueryName, KzTcpRoad::wireNames(request.Params), KzTcpRoad::wireNames(request.Params),
+                ->GetData(request.QueryName, KzTcpRoad::wireNames(request.Params),
+                          request.Params.isEmpty() ? KzTcpRoad::wireNames(request.Params) : request.ParamValues,
                           request.CustomParams, QVariant(request.CustomParamValues))
                 .toByteArray();
 

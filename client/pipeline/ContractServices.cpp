@@ -1,6 +1,8 @@
 #include "client/pipeline/ContractServices.h"
 
+#include "client/faces/KzMainWindowServices.h"
 #include "client/pipeline/ContractManagerDM.h"
+#include "client/pipeline/QuoteManager.h"
 
 void KzQuoteContractServices::ShowQuoteEditor(const KzQuoteEditorRequest &request)
 {
@@ -51,12 +53,21 @@ void KzQuoteContractServices::SearchContracts(const QString &Text)
 
 void KzQuoteContractServices::ViewQuote(const QString &Quote_SerialNO)
 {
-    KzQuoteContractFace::standIn().ViewQuote(Quote_SerialNO);
+    // Only a user who has the quotation window sees the quotation.
+    using namespace KzMainWindowServices;
+    if (!CommandShown(QuoteWindowCommand))
+        return;
+    ClickCommand(QuoteWindowCommand);
+    if (TQuoteManagerForm *window = TQuoteManagerForm::openWindow())
+        window->ShowQuoteBySerialNO(Quote_SerialNO);
 }
 
 void KzQuoteContractServices::SearchQuotes(int SourceKind, const QString &Text)
 {
-    KzQuoteContractFace::standIn().SearchQuotes(SourceKind, Text);
+    // Only an open window searches: the caller opened it first when the user
+    // has it.
+    if (TQuoteManagerForm *window = TQuoteManagerForm::openWindow())
+        window->Search(SourceKind, Text);
 }
 
 void kzSetQuoteContractServices()

@@ -2,9 +2,9 @@
 
 #include "client/faces/KzPipelineServices.h"
 
-// The contract side of the quote-and-contract face: the contract dialog, the
-// contracts other modules make, and the contract window's search. The quote
-// members answer as the stand-in does until the quotation module lands.
+// The quote-and-contract face: the contract dialog, the contracts other
+// modules make, the contract window's search, and the quotation window's
+// number and text searches.
 class KzQuoteContractServices : public IKzQuoteContractServices
 {
 public:

@@ -9,6 +9,8 @@
 #include "client/pipeline/MarketManager.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
+#include "client/pipeline/QuoteManager.h"
+#include "client/pipeline/QuoteScriptSteps.h"
 #include "client/pipeline/ProjectDialogServices.h"
 #include "client/pipeline/ProjectEdit.h"
 #include "client/pipeline/ProjectManager.h"
@@ -67,6 +69,13 @@ void kzRegisterPipelineModule()
                        [](QWidget *owner) { return CreateForm<TContractManagerForm>(owner); });
     kzAddContractScriptSteps(kzScriptSteps());
     // ---- end of contracts
+
+    // ---- quotations: the window (command 51) and its script steps (the data
+    // module "QuoteManagerDMForm" is made on first use)
+    forms.registerForm(QStringLiteral("TQuoteManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TQuoteManagerForm>(owner); });
+    kzAddQuoteScriptSteps(kzScriptSteps());
+    // ---- end of quotations
 
     // ---- market campaigns: the window (command 4) and its script steps
     forms.registerForm(QStringLiteral("TMarketManagerForm"), KzFormKind::Window,
