@@ -203,7 +203,7 @@ TEST_P(QuoteManagerDMTest, AQuotationShownByNumberKeepsItsPartyKind)
     EXPECT_EQ(contract.value(QStringLiteral("Quote_Order_ID")).toString(), QStringLiteral("BJ-QP"));
     EXPECT_EQ(contract.value(QStringLiteral("Contract_SType")).toInt(), int(crtProvide));
     dm->AddExpense();
-    EXPECT_EQ(KzSalesFace::standIn().calls, QStringList{QStringLiteral("AddExpenseByOrderID BJ-QP  名P1 P1 ")});
+    EXPECT_EQ(sales.recorder.calls, QStringList{QStringLiteral("AddExpenseByOrderID BJ-QP  名P1 P1 ")});
     // A new quotation from here is the supplier's too.
     dm->NewQuote();
     ASSERT_EQ(editor.seen.size(), 1);
@@ -236,7 +236,7 @@ TEST_P(QuoteManagerDMTest, ConversionsAndExpensesFollowTheKind)
     };
     for (const auto &c : cases) {
         KzCustomersFace::standIn().calls.clear();
-        KzSalesFace::standIn().calls.clear();
+        sales.recorder.calls.clear();
         contractDialogs.seen.clear();
         module(kindFilter(c.kind));
         ASSERT_TRUE(locate(c.quote));
@@ -249,7 +249,7 @@ TEST_P(QuoteManagerDMTest, ConversionsAndExpensesFollowTheKind)
                   QStringLiteral("BJ-") + QLatin1String(c.quote));
         dm->AddExpense();
         dm->ViewExpense();
-        EXPECT_EQ(KzSalesFace::standIn().calls,
+        EXPECT_EQ(sales.recorder.calls,
                   (QStringList{c.expense, QStringLiteral("ViewExpenseByOrderID BJ-") + QLatin1String(c.quote)}));
     }
     EXPECT_EQ(contractDialogs.seen[0].second.value(QStringLiteral("MoneyText")).toString(),

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "FaceRecorders.h"
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -111,7 +112,6 @@ protected:
         KzContractDialogsFace::install(&contractDialogs);
         KzCustomersFace::standIn().calls.clear();
         KzPartnersFace::standIn().calls.clear();
-        KzSalesFace::standIn().calls.clear();
     }
     void TearDown() override
     {
@@ -215,6 +215,7 @@ protected:
     TQuoteManagerDMForm *dm = nullptr;
     FakeQuoteWindow window;
     QuoteEditorRecorder editor;
+    KzSalesRecording sales;
     ContractDialogRecorder contractDialogs;
     bool answer = true;
     QStringList asked;
