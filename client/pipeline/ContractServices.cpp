@@ -1,10 +1,11 @@
 #include "client/pipeline/ContractServices.h"
 
 #include "client/pipeline/ContractManagerDM.h"
+#include "client/pipeline/SetQuote.h"
 
 void KzQuoteContractServices::ShowQuoteEditor(const KzQuoteEditorRequest &request)
 {
-    KzQuoteContractFace::standIn().ShowQuoteEditor(request);
+    kzShowQuoteEditor(request);
 }
 
 void KzQuoteContractServices::ShowContractEditor(KzDataSet &DataSet, TContractType ContractType,

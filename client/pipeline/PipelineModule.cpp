@@ -9,6 +9,7 @@
 #include "client/pipeline/MarketManager.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
+#include "client/pipeline/QuoteEditScriptSteps.h"
 #include "client/pipeline/ProjectDialogServices.h"
 #include "client/pipeline/ProjectEdit.h"
 #include "client/pipeline/ProjectManager.h"
@@ -17,6 +18,7 @@
 #include "client/pipeline/Project_MemberEdit.h"
 #include "client/pipeline/Project_TaskEdit.h"
 #include "client/pipeline/SalesForecastEdit.h"
+#include "client/pipeline/SetQuote.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -62,6 +64,9 @@ void kzRegisterPipelineModule()
     forms.registerForm(QStringLiteral("TContract_SignatoryEditForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TContract_SignatoryEditForm>(owner); });
     kzSetContractDialogs();
+    forms.registerForm(QStringLiteral("TSetQuoteForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetQuoteForm>(owner); });
+    kzAddQuoteEditScriptSteps(kzScriptSteps());
     // The contract window (command 38).
     forms.registerForm(QStringLiteral("TContractManagerForm"), KzFormKind::Window,
                        [](QWidget *owner) { return CreateForm<TContractManagerForm>(owner); });
