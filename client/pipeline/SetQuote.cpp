@@ -223,7 +223,7 @@ TSetQuoteForm::TSetQuoteForm(QWidget *AOwner)
         KzGrid1->addColumn(field);
     for (int i = 0; i < KzGrid1->columnCount(); ++i)
         KzGrid1->columnChanged(KzGrid1->columnAt(i).name);
-    KzGrid1->setMinimumHeight(200);
+    KzGrid1->setMinimumSize(940, 220);
     grid->addWidget(KzGrid1, 10, 0, 1, 6);
     grid->setRowStretch(10, 1);
 

@@ -106,15 +106,16 @@ TEST_P(SetQuoteFormTest, TheMoneyFollowsTheLinesAndTheWarehouseIsLockedWhileThey
         EXPECT_EQ(messages.errors.join(u'|'), kzUiText(QStringLiteral("SetQuoteForm_QuoteMoneyIsEmpty")));
         // Another warehouse, then a line: the quotation keeps that warehouse.
         dialog->Edit_StorageName->setCurrentIndex(dialog->Edit_StorageName->findText(QStringLiteral("仓库二")));
+        // The price is held at four decimals, half away from zero: 10.1235.
         addLines(dialog, {{QStringLiteral("P1"), money("2"), money("10.12345")}});
-        EXPECT_EQ(quote.FieldByName(QStringLiteral("Quote_Money")).AsCurrency(), money("20.2469"));
+        EXPECT_EQ(quote.FieldByName(QStringLiteral("Quote_Money")).AsCurrency(), money("20.247"));
         dialog->Button_OK->click();
         EXPECT_FALSE(dialog->isVisible()) << messages.errors.join(u'|').toStdString();
     });
     EXPECT_EQ(stored(QStringLiteral("select Product_Storage_ID from Quote where Quote_ID='%1'").arg(id)).toString(),
               QStringLiteral("W2"));
     EXPECT_EQ(moneyAt(queryDb(db(), QStringLiteral("select Quote_Money from Quote where Quote_ID='%1'").arg(id)), 0, 0),
-              money("20.2469"));
+              money("20.247"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Quote_Detail where Quote_ID='%1'").arg(id)), 1);
 }
 
