@@ -9,6 +9,7 @@
 
 #include "SetQuoteFormFixture.h"
 #include "client/core/KzUiText.h"
+#include "client/faces/KzReportServices.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
@@ -365,6 +366,66 @@ TEST_P(SetQuoteFormTest, TheMoneyTypeStartsEmptyAndAContactBringsItsNumbers)
               QString());
     EXPECT_EQ(stored(QStringLiteral("select Quote_Contact from Quote where Quote_ID='%1'").arg(id)).toString(),
               QStringLiteral("王经理"));
+}
+
+// Printing lists the quotation templates and prints what the dialog shows,
+// saved or not, with its lines.
+TEST_P(SetQuoteFormTest, PrintingTakesTheQuotationAsShown)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Recorder : KzReportServicesStandIn
+    {
+        QString title;
+        int lines = -1;
+        void Print(KzPrintDocument document, const KzDataSet &MainDataSet, const KzDataSet &DetailDataSet,
+                   const QString &Report_ID, const QList<KzSortField> &sorted) override
+        {
+            KzReportServicesStandIn::Print(document, MainDataSet, DetailDataSet, Report_ID, sorted);
+            title = MainDataSet.FieldByName(QStringLiteral("Quote_Title")).AsString();
+            lines = DetailDataSet.RecordCount();
+        }
+    } printer;
+    KzReportFace::install(&printer);
+    const auto uninstall = qScopeGuard([] { KzReportFace::install(nullptr); });
+    appendNew();
+    openEditor(QTNew, [&](TSetQuoteForm *dialog) {
+        addLines(dialog, {{QStringLiteral("P1"), money("1"), money("1")}, {QStringLiteral("P2"), money("1"), money("2")}});
+        fillHead(dialog, QStringLiteral("未保存的报价"));
+        ASSERT_FALSE(dialog->dxBarPopupMenu2->actions().isEmpty());
+        dialog->dxBarPopupMenu2->actions().first()->trigger();
+    });
+    ASSERT_EQ(printer.calls.size(), 1);
+    EXPECT_TRUE(printer.calls[0].startsWith(QStringLiteral("Print %1 ").arg(int(KzPrintDocument::Quote))))
+        << printer.calls[0].toStdString();
+    EXPECT_EQ(printer.title, QStringLiteral("未保存的报价"));
+    EXPECT_EQ(printer.lines, 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Quote")), 0);
+}
+
+// Bad input: a title longer than its column is refused before anything is
+// written; a number prefix holding a quote numbers as any other.
+TEST_P(SetQuoteFormTest, OverlongTextsAreRefusedAndAQuoteInThePrefixNumbers)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    client->SystemOptions()->QuoteNOPrefix = QStringLiteral("B'J");
+    const QString id = appendNew();
+    openEditor(QTNew, [&](TSetQuoteForm *dialog) {
+        EXPECT_EQ(headField(dialog, "Quote_SerialNO").AsString(), QStringLiteral("B'J0001"));
+        addLines(dialog, {{QStringLiteral("P1"), money("1"), money("1")}});
+        fillHead(dialog, QString(4000, QLatin1Char('x')));
+        messages.errors.clear();
+        dialog->Button_OK->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(messages.errors.size(), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Quote")), 0);
+        fillHead(dialog, QStringLiteral("x"));
+        dialog->Button_OK->click();
+        EXPECT_FALSE(dialog->isVisible()) << messages.errors.join(u'|').toStdString();
+    });
+    EXPECT_EQ(stored(QStringLiteral("select Quote_SerialNO from Quote where Quote_ID='%1'").arg(id)).toString(),
+              QStringLiteral("B'J0001"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SetQuoteFormTest, QUOTE_EDIT_ROADS);
