@@ -24,8 +24,8 @@ using namespace KzScriptActions;
 // The quotation list of the quotation data module, null before it exists.
 KzDataSet *quoteList()
 {
-    auto *dm = DM_ClientForm ? dynamic_cast<IQuoteManagerDM *>(DM_ClientForm->GetDataModule(
-                                   QString::fromLatin1(IQuoteManagerDM::RegistryName)))
+    auto *dm = DM_ClientForm ? dynamic_cast<IQuoteManagerDM *>(
+                   DM_ClientForm->GetDataModule(QString::fromLatin1(IQuoteManagerDM::RegistryName)))
                              : nullptr;
     return dm ? &dm->QuoteDataSet() : nullptr;
 }
@@ -47,7 +47,8 @@ QString enterQuote(KzScriptRun &run, QDialog &editor, const QStringList &args)
     auto *valid = editor.findChild<QLineEdit *>(QStringLiteral("Edit_Quote_ValidDate"));
     if (valid && valid->text().trimmed().isEmpty()) {
         const QDate until = DM_ClientForm->GetDate().addDays(30);
-        problem = typeInto(editor, QStringLiteral("Edit_Quote_ValidDate"), until.toString(QStringLiteral("yyyy-MM-dd")));
+        problem =
+            typeInto(editor, QStringLiteral("Edit_Quote_ValidDate"), until.toString(QStringLiteral("yyyy-MM-dd")));
         if (!problem.isEmpty())
             return problem;
     }
@@ -86,8 +87,8 @@ void stepQuoteAdd(KzScriptRun &run, const QStringList &args)
     const QString title = args.value(1);
     if (why.isEmpty() && !(list && list->Active() && kzFieldText(*list, QStringLiteral("Quote_Title")) == title))
         why = QStringLiteral("the new quotation is not the list's current row");
-    run.finishStep(
-        outcomeWith(verb, why, list && list->Active() ? kzFieldText(*list, QStringLiteral("Quote_SerialNO")) : QString()));
+    run.finishStep(outcomeWith(
+        verb, why, list && list->Active() ? kzFieldText(*list, QStringLiteral("Quote_SerialNO")) : QString()));
 }
 
 } // namespace
@@ -95,7 +96,6 @@ void stepQuoteAdd(KzScriptRun &run, const QStringList &args)
 void kzAddQuoteEditScriptSteps(KzScriptSteps &steps)
 {
     steps.add({QStringLiteral("quote-add"), 5, 5, QStringLiteral("quote-add PARTY TITLE PRODUCT QTY PRICE"),
-               QStringLiteral("pipeline"), [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   stepQuoteAdd(run, args);
-               }});
+               QStringLiteral("pipeline"),
+               [](KzScriptRun &run, const QStringList &args, const QString &) { stepQuoteAdd(run, args); }});
 }

@@ -14,8 +14,8 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
-#include "client/core/KzClientMessages.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzLinePrices.h"
 #include "client/core/KzSystemOptions.h"
@@ -123,8 +123,7 @@ KzSchedulerServices::PartyKind calendarKindOf(TQuoteEditType kind)
 
 } // namespace
 
-TSetQuoteForm::TSetQuoteForm(QWidget *AOwner)
-    : KzFieldForm(AOwner), m_storagePicker(DM_ClientForm->StockServices())
+TSetQuoteForm::TSetQuoteForm(QWidget *AOwner) : KzFieldForm(AOwner), m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(QStringLiteral("SetQuoteForm"));
     setButtonKeys(key(QStringLiteral("OK")), key(QStringLiteral("Cancel")));
@@ -189,8 +188,7 @@ TSetQuoteForm::TSetQuoteForm(QWidget *AOwner)
     salesperson->setContentsMargins(0, 0, 0, 0);
     salesperson->addWidget(Edit_Quote_UserName, 1);
     salesperson->addWidget(SpeedButton2);
-    grid->addWidget(addFieldOutsideGrid(f("Quote_UserName"), Edit_Quote_UserName, quoteKey(f("Quote_UserName"))), 5,
-                    4);
+    grid->addWidget(addFieldOutsideGrid(f("Quote_UserName"), Edit_Quote_UserName, quoteKey(f("Quote_UserName"))), 5, 4);
     grid->addLayout(salesperson, 5, 5);
     Label_StorageName = addField(grid, 6, 0, QString(), Edit_StorageName, key(f("StorageName")));
     Label_StorageName->setObjectName(QStringLiteral("Label_StorageName"));
@@ -341,9 +339,9 @@ void TSetQuoteForm::InitUI()
     KzFieldForm::InitUI();
     setWindowTitle(kzUiText(key(QStringLiteral("Caption"))));
     PageControl1->setTabText(0, kzUiText(key(QStringLiteral("Title"))));
-    m_partyLabel->setText(kzUiText(QuoteEditType == qetProvide   ? quoteKey(QStringLiteral("Quote_Provide"))
-                                   : QuoteEditType == qetChannel ? quoteKey(QStringLiteral("Quote_Channel"))
-                                                                 : quoteKey(QStringLiteral("Quote_Customer"))));
+    m_partyLabel->setText(kzUiText(QuoteEditType == qetProvide       ? quoteKey(QStringLiteral("Quote_Provide"))
+                                       : QuoteEditType == qetChannel ? quoteKey(QStringLiteral("Quote_Channel"))
+                                                                     : quoteKey(QStringLiteral("Quote_Customer"))));
     for (QAction *action : {AddProduct, EditProduct, DeleteProduct})
         action->setText(kzUiText(key(action->objectName())));
     SetGrid->setText(kzUiText(QStringLiteral("SetSale_OrderForm_SetGrid")));
@@ -372,8 +370,9 @@ void TSetQuoteForm::InitUI()
     m_currencyLabel->setVisible(currencies);
     Edit_StorageName->setVisible(true);
     Label_StorageName->setVisible(true);
-    kzFillPrintMenu(*dxBarPopupMenu2, KzPrintDocument::Quote,
-                    [this] { return KzPrintSource{quote(), &Detail_DataSet, KzGrid1}; });
+    kzFillPrintMenu(*dxBarPopupMenu2, KzPrintDocument::Quote, [this] {
+        return KzPrintSource{quote(), &Detail_DataSet, KzGrid1};
+    });
 }
 
 // ------------------------------------------------------------------ loading
@@ -572,9 +571,10 @@ void TSetQuoteForm::Edit_Quote_CustomerPropertiesChange()
 {
     if (!Inited || m_pickerOpen || Edit_Quote_Customer->isReadOnly())
         return;
-    TFastLookupForm::SetType(Edit_Quote_Customer, QuoteEditType == qetProvide   ? fltProvide
-                                                  : QuoteEditType == qetChannel ? fltChannel
-                                                                                : fltCustomer);
+    TFastLookupForm::SetType(Edit_Quote_Customer,
+                             QuoteEditType == qetProvide       ? fltProvide
+                                 : QuoteEditType == qetChannel ? fltChannel
+                                                               : fltCustomer);
 }
 
 void TSetQuoteForm::KzDBButtonEdit5PropertiesEditValueChanged()

@@ -80,26 +80,64 @@ TEST_P(SetQuoteFormSaveTest, TheFiveChecksRunInOrderAndTheNamedPartyIsSaved)
         QString savedAs; // the saved Quote_CustID
     } cases[] = {
         {"a customer outside the user's scope", 0, QStringLiteral("C1"), QStringLiteral("客户C3"), {}, noParty, {}},
-        {"a name no party has, an earlier choice kept in the id", 0, QStringLiteral("C1"), QStringLiteral("客户X"), {},
-         noParty, {}},
-        {"a customer's name on a supplier's quotation", 1, QStringLiteral("PA"), QStringLiteral("客户C1"), {}, noParty,
+        {"a name no party has, an earlier choice kept in the id",
+         0,
+         QStringLiteral("C1"),
+         QStringLiteral("客户X"),
+         {},
+         noParty,
+         {}},
+        {"a customer's name on a supplier's quotation",
+         1,
+         QStringLiteral("PA"),
+         QStringLiteral("客户C1"),
+         {},
+         noParty,
          {}},
         {"a name holding a quote", 0, QStringLiteral("C1"), QStringLiteral("客户C1' or '1'='1"), {}, noParty, {}},
-        {"no date", 0, QStringLiteral("C1"), QStringLiteral("客户C1"),
+        {"no date",
+         0,
+         QStringLiteral("C1"),
+         QStringLiteral("客户C1"),
          [](KzDataSet &q, KzDataSet &) { q.FieldByName(QStringLiteral("Quote_Date")).Clear(); },
-         kzUiText(QStringLiteral("SetQuoteForm_QuoteDateIsEmpty")), {}},
-        {"no lines", 0, QStringLiteral("C1"), QStringLiteral("客户C1"), [](KzDataSet &, KzDataSet &l) { l.Delete(); },
-         kzUiText(QStringLiteral("SetQuoteForm_QuoteMoneyIsEmpty")), {}},
-        {"no money", 0, QStringLiteral("C1"), QStringLiteral("客户C1"),
+         kzUiText(QStringLiteral("SetQuoteForm_QuoteDateIsEmpty")),
+         {}},
+        {"no lines",
+         0,
+         QStringLiteral("C1"),
+         QStringLiteral("客户C1"),
+         [](KzDataSet &, KzDataSet &l) { l.Delete(); },
+         kzUiText(QStringLiteral("SetQuoteForm_QuoteMoneyIsEmpty")),
+         {}},
+        {"no money",
+         0,
+         QStringLiteral("C1"),
+         QStringLiteral("客户C1"),
          [](KzDataSet &q, KzDataSet &) { q.FieldByName(QStringLiteral("Quote_Money")).Clear(); },
-         kzUiText(QStringLiteral("SetQuoteForm_QuoteMoneyIsEmpty")), {}},
-        {"no title", 0, QStringLiteral("C1"), QStringLiteral("客户C1"),
-         [](KzDataSet &q, KzDataSet &) { q.FieldByName(QStringLiteral("Quote_Title")).setAsString(QStringLiteral(" ")); },
-         kzUiText(QStringLiteral("SetQuoteForm_QuoteTitleIsEmpty")), {}},
-        {"no valid-until date", 0, QStringLiteral("C1"), QStringLiteral("客户C1"),
+         kzUiText(QStringLiteral("SetQuoteForm_QuoteMoneyIsEmpty")),
+         {}},
+        {"no title",
+         0,
+         QStringLiteral("C1"),
+         QStringLiteral("客户C1"),
+         [](KzDataSet &q, KzDataSet &) {
+             q.FieldByName(QStringLiteral("Quote_Title")).setAsString(QStringLiteral(" "));
+         },
+         kzUiText(QStringLiteral("SetQuoteForm_QuoteTitleIsEmpty")),
+         {}},
+        {"no valid-until date",
+         0,
+         QStringLiteral("C1"),
+         QStringLiteral("客户C1"),
          [](KzDataSet &q, KzDataSet &) { q.FieldByName(QStringLiteral("Quote_ValidDate")).Clear(); },
-         kzUiText(QStringLiteral("SetQuoteForm_QuoteValidDateIsEmpty")), {}},
-        {"a customer typed over the picked one", 0, QStringLiteral("C1"), QStringLiteral("客户C2"), {}, {},
+         kzUiText(QStringLiteral("SetQuoteForm_QuoteValidDateIsEmpty")),
+         {}},
+        {"a customer typed over the picked one",
+         0,
+         QStringLiteral("C1"),
+         QStringLiteral("客户C2"),
+         {},
+         {},
          QStringLiteral("C2")},
         {"a supplier by name", 1, QString(), QStringLiteral("供应商甲"), {}, {}, QStringLiteral("PA")},
         {"a channel by name", 2, QString(), QStringLiteral("渠道甲"), {}, {}, QStringLiteral("HA")},
@@ -116,9 +154,9 @@ TEST_P(SetQuoteFormSaveTest, TheFiveChecksRunInOrderAndTheNamedPartyIsSaved)
             EXPECT_EQ(stored(QStringLiteral("select Quote_CustID from Quote where Quote_ID='%1'").arg(id)).toString(),
                       c.savedAs);
             EXPECT_EQ(count(QStringLiteral("select count(*) from Quote_Detail where Quote_ID='%1'").arg(id)), 1);
-            EXPECT_EQ(stored(QStringLiteral("select Product_Storage_ID from Quote where Quote_ID='%1'").arg(id))
-                          .toString(),
-                      QStringLiteral("W1"));
+            EXPECT_EQ(
+                stored(QStringLiteral("select Product_Storage_ID from Quote where Quote_ID='%1'").arg(id)).toString(),
+                QStringLiteral("W1"));
         } else {
             kzDiscardChanges(list);
         }
@@ -168,7 +206,8 @@ TEST_P(SetQuoteFormSaveTest, NumbersAreClaimedInTheSave)
     client->SystemOptions()->AutoCreateQuote_SerialNO = true;
     ASSERT_TRUE(list.Locate(QStringLiteral("Quote_SerialNO"), QStringLiteral("A-100")));
     lines.setData(DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_GetDetailByQuoteID"),
-                                             {QStringLiteral("Quote_ID")}, {kzFieldText(list, QStringLiteral("Quote_ID"))}));
+                                             {QStringLiteral("Quote_ID")},
+                                             {kzFieldText(list, QStringLiteral("Quote_ID"))}));
     list.Edit();
     list.FieldByName(QStringLiteral("Quote_Memo")).setAsString(QStringLiteral("改"));
     EXPECT_EQ(save(QStringLiteral("客户C1"), false), QString());

@@ -86,8 +86,9 @@ TEST_P(SetQuoteFormTest, TheMoneyFollowsTheLinesAndTheWarehouseIsLockedWhileThey
         EXPECT_EQ(quote.FieldByName(QStringLiteral("Quote_SerialNO")).AsString(), QStringLiteral("BJ0001"));
         EXPECT_EQ(quote.FieldByName(QStringLiteral("Quote_Maker")).AsString(), client->User_Name());
         EXPECT_TRUE(dialog->Edit_StorageName->isEnabled());
-        addLines(dialog, {{QStringLiteral("P1"), money("3"), money("0.3333")},
-                          {QStringLiteral("P2"), money("1"), money("0.00005")}});
+        addLines(dialog,
+                 {{QStringLiteral("P1"), money("3"), money("0.3333")},
+                  {QStringLiteral("P2"), money("1"), money("0.00005")}});
         EXPECT_FALSE(dialog->Edit_StorageName->isEnabled());
         // 0.9999 + 0.0001 (0.00005 half away from zero)
         EXPECT_EQ(quote.FieldByName(QStringLiteral("Quote_Money")).AsCurrency(), money("1"));
@@ -241,7 +242,8 @@ TEST_P(SetQuoteFormTest, PreparedLinesAndTheCallersWarehouseAreTaken)
         prepared.FieldByName(QStringLiteral("Quote_Detail_ID")).setAsString(NewGUIDText());
         prepared.FieldByName(QStringLiteral("Quote_ID")).setAsString(id);
         prepared.FieldByName(QStringLiteral("Product_ID")).setAsString(QString::fromLatin1(product));
-        prepared.FieldByName(QStringLiteral("Product_Name")).setAsString(QStringLiteral("商品") + QLatin1String(product));
+        prepared.FieldByName(QStringLiteral("Product_Name"))
+            .setAsString(QStringLiteral("商品") + QLatin1String(product));
         prepared.FieldByName(QStringLiteral("Product_Price")).setAsCurrency(money("10"));
         prepared.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(money("100"));
         prepared.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(KzMoney());
@@ -390,7 +392,8 @@ TEST_P(SetQuoteFormTest, PrintingTakesTheQuotationAsShown)
     const auto uninstall = qScopeGuard([] { KzReportFace::install(nullptr); });
     appendNew();
     openEditor(QTNew, [&](TSetQuoteForm *dialog) {
-        addLines(dialog, {{QStringLiteral("P1"), money("1"), money("1")}, {QStringLiteral("P2"), money("1"), money("2")}});
+        addLines(dialog,
+                 {{QStringLiteral("P1"), money("1"), money("1")}, {QStringLiteral("P2"), money("1"), money("2")}});
         fillHead(dialog, QStringLiteral("未保存的报价"));
         ASSERT_FALSE(dialog->dxBarPopupMenu2->actions().isEmpty());
         dialog->dxBarPopupMenu2->actions().first()->trigger();
