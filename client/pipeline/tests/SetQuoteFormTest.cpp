@@ -9,6 +9,7 @@
 
 #include "SetQuoteFormFixture.h"
 #include "client/core/KzUiText.h"
+#include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzReportServices.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzControls.h"
@@ -429,6 +430,47 @@ TEST_P(SetQuoteFormTest, OverlongTextsAreRefusedAndAQuoteInThePrefixNumbers)
     });
     EXPECT_EQ(stored(QStringLiteral("select Quote_SerialNO from Quote where Quote_ID='%1'").arg(id)).toString(),
               QStringLiteral("B'J0001"));
+}
+
+// The party button opens the picker of the quotation's kind, which writes
+// the party's id and name into the row.
+TEST_P(SetQuoteFormTest, ThePartyButtonOpensThePickerOfTheKind)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Partners : KzPartnersServicesStandIn
+    {
+        QStringList picked;
+        KzPartyChoice SelectProvide(KzField *id, KzField *name) override
+        {
+            picked << QStringLiteral("provide");
+            id->setAsString(QStringLiteral("PA"));
+            name->setAsString(QStringLiteral("供应商甲"));
+            return KzPartyChoice();
+        }
+        KzPartyChoice SelectChannel(KzField *, KzField *) override
+        {
+            picked << QStringLiteral("channel");
+            return KzPartyChoice();
+        }
+    } partners;
+    KzPartnersFace::install(&partners);
+    const auto uninstall = qScopeGuard([] { KzPartnersFace::install(nullptr); });
+    const QString id = appendNew(1, QString());
+    list.FieldByName(QStringLiteral("Quote_CustID")).Clear();
+    list.FieldByName(QStringLiteral("Quote_Customer")).Clear();
+    openEditor(QTNew, [&](TSetQuoteForm *dialog) {
+        Q_EMIT dialog->Edit_Quote_Customer->ButtonClick();
+        EXPECT_EQ(partners.picked, QStringList{QStringLiteral("provide")});
+        EXPECT_EQ(dialog->Edit_Quote_Customer->text(), QStringLiteral("供应商甲"));
+        addLines(dialog, {{QStringLiteral("P1"), money("1"), money("1")}});
+        EXPECT_EQ(products.picks.value(0).Cust_ID, QStringLiteral("PA"));
+        fillHead(dialog);
+        dialog->Button_OK->click();
+        EXPECT_FALSE(dialog->isVisible()) << messages.errors.join(u'|').toStdString();
+    });
+    EXPECT_EQ(stored(QStringLiteral("select Quote_CustID from Quote where Quote_ID='%1'").arg(id)).toString(),
+              QStringLiteral("PA"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SetQuoteFormTest, QUOTE_EDIT_ROADS);
