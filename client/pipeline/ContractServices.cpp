@@ -3,10 +3,11 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/pipeline/ContractManagerDM.h"
 #include "client/pipeline/QuoteManager.h"
+#include "client/pipeline/SetQuote.h"
 
 void KzQuoteContractServices::ShowQuoteEditor(const KzQuoteEditorRequest &request)
 {
-    KzQuoteContractFace::standIn().ShowQuoteEditor(request);
+    kzShowQuoteEditor(request);
 }
 
 void KzQuoteContractServices::ShowContractEditor(KzDataSet &DataSet, TContractType ContractType,

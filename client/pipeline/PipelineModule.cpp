@@ -18,7 +18,9 @@
 #include "client/pipeline/Project_ContactEdit.h"
 #include "client/pipeline/Project_MemberEdit.h"
 #include "client/pipeline/Project_TaskEdit.h"
+#include "client/pipeline/QuoteEditScriptSteps.h"
 #include "client/pipeline/SalesForecastEdit.h"
+#include "client/pipeline/SetQuote.h"
 #include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -64,6 +66,9 @@ void kzRegisterPipelineModule()
     forms.registerForm(QStringLiteral("TContract_SignatoryEditForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TContract_SignatoryEditForm>(owner); });
     kzSetContractDialogs();
+    forms.registerForm(QStringLiteral("TSetQuoteForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TSetQuoteForm>(owner); });
+    kzAddQuoteEditScriptSteps(kzScriptSteps());
     // The contract window (command 38).
     forms.registerForm(QStringLiteral("TContractManagerForm"), KzFormKind::Window,
                        [](QWidget *owner) { return CreateForm<TContractManagerForm>(owner); });

@@ -123,7 +123,7 @@ TEST(Catalogue, MergingRefusesDuplicates)
 TEST(Catalogue, BuiltInCatalogueIsWellFormed)
 {
     const KzCatalogue &c = KzCatalogue::builtIn();
-    EXPECT_EQ(c.version(), QStringLiteral("20261230"));
+    EXPECT_EQ(c.version(), QStringLiteral("20261231"));
     EXPECT_NE(c.find(QStringLiteral("select * from Saleback_Order_Detail @where")), nullptr);
     for (const KzCatalogueEntry &e : c.entries()) {
         EXPECT_FALSE(e.name.isEmpty());
