@@ -158,30 +158,7 @@ public:
     virtual KzDataSet &QuoteDataSet() = 0;
 };
 
-// Answers until the module lands and keeps a line per call; the dialogs are
-// shown by `presenter` (the program opens the class's placeholder) and leave
-// the row they were opened on as a closed dialog would: cancelled.
-class KzQuoteContractServicesStandIn : public IKzQuoteContractServices
-{
-public:
-    using IKzQuoteContractServices::ShowQuoteEditor;
-    void ShowQuoteEditor(const KzQuoteEditorRequest &request) override;
-    void ShowContractEditor(KzDataSet &DataSet, TContractType ContractType, TContractEditType EditType,
-                            const QString &Logname) override;
-    void NewContractbyCustomer(const QString &CustID, const QString &CustName, const QString &ContactName,
-                               const QString &ASale_Order_ID, const QString &ALogname, const QString &Quote_Order_ID,
-                               const KzMoney &Total) override;
-    void NewContractbyChannel(const QString &ChannelID, const QString &ChannelName, const QString &ContactName,
-                              const QString &ASale_Order_ID, const QString &Quote_Order_ID,
-                              const KzMoney &Total) override;
-    void SearchContracts(const QString &Text) override;
-    void ViewQuote(const QString &Quote_SerialNO) override;
-    void SearchQuotes(int SourceKind, const QString &Text) override;
-
-    QStringList calls;
-    std::function<void(const QString &className)> presenter;
-};
-
-// The installed implementation, or the stand-in (see KzFace).
-using KzQuoteContractFace = KzFace<IKzQuoteContractServices, KzQuoteContractServicesStandIn>;
+// The pipeline module's implementation; the face has no stand-in (see
+// KzFace): tests of callers install a recorder (client/testsupport/FaceRecorders.h).
+using KzQuoteContractFace = KzFace<IKzQuoteContractServices>;
 // ---- end of quotes and contracts

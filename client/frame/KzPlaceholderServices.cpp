@@ -31,7 +31,6 @@ void kzInstallPlaceholderServices()
     };
     KzDocumentFace::standIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
     // The row an editor was opened on is dropped by the stand-in.
-    KzQuoteContractFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     KzPartnersFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     kzInstallPartnerPickers();
 }
