@@ -28,6 +28,7 @@
 #include "client/widgets/FastLookup.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzDocumentLines.h"
 #include "client/widgets/KzDocumentSave.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
@@ -51,59 +52,6 @@ const QString kSerialKind = QStringLiteral("Sale_OrderNO");
 QString key(const QString &item)
 {
     return QStringLiteral("SetSale_OrderForm_") + item;
-}
-
-QStringList numbered(const char *prefix, int count)
-{
-    QStringList fields;
-    for (int i = 1; i <= count; ++i)
-        fields << QString::fromLatin1(prefix) + QString::number(i);
-    return fields;
-}
-
-// The descriptive columns every line copies from its product.
-QStringList productTextFields()
-{
-    return numbered("Product_TextCustom", 6) + numbered("Product_Select", 3)
-        + QStringList{QStringLiteral("Product_Memo")};
-}
-
-// What a line made from a quotation's or another order's line takes: no
-// cost, which the review freezes.
-QStringList copiedLineFields()
-{
-    return QStringList{QStringLiteral("Product_ID"),        QStringLiteral("Product_SerialNO"),
-                       QStringLiteral("Product_Name"),      QStringLiteral("Product_Type_Name"),
-                       QStringLiteral("Product_Spec"),      QStringLiteral("Product_Unit"),
-                       QStringLiteral("Product_UseSerial"), QStringLiteral("Product_Price"),
-                       QStringLiteral("Product_Agio"),      QStringLiteral("Product_Num"),
-                       QStringLiteral("Product_Total"),     QStringLiteral("Product_Serial")}
-    + productTextFields();
-}
-
-// What a line chosen in the product picker takes.
-QStringList pickedLineFields()
-{
-    return QStringList{QStringLiteral("Product_ID"),       QStringLiteral("Product_SerialNO"),
-                       QStringLiteral("Product_Name"),     QStringLiteral("Product_Type_Name"),
-                       QStringLiteral("Product_Spec"),     QStringLiteral("Product_Unit"),
-                       QStringLiteral("Product_Price"),    QStringLiteral("Product_Agio"),
-                       QStringLiteral("Product_Num"),      QStringLiteral("Product_Total"),
-                       QStringLiteral("Product_Cost"),     QStringLiteral("Product_CostTotal"),
-                       QStringLiteral("Product_Serial"),   QStringLiteral("Product_UseSerial"),
-                       QStringLiteral("Product_IsStorage")}
-    + productTextFields();
-}
-
-// A money value of a product row, whichever way the row carries it.
-KzMoney moneyOf(const QVariant &value)
-{
-    if (value.canConvert<KzMoney>() && value.metaType() == QMetaType::fromType<KzMoney>())
-        return value.value<KzMoney>();
-    KzMoney money;
-    if (!value.isNull() && KzMoney::fromString(value.toString(), &money))
-        return money;
-    return KzMoney();
 }
 
 template <class W>
@@ -219,7 +167,7 @@ TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner)
         KzGrid1->addColumn(field).readOnly = true;
     KzGrid1->column(QStringLiteral("Column_Product_Agio"))->displayFormat = QStringLiteral("0.0000%");
     KzGrid1->setFooterSummary(QStringLiteral("Column_Product_Total"), KzSummaryKind::Sum);
-    for (const QString &field : productTextFields())
+    for (const QString &field : KzDocumentLines::productTextFields())
         KzGrid1->addColumn(field);
     for (int i = 0; i < KzGrid1->columnCount(); ++i)
         KzGrid1->columnChanged(KzGrid1->columnAt(i).name);
@@ -227,28 +175,13 @@ TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner)
     grid->addWidget(KzGrid1, 10, 0, 1, 6);
     grid->setRowStretch(10, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    AddProduct = named(PopupMenu1->addAction(QString()), QStringLiteral("AddProduct"));
-    EditProduct = named(PopupMenu1->addAction(QString()), QStringLiteral("EditProduct"));
-    DeleteProduct = named(PopupMenu1->addAction(QString()), QStringLiteral("DeleteProduct"));
-    PopupMenu1->addSeparator();
-    SetGrid = named(PopupMenu1->addAction(QString()), QStringLiteral("SetGrid"));
-    KzGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(KzGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (KzGrid1->contextMenuPolicy() == Qt::CustomContextMenu)
-            PopupMenu1->popup(KzGrid1->mapToGlobal(pos));
-    });
-    // The line commands stand above the grid too, where a user finds them.
     auto *lineBar = new QHBoxLayout;
-    for (QAction *action : {AddProduct, EditProduct, DeleteProduct}) {
-        auto *button = new QToolButton(page);
-        button->setObjectName(QStringLiteral("Button_") + action->objectName());
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        lineBar->addWidget(button);
-    }
-    lineBar->addStretch();
+    const KzDocumentLines::Commands lineCommands = KzDocumentLines::addCommands(this, KzGrid1, lineBar);
+    PopupMenu1 = lineCommands.PopupMenu1;
+    AddProduct = lineCommands.AddProduct;
+    EditProduct = lineCommands.EditProduct;
+    DeleteProduct = lineCommands.DeleteProduct;
+    SetGrid = lineCommands.SetGrid;
     grid->addLayout(lineBar, 9, 2, 1, 4);
 
     KzButton3 = named(new QPushButton(this), QStringLiteral("KzButton3"));
@@ -414,7 +347,7 @@ void TSetSale_OrderForm::loadLines()
 
 void TSetSale_OrderForm::copyLines(const KzDataSet &source)
 {
-    const QStringList fields = copiedLineFields();
+    const QStringList fields = KzDocumentLines::copiedFields();
     KzDataSet &from = const_cast<KzDataSet &>(source);
     for (from.First(); !from.Eof(); from.Next())
         appendLine(from, fields);
@@ -652,7 +585,7 @@ void TSetSale_OrderForm::AddProductClick()
     KzDataSet picked;
     KzProductsFace::get().SelectProducts(request, picked);
     if (picked.Active()) {
-        const QStringList fields = pickedLineFields();
+        const QStringList fields = KzDocumentLines::pickedFields();
         for (picked.First(); !picked.Eof(); picked.Next())
             appendLine(picked, fields);
     }
@@ -688,18 +621,18 @@ void TSetSale_OrderForm::EditProductClick()
          {"Product_ID", "Product_SerialNO", "Product_Name", "Product_Type_Name", "Product_Spec", "Product_Unit"})
         take(QString::fromLatin1(field));
     if (otherProduct) {
-        for (const QString &field : productTextFields())
+        for (const QString &field : KzDocumentLines::productTextFields())
             take(field);
         take(QStringLiteral("Product_UseSerial"));
         take(QStringLiteral("Product_IsStorage"));
     }
     Detail_DataSet.FieldByName(QStringLiteral("Product_Price"))
-        .setAsCurrency(moneyOf(result.Product.value(QStringLiteral("Product_Price"))));
+        .setAsCurrency(kzMoneyOfValue(result.Product.value(QStringLiteral("Product_Price"))));
     Detail_DataSet.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(result.Product_Agio);
     const KzMoney quantity = kzReadQuantity(result.QuantityText).value_or(KzMoney());
     Detail_DataSet.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(quantity);
     Detail_DataSet.FieldByName(QStringLiteral("Product_Total")).setAsCurrency(result.Total);
-    const KzMoney cost = moneyOf(result.Product.value(QStringLiteral("Product_Cost")));
+    const KzMoney cost = kzMoneyOfValue(result.Product.value(QStringLiteral("Product_Cost")));
     Detail_DataSet.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(cost);
     Detail_DataSet.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((quantity * cost).rounded());
     Detail_DataSet.FieldByName(QStringLiteral("Product_Serial")).setAsString(result.Product_Serial);

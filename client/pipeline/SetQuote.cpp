@@ -29,6 +29,7 @@
 #include "client/widgets/FastLookup.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzDocumentLines.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/KzPrintMenu.h"
@@ -57,21 +58,6 @@ QString quoteKey(const QString &field)
     return QStringLiteral("QuoteManagerForm_") + field;
 }
 
-QStringList numbered(const char *prefix, int count)
-{
-    QStringList fields;
-    for (int i = 1; i <= count; ++i)
-        fields << QString::fromLatin1(prefix) + QString::number(i);
-    return fields;
-}
-
-// The descriptive columns a line copies from its product.
-QStringList productTextFields()
-{
-    return numbered("Product_TextCustom", 6) + numbered("Product_Select", 3)
-        + QStringList{QStringLiteral("Product_Memo")};
-}
-
 // What a line chosen in the product picker takes.
 QStringList pickedLineFields()
 {
@@ -81,18 +67,7 @@ QStringList pickedLineFields()
                        QStringLiteral("Product_Price"),  QStringLiteral("Product_Agio"),
                        QStringLiteral("Product_Num"),    QStringLiteral("Product_Total"),
                        QStringLiteral("Product_Serial"), QStringLiteral("Product_UseSerial")}
-    + productTextFields();
-}
-
-// A money value of a product row, whichever way the row carries it.
-KzMoney moneyOf(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<KzMoney>())
-        return value.value<KzMoney>();
-    KzMoney money;
-    if (!value.isNull() && KzMoney::fromString(value.toString(), &money))
-        return money;
-    return KzMoney();
+    + KzDocumentLines::productTextFields();
 }
 
 // Every column of a dataset, in field order.
@@ -217,7 +192,7 @@ TSetQuoteForm::TSetQuoteForm(QWidget *AOwner) : KzFieldForm(AOwner), m_storagePi
     KzGrid1->column(QStringLiteral("Column_Product_Agio"))->displayFormat = QStringLiteral("0.0000%");
     KzGrid1->setFooterSummary(QStringLiteral("Column_Product_Total"), KzSummaryKind::Sum);
     // The line's own texts are typed straight into the grid.
-    for (const QString &field : productTextFields())
+    for (const QString &field : KzDocumentLines::productTextFields())
         KzGrid1->addColumn(field);
     for (int i = 0; i < KzGrid1->columnCount(); ++i)
         KzGrid1->columnChanged(KzGrid1->columnAt(i).name);
@@ -225,28 +200,13 @@ TSetQuoteForm::TSetQuoteForm(QWidget *AOwner) : KzFieldForm(AOwner), m_storagePi
     grid->addWidget(KzGrid1, 10, 0, 1, 6);
     grid->setRowStretch(10, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    AddProduct = named(PopupMenu1->addAction(QString()), QStringLiteral("AddProduct"));
-    EditProduct = named(PopupMenu1->addAction(QString()), QStringLiteral("EditProduct"));
-    DeleteProduct = named(PopupMenu1->addAction(QString()), QStringLiteral("DeleteProduct"));
-    PopupMenu1->addSeparator();
-    SetGrid = named(PopupMenu1->addAction(QString()), QStringLiteral("SetGrid"));
-    KzGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(KzGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (KzGrid1->contextMenuPolicy() == Qt::CustomContextMenu)
-            PopupMenu1->popup(KzGrid1->mapToGlobal(pos));
-    });
-    // The line commands stand above the grid too, where a user finds them.
     auto *lineBar = new QHBoxLayout;
-    for (QAction *action : {AddProduct, EditProduct, DeleteProduct}) {
-        auto *button = new QToolButton(page);
-        button->setObjectName(QStringLiteral("Button_") + action->objectName());
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        lineBar->addWidget(button);
-    }
-    lineBar->addStretch();
+    const KzDocumentLines::Commands lineCommands = KzDocumentLines::addCommands(this, KzGrid1, lineBar);
+    PopupMenu1 = lineCommands.PopupMenu1;
+    AddProduct = lineCommands.AddProduct;
+    EditProduct = lineCommands.EditProduct;
+    DeleteProduct = lineCommands.DeleteProduct;
+    SetGrid = lineCommands.SetGrid;
     grid->addLayout(lineBar, 9, 0, 1, 6);
 
     Button_Print = named(new QPushButton(this), QStringLiteral("Button_Print"));
@@ -697,12 +657,12 @@ void TSetQuoteForm::EditProductClick()
              {"Product_ID", "Product_SerialNO", "Product_Name", "Product_Type_Name", "Product_Spec", "Product_Unit"})
             take(QString::fromLatin1(field));
         if (otherProduct) {
-            for (const QString &field : productTextFields())
+            for (const QString &field : KzDocumentLines::productTextFields())
                 take(field);
             take(QStringLiteral("Product_UseSerial"));
         }
         Detail_DataSet.FieldByName(QStringLiteral("Product_Price"))
-            .setAsCurrency(moneyOf(result.Product.value(QStringLiteral("Product_Price"))));
+            .setAsCurrency(kzMoneyOfValue(result.Product.value(QStringLiteral("Product_Price"))));
         Detail_DataSet.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(result.Product_Agio);
         Detail_DataSet.FieldByName(QStringLiteral("Product_Num"))
             .setAsCurrency(kzReadQuantity(result.QuantityText).value_or(KzMoney()));

@@ -19,6 +19,7 @@
 #include "client/faces/KzProductsServices.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzDocumentLines.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/KzPrintMenu.h"
@@ -65,16 +66,6 @@ QStringList pickedLineFields()
                        QStringLiteral("Product_Serial"),    QStringLiteral("Product_UseSerial"),
                        QStringLiteral("Product_IsStorage"), QStringLiteral("Product_Memo")}
     + productTextFields();
-}
-
-KzMoney moneyOf(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<KzMoney>())
-        return value.value<KzMoney>();
-    KzMoney money;
-    if (!value.isNull() && KzMoney::fromString(value.toString(), &money))
-        return money;
-    return KzMoney();
 }
 
 template <class W>
@@ -352,12 +343,12 @@ void TSetProduct_RedressalForm::EditProductClick()
             to->setValue(result.Product.value(field));
     }
     Detail_DataSet.FieldByName(QStringLiteral("Product_Price"))
-        .setAsCurrency(moneyOf(result.Product.value(QStringLiteral("Product_Price"))));
+        .setAsCurrency(kzMoneyOfValue(result.Product.value(QStringLiteral("Product_Price"))));
     Detail_DataSet.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(result.Product_Agio);
     const KzMoney quantity = kzReadQuantity(result.QuantityText).value_or(KzMoney());
     Detail_DataSet.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(quantity);
     Detail_DataSet.FieldByName(QStringLiteral("Product_Total")).setAsCurrency(result.Total);
-    const KzMoney cost = moneyOf(result.Product.value(QStringLiteral("Product_Cost")));
+    const KzMoney cost = kzMoneyOfValue(result.Product.value(QStringLiteral("Product_Cost")));
     Detail_DataSet.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(cost);
     Detail_DataSet.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((quantity * cost).rounded());
     Detail_DataSet.FieldByName(QStringLiteral("Product_Serial")).setAsString(result.Product_Serial);
