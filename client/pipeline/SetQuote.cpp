@@ -182,20 +182,8 @@ TSetQuoteForm::TSetQuoteForm(QWidget *AOwner) : KzFieldForm(AOwner), m_storagePi
     KzGrid1->setDataSource(Detail_DataSource);
     KzGrid1->setMultiSelect(true);
     KzGrid1->setNavigatorVisible(false);
-    const QStringList readOnlyColumns = {QStringLiteral("Product_SerialNO"),  QStringLiteral("Product_Name"),
-                                         QStringLiteral("Product_Type_Name"), QStringLiteral("Product_Spec"),
-                                         QStringLiteral("Product_Unit"),      QStringLiteral("Product_Price"),
-                                         QStringLiteral("Product_Agio"),      QStringLiteral("Product_Num"),
-                                         QStringLiteral("Product_Total"),     QStringLiteral("Product_Serial")};
-    for (const QString &field : readOnlyColumns)
-        KzGrid1->addColumn(field).readOnly = true;
-    KzGrid1->column(QStringLiteral("Column_Product_Agio"))->displayFormat = QStringLiteral("0.0000%");
-    KzGrid1->setFooterSummary(QStringLiteral("Column_Product_Total"), KzSummaryKind::Sum);
-    // The line's own texts are typed straight into the grid.
-    for (const QString &field : KzDocumentLines::productTextFields())
-        KzGrid1->addColumn(field);
-    for (int i = 0; i < KzGrid1->columnCount(); ++i)
-        KzGrid1->columnChanged(KzGrid1->columnAt(i).name);
+    // Figures read-only, the line's own texts typed straight into the grid.
+    KzDocumentLines::addColumns(*KzGrid1);
     KzGrid1->setMinimumSize(940, 220);
     grid->addWidget(KzGrid1, 10, 0, 1, 6);
     grid->setRowStretch(10, 1);
