@@ -119,17 +119,9 @@ void TSalesManagerForm::buildGrids()
     KzGrid1->setNewItemRowVisible(false);
 
     kzConnectCommand(KzGrid12, &TKzGrid::doubleClicked, this, [this] { cxGridDBTableView7DblClick(); });
-    const auto popupOn = [this](TKzGrid *grid, std::function<void()> prepare, std::function<QMenu *()> menu) {
-        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->view(), &QWidget::customContextMenuRequested, this, [grid, prepare, menu](const QPoint &pos) {
-            if (prepare && !kzRunCommand(prepare))
-                return;
-            menu()->popup(grid->view()->viewport()->mapToGlobal(pos));
-        });
-    };
-    popupOn(
-        KzGrid12, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
-    popupOn(KzGrid1, {}, [this] { return dxBarPopupMenu2; });
+    kzPopupMenuOnGrid(
+        this, KzGrid12, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
+    kzPopupMenuOnGrid(this, KzGrid1, {}, [this] { return dxBarPopupMenu2; });
 }
 
 TSalesManagerDMForm *TSalesManagerForm::DM() const

@@ -171,39 +171,14 @@ QHBoxLayout *TQuoteManagerForm::buildFilterBar()
 
 void TQuoteManagerForm::buildGrids()
 {
-    KzGrid1 = new TKzGrid(this);
-    KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
-    KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
-    for (const KzColumnRow &row : quoteColumns())
-        kzAddColumnFromRow(KzGrid1, row);
-    kzSetGroupSums(KzGrid1, quoteColumns());
-    KzGrid1->setAllReadOnly(true);
+    KzGrid1 = kzMakeListGrid(this, QStringLiteral("KzGrid1"), QStringLiteral("KzGrid1DBTableView1"), quoteColumns());
     KzGrid1->setCellSelect(false);
-    KzGrid1->setFooterVisible(true);
-    KzGrid1->setNewItemRowVisible(false);
-
-    KzGrid2 = new TKzGrid(this);
-    KzGrid2->setObjectName(QStringLiteral("KzGrid2"));
-    KzGrid2->setViewName(QStringLiteral("KzGrid2DBTableView1"));
-    for (const KzColumnRow &row : lineColumns())
-        kzAddColumnFromRow(KzGrid2, row);
-    kzSetGroupSums(KzGrid2, lineColumns());
-    KzGrid2->setAllReadOnly(true);
-    KzGrid2->setFooterVisible(true);
-    KzGrid2->setNewItemRowVisible(false);
+    KzGrid2 = kzMakeListGrid(this, QStringLiteral("KzGrid2"), QStringLiteral("KzGrid2DBTableView1"), lineColumns());
 
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
-    const auto popupOn = [this](TKzGrid *grid, std::function<void()> prepare, std::function<QMenu *()> menu) {
-        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->view(), &QWidget::customContextMenuRequested, this, [grid, prepare, menu](const QPoint &pos) {
-            if (prepare && !kzRunCommand(prepare))
-                return;
-            menu()->popup(grid->view()->viewport()->mapToGlobal(pos));
-        });
-    };
-    popupOn(
-        KzGrid1, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
-    popupOn(KzGrid2, {}, [this] { return dxBarPopupMenu2; });
+    kzPopupMenuOnGrid(
+        this, KzGrid1, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
+    kzPopupMenuOnGrid(this, KzGrid2, {}, [this] { return dxBarPopupMenu2; });
 }
 
 QAction *TQuoteManagerForm::Command(const QString &name) const

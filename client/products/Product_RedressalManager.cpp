@@ -129,17 +129,9 @@ void TProduct_RedressalManagerForm::buildGrids()
         if (m_dm)
             m_dm->EditExecute();
     });
-    const auto popupOn = [this](TKzGrid *grid, std::function<void()> prepare, QMenu *const *menu) {
-        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->view(), &QWidget::customContextMenuRequested, this, [grid, prepare, menu](const QPoint &pos) {
-            if (prepare && !kzRunCommand(prepare))
-                return;
-            (*menu)->popup(grid->view()->viewport()->mapToGlobal(pos));
-        });
-    };
-    popupOn(
-        KzGrid1, [this] { dxBarPopupMenu1Popup(); }, &dxBarPopupMenu1);
-    popupOn(KzGrid2, {}, &dxBarPopupMenu2);
+    kzPopupMenuOnGrid(
+        this, KzGrid1, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
+    kzPopupMenuOnGrid(this, KzGrid2, {}, [this] { return dxBarPopupMenu2; });
 }
 
 void TProduct_RedressalManagerForm::buildMenus()

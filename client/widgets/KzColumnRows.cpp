@@ -146,3 +146,18 @@ void kzSetGroupSums(TKzGrid *grid, const QList<KzColumnRow> &columnRows)
             if (KzGridColumn *column = grid->columnByField(row.field))
                 grid->setGroupSummary(column->name, row.footer);
 }
+
+TKzGrid *kzMakeListGrid(QWidget *owner, const QString &objectName, const QString &viewName,
+                        const QList<KzColumnRow> &columnRows)
+{
+    auto *grid = new TKzGrid(owner);
+    grid->setObjectName(objectName);
+    grid->setViewName(viewName);
+    for (const KzColumnRow &row : columnRows)
+        kzAddColumnFromRow(grid, row);
+    kzSetGroupSums(grid, columnRows);
+    grid->setAllReadOnly(true);
+    grid->setFooterVisible(true);
+    grid->setNewItemRowVisible(false);
+    return grid;
+}

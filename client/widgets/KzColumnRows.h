@@ -9,6 +9,7 @@
 #include "client/widgets/KzGridColumn.h"
 
 class KzDataSet;
+class QWidget;
 class TKzGrid;
 
 // What a column does beyond showing its field.
@@ -63,6 +64,10 @@ void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &columnRows, bo
 // The group footers of the grid follow its footer: counts and sums per group
 // too, as the rows' footers say.
 void kzSetGroupSums(TKzGrid *grid, const QList<KzColumnRow> &columnRows);
+// A window's read-only list grid made from its column rows: footers and group
+// sums as the rows say, no new-item row; `viewName` names its stored layout.
+TKzGrid *kzMakeListGrid(QWidget *owner, const QString &objectName, const QString &viewName,
+                        const QList<KzColumnRow> &columnRows);
 // Shows the values of the activity state and colour and of document sizes
 // as their kinds say; other columns show as the grid shows them.
 void kzShowRowDisplayTexts(TKzGrid *grid, const QList<KzColumnRow> &columnRows);

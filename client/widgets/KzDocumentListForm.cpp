@@ -84,40 +84,17 @@ QHBoxLayout *KzDocumentListForm::buildFilterBar()
 
 void KzDocumentListForm::buildGrids()
 {
-    KzGrid12 = new TKzGrid(this);
-    KzGrid12->setObjectName(QStringLiteral("KzGrid12"));
-    KzGrid12->setViewName(QStringLiteral("cxGridDBTableView7"));
-    for (const KzColumnRow &row : std::as_const(m_shape.ListColumns))
-        kzAddColumnFromRow(KzGrid12, row);
-    kzSetGroupSums(KzGrid12, m_shape.ListColumns);
-    KzGrid12->setAllReadOnly(true);
+    KzGrid12 =
+        kzMakeListGrid(this, QStringLiteral("KzGrid12"), QStringLiteral("cxGridDBTableView7"), m_shape.ListColumns);
     KzGrid12->setCellSelect(false);
     KzGrid12->setMultiSelect(true);
-    KzGrid12->setFooterVisible(true);
-    KzGrid12->setNewItemRowVisible(false);
-
-    KzGrid1 = new TKzGrid(this);
-    KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
-    KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
-    for (const KzColumnRow &row : std::as_const(m_shape.LineColumns))
-        kzAddColumnFromRow(KzGrid1, row);
-    kzSetGroupSums(KzGrid1, m_shape.LineColumns);
-    KzGrid1->setAllReadOnly(true);
-    KzGrid1->setFooterVisible(true);
-    KzGrid1->setNewItemRowVisible(false);
+    KzGrid1 =
+        kzMakeListGrid(this, QStringLiteral("KzGrid1"), QStringLiteral("KzGrid1DBTableView1"), m_shape.LineColumns);
 
     kzConnectCommand(KzGrid12, &TKzGrid::doubleClicked, this, [this] { cxGridDBTableView7DblClick(); });
-    const auto popupOn = [this](TKzGrid *grid, std::function<void()> prepare, std::function<QMenu *()> menu) {
-        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->view(), &QWidget::customContextMenuRequested, this, [grid, prepare, menu](const QPoint &pos) {
-            if (prepare && !kzRunCommand(prepare))
-                return;
-            menu()->popup(grid->view()->viewport()->mapToGlobal(pos));
-        });
-    };
-    popupOn(
-        KzGrid12, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
-    popupOn(KzGrid1, {}, [this] { return dxBarPopupMenu2; });
+    kzPopupMenuOnGrid(
+        this, KzGrid12, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
+    kzPopupMenuOnGrid(this, KzGrid1, {}, [this] { return dxBarPopupMenu2; });
 }
 
 void KzDocumentListForm::buildMenus(const OperationOf &operationOf)

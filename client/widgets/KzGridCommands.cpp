@@ -1,6 +1,7 @@
 #include "client/widgets/KzGridCommands.h"
 
 #include <QAction>
+#include <QMenu>
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzUiText.h"
@@ -71,4 +72,15 @@ void KzGridCommands::applyRights(const std::function<bool(const QString &rightCl
 {
     m_actions[Print]->setEnabled(granted(QStringLiteral("rcPrint")));
     m_actions[Export]->setEnabled(granted(QStringLiteral("rcDataOut")));
+}
+
+void kzPopupMenuOnGrid(QObject *context, TKzGrid *grid, std::function<void()> prepare, std::function<QMenu *()> menu)
+{
+    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid->view(), &QWidget::customContextMenuRequested, context,
+                     [grid, prepare = std::move(prepare), menu = std::move(menu)](const QPoint &pos) {
+                         if (prepare && !kzRunCommand(prepare))
+                             return;
+                         menu()->popup(grid->view()->viewport()->mapToGlobal(pos));
+                     });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QMenu;
 class TKzGrid;
 
 // The commands every grid menu ends with: print, export, the column chooser,
@@ -50,3 +51,9 @@ private:
     std::array<QAction *, CommandCount> m_actions{};
     std::function<TKzGrid *()> m_grid;
 };
+
+// Pops the menu up over the grid's rows on a right click. `prepare` (the
+// menu's state) runs first through the command catch point; when it fails no
+// menu shows. The menu is asked for at the click, so a window may make it
+// after its grids.
+void kzPopupMenuOnGrid(QObject *context, TKzGrid *grid, std::function<void()> prepare, std::function<QMenu *()> menu);
