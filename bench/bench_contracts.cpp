@@ -35,12 +35,6 @@ const char *const kProgram = "bench_contracts";
 constexpr int kContracts = 100000;
 const char kOwner[] = "B0000000-0000-4000-8000-000000000002";
 
-bool roadWanted(char letter)
-{
-    const QString only = qEnvironmentVariable("KZ_CONTRACTS_ONLY");
-    return only.isEmpty() || only.contains(QLatin1Char(letter));
-}
-
 // The contract window's list as the data module asks for it: every date and
 // state, a keyword every listed contract holds.
 struct ListRequest
@@ -94,24 +88,12 @@ QString fillSql(bool postgres)
 
 void fillSqlite(const QString &file)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    char *error = nullptr;
-    const QByteArray sql = (QStringLiteral("begin;") + fillSql(false) + QStringLiteral("commit;")).toUtf8();
-    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
-        kzbench::fail(kProgram, QString::fromUtf8(error));
-    sqlite3_close(db);
+    kzbench::fillSqliteWith(kProgram, file, fillSql(false));
 }
 
 void fillPostgres(PGconn *c)
 {
-    const QByteArray sql = (QStringLiteral("begin;") + fillSql(true) + QStringLiteral("commit;")).toUtf8();
-    for (const char *statement : {sql.constData(), "vacuum analyze", "checkpoint"}) {
-        PGresult *r = PQexec(c, statement);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            kzbench::fail(kProgram, QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-    }
+    kzbench::fillPostgresWith(kProgram, c, fillSql(true));
 }
 
 const kzbench::ListRace kRace{
@@ -130,18 +112,5 @@ const kzbench::ListRace kRace{
 
 int main(int argc, char **argv)
 {
-    if (roadWanted('t') && !TestPgServer::available())
-        return kzbench::underPostgres(argc, argv);
-    kzTuneHeap(); // as KzClient does
-    QCoreApplication app(argc, argv);
-    const int pairs = kzbench::envInt("KZ_CONTRACTS_PAIRS", 5);
-    try {
-        if (roadWanted('e'))
-            kzbench::embeddedListRace<ListRequest>(kRace, pairs);
-        if (roadWanted('t'))
-            kzbench::tcpListRace<ListRequest>(kRace, pairs);
-    } catch (const KzError &e) {
-        kzbench::fail(kProgram, e.message());
-    }
-    return 0;
+    return kzbench::listRaceMain<ListRequest>(argc, argv, kRace, "KZ_CONTRACTS_ONLY", "KZ_CONTRACTS_PAIRS");
 }

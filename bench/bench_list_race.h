@@ -7,16 +7,20 @@
 // the same rows in one transaction; interleaved pairs, the median ratio
 // printed. A benchmark gives its request type, its fills and its titles.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "bench/bench_list_roads.h"
 #include "client/core/KzTcpRoad.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzRemoteObject.h"
+#include "common/types/KzError.h"
+#include "common/types/KzHeapSetup.h"
 
 namespace kzbench {
 
@@ -142,6 +146,62 @@ void tcpListRace(const ListRace &race, int pairs)
     }
     PQfinish(plain);
     pg.dropDatabase(dbName);
+}
+
+// Whether the road of that letter (e embedded, t TCP) runs: every road unless
+// the environment variable lists letters.
+inline bool roadWanted(const char *onlyVariable, char letter)
+{
+    const QString only = qEnvironmentVariable(onlyVariable);
+    return only.isEmpty() || only.contains(QLatin1Char(letter));
+}
+
+// A benchmark's fill statements in one transaction on its SQLite file; a
+// failure ends the program.
+inline void fillSqliteWith(const char *program, const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    char *error = nullptr;
+    const QByteArray text = (QStringLiteral("begin;") + sql + QStringLiteral("commit;")).toUtf8();
+    if (sqlite3_exec(db, text.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        fail(program, QString::fromUtf8(error));
+    sqlite3_close(db);
+}
+
+// The same on PostgreSQL, then the tables analysed and written out, so that
+// the race starts on settled tables.
+inline void fillPostgresWith(const char *program, PGconn *c, const QString &sql)
+{
+    const QByteArray text = (QStringLiteral("begin;") + sql + QStringLiteral("commit;")).toUtf8();
+    for (const char *statement : {text.constData(), "vacuum analyze", "checkpoint"}) {
+        PGresult *r = PQexec(c, statement);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(program, QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+    }
+}
+
+// The whole program of a list benchmark: the roads `onlyVariable` names (both
+// by default), `pairsVariable` pairs each (5 by default); without a
+// PostgreSQL test cluster for the TCP road it first starts itself under one.
+template <class Request>
+int listRaceMain(int argc, char **argv, const ListRace &race, const char *onlyVariable, const char *pairsVariable)
+{
+    if (roadWanted(onlyVariable, 't') && !TestPgServer::available())
+        return underPostgres(argc, argv);
+    kzTuneHeap(); // as KzClient does
+    QCoreApplication app(argc, argv);
+    const int pairs = envInt(pairsVariable, 5);
+    try {
+        if (roadWanted(onlyVariable, 'e'))
+            embeddedListRace<Request>(race, pairs);
+        if (roadWanted(onlyVariable, 't'))
+            tcpListRace<Request>(race, pairs);
+    } catch (const KzError &e) {
+        fail(race.program, e.message());
+    }
+    return 0;
 }
 
 } // namespace kzbench

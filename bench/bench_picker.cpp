@@ -50,17 +50,6 @@ namespace {
 constexpr int kFound = 25000;
 const char *const kPassword = "picker-Pass1";
 
-[[noreturn]] void fail(const QString &what)
-{
-    kzbench::fail("bench_picker", what);
-}
-
-bool roadWanted(char letter)
-{
-    const QString only = qEnvironmentVariable("KZ_PICKER_ONLY");
-    return only.isEmpty() || only.contains(QLatin1Char(letter));
-}
-
 // The picker's search for a sale from the default warehouse.
 struct ListRequest
 {
@@ -97,18 +86,5 @@ const kzbench::ListRace kRace{
 
 int main(int argc, char **argv)
 {
-    if (roadWanted('t') && !TestPgServer::available())
-        return kzbench::underPostgres(argc, argv);
-    kzTuneHeap(); // as KzClient does
-    QCoreApplication app(argc, argv);
-    const int pairs = kzbench::envInt("KZ_PICKER_PAIRS", 5);
-    try {
-        if (roadWanted('e'))
-            kzbench::embeddedListRace<ListRequest>(kRace, pairs);
-        if (roadWanted('t'))
-            kzbench::tcpListRace<ListRequest>(kRace, pairs);
-    } catch (const KzError &e) {
-        fail(e.message());
-    }
-    return 0;
+    return kzbench::listRaceMain<ListRequest>(argc, argv, kRace, "KZ_PICKER_ONLY", "KZ_PICKER_PAIRS");
 }

@@ -45,17 +45,6 @@ namespace {
 constexpr int kProducts = 100000;
 const char *const kPassword = "products-Pass1";
 
-[[noreturn]] void fail(const QString &what)
-{
-    kzbench::fail("bench_products", what);
-}
-
-bool roadWanted(char letter)
-{
-    const QString only = qEnvironmentVariable("KZ_PRODUCTS_ONLY");
-    return only.isEmpty() || only.contains(QLatin1Char(letter));
-}
-
 // The list request of the type: the query and its one custom value.
 struct ListRequest
 {
@@ -92,18 +81,5 @@ const kzbench::ListRace kRace{
 
 int main(int argc, char **argv)
 {
-    if (roadWanted('t') && !TestPgServer::available())
-        return kzbench::underPostgres(argc, argv);
-    kzTuneHeap(); // as KzClient does
-    QCoreApplication app(argc, argv);
-    const int pairs = kzbench::envInt("KZ_PRODUCTS_PAIRS", 5);
-    try {
-        if (roadWanted('e'))
-            kzbench::embeddedListRace<ListRequest>(kRace, pairs);
-        if (roadWanted('t'))
-            kzbench::tcpListRace<ListRequest>(kRace, pairs);
-    } catch (const KzError &e) {
-        fail(e.message());
-    }
-    return 0;
+    return kzbench::listRaceMain<ListRequest>(argc, argv, kRace, "KZ_PRODUCTS_ONLY", "KZ_PRODUCTS_PAIRS");
 }
