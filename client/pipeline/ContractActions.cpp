@@ -16,6 +16,7 @@
 #include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/pipeline/QuoteManagerDM.h"
 #include "client/widgets/KzDocumentFiles.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -375,7 +376,8 @@ void TContractManagerDMForm::saveActive()
 
 // ---------------------------------------------------------------- sale orders
 
-void TContractManagerDMForm::openSaleEditor(int EditType, TContractType ContractType, const QString &Logname)
+KzSale_OrderEditorRequest TContractManagerDMForm::saleEditorRequest(int EditType, TContractType ContractType,
+                                                                    const QString &Logname)
 {
     KzSale_OrderEditorRequest request;
     request.DataSet = &ContractSaleDataSet;
@@ -387,7 +389,12 @@ void TContractManagerDMForm::openSaleEditor(int EditType, TContractType Contract
         request.SaleListTableName = QStringLiteral("Contract_SalesList");
         request.SaleListIndexName = QStringLiteral("Contract_SalesList_ID");
     }
-    KzSalesFace::get().ShowSale_OrderEditor(request);
+    return request;
+}
+
+void TContractManagerDMForm::openSaleEditor(int EditType, TContractType ContractType, const QString &Logname)
+{
+    KzSalesFace::get().ShowSale_OrderEditor(saleEditorRequest(EditType, ContractType, Logname));
 }
 
 void TContractManagerDMForm::NewSale()
@@ -418,11 +425,34 @@ bool TContractManagerDMForm::NewSaleByQuote(const QString &QuoteSerialNO, const 
         KzClientMessages::showInformation(kzUiText(QStringLiteral("ContractEditForm_TypeError")));
         return false;
     }
-    // The quotation module has not landed: no quotation is found, and a plain
-    // sale order follows.
-    Q_UNUSED(QuoteSerialNO);
-    Q_UNUSED(Logname);
-    return false;
+    // Any quotation of that number the user may see, of the contract's party
+    // kind.
+    KzDataSet quote;
+    quote.setData(TQuoteManagerDMForm::FetchList(ContractType == crtChannel ? qetChannel : qetCustomer,
+                                                 {QStringLiteral("Quote_SerialNO")}, {QuoteSerialNO}, QString()));
+    if (quote.IsEmpty())
+        return false;
+    const auto fromQuote = [&quote](const char *field) { return kzFieldValue(quote, QString::fromLatin1(field)); };
+    ContractSaleDataSet.Append();
+    ContractSaleDataSet.FieldByName(kSale_Order_ID).setValue(NewGUIDText());
+    ContractSaleDataSet.FieldByName(kCust_ID).setValue(fromQuote("Quote_CustID"));
+    kzSetIfPresent(ContractSaleDataSet, QStringLiteral("Cust_Name"), fromQuote("Quote_Customer"));
+    kzSetIfPresent(ContractSaleDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
+    kzSetIfPresent(ContractSaleDataSet, QStringLiteral("Sale_Order_Review"), false);
+    kzSetIfPresent(ContractSaleDataSet, QStringLiteral("Sale_Order_Money"), fromQuote("Quote_Money"));
+    kzSetIfPresent(ContractSaleDataSet, QStringLiteral("CurrencyFormat"), fromQuote("CurrencyFormat"));
+    kzSetIfPresent(ContractSaleDataSet, QStringLiteral("Sale_Order_Memo"), fromQuote("Quote_Memo"));
+    kzSetIfPresent(ContractSaleDataSet, QStringLiteral("Quote_Order_ID"), QuoteSerialNO);
+    ContractSaleDataSet.FieldByName(QStringLiteral("Contract_SalesList_ID")).setValue(NewGUIDText());
+    ContractSaleDataSet.FieldByName(kContract_ID).setValue(currentContractID());
+    kzSetIfPresent(ContractSaleDataSet, QStringLiteral("Sale_Order_PayMoney"), 0);
+    // The editor copies the quotation's lines and shows its warehouse.
+    KzSale_OrderEditorRequest request = saleEditorRequest(SOETNew, ContractType, Logname);
+    request.FQuote_ID = kzFieldText(quote, QStringLiteral("Quote_ID"));
+    request.SetStorage = true;
+    request.Product_Storage_ID = kzFieldText(quote, QStringLiteral("Product_Storage_ID"));
+    KzSalesFace::get().ShowSale_OrderEditor(request);
+    return true;
 }
 
 void TContractManagerDMForm::EditSale()

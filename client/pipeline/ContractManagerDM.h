@@ -12,6 +12,7 @@
 #include "client/core/ISyncActive.h"
 #include "client/faces/KzFace.h"
 #include "client/faces/KzPipelineServices.h"
+#include "client/faces/KzSalesServices.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"
 
@@ -201,6 +202,9 @@ private:
                             const QString &Sale_Order_ID);
     void saveActive();
     void saveReview(bool reviewed);
+    // The sale-order editor's request on the contract's sale list (new orders
+    // saved with their link row).
+    KzSale_OrderEditorRequest saleEditorRequest(int EditType, TContractType ContractType, const QString &Logname);
     void openSaleEditor(int EditType, TContractType ContractType, const QString &Logname);
 
     IContractManagerWindow *m_cm = nullptr;

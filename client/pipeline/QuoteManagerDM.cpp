@@ -68,7 +68,7 @@ TQuoteManagerDMForm::TQuoteManagerDMForm(QObject *owner) : TDM_RootForm(owner)
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     m_quotes.AfterScroll = [this](KzDataSet &) { QuoteDataSetAfterScroll(); };
     // Both lists with their columns and no rows: a key no quotation has.
-    m_quotes.setData(fetchList(qetCustomer, {kQuote_ID}, {NewGUIDText()}, QString()));
+    m_quotes.setData(FetchList(qetCustomer, {kQuote_ID}, {NewGUIDText()}, QString()));
     LoadDetail();
     InitData();
 }
@@ -106,8 +106,8 @@ QString TQuoteManagerDMForm::ListQuery(int QuoteType)
     }
 }
 
-KzDataPacket TQuoteManagerDMForm::fetchList(int QuoteType, const QVariantList &params, const QVariantList &values,
-                                            const QString &keyword) const
+KzDataPacket TQuoteManagerDMForm::FetchList(int QuoteType, const QVariantList &params, const QVariantList &values,
+                                            const QString &keyword)
 {
     // The keyword goes in as a like pattern: the catalogue doubles its quotes.
     return DM_DataAccessForm->GetData(ListQuery(QuoteType), params, values,
@@ -132,7 +132,7 @@ void TQuoteManagerDMForm::Search(const KzQuoteFilter &Filter)
     }
     params << QStringLiteral("Quote_Type");
     values << int(kind);
-    const KzDataPacket rows = fetchList(kind, params, values, Filter.Keyword.trimmed());
+    const KzDataPacket rows = FetchList(kind, params, values, Filter.Keyword.trimmed());
     m_quotes.DisableControls();
     const auto enable = qScopeGuard([this] { m_quotes.EnableControls(); });
     m_quotes.setData(rows);
@@ -349,7 +349,7 @@ void TQuoteManagerDMForm::saveReview(bool reviewed)
         // Reviewed, unreviewed or deleted by someone else meanwhile: the list
         // shows it as stored.
         const KzDataPacket now = m_quotes.FindField(QStringLiteral("Product_Storage_Name"))
-            ? fetchList(kind, {kQuote_ID}, {id}, QString())
+            ? FetchList(kind, {kQuote_ID}, {id}, QString())
             : DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_GetMainBySerialNO"), {kQuote_ID}, {id});
         if (kzRefreshListedRow(m_quotes, kQuote_ID, id, now))
             LoadDetail();

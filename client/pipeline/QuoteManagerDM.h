@@ -86,6 +86,11 @@ public:
     // columns when there is none).
     void LoadDetail();
     static QString ListQuery(int QuoteType);
+    // The quotations of a party kind the user may see (his own parties', his
+    // data scope's and those shared with him) that match the where-values
+    // and hold the keyword (empty: any).
+    static KzDataPacket FetchList(int QuoteType, const QVariantList &params, const QVariantList &values,
+                                  const QString &keyword);
 
     // The party kind the operations on the current quotation use: its
     // Quote_Type, else the kind of the window's last search.
@@ -119,8 +124,6 @@ public:
 private:
     void QuoteDataSetAfterScroll();
     void Timer1Timer();
-    KzDataPacket fetchList(int QuoteType, const QVariantList &params, const QVariantList &values,
-                           const QString &keyword) const;
     QString currentText(const char *field) const;
     bool askYes(const char *key) const;
     void saveReview(bool reviewed);

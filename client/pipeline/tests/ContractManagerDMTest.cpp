@@ -2,6 +2,7 @@
 // party kind, the keyword and filters, the detail lists, deletes checked
 // against the stored state, review, activities and documents.
 #include "ContractManagerDMFixture.h"
+#include "FaceRecorders.h"
 #include "StockTestSupport.h"
 #include "client/core/KzRights.h"
 #include "client/faces/KzDocumentServices.h"
@@ -273,6 +274,72 @@ TEST_P(ContractManagerDMTest, DeleteSaleChecksTheStoredOrder)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract_SalesList where Sale_Order_ID = 'S2'")), 0);
     EXPECT_FALSE(m.ContractSaleDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("S2")));
     EXPECT_TRUE(customers.synced.contains(QStringLiteral("sale S2 3")));
+}
+
+// A new sale order of a contract made from a quotation starts from the
+// quotation the user may see under that number: its party, amount, money
+// type, memo, lines (by its key) and warehouse; without such a quotation it
+// is a plain order of the contract's party.
+TEST_P(ContractManagerDMTest, ANewSaleFromAQuotedContractStartsFromTheQuotation)
+{
+    struct EditorSeen : KzSalesServicesRecorder
+    {
+        QList<KzSale_OrderEditorRequest> requests;
+        QList<QVariantMap> rows;
+        void ShowSale_OrderEditor(const KzSale_OrderEditorRequest &request) override
+        {
+            requests << request;
+            rows << request.DataSet->CurrentValues();
+            KzSalesServicesRecorder::ShowSale_OrderEditor(request);
+        }
+    } editor;
+    KzFaceInstall<KzSalesFace, IKzSalesServices> installed(editor);
+    addContract(QStringLiteral("K1"), QStringLiteral("C1"), QStringLiteral("甲"), false,
+                {{QStringLiteral("Quote_Order_ID"), QStringLiteral("BJ-1")}});
+    addContract(QStringLiteral("K2"), QStringLiteral("C2"), QStringLiteral("乙"), false,
+                {{QStringLiteral("Quote_Order_ID"), QStringLiteral("BJ-GONE")}});
+    addRow("Quote",
+           {{QStringLiteral("Quote_ID"), QStringLiteral("Q1")},
+            {QStringLiteral("Quote_SerialNO"), QStringLiteral("BJ-1")},
+            {QStringLiteral("Quote_Type"), 0},
+            {QStringLiteral("Quote_CustID"), QStringLiteral("C1")},
+            {QStringLiteral("Quote_Customer"), QStringLiteral("客户C1")},
+            {QStringLiteral("Quote_Money"), QVariant::fromValue(money("1234.5"))},
+            {QStringLiteral("CurrencyFormat"), QStringLiteral("USD")},
+            {QStringLiteral("Quote_Memo"), QStringLiteral("报价备注")},
+            {QStringLiteral("Product_Storage_ID"), QStringLiteral("W-2")}});
+    window.tab = CMSales;
+    TContractManagerDMForm &m = module();
+    const QString contracts[] = {QStringLiteral("K1"), QStringLiteral("K2")};
+    for (const QString &contract : contracts) {
+        ASSERT_TRUE(m.ContractDataSet.Locate(kCid, contract));
+        showTab(CMSales);
+        m.NewSale();
+    }
+    ASSERT_EQ(editor.requests.size(), 2);
+    const KzSale_OrderEditorRequest &quoted = editor.requests[0];
+    EXPECT_EQ(quoted.EditType, SOETNew);
+    EXPECT_EQ(quoted.Logname, QStringLiteral("contract_sale"));
+    EXPECT_EQ(quoted.FQuote_ID, QStringLiteral("Q1"));
+    EXPECT_TRUE(quoted.SetStorage);
+    EXPECT_EQ(quoted.Product_Storage_ID, QStringLiteral("W-2"));
+    EXPECT_EQ(quoted.SaleListTableName, QStringLiteral("Contract_SalesList"));
+    const QVariantMap &row = editor.rows[0];
+    EXPECT_EQ(row.value(QStringLiteral("Cust_ID")).toString(), QStringLiteral("C1"));
+    EXPECT_EQ(row.value(QStringLiteral("Cust_Name")).toString(), QStringLiteral("客户C1"));
+    EXPECT_EQ(row.value(QStringLiteral("Sale_Order_Money")).value<KzMoney>(), money("1234.5"));
+    EXPECT_EQ(row.value(QStringLiteral("CurrencyFormat")).toString(), QStringLiteral("USD"));
+    EXPECT_EQ(row.value(QStringLiteral("Sale_Order_Memo")).toString(), QStringLiteral("报价备注"));
+    EXPECT_EQ(row.value(QStringLiteral("Quote_Order_ID")).toString(), QStringLiteral("BJ-1"));
+    EXPECT_EQ(row.value(kCid).toString(), QStringLiteral("K1"));
+    // No quotation of that number: a plain order of the contract's party.
+    EXPECT_TRUE(editor.requests[1].FQuote_ID.isEmpty());
+    EXPECT_FALSE(editor.requests[1].SetStorage);
+    EXPECT_EQ(editor.rows[1].value(QStringLiteral("Cust_ID")).toString(), QStringLiteral("C2"));
+    EXPECT_EQ(editor.rows[1].value(kCid).toString(), QStringLiteral("K2"));
+    // The editor was closed without saving: nothing is left behind.
+    EXPECT_EQ(m.ContractSaleDataSet.ChangeCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Sale_Order")), 0);
 }
 
 // Review sets the flag, reviewer and day and nothing else; twice changes
