@@ -87,7 +87,8 @@ QList<KzPrintDocumentKind> makeKinds()
                      "QuoteManagerForm_Product_Total", false, {{"Quote_Detail_ID"}, {"Quote_ID"}}),
          "QuoteManager_Main",
          "",
-         {"&User_ID", "&Right_Module_ID"},
+         // The list's keyword too: a fresh key matches no quotation.
+         {"&User_ID", "&Right_Module_ID", "&str"},
          "QuoteManager_Detail",
          "Quote_ID"});
     kinds.append({KzPrintDocument::Stock,

@@ -476,7 +476,8 @@ TEST_P(Report_DocumentForms, TheDesignerGetsTheFieldsAndNoRows)
 {
     Workstation w(GetParam());
     for (const KzPrintDocument document :
-         {KzPrintDocument::Sale, KzPrintDocument::Stock, KzPrintDocument::Stockback, KzPrintDocument::Redressal}) {
+         {KzPrintDocument::Sale, KzPrintDocument::Saleback, KzPrintDocument::Quote, KzPrintDocument::Stock,
+          KzPrintDocument::Stockback, KzPrintDocument::Redressal}) {
         const KzPrintDocumentKind &kind = kzPrintDocumentKind(document);
         SCOPED_TRACE(kind.reportType);
         KzDocumentPrintForm module(document);
