@@ -647,24 +647,19 @@ void TSetSale_OrderForm::SetGridClick()
 void TSetSale_OrderForm::checkEntries()
 {
     KzDataSet &ds = *document();
-    const auto refuse = [](const QString &item, QWidget *box) {
-        if (box)
-            box->setFocus();
-        throw KzError(kzUiText(item));
-    };
     if (kzFieldText(ds, QStringLiteral("Cust_ID")).isEmpty())
-        refuse(QStringLiteral("SetSale_OrderForm_CustomerIsEmpty"), Edit_Cust_Name);
+        refuseEntry(QStringLiteral("SetSale_OrderForm_CustomerIsEmpty"), Edit_Cust_Name);
     if (ds.FieldByName(QStringLiteral("Sale_Order_Date")).IsNull())
-        refuse(QStringLiteral("SetSale_OrderForm_SaleDateIsEmpty"), Edit_Date);
+        refuseEntry(QStringLiteral("SetSale_OrderForm_SaleDateIsEmpty"), Edit_Date);
     if (ds.FieldByName(QStringLiteral("Sale_Order_Money")).IsNull() || !kzHasRows(Detail_DataSet))
-        refuse(QStringLiteral("SetSale_OrderForm_Sale_Order_MoneyIsEmpty"), KzGrid1);
+        refuseEntry(QStringLiteral("SetSale_OrderForm_Sale_Order_MoneyIsEmpty"), KzGrid1);
     if (ds.FieldByName(QStringLiteral("Sale_Order_PayMoney")).IsNull())
-        refuse(QStringLiteral("SetSale_OrderForm_Sale_Order_PayMoneyIsEmpty"), Edit_PayMoney);
+        refuseEntry(QStringLiteral("SetSale_OrderForm_Sale_Order_PayMoneyIsEmpty"), Edit_PayMoney);
     // Another user may have reviewed the order since it was listed.
     DM_ClientForm->StockServices().CheckOrderReviewState(
         QStringLiteral("Sale_Order_Review"), QStringLiteral("Sale_Order"), kOrderId, documentText(kOrderId));
     if (KzSalesParty(channel()).storedName(kzFieldText(ds, QStringLiteral("Cust_ID"))).isEmpty())
-        refuse(QStringLiteral("DM_ClientForm_CustomerNotExisted"), Edit_Cust_Name);
+        refuseEntry(QStringLiteral("DM_ClientForm_CustomerNotExisted"), Edit_Cust_Name);
 }
 
 void TSetSale_OrderForm::DoAction()

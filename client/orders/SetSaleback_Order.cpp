@@ -478,24 +478,19 @@ void TSetSaleback_OrderForm::SetGridClick()
 void TSetSaleback_OrderForm::checkEntries()
 {
     KzDataSet &ds = *document();
-    const auto refuse = [](const QString &item, QWidget *box) {
-        if (box)
-            box->setFocus();
-        throw KzError(kzUiText(item));
-    };
     if (kzFieldText(ds, QStringLiteral("Cust_ID")).isEmpty())
-        refuse(QStringLiteral("SetSale_OrderForm_CustomerIsEmpty"), Edit_CustName);
+        refuseEntry(QStringLiteral("SetSale_OrderForm_CustomerIsEmpty"), Edit_CustName);
     if (ds.FieldByName(QStringLiteral("Saleback_Order_Date")).IsNull())
-        refuse(key(QStringLiteral("SalebackDateIsEmpty")), Edit_Date);
+        refuseEntry(key(QStringLiteral("SalebackDateIsEmpty")), Edit_Date);
     if (ds.FieldByName(kMoney).IsNull() || !kzHasRows(Detail_DataSet))
-        refuse(key(QStringLiteral("Saleback_Order_MoneyIsEmpty")), KzGrid1);
+        refuseEntry(key(QStringLiteral("Saleback_Order_MoneyIsEmpty")), KzGrid1);
     if (ds.FieldByName(kPayMoney).IsNull())
-        refuse(key(QStringLiteral("Saleback_Order_PayMoneyIsEmpty")), Edit_PayMoney);
+        refuseEntry(key(QStringLiteral("Saleback_Order_PayMoneyIsEmpty")), Edit_PayMoney);
     // Another user may have reviewed the return since it was listed.
     DM_ClientForm->StockServices().CheckOrderReviewState(kReview, QStringLiteral("Saleback_Order"), kId,
                                                          documentText(kId));
     if (m_party.storedName(kzFieldText(ds, QStringLiteral("Cust_ID"))).isEmpty())
-        refuse(QStringLiteral("DM_ClientForm_CustomerNotExisted"), Edit_CustName);
+        refuseEntry(QStringLiteral("DM_ClientForm_CustomerNotExisted"), Edit_CustName);
 }
 
 void TSetSaleback_OrderForm::DoAction()

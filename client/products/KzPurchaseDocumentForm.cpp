@@ -516,11 +516,7 @@ void KzPurchaseDocumentForm::resolveProvide()
 void KzPurchaseDocumentForm::checkEntries()
 {
     KzDataSet &ds = *document();
-    const auto refuse = [](const char *item, QWidget *box) {
-        if (box)
-            box->setFocus();
-        throw KzError(kzUiText(latin(item)));
-    };
+    const auto refuse = [](const char *item, QWidget *box) { refuseEntry(latin(item), box); };
     resolveProvide();
     if (ds.FieldByName(field("Date")).IsNull())
         refuse(m_kind.dateIsEmpty, Edit_Date);

@@ -1,8 +1,10 @@
 #include "client/widgets/KzDocumentEditorForm.h"
 
+#include "client/core/KzUiText.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
 
 QString KzDocumentEditorForm::documentText(const QString &field) const
 {
@@ -26,4 +28,11 @@ void KzDocumentEditorForm::setDocumentField(const QString &field, const QVariant
         return;
     if (KzField *target = document()->FindField(field))
         target->setValue(value);
+}
+
+void KzDocumentEditorForm::refuseEntry(const QString &key, QWidget *box)
+{
+    if (box)
+        box->setFocus();
+    throw KzError(kzUiText(key));
 }

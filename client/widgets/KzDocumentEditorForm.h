@@ -26,4 +26,7 @@ protected:
     // Sets a field of the head row when the document may change; a field
     // the row lacks is passed over.
     void setDocumentField(const QString &field, const QVariant &value);
+    // Refuses what was entered: the box (when given) takes the focus and the
+    // message of the UI-text key is raised.
+    [[noreturn]] static void refuseEntry(const QString &key, QWidget *box);
 };
