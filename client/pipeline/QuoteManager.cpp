@@ -220,8 +220,20 @@ void TQuoteManagerForm::InitUI()
         DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
     kzSetColumnCaptions(KzGrid1, quoteColumns(), !currencies);
     kzSetColumnCaptions(KzGrid2, lineColumns());
+    captionPartyColumn();
     if (DM_ClientForm)
         FillStatwheel(*DM_ClientForm, KzComboBox3);
+}
+
+void TQuoteManagerForm::captionPartyColumn()
+{
+    static const char *const keys[] = {"QuoteManagerForm_Quote_Customer", "QuoteManagerForm_Quote_Provide",
+                                       "QuoteManagerForm_Quote_Channel"};
+    KzGridColumn *party = KzGrid1->columnByField(QStringLiteral("Quote_Customer"));
+    if (!party || FCurrentQuoteEditType < qetCustomer || FCurrentQuoteEditType > qetChannel)
+        return;
+    party->caption = kzUiText(QString::fromLatin1(keys[FCurrentQuoteEditType]));
+    KzGrid1->columnChanged(party->name);
 }
 
 void TQuoteManagerForm::RefreshData()
@@ -295,6 +307,7 @@ void TQuoteManagerForm::KzButton1Click()
     const KzQuoteFilter filter = QuoteFilter();
     FDM->Search(filter);
     FCurrentQuoteEditType = filter.QuoteType;
+    captionPartyColumn();
 }
 
 void TQuoteManagerForm::KzComboBox3PropertiesEditValueChanged()

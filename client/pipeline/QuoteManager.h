@@ -98,6 +98,8 @@ public:
     QMenu *dxBarPopupMenu2 = nullptr;
 
 private:
+    // The party column names the kind the list holds.
+    void captionPartyColumn();
     QHBoxLayout *buildFilterBar();
     void buildGrids();
     void buildMenus();

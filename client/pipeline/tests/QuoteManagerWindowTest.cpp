@@ -116,6 +116,11 @@ TEST_P(QuoteManagerWindowTest, ItOpensOnThisMonthsCustomerQuotations)
     w.dxBarPopupMenu1Popup();
     EXPECT_EQ(text("MenuConvertSale"), QStringLiteral("生成采购单"));
     EXPECT_EQ(text("ViewCustomer"), QStringLiteral("查看供应商"));
+    // The party column names the kind listed.
+    EXPECT_EQ(w.KzGrid1->columnByField(QStringLiteral("Quote_Customer"))->caption, QStringLiteral("供应商"));
+    w.KzComboBox1->setCurrentIndex(qetChannel);
+    w.KzButton1Click();
+    EXPECT_EQ(w.KzGrid1->columnByField(QStringLiteral("Quote_Customer"))->caption, QStringLiteral("渠道商名称"));
 }
 
 // The menu follows the current quotation: rows, review state and party kind.
