@@ -27,6 +27,8 @@ as_postgres() {
 }
 
 PGDATA_ROOT="$(mktemp -d /tmp/kz-pg.XXXXXX)"
+# What the run's test processes share (SQLite templates), the runner's own.
+RUN_DIR="$(mktemp -d /tmp/kz-run.XXXXXX)"
 chmod 755 "$PGDATA_ROOT"
 [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$PGDATA_ROOT"
 PGDATA="$PGDATA_ROOT/data"
@@ -36,7 +38,7 @@ SUPERUSER="$( [ "$(id -u)" -eq 0 ] && echo postgres || id -un )"
 
 cleanup() {
   as_postgres "$PG_BIN/pg_ctl" -D "$PGDATA" -m immediate stop >/dev/null 2>&1 || true
-  rm -rf "$PGDATA_ROOT"
+  rm -rf "$PGDATA_ROOT" "$RUN_DIR"
 }
 trap cleanup EXIT INT TERM
 
@@ -62,6 +64,7 @@ export KZ_TEST_PG_PORT="$PORT"
 export KZ_TEST_PG_USER="$SUPERUSER"
 export KZ_TEST_PG_PASSWORD="$PASSWORD"
 export KZ_TEST_PG_BIN="$PG_BIN"
+export KZ_TEST_RUN_DIR="$RUN_DIR"
 echo "Throwaway PostgreSQL on 127.0.0.1:$PORT"
 set +e
 "$@"

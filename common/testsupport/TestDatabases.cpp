@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
@@ -172,11 +173,32 @@ QString TestPgServer::createDatabaseFromTemplate(const QString &prefix, const QS
 void kzCopyTestSqliteTemplate(const QString &path, const QString &key,
                               const std::function<void(const QString &path)> &build)
 {
-    static QMutex mutex;
-    static QTemporaryDir dir;
-    static QHash<QString, QString> made;
     QString source;
-    {
+    const QString runDir = qEnvironmentVariable("KZ_TEST_RUN_DIR");
+    if (!runDir.isEmpty()) {
+        // One builder per template across the test processes of the run (each
+        // test is a process of its own: a template per process would be built
+        // for every test).
+        // The key means what it says within one test program only.
+        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        source = QDir(runDir).filePath(
+            QStringLiteral("sqlite_%1_%2.kz").arg(resourceFingerprint(), keyHash(program + QLatin1Char('|') + key)));
+        QLockFile lock(source + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0);
+        lock.lock();
+        if (!QFile::exists(source)) {
+            // Built under another name and renamed when whole, so that a build
+            // that failed half-way is never copied.
+            const QString work = source + QStringLiteral(".wip");
+            QFile::remove(work);
+            build(work);
+            if (!QFile::rename(work, source))
+                throw std::runtime_error("cannot keep the SQLite test template " + source.toStdString());
+        }
+    } else {
+        static QMutex mutex;
+        static QTemporaryDir dir;
+        static QHash<QString, QString> made;
         QMutexLocker locker(&mutex);
         source = made.value(key);
         if (source.isEmpty()) {

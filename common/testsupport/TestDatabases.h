@@ -32,8 +32,10 @@ struct TestPgServer
     QString connectionString(const QString &database) const;
 };
 
-// Makes `path` a copy of an SQLite file that `build` made once per test
-// process and key; the copy is readable and writable by its owner only.
+// Makes `path` a copy of an SQLite file that `build` made once per key and set
+// of compiled resources: once per run of scripts/with-postgres.sh (its
+// KZ_TEST_RUN_DIR), else once per test process. The copy is readable and
+// writable by its owner only.
 void kzCopyTestSqliteTemplate(const QString &path, const QString &key,
                               const std::function<void(const QString &path)> &build);
 
