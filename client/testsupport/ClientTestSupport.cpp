@@ -1,5 +1,7 @@
 #include "ClientTestSupport.h"
 
+#include "TestRows.h"
+
 #include "server/TUDPServerConnection.h"
 
 #include <QDir>
@@ -41,7 +43,16 @@ MessageRecorder::~MessageRecorder()
 TestMainDb::TestMainDb(TKzDBType type, const QString &folder) : m_type(type)
 {
     const QString password = QString::fromLatin1(kTestSystemPassword);
-    const auto build = [type, password](const QString &where) { kzCreateDatabase(type, where, password); };
+    const auto build = [type, password](const QString &where) {
+        kzCreateDatabase(type, where, password);
+        // The system user's password as the test databases store it.
+        TKzDataBase db(type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
+        db.ConnectDB(where);
+        db.exec(QStringLiteral("update %1 set %2 = %3 where %4 = %5")
+                    .arg(QString(kzUserRightTable), QString(kzUserRightPasswordColumn), db.placeholder(1),
+                         QString(kzUserRightUserColumn), db.placeholder(2)),
+                {kzTestPasswordHash(password), QString(kzSystemUserId)});
+    };
     if (type == TKzDBType::ADO) {
         m_name =
             TestPgServer::fromEnvironment().createDatabaseFromTemplate(QStringLiteral("kz_client"), password, build);

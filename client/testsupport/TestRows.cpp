@@ -78,6 +78,11 @@ void kzInsertLogin(const TestMainDb &db, const QString &userId, const QString &g
                 {{QStringLiteral("Right_UserRight_ID"), QStringLiteral("R-") + userId},
                  {QStringLiteral("User_ID"), userId},
                  {QStringLiteral("Right_Module_ID"), groupId},
-                 {QStringLiteral("Right_UserRight_PassWord"), kzHashPassword(password)},
+                 {QStringLiteral("Right_UserRight_PassWord"), kzTestPasswordHash(password)},
                  {QStringLiteral("Right_UserRight_IsForbid"), 0}});
+}
+
+QString kzTestPasswordHash(const QString &password)
+{
+    return kzHashPassword(password, 1000);
 }

@@ -42,3 +42,7 @@ void kzInsertCustomer(const TestMainDb &db, const QString &id, const QString &ow
 // password is stored as the client proves it.
 void kzInsertGroupLikeSystem(const TestMainDb &db, const QString &groupId, const QString &name);
 void kzInsertLogin(const TestMainDb &db, const QString &userId, const QString &groupId, const QString &password);
+// A password as the test databases store it: the scheme of every stored
+// password with few iterations (a login reads them from the stored text), so
+// that a test's logins do not spend its time stretching a known password.
+QString kzTestPasswordHash(const QString &password);

@@ -31,11 +31,16 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 
 QString kzHashPassword(const QString &password)
 {
+    return kzHashPassword(password, kIterations);
+}
+
+QString kzHashPassword(const QString &password, int iterations)
+{
     QByteArray salt(kSaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
         throw KzError(QStringLiteral("密码加密失败！"));
-    const QByteArray hash = derive(password, salt, kIterations, kHashBytes);
-    return QStringList{kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
+    const QByteArray hash = derive(password, salt, iterations, kHashBytes);
+    return QStringList{kScheme, QString::number(iterations), QString::fromLatin1(salt.toBase64()),
                        QString::fromLatin1(hash.toBase64())}
         .join(u'$');
 }

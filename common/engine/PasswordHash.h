@@ -5,5 +5,9 @@
 // Stored passwords: salted PBKDF2-SHA256, written as
 // "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>".
 QString kzHashPassword(const QString &password);
+// The same with a chosen work factor. Fewer iterations only where the stored
+// text needs no strength: the throwaway databases of tests, whose logins
+// would otherwise spend most of their time stretching a known password.
+QString kzHashPassword(const QString &password, int iterations);
 // False for a wrong password and for a stored text that is not such a hash.
 bool kzVerifyPassword(const QString &password, const QString &stored);
