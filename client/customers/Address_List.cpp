@@ -10,10 +10,10 @@
 
 #include "client/core/DM_Client.h"
 #include "client/customers/Address_ListDM.h"
+#include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridCommands.h"
 #include "common/dataset/KzField.h"
 
 namespace {

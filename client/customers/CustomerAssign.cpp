@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "client/core/KzUiText.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/widgets/KzCommand.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"

@@ -9,7 +9,7 @@
 
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerTabSheetType.h"
-#include "client/widgets/KzDetailTabPages.h"
+#include "client/kit/KzDetailTabPages.h"
 
 class KzDataSet;
 class KzDataSource;

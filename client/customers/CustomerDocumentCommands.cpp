@@ -11,7 +11,7 @@
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzDocumentServices.h"
-#include "client/widgets/KzDocumentFiles.h"
+#include "client/kit/KzDocumentFiles.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"

@@ -5,7 +5,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzSystemOptions.h"
-#include "client/widgets/KzFieldGroupRights.h"
+#include "client/kit/KzFieldGroupRights.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridColumn.h"
 

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "client/core/DM_Root.h"
-#include "client/core/ISyncActive.h"
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerLists.h"
 #include "client/customers/CustomerTabSheetType.h"
+#include "client/faces/ISyncActive.h"
 #include "client/faces/KzCustomersServices.h"
-#include "client/widgets/KzModuleCommands.h"
+#include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;

@@ -10,8 +10,8 @@
 
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerTabSheetType.h"
-#include "client/widgets/KzDetailTabMenus.h"
-#include "client/widgets/KzTabMenus.h"
+#include "client/kit/KzDetailTabMenus.h"
+#include "client/kit/KzTabMenus.h"
 
 class KzDataSet;
 class QAction;

@@ -9,7 +9,7 @@
 #include "client/customers/SetCustomerGroup.h"
 #include "client/customers/ShareCustomer.h"
 #include "client/faces/KzFormRegistry.h"
-#include "client/widgets/KzScriptSteps.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
 void kzRegisterCustomersModule()

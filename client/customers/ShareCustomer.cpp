@@ -13,9 +13,9 @@
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/SetCustomerGroup.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 

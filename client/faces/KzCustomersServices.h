@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "client/core/ISyncActive.h"
+#include "client/faces/ISyncActive.h"
 #include "client/faces/KzFace.h"
 #include "client/faces/KzGroupTreeHost.h"
 

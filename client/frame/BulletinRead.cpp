@@ -10,7 +10,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzFrameSupport.h"
-#include "client/widgets/KzPreparedDialog.h"
+#include "client/kit/KzPreparedDialog.h"
 
 TBulletin_ReadForm::TBulletin_ReadForm(const QString &bulletinId, const QString &userId, QWidget *AOwner)
     : TSetForm(AOwner)

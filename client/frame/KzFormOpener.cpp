@@ -8,8 +8,8 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzModuleForms.h"
 #include "client/frame/KzPlaceholderForms.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/widgets/KzFormHost.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/TRootForm.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
-#include "client/widgets/KzDocumentSteps.h"
+#include "client/kit/KzDocumentSteps.h"
 
 namespace {
 // The module column of the frame's own verbs.

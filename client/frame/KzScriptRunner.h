@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "client/widgets/KzScriptSteps.h"
+#include "client/kit/KzScriptSteps.h"
 
 class TLoginForm;
 class TMainForm;

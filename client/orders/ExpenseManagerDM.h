@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
-#include "client/core/ISyncActive.h"
+#include "client/faces/ISyncActive.h"
 #include "client/faces/KzSalesServices.h"
 #include "common/dataset/KzDataSet.h"
 

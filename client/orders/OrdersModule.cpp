@@ -2,6 +2,7 @@
 
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/orders/Add_Integral.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
@@ -19,7 +20,6 @@
 #include "client/orders/SetPriorGathering_In.h"
 #include "client/orders/SetSale_Order.h"
 #include "client/orders/SetSaleback_Order.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
 void kzRegisterOrdersModule()

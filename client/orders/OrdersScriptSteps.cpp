@@ -9,11 +9,11 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include "client/kit/KzDocumentSteps.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/orders/ExpenseManager.h"
 #include "client/orders/ExpenseManagerDM.h"
-#include "client/widgets/KzDocumentSteps.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"

@@ -6,11 +6,11 @@
 #include <QAction>
 #include <QDialog>
 
+#include "client/kit/KzScriptSteps.h"
 #include "client/orders/PriorGatheringManager.h"
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/widgets/KzColumnRows.h"
+#include "client/kit/KzColumnRows.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;

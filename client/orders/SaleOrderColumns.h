@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "client/widgets/KzColumnRows.h"
+#include "client/kit/KzColumnRows.h"
 
 // The columns of the sale-order lists: the orders as the sale-order window
 // lists them, and the lines of an order (read-only, as every list of lines

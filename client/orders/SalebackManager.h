@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/widgets/KzDocumentListForm.h"
+#include "client/kit/KzDocumentListForm.h"
 
 class TSalebackManagerDMForm;
 

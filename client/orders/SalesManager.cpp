@@ -12,6 +12,7 @@
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
+#include "client/kit/KzGridCommands.h"
 #include "client/orders/SaleOrderColumns.h"
 #include "client/orders/SalesManagerDM.h"
 #include "client/widgets/KzClientServicesUI.h"
@@ -19,7 +20,6 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridCommands.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 

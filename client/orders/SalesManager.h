@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/widgets/KzBatchReview.h"
-#include "client/widgets/KzTabMenus.h"
+#include "client/kit/KzBatchReview.h"
+#include "client/kit/KzTabMenus.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;

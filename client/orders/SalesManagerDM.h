@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
-#include "client/core/ISyncActive.h"
 #include "client/core/KzDocumentReview.h"
+#include "client/faces/ISyncActive.h"
 #include "client/faces/KzSalesServices.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"

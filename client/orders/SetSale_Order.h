@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "client/faces/KzSalesServices.h"
-#include "client/widgets/KzDocumentEditorForm.h"
+#include "client/kit/KzDocumentEditorForm.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "client/faces/KzSalesServices.h"
+#include "client/kit/KzDocumentEditorForm.h"
+#include "client/kit/KzDocumentLines.h"
 #include "client/orders/KzSalesParty.h"
-#include "client/widgets/KzDocumentEditorForm.h"
-#include "client/widgets/KzDocumentLines.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 

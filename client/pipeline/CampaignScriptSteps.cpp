@@ -7,9 +7,9 @@
 #include <QDialog>
 #include <QTreeWidget>
 
+#include "client/kit/KzScriptSteps.h"
 #include "client/pipeline/MarketManager.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/kit/KzBatchReview.h"
 #include "client/pipeline/ContractManagerDM.h"
-#include "client/widgets/KzBatchReview.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
-#include "client/core/ISyncActive.h"
+#include "client/faces/ISyncActive.h"
 #include "client/faces/KzFace.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzSalesServices.h"

@@ -10,10 +10,10 @@
 #include <QTimer>
 
 #include "client/core/DM_Client.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/pipeline/ContractManager.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 

@@ -15,10 +15,10 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridCommands.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {

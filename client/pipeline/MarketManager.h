@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/kit/KzColumnRows.h"
 #include "client/pipeline/MarketManagerDM.h"
-#include "client/widgets/KzColumnRows.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
-#include "client/core/ISyncActive.h"
-#include "client/widgets/KzModuleCommands.h"
+#include "client/faces/ISyncActive.h"
+#include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;

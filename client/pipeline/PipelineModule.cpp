@@ -1,6 +1,7 @@
 #include "client/pipeline/PipelineModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/pipeline/CampaignScriptSteps.h"
 #include "client/pipeline/ContractEdit.h"
 #include "client/pipeline/ContractManager.h"
@@ -9,8 +10,6 @@
 #include "client/pipeline/MarketManager.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
-#include "client/pipeline/QuoteManager.h"
-#include "client/pipeline/QuoteScriptSteps.h"
 #include "client/pipeline/ProjectDialogServices.h"
 #include "client/pipeline/ProjectEdit.h"
 #include "client/pipeline/ProjectManager.h"
@@ -19,9 +18,10 @@
 #include "client/pipeline/Project_MemberEdit.h"
 #include "client/pipeline/Project_TaskEdit.h"
 #include "client/pipeline/QuoteEditScriptSteps.h"
+#include "client/pipeline/QuoteManager.h"
+#include "client/pipeline/QuoteScriptSteps.h"
 #include "client/pipeline/SalesForecastEdit.h"
 #include "client/pipeline/SetQuote.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
 void kzRegisterPipelineModule()

@@ -9,10 +9,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "client/kit/KzScriptSteps.h"
 #include "client/pipeline/ProjectManager.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 

@@ -14,7 +14,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzSalesServices.h"
-#include "client/widgets/KzDocumentFiles.h"
+#include "client/kit/KzDocumentFiles.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"

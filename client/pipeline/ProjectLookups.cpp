@@ -6,11 +6,11 @@
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFieldBinding.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridColumn.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/LookupForm.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"

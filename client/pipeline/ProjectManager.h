@@ -5,9 +5,9 @@
 #include <QString>
 
 #include "client/faces/KzPipelineServices.h"
+#include "client/kit/KzColumnRows.h"
+#include "client/kit/KzTabMenus.h"
 #include "client/pipeline/ProjectManagerDM.h"
-#include "client/widgets/KzColumnRows.h"
-#include "client/widgets/KzTabMenus.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;

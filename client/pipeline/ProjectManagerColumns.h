@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "client/faces/KzPipelineServices.h"
-#include "client/widgets/KzColumnRows.h"
+#include "client/kit/KzColumnRows.h"
 
 // The columns of the project windows' grids; captions that follow the kind
 // carry its text suffix ("_Chance"...).

@@ -10,9 +10,9 @@
 
 #include "client/core/DM_Client.h"
 #include "client/faces/KzPipelineServices.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/kit/KzTabMenus.h"
 #include "client/pipeline/QuoteManagerDM.h"
-#include "client/widgets/KzTabMenus.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;

@@ -8,10 +8,10 @@
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzGridCommands.h"
 #include "client/pipeline/QuoteManager.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridCommands.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataSource.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/pipeline/QuoteManager.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 

@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "client/core/KzUiText.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/products/CheckProductStorage.h"
 #include "client/products/ProductManager.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 
 namespace {
 

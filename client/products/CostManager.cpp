@@ -12,13 +12,13 @@
 #include "client/core/KzSearchPeriods.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzColumnRows.h"
+#include "client/kit/KzGridCommands.h"
 #include "client/products/CostManagerDM.h"
-#include "client/widgets/KzColumnRows.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridCommands.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // boxes and button as a user would.
 #include "client/products/CostScriptSteps.h"
 
+#include "client/kit/KzScriptSteps.h"
 #include "client/products/CostManager.h"
 #include "client/products/CostManagerDM.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 
 namespace {
 

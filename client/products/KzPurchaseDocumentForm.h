@@ -6,8 +6,8 @@
 
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzReportServices.h"
-#include "client/widgets/KzDocumentEditorForm.h"
-#include "client/widgets/KzDocumentLines.h"
+#include "client/kit/KzDocumentEditorForm.h"
+#include "client/kit/KzDocumentLines.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "client/widgets/KzColumnRows.h"
+#include "client/kit/KzColumnRows.h"
 
 // The columns of the product window's grids; captions are the window's
 // "ProductManagerForm_<field>" texts.

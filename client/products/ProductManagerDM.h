@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "client/core/DM_Root.h"
-#include "client/widgets/KzModuleCommands.h"
+#include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"
 

@@ -21,12 +21,12 @@
 
 #include "client/core/DM_Client.h"
 #include "client/faces/KzProductsServices.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/products/ProductManager.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/Product_TypeAttribute.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"

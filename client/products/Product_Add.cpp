@@ -18,12 +18,12 @@
 #include "client/core/KzSerialText.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/products/ProductLineHistory.h"
 #include "client/products/SetProduct_Serial.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzVariant.h"
 

@@ -13,11 +13,11 @@
 #include "client/core/DM_Client.h"
 #include "client/core/KzCommand.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/SetProduct_Serial.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 

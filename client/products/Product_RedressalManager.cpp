@@ -9,13 +9,13 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzGridCommands.h"
 #include "client/products/Product_RedressalManagerDM.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridCommands.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 

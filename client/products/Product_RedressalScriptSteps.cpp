@@ -1,6 +1,6 @@
 #include "client/products/Product_RedressalScriptSteps.h"
 
-#include "client/widgets/KzDocumentSteps.h"
+#include "client/kit/KzDocumentSteps.h"
 
 void kzAddRedressalDocumentRow()
 {

@@ -1,6 +1,7 @@
 #include "client/products/ProductsModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/products/CheckProductStorage.h"
 #include "client/products/CheckProductStorageScriptSteps.h"
 #include "client/products/CostManager.h"
@@ -18,7 +19,6 @@
 #include "client/products/StockDocumentRows.h"
 #include "client/products/StockManager.h"
 #include "client/products/StockbackManager.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
 void kzRegisterProductsModule()

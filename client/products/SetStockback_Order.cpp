@@ -4,7 +4,7 @@
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzSystemOptions.h"
-#include "client/widgets/KzPreparedDialog.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "common/dataset/KzDataSet.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "client/widgets/KzColumnRows.h"
+#include "client/kit/KzColumnRows.h"
 
 // The columns of the purchase-order and purchase-return windows: the
 // documents as each list shows them, and their lines (read-only).

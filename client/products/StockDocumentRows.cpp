@@ -1,6 +1,6 @@
 #include "client/products/StockDocumentRows.h"
 
-#include "client/widgets/KzDocumentSteps.h"
+#include "client/kit/KzDocumentSteps.h"
 
 namespace {
 

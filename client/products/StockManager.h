@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/widgets/KzDocumentListForm.h"
+#include "client/kit/KzDocumentListForm.h"
 
 class TStockManagerDMForm;
 

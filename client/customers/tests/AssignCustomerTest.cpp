@@ -12,7 +12,7 @@
 
 #include "ShareTestSupport.h"
 #include "client/customers/CustomerAssign.h"
-#include "client/widgets/KzPreparedDialog.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"

@@ -9,7 +9,7 @@
 
 #include "CustomerDetailFixture.h"
 #include "client/faces/KzDocumentServices.h"
-#include "client/widgets/KzDocumentFiles.h"
+#include "client/kit/KzDocumentFiles.h"
 #include "common/types/KzError.h"
 
 namespace {

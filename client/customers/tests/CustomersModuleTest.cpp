@@ -3,7 +3,7 @@
 #include "client/customers/CustomersModule.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzFormRegistry.h"
-#include "client/widgets/KzScriptSteps.h"
+#include "client/kit/KzScriptSteps.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/Login.h"
 #include "client/frame/LoginDM.h"
-#include "client/widgets/KzPreparedDialog.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/engine/PasswordHash.h"
 #include "common/schema/KzSchema.h"

@@ -9,12 +9,12 @@
 
 #include "ExpenseTestClient.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
 

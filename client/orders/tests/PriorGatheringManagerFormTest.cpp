@@ -17,6 +17,7 @@
 #include "PriorGatheringFixture.h"
 #include "client/core/KzDataSource.h"
 #include "client/faces/KzMessagingServices.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/orders/PriorGatheringManager.h"
 #include "client/orders/SetPriorGathering.h"
 #include "client/orders/SetPriorGathering_In.h"
@@ -24,7 +25,6 @@
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {

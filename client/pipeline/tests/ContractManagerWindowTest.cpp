@@ -7,10 +7,10 @@
 #include "ContractManagerDMFixture.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzGridCommands.h"
 #include "client/pipeline/ContractEdit.h"
 #include "client/pipeline/ContractManager.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzGridCommands.h"
 #include "client/widgets/TRootForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 

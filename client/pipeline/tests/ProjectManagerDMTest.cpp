@@ -10,9 +10,9 @@
 #include "ProjectManagerDMFixture.h"
 #include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzMainWindowServices.h"
+#include "client/kit/KzDocumentFiles.h"
 #include "client/pipeline/PipelineServices.h"
 #include "client/widgets/KzControls.h"
-#include "client/widgets/KzDocumentFiles.h"
 #include "common/types/KzError.h"
 
 namespace {

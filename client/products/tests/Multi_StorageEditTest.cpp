@@ -5,10 +5,10 @@
 
 #include "ProductEditorsFixture.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/products/Multi_StorageEdit.h"
 #include "client/products/Select_Storage.h"
 #include "client/widgets/KzControls.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 

@@ -8,6 +8,7 @@
 
 #include "ProductEditorsFixture.h"
 #include "TestRows.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/products/Multi_StorageEdit.h"
 #include "client/products/ProductImageBox.h"
 #include "client/products/ProductManagerDM.h"
@@ -19,7 +20,6 @@
 #include "client/products/StorageRightEdit.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 

@@ -11,12 +11,12 @@
 
 #include "ProductEditorsFixture.h"
 #include "TestRows.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/products/Product_AddBymore.h"
 #include "client/products/Select_Product.h"
 #include "client/products/SetProduct_Serial.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzVariant.h"

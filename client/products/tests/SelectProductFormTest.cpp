@@ -13,13 +13,13 @@
 #include "StockDialogsFixture.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzProductsServices.h"
+#include "client/kit/KzScriptSteps.h"
 #include "client/products/Product_Add.h"
 #include "client/products/Product_AddBymore.h"
 #include "client/products/Product_TypeAttribute.h"
 #include "client/products/Select_Product.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzScriptSteps.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {

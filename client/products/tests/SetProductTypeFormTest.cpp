@@ -3,10 +3,10 @@
 // the module's save returned, and every close hands the unsaved row back to
 // the module to drop.
 #include "ProductEditorsFixture.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/SetProductType.h"
 #include "client/widgets/KzControls.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 

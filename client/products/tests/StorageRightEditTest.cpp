@@ -6,9 +6,9 @@
 #include "ProductEditorsFixture.h"
 #include "TestRows.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzPreparedDialog.h"
 #include "client/products/StorageRightEdit.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 

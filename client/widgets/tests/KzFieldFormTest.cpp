@@ -1,8 +1,7 @@
 // The base of field dialogs on a small two-page dialog over a contact-like
 // row: captions from the UI texts, editors bound to their fields, read-only
 // switching by group, the shorter limit of a box kept and checked on OK, and
-// the OK/Cancel row. Then the prepared-dialog runner, which frees its dialog
-// also when the preparation fails.
+// the OK/Cancel row.
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -17,7 +16,6 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFieldForm.h"
-#include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/packet/DataPacket.h"
@@ -181,29 +179,4 @@ TEST(KzFieldForm, AShorterLimitOutlivesANewRowAndOkRefusesALongerStoredText)
     EXPECT_FALSE(kzEditing(ds));
     EXPECT_EQ(kzFieldText(ds, QStringLiteral("Contact_Name")), QStringLiteral("张三"));
     delete form;
-}
-
-TEST(KzPreparedDialog, TheDialogIsFreedAfterItRunsAndWhenItsPreparationFails)
-{
-    QWidget owner;
-    QPointer<TSetForm> seen;
-    QTimer::singleShot(0, &owner, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
-    const int result = kzRunPreparedDialog<TSetForm>(&owner, [&](TSetForm &form) {
-        seen = &form;
-        form.setObjectName(QStringLiteral("Prepared"));
-    });
-    EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_TRUE(seen.isNull());
-
-    EXPECT_THROW(kzRunPreparedDialog<TSetForm>(&owner,
-                                               [&](TSetForm &form) {
-                                                   seen = &form;
-                                                   throw KzError(QStringLiteral("准备失败"));
-                                               }),
-                 KzError);
-    EXPECT_TRUE(seen.isNull()) << "a failed preparation leaves no dialog behind";
-    EXPECT_TRUE(owner.findChildren<TSetForm *>().isEmpty());
 }

@@ -1,0 +1,422 @@
+#include "client/kit/KzDocumentListForm.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "client/core/DM_Client.h"
+#include "client/core/KzSystemOptions.h"
+#include "client/core/KzUiText.h"
+#include "client/kit/KzGridCommands.h"
+#include "client/widgets/KzClientServicesUI.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+
+KzDocumentListForm::KzDocumentListForm(QWidget *AOwner, KzDocumentListShape shape, const OperationOf &operationOf)
+    : TMDIForm(AOwner), m_shape(std::move(shape))
+{
+    setObjectName(m_shape.FormKey);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildFilterBar());
+    buildGrids();
+    buildMenus(operationOf);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("cxSplitter1"));
+    split->addWidget(KzGrid12);
+    split->addWidget(KzGrid1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
+}
+
+QHBoxLayout *KzDocumentListForm::buildFilterBar()
+{
+    auto *bar = new QHBoxLayout;
+    const auto label = [this, bar](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        m_labels << l;
+        bar->addWidget(l);
+    };
+    const auto named = [](QWidget *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    if (!m_shape.SourceKeys.isEmpty()) {
+        KzComboBox2 = new TKzComboBox(this);
+        label("Label_Source");
+        bar->addWidget(named(KzComboBox2, "KzComboBox2"));
+    }
+    KzComboBox1 = new TKzComboBox(this);
+    KzDateEdit1 = new TKzDateEdit(this);
+    KzDateEdit2 = new TKzDateEdit(this);
+    KzComboBox3 = new TKzComboBox(this);
+    KzEdit1 = new TKzEdit(this);
+    KzButton1 = new TKzButton(this);
+    label("Label_State");
+    bar->addWidget(named(KzComboBox1, "KzComboBox1"));
+    label("Label_From");
+    bar->addWidget(named(KzDateEdit1, "KzDateEdit1"));
+    label("Label_To");
+    bar->addWidget(named(KzDateEdit2, "KzDateEdit2"));
+    bar->addWidget(named(KzComboBox3, "KzComboBox3"));
+    label("Label_Keyword");
+    bar->addWidget(named(KzEdit1, "KzEdit1"), 1);
+    bar->addWidget(named(KzButton1, "KzButton1"));
+
+    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
+    // Enter in the keyword box searches as the button does.
+    kzConnectCommand(KzEdit1, &QLineEdit::returnPressed, this, [this] { KzButton1Click(); });
+    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3PropertiesEditValueChanged(); });
+    return bar;
+}
+
+void KzDocumentListForm::buildGrids()
+{
+    KzGrid12 =
+        kzMakeListGrid(this, QStringLiteral("KzGrid12"), QStringLiteral("cxGridDBTableView7"), m_shape.ListColumns);
+    KzGrid12->setCellSelect(false);
+    KzGrid12->setMultiSelect(true);
+    KzGrid1 =
+        kzMakeListGrid(this, QStringLiteral("KzGrid1"), QStringLiteral("KzGrid1DBTableView1"), m_shape.LineColumns);
+
+    kzConnectCommand(KzGrid12, &TKzGrid::doubleClicked, this, [this] { cxGridDBTableView7DblClick(); });
+    kzPopupMenuOnGrid(
+        this, KzGrid12, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
+    kzPopupMenuOnGrid(this, KzGrid1, {}, [this] { return dxBarPopupMenu2; });
+}
+
+void KzDocumentListForm::buildMenus(const OperationOf &operationOf)
+{
+    // The window's own commands; the grid commands come from their helper.
+    for (const QList<KzTabMenuCommand> *menu : {&m_shape.ListMenu, &m_shape.LineMenu})
+        for (const KzTabMenuCommand &c : *menu) {
+            if (c.run != KzTabCommandRun::Window)
+                continue;
+            auto *action = new QAction(this);
+            action->setObjectName(c.name);
+            m_commands << action;
+            // The batches are the window's own; the rest are the module's.
+            std::function<void()> run;
+            if (c.name == QLatin1String("MenuReview"))
+                run = [this] { MenuReviewClick(); };
+            else if (c.name == QLatin1String("MenuUnReview"))
+                run = [this] { MenuUnReviewClick(); };
+            else
+                run = operationOf(c.name);
+            kzConnectCommand(action, &QAction::triggered, this, std::move(run));
+        }
+    const auto gridCommandsOf = [this](const QList<KzTabMenuCommand> &commands, TKzGrid *grid) {
+        auto *grids = new KzGridCommands(this, kzGridCommandNames(commands),
+                                         [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
+        m_commands << grids->actions();
+        return grids;
+    };
+    m_mainGridCommands = gridCommandsOf(m_shape.ListMenu, KzGrid12);
+    m_detailGridCommands = gridCommandsOf(m_shape.LineMenu, KzGrid1);
+    const auto find = [this](const QString &name) { return Command(name); };
+    dxBarPopupMenu1 = kzBuildTabMenu(this, QStringLiteral("dxBarPopupMenu1"), m_shape.ListMenu, find);
+    dxBarPopupMenu2 = kzBuildTabMenu(this, QStringLiteral("dxBarPopupMenu2"), m_shape.LineMenu, find);
+}
+
+QAction *KzDocumentListForm::Command(const QString &name) const
+{
+    for (QAction *action : m_commands)
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- hooks
+
+void KzDocumentListForm::InitUI()
+{
+    TMDIForm::InitUI();
+    const QString prefix = m_shape.FormKey + QLatin1Char('_');
+    setWindowTitle(kzUiText(prefix + QStringLiteral("Caption")));
+    for (QLabel *l : std::as_const(m_labels))
+        l->setText(kzUiText(prefix + l->objectName()));
+    KzButton1->setText(kzUiText(prefix + QStringLiteral("KzButton1")));
+    KzComboBox1->clear();
+    for (const QString &key : std::as_const(m_shape.StateKeys))
+        KzComboBox1->addItem(kzUiText(key));
+    KzComboBox1->setCurrentIndex(m_shape.InitialState);
+    if (KzComboBox2) {
+        KzComboBox2->clear();
+        for (const QString &key : std::as_const(m_shape.SourceKeys))
+            KzComboBox2->addItem(kzUiText(key));
+        KzComboBox2->setCurrentIndex(0);
+    }
+    const auto find = [this](const QString &name) { return Command(name); };
+    kzSetTabMenuCaptions(m_shape.ListMenu, find, false, QString());
+    kzSetTabMenuCaptions(m_shape.LineMenu, find, false, QString());
+    const bool currencies =
+        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
+    kzSetColumnCaptions(KzGrid12, m_shape.ListColumns, !currencies);
+    kzSetColumnCaptions(KzGrid1, m_shape.LineColumns);
+    if (DM_ClientForm)
+        FillStatwheel(*DM_ClientForm, KzComboBox3);
+}
+
+void KzDocumentListForm::StoreUI()
+{
+    TMDIForm::StoreUI();
+    if (DM_ClientForm)
+        DM_ClientForm->SaveGridUI({KzGrid12, KzGrid1});
+}
+
+void KzDocumentListForm::RestoreUI()
+{
+    TMDIForm::RestoreUI();
+    if (DM_ClientForm)
+        DM_ClientForm->LoadGridUI({KzGrid12, KzGrid1});
+}
+
+void KzDocumentListForm::FormCreate(QObject *Sender)
+{
+    TMDIForm::FormCreate(Sender);
+    // The lists, the texts, the rights, then this month's documents.
+    Beginupdate();
+    InitData();
+    InitUI();
+    ApplyRight();
+    KzComboBox3PropertiesEditValueChanged();
+    kzRunCommand([this] { KzButton1Click(); });
+    SetSystemLogByOpen(m_shape.LogName);
+}
+
+void KzDocumentListForm::FormShow(QObject *Sender)
+{
+    TMDIForm::FormShow(Sender);
+    Endupdate();
+}
+
+void KzDocumentListForm::FormDestroy(QObject *Sender)
+{
+    kzRunCommand([this] { SetSystemLogByClose(m_shape.LogName); });
+    TMDIForm::FormDestroy(Sender);
+}
+
+// ---------------------------------------------------------------- filter bar
+
+void KzDocumentListForm::KzButton1Click()
+{
+    KzDocumentFilter filter;
+    filter.State = std::max(0, KzComboBox1->currentIndex());
+    if (!KzDateEdit1->isNull() && !KzDateEdit2->isNull()) {
+        filter.From = KzDateEdit1->date();
+        filter.To = KzDateEdit2->date();
+    }
+    filter.Keyword = KzEdit1->text();
+    runSearch(filter);
+}
+
+void KzDocumentListForm::KzComboBox3PropertiesEditValueChanged()
+{
+    if (!DM_ClientForm)
+        return;
+    QDate from = KzDateEdit1->date();
+    QDate to = KzDateEdit2->date();
+    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
+    KzDateEdit1->setDate(from);
+    KzDateEdit2->setDate(to);
+}
+
+// ---------------------------------------------------------------- entry points
+
+void KzDocumentListForm::GetWorktableData(bool IsSystem, bool IsReview)
+{
+    KzComboBox1->setCurrentIndex(0);
+    if (KzComboBox2)
+        KzComboBox2->setCurrentIndex(0);
+    if (IsReview) {
+        KzDateEdit1->clearDate();
+        KzDateEdit2->clearDate();
+    } else {
+        const QDate today = DM_ClientForm->GetDate();
+        KzDateEdit1->setDate(today);
+        KzDateEdit2->setDate(today);
+    }
+    KzEdit1->clear();
+    KzButton1Click();
+    KzGrid12->clearFilter();
+    // The grid's filter names columns, not fields.
+    const auto filterOn = [this](const QString &field, const QString &value) {
+        if (KzGridColumn *column = KzGrid12->columnByField(field))
+            KzGrid12->setFilterCondition(column->name, KzGridColumnFilter::Equal, value);
+    };
+    if (!IsSystem)
+        filterOn(m_shape.UserField, DM_ClientForm->User_Name());
+    if (IsReview)
+        filterOn(m_shape.ReviewField, QStringLiteral("false"));
+}
+
+void KzDocumentListForm::Search(const QString &str)
+{
+    KzComboBox1->setCurrentIndex(0);
+    KzDateEdit1->clearDate();
+    KzDateEdit2->clearDate();
+    KzEdit1->setText(str);
+    KzButton1Click();
+    KzGrid12->clearFilter();
+}
+
+// ---------------------------------------------------------------- rights and state
+
+bool KzDocumentListForm::rightHeld(const KzRightNeed &need) const
+{
+    return DM_ClientForm && DM_ClientForm->HasRight(need.rightClass, need.kind, need.oper);
+}
+
+void KzDocumentListForm::ApplyRight()
+{
+    TMDIForm::ApplyRight();
+    for (const KzDocumentListShape::RightShown &row : std::as_const(m_shape.RightsShown)) {
+        const bool held = rightHeld(row.need);
+        for (const QString &name : row.commands)
+            if (QAction *action = Command(name))
+                action->setVisible(held);
+    }
+    const auto granted = [this](const QString &rightClass) {
+        return rightHeld(KzRightNeed{rightClass, rtSystem, roReadOnly});
+    };
+    m_mainGridCommands->applyRights(granted);
+    m_detailGridCommands->applyRights(granted);
+}
+
+bool KzDocumentListForm::hasRows() const
+{
+    const KzDataSet *rows = listDataSet();
+    return rows && kzHasRows(*rows);
+}
+
+int KzDocumentListForm::source() const
+{
+    return KzComboBox2 ? std::max(0, KzComboBox2->currentIndex()) : 0;
+}
+
+QString KzDocumentListForm::current(const QString &field) const
+{
+    return hasRows() ? kzFieldText(*listDataSet(), field) : QString();
+}
+
+void KzDocumentListForm::dxBarPopupMenu1Popup()
+{
+    const KzDataSet *list = listDataSet();
+    if (!list)
+        return;
+    const KzDataSet &rows = *list;
+    const QString &reviewField = m_shape.ReviewField;
+    const bool reviewed = kzMenuStateHolds(rows, rows, reviewField, KzMenuState::Rows | KzMenuState::Reviewed);
+    const auto find = [this](const QString &name) { return Command(name); };
+    kzSetTabMenuCaptions(m_shape.ListMenu, find, reviewed, QString());
+    KzMenuStateHooks hooks;
+    hooks.holds = [this, &rows, &reviewField](unsigned conditions) {
+        if ((conditions & QuotedState) && current(m_shape.QuoteField).trimmed().isEmpty())
+            return false;
+        return kzMenuStateHolds(rows, rows, reviewField, conditions & ~QuotedState);
+    };
+    hooks.right = [this](const KzRightNeed &need) { return rightHeld(need); };
+    hooks.setEnabled = [this](const QString &name, bool enabled) {
+        if (QAction *action = Command(name))
+            action->setEnabled(enabled);
+    };
+    kzApplyMenuStateRules(m_shape.ListMenuRules, hooks, false);
+}
+
+void KzDocumentListForm::cxGridDBTableView7DblClick()
+{
+    dxBarPopupMenu1Popup();
+    QAction *edit = Command(m_shape.EditCommand);
+    if (edit && edit->isEnabled() && edit->isVisible())
+        edit->trigger();
+}
+
+// ---------------------------------------------------------------- batches
+
+QList<KzBatchReview::Document> KzDocumentListForm::selectedDocuments() const
+{
+    QList<KzBatchReview::Document> documents;
+    const KzDataSet *list = listDataSet();
+    if (!list || !list->Active())
+        return documents;
+    QList<int> rows = KzGrid12->selectedDataRows();
+    // The focused row counts as selected when nothing else is.
+    if (rows.isEmpty() && KzGrid12->focusedDataRow() >= 0)
+        rows << KzGrid12->focusedDataRow();
+    const int id = list->fieldIndex(m_shape.IdField);
+    const int number = list->fieldIndex(m_shape.NumberField);
+    const int review = list->fieldIndex(m_shape.ReviewField);
+    if (id < 0 || number < 0 || review < 0)
+        return documents;
+    for (int row : std::as_const(rows)) {
+        KzBatchReview::Document d;
+        d.Id = list->valueAt(row, id).toString();
+        d.Number = list->valueAt(row, number).toString();
+        d.Reviewed = list->valueAt(row, review).toBool();
+        documents << d;
+    }
+    return documents;
+}
+
+void KzDocumentListForm::runBatch(bool review)
+{
+    KzBatchReview::Request request;
+    request.Selected = selectedDocuments();
+    request.Review = review;
+    request.QuestionKey = review ? m_shape.ReviewQuestionKey : m_shape.UnReviewQuestionKey;
+    request.HintKey = m_shape.HintKey;
+    request.Parent = this;
+    QPointer<KzDocumentListForm> self = this;
+    request.Locate = [self](const QString &id) {
+        KzDataSet *list = self ? self->listDataSet() : nullptr;
+        return list && list->Locate(self->m_shape.IdField, id);
+    };
+    request.RunCurrent = [self, review] { return self && self->reviewCurrent(review); };
+    m_lastBatch = KzBatchReview::run(request);
+}
+
+void KzDocumentListForm::MenuReviewClick()
+{
+    runBatch(true);
+}
+
+void KzDocumentListForm::MenuUnReviewClick()
+{
+    runBatch(false);
+}
+
+// ---------------------------------------------------------------- shape rows
+
+KzTabMenuCommand kzWindowCommand(const QString &formKey, const char *name, const char *key, KzTabCommandRun run)
+{
+    const QByteArray own = formKey.toLatin1() + '_' + QByteArray(name);
+    return kzTabCommand(name, key ? key : own.constData(), run);
+}
+
+QList<KzTabMenuCommand> kzWindowGridCommands(const QString &formKey, const char *print, const char *exportName,
+                                             const char *columns, const char *expand, const char *collapse)
+{
+    using Run = KzTabCommandRun;
+    return {kzAfterSeparator(kzWindowCommand(formKey, print, nullptr, Run::Print)),
+            kzWindowCommand(formKey, exportName, nullptr, Run::Export),
+            kzAfterSeparator(kzWindowCommand(formKey, columns, "MainForm_ShowColumn", Run::Columns)),
+            kzAfterSeparator(kzWindowCommand(formKey, expand, "MainForm_FullExpand", Run::Expand)),
+            kzWindowCommand(formKey, collapse, "MainForm_FullCollapse", Run::Collapse)};
+}
+
+KzRightNeed kzSystemRight(const char *rightClass)
+{
+    return KzRightNeed{QString::fromLatin1(rightClass), rtSystem, roReadOnly};
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "client/core/KzDocumentReview.h"
+#include "client/kit/KzBatchReview.h"
+#include "client/kit/KzColumnRows.h"
+#include "client/kit/KzTabMenus.h"
+#include "client/widgets/TMDIForm.h"
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class KzDataSet;
+class KzGridCommands;
+class TKzButton;
+class TKzComboBox;
+class TKzDateEdit;
+class TKzEdit;
+class TKzGrid;
+
+// What sets one document list window apart from another: its text keys, its
+// columns, its menus as data, and the list fields its batches and entry
+// points read.
+struct KzDocumentListShape
+{
+    // The window's key prefix ("StockManagerForm"): the caption is
+    // "<FormKey>_Caption", the filter bar's labels "<FormKey>_Label_…", the
+    // search button "<FormKey>_KzButton1".
+    QString FormKey = {};
+    QString LogName = {};
+    // The source box's items in index order (whose documents are listed:
+    // customers', channels'); none: the window has no source box.
+    QStringList SourceKeys = {};
+    // The state box's items in index order, and the index at opening.
+    QStringList StateKeys = {};
+    int InitialState = 0;
+    QList<KzColumnRow> ListColumns = {};
+    QList<KzColumnRow> LineColumns = {};
+    QList<KzTabMenuCommand> ListMenu = {};
+    QList<KzTabMenuCommand> LineMenu = {};
+    // The list menu's state rule, run each time it opens.
+    QList<KzMenuStateEntry> ListMenuRules = {};
+    // Which right class shows which commands.
+    struct RightShown
+    {
+        QStringList commands;
+        KzRightNeed need;
+    };
+    QList<RightShown> RightsShown = {};
+    // The command a double click on the list runs when it is enabled and
+    // visible.
+    QString EditCommand = {};
+    // Fields of the listed documents.
+    QString IdField = {};
+    QString NumberField = {};
+    QString ReviewField = {};
+    // The document's owner, which the worktable narrows to.
+    QString UserField = {};
+    // The field whose text QuotedState asks for.
+    QString QuoteField = {};
+    // The batch's questions and progress format (total, then position).
+    QString ReviewQuestionKey = {};
+    QString UnReviewQuestionKey = {};
+    QString HintKey = {};
+};
+
+// A document module's list window (purchase orders, purchase returns): the
+// filter bar (state, from, to, period, keyword, search), the document list
+// with the current document's lines below, both grids' menus built from the
+// shape's rows, the list menu's state rule, the rights that show commands,
+// batch review and unreview through KzBatchReview, and the entry points the
+// worktable and other modules use. The window itself names the data module,
+// runs the search and the review of the current document, and supplies the
+// operations of its own commands.
+class KzDocumentListForm : public TMDIForm
+{
+    Q_OBJECT
+public:
+    // A condition of the list menu's rules beyond KzMenuState's: the current
+    // document's QuoteField is filled.
+    static constexpr unsigned QuotedState = 0x1000;
+
+    // The window's operation of a command by name (its menu rows name it).
+    using OperationOf = std::function<std::function<void()>(const QString &name)>;
+
+    KzDocumentListForm(QWidget *AOwner, KzDocumentListShape shape, const OperationOf &operationOf);
+
+    const KzDocumentListShape &Shape() const { return m_shape; }
+
+    void InitUI() override;
+    void ApplyRight() override;
+    void StoreUI() override;
+    void RestoreUI() override;
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void FormDestroy(QObject *Sender) override;
+
+    // ---- entry points of other modules
+    // The worktable: documents of every state, today's (or, with IsReview,
+    // every date's unreviewed ones), only the user's own unless IsSystem.
+    void GetWorktableData(bool IsSystem, bool IsReview);
+    // The documents matching a text over every date and state.
+    void Search(const QString &str);
+
+    // ---- the filter bar
+    void KzButton1Click();
+    void KzComboBox3PropertiesEditValueChanged();
+
+    // ---- the list menu (each time it opens), the double click, the batches
+    void dxBarPopupMenu1Popup();
+    void cxGridDBTableView7DblClick();
+    void MenuReviewClick();
+    void MenuUnReviewClick();
+
+    // A command of either menu by its component name.
+    QAction *Command(const QString &name) const;
+    // How the last batch review or unreview ended.
+    const KzBatchReview::Result &LastBatch() const { return m_lastBatch; }
+
+    // The filter bar, left to right.
+    TKzComboBox *KzComboBox2 = nullptr; // source; null without SourceKeys
+    TKzComboBox *KzComboBox1 = nullptr; // state
+    TKzDateEdit *KzDateEdit1 = nullptr;
+    TKzDateEdit *KzDateEdit2 = nullptr;
+    TKzComboBox *KzComboBox3 = nullptr; // period
+    TKzEdit *KzEdit1 = nullptr;         // keyword
+    TKzButton *KzButton1 = nullptr;     // search
+    QPointer<TKzGrid> KzGrid12;         // the documents
+    QPointer<TKzGrid> KzGrid1;          // the current document's lines
+    QMenu *dxBarPopupMenu1 = nullptr;   // of the documents
+    QMenu *dxBarPopupMenu2 = nullptr;   // of the lines
+
+protected:
+    // The data module's document list; null before the module is there.
+    virtual KzDataSet *listDataSet() const = 0;
+    // The data module's list by the filter bar.
+    virtual void runSearch(const KzDocumentFilter &filter) = 0;
+    // The data module's review (or unreview) of its current document; false
+    // when the user declined, raises on a failure.
+    virtual bool reviewCurrent(bool review) = 0;
+
+    bool hasRows() const;
+    // The source box's index; 0 without one.
+    int source() const;
+    // The current document's field as text (empty without documents).
+    QString current(const QString &field) const;
+    bool rightHeld(const KzRightNeed &need) const;
+
+private:
+    QHBoxLayout *buildFilterBar();
+    void buildGrids();
+    void buildMenus(const OperationOf &operationOf);
+    QList<KzBatchReview::Document> selectedDocuments() const;
+    void runBatch(bool review);
+
+    KzDocumentListShape m_shape;
+    KzGridCommands *m_mainGridCommands = nullptr;
+    KzGridCommands *m_detailGridCommands = nullptr;
+    QList<QAction *> m_commands;
+    QList<QLabel *> m_labels;
+    KzBatchReview::Result m_lastBatch;
+};
+
+// ---- building a shape's menus
+// A command the window runs, captioned by "<formKey>_<name>" unless `key`
+// names another caption.
+KzTabMenuCommand kzWindowCommand(const QString &formKey, const char *name, const char *key = nullptr,
+                                 KzTabCommandRun run = KzTabCommandRun::Window);
+// The five grid commands that end a menu, a separator before print, the
+// column chooser and expand: print and export captioned by the window's own
+// keys, the others by the shared ones.
+QList<KzTabMenuCommand> kzWindowGridCommands(const QString &formKey, const char *print, const char *exportName,
+                                             const char *columns, const char *expand, const char *collapse);
+// The system operation of a right class.
+KzRightNeed kzSystemRight(const char *rightClass);

@@ -1,0 +1,404 @@
+// The example module (ExampleModule.h) in a logged-in client over a real
+// database: registered by its one call, its window made from its rows, its
+// rights hiding and disabling what they govern, its verb run as a scripted
+// run runs it.
+#include <QDir>
+#include <QImage>
+#include <QMap>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include "ClientTestSupport.h"
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/kit/example/ExampleModule.h"
+#include "client/widgets/KzGridModel.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+// The module's UI texts, as its resource file would hold them.
+const QMap<QString, QString> kExampleTexts = {
+    {QStringLiteral("ExampleNotes_Caption"), QStringLiteral("便签")},
+    {QStringLiteral("ExampleNotes_Title"), QStringLiteral("标题")},
+    {QStringLiteral("ExampleNotes_Kind"), QStringLiteral("类别")},
+    {QStringLiteral("ExampleNotes_Amount"), QStringLiteral("金额")},
+    {QStringLiteral("ExampleNotes_TabTodo"), QStringLiteral("待办")},
+    {QStringLiteral("ExampleNotes_TabDone"), QStringLiteral("已完成")},
+    {QStringLiteral("ExampleNotes_NewTitle"), QStringLiteral("新便签 %1")},
+    {QStringLiteral("ExampleNotes_TabSteps"), QStringLiteral("步骤")},
+    {QStringLiteral("ExampleNotes_Step"), QStringLiteral("步骤内容")},
+    {QStringLiteral("ExampleNotes_EmptyStep"), QStringLiteral("步骤不能为空")},
+    {QStringLiteral("ExampleNotes_Refresh"), QStringLiteral("刷新")},
+};
+
+// The bits of the logged-in group on a right class; Missing: the class is
+// not in the database at all.
+constexpr int Missing = -1;
+constexpr int All = 63;
+
+struct ExampleRights
+{
+    int notes = All;
+    int finance = All;
+    int archive = All;
+};
+
+// A client logged in as the system user on the road, over a database that
+// holds the module's table with three notes, its query and its right classes.
+class ExampleClient
+{
+public:
+    bool start(TestRoad road, const ExampleRights &rights)
+    {
+        if (road == TestRoad::LocalSqlite)
+            folder.makeJet();
+        else
+            folder.makePostgres();
+        TestMainDb &db = *folder.db;
+        db.exec(QStringLiteral("create table ExampleNote (Note_ID varchar(36) primary key, Note_Title varchar(60), "
+                               "Note_Kind varchar(10), Note_Amount integer)"));
+        const struct
+        {
+            const char *id, *title, *kind;
+            int amount;
+        } notes[] = {
+            {"N1", "给王经理回电话", "todo", 120}, {"N2", "寄出样品", "todo", 80}, {"N3", "月度报表", "done", 300}};
+        for (const auto &n : notes)
+            db.exec(QStringLiteral("insert into ExampleNote values (%1, %2, %3, %4)")
+                        .arg(db.p(1), db.p(2), db.p(3), db.p(4)),
+                    {QString::fromLatin1(n.id), QString::fromUtf8(n.title), QString::fromLatin1(n.kind), n.amount});
+        // The steps of the notes; one stored without a note belongs to none.
+        db.exec(QStringLiteral("create table ExampleNoteStep (Step_ID varchar(36) primary key, Note_ID varchar(36), "
+                               "Step_Text varchar(60))"));
+        const struct
+        {
+            const char *id, *note, *text;
+        } steps[] = {{"S1", "N1", "查好报价"}, {"S2", "N1", "记下回复"}, {"S3", "N2", "打包"}, {"S4", "", "无主步骤"}};
+        for (const auto &st : steps)
+            db.exec(QStringLiteral("insert into ExampleNoteStep values (%1, %2, %3)").arg(db.p(1), db.p(2), db.p(3)),
+                    {QString::fromLatin1(st.id), QString::fromLatin1(st.note), QString::fromUtf8(st.text)});
+        for (const auto &[name, sql] :
+             {std::pair{"ExampleNotes_List", "select * from ExampleNote @where order by Note_ID"},
+              std::pair{"ExampleNotes_Steps", "select * from ExampleNoteStep @where order by Step_ID"}})
+            db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)")
+                        .arg(db.p(1), db.p(2)),
+                    {QString::fromLatin1(name), QString::fromLatin1(sql)});
+        grant(db, QStringLiteral("rcExampleNotes"), rights.notes);
+        grant(db, QStringLiteral("rcExampleFinance"), rights.finance);
+        grant(db, QStringLiteral("rcExampleArchive"), rights.archive);
+
+        access = std::make_unique<TDM_DataAccessForm>(folder.path());
+        if (!access->roadOpen()
+            || !access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)))
+            return false;
+        client = std::make_unique<TDM_ClientForm>(access.get());
+        client->setUser_Name(QStringLiteral("admin"));
+        client->setRight_Module_ID(QString(kzSystemGroupId));
+        client->setUser_ID(QString(kzSystemUserId));
+        kzSetUiTextSource([](const QString &key) { return kExampleTexts.value(key, kzDefaultUiText(key)); });
+        kzFormRegistry().clear();
+        kzScriptSteps().removeModule(QStringLiteral("example"));
+        kzRegisterExampleModule();
+        return true;
+    }
+
+    ~ExampleClient()
+    {
+        window.reset();
+        kzSetUiTextSource({});
+        kzScriptSteps().removeModule(QStringLiteral("example"));
+        kzFormRegistry().clear();
+    }
+
+    // The window as the main window opens it: by class name.
+    TExampleNotesForm *open()
+    {
+        const KzFormEntry *entry = kzFormRegistry().find(QStringLiteral("TExampleNotesForm"));
+        if (!entry || entry->kind != KzFormKind::Window)
+            return nullptr;
+        window.reset(dynamic_cast<TExampleNotesForm *>(entry->create(nullptr)));
+        window->resize(760, 520);
+        window->show();
+        return window.get();
+    }
+
+    qint64 notesInDatabase() const { return folder.db->count(QStringLiteral("select count(*) from ExampleNote")); }
+
+    MessageRecorder messages;
+    ClientFolder folder;
+    std::unique_ptr<TDM_DataAccessForm> access;
+    std::unique_ptr<TDM_ClientForm> client;
+    std::unique_ptr<TExampleNotesForm> window;
+
+private:
+    static void grant(TestMainDb &db, const QString &rightClass, int bits)
+    {
+        if (bits == Missing)
+            return;
+        const QString classId = rightClass.toUpper();
+        db.exec(QStringLiteral("insert into Right_Class (Right_Class_ID, Right_Class_Name) values (%1, %2)")
+                    .arg(db.p(1), db.p(2)),
+                {classId, rightClass});
+        db.exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
+                               "Right_Group_RightType) values (%1, %2, %3, %4)")
+                    .arg(db.p(1), db.p(2), db.p(3), db.p(4)),
+                {QUuid::createUuid().toString(QUuid::WithoutBraces), QString(kzSystemGroupId), classId, bits});
+    }
+};
+
+// A scripted run that finds the example window and records what steps print.
+class ExampleRun : public KzScriptRun
+{
+public:
+    explicit ExampleRun(QWidget *window) : m_window(window) {}
+    void finishStep(const QString &line) override { lines << line; }
+    void fail(const QString &why) override { lines << QStringLiteral("error ") + why; }
+    void retryLater(const QString &whyAtLast) override { lines << QStringLiteral("later ") + whyAtLast; }
+    bool waitForMainWindow() override { return true; }
+    QWidget *findWindow(const QString &name) const override
+    {
+        return m_window && m_window->objectName() == name ? m_window : nullptr;
+    }
+    QStringList &messages() override { return m_shown; }
+    void answerQuestionsYes(bool) override {}
+    void setActingInDialog(bool) override {}
+
+    QStringList lines;
+
+private:
+    QWidget *m_window;
+    QStringList m_shown;
+};
+
+QStringList runStep(QWidget *window, const QString &verb)
+{
+    ExampleRun run(window);
+    const KzScriptStep *step = kzScriptSteps().find(verb);
+    if (!step)
+        return {QStringLiteral("no verb ") + verb};
+    step->handler(run, {}, {});
+    return run.lines;
+}
+
+QStringList tabNames(const TExampleNotesForm &window)
+{
+    QStringList names;
+    for (int i = 0; i < window.Tabs->count(); ++i)
+        if (window.Tabs->isTabVisible(i))
+            names << window.Tabs->widget(i)->objectName() + u' ' + window.Tabs->tabText(i);
+    return names;
+}
+
+TKzGrid *tabGrid(const TExampleNotesForm &window, const QString &page)
+{
+    QWidget *tab = window.Tabs->findChild<QWidget *>(page);
+    return tab ? tab->findChild<TKzGrid *>() : nullptr;
+}
+
+// What the grid shows, row by row: the texts of its visible cells.
+QStringList shownRows(TKzGrid *grid)
+{
+    QStringList rows;
+    if (!grid)
+        return rows;
+    const KzGridModel *model = grid->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->data(model->index(r, c)).toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+bool columnShown(TKzGrid *grid, const char *field)
+{
+    const KzGridColumn *column = grid->columnByField(QString::fromLatin1(field));
+    return column && column->visible;
+}
+
+class ExampleModule : public ::testing::TestWithParam<TestRoad>
+{
+};
+
+} // namespace
+
+// Registered by one call, the window opens by its class name; its list and
+// its two tabs show the rows of the table, its command rows became its
+// actions, and its verb adds a note through the command and prints its line.
+TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
+{
+    if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    ExampleClient example;
+    ASSERT_TRUE(example.start(GetParam(), {})) << example.messages.errors.join(u'\n').toStdString();
+    TExampleNotesForm *window = example.open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("便签"));
+
+    for (const char *name : {"NewNote", "DeleteNote", "RefreshNotes"}) {
+        QAction *action = window->DM->Action(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->property("category").toString(), QStringLiteral("Notes")) << name;
+        EXPECT_TRUE(action->isEnabled()) << name;
+    }
+
+    EXPECT_EQ(shownRows(window->DM->ListGrid).size(), 3);
+    EXPECT_TRUE(columnShown(window->DM->ListGrid, "Note_Amount"));
+    EXPECT_EQ(tabNames(*window),
+              (QStringList{QStringLiteral("TabExampleTodo 待办"), QStringLiteral("TabExampleDone 已完成"),
+                           QStringLiteral("TabExampleSteps 步骤")}));
+    const QStringList todo = shownRows(tabGrid(*window, QStringLiteral("TabExampleTodo")));
+    ASSERT_EQ(todo.size(), 2);
+    EXPECT_TRUE(todo.join(u'\n').contains(QStringLiteral("给王经理回电话"))) << todo.join(u'\n').toStdString();
+    EXPECT_TRUE(todo.join(u'\n').contains(QStringLiteral("寄出样品")));
+    const QStringList done = shownRows(tabGrid(*window, QStringLiteral("TabExampleDone")));
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_TRUE(done.first().contains(QStringLiteral("月度报表")));
+    EXPECT_TRUE(
+        tabGrid(*window, QStringLiteral("TabExampleDone"))->columnByField(QStringLiteral("Note_Title"))->readOnly)
+        << "the done tab's row makes it read-only";
+    EXPECT_FALSE(
+        tabGrid(*window, QStringLiteral("TabExampleTodo"))->columnByField(QStringLiteral("Note_Title"))->readOnly);
+
+    const QString road = QString::fromStdString(testRoadName({GetParam(), 0}));
+    kzGrabWidget(window, QStringLiteral("ExampleNotesForm_") + road);
+
+    EXPECT_EQ(runStep(window, QStringLiteral("example-new")), QStringList{QStringLiteral("script: example-new ok 4")});
+    EXPECT_EQ(example.notesInDatabase(), 4) << "the command saved the note";
+    const QStringList todoAfter = shownRows(tabGrid(*window, QStringLiteral("TabExampleTodo")));
+    EXPECT_EQ(todoAfter.size(), 3);
+    EXPECT_TRUE(todoAfter.join(u'\n').contains(QStringLiteral("新便签 4"))) << todoAfter.join(u'\n').toStdString();
+
+    // The other two commands, as the menus would run them.
+    window->DM->DeleteNote();
+    EXPECT_EQ(example.notesInDatabase(), 3);
+    example.folder.db->exec(QStringLiteral("delete from ExampleNote where Note_Kind='done'"));
+    window->DM->Action(QStringLiteral("RefreshNotes"))->trigger();
+    EXPECT_TRUE(shownRows(tabGrid(*window, QStringLiteral("TabExampleDone"))).isEmpty());
+    EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
+}
+
+// A tab that belongs to the current record is one row: its query by the
+// record's key loads it when it shows and again when the list moves on, and
+// the module's check in the row refuses a bad row.
+TEST_P(ExampleModule, ANewTabIsOneRowLoadingTheCurrentNotesStepsAndCheckingThem)
+{
+    if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    ExampleClient example;
+    ASSERT_TRUE(example.start(GetParam(), {})) << example.messages.errors.join(u'\n').toStdString();
+    TExampleNotesForm *window = example.open();
+    ASSERT_NE(window, nullptr);
+    TKzGrid *steps = tabGrid(*window, QStringLiteral("TabExampleSteps"));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_TRUE(shownRows(steps).isEmpty()) << "a tab loads when it shows";
+
+    window->Tabs->showTab(QStringLiteral("TabExampleSteps"));
+    EXPECT_EQ(window->Tabs->currentRow()->type, ExampleTab::Steps);
+    EXPECT_EQ(shownRows(steps), (QStringList{QStringLiteral("查好报价"), QStringLiteral("记下回复")}));
+    window->DM->Notes.Next();
+    EXPECT_EQ(shownRows(steps), QStringList{QStringLiteral("打包")});
+    window->DM->Notes.Last();
+    EXPECT_TRUE(shownRows(steps).isEmpty()) << "the third note has no steps; the one without a note shows nowhere";
+    window->DM->Notes.First();
+    EXPECT_EQ(shownRows(steps).size(), 2);
+
+    // The check the row names: a blank step is refused, a written one passes.
+    KzDataSet &rows = window->DM->Steps;
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("Step_Text")).setAsString(QStringLiteral("  "));
+    try {
+        window->Tabs->checkCurrentRow();
+        ADD_FAILURE() << "a blank step passed its check";
+    } catch (const KzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("步骤不能为空"));
+    }
+    rows.FieldByName(QStringLiteral("Step_Text")).setAsString(QStringLiteral("复核"));
+    EXPECT_NO_THROW(window->Tabs->checkCurrentRow());
+    rows.Cancel();
+
+    // Its menu is one row too: the module's command and the grid commands,
+    // captioned, the state rule run before it shows, the double click runs
+    // the command.
+    QMenu *menu = window->Menus->Menu(ExampleTab::Steps);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("StepsPopupMenu"));
+    QStringList items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            items << a->objectName() + u' ' + a->text();
+    EXPECT_EQ(items.first(), QStringLiteral("RefreshNotes 刷新"));
+    EXPECT_EQ(items.size(), 6) << items.join(u',').toStdString();
+    EXPECT_EQ(window->Menus->Menu(ExampleTab::Todo), nullptr) << "a tab without a menu names none";
+    QAction *refresh = window->Menus->Command(QStringLiteral("RefreshNotes"));
+    refresh->setEnabled(false);
+    window->Menus->PrepareMenu(ExampleTab::Steps);
+    EXPECT_TRUE(refresh->isEnabled()) << "the set rule enables it while the steps are open";
+    QSignalSpy ran(refresh, &QAction::triggered);
+    window->Menus->DoubleClick(ExampleTab::Steps);
+    EXPECT_EQ(ran.count(), 1);
+    kzGrabWidget(window,
+                 QStringLiteral("ExampleNotesForm_Steps_") + QString::fromStdString(testRoadName({GetParam(), 0})));
+    EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ExampleModule, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
+
+// What a missing or empty right class takes away: the commands it governs
+// are disabled (and the verb says so, saving nothing), the tab it reads goes,
+// the field group's column is hidden; the other parts stay.
+TEST(ExampleModuleRights, EachRightHidesOrDisablesWhatItGoverns)
+{
+    const struct
+    {
+        const char *what;
+        ExampleRights rights;
+        bool commands;
+        bool amountShown;
+        const char *tabs;
+    } cases[] = {
+        {"every right", {}, true, true, "TabExampleTodo,TabExampleDone,TabExampleSteps"},
+        {"finance class missing", {All, Missing, All}, true, false, "TabExampleTodo,TabExampleDone,TabExampleSteps"},
+        {"finance class granting nothing", {All, 0, All}, true, false, "TabExampleTodo,TabExampleDone,TabExampleSteps"},
+        {"notes class granting nothing", {0, All, All}, false, true, "TabExampleDone"},
+        {"archive class missing", {All, All, Missing}, true, true, "TabExampleTodo,TabExampleSteps"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExampleClient example;
+        ASSERT_TRUE(example.start(TestRoad::LocalSqlite, c.rights));
+        TExampleNotesForm *window = example.open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->DM->Action(QStringLiteral("NewNote"))->isEnabled(), c.commands);
+        EXPECT_EQ(window->DM->Action(QStringLiteral("DeleteNote"))->isEnabled(), c.commands);
+        EXPECT_TRUE(window->DM->Action(QStringLiteral("RefreshNotes"))->isEnabled()) << "no right governs it";
+        EXPECT_EQ(columnShown(window->DM->ListGrid, "Note_Amount"), c.amountShown);
+        EXPECT_TRUE(columnShown(window->DM->ListGrid, "Note_Title"));
+        QStringList pages;
+        for (int i = 0; i < window->Tabs->count(); ++i)
+            if (window->Tabs->isTabVisible(i))
+                pages << window->Tabs->widget(i)->objectName();
+        EXPECT_EQ(pages.join(u','), QString::fromLatin1(c.tabs));
+        const QStringList printed = runStep(window, QStringLiteral("example-new"));
+        EXPECT_EQ(printed,
+                  QStringList{c.commands ? QStringLiteral("script: example-new ok 4")
+                                         : QStringLiteral("script: example-new failed: the command NewNote "
+                                                          "is disabled")});
+        EXPECT_EQ(example.notesInDatabase(), c.commands ? 4 : 3);
+        if (!c.commands)
+            kzGrabWidget(window, QStringLiteral("ExampleNotesForm_NoNotesRight"));
+        if (!c.amountShown && c.rights.finance == Missing)
+            kzGrabWidget(window, QStringLiteral("ExampleNotesForm_NoFinanceRight"));
+    }
+}

@@ -1,0 +1,158 @@
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "client/kit/KzScriptSteps.h"
+
+namespace {
+
+// A run that only records: what a step printed, why it failed.
+class RecordingRun : public KzScriptRun
+{
+public:
+    void finishStep(const QString &line) override { lines << line; }
+    void fail(const QString &why) override { failures << why; }
+    void retryLater(const QString &whyAtLast) override { failures << whyAtLast; }
+    bool waitForMainWindow() override { return true; }
+    QWidget *findWindow(const QString &) const override { return nullptr; }
+    QStringList &messages() override { return shown; }
+    void answerQuestionsYes(bool) override {}
+    void setActingInDialog(bool acting) override { actingChanges << acting; }
+
+    QStringList lines;
+    QStringList failures;
+    QStringList shown;
+    QList<bool> actingChanges;
+};
+
+// The small dialog a command opens: a name box and OK; OK closes it only
+// when `check` accepts the name (else it says why, as a check's message).
+class NameDialog : public QDialog
+{
+public:
+    NameDialog(RecordingRun &run, std::function<bool(const QString &)> check)
+    {
+        setObjectName(QStringLiteral("NameEditForm"));
+        auto *layout = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("NameEdit"));
+        layout->addWidget(box);
+        auto *ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("OkButton"));
+        layout->addWidget(ok);
+        connect(ok, &QPushButton::clicked, this, [this, &run, check] {
+            if (check(box->text()))
+                accept();
+            else
+                run.shown << QStringLiteral("name refused");
+        });
+    }
+    QLineEdit *box = nullptr;
+};
+
+KzScriptStep step(const QString &verb, const QString &module)
+{
+    return {verb, 0, 0, verb, module, [](KzScriptRun &, const QStringList &, const QString &) {}};
+}
+
+TEST(ScriptSteps, AVerbIsFoundByNameAndASecondRegistrationFailsNamingIt)
+{
+    KzScriptSteps steps;
+    steps.add(step(QStringLiteral("keyword"), QStringLiteral("customers")));
+    steps.add(step(QStringLiteral("login"), QStringLiteral("frame")));
+    ASSERT_NE(steps.find(QStringLiteral("keyword")), nullptr);
+    EXPECT_EQ(steps.find(QStringLiteral("keyword"))->module, QStringLiteral("customers"));
+    EXPECT_EQ(steps.find(QStringLiteral("nothing")), nullptr);
+    try {
+        steps.add(step(QStringLiteral("keyword"), QStringLiteral("products")));
+        FAIL() << "a verb registered twice must fail";
+    } catch (const std::logic_error &e) {
+        EXPECT_NE(std::string(e.what()).find("keyword"), std::string::npos);
+    }
+    steps.removeModule(QStringLiteral("customers"));
+    EXPECT_EQ(steps.find(QStringLiteral("keyword")), nullptr);
+    EXPECT_NE(steps.find(QStringLiteral("login")), nullptr);
+}
+
+TEST(ScriptSteps, OutcomeLinesSayOkOrFailedWithTheReason)
+{
+    using namespace KzScriptActions;
+    EXPECT_EQ(outcome(QStringLiteral("contact-add"), QString()), QStringLiteral("script: contact-add ok"));
+    EXPECT_EQ(outcome(QStringLiteral("contact-add"), QStringLiteral("no command NewContact")),
+              QStringLiteral("script: contact-add failed: no command NewContact"));
+    // The blank after "ok" stays when the step made nothing to name.
+    EXPECT_EQ(outcomeWith(QStringLiteral("customer-add"), QString(), QString()),
+              QStringLiteral("script: customer-add ok "));
+    EXPECT_EQ(outcomeWith(QStringLiteral("customer-add"), QString(), QStringLiteral("C0007")),
+              QStringLiteral("script: customer-add ok C0007"));
+    EXPECT_EQ(outcomeWith(QStringLiteral("customer-add"), QStringLiteral("x"), QStringLiteral("C0007")),
+              QStringLiteral("script: customer-add failed: x"));
+    EXPECT_EQ(rows(QStringLiteral("tab"), 3), QStringLiteral("script: tab -> 3 rows"));
+}
+
+// The command opens the dialog modally; the step types into it and presses
+// OK from inside the dialog's loop, as a user would.
+TEST(ScriptSteps, ActingInsideAModalDialogTypesAndConfirms)
+{
+    RecordingRun run;
+    QString accepted;
+    QAction command;
+    QObject::connect(&command, &QAction::triggered, [&] {
+        NameDialog dialog(run, [](const QString &) { return true; });
+        if (dialog.exec() == QDialog::Accepted)
+            accepted = dialog.box->text();
+    });
+    const QString why = KzScriptActions::runInDialog(run, &command, QStringLiteral("NameEditForm"), [](QDialog &d) {
+        const QString problem = KzScriptActions::typeInto(d, QStringLiteral("NameEdit"), QStringLiteral("张三"));
+        return problem.isEmpty() ? KzScriptActions::press(d, QStringLiteral("OkButton")) : problem;
+    });
+    EXPECT_EQ(why, QString());
+    EXPECT_EQ(accepted, QStringLiteral("张三"));
+    // Dialogs stay open while the step acts in them, and close again after.
+    EXPECT_EQ(run.actingChanges, (QList<bool>{true, false}));
+}
+
+TEST(ScriptSteps, ADialogThatRefusesOkIsClosedAndItsMessageReported)
+{
+    RecordingRun run;
+    bool closed = false;
+    QAction command;
+    QObject::connect(&command, &QAction::triggered, [&] {
+        NameDialog dialog(run, [](const QString &) { return false; });
+        closed = dialog.exec() == QDialog::Rejected;
+    });
+    const QString why = KzScriptActions::runInDialog(run, &command, QStringLiteral("NameEditForm"), [](QDialog &d) {
+        return KzScriptActions::press(d, QStringLiteral("OkButton"));
+    });
+    EXPECT_EQ(why, QStringLiteral("name refused"));
+    EXPECT_TRUE(closed);
+}
+
+TEST(ScriptSteps, MissingControlsAndDialogsAreNamedInTheReason)
+{
+    RecordingRun run;
+    QAction nothing;
+    EXPECT_EQ(KzScriptActions::runInDialog(run, &nothing, QStringLiteral("NameEditForm"),
+                                           [](QDialog &) { return QString(); }),
+              QStringLiteral("no dialog NameEditForm opened"));
+
+    NameDialog dialog(run, [](const QString &) { return true; });
+    EXPECT_EQ(KzScriptActions::typeInto(dialog, QStringLiteral("Other"), QStringLiteral("x")),
+              QStringLiteral("the dialog has no box Other"));
+    dialog.box->setReadOnly(true);
+    EXPECT_EQ(KzScriptActions::typeInto(dialog, QStringLiteral("NameEdit"), QStringLiteral("x")),
+              QStringLiteral("the box NameEdit is read-only"));
+    dialog.findChild<QPushButton *>(QStringLiteral("OkButton"))->setEnabled(false);
+    EXPECT_EQ(KzScriptActions::press(dialog, QStringLiteral("OkButton")),
+              QStringLiteral("the button OkButton is disabled"));
+    EXPECT_EQ(KzScriptActions::press(dialog, QStringLiteral("Cancel")),
+              QStringLiteral("the dialog has no button Cancel"));
+}
+
+} // namespace
