@@ -7,6 +7,8 @@
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzDocumentReview.h"
+#include "client/core/KzListedRow.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
@@ -41,6 +43,20 @@ QString logName()
 void checkStoredUnreviewed(const QString &Expense_ID)
 {
     DM_ClientForm->StockServices().CheckOrderReviewState(kReviewed, kExpense, kExpenseID, Expense_ID);
+}
+
+// The stored expense as a review reads it; the sale orders' texts say what
+// another user changed meanwhile.
+const KzReviewedDocument &storedExpense()
+{
+    static const KzReviewedDocument expense{kExpense,
+                                            kExpenseID,
+                                            kReviewed,
+                                            QStringLiteral("CustomerManagerDM_GetExpense"),
+                                            QStringLiteral("SalesManagerForm_OrderIsNotExisted"),
+                                            QStringLiteral("SalesManagerForm_OrderIsReviewed"),
+                                            QStringLiteral("SalesManagerForm_OrderIsNotReviewed")};
+    return expense;
 }
 
 } // namespace
@@ -249,6 +265,11 @@ void TExpenseManagerDMForm::ReviewExecute()
         return;
     const QString id = kzFieldText(ExpenseDataSet, kExpenseID);
     try {
+        KzUnitOfWork work(*DM_DataAccessForm);
+        // The stored flag decides, read with the row held: the list may be
+        // older than another user's review, unreview or delete.
+        KzDataAccessStockData data(*DM_DataAccessForm);
+        kzCheckReviewState(data, storedExpense(), id, !reviewed);
         ExpenseDataSet.Edit();
         ExpenseDataSet.FieldByName(kReviewed).setValue(!reviewed);
         if (reviewed) {
@@ -261,12 +282,48 @@ void TExpenseManagerDMForm::ReviewExecute()
         }
         ExpenseDataSet.Post();
         DM_DataAccessForm->UpdateData(kExpense, kExpenseID, {&ExpenseDataSet}, logName());
+        work.commit();
+    } catch (const KzError &) {
+        // The list shows what is stored, the row as another user left it
+        // (or gone), before the user hears why nothing changed.
+        ExpenseDataSet.CancelUpdates();
+        refreshRow(id);
+        throw;
     } catch (...) {
-        // The list shows what is stored.
         ExpenseDataSet.CancelUpdates();
         throw;
     }
     KzCustomersFace::get().SyncExpense(kExpenseID, id, ExpenseDataSet, usModified);
+}
+
+void TExpenseManagerDMForm::refreshRow(const QString &Expense_ID)
+{
+    // A failure here leaves the row as it was: the refusal is what the user
+    // is to hear of.
+    try {
+        const QString custom = TDM_ClientForm::DataScopeParams() + QStringLiteral(",&str");
+        QVariantList customValues = DM_ClientForm->DataScopeValues();
+        customValues << QString();
+        KzDataPacket stored;
+        for (const char *query : {"ExpenseManagerForm_GetExpense_1", "ExpenseManagerForm_GetExpense_3",
+                                  "ExpenseManagerForm_GetExpense", "ExpenseManagerForm_GetExpense_2"}) {
+            QVariantList params{kExpenseID};
+            QVariantList values{Expense_ID};
+            // As the list reads them: customers and parties of none without
+            // a channel.
+            if (qstrcmp(query, "ExpenseManagerForm_GetExpense") == 0
+                || qstrcmp(query, "ExpenseManagerForm_GetExpense_2") == 0) {
+                params << QStringLiteral("Channel_ID");
+                values << QVariant();
+            }
+            stored = DM_DataAccessForm->GetData(QString::fromLatin1(query), params, values, custom, customValues);
+            if (!stored.rows.isEmpty())
+                break;
+        }
+        kzRefreshListedRow(ExpenseDataSet, kExpenseID, Expense_ID, stored);
+    } catch (const KzError &e) {
+        qWarning("KzClient: reloading an expense: %s", qUtf8Printable(e.message()));
+    }
 }
 
 void TExpenseManagerDMForm::ViewExpenseByOrderID(const QString &AOrderID)

@@ -88,4 +88,7 @@ private:
     void load(const KzExpenseFilter &filter, bool withKeyword);
     void appendRows(const KzDataPacket &packet, bool replace);
     void showEditor(TExpenseType kind);
+    // The list's row of the expense as stored now (gone from the list when
+    // it is gone or out of the user's sight).
+    void refreshRow(const QString &Expense_ID);
 };

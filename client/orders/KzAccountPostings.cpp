@@ -220,21 +220,46 @@ KzAccountPostings::Posted KzAccountPostings::PostPendingLine(KzLineSide side, TP
     return posted;
 }
 
-QString KzAccountPostings::SaveEditedLine(KzLineSide side, KzDataSet &lines, const QString &companyID,
-                                          const QString &currencyFormat)
+KzAccountKey KzAccountPostings::lineAccount(const QString &accountID)
 {
-    const QString currency = AccountCurrency(currencyFormat);
-    QString account;
+    KzDataSet account;
+    account.setData(m_data.GetData(QStringLiteral("PriorGatheringManagerDM_GetMain"), {kAccountKey}, {accountID},
+                                   QString(), {kzNull()}));
+    if (account.IsEmpty())
+        throw KzError(kzUiText(QStringLiteral("PriorGatheringManagerForm_NoAccount")));
+    return {account.FieldByName(kCompanyField).AsString(),
+            account.FieldByName(QStringLiteral("Account_Currency")).AsString()};
+}
+
+KzAccountKey KzAccountPostings::SaveEditedLine(KzLineSide side, KzDataSet &lines, const QString &companyID,
+                                               const QString &currencyFormat)
+{
+    const QString accountID = lines.FieldByName(kAccountKey).AsString();
+    const KzAccountKey party{companyID, AccountCurrency(currencyFormat)};
+    KzAccountKey own;
     m_data.RunInWork([&] {
-        LockAccounts({{companyID, currency}});
-        account = FindAccount(companyID, currency);
-        if (account.isEmpty())
-            throw KzError(kzUiText(QStringLiteral("PriorGatheringManagerForm_NoAccount")));
+        // The line's amount moves the account it is on, whichever company and
+        // currency the window opened the editor for; that one is set from its
+        // lines as well when it is another account.
+        own = lineAccount(accountID);
+        QList<KzAccountKey> keys{own};
+        if (!companyID.isEmpty())
+            keys.append(party);
+        LockAccounts(keys);
+        // An account editor may have filed the account under another company
+        // or currency before the lock was taken.
+        const KzAccountKey locked = lineAccount(accountID);
+        if (LockName(locked) != LockName(own)) {
+            LockAccounts({locked});
+            own = locked;
+        }
         KzDataSet none;
         save(side, lines, none);
-        setBalance(companyID, currency);
+        setBalance(own.Company_ID, own.CurrencyFormat);
+        if (!companyID.isEmpty() && LockName(party) != LockName(own))
+            setBalance(party.Company_ID, party.CurrencyFormat);
     });
-    return account;
+    return own;
 }
 
 void KzAccountPostings::DeleteLine(KzLineSide side, KzDataSet &lines, const QString &companyID,

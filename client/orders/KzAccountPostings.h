@@ -61,10 +61,15 @@ public:
     // given the account's id before it is saved.
     Posted PostPendingLine(KzLineSide side, TPriorGatheringType kind, KzDataSet &lines, const QString &companyID,
                            const QString &currencyFormat);
-    // The window's edited line, pending in `lines`: saved, and the balance
-    // set from the lines. Without an account of the company in the currency
-    // it is refused with "PriorGatheringManagerForm_NoAccount", nothing saved.
-    QString SaveEditedLine(KzLineSide side, KzDataSet &lines, const QString &companyID, const QString &currencyFormat);
+    // The window's edited line, the current row of `lines`: saved, and the
+    // balance of the account the line is on set from its lines, under that
+    // account's lock; the company's account in the currency (the one the
+    // editor was opened for; none when companyID is empty) is locked and set
+    // too when it is another one. Returns the line's account. A line whose
+    // account is gone is refused with "PriorGatheringManagerForm_NoAccount",
+    // nothing saved.
+    KzAccountKey SaveEditedLine(KzLineSide side, KzDataSet &lines, const QString &companyID,
+                                const QString &currencyFormat);
     // Deletes the current line of `lines` (saved at once) from the account of
     // the company in the currency, and sets that balance from its lines.
     void DeleteLine(KzLineSide side, KzDataSet &lines, const QString &companyID, const QString &currencyFormat);
@@ -96,6 +101,9 @@ private:
                               KzDataSet &made);
     QString companyName(TPriorGatheringType kind, const QString &companyID);
     bool hasLines(const QString &accountID);
+    // The company and filed currency of an account; refused with
+    // "PriorGatheringManagerForm_NoAccount" when it is gone.
+    KzAccountKey lineAccount(const QString &accountID);
     void setBalance(const QString &companyID, const QString &currency);
     void save(KzLineSide side, KzDataSet &lines, KzDataSet &made);
     void emptyLines(KzLineSide side, KzDataSet &lines);

@@ -6,6 +6,7 @@
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
+#include "client/core/KzWhereParams.h"
 #include "client/orders/SetPriorGathering.h"
 #include "client/orders/SetPriorGathering_In.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -237,8 +238,10 @@ void TPriorGatheringManagerDMForm::editWindowLine(KzLineSide side, const QString
                                                   const QString &currencyFormat)
 {
     reloadingOnFailure([&] {
-        m_postings->SaveEditedLine(side, detailLines(side), companyID, currencyFormat);
-        showBalances(companyID, currencyFormat);
+        const KzAccountKey own = m_postings->SaveEditedLine(side, detailLines(side), companyID, currencyFormat);
+        showBalances(own.Company_ID, own.CurrencyFormat);
+        if (!companyID.isEmpty())
+            showBalances(companyID, currencyFormat);
     });
 }
 
@@ -447,20 +450,27 @@ void TPriorGatheringManagerDMForm::LoadDetailOut()
     loadLines(KzLineSide::Out, Detail_Out_DataSet, kAccountKey, account);
 }
 
+void TPriorGatheringManagerDMForm::loadOrderLines(KzLineSide side)
+{
+    // The order's number on its party's accounts: the order list's paid
+    // amount counts these lines and no others.
+    const bool haveOrder = OrderDataSet.Active() && !OrderDataSet.IsEmpty();
+    const QString serial = haveOrder ? OrderDataSet.FieldByName(QStringLiteral("SerialNO")).AsString() : QString();
+    const QString party = haveOrder ? OrderDataSet.FieldByName(QStringLiteral("Cust_ID")).AsString() : QString();
+    PayDataSet.setData(DM_DataAccessForm->GetData(
+        QStringLiteral("PriorGatheringManagerDM_GetOrderLines_%1").arg(side == KzLineSide::In ? u"In" : u"Out"),
+        {KzAccountPostings::LineTable(side) + QStringLiteral("_OrderID")}, {serial}, QStringLiteral("&Company_ID"),
+        {kzQuotedLiteral(party)}));
+}
+
 void TPriorGatheringManagerDMForm::LoadPayIn()
 {
-    const QString serial = OrderDataSet.Active() && !OrderDataSet.IsEmpty()
-        ? OrderDataSet.FieldByName(QStringLiteral("SerialNO")).AsString()
-        : QString();
-    loadLines(KzLineSide::In, PayDataSet, QStringLiteral("Sale_Prior_Gathering_In_OrderID"), serial);
+    loadOrderLines(KzLineSide::In);
 }
 
 void TPriorGatheringManagerDMForm::LoadPayOut()
 {
-    const QString serial = OrderDataSet.Active() && !OrderDataSet.IsEmpty()
-        ? OrderDataSet.FieldByName(QStringLiteral("SerialNO")).AsString()
-        : QString();
-    loadLines(KzLineSide::Out, PayDataSet, QStringLiteral("Sale_Prior_Gathering_Out_OrderID"), serial);
+    loadOrderLines(KzLineSide::Out);
 }
 
 void TPriorGatheringManagerDMForm::MainDataSetAfterScroll()

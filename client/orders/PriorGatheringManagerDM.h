@@ -63,9 +63,10 @@ public:
     // that account's id, which the line carries.
     QString MoneyIn(const QString &Company_ID, const QString &CurrencyFormat);
     QString MoneyOut(const QString &Company_ID, const QString &CurrencyFormat);
-    // An edited line's new amount; refused with
-    // "PriorGatheringManagerForm_NoAccount" when the company has no account
-    // in the currency.
+    // An edited line's new amount, moving the balance of the account the line
+    // is on (and setting the company's account in the currency from its
+    // lines when that is another one); refused with
+    // "PriorGatheringManagerForm_NoAccount" when the line's account is gone.
     void MoneyInEdit(const QString &Company_ID, const QString &CurrencyFormat);
     void MoneyOutEdit(const QString &Company_ID, const QString &CurrencyFormat);
     // The window's delete of the current line of Lines (an account's lines or
@@ -117,6 +118,8 @@ public:
     static void SetOrdersCompleted(KzDataSet &Orders);
     void LoadDetailIn();
     void LoadDetailOut();
+    // The current order's receipts or payments: its number's lines on its
+    // party's accounts (any currency), as its paid amount counts them.
     void LoadPayIn();
     void LoadPayOut();
     // The first account of a company in a currency; empty when none.
@@ -175,6 +178,8 @@ private:
     auto reloadingOnFailure(Work work);
     void reloadGrids();
     void loadLines(KzLineSide side, KzDataSet &into, const QString &field, const QString &value);
+    // The current order's lines of the side into PayDataSet.
+    void loadOrderLines(KzLineSide side);
     QString accountQuery(TPriorGatheringType kind) const;
 
     QString QueryName;

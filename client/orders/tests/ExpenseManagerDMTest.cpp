@@ -277,6 +277,82 @@ TEST_P(ExpenseManagerDMTest, AListedReviewedExpenseIsNotOfferedForDeletion)
     EXPECT_EQ(storedCount(QStringLiteral("E-1")), 1);
 }
 
+// Two users' lists of one expense: the other user reviews, unreviews or
+// deletes it after this user's list was read, and edits its memo. This
+// user's review or unreview from the stale list changes nothing stored,
+// shows the row as stored now and says why.
+TEST_P(ExpenseManagerDMTest, AReviewFromAStaleListChangesNothingAndShowsTheStoredRow)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case
+    {
+        const char *name;
+        bool reviewedBefore;
+        void (TExpenseManagerDMForm::*otherUsersAction)();
+        const char *refusalKey;
+        bool gone;
+        bool storedReviewed;
+        const char *storedReviewer; // nullptr: none stored
+    } cases[] = {
+        {"reviewed meanwhile", false, &TExpenseManagerDMForm::ReviewExecute, "SalesManagerForm_OrderIsReviewed", false,
+         true, "李四"},
+        {"unreviewed meanwhile", true, &TExpenseManagerDMForm::ReviewExecute, "SalesManagerForm_OrderIsNotReviewed",
+         false, false, nullptr},
+        {"deleted meanwhile", false, &TExpenseManagerDMForm::DeleteExecute, "SalesManagerForm_OrderIsNotExisted", true,
+         false, nullptr},
+    };
+    messages.answer = KzClientMessages::Yes;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("E-%1").arg(++n);
+        store({id, me(), "CS", "", "", "", c.reviewedBefore});
+        if (c.reviewedBefore)
+            db().exec(
+                QStringLiteral("update Expense set Expense_ReviewUserName='王五' where Expense_ID=%1").arg(db().p(1)),
+                {id});
+        // Both users' lists hold the expense as it was.
+        search();
+        TExpenseManagerDMForm other;
+        other.Search({});
+        ASSERT_TRUE(other.ExpenseDataSet.Locate(QStringLiteral("Expense_ID"), id));
+        ASSERT_TRUE(locate(id));
+
+        DM_ClientForm->setUser_Name(QStringLiteral("李四"));
+        (other.*c.otherUsersAction)();
+        DM_ClientForm->setUser_Name(QStringLiteral("admin"));
+        db().exec(QStringLiteral("update Expense set Expense_Memo='李四改过' where Expense_ID=%1").arg(db().p(1)),
+                  {id});
+        const QVariant reviewDate = storedValue(id, QStringLiteral("Expense_ReviewDate"));
+        KzCustomersFace::standIn().calls.clear();
+        messages.questions.clear();
+
+        EXPECT_EQ(errorOf([this] { module().ReviewExecute(); }), kzUiText(QLatin1String(c.refusalKey)));
+        // Asked as the stale list showed it, then refused.
+        EXPECT_EQ(messages.questions.size(), 1);
+        EXPECT_EQ(storedCount(id), c.gone ? 0 : 1);
+        EXPECT_EQ(storedReviewed(id), c.storedReviewed);
+        EXPECT_EQ(storedValue(id, QStringLiteral("Expense_ReviewUserName")).toString(),
+                  c.storedReviewer ? QString::fromUtf8(c.storedReviewer) : QString());
+        EXPECT_EQ(storedValue(id, QStringLiteral("Expense_ReviewDate")), reviewDate);
+        EXPECT_TRUE(KzCustomersFace::standIn().calls.filter(QStringLiteral("SyncExpense")).isEmpty());
+
+        // The stale list now shows the row as stored, or no longer lists it.
+        KzDataSet &list = module().ExpenseDataSet;
+        EXPECT_EQ(list.ChangeCount(), 0);
+        if (c.gone) {
+            EXPECT_FALSE(locate(id));
+        } else {
+            ASSERT_TRUE(locate(id));
+            EXPECT_EQ(list.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean(), c.storedReviewed);
+            EXPECT_EQ(kzFieldText(list, QStringLiteral("Expense_ReviewUserName")),
+                      c.storedReviewer ? QString::fromUtf8(c.storedReviewer) : QString());
+            EXPECT_EQ(kzFieldText(list, QStringLiteral("Expense_Memo")), QStringLiteral("李四改过"));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- party kinds
 
 TEST_P(ExpenseManagerDMTest, EditOpensTheDialogWithThePartyKindOfTheStoredIds)

@@ -263,6 +263,89 @@ TEST_P(PriorGatheringManagerFormTest, ALineEnteredOnTheOrderTabGoesToTheAccountI
     expectBalancesFollowLines();
 }
 
+// Every kind numbers from 00000001: a sale order of C1 and a purchase order
+// of P1 share the number, and each party has lines of it on its own
+// accounts, the one on the order tab's side in a currency the order is not
+// kept in (with no account of the party in the order's currency, or with
+// one). The order tab lists and sums only its party's lines, as the order's
+// paid amount counts them, and an edit there moves the balance of the
+// account the line is on.
+TEST_P(PriorGatheringManagerFormTest, TheOrderTabListsAndEditsOnlyTheOrderPartysLines)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case
+    {
+        const char *name;
+        int orderKind;
+        const char *table;
+        const char *party;
+        TPriorGatheringType partyType;
+        const char *orderCurrency;
+        KzLineSide tabSide;
+        const char *paid;        // on the tab's side, in USD
+        const char *orderAmount; // on the other side, in RMB
+        const char *edited;      // the paid line's new amount
+        const char *ownAccount;  // the USD account afterwards
+    } cases[] = {
+        {"sale order, no account in its currency", 0, "Sale_Order", "C1", pgtCustomer, "EUR", KzLineSide::In, "30",
+         "100", "35", "C1|USD|35|客户C1"},
+        {"purchase order, an account in its currency", 1, "Stock", "P1", pgtProvide, "RMB", KzLineSide::Out, "20", "60",
+         "25", "P1|USD|-25|供应商P1"},
+    };
+    const QString no = QStringLiteral("00000001");
+    auto post = [&](KzLineSide side, TPriorGatheringType kind, const char *amount, const QString &company,
+                    const QString &currency) {
+        if (side == KzLineSide::In)
+            module().MoneyIn(kind, money(amount), QString(), company, currency, no, QString(), today());
+        else
+            module().MoneyOut(kind, money(amount), QString(), company, currency, no, QString(), today());
+    };
+    for (const Case &c : cases) {
+        const QString table = QLatin1String(c.table);
+        addOrder(table, table + QStringLiteral("-1"), no, QLatin1String(c.party), "500");
+        db().exec(QStringLiteral("update %1 set CurrencyFormat=%2").arg(table, db().p(1)),
+                  {QLatin1String(c.orderCurrency)});
+        const KzLineSide other = c.tabSide == KzLineSide::In ? KzLineSide::Out : KzLineSide::In;
+        post(c.tabSide, c.partyType, c.paid, QLatin1String(c.party), QStringLiteral("USD"));
+        post(other, c.partyType, c.orderAmount, QLatin1String(c.party), QStringLiteral("RMB"));
+    }
+    open();
+    const QString amountField = QStringLiteral("Sale_Prior_Gathering_%1_Money");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString amount = amountField.arg(c.tabSide == KzLineSide::In ? u"In" : u"Out");
+        searchOrders(c.orderKind, 0);
+        KzDataSet &orders = dmOf().OrderDataSet;
+        ASSERT_EQ(orders.RecordCount(), 1);
+        ASSERT_TRUE(waitUntil([&] { return !dmOf().Timer2->isActive(); }));
+        // The other party's line of that number is not the order's.
+        KzDataSet &pays = dmOf().PayDataSet;
+        QStringList shown;
+        KzMoney sum;
+        for (pays.First(); !pays.Eof(); pays.Next()) {
+            shown << pays.FieldByName(amount).AsCurrency().toString();
+            sum = sum + pays.FieldByName(amount).AsCurrency();
+        }
+        EXPECT_EQ(shown, QStringList{QLatin1String(c.paid)});
+        EXPECT_EQ(sum, orders.FieldByName(QStringLiteral("PayMoney")).AsCurrency());
+
+        pays.First();
+        while (!pays.Eof() && pays.FieldByName(amount).AsCurrency() != money(c.paid))
+            pays.Next();
+        ASSERT_FALSE(pays.Eof());
+        EXPECT_TRUE(enterLine(QStringLiteral("Pay_Edit"), QLatin1String(c.edited)).isEmpty());
+        EXPECT_TRUE(accounts().contains(QString::fromUtf8(c.ownAccount))) << accounts().join(u' ').toStdString();
+        EXPECT_TRUE(lines(c.tabSide).contains(no + u'|' + QLatin1String(c.edited) + u'|' + QLatin1String(c.party)))
+            << lines(c.tabSide).join(u' ').toStdString();
+        expectBalancesFollowLines();
+        EXPECT_EQ(orders.FieldByName(QStringLiteral("PayMoney")).AsCurrency(), money(c.edited));
+    }
+    // The other side's lines are as posted.
+    EXPECT_EQ(lines(KzLineSide::Out), (QStringList{no + "|100|C1", no + "|25|P1"}));
+    EXPECT_EQ(lines(KzLineSide::In), (QStringList{no + "|35|C1", no + "|60|P1"}));
+}
+
 TEST_P(PriorGatheringManagerFormTest, AnAccountWithLinesIsNotDeletedAnEmptyOneIs)
 {
     if (IsSkipped() || HasFatalFailure())

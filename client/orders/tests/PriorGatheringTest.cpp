@@ -289,7 +289,10 @@ TEST_P(PriorGatheringTest, AWindowLineCarriesTheAccountItsPostingMade)
     expectBalancesFollowLines();
 }
 
-TEST_P(PriorGatheringTest, AnEditedLineMovesItsBalanceOrIsRefusedWithoutAnAccount)
+// The line's own account moves, whatever company and currency the editor was
+// opened for: here one the company has no account in. A line whose account
+// is gone is refused.
+TEST_P(PriorGatheringTest, AnEditedLineMovesItsOwnAccountsBalanceOrIsRefusedWhenThatAccountIsGone)
 {
     auto &m = module();
     m.MoneyIn(pgtCustomer, money("10"), QString(), QStringLiteral("C1"), QStringLiteral("RMB"), QStringLiteral("S-1"),
@@ -302,21 +305,18 @@ TEST_P(PriorGatheringTest, AnEditedLineMovesItsBalanceOrIsRefusedWithoutAnAccoun
     in.Edit();
     in.FieldByName(QStringLiteral("Sale_Prior_Gathering_In_Money")).setAsCurrency(money("15"));
     in.Post();
-
-    EXPECT_EQ(errorOf([&] { m.MoneyInEdit(QStringLiteral("C1"), QStringLiteral("USD")); }),
-              QStringLiteral("该往来单位没有此币种的账户！"));
-    EXPECT_EQ(lines(KzLineSide::In), QStringList{"S-1|10|C1"});
-    EXPECT_EQ(accounts(), QStringList{"C1|RMB|10|客户C1"});
-
-    m.Search(QString(), QString(), QString());
-    m.LoadDetailIn();
-    m.Detail_In_DataSet.Edit();
-    m.Detail_In_DataSet.FieldByName(QStringLiteral("Sale_Prior_Gathering_In_Money")).setAsCurrency(money("15"));
-    m.Detail_In_DataSet.Post();
-    m.MoneyInEdit(QStringLiteral("C1"), QString());
+    m.MoneyInEdit(QStringLiteral("C1"), QStringLiteral("USD"));
     EXPECT_EQ(lines(KzLineSide::In), QStringList{"S-1|15|C1"});
     EXPECT_EQ(accounts(), QStringList{"C1|RMB|15|客户C1"});
     EXPECT_EQ(m.MainDataSet.FieldByName(QStringLiteral("Sale_Prior_Gathering_Money")).AsCurrency(), money("15"));
+
+    db().exec(QStringLiteral("delete from Sale_Prior_Gathering"));
+    in.Edit();
+    in.FieldByName(QStringLiteral("Sale_Prior_Gathering_In_Money")).setAsCurrency(money("20"));
+    in.Post();
+    EXPECT_EQ(errorOf([&] { m.MoneyInEdit(QStringLiteral("C1"), QString()); }),
+              QStringLiteral("该往来单位没有此币种的账户！"));
+    EXPECT_EQ(lines(KzLineSide::In), QStringList{"S-1|15|"});
 }
 
 TEST_P(PriorGatheringTest, DeletingALineAsksAndSetsTheBalanceFromTheLinesLeft)
