@@ -143,8 +143,7 @@ void KzSalebackReview::Review(const QString &Saleback_Order_ID, TSale_OrderType 
         // Only rows that exist take the goods back; the lines passed over
         // are marked, so that the unreview passes them over too.
         QStringList moved;
-        kzMoveStock(ret.lines, stockRows, {+1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark},
-                    &moved);
+        kzMoveStock(ret.lines, stockRows, {+1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark}, &moved);
         KzDataSet journal;
         kzMovedLines(ret.lines, kLineID, moved, journal);
         KzDataSet serials;

@@ -128,8 +128,7 @@ void KzStockbackReview::Review(const QString &Stockback_ID)
         // lines passed over are marked, so that the unreview passes them
         // over too.
         QStringList moved;
-        kzMoveStock(ret.lines, stockRows, {-1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark},
-                    &moved);
+        kzMoveStock(ret.lines, stockRows, {-1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark}, &moved);
         KzDataSet journal;
         kzMovedLines(ret.lines, kLineID, moved, journal);
         KzDataSet serials;

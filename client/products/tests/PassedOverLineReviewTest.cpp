@@ -194,19 +194,21 @@ protected:
     // The product's stock in the warehouse; "none" without a row.
     QString stock(const QString &product, const QString &storage)
     {
-        const QStringList rows = queryTexts(
-            *db, QStringLiteral("select Product_Num_Amount from Product_Num where Product_ID = '%1' and "
-                                "Product_Storage_ID = '%2'")
-                     .arg(product, storage));
+        const QStringList rows =
+            queryTexts(*db,
+                       QStringLiteral("select Product_Num_Amount from Product_Num where Product_ID = '%1' and "
+                                      "Product_Storage_ID = '%2'")
+                           .arg(product, storage));
         return rows.isEmpty() ? QStringLiteral("none") : rows.join(u',');
     }
 
     // The journal's quantities of the product in the warehouse, sorted.
     QStringList journal(const QString &product, const QString &storage)
     {
-        return queryTexts(*db, QStringLiteral("select Product_Num from Product_ChangeStorage where Product_ID = '%1' "
-                                              "and Product_Storage_ID = '%2'")
-                                   .arg(product, storage));
+        return queryTexts(*db,
+                          QStringLiteral("select Product_Num from Product_ChangeStorage where Product_ID = '%1' "
+                                         "and Product_Storage_ID = '%2'")
+                              .arg(product, storage));
     }
 
     static QString amount(int whole) { return money(whole).toString(); }
