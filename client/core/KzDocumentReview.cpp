@@ -26,7 +26,19 @@ struct KzNewShortage
 {
 };
 
+// Sets the line's mark of a passed-over line, writing only a change.
+void setSkipped(KzDataSet &lines, KzField *mark, bool skipped)
+{
+    if (!mark || mark->AsBoolean() == skipped)
+        return;
+    lines.Edit();
+    mark->setAsBoolean(skipped);
+    lines.Post();
+}
+
 } // namespace
+
+const QString kzStockSkippedField = QStringLiteral("Product_StockSkipped");
 
 IPriorGatheringManagerDM &kzPaymentAccounts()
 {
@@ -91,20 +103,33 @@ QStringList kzDistinctProducts(const KzDataSet &lines, const QString &productFie
     return products;
 }
 
-QList<KzShortLine> kzMoveStock(KzDataSet &lines, KzDataSet &stockRows, const KzStockMove &move)
+QList<KzShortLine> kzMoveStock(KzDataSet &lines, KzDataSet &stockRows, const KzStockMove &move, QStringList *moved)
 {
     QList<KzShortLine> shortLines;
     // What the earlier lines left, by product, when nothing is applied (and
     // for products whose row is still to be appended).
     QHash<QString, KzMoney> left;
+    KzField *mark = move.Marks == KzStockMove::Skips::Ignore ? nullptr : lines.FindField(kzStockSkippedField);
     for (lines.First(); !lines.Eof(); lines.Next()) {
-        if (!lines.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean())
+        if (!lines.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean()) {
+            if (move.Apply && move.Marks == KzStockMove::Skips::Mark)
+                setSkipped(lines, mark, false);
             continue;
+        }
+        if (move.Marks == KzStockMove::Skips::Follow && mark && mark->AsBoolean()) {
+            // The review moved nothing for this line: neither does this.
+            if (move.Apply)
+                setSkipped(lines, mark, false);
+            continue;
+        }
         const QString product = lines.FieldByName(kProductID).AsString();
         const QString key = product.toLower();
         const bool hasRow = stockRows.Locate(kProductID, product, loCaseInsensitive);
-        if (!hasRow && !move.AppendMissing && !left.contains(key))
-            continue; // no stock row in this warehouse: passed over
+        const bool passedOver = !hasRow && !move.AppendMissing && !left.contains(key);
+        if (move.Apply && move.Marks == KzStockMove::Skips::Mark)
+            setSkipped(lines, mark, passedOver);
+        if (passedOver)
+            continue; // no stock row in this warehouse
         // An empty amount is no stock: a second row for the product would
         // break the one-row-per-warehouse rule.
         const KzMoney before = left.contains(key) ? left.value(key)
@@ -117,6 +142,8 @@ QList<KzShortLine> kzMoveStock(KzDataSet &lines, KzDataSet &stockRows, const KzS
             shortLines.append({lines.FieldByName(move.LineKey).AsString(),
                                lines.FieldByName(QStringLiteral("Product_Name")).AsString()});
         }
+        if (moved)
+            moved->append(lines.FieldByName(move.LineKey).AsString());
         if (!move.Apply)
             continue;
         if (hasRow) {
@@ -131,6 +158,20 @@ QList<KzShortLine> kzMoveStock(KzDataSet &lines, KzDataSet &stockRows, const KzS
         stockRows.Post();
     }
     return shortLines;
+}
+
+void kzMovedLines(const KzDataSet &lines, const QString &lineKey, const QStringList &moved, KzDataSet &out)
+{
+    out.CopyFrom(lines, false);
+    const int key = out.fieldIndex(lineKey);
+    QStringList dropped;
+    for (int r = 0; r < out.RecordCount(); ++r) {
+        const QString id = out.valueAt(r, key).toString();
+        if (!moved.contains(id))
+            dropped << id;
+    }
+    for (const QString &id : std::as_const(dropped))
+        out.DeleteUnloggedByKey(lineKey, id);
 }
 
 bool KzStockQuestion::askAbout(const QList<KzShortLine> &shortLines)

@@ -84,9 +84,24 @@ struct KzShortLine
     QString ProductName;
 };
 
+// The line field in which a review marks a stock-kept line it passed over
+// (no stock row in the warehouse): its unreview passes the same line over,
+// whatever rows exist by then, so that goods that arrived meanwhile are not
+// taken (or stock made from nothing). A line without the mark, as every line
+// reviewed before the mark was kept, counts as moved.
+extern const QString kzStockSkippedField;
+
 // How the stock rows of one warehouse take the lines of a document.
 struct KzStockMove
 {
+    // What the move does with the lines' marks of passed-over lines (only
+    // when applied, and only where the lines carry the field).
+    enum class Skips {
+        Ignore, // neither read nor written
+        Mark,   // a review: set on each line passed over, cleared on the others
+        Follow  // an unreview: a marked line is passed over, its mark cleared
+    };
+
     // -1: the goods go out; +1: they come in.
     int Sign = -1;
     // The field that names a line in the short lines.
@@ -97,6 +112,7 @@ struct KzStockMove
     QString StorageID;
     // false: only tells which lines would be short.
     bool Apply = false;
+    Skips Marks = Skips::Ignore;
 };
 
 // Moves the stock-kept lines (Product_IsStorage) through the stock rows
@@ -104,8 +120,14 @@ struct KzStockMove
 // second line of a product finds what the first one left. Returns the lines
 // left short (going out, below zero; with four decimals, stock within a
 // millionth of zero is empty). A row whose amount is empty counts as 0.
-// The lines' cursor is left past the last line.
-QList<KzShortLine> kzMoveStock(KzDataSet &lines, KzDataSet &stockRows, const KzStockMove &move);
+// The lines' cursor is left past the last line. `moved` receives the
+// LineKey of every line the rows took.
+QList<KzShortLine> kzMoveStock(KzDataSet &lines, KzDataSet &stockRows, const KzStockMove &move,
+                               QStringList *moved = nullptr);
+
+// The lines whose LineKey is in `moved`, as loaded (no change log): what a
+// movement's journal records, so that it shows only what moved.
+void kzMovedLines(const KzDataSet &lines, const QString &lineKey, const QStringList &moved, KzDataSet &out);
 
 // The stock question of a review that takes goods out: asked on a first read
 // outside any unit, once per short line; under the locks a line now short

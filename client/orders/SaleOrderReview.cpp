@@ -66,21 +66,28 @@ void KzSaleOrderReview::CheckState(IKzStockData &data, const QString &Sale_Order
     kzCheckReviewState(data, Document(), Sale_Order_ID, refuseReviewed);
 }
 
-QList<KzShortLine> KzSaleOrderReview::takeStock(Order &order, KzDataSet &stockRows, int sign, bool apply) const
+QList<KzShortLine> KzSaleOrderReview::takeStock(Order &order, KzDataSet &stockRows, int sign, bool apply,
+                                                KzDataSet *journal) const
 {
     KzStockMove move;
     move.Sign = sign;
     move.LineKey = kLineID;
     move.Apply = apply;
-    const QList<KzShortLine> shortLines = kzMoveStock(order.lines, stockRows, move);
+    // The review marks the lines it passes over; the unreview passes the
+    // same lines over.
+    move.Marks = sign < 0 ? KzStockMove::Skips::Mark : KzStockMove::Skips::Follow;
+    QStringList moved;
+    const QList<KzShortLine> shortLines = kzMoveStock(order.lines, stockRows, move, &moved);
+    if (journal)
+        kzMovedLines(order.lines, kLineID, moved, *journal);
     if (!apply || sign > 0)
         return shortLines;
     // The cost goes out with the goods at the product's average.
     for (order.lines.First(); !order.lines.Eof(); order.lines.Next()) {
-        if (!order.lines.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean())
-            continue;
+        if (!moved.contains(text(order.lines, kLineID)))
+            continue; // passed over: no cost
         if (!stockRows.Locate(QStringLiteral("Product_ID"), text(order.lines, QStringLiteral("Product_ID"))))
-            continue; // no stock row in this warehouse: no cost
+            continue;
         const KzMoney cost = amount(stockRows, QStringLiteral("Product_Cost"));
         const KzMoney num = amount(order.lines, QStringLiteral("Product_Num"));
         order.lines.Edit();
@@ -208,7 +215,8 @@ void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, c
         KzDataSet stockRows;
         readStock(order, stockRows);
         question.refuseUnasked(takeStock(order, stockRows, -1, false));
-        takeStock(order, stockRows, -1, true);
+        KzDataSet journal;
+        takeStock(order, stockRows, -1, true, &journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(order.lines, serials, nullptr, false, order.Storage_ID);
 
@@ -230,7 +238,7 @@ void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, c
             {&order.row, &order.lines, &stockRows, &customer, &serials}, kLogName);
         if (points)
             m_ctx.stock.UpdateCust_Rate(order.Cust_ID);
-        m_ctx.stock.SaveChangeStorage(order.Storage_ID, order.lines, false);
+        m_ctx.stock.SaveChangeStorage(order.Storage_ID, journal, false);
         result.Cust_ID = order.Cust_ID;
         result.PointsApplied = points;
     });
@@ -256,7 +264,8 @@ void KzSaleOrderReview::runUnReviewUnit(const QString &id, TSale_OrderType type,
         CheckState(m_ctx.data, id, false);
         KzDataSet stockRows;
         readStock(order, stockRows);
-        takeStock(order, stockRows, +1, true);
+        KzDataSet journal;
+        takeStock(order, stockRows, +1, true, &journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(order.lines, serials, nullptr, true, order.Storage_ID);
 
@@ -273,10 +282,13 @@ void KzSaleOrderReview::runUnReviewUnit(const QString &id, TSale_OrderType type,
         postings(order).postUnReview(m_ctx.accounts);
         // The goods come back at the cost the review froze, averaged while
         // the stored stock does not hold them yet.
-        m_ctx.stock.SaveChangeStorage(order.Storage_ID, order.lines, true);
-        m_ctx.data.UpdateData(QStringLiteral("Sale_Order,Product_Num,Customers,Product_Serial"),
-                              QStringLiteral("Sale_Order_ID,Product_Num_ID,Cust_ID,Product_Serial_ID"),
-                              {&order.row, &stockRows, &customer, &serials}, kLogName);
+        m_ctx.stock.SaveChangeStorage(order.Storage_ID, journal, true);
+        // The lines keep their frozen costs; only the marks of lines passed
+        // over are cleared.
+        m_ctx.data.UpdateData(
+            QStringLiteral("Sale_Order,Sale_Order_Detail,Product_Num,Customers,Product_Serial"),
+            QStringLiteral("Sale_Order_ID,Sale_Order_Detail_ID,Product_Num_ID,Cust_ID,Product_Serial_ID"),
+            {&order.row, &order.lines, &stockRows, &customer, &serials}, kLogName);
         if (points)
             m_ctx.stock.UpdateCust_Rate(order.Cust_ID);
         result.Cust_ID = order.Cust_ID;

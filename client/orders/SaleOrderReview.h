@@ -73,7 +73,10 @@ private:
     bool pointsApply(const Order &order) const;
     QVariant movePoints(const Order &order, KzDataSet &customer, int sign);
     KzDocumentPostings postings(const Order &order) const;
-    QList<KzShortLine> takeStock(Order &order, KzDataSet &stockRows, int sign, bool apply) const;
+    // `journal` receives the lines the stock rows took, as the journal
+    // records them.
+    QList<KzShortLine> takeStock(Order &order, KzDataSet &stockRows, int sign, bool apply,
+                                 KzDataSet *journal = nullptr) const;
     void runReviewUnit(const QString &id, TSale_OrderType type, const KzStockQuestion &question, Result &result);
     void runUnReviewUnit(const QString &id, TSale_OrderType type, Result &result);
 

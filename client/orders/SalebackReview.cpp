@@ -120,6 +120,14 @@ void KzSalebackReview::setReviewed(Return &ret, bool reviewed)
     ret.row.Post();
 }
 
+void KzSalebackReview::saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &serials)
+{
+    // The lines carry only the marks of the lines passed over.
+    m_ctx.data.UpdateData(QStringLiteral("Product_Num,Saleback_Order,Saleback_Order_Detail,Product_Serial"),
+                          QStringLiteral("Product_Num_ID,Saleback_Order_ID,Saleback_Order_Detail_ID,Product_Serial_ID"),
+                          {&stockRows, &ret.row, &ret.lines, &serials}, kLogName);
+}
+
 void KzSalebackReview::Review(const QString &Saleback_Order_ID, TSale_OrderType type)
 {
     kzRefuseInsideUnit(m_ctx.data);
@@ -132,8 +140,12 @@ void KzSalebackReview::Review(const QString &Saleback_Order_ID, TSale_OrderType 
         CheckState(m_ctx.data, Saleback_Order_ID, true);
         KzDataSet stockRows;
         readStock(ret, stockRows);
-        // Only rows that exist take the goods back.
-        kzMoveStock(ret.lines, stockRows, {+1, kLineID, false, ret.Storage_ID, true});
+        // Only rows that exist take the goods back; the lines passed over
+        // are marked, so that the unreview passes them over too.
+        QStringList moved;
+        kzMoveStock(ret.lines, stockRows, {+1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark}, &moved);
+        KzDataSet journal;
+        kzMovedLines(ret.lines, kLineID, moved, journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, nullptr, true, ret.Storage_ID);
         setReviewed(ret, true);
@@ -141,10 +153,8 @@ void KzSalebackReview::Review(const QString &Saleback_Order_ID, TSale_OrderType 
         // The lines carry no cost: the goods come back at the product's
         // current cost, so the average stays (at the sale price it would
         // rise by the margin).
-        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, ret.lines, true, KzStockServices::InPrice::CurrentCost);
-        m_ctx.data.UpdateData(QStringLiteral("Product_Num,Saleback_Order,Product_Serial"),
-                              QStringLiteral("Product_Num_ID,Saleback_Order_ID,Product_Serial_ID"),
-                              {&stockRows, &ret.row, &serials}, kLogName);
+        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, journal, true, KzStockServices::InPrice::CurrentCost);
+        saveReturn(ret, stockRows, serials);
     });
 }
 
@@ -158,20 +168,23 @@ void KzSalebackReview::UnReview(const QString &Saleback_Order_ID, TSale_OrderTyp
         CheckState(m_ctx.data, Saleback_Order_ID, false);
         KzDataSet stockRows;
         readStock(ret, stockRows);
-        // The goods leave again, also below zero.
-        kzMoveStock(ret.lines, stockRows, {-1, kLineID, false, ret.Storage_ID, true});
+        // The goods leave again, also below zero; the lines the review
+        // passed over stay where they are.
+        QStringList moved;
+        kzMoveStock(ret.lines, stockRows, {-1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Follow},
+                    &moved);
+        KzDataSet journal;
+        kzMovedLines(ret.lines, kLineID, moved, journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, nullptr, false, ret.Storage_ID);
         // The correction, then only this number's lines on the party's
         // account in the return's currency go.
         ret.postings.postUnReview(m_ctx.accounts);
         setReviewed(ret, false);
-        m_ctx.data.UpdateData(QStringLiteral("Product_Num,Saleback_Order,Product_Serial"),
-                              QStringLiteral("Product_Num_ID,Saleback_Order_ID,Product_Serial_ID"),
-                              {&stockRows, &ret.row, &serials}, kLogName);
+        saveReturn(ret, stockRows, serials);
         m_ctx.data.ExecSQL(QStringLiteral("StockManagerDMForm_UnReview"), {QStringLiteral("Stock_ID")},
                            {Saleback_Order_ID}, QString(), {}, kLogName);
         // Goods going out never average: the cost stays.
-        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, ret.lines, false);
+        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, journal, false);
     });
 }

@@ -57,6 +57,7 @@ private:
     void readStock(const Return &ret, KzDataSet &stockRows);
     void lockAll(const Return &ret);
     void setReviewed(Return &ret, bool reviewed);
+    void saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &serials);
 
     KzSalebackReviewContext m_ctx;
 };

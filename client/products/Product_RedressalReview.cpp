@@ -119,6 +119,34 @@ KzStockMove KzProduct_RedressalReview::move(int sign, bool apply)
     return move;
 }
 
+void KzProduct_RedressalReview::save(Transfer &transfer, KzDataSet &source, KzDataSet &destination,
+                                     KzDataSet &sourceSerials, KzDataSet &destinationSerials)
+{
+    // The lines carry only the marks of the lines the source passed over.
+    m_ctx.data.UpdateData(
+        QStringLiteral("Product_Num,Product_Num,Product_Serial,Product_Serial,Product_Redressal,"
+                       "Product_Redressal_Detail"),
+        QStringLiteral("Product_Num_ID,Product_Num_ID,Product_Serial_ID,Product_Serial_ID,Product_Redressal_ID,"
+                       "Product_Redressal_Detail_ID"),
+        {&source, &destination, &sourceSerials, &destinationSerials, &transfer.row, &transfer.lines}, kLogName);
+}
+
+void KzProduct_RedressalReview::journal(const Transfer &transfer, const QStringList &sourceMoved,
+                                        const QStringList &destinationMoved, bool review)
+{
+    // Only what each warehouse's rows took.
+    KzDataSet source;
+    kzMovedLines(transfer.lines, kLineID, sourceMoved, source);
+    KzDataSet destination;
+    kzMovedLines(transfer.lines, kLineID, destinationMoved, destination);
+    // Goods coming into a warehouse are written as a negated movement out of
+    // it, so that no cost is averaged.
+    KzDataSet incoming;
+    negatedCopy(review ? destination : source, incoming);
+    m_ctx.stock.SaveChangeStorage(transfer.FromID, review ? source : incoming, false);
+    m_ctx.stock.SaveChangeStorage(transfer.ToID, review ? incoming : destination, false);
+}
+
 QList<KzShortLine> KzProduct_RedressalReview::firstRead(const QString &id)
 {
     // Outside any unit: the refusals and the questions, in the order the
@@ -152,7 +180,12 @@ void KzProduct_RedressalReview::runReviewUnit(const QString &id, const KzStockQu
         KzDataSet source;
         readStock(transfer, transfer.FromID, source);
         question.refuseUnasked(kzMoveStock(transfer.lines, source, move(-1, false)));
-        kzMoveStock(transfer.lines, source, move(-1, true));
+        // The lines the source has no row for are marked, so that the
+        // unreview puts nothing back there for them.
+        KzStockMove out = move(-1, true);
+        out.Marks = KzStockMove::Skips::Mark;
+        QStringList leftSource;
+        kzMoveStock(transfer.lines, source, out, &leftSource);
         KzDataSet sourceSerials;
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, sourceSerials, nullptr, false, transfer.FromID);
 
@@ -165,7 +198,8 @@ void KzProduct_RedressalReview::runReviewUnit(const QString &id, const KzStockQu
         }
         KzDataSet destination;
         readStock(transfer, transfer.ToID, destination);
-        kzMoveStock(transfer.lines, destination, move(+1, true));
+        QStringList cameIn;
+        kzMoveStock(transfer.lines, destination, move(+1, true), &cameIn);
         KzDataSet destinationSerials;
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, destinationSerials, &destination, true, transfer.ToID);
 
@@ -176,14 +210,8 @@ void KzProduct_RedressalReview::runReviewUnit(const QString &id, const KzStockQu
             .setAsDateTime(QDateTime(m_ctx.client.GetDate(), QTime()));
         transfer.row.Post();
 
-        m_ctx.data.UpdateData(
-            QStringLiteral("Product_Num,Product_Num,Product_Serial,Product_Serial,Product_Redressal"),
-            QStringLiteral("Product_Num_ID,Product_Num_ID,Product_Serial_ID,Product_Serial_ID,Product_Redressal_ID"),
-            {&source, &destination, &sourceSerials, &destinationSerials, &transfer.row}, kLogName);
-        KzDataSet incoming;
-        negatedCopy(transfer.lines, incoming);
-        m_ctx.stock.SaveChangeStorage(transfer.FromID, transfer.lines, false);
-        m_ctx.stock.SaveChangeStorage(transfer.ToID, incoming, false);
+        save(transfer, source, destination, sourceSerials, destinationSerials);
+        journal(transfer, leftSource, cameIn, true);
     });
 }
 
@@ -210,7 +238,11 @@ void KzProduct_RedressalReview::runUnReviewUnit(const QString &id)
 
         KzDataSet source;
         readStock(transfer, transfer.FromID, source);
-        kzMoveStock(transfer.lines, source, move(+1, true));
+        // What the review took out of the source goes back, and only that.
+        KzStockMove back = move(+1, true);
+        back.Marks = KzStockMove::Skips::Follow;
+        QStringList cameBack;
+        kzMoveStock(transfer.lines, source, back, &cameBack);
         KzDataSet sourceSerials;
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, sourceSerials, nullptr, true, transfer.FromID);
 
@@ -218,7 +250,8 @@ void KzProduct_RedressalReview::runUnReviewUnit(const QString &id)
         // below zero; no row is made.
         KzDataSet destination;
         readStock(transfer, transfer.ToID, destination);
-        kzMoveStock(transfer.lines, destination, move(-1, true));
+        QStringList leftDestination;
+        kzMoveStock(transfer.lines, destination, move(-1, true), &leftDestination);
         KzDataSet destinationSerials;
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, destinationSerials, nullptr, false, transfer.ToID);
 
@@ -228,13 +261,7 @@ void KzProduct_RedressalReview::runUnReviewUnit(const QString &id)
         transfer.row.FieldByName(QStringLiteral("Product_Redressal_ReviewDate")).Clear();
         transfer.row.Post();
 
-        m_ctx.data.UpdateData(
-            QStringLiteral("Product_Num,Product_Num,Product_Serial,Product_Serial,Product_Redressal"),
-            QStringLiteral("Product_Num_ID,Product_Num_ID,Product_Serial_ID,Product_Serial_ID,Product_Redressal_ID"),
-            {&source, &destination, &sourceSerials, &destinationSerials, &transfer.row}, kLogName);
-        KzDataSet returning;
-        negatedCopy(transfer.lines, returning);
-        m_ctx.stock.SaveChangeStorage(transfer.FromID, returning, false);
-        m_ctx.stock.SaveChangeStorage(transfer.ToID, transfer.lines, false);
+        save(transfer, source, destination, sourceSerials, destinationSerials);
+        journal(transfer, cameBack, leftDestination, false);
     });
 }

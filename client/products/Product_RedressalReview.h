@@ -60,6 +60,13 @@ private:
     // The short lines of the source on a read outside any unit.
     QList<KzShortLine> firstRead(const QString &id);
     void runUnReviewUnit(const QString &id);
+    // The stock rows, serial rows, header and lines (their marks) in one save.
+    void save(Transfer &transfer, KzDataSet &source, KzDataSet &destination, KzDataSet &sourceSerials,
+              KzDataSet &destinationSerials);
+    // The journal of the lines each warehouse's rows took (by line key), out
+    // of the source and into the destination on review, back on unreview.
+    void journal(const Transfer &transfer, const QStringList &sourceMoved, const QStringList &destinationMoved,
+                 bool review);
 
     KzProduct_RedressalReviewContext m_ctx;
 };

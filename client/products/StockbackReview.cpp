@@ -13,6 +13,7 @@
 namespace {
 
 const QString kReturnID = QStringLiteral("Stockback_ID");
+const QString kLineID = QStringLiteral("Stockback_Detail_ID");
 const QString kReview = QStringLiteral("Stockback_Review");
 const QString kLogName = QStringLiteral("Stockback");
 
@@ -103,6 +104,14 @@ void KzStockbackReview::lockAll(const Return &ret)
     m_ctx.accounts.LockAccounts({{ret.postings.Party, ret.postings.Currency}});
 }
 
+void KzStockbackReview::saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &serials)
+{
+    // The lines carry only the marks of the lines passed over.
+    m_ctx.data.UpdateData(QStringLiteral("Product_Num,Stockback,Stockback_Detail,Product_Serial"),
+                          QStringLiteral("Product_Num_ID,Stockback_ID,Stockback_Detail_ID,Product_Serial_ID"),
+                          {&stockRows, &ret.row, &ret.lines, &serials}, kLogName);
+}
+
 void KzStockbackReview::Review(const QString &Stockback_ID)
 {
     kzRefuseInsideUnit(m_ctx.data);
@@ -115,8 +124,13 @@ void KzStockbackReview::Review(const QString &Stockback_ID)
         CheckState(m_ctx.data, Stockback_ID, true);
         KzDataSet stockRows;
         readStock(ret, stockRows);
-        // Only rows that exist lose the goods; they may go below zero.
-        kzMoveStock(ret.lines, stockRows, {-1, QStringLiteral("Stockback_Detail_ID"), false, ret.Storage_ID, true});
+        // Only rows that exist lose the goods; they may go below zero. The
+        // lines passed over are marked, so that the unreview passes them
+        // over too.
+        QStringList moved;
+        kzMoveStock(ret.lines, stockRows, {-1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark}, &moved);
+        KzDataSet journal;
+        kzMovedLines(ret.lines, kLineID, moved, journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, &stockRows, false, ret.Storage_ID);
         ret.postings.postReview(m_ctx.accounts);
@@ -127,11 +141,9 @@ void KzStockbackReview::Review(const QString &Stockback_ID)
         ret.row.FieldByName(QStringLiteral("Stockback_ReviewDate"))
             .setAsDateTime(QDateTime(ret.postings.Date, QTime()));
         ret.row.Post();
-        m_ctx.data.UpdateData(QStringLiteral("Product_Num,Stockback,Product_Serial"),
-                              QStringLiteral("Product_Num_ID,Stockback_ID,Product_Serial_ID"),
-                              {&stockRows, &ret.row, &serials}, kLogName);
+        saveReturn(ret, stockRows, serials);
         // Goods going out never average: the cost stays.
-        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, ret.lines, false);
+        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, journal, false);
     });
 }
 
@@ -145,7 +157,12 @@ void KzStockbackReview::UnReview(const QString &Stockback_ID)
         CheckState(m_ctx.data, Stockback_ID, false);
         KzDataSet stockRows;
         readStock(ret, stockRows);
-        kzMoveStock(ret.lines, stockRows, {+1, QStringLiteral("Stockback_Detail_ID"), false, ret.Storage_ID, true});
+        // The lines the review passed over stay where they are.
+        QStringList moved;
+        kzMoveStock(ret.lines, stockRows, {+1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Follow},
+                    &moved);
+        KzDataSet journal;
+        kzMovedLines(ret.lines, kLineID, moved, journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, &stockRows, true, ret.Storage_ID);
 
@@ -159,9 +176,7 @@ void KzStockbackReview::UnReview(const QString &Stockback_ID)
         ret.postings.postUnReview(m_ctx.accounts);
         // The goods come back at the line price (the lines carry no cost),
         // averaged while the stored stock does not hold them yet.
-        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, ret.lines, true);
-        m_ctx.data.UpdateData(QStringLiteral("Product_Num,Stockback,Product_Serial"),
-                              QStringLiteral("Product_Num_ID,Stockback_ID,Product_Serial_ID"),
-                              {&stockRows, &ret.row, &serials}, kLogName);
+        m_ctx.stock.SaveChangeStorage(ret.Storage_ID, journal, true);
+        saveReturn(ret, stockRows, serials);
     });
 }

@@ -54,6 +54,7 @@ private:
     void readReturn(Return &ret, const QString &id);
     void readStock(const Return &ret, KzDataSet &stockRows);
     void lockAll(const Return &ret);
+    void saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &serials);
 
     KzStockbackReviewContext m_ctx;
 };

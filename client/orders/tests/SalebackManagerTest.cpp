@@ -192,9 +192,11 @@ TEST_P(SalebackManagerTest, AReviewBringsTheGoodsBackAtTheCurrentCostAndItsUnrev
         EXPECT_EQ(balanceOf(QString::fromLatin1(party)), money("40"));
         EXPECT_EQ(amounts("In"), QStringList{QStringLiteral("70")});
         EXPECT_EQ(amounts("Out"), QStringList{QStringLiteral("30")});
-        // A journal row per stock-kept line, PD's included, none for PN.
-        EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), money("4"));
-        EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_ChangeStorage where Product_ID = 'PN'")),
+        // A journal row per line that moved: none for PD (no stock row in
+        // the warehouse) nor for PN (not kept in stock).
+        EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), money("3"));
+        EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_ChangeStorage where Product_ID in ('PD', "
+                                        "'PN')")),
                   KzMoney());
         EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_Review"), QStringLiteral("True"));
         EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_ReviewUserName"), client->User_Name());
@@ -208,7 +210,7 @@ TEST_P(SalebackManagerTest, AReviewBringsTheGoodsBackAtTheCurrentCostAndItsUnrev
                                          QStringLiteral("select Product_ID, Product_Storage_ID, sum(Product_Num) "
                                                         "from Product_ChangeStorage group by Product_ID, "
                                                         "Product_Storage_ID"));
-        ASSERT_EQ(net.rows.size(), 3);
+        ASSERT_EQ(net.rows.size(), 2);
         for (int r = 0; r < net.rows.size(); ++r)
             EXPECT_EQ(moneyAt(net, r, 2), KzMoney()) << net.rows[r][0].toString().toStdString();
         EXPECT_EQ(balanceOf(QString::fromLatin1(party)), KzMoney());

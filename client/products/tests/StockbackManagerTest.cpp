@@ -169,9 +169,11 @@ TEST_P(StockbackManagerTest, AReviewTakesTheGoodsOutAtTheCostAndItsUnreviewAvera
     EXPECT_EQ(figure(QStringLiteral("select Sale_Prior_Gathering_Out_Money from Sale_Prior_Gathering_Out "
                                     "where Sale_Prior_Gathering_Out_OrderID = 'TH-1'")),
               money("70"));
-    // The journal has a negated row per stock-kept line, PD's included.
-    EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), money("-4"));
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_ChangeStorage where Product_ID = 'PN'")), KzMoney());
+    // The journal has a negated row per line that moved: none for PD (no
+    // stock row in the warehouse) nor for PN (not kept in stock).
+    EXPECT_EQ(figure(QStringLiteral("select sum(Product_Num) from Product_ChangeStorage")), money("-3"));
+    EXPECT_EQ(figure(QStringLiteral("select count(*) from Product_ChangeStorage where Product_ID in ('PD', 'PN')")),
+              KzMoney());
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("True"));
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_ReviewUserName"), client->User_Name());
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_PayMoney"), QStringLiteral("30"));
@@ -180,15 +182,15 @@ TEST_P(StockbackManagerTest, AReviewTakesTheGoodsOutAtTheCostAndItsUnreviewAvera
 
     dm->Stockback_OrderDataSet.Locate(QStringLiteral("Stockback_ID"), QStringLiteral("R1"));
     dm->UnReviewStockback_Order();
-    // (10 × 3 + 2 × 15) / 5; (20 × 2 + 40) / 3; no stock of PD to weigh:
-    // the line price.
-    for (const auto &[product, cost] : {std::pair{"PA", "12"}, {"PB", "26.6667"}, {"PD", "6"}})
+    // (10 × 3 + 2 × 15) / 5; (20 × 2 + 40) / 3; PD never left, so nothing
+    // of it comes back to weigh.
+    for (const auto &[product, cost] : {std::pair{"PA", "12"}, {"PB", "26.6667"}, {"PD", "4"}})
         EXPECT_EQ(costOf(db(), QString::fromLatin1(product)), money(cost)) << product;
     const KzDataPacket net = queryDb(db(),
                                      QStringLiteral("select Product_ID, Product_Storage_ID, sum(Product_Num) "
                                                     "from Product_ChangeStorage group by Product_ID, "
                                                     "Product_Storage_ID"));
-    ASSERT_EQ(net.rows.size(), 3);
+    ASSERT_EQ(net.rows.size(), 2);
     for (int r = 0; r < net.rows.size(); ++r)
         EXPECT_EQ(moneyAt(net, r, 2), KzMoney()) << net.rows[r][0].toString().toStdString();
     EXPECT_EQ(balanceOf(QStringLiteral("P1")), KzMoney());

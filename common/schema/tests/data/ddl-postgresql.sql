@@ -484,6 +484,7 @@ CREATE TABLE Product_Redressal_Detail (
   Product_CostTotal numeric(19,4),
   Product_Serial text,
   Product_UseSerial smallint NOT NULL DEFAULT 0,
+  Product_StockSkipped smallint NOT NULL DEFAULT 0,
   PRIMARY KEY (Product_Redressal_Detail_ID)
 );
 
@@ -602,6 +603,7 @@ CREATE TABLE Stockback_Detail (
   Product_Num numeric(19,4),
   Product_Total numeric(19,4),
   Product_Serial text,
+  Product_StockSkipped smallint NOT NULL DEFAULT 0,
   PRIMARY KEY (Stockback_Detail_ID)
 );
 
@@ -934,6 +936,7 @@ CREATE TABLE Sale_Order_Detail (
   Product_Serial text,
   Product_Cost numeric(19,4),
   Product_CostTotal numeric(19,4),
+  Product_StockSkipped smallint NOT NULL DEFAULT 0,
   PRIMARY KEY (Sale_Order_Detail_ID)
 );
 
@@ -983,6 +986,7 @@ CREATE TABLE Saleback_Order_Detail (
   Product_Num numeric(19,4),
   Product_Total numeric(19,4),
   Product_Serial text,
+  Product_StockSkipped smallint NOT NULL DEFAULT 0,
   PRIMARY KEY (Saleback_Order_Detail_ID)
 );
 
