@@ -117,7 +117,7 @@ TEST_P(QuoteManagerWindowTest, ItOpensOnThisMonthsCustomerQuotations)
     EXPECT_EQ(text("MenuConvertSale"), QStringLiteral("生成采购单"));
     EXPECT_EQ(text("ViewCustomer"), QStringLiteral("查看供应商"));
     // The party column names the kind listed.
-    EXPECT_EQ(w.KzGrid1->columnByField(QStringLiteral("Quote_Customer"))->caption, QStringLiteral("供应商"));
+    EXPECT_EQ(w.KzGrid1->columnByField(QStringLiteral("Quote_Customer"))->caption, QStringLiteral("供应商名称"));
     w.KzComboBox1->setCurrentIndex(qetChannel);
     w.KzButton1Click();
     EXPECT_EQ(w.KzGrid1->columnByField(QStringLiteral("Quote_Customer"))->caption, QStringLiteral("渠道商名称"));

@@ -3,7 +3,11 @@
 // datasets and the editors' print menus.
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -11,11 +15,13 @@
 #include "client/report/KzDocumentPrint.h"
 #include "client/report/KzReportDesigner.h"
 #include "client/report/KzReportModal.h"
+#include "client/report/KzReportTemplate.h"
 #include "client/report/PrintView.h"
 #include "client/report/ReportModule.h"
 #include "client/report/tests/ReportTestSupport.h"
 #include "client/report/tests/ReportWorkstation.h"
 #include "client/widgets/KzPrintMenu.h"
+#include "common/engine/KzDefaultReport.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
@@ -533,6 +539,171 @@ TEST_P(Report_DocumentForms, ThePrintMenuListsTheTemplatesAndPrintsThroughTheFac
     const QString text = pdfText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("销售单")));
     EXPECT_TRUE(text.contains(QStringLiteral("NO-0001")));
+}
+
+// The print module of a case with its dictionary built over the fixture.
+struct DictionaryOf
+{
+    KzDocumentPrintForm module;
+    DocumentFixture fixture;
+
+    explicit DictionaryOf(const DocumentCase &c) : module(c.document), fixture(c, 1)
+    {
+        const KzPrintDocumentKind &kind = kzPrintDocumentKind(c.document);
+        module.UseMoneyType = true;
+        module.CloneDataSet(module.HeadDataSet, fixture.head, QLatin1String(kind.headKey));
+        module.CloneDataSet(module.LineDataSet, fixture.lines, QLatin1String(kind.lineKey));
+        module.InitVarint();
+    }
+    const KzReportDictionary &dictionary() const { return module.frReport1->FieldAliases; }
+};
+
+// Every installed template reads its fields under the texts the print
+// modules' dictionaries give them: each alias it was designed with is the
+// dictionary's own, and each field it prints, as dataset alias and field
+// alias, is a field the dictionary offers.
+TEST(Report_DocumentFormsTemplates, EachInstalledTemplateFindsEveryFieldItPrints)
+{
+    static const QRegularExpression reference(QStringLiteral(R"re(([^\s\[\]().,"+*/-]+)\."([^"]+)")re"));
+    for (const DocumentCase &c : documentCases()) {
+        SCOPED_TRACE(c.suite);
+        QByteArray bytes;
+        for (const KzDefaultReport &r : kzDefaultReports())
+            if (QLatin1String(r.reportId) == QLatin1String(c.reportId))
+                bytes = kzDefaultReportTemplate(r);
+        ASSERT_FALSE(bytes.isEmpty());
+        const KzReportTemplate shipped = KzReportTemplate::fromXml(bytes);
+        DictionaryOf printing(c);
+        const KzReportDictionary &d = printing.dictionary();
+        for (const auto &[name, alias] : shipped.aliases) {
+            bool found = false;
+            EXPECT_EQ(d.alias(name, &found), alias) << name.toStdString();
+            EXPECT_TRUE(found) << name.toStdString();
+        }
+        QSet<QString> offered;
+        for (const auto &[name, alias] : d.entries()) {
+            const qsizetype dot = name.indexOf(u'.');
+            if (dot > 0 && !alias.isEmpty())
+                offered.insert(d.alias(name.left(dot)) + QLatin1Char('.') + alias);
+        }
+        int printed = 0;
+        for (const KzReportBand &band : shipped.bands)
+            for (const KzReportObject &object : band.objects)
+                for (const QRegularExpressionMatch &m : reference.globalMatch(object.text)) {
+                    ++printed;
+                    EXPECT_TRUE(offered.contains(m.captured(1) + QLatin1Char('.') + m.captured(2)))
+                        << m.captured(0).toStdString();
+                }
+        EXPECT_GE(printed, 10) << "the head fields and the line fields";
+    }
+}
+
+// A template written with the texts the dictionaries give the order
+// documents' fields (the customer's own order number is 原始票据号, not a
+// contract number) finds each of them and prints its value.
+TEST_P(Report_DocumentForms, ATemplateInTheDictionaryTextsPrintsEachField)
+{
+    Workstation w(GetParam());
+    struct Field
+    {
+        const char *field;
+        const char *text;
+        const char *value; // null: whatever the fixture holds
+    };
+    struct Case
+    {
+        KzPrintDocument document;
+        const char *head;
+        const char *lines;
+        QList<Field> headFields;
+        QList<Field> lineFields;
+    };
+    // clang-format off
+    const QList<Case> cases = {
+        {KzPrintDocument::Sale, "销售主表", "销售从表",
+         {{"Sale_Order_SerialNO", "单据编号", "NO-0001"}, {"Sale_Order_NO", "原始票据号", "张三"},
+          {"Sale_Order_Money", "应收金额", "12345.67"}, {"Sale_Order_PayMoney", "实收金额", "12345.67"},
+          {"Sale_Order_ReviewUserName", "审核人员", "张三"}, {"Sale_Order_Review", "审核状态", "True"},
+          {"Sale_Order_Phone", "收货人电话", "张三"}, {"Sale_Order_Type", "单据类别", "张三"}},
+         {{"Product_Price", "供货价格", "100"}, {"Product_Total", "总额", "100"},
+          {"Product_IsStorage", "是否使用库存", nullptr}}},
+        {KzPrintDocument::Saleback, "销售退货主表", "销售退货从表",
+         {{"Saleback_Order_SerialNO", "单据编号", "NO-0001"}, {"Saleback_Order_PayMoney", "已退金额", "12345.67"},
+          {"Saleback_Order_ReviewUserName", "审核人员", "张三"}, {"Saleback_Phone", "联系电话", "张三"}},
+         {{"Product_Price", "退货价格", "100"}, {"Product_Num", "退货数量", nullptr},
+          {"Product_Total", "退货总额", "100"}}},
+        {KzPrintDocument::Stock, "采购主表", "采购从表",
+         {{"Stock_SerialNO", "单据编号", "NO-0001"}},
+         {{"Product_Price", "采购价格", "100"}, {"Product_Total", "总额", "100"}}},
+        {KzPrintDocument::Stockback, "采购退货主表", "采购退货从表",
+         {{"Stockback_SerialNO", "单据编号", "NO-0001"}},
+         {{"Product_Price", "退货价格", "100"}, {"Product_Num", "退货数量", nullptr},
+          {"Product_Total", "退货总额", "100"}}},
+        {KzPrintDocument::Quote, "报价主表", "报价从表",
+         {{"Quote_SerialNO", "编号", "NO-0001"}, {"Quote_Title", "主题", "张三"},
+          {"Quote_Customer", "客户名称", "华东贸易公司"}, {"Quote_Phone", "联系电话", "张三"},
+          {"Quote_Money", "金额", "12345.67"}, {"Quote_Odds", "成功几率", "张三"},
+          {"Quote_SendDate", "预计发货日期", "2026-03-01"}, {"Quote_Expense", "预计费用", "张三"},
+          {"Quote_UserName", "业务员", "张三"}},
+         {{"Product_Price", "供货价格", "100"}, {"Product_Total", "总额", "100"}}},
+    };
+    // clang-format on
+    int n = 0;
+    for (const Case &c : cases) {
+        const DocumentCase *document = nullptr;
+        for (const DocumentCase &d : documentCases())
+            if (d.document == c.document)
+                document = &d;
+        ASSERT_NE(document, nullptr);
+        SCOPED_TRACE(document->suite);
+        const auto texts = [](const char *dataSet, const QList<Field> &fields) {
+            QByteArray xml;
+            double top = 0;
+            for (const Field &f : fields) {
+                xml +=
+                    QStringLiteral("  <Text left=\"0\" top=\"%1\" width=\"180\" height=\"6\">%2=[%3.\"%4\"]</Text>\n")
+                        .arg(top)
+                        .arg(QLatin1String(f.field), QString::fromUtf8(dataSet), QString::fromUtf8(f.text))
+                        .toUtf8();
+                top += 6;
+            }
+            return xml;
+        };
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KzReport version=\"1\" type=\"x\">\n"
+                               " <Band kind=\"Title\" height=\""
+            + QByteArray::number(6 * c.headFields.size()) + "\">\n" + texts(c.head, c.headFields)
+            + " </Band>\n <Band kind=\"MasterData\" height=\"" + QByteArray::number(6 * c.lineFields.size())
+            + "\" dataSet=\"" + QByteArray(c.lines) + "\">\n" + texts(c.lines, c.lineFields)
+            + " </Band>\n</KzReport>\n";
+        const QString id = QStringLiteral("R-TEXTS-%1").arg(++n);
+        w.exec(QStringLiteral("insert into Report (Report_ID, ReportType_ID, ReportType, Report_Name, Report_RowCount, "
+                              "Report_Current) values ('%1', '1', '', '字段', 0, %2)")
+                   .arg(id, w.mark(1)),
+               {xml});
+        DocumentFixture f(*document, 1);
+        KzDocumentPrintForm module(c.document);
+        QTemporaryDir dir;
+        try {
+            module.PrintDocument(f.head, f.lines, id, {}, dir.filePath(QStringLiteral("texts.pdf")));
+        } catch (const KzError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        QStringList printed;
+        for (const auto &page : module.frReport1->prepared().pages)
+            for (const KzReportItem &item : page)
+                printed << item.text.trimmed();
+        for (const QList<Field> *fields : {&c.headFields, &c.lineFields})
+            for (const Field &field : *fields) {
+                const QString prefix = QLatin1String(field.field) + QLatin1Char('=');
+                if (field.value)
+                    EXPECT_TRUE(printed.contains(prefix + QString::fromUtf8(field.value))) << field.field;
+                else
+                    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString &t) {
+                        return t.startsWith(prefix);
+                    })) << field.field;
+            }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Report_DocumentForms, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO), kindName);
