@@ -207,6 +207,24 @@ bool KzReport::resolveField(const QString &alias, const QString &field, int *dat
             return true;
         }
     }
+    // A stored template keeps the dictionary it was designed with. When a
+    // caption has been reworded since, its field is still found by the name
+    // the old text stood for, so templates saved in a database go on printing.
+    const QString prefix = m_dataSets[d].name + u'.';
+    for (const auto &[key, text] : m_template.aliases) {
+        if (text.compare(field, Qt::CaseInsensitive) != 0 || !key.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString name = key.mid(prefix.size());
+        for (int f = 0; f < ds.FieldCount(); ++f) {
+            bool hidden = false;
+            fieldAlias(d, f, &hidden);
+            if (!hidden && ds.FieldDefs()[f].name.compare(name, Qt::CaseInsensitive) == 0) {
+                *dataSetIndex = d;
+                *fieldIndex = f;
+                return true;
+            }
+        }
+    }
     return false;
 }
 

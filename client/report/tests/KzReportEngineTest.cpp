@@ -110,6 +110,55 @@ TEST(KzReportEngine, NamesOutsideTheDictionaryStopThePrepare)
     }
 }
 
+// A template stored in a database keeps the aliases it was designed with;
+// once a caption is reworded, its fields are still found under the old text,
+// while a field the dictionary now hides stays hidden.
+TEST(KzReportEngine, AStoredTemplateFindsAFieldWhoseCaptionWasRewordedSince)
+{
+    KzDataPacket packet;
+    packet.fields = {{"Value_Price", KzFieldType::String, 20}, {"Value_Cost", KzFieldType::String, 20}};
+    packet.rows = {{"12.5", "8"}};
+    KzDataSet values;
+    values.setData(packet);
+
+    struct Case {
+        const char *text;
+        bool prints;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {"[值表.\"供货价格\"]", true, "12.5"}, // today's caption
+        {"[值表.\"单价\"]", true, "12.5"},     // the caption it was designed with
+        {"[值表.\"成本\"]", false, ""},        // hidden now, whatever it was called then
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        KzReport report;
+        report.addDataSet(QStringLiteral("ValueDataSet"), &values);
+        KzReportTemplate t;
+        t.aliases = {{"ValueDataSet", "值表"}, {"ValueDataSet.Value_Price", "单价"}, {"ValueDataSet.Value_Cost", "成本"}};
+        KzReportBand band;
+        band.kind = KzBandKind::MasterData;
+        band.dataSet = QStringLiteral("值表");
+        band.height = 8;
+        band.objects = {textObject(QString::fromUtf8(c.text))};
+        t.bands = {band};
+        report.setReportTemplate(t);
+        report.FieldAliases.setEntries(
+            {{"ValueDataSet", "值表"}, {"ValueDataSet.Value_Price", "供货价格"}, {"ValueDataSet.Value_Cost", ""}});
+        if (!c.prints) {
+            EXPECT_THROW(report.PrepareReport(), KzError);
+            continue;
+        }
+        ASSERT_NO_THROW(report.PrepareReport());
+        QStringList texts;
+        for (const auto &page : report.prepared().pages)
+            for (const KzReportItem &item : page)
+                texts << item.text;
+        EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.printed)});
+    }
+}
+
 namespace {
 
 // Captures the log while it lives.
