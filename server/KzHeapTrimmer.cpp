@@ -15,7 +15,7 @@ KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, Look look, Trim
 {
     const Figures first = m_look();
     m_previous = m_highest = first.inUse;
-    m_largeAnswers = first.largeAnswers;
+    m_largeAnswers = m_answersAtTrim = first.largeAnswers;
     if (m_intervalMs > 0)
         m_thread = std::thread([this] { run(); });
 }
@@ -39,7 +39,10 @@ bool KzHeapTrimmer::lookOnce()
     m_previous = inUse;
     m_largeAnswers = now.largeAnswers;
     m_highest = qMax(m_highest, inUse);
-    if (busy || m_highest - inUse < m_minimumDrop) {
+    // A large answer made and sent between two looks is never seen in use,
+    // but its memory is free in the heap all the same.
+    const bool freed = m_highest - inUse >= m_minimumDrop || now.largeAnswers != m_answersAtTrim;
+    if (busy || !freed) {
         m_quiet = 0;
         return false;
     }
@@ -47,6 +50,7 @@ bool KzHeapTrimmer::lookOnce()
         return false;
     m_trim();
     m_highest = inUse;
+    m_answersAtTrim = now.largeAnswers;
     m_quiet = 0;
     return true;
 }

@@ -9,9 +9,10 @@
 
 // Gives the memory of a burst back to the system once the burst is over. A
 // thread of its own looks at the heap every interval: when the memory in use
-// fell by at least `minimumDrop` from its highest since the last trim and
-// stayed quiet for `quietLooks` looks in a row (not growing, no large answer
-// made in between), freed pages are returned (malloc_trim). Until then the
+// fell by at least `minimumDrop` from its highest since the last trim (or
+// large answers were made since), and the heap stayed quiet for `quietLooks`
+// looks in a row (not growing, no large answer made in between), freed pages
+// are returned (malloc_trim). Until then the
 // pages stay with the heap, so that large answers coming one after another
 // reuse warm memory instead of faulting in fresh pages for each.
 // Between bursts it costs one look at the heap's figures per interval.
@@ -58,7 +59,8 @@ private:
     qint64 m_highest = 0;
     qint64 m_previous = 0;
     quint64 m_largeAnswers = 0;
-    int m_quiet = 0; // looks in a row that found the heap quiet
+    quint64 m_answersAtTrim = 0; // large answers made up to the last trim
+    int m_quiet = 0;             // looks in a row that found the heap quiet
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

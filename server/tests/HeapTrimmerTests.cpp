@@ -64,9 +64,11 @@ TEST(HeapTrimmer, GivesTheMemoryOfLargeAnswersBackAfterTheIdleTime)
         {20, 3, false}, {20, 3, false},                 // quiet again
         {20, 3, true},                                  // for the whole idle time: given back
         {20, 3, false}, {20, 3, false}, {20, 3, false}, // nothing more to give back
-        {70, 3, false},                                 // memory grows without a large answer (a burst of small ones)
-        {30, 3, false}, {31, 3, false},                 // a look that finds it growing starts the idle time again
-        {30, 3, false}, {30, 3, false}, {30, 3, true},
+        {20, 4, false},                                 // an answer made and sent between two looks, never seen in use
+        {20, 4, false}, {20, 4, false}, {20, 4, true},  // is given back after the idle time all the same
+        {20, 4, false}, {70, 4, false},                 // memory grows without a large answer (a burst of small ones)
+        {30, 4, false}, {31, 4, false},                 // a look that finds it growing starts the idle time again
+        {30, 4, false}, {30, 4, false}, {30, 4, true},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         inUse = steps[i].inUseMB * MB;
