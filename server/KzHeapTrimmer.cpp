@@ -1,16 +1,21 @@
 #include "server/KzHeapTrimmer.h"
 
+#include "common/types/KzHeapSetup.h"
+
 #include <malloc.h>
 
-KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop)
-    : KzHeapTrimmer(intervalMs, minimumDrop, &KzHeapTrimmer::heapFigures, &KzHeapTrimmer::trimHeap)
+KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, int quietLooks)
+    : KzHeapTrimmer(intervalMs, minimumDrop, &KzHeapTrimmer::heapFigures, &KzHeapTrimmer::trimHeap, quietLooks)
 {
 }
 
-KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, Look look, Trim trim)
-    : m_intervalMs(intervalMs), m_minimumDrop(minimumDrop), m_look(std::move(look)), m_trim(std::move(trim))
+KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, Look look, Trim trim, int quietLooks)
+    : m_intervalMs(intervalMs), m_minimumDrop(minimumDrop), m_quietLooks(qMax(1, quietLooks)), m_look(std::move(look)),
+      m_trim(std::move(trim))
 {
-    m_previous = m_highest = m_look().inUse;
+    const Figures first = m_look();
+    m_previous = m_highest = first.inUse;
+    m_largeAnswers = m_answersAtTrim = first.largeAnswers;
     if (m_intervalMs > 0)
         m_thread = std::thread([this] { run(); });
 }
@@ -28,14 +33,25 @@ KzHeapTrimmer::~KzHeapTrimmer()
 
 bool KzHeapTrimmer::lookOnce()
 {
-    const qint64 inUse = m_look().inUse;
-    const bool growing = inUse > m_previous;
+    const Figures now = m_look();
+    const qint64 inUse = now.inUse;
+    const bool busy = inUse > m_previous || now.largeAnswers != m_largeAnswers;
     m_previous = inUse;
+    m_largeAnswers = now.largeAnswers;
     m_highest = qMax(m_highest, inUse);
-    if (growing || m_highest - inUse < m_minimumDrop)
+    // A large answer made and sent between two looks is never seen in use,
+    // but its memory is free in the heap all the same.
+    const bool freed = m_highest - inUse >= m_minimumDrop || now.largeAnswers != m_answersAtTrim;
+    if (busy || !freed) {
+        m_quiet = 0;
+        return false;
+    }
+    if (++m_quiet < m_quietLooks)
         return false;
     m_trim();
     m_highest = inUse;
+    m_answersAtTrim = now.largeAnswers;
+    m_quiet = 0;
     return true;
 }
 
@@ -52,7 +68,7 @@ void KzHeapTrimmer::run()
 KzHeapTrimmer::Figures KzHeapTrimmer::heapFigures()
 {
     const struct mallinfo2 info = mallinfo2();
-    return Figures{qint64(info.uordblks)};
+    return Figures{qint64(info.uordblks), kzLargeAnswersNoted()};
 }
 
 void KzHeapTrimmer::trimHeap()

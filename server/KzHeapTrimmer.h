@@ -9,25 +9,34 @@
 
 // Gives the memory of a burst back to the system once the burst is over. A
 // thread of its own looks at the heap every interval: when the memory in use
-// fell by at least `minimumDrop` from its highest since the last trim and is
-// not growing again, freed pages of every arena are returned (malloc_trim).
+// fell by at least `minimumDrop` from its highest since the last trim (or
+// large answers were made since), and the heap stayed quiet for `quietLooks`
+// looks in a row (not growing, no large answer made in between), freed pages
+// are returned (malloc_trim). Until then the
+// pages stay with the heap, so that large answers coming one after another
+// reuse warm memory instead of faulting in fresh pages for each.
 // Between bursts it costs one look at the heap's figures per interval.
 class KzHeapTrimmer
 {
 public:
     struct Figures
     {
-        qint64 inUse = 0; // bytes the program holds
+        qint64 inUse = 0;         // bytes the program holds
+        quint64 largeAnswers = 0; // large answers made so far (kzLargeAnswersNoted)
     };
     using Look = std::function<Figures()>;
     using Trim = std::function<void()>;
 
     static constexpr int kDefaultIntervalMs = 1000;
     static constexpr qint64 kDefaultMinimumDrop = 8 * 1024 * 1024;
+    // Three seconds: longer than the pause between the large answers of one
+    // user paging through lists, short beside the end of a burst.
+    static constexpr int kDefaultQuietLooks = 3;
 
-    KzHeapTrimmer(int intervalMs = kDefaultIntervalMs, qint64 minimumDrop = kDefaultMinimumDrop);
+    KzHeapTrimmer(int intervalMs = kDefaultIntervalMs, qint64 minimumDrop = kDefaultMinimumDrop,
+                  int quietLooks = kDefaultQuietLooks);
     // For tests: the heap's figures and the trim itself.
-    KzHeapTrimmer(int intervalMs, qint64 minimumDrop, Look look, Trim trim);
+    KzHeapTrimmer(int intervalMs, qint64 minimumDrop, Look look, Trim trim, int quietLooks = 1);
     ~KzHeapTrimmer();
     KzHeapTrimmer(const KzHeapTrimmer &) = delete;
     KzHeapTrimmer &operator=(const KzHeapTrimmer &) = delete;
@@ -44,10 +53,14 @@ private:
 
     const int m_intervalMs;
     const qint64 m_minimumDrop;
+    const int m_quietLooks;
     Look m_look;
     Trim m_trim;
     qint64 m_highest = 0;
     qint64 m_previous = 0;
+    quint64 m_largeAnswers = 0;
+    quint64 m_answersAtTrim = 0; // large answers made up to the last trim
+    int m_quiet = 0;             // looks in a row that found the heap quiet
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

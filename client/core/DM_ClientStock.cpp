@@ -1,6 +1,8 @@
 #include "client/core/DM_ClientStock.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -31,6 +33,15 @@ QVariant quotedList(const QStringList &names)
     for (const QString &name : names)
         quotedNames.append(kzQuotedSerialName(name));
     return quotedNames.join(u',');
+}
+
+// One [Product_ID, cost] pair of "ProductManagerDMForm_UpdateCosts": the cost
+// as a JSON number written as the money text, which both databases read as
+// they read that text written into the statement itself.
+QString costPair(const QString &productId, KzMoney cost)
+{
+    const QByteArray id = QJsonDocument(QJsonArray{productId}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(id.chopped(1)) + u',' + cost.toString() + u']';
 }
 
 // The value of a field at a row; null when the lines have no such field.
@@ -426,13 +437,17 @@ void KzStockServices::UpdateCost(const KzDataSet &DataSet, InPrice price)
             it->cost = kzAverageCost(it->cost, num, q, lineCost);
             it->changed = true;
         }
+        // Every changed cost in one statement: a statement per product made
+        // a large receipt wait on as many round trips to the server.
+        QStringList pairs;
         for (const QString &id : std::as_const(products)) {
             const auto it = stored.constFind(id);
-            if (it == stored.constEnd() || !it->changed)
-                continue;
-            m_data.ExecSQL(QStringLiteral("ProductManagerDMForm_UpdateCost"), {}, {},
-                           QStringLiteral("&Cost,&ProductID"), {QVariant::fromValue(it->cost), quoted(id)}, QString());
+            if (it != stored.constEnd() && it->changed)
+                pairs.append(costPair(id, it->cost));
         }
+        if (!pairs.isEmpty())
+            m_data.ExecSQL(QStringLiteral("ProductManagerDMForm_UpdateCosts"), {}, {}, QStringLiteral("&Costs"),
+                           {quoted(u'[' + pairs.join(u',') + u']')}, QString());
     });
 }
 

@@ -29,6 +29,7 @@
 #include "common/packet/PacketFormat.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
+#include "common/types/KzHeapSetup.h"
 #include "common/types/KzMoney.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
@@ -1401,6 +1402,18 @@ KzDataPacket TKzDataBase::query(const QString &sql, const QVariantList &binds)
     return result;
 }
 
+namespace {
+
+// A large answer tells the server's heap trimmer that its memory is in use.
+QByteArray noted(QByteArray packet)
+{
+    if (packet.size() >= kzLargeAnswerBytes)
+        kzNoteLargeAnswer();
+    return packet;
+}
+
+} // namespace
+
 QByteArray TKzDataBase::queryPacket(const QString &sql, const QVariantList &binds, bool prepared,
                                     const std::function<bool(const QString &)> &dropped)
 {
@@ -1414,7 +1427,7 @@ QByteArray TKzDataBase::queryPacket(const QString &sql, const QVariantList &bind
                 p.rows.removeColumn(f);
             }
         }
-        return kzEncodePacket(p);
+        return noted(kzEncodePacket(p));
     }
     const bool was = std::exchange(m_pg->prepared, prepared || m_pg->prepared);
     const auto restore = qScopeGuard([&] { m_pg->prepared = was; });
@@ -1434,7 +1447,7 @@ QByteArray TKzDataBase::queryPacket(const QString &sql, const QVariantList &bind
             result = m_pg->packetBytes(r, dropped);
         ++m_statementsCompleted;
     }
-    return statements.isEmpty() ? kzEncodePacket(KzDataPacket()) : result;
+    return statements.isEmpty() ? kzEncodePacket(KzDataPacket()) : noted(std::move(result));
 }
 
 namespace {

@@ -2,8 +2,7 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-#include <thread>
+#include <atomic>
 
 void kzTuneHeap()
 {
@@ -17,8 +16,22 @@ void kzTuneHeap()
 void kzTuneServerHeap()
 {
 #ifdef M_TRIM_THRESHOLD
-    mallopt(M_ARENA_MAX, int(std::max(2u, std::thread::hardware_concurrency())));
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest glibc takes
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #endif
+}
+
+namespace {
+std::atomic<quint64> largeAnswers{0};
+}
+
+void kzNoteLargeAnswer()
+{
+    largeAnswers.fetch_add(1, std::memory_order_relaxed);
+}
+
+quint64 kzLargeAnswersNoted()
+{
+    return largeAnswers.load(std::memory_order_relaxed);
 }

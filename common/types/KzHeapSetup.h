@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Heap settings for programs that load and free large results again and
 // again: glibc gives the top of the heap back to the system as soon as 128 KB
 // are free, and serves blocks from 128 KB up (up to 32 MB as it adapts) with
@@ -11,8 +13,19 @@
 void kzTuneHeap();
 
 // Heap settings for the application server, which must give back what a
-// burst of clients took: few arenas (each connection thread would otherwise
-// keep an arena of its own, full of freed memory), blocks from 1 MB up in
-// mappings of their own that go back to the system when freed, and the top
-// of the heap returned beyond 8 MB. Call first thing in main().
+// burst of clients took and keep warm what a run of large answers uses: one
+// arena (every connection thread would otherwise keep an arena of its own,
+// and the top of such an arena never goes back to the system by a trim), and
+// neither blocks mapped apart nor the top given back on free below 32 MB and
+// 256 MB, so that the next large answer reuses the pages of the last one.
+// What goes back, and when, the server's heap trimmer decides (after an idle
+// time). Call first thing in main().
 void kzTuneServerHeap();
+
+// Packets from this size on count as large answers (kzNoteLargeAnswer).
+constexpr qint64 kzLargeAnswerBytes = 1024 * 1024;
+
+// Notes that a large answer was made, and how many were so far: while they
+// keep coming, the server's heap trimmer keeps their memory.
+void kzNoteLargeAnswer();
+quint64 kzLargeAnswersNoted();

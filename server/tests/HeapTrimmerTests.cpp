@@ -33,3 +33,48 @@ TEST(HeapTrimmer, TrimsOnceWhenABurstIsOver)
         EXPECT_EQ(trims - before, step.trimmed ? 1 : 0) << step.inUseMB;
     }
 }
+
+// Large answers coming one after another keep their memory: the heap is
+// trimmed only when it stayed quiet (no growth, no large answer made) for
+// the idle time, here three looks.
+TEST(HeapTrimmer, GivesTheMemoryOfLargeAnswersBackAfterTheIdleTime)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    qint64 inUse = 20 * MB;
+    quint64 answers = 0;
+    int trims = 0;
+    KzHeapTrimmer trimmer(
+        0, 8 * MB,
+        [&] {
+            return KzHeapTrimmer::Figures{inUse, answers};
+        },
+        [&] { ++trims; }, 3);
+    struct Step
+    {
+        qint64 inUseMB;
+        quint64 answers;
+        bool trimmed;
+    };
+    const std::vector<Step> steps{
+        {60, 1, false},                                 // a large answer is being made
+        {20, 1, false},                                 // and sent: its memory is free, but kept
+        {20, 2, false},                                 // another one came and went between two looks
+        {20, 2, false}, {20, 2, false},                 // quiet for two looks
+        {45, 3, false},                                 // the next answer
+        {20, 3, false}, {20, 3, false},                 // quiet again
+        {20, 3, true},                                  // for the whole idle time: given back
+        {20, 3, false}, {20, 3, false}, {20, 3, false}, // nothing more to give back
+        {20, 4, false},                                 // an answer made and sent between two looks, never seen in use
+        {20, 4, false}, {20, 4, false}, {20, 4, true},  // is given back after the idle time all the same
+        {20, 4, false}, {70, 4, false},                 // memory grows without a large answer (a burst of small ones)
+        {30, 4, false}, {31, 4, false},                 // a look that finds it growing starts the idle time again
+        {30, 4, false}, {30, 4, false}, {30, 4, true},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        inUse = steps[i].inUseMB * MB;
+        answers = steps[i].answers;
+        const int before = trims;
+        EXPECT_EQ(trimmer.lookOnce(), steps[i].trimmed) << "step " << i;
+        EXPECT_EQ(trims - before, steps[i].trimmed ? 1 : 0) << "step " << i;
+    }
+}

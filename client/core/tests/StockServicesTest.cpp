@@ -347,6 +347,44 @@ TEST_P(StockServicesTest, UpdateCostAveragesByTheTable)
     EXPECT_EQ(costOf(*db, QStringLiteral("PC")), money("3"));
 }
 
+// One call receiving many products stores each one's own average, whatever
+// characters its key holds; a product that keeps no stock keeps its cost.
+TEST_P(StockServicesTest, UpdateCostStoresTheAverageOfEveryProductOfOneCall)
+{
+    struct Case
+    {
+        QString id;
+        bool isStorage;
+        const char *expected; // from cost 5 and 10 in stock, receiving 10 at 8
+    };
+    const QList<Case> cases{
+        {QStringLiteral("P'1"), true, "6.5"},       {QStringLiteral("P\\2"), true, "6.5"},
+        {QStringLiteral("P\"3\""), true, "6.5"},    {QStringLiteral("产品4"), true, "6.5"},
+        {QStringLiteral("P5,\"x\"]"), true, "6.5"}, {QStringLiteral("SV"), false, "5"},
+    };
+    QList<TestLine> rows;
+    for (const Case &c : cases) {
+        addProduct(*db, c.id, c.id, money("5"), c.isStorage);
+        addStock(*db, NewGUIDText(), c.id, QStringLiteral("1"), money("10"));
+        rows.append({c.id, money("10"), money("8")});
+    }
+    // A product received twice in the call, and one whose new cost is negative.
+    addProduct(*db, QStringLiteral("P6"), QStringLiteral("P6"), money("5"));
+    addStock(*db, NewGUIDText(), QStringLiteral("P6"), QStringLiteral("1"), money("10"));
+    rows.append({QStringLiteral("P6"), money("10"), money("8")});
+    rows.append({QStringLiteral("P6"), money("10"), money("8")});
+    addProduct(*db, QStringLiteral("P7"), QStringLiteral("P7"), money("1"));
+    addStock(*db, NewGUIDText(), QStringLiteral("P7"), QStringLiteral("1"), money("1"));
+    rows.append({QStringLiteral("P7"), money("3"), money("-2.3333")});
+    KzDataSet lines;
+    makeLines(lines, rows);
+    services().UpdateCost(lines);
+    for (const Case &c : cases)
+        EXPECT_EQ(costOf(*db, c.id), money(c.expected)) << c.id.toStdString();
+    EXPECT_EQ(costOf(*db, QStringLiteral("P6")), money("7"));
+    EXPECT_EQ(costOf(*db, QStringLiteral("P7")), money("-1.5"));
+}
+
 TEST_P(StockServicesTest, GetProduct_Num_IDMakesOneStockRowPerProductAndWarehouse)
 {
     addProduct(*db, QStringLiteral("P1"), QStringLiteral("打印机"), money("5"));

@@ -30,6 +30,15 @@ QVariant sampleValue(const KzPlaceholderSpec &declared)
     return {};
 }
 
+// Placeholders whose statement reads a structured text take a value of
+// that shape.
+QVariant sampleValue(const QString &query, const QString &name, const KzPlaceholderSpec &declared)
+{
+    if (query == u"ProductManagerDMForm_UpdateCosts" && name == u"&Costs")
+        return QStringLiteral("'[[\"x\",1.5]]'"); // [Product_ID, cost] pairs in JSON
+    return sampleValue(declared);
+}
+
 bool isStatement(const QString &text)
 {
     static const QRegularExpression goLine(QStringLiteral("(^|\\n)go(\\r?\\n|$)"));
@@ -54,7 +63,7 @@ TEST_P(CatalogueRunTest, EveryCatalogueEntryRunsOnAnEmptyDatabase)
         });
         QVariantList values;
         for (const QString &n : names)
-            values << sampleValue(e.placeholders.value(n));
+            values << sampleValue(e.name, n, e.placeholders.value(n));
         try {
             ro->BeginWork();
             if (isStatement(e.text(dialect)))

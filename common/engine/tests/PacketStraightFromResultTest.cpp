@@ -4,6 +4,7 @@
 #include "common/engine/TKzDataBase.h"
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzError.h"
+#include "common/types/KzHeapSetup.h"
 
 // A read answered as packet bytes is written straight from the PostgreSQL
 // result; its bytes must be exactly those of the columns the same read fills,
@@ -85,4 +86,18 @@ TEST_F(PacketStraightFromResultTest, AFailingReadRaisesTheDatabaseError)
     EXPECT_THROW(base->queryPacket(QStringLiteral("select * from NoSuchTable"), {}, false), KzError);
     // The connection stays usable.
     EXPECT_EQ(kzDecodeDataPacket(base->queryPacket(QStringLiteral("select Id from Mixed"), {}, false)).rows.size(), 4);
+}
+
+// A large answer is noted, so that the server keeps its memory warm for the
+// next one; small answers are not.
+TEST_F(PacketStraightFromResultTest, LargeAnswersAreNoted)
+{
+    const quint64 before = kzLargeAnswersNoted();
+    EXPECT_EQ(kzDecodeDataPacket(base->queryPacket(QStringLiteral("select * from Mixed"), {}, false)).rows.size(), 4);
+    EXPECT_EQ(kzLargeAnswersNoted(), before);
+    const QString large =
+        QStringLiteral("select repeat('x', %1) as Big, Id from Mixed where Id = 1").arg(kzLargeAnswerBytes);
+    const QByteArray packet = base->queryPacket(large, {}, false);
+    EXPECT_GE(packet.size(), kzLargeAnswerBytes);
+    EXPECT_EQ(kzLargeAnswersNoted(), before + 1);
 }
