@@ -293,6 +293,17 @@ void TCustomerManagerDMForm::deleteCustomerRecords(const QString &Cust_ID)
 {
     const QVariantList id{kzQuotedLiteral(Cust_ID)};
     KzUnitOfWork work(*DM_DataAccessForm);
+    // The customer's orders and returns are held, in the order reviews lock
+    // them (the document, then the party), before their review flags are
+    // counted: a review still open elsewhere is waited for and counted, and
+    // none can commit between the count and the deletion.
+    const KzDataPacket documents = DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetOrderKeys"), {}, {},
+                                                              QStringLiteral("&Cust_ID"), id);
+    for (const KzRow &row : documents.rows)
+        DM_DataAccessForm->GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
+                                   QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
+                                   {row.at(0), row.at(1), kzQuotedLiteral(row.at(2).toString())});
+    DM_DataAccessForm->GetData(QStringLiteral("SalesManagerDM_LockCustomer"), {}, {}, QStringLiteral("&Cust_ID"), id);
     const KzDataPacket reviewed = DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_ReviewedOrderCount"), {},
                                                              {}, QStringLiteral("&Cust_ID"), id);
     if (!reviewed.rows.isEmpty() && reviewed.rows.first().first().toLongLong() > 0)

@@ -65,13 +65,6 @@ void KzPartnersServicesStandIn::ShowChannelByChannel_Name(const QString &Channel
     showPartyWindow(KzMainWindowServices::ChannelWindowCommand);
 }
 
-void KzPartnersServicesStandIn::ConvertToStock(KzDataSet &, const QString &QuoteID)
-{
-    calls.append(callLine("ConvertToStock", {QuoteID}));
-    if (presenter)
-        presenter(QStringLiteral("TSetStock_OrderForm"));
-}
-
 void KzPartnersServicesStandIn::UpdateChannel_LastTime(const QString &Channel_ID)
 {
     calls.append(callLine("UpdateChannel_LastTime", {Channel_ID}));

@@ -7,7 +7,6 @@
 
 #include "client/faces/KzFace.h"
 
-class KzDataSet;
 class KzField;
 class QWidget;
 
@@ -101,10 +100,6 @@ public:
     virtual void ShowChannelByChannel_Name(const QString &Channel_Name) = 0;
 
     // ---- the data modules' class operations
-    // TProvideManagerDMForm.ConvertToStock: a new purchase order made from the
-    // quotation, appended to StockDataSet (opened empty when closed) and
-    // edited in the purchase-order editor.
-    virtual void ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID) = 0;
     // TChannelManagerDMForm.UpdateChannel_LastTime: the channel's last
     // contact date becomes the server's date; an unknown ID changes nothing.
     virtual void UpdateChannel_LastTime(const QString &Channel_ID) = 0;
@@ -115,9 +110,8 @@ public:
 // `contactPicker`, which the frame installs: the visible parties and their
 // contacts, nothing more); without them they choose nothing. The party
 // windows are opened through the main window's commands, which show their
-// placeholders. ConvertToStock opens the purchase-order editor's placeholder
-// through `presenter` and adds no order. UpdateChannel_LastTime stamps the
-// channel through `channelLastTime` when it is installed.
+// placeholders. UpdateChannel_LastTime stamps the channel through
+// `channelLastTime` when it is installed.
 class KzPartnersServicesStandIn : public IKzPartnersServices
 {
 public:
@@ -131,13 +125,11 @@ public:
     KzPartyContactChoice SelectChannelContact(const KzPartyContactRequest &request) override;
     void ShowProvideByProvide_Name(const QString &Provide_Name) override;
     void ShowChannelByChannel_Name(const QString &Channel_Name) override;
-    void ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID) override;
     void UpdateChannel_LastTime(const QString &Channel_ID) override;
 
     QStringList calls;
     ListPickerFn listPicker;
     ContactPickerFn contactPicker;
-    std::function<void(const QString &className)> presenter;
     std::function<void(const QString &Channel_ID)> channelLastTime;
 
 private:

@@ -37,6 +37,12 @@ bool KzProductsServicesStandIn::ShowStockback_OrderEditor(const KzStockback_Orde
     return false;
 }
 
+bool KzProductsServicesStandIn::ConvertToStock(KzDataSet &, const QString &QuoteID)
+{
+    calls.append(QStringLiteral("ConvertToStock ") + QuoteID);
+    return false;
+}
+
 void KzProductsServicesStandIn::GetStockDataBySerialNO(const QString &SerialNO)
 {
     calls.append(QStringLiteral("GetStockDataBySerialNO ") + SerialNO);

@@ -107,6 +107,14 @@ public:
     // document was saved.
     virtual bool ShowStock_OrderEditor(const KzStock_OrderEditorRequest &request) = 0;
     virtual bool ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request) = 0;
+    // A new purchase order made from a reviewed supplier quotation (a
+    // Quote_ID): the quotation's supplier, amount, currency, memo, number and
+    // warehouse, appended to StockDataSet (opened with the purchase-order
+    // list's columns when it is closed) and entered in the purchase-order
+    // editor, which copies the quotation's lines. A quotation that is gone,
+    // no longer reviewed or not a supplier's gives no order. True when the
+    // order was saved.
+    virtual bool ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID) = 0;
     // Opens the purchase-order (purchase-return) window through the main
     // window's command, when the user has it, and lists the documents that
     // match the number over every date and state; nothing otherwise.
@@ -124,6 +132,7 @@ public:
     KzProductLineResult EditProductLine(const KzProductLineRequest &request) override;
     bool ShowStock_OrderEditor(const KzStock_OrderEditorRequest &request) override;
     bool ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request) override;
+    bool ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID) override;
     void GetStockDataBySerialNO(const QString &SerialNO) override;
     void GetStockbackDataBySerialNO(const QString &SerialNO) override;
     QStringList calls;

@@ -30,7 +30,5 @@ void kzInstallPlaceholderServices()
             kzUiText(KzMessagingServicesStandIn::placeholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
     };
     KzDocumentFace::standIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
-    // The row an editor was opened on is dropped by the stand-in.
-    KzPartnersFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     kzInstallPartnerPickers();
 }

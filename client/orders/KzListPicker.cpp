@@ -64,7 +64,7 @@ void KzListPicker::FormShow(QObject *Sender)
     // The list arrives sorted as the grid shows it, so its first row is the
     // grid's first.
     ClientDataSet1.setData(Load());
-    m_grid->setSorting({{QStringLiteral("Column_") + m_field, true}});
+    m_grid->setSorting({{QStringLiteral("Column_") + m_field, SortedDescending()}});
     ClientDataSet1.First();
     const QString value = PreselectValue();
     if (!value.isEmpty())

@@ -10,7 +10,8 @@ class QPushButton;
 class TKzGrid;
 
 // A modal one-column list to choose a row from: the list is loaded when the
-// dialog shows, sorted by its column from the highest value down, and stands
+// dialog shows, sorted by its column (from the highest value down unless the
+// picker says otherwise), and stands
 // on the row a caller preselected, else on the first. OK (or a double-click)
 // takes the current row and closes; Cancel closes without a choice.
 class KzListPicker : public TSetForm
@@ -44,6 +45,8 @@ protected:
     virtual QString PreselectValue() const = 0;
     // Takes the current row of ClientDataSet1 as the choice.
     virtual void Choose() = 0;
+    // Whether the column runs from the highest value down.
+    virtual bool SortedDescending() const { return true; }
 
 private:
     QString m_formKey;

@@ -22,4 +22,6 @@ protected:
     QString PreselectField() const override { return QStringLiteral("Expressage_ID"); }
     QString PreselectValue() const override { return SelectNO; }
     void Choose() override;
+    // By name from the first, as the courier window lists them.
+    bool SortedDescending() const override { return false; }
 };

@@ -13,7 +13,7 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
-#include "client/faces/KzPartnersServices.h"
+#include "client/faces/KzProductsServices.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/pipeline/ContractManagerDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -377,7 +377,7 @@ void TQuoteManagerDMForm::ConvertSale()
     switch (CurrentKind()) {
     case qetProvide:
         TempDataSet.Close();
-        KzPartnersFace::get().ConvertToStock(TempDataSet, id);
+        KzProductsFace::get().ConvertToStock(TempDataSet, id);
         break;
     case qetChannel: KzCustomersFace::get().ConvertSaleByQuoteID(id, QString(), 1); break;
     case qetCustomer: KzCustomersFace::get().ConvertSaleByQuoteID(id, QString(), 0); break;

@@ -66,8 +66,8 @@ public:
     KzDataSource *QuoteDataSource = nullptr;
     KzDataSet Quote_DetailDataSet;
     KzDataSource *Quote_DetailDataSource = nullptr;
-    // Handed to the supplier module as the purchase-order list of a
-    // supplier quotation's conversion.
+    // Handed to the products module as the purchase-order list of a
+    // supplier quotation's conversion (the products face's ConvertToStock).
     KzDataSet TempDataSet;
     // Single shot: loads the lines after the last move.
     QTimer *Timer1 = nullptr;

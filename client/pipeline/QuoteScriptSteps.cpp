@@ -1,5 +1,5 @@
-// The steps a script takes in the quotation window: finding quotations,
-// reviewing the current one, and turning it into a contract or an order.
+// The steps a script takes in the quotation window: choosing the party kind,
+// finding quotations, reviewing the current one, and turning it into a contract or an order.
 // Each acts as a user would, through the window's menu and the dialogs it
 // opens, reached by component names.
 #include "client/pipeline/QuoteScriptSteps.h"
@@ -50,6 +50,24 @@ void stepQuoteFind(KzScriptRun &run, const QString &text)
     window->ed_Search->setText(text);
     window->KzButton1->click();
     run.finishStep(rows(QStringLiteral("quote-find"), rowCount(window->KzGrid1)));
+}
+
+// Chooses the party kind in the window's box, as a user picks an item; the
+// next search lists that kind.
+void stepQuoteKind(KzScriptRun &run, const QString &kind)
+{
+    const QString verb = QStringLiteral("quote-kind");
+    TQuoteManagerForm *window = quoteWindow(run);
+    if (!window)
+        return;
+    const int index =
+        QStringList{QStringLiteral("customer"), QStringLiteral("supplier"), QStringLiteral("channel")}.indexOf(kind);
+    if (index < 0) {
+        run.finishStep(outcome(verb, QStringLiteral("customer, supplier or channel, not ") + kind));
+        return;
+    }
+    window->KzComboBox1->setCurrentIndex(index);
+    run.finishStep(outcome(verb, QString()));
 }
 
 void stepQuoteReview(KzScriptRun &run)
@@ -141,6 +159,8 @@ void kzAddQuoteScriptSteps(KzScriptSteps &steps)
     const QString module = QStringLiteral("pipeline");
     steps.add({QStringLiteral("quote-find"), 1, -1, QStringLiteral("quote-find TEXT"), module,
                [](KzScriptRun &run, const QStringList &, const QString &rest) { stepQuoteFind(run, rest); }});
+    steps.add({QStringLiteral("quote-kind"), 1, 1, QStringLiteral("quote-kind customer|supplier|channel"), module,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { stepQuoteKind(run, args.value(0)); }});
     steps.add({QStringLiteral("quote-review"), 0, 0, QStringLiteral("quote-review"), module,
                [](KzScriptRun &run, const QStringList &, const QString &) { stepQuoteReview(run); }});
     steps.add(

@@ -6,6 +6,7 @@
 #include "client/products/SetStock_Order.h"
 #include "client/products/SetStockback_Order.h"
 #include "client/products/StockManager.h"
+#include "client/products/StockManagerDM.h"
 #include "client/products/StockbackManager.h"
 
 void KzProductsServices::CheckProductStateEx(bool IsShowMessage)
@@ -31,6 +32,11 @@ bool KzProductsServices::ShowStock_OrderEditor(const KzStock_OrderEditorRequest 
 bool KzProductsServices::ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request)
 {
     return kzShowStockback_OrderEditor(request);
+}
+
+bool KzProductsServices::ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID)
+{
+    return TStockManagerDMForm::ConvertToStock(StockDataSet, QuoteID);
 }
 
 void KzProductsServices::GetStockDataBySerialNO(const QString &SerialNO)

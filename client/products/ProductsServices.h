@@ -12,6 +12,7 @@ public:
     KzProductLineResult EditProductLine(const KzProductLineRequest &request) override;
     bool ShowStock_OrderEditor(const KzStock_OrderEditorRequest &request) override;
     bool ShowStockback_OrderEditor(const KzStockback_OrderEditorRequest &request) override;
+    bool ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID) override;
     void GetStockDataBySerialNO(const QString &SerialNO) override;
     void GetStockbackDataBySerialNO(const QString &SerialNO) override;
 };

@@ -12,6 +12,7 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzProductsServices.h"
+#include "client/products/SetStock_Order.h"
 #include "client/products/StockOrderReview.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -65,7 +66,7 @@ TStockManagerDMForm *TStockManagerDMForm::instance()
 // ---------------------------------------------------------------- the lists
 
 KzDataPacket TStockManagerDMForm::fetchOrders(const QVariantList &params, const QVariantList &values,
-                                              const QString &keyword) const
+                                              const QString &keyword)
 {
     QVariantList custom = DM_ClientForm->DataScopeValues();
     custom << keyword;
@@ -180,6 +181,43 @@ void TStockManagerDMForm::NewStock()
         .setAsDateTime(QDateTime(DM_ClientForm->GetDate(), QTime()));
     Stock_OrderDataSet.FieldByName(QStringLiteral("Stock_PayMoney")).setAsCurrency(KzMoney());
     showEditor(SOTNew, QString());
+}
+
+bool TStockManagerDMForm::ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID)
+{
+    KzDataSet quote;
+    quote.setData(DM_DataAccessForm->GetData(QStringLiteral("QuoteManager_GetMainBySerialNO"),
+                                             {QStringLiteral("Quote_ID")}, {QuoteID}));
+    // Only a supplier's quotation that is still reviewed becomes a purchase
+    // order: one deleted, unreviewed or of another party kind meanwhile
+    // gives none.
+    constexpr int supplierQuotation = 1;
+    if (quote.IsEmpty() || !kzFieldValue(quote, QStringLiteral("Quote_Review")).toBool()
+        || kzFieldValue(quote, QStringLiteral("Quote_Type")).toInt() != supplierQuotation)
+        return false;
+    if (!StockDataSet.Active())
+        StockDataSet.setData(fetchOrders({kOrderID}, {NewGUIDText()}, QString()));
+    StockDataSet.Append();
+    StockDataSet.FieldByName(kOrderID).setAsString(NewGUIDText());
+    const auto copy = [&](const char *to, const char *from) {
+        kzSetIfPresent(StockDataSet, QString::fromLatin1(to), kzFieldValue(quote, QString::fromLatin1(from)));
+    };
+    copy("Provide_ID", "Quote_CustID");
+    copy("Provide_Name", "Quote_Customer");
+    copy("Stock_Money", "Quote_Money");
+    copy("CurrencyFormat", "CurrencyFormat");
+    copy("Stock_Memo", "Quote_Memo");
+    copy("Quote_Order_ID", "Quote_SerialNO");
+    copy("Product_Storage_ID", "Product_Storage_ID");
+    kzSetIfPresent(StockDataSet, QStringLiteral("Stock_UserName"), DM_ClientForm->User_Name());
+    kzSetIfPresent(StockDataSet, QStringLiteral("Stock_Review"), false);
+    StockDataSet.FieldByName(QStringLiteral("Stock_PayMoney")).setAsCurrency(KzMoney());
+    KzStock_OrderEditorRequest request;
+    request.OrderDataSet = &StockDataSet;
+    request.Type = SOTNew;
+    request.Quote_ID = QuoteID;
+    request.Product_Storage_ID = kzFieldText(quote, QStringLiteral("Product_Storage_ID"));
+    return kzShowStock_OrderEditor(request);
 }
 
 void TStockManagerDMForm::ReNewStock()

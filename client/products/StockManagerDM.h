@@ -66,6 +66,12 @@ public:
     static void CheckReviewState(const QString &AID);
     static void CheckUnReviewState(const QString &AID);
 
+    // The products face's ConvertToStock: a new order made from a reviewed
+    // supplier quotation, appended to StockDataSet (given the list's columns
+    // when closed) and entered in the editor, which copies the quotation's
+    // lines; true when it was saved. Needs no instance.
+    static bool ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID);
+
     // The filter of the last GetData.
     const KzDocumentFilter &CurrentFilter() const { return m_filter; }
 
@@ -79,7 +85,7 @@ public:
 private:
     void Timer1Timer();
     QString currentID() const;
-    KzDataPacket fetchOrders(const QVariantList &params, const QVariantList &values, const QString &keyword) const;
+    static KzDataPacket fetchOrders(const QVariantList &params, const QVariantList &values, const QString &keyword);
     void runReview(bool review);
     bool showEditor(TStock_OrderType type, const QString &reNewID);
 

@@ -20,6 +20,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzSerialClaim.h"
+#include "client/core/KzWhereParams.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTree.h"
 #include "client/customers/CustomerTreeNode.h"
@@ -841,6 +842,56 @@ TEST_P(CustomerDeletionTest, RefusedOrFailingDeletionsKeepEverythingAndLeaveNoth
     // A later save of the list sends nothing that could delete the customer.
     addCustomer(QStringLiteral("另一个客户"));
     EXPECT_EQ(rowsLeft(QStringLiteral("A"), 1), QStringList());
+}
+
+// Another client reviews one of the customer's orders and holds its unit
+// open while this client deletes the customer: the deletion waits for the
+// review, then finds the order reviewed and refuses, and nothing is removed.
+TEST_P(CustomerDeletionTest, AReviewStillOpenElsewhereIsWaitedForAndRefusesTheDeletion)
+{
+    seed(QStringLiteral("A"));
+    selectCustomer(QStringLiteral("A"));
+    const QString order = rowKey(QStringLiteral("A"), QStringLiteral("Sale_Order"), 1);
+    std::promise<void> reviewed;
+    std::promise<void> deleting;
+    std::string otherError;
+    // Joined also when this side fails and leaves early (see above).
+    std::jthread other([&] {
+        try {
+            TKzRemoteObject engine;
+            engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
+            engine.ConnectDB(folder.db->connStr());
+            KzLocalRoad road(engine, nullptr);
+            road.BeginWork();
+            // As a review does: the order's row first, then its flag.
+            road.GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
+                         QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
+                         {QStringLiteral("Sale_Order"), QStringLiteral("Sale_Order_ID"), kzQuotedLiteral(order)});
+            engine.ExecSQL(QStringLiteral("update Sale_Order set Sale_Order_Review = 1 where Sale_Order_ID = '%1'\ngo")
+                               .arg(order));
+            reviewed.set_value();
+            // This client's deletion is on its way to the order's lock.
+            deleting.get_future().wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            road.CommitWork();
+        } catch (const std::exception &e) {
+            otherError = e.what();
+            try {
+                reviewed.set_value();
+            } catch (...) {
+            }
+        }
+    });
+    reviewed.get_future().wait();
+    deleting.set_value();
+    const QString error = errorOf([&] { dm->DeleteCustomer(); });
+    other.join();
+    ASSERT_EQ(otherError, std::string());
+    EXPECT_EQ(error, QStringLiteral("该客户有已审核的销售单或退货单，不能删除！"));
+    EXPECT_EQ(rowsLeft(QStringLiteral("A"), 1), QStringList());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Sale_Order where Sale_Order_Review <> 0")), 1);
+    EXPECT_EQ(cust("Cust_ID").AsString(), QStringLiteral("A")) << "the row stays in its list";
+    EXPECT_EQ(dm->CustomerDataSet.ChangeCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CustomerSavingTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

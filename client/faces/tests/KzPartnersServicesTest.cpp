@@ -1,6 +1,6 @@
 // The partners face's stand-in: what it answers before and after the program
 // gives it pickers, which party window it opens, and what it does with a
-// purchase order made from a quotation and a channel's last contact date.
+// channel's last contact date.
 #include <QList>
 #include <QString>
 
@@ -80,18 +80,6 @@ TEST_F(PartnersStandInTest, PartyWindowsOpenThroughTheirCommandsOnlyWhenTheUserH
     EXPECT_EQ(standIn.calls,
               (QStringList{QStringLiteral("ShowProvideByProvide_Name 甲供应商"),
                            QStringLiteral("ShowChannelByChannel_Name 甲渠道")}));
-}
-
-TEST_F(PartnersStandInTest, AQuotationConvertsIntoTheEditorsPlaceholderAndNoOrder)
-{
-    QStringList presented;
-    KzDataSet orders;
-    standIn.ConvertToStock(orders, QStringLiteral("Q-1")); // no presenter: nothing shown
-    standIn.presenter = [&](const QString &className) { presented << className; };
-    standIn.ConvertToStock(orders, QStringLiteral("Q-1"));
-    EXPECT_EQ(presented, QStringList{QStringLiteral("TSetStock_OrderForm")});
-    EXPECT_FALSE(orders.Active());
-    EXPECT_EQ(standIn.calls, (QStringList{QStringLiteral("ConvertToStock Q-1"), QStringLiteral("ConvertToStock Q-1")}));
 }
 
 } // namespace

@@ -314,6 +314,25 @@ TEST_P(ExpressageDialogsTest, ThePickersStandOnTheGivenRowAndCancelChoosesNothin
     }
 }
 
+// The courier picker lists the couriers by name from the first to the last,
+// as the courier window does, whatever order they were stored in.
+TEST_P(ExpressageDialogsTest, TheCourierPickerListsTheCouriersByNameAscending)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    courier(QStringLiteral("E0"), QStringLiteral("0韵达"));
+    QStringList names;
+    auto watch = whenModalShows<TSelect_ExpressageForm>([&names](TSelect_ExpressageForm *picker) {
+        KzDataSet &list = picker->ClientDataSet1;
+        for (list.First(); !list.Eof(); list.Next())
+            names << kzFieldText(list, QStringLiteral("Expressage_Name"));
+        picker->KzButton2->click();
+    });
+    std::unique_ptr<TSelect_ExpressageForm> picker(CreateForm<TSelect_ExpressageForm>());
+    picker->exec();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("0韵达"), QStringLiteral("A顺丰"), QStringLiteral("B圆通")}));
+}
+
 // ---------------------------------------------------------------- couriers
 
 TEST_P(ExpressageDialogsTest, ACourierNeedsANameNoOtherCourierHas)

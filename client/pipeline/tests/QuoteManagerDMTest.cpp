@@ -191,7 +191,8 @@ TEST_P(QuoteManagerDMTest, AQuotationShownByNumberKeepsItsPartyKind)
     EXPECT_EQ(dm->CurrentKind(), qetProvide);
 
     dm->ConvertSale();
-    EXPECT_EQ(KzPartnersFace::standIn().calls, QStringList{QStringLiteral("ConvertToStock QP")});
+    EXPECT_EQ(KzProductsFace::standIn().calls, QStringList{QStringLiteral("ConvertToStock QP")});
+    EXPECT_TRUE(KzPartnersFace::standIn().calls.isEmpty());
     EXPECT_TRUE(KzCustomersFace::standIn().calls.isEmpty());
     dm->AddContract();
     ASSERT_EQ(contractDialogs.seen.size(), 1);

@@ -14,6 +14,7 @@
 #include "TestRows.h"
 #include "client/customers/CustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/faces/KzProductsServices.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/pipeline/ContractManagerDM.h"
 #include "client/pipeline/ContractServices.h"
@@ -112,6 +113,7 @@ protected:
         KzContractDialogsFace::install(&contractDialogs);
         KzCustomersFace::standIn().calls.clear();
         KzPartnersFace::standIn().calls.clear();
+        KzProductsFace::standIn().calls.clear();
     }
     void TearDown() override
     {

@@ -9,8 +9,9 @@
 // quotation of his customer with one line, finds it by a word of its subject
 // (a keyword with a quote finds nothing), reviews it and turns it into a
 // contract and a sale order; then the product window's stock-limit check lists
-// the product short in his warehouse. On the embedded default and against an
-// application server on PostgreSQL over TCP.
+// the product short in his warehouse; a supplier's quotation becomes a
+// purchase order. On the embedded default and against an application server
+// on PostgreSQL over TCP.
 namespace {
 
 const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"); // 管理部 of the seeds
@@ -115,6 +116,72 @@ TEST_P(QuoteScenarioRun, AddFindReviewConvertAndCheckTheStockLimits)
                    QStringLiteral("script: quote-convert ok ") + sale,
                    QStringLiteral("script: command 35 -> window TProductManagerForm"),
                    QStringLiteral("script: stock-limit -> 1 rows"),
+                   QStringLiteral("script: quit"),
+               })
+                  .join(u'\n')
+                  .toStdString())
+        << r.log.toStdString();
+}
+
+// A supplier's quotation of his, reviewed and turned into a purchase order:
+// the order is the supplier's, names the quotation and carries its line; it
+// moves no stock until it is reviewed itself.
+TEST_P(QuoteScenarioRun, ASupplierQuotationBecomesAPurchaseOrderWithItsLines)
+{
+    kzInsertRow(db(), QStringLiteral("Provide"),
+                {{QStringLiteral("Provide_ID"), QStringLiteral("P-HX")},
+                 {QStringLiteral("Provide_Name"), QStringLiteral("宏兴电子")},
+                 {QStringLiteral("User_ID"), QStringLiteral("U-LI")}});
+    kzInsertRow(db(), QStringLiteral("Quote"),
+                {{QStringLiteral("Quote_ID"), QStringLiteral("Q-HX")},
+                 {QStringLiteral("Quote_SerialNO"), QStringLiteral("BJ-HX-01")},
+                 {QStringLiteral("Quote_Date"), QDateTime(QDate::currentDate(), QTime())},
+                 {QStringLiteral("Quote_Title"), QStringLiteral("打印机采购报价")},
+                 {QStringLiteral("Quote_Type"), 1},
+                 {QStringLiteral("Quote_CustID"), QStringLiteral("P-HX")},
+                 {QStringLiteral("Quote_Customer"), QStringLiteral("宏兴电子")},
+                 {QStringLiteral("Quote_Money"), QVariant::fromValue(money(3800))},
+                 {QStringLiteral("Quote_UserName"), QStringLiteral("李四")},
+                 {QStringLiteral("Quote_Review"), 0},
+                 {QStringLiteral("Product_Storage_ID"), QStringLiteral("W-MAIN")}});
+    kzInsertRow(db(), QStringLiteral("Quote_Detail"),
+                {{QStringLiteral("Quote_Detail_ID"), QStringLiteral("QD-HX")},
+                 {QStringLiteral("Quote_ID"), QStringLiteral("Q-HX")},
+                 {QStringLiteral("Product_ID"), QStringLiteral("P-PRN")},
+                 {QStringLiteral("Product_Name"), QStringLiteral("激光打印机")},
+                 {QStringLiteral("Product_Price"), QVariant::fromValue(money(380))},
+                 {QStringLiteral("Product_Agio"), QVariant::fromValue(money(100))},
+                 {QStringLiteral("Product_Num"), 10},
+                 {QStringLiteral("Product_Total"), QVariant::fromValue(money(3800))}});
+    const ProgramRun r = client.run(place.path(),
+                                    {
+                                        QStringLiteral("login 管理部 李四 li-Pass1"),
+                                        QStringLiteral("command 51"),
+                                        QStringLiteral("quote-kind supplier"),
+                                        QStringLiteral("quote-find 打印机采购"),
+                                        QStringLiteral("quote-review"),
+                                        QStringLiteral("quote-convert sale"),
+                                        QStringLiteral("quit"),
+                                    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+
+    const QString order = single(QStringLiteral("select Stock_SerialNO from Stock where Quote_Order_ID = 'BJ-HX-01' "
+                                                "and Provide_ID = 'P-HX'"));
+    ASSERT_FALSE(order.isEmpty()) << r.log.toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select Provide_Name, Stock_Money, Stock_PayMoney, Stock_Review, Stock_UserName, "
+                                    "Product_Storage_ID from Stock")),
+              QStringList{QStringLiteral("宏兴电子/3800/0/0/李四/W-MAIN")});
+    EXPECT_EQ(rowsOf(QStringLiteral("select Product_ID, Product_Num, Product_Price, Product_Total from Stock_Detail")),
+              QStringList{QStringLiteral("P-PRN/10/380/3800")});
+    EXPECT_EQ(rowsOf(QStringLiteral("select Product_Num_Amount from Product_Num")), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(ScriptedClientRun::scriptLines(r).join(u'\n').toStdString(),
+              (QStringList{
+                   QStringLiteral("script: login ok"),
+                   QStringLiteral("script: command 51 -> window TQuoteManagerForm"),
+                   QStringLiteral("script: quote-kind ok"),
+                   QStringLiteral("script: quote-find -> 1 rows"),
+                   QStringLiteral("script: quote-review ok"),
+                   QStringLiteral("script: quote-convert ok ") + order,
                    QStringLiteral("script: quit"),
                })
                   .join(u'\n')

@@ -132,7 +132,9 @@ protected:
     // Products with limits and stock rows. A-BOTH is short in both
     // warehouses, B-SPLIT over in one and short in the other, C-OK within
     // its limits, D-NOUPPER short but without an upper limit (never
-    // reported), E-SERIAL short in the second warehouse and serial-tracked.
+    // reported), E-SERIAL short in the second warehouse and serial-tracked;
+    // F-ATUPPER and G-ATLOWER hold exactly their upper or lower limit in
+    // both warehouses, which is within the limits.
     void addProducts()
     {
         const QList<Product> products = {
@@ -141,6 +143,8 @@ protected:
             {"C-OK", "5", "10", "2", "5", "5"},
             {"D-NOUPPER", "7", "0", "5", "1", nullptr},
             {"E-SERIAL", "99.99", "50", "5", nullptr, "0", true},
+            {"F-ATUPPER", "8", "10", "2", "10", "10"},
+            {"G-ATLOWER", "9", "10", "2", "2", "2"},
         };
         for (const Product &pr : products) {
             const QString id = QString::fromLatin1(pr.id);

@@ -14,6 +14,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzSchedulerServices.h"
+#include "client/products/ProductsServices.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -322,6 +323,84 @@ TEST_P(SetStock_OrderFormTest, CopiedAndQuotedLinesBecomeNewLinesOfTheNewOrder)
     }
     // The copied order keeps its own lines.
     EXPECT_EQ(storedCount(QStringLiteral("Stock_Detail"), QStringLiteral("Stock_ID"), QStringLiteral("O1")), 2);
+}
+
+// A reviewed supplier quotation becomes a new order through the products
+// face: the quotation's supplier, amount, memo, number and warehouse, its
+// lines copied, saved at OK into a list opened for it. A quotation that is
+// gone, unreviewed or a customer's opens no editor and makes no order.
+TEST_P(SetStock_OrderFormTest, AReviewedSupplierQuotationBecomesANewOrderWithItsLines)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const auto quotation = [this](const QString &id, int type, bool reviewed) {
+        kzInsertRow(db(), QStringLiteral("Quote"),
+                    {{QStringLiteral("Quote_ID"), id},
+                     {QStringLiteral("Quote_SerialNO"), QStringLiteral("BJ-") + id},
+                     {QStringLiteral("Quote_Type"), type},
+                     {QStringLiteral("Quote_CustID"), QStringLiteral("S2")},
+                     {QStringLiteral("Quote_Customer"), QStringLiteral("供应商二")},
+                     {QStringLiteral("Quote_Money"), QVariant::fromValue(money("95"))},
+                     {QStringLiteral("Quote_Memo"), QStringLiteral("年度采购")},
+                     {CurrencyColumn, QStringLiteral("RMB")},
+                     {QStringLiteral("Quote_Review"), reviewed ? 1 : 0},
+                     {QStringLiteral("Product_Storage_ID"), QStringLiteral("W2")}});
+        const struct
+        {
+            const char *product;
+            int num;
+            int price;
+        } lines[] = {{"P1", 2, 10}, {"P2", 3, 25}};
+        for (const auto &l : lines)
+            kzInsertRow(db(), QStringLiteral("Quote_Detail"),
+                        {{QStringLiteral("Quote_Detail_ID"), id + QLatin1Char('-') + QLatin1String(l.product)},
+                         {QStringLiteral("Quote_ID"), id},
+                         {QStringLiteral("Product_ID"), QString::fromLatin1(l.product)},
+                         {QStringLiteral("Product_Name"), QStringLiteral("商品") + QLatin1String(l.product)},
+                         {QStringLiteral("Product_Price"), l.price},
+                         {QStringLiteral("Product_Agio"), 100},
+                         {QStringLiteral("Product_Num"), l.num},
+                         {QStringLiteral("Product_Total"), l.num * l.price}});
+    };
+    quotation(QStringLiteral("Q-S"), 1, true);
+    quotation(QStringLiteral("Q-OPEN"), 1, false);
+    quotation(QStringLiteral("Q-CUST"), 0, true);
+    const struct
+    {
+        const char *quote;
+        bool opens;
+    } cases[] = {{"Q-GONE", false}, {"Q-OPEN", false}, {"Q-CUST", false}, {"Q-S", true}};
+    KzProductsServices services;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quote);
+        KzDataSet orders;
+        bool shown = false;
+        auto watch = whenEditorShows<TSetStock_OrderForm>([&](TSetStock_OrderForm *dialog) {
+            shown = true;
+            EXPECT_EQ(dialog->Edit_Provide->text(), QStringLiteral("供应商二"));
+            EXPECT_EQ(kzStorageKey(dialog->Edit_StorageName), QStringLiteral("W2"));
+            EXPECT_EQ(dialog->Detail_DataSet.RecordCount(), 2);
+            dialog->Button_OK->click();
+            if (dialog->isVisible())
+                dialog->Button_Cancel->click();
+        });
+        EXPECT_EQ(services.ConvertToStock(orders, QString::fromLatin1(c.quote)), c.opens);
+        EXPECT_EQ(shown, c.opens);
+        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+        // The saved order stays the list's current row.
+        EXPECT_EQ(kzFieldText(orders, QStringLiteral("Quote_Order_ID")),
+                  c.opens ? QStringLiteral("BJ-Q-S") : QString());
+    }
+    EXPECT_EQ(
+        queryTexts(db(),
+                   QStringLiteral("select Provide_ID, Provide_Name, Stock_Money, Stock_Memo, Quote_Order_ID, "
+                                  "Product_Storage_ID, Stock_PayMoney, Stock_Review, Stock_UserName, "
+                                  "Stock_SerialNO from Stock")),
+        QStringList{QStringLiteral("S2/供应商二/95/年度采购/BJ-Q-S/W2/0/0/%1/CG0001").arg(DM_ClientForm->User_Name())});
+    EXPECT_EQ(queryTexts(db(),
+                         QStringLiteral("select Product_ID, Product_Num, Product_Price, Product_Total from "
+                                        "Stock_Detail")),
+              (QStringList{QStringLiteral("P1/2/10/20"), QStringLiteral("P2/3/25/75")}));
 }
 
 TEST_P(SetStock_OrderFormTest, TheWarehouseIsLockedWhileLinesExistAndCancelLeavesNoRow)
