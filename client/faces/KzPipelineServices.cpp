@@ -7,4 +7,3 @@ void KzPipelineServicesStandIn::CreateByID(const QString &className, const QStri
     calls.append(QStringLiteral("CreateByID") + QLatin1Char(' ') + QVariant(className).toString() + QLatin1Char(' ')
                  + QVariant(projectId).toString() + QLatin1Char(' ') + QString::number(int(type)));
 }
-

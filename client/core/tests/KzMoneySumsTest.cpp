@@ -133,10 +133,10 @@ TEST_P(KzMoneySumsTest, SumsOfMoneyArriveAtFourDecimals)
         const std::string total = amount(c.total).toString().toStdString();
 
         // The purchase and sales summary over every date and warehouse.
-        const KzDataPacket summary = access->GetData(
-            QStringLiteral("CostManagerDMForm_GetDataAll"), {}, {},
-            QStringLiteral("&Stock_Date,&Sale_Order_Date,&Saleback_Order_Date,&Stockback_Date"),
-            {QVariant(), QVariant(), QVariant(), QVariant()});
+        const KzDataPacket summary =
+            access->GetData(QStringLiteral("CostManagerDMForm_GetDataAll"), {}, {},
+                            QStringLiteral("&Stock_Date,&Sale_Order_Date,&Saleback_Order_Date,&Stockback_Date"),
+                            {QVariant(), QVariant(), QVariant(), QVariant()});
         for (const char *field : {"Sale_Num", "Sale_Money", "Product_Storage"})
             EXPECT_EQ(fieldText(summary, QStringLiteral("Product_ID"), QStringLiteral("P1"), field), total) << field;
 
@@ -149,8 +149,8 @@ TEST_P(KzMoneySumsTest, SumsOfMoneyArriveAtFourDecimals)
         // The sale order's head as the list shows it and the print copies it:
         // the receipts as the amount paid, nothing owed.
         const KzDataPacket head = access->GetData(
-            QStringLiteral("SalesManager_Sale_Order"), {QStringLiteral("Sale_Order_ID")},
-            {QStringLiteral("SO1")}, QStringLiteral("&User_ID,&Right_Module_ID,&str"),
+            QStringLiteral("SalesManager_Sale_Order"), {QStringLiteral("Sale_Order_ID")}, {QStringLiteral("SO1")},
+            QStringLiteral("&User_ID,&Right_Module_ID,&str"),
             {kzQuotedLiteral(client->User_ID()), kzQuotedLiteral(client->Right_Module_ID()), QString()});
         EXPECT_EQ(fieldText(head, QStringLiteral("Sale_Order_ID"), QStringLiteral("SO1"), "Sale_Order_PayMoney"),
                   total);
@@ -175,5 +175,5 @@ TEST_P(KzMoneySumsTest, SumsOfMoneyArriveAtFourDecimals)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, KzMoneySumsTest,
-                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
+INSTANTIATE_TEST_SUITE_P(Roads, KzMoneySumsTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);

@@ -121,7 +121,8 @@ TEST(KzReportEngine, AStoredTemplateFindsAFieldWhoseCaptionWasRewordedSince)
     KzDataSet values;
     values.setData(packet);
 
-    struct Case {
+    struct Case
+    {
         const char *text;
         bool prints;
         const char *printed;
@@ -136,7 +137,8 @@ TEST(KzReportEngine, AStoredTemplateFindsAFieldWhoseCaptionWasRewordedSince)
         KzReport report;
         report.addDataSet(QStringLiteral("ValueDataSet"), &values);
         KzReportTemplate t;
-        t.aliases = {{"ValueDataSet", "值表"}, {"ValueDataSet.Value_Price", "单价"}, {"ValueDataSet.Value_Cost", "成本"}};
+        t.aliases = {
+            {"ValueDataSet", "值表"}, {"ValueDataSet.Value_Price", "单价"}, {"ValueDataSet.Value_Cost", "成本"}};
         KzReportBand band;
         band.kind = KzBandKind::MasterData;
         band.dataSet = QStringLiteral("值表");
