@@ -123,27 +123,28 @@ bool kzIsValidUtf8(const char *data, qsizetype n)
     const uchar *p = reinterpret_cast<const uchar *>(data);
     const uchar *const end = p + n;
     while (p < end) {
-        while (end - p >= 16) {
-            quint64 a, b;
-            std::memcpy(&a, p, 8);
-            std::memcpy(&b, p + 8, 8);
-            if ((a | b) & kHigh)
-                break;
-            p += 16;
-        }
-        if (p == end)
-            break;
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (!(word & kHigh)) {
-                p += 8;
-                continue;
-            }
-        }
         const uchar c = *p;
         if (c < 0x80) {
-            ++p;
+            // An ASCII run: whole words at a time. Within Chinese text the
+            // next character is looked at straight away.
+            while (end - p >= 16) {
+                quint64 a, b;
+                std::memcpy(&a, p, 8);
+                std::memcpy(&b, p + 8, 8);
+                if ((a | b) & kHigh)
+                    break;
+                p += 16;
+            }
+            if (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                if (!(word & kHigh)) {
+                    p += 8;
+                    continue;
+                }
+            }
+            if (p < end && *p < 0x80)
+                ++p;
             continue;
         }
         if (c >= 0xE0 && c <= 0xEF) {
