@@ -860,6 +860,16 @@ struct TKzDataBase::Pg
             types.append(f.type);
         p.rows.beginColumns(types, rows);
         KzRowColumn *columns = p.rows.columnsForFilling();
+        // The result holds every value already: each text column's room is
+        // set aside at once from its values' lengths, so no column grows.
+        for (int c = 0; c < cols; ++c) {
+            if (columns[c].kind != KzCellKind::Text && columns[c].kind != KzCellKind::Bytes)
+                continue;
+            qsizetype bytes = 0;
+            for (int i = 0; i < rows; ++i)
+                bytes += PQgetlength(r, i, c);
+            columns[c].heap.reserve(bytes);
+        }
         for (int i = 0; i < rows; ++i) {
             for (int c = 0; c < cols; ++c) {
                 KzRowColumn &column = columns[c];
@@ -869,12 +879,9 @@ struct TKzDataBase::Pg
                 }
                 const char *value = PQgetvalue(r, i, c);
                 const int length = PQgetlength(r, i, c);
-                if (column.kind == KzCellKind::Text ? kzIsValidUtf8(value, length)
-                                                    : appendPgValue(column, p.fields.at(c).type, value, length)) {
-                    if (column.kind == KzCellKind::Text)
-                        column.appendUtf8(value, length);
+                if (column.kind == KzCellKind::Text ? column.appendIfUtf8(value, length)
+                                                    : appendPgValue(column, p.fields.at(c).type, value, length))
                     continue;
-                }
                 column.appendVariant(pgValue(p.fields.at(c), value, length));
             }
             p.rows.endRow();
@@ -1072,10 +1079,8 @@ struct TKzDataBase::Lite
                     if (column.kind == KzCellKind::Text) {
                         const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                         const int length = sqlite3_column_bytes(stmt, c);
-                        if (text && kzIsValidUtf8(text, length)) {
-                            column.appendUtf8(text, length);
+                        if (text && column.appendIfUtf8(text, length))
                             continue;
-                        }
                     }
                     const KzFieldType type = p.fields.at(c).type;
                     if (stored == SQLITE_INTEGER && type == KzFieldType::Largeint) {

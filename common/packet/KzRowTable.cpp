@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -122,27 +123,28 @@ bool kzIsValidUtf8(const char *data, qsizetype n)
     const uchar *p = reinterpret_cast<const uchar *>(data);
     const uchar *const end = p + n;
     while (p < end) {
-        while (end - p >= 16) {
-            quint64 a, b;
-            std::memcpy(&a, p, 8);
-            std::memcpy(&b, p + 8, 8);
-            if ((a | b) & kHigh)
-                break;
-            p += 16;
-        }
-        if (p == end)
-            break;
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (!(word & kHigh)) {
-                p += 8;
-                continue;
-            }
-        }
         const uchar c = *p;
         if (c < 0x80) {
-            ++p;
+            // An ASCII run: whole words at a time. Within Chinese text the
+            // next character is looked at straight away.
+            while (end - p >= 16) {
+                quint64 a, b;
+                std::memcpy(&a, p, 8);
+                std::memcpy(&b, p + 8, 8);
+                if ((a | b) & kHigh)
+                    break;
+                p += 16;
+            }
+            if (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                if (!(word & kHigh)) {
+                    p += 8;
+                    continue;
+                }
+            }
+            if (p < end && *p < 0x80)
+                ++p;
             continue;
         }
         if (c >= 0xE0 && c <= 0xEF) {
@@ -458,8 +460,19 @@ int KzRowColumn::width() const
     return widthOf(kind);
 }
 
+QByteArrayView KzRowColumn::entryBytes(quint32 entry) const
+{
+    quint32 start = 0, end = 0;
+    if (entry > 0)
+        std::memcpy(&start, entryEnds.data() + qsizetype(entry - 1) * 4, 4);
+    std::memcpy(&end, entryEnds.data() + qsizetype(entry) * 4, 4);
+    return QByteArrayView(heap.data() + start, qsizetype(end - start));
+}
+
 QByteArrayView KzRowColumn::bytesAt(qsizetype row) const
 {
+    if (sharing)
+        return entryBytes(fixedAt<quint32>(row));
     const quint32 start = row == 0 ? 0 : fixedAt<quint32>(row - 1);
     const quint32 end = fixedAt<quint32>(row);
     return QByteArrayView(heap.data() + start, qsizetype(end - start));
@@ -489,6 +502,12 @@ QVariant KzRowColumn::value(qsizetype row) const
 
 void KzRowColumn::adopt(KzCellKind k)
 {
+    if (sharing) {
+        sharing = false;
+        entryEnds.clear();
+        std::vector<quint32>().swap(slots);
+        heap.clear();
+    }
     kind = k;
     fixed.clear();
     fixed.resize(count * widthOf(k)); // the cells so far are null: zeros, empty texts
@@ -504,7 +523,9 @@ void KzRowColumn::setNullBit(qsizetype row)
 
 void KzRowColumn::appendEmptySlot()
 {
-    if (kind == KzCellKind::Text || kind == KzCellKind::Bytes) {
+    if (sharing) {
+        std::memset(fixed.grow(4), 0, 4); // entry 0, the empty text
+    } else if (kind == KzCellKind::Text || kind == KzCellKind::Bytes) {
         const quint32 end = quint32(heap.size());
         std::memcpy(fixed.grow(4), &end, 4);
     } else if (const int w = widthOf(kind)) {
@@ -521,7 +542,140 @@ void KzRowColumn::appendNull()
 
 void KzRowColumn::appendUtf8(const char *utf8, qsizetype n)
 {
-    appendBytes(utf8, n);
+    if (!sharing) {
+        appendBytes(utf8, n);
+        return;
+    }
+    appendEntry(entryOf(utf8, n, false), n);
+}
+
+bool KzRowColumn::appendSharedIfUtf8(const char *utf8, qsizetype n)
+{
+    // A text the column holds already was checked when it came first.
+    const quint32 entry = entryOf(utf8, n, true);
+    if (entry == kNoEntry)
+        return false;
+    appendEntry(entry, n);
+    return true;
+}
+
+void KzRowColumn::appendEntry(quint32 entry, qsizetype n)
+{
+    std::memcpy(fixed.grow(4), &entry, 4);
+    ++count;
+    if (n > 0) {
+        ++sharedTexts;
+        sharedBytes += n;
+    }
+    if (count >= nextCheck)
+        weighSharing();
+}
+
+// ---- texts held once
+
+namespace {
+// The first look at whether sharing pays, in rows; then at every doubling.
+constexpr qsizetype kFirstSharingCheck = 4096;
+
+// A quick hash of a short text (most shared texts are a few words): words
+// mixed in as they are, no pass per byte.
+size_t hashOf(const char *p, qsizetype n)
+{
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ quint64(n);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = std::rotl(h ^ (w * 0x87C37B91114253D5ULL), 29) * 0x4CF5AD432745937FULL;
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, size_t(n));
+    h ^= w * 0x87C37B91114253D5ULL;
+    h ^= h >> 33; // the final mix of MurmurHash3: every bit reaches the low ones
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return size_t(h);
+}
+
+} // namespace
+
+void KzRowColumn::shareTexts()
+{
+    if (kind != KzCellKind::Text || count != 0 || sharing)
+        return;
+    sharing = true;
+    heap.clear();
+    entryEnds.clear();
+    std::memset(entryEnds.grow(4), 0, 4); // entry 0: the empty text
+    sharedTexts = sharedBytes = 0;
+    nextCheck = kFirstSharingCheck;
+}
+
+// The entry of these bytes: the one the column's recent texts left in their
+// slot when it holds the same bytes, else a new one (a text whose slot another
+// took since is held again: the lookup stays small enough to stay in the
+// cache, which a table of every distinct text of a long list does not). With
+// `check`, new bytes are added only when they are valid UTF-8 (else kNoEntry).
+quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
+{
+    if (n == 0)
+        return 0;
+    if (slots.empty())
+        slots.assign(kSharingSlots, 0);
+    // Two slots per hash, the later text first: two frequent texts whose
+    // hashes meet do not push each other out.
+    const size_t hash = hashOf(utf8, n);
+    quint32 *const pair = &slots[(hash & (kSharingSlots - 1)) & ~size_t(1)];
+    const QByteArrayView wanted(utf8, n);
+    if (pair[0] && entryBytes(pair[0]) == wanted)
+        return pair[0];
+    if (pair[1] && entryBytes(pair[1]) == wanted) {
+        std::swap(pair[0], pair[1]);
+        return pair[0];
+    }
+    if (check && !kzIsValidUtf8(utf8, n))
+        return kNoEntry;
+    if (quint64(heap.size()) + quint64(n) > std::numeric_limits<quint32>::max())
+        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
+    std::memcpy(heap.grow(n), utf8, size_t(n));
+    const quint32 end = quint32(heap.size());
+    const quint32 entry = quint32(entryCount());
+    std::memcpy(entryEnds.grow(4), &end, 4);
+    pair[1] = pair[0];
+    pair[0] = entry;
+    return entry;
+}
+
+// Whether holding the texts once still pays: a quarter of the texts' bytes
+// saved at least, the entries' end offsets counted. A column that does not
+// pay goes back to plain texts for good.
+void KzRowColumn::weighSharing()
+{
+    nextCheck = count * 2;
+    const qsizetype saved = sharedBytes - heap.size() - entryEnds.size();
+    if (saved * 4 < sharedBytes)
+        stopSharing();
+}
+
+void KzRowColumn::stopSharing()
+{
+    KzRawBuffer plainFixed, plainHeap;
+    plainFixed.reserve(std::max(fixed.size(), qsizetype(1)));
+    plainHeap.reserve(std::max(sharedBytes + (sharedBytes >> 3), qsizetype(1)));
+    for (qsizetype r = 0; r < count; ++r) {
+        const QByteArrayView bytes = entryBytes(fixedAt<quint32>(r));
+        if (!bytes.isEmpty())
+            std::memcpy(plainHeap.grow(bytes.size()), bytes.data(), size_t(bytes.size()));
+        const quint32 end = quint32(plainHeap.size());
+        std::memcpy(plainFixed.grow(4), &end, 4);
+    }
+    fixed = std::move(plainFixed);
+    heap = std::move(plainHeap);
+    sharing = false;
+    entryEnds.clear();
+    std::vector<quint32>().swap(slots);
+    sharedTexts = sharedBytes = 0;
 }
 
 void KzRowColumn::appendBytes(const char *data, qsizetype n)
@@ -543,6 +697,14 @@ bool KzRowColumn::appendCanonical(const QVariant &value)
     case KzCellKind::None: return false;
     case KzCellKind::Text: {
         const QString &text = *static_cast<const QString *>(value.constData());
+        if (sharing) {
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            const QByteArray utf8 = encoder.encode(text);
+            if (encoder.hasError())
+                return false; // a lone surrogate: kept as it came
+            appendUtf8(utf8.constData(), utf8.size());
+            return true;
+        }
         const qsizetype before = heap.size();
         if (quint64(before) + quint64(text.size()) * 3 > std::numeric_limits<quint32>::max())
             throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
@@ -618,7 +780,10 @@ void KzRowColumn::appendFrom(const KzRowColumn &source, qsizetype row)
     }
     if (kind == KzCellKind::Text || kind == KzCellKind::Bytes) {
         const QByteArrayView bytes = source.bytesAt(row);
-        appendBytes(bytes.data(), bytes.size());
+        if (kind == KzCellKind::Text)
+            appendUtf8(bytes.data(), bytes.size());
+        else
+            appendBytes(bytes.data(), bytes.size());
         return;
     }
     const int w = widthOf(kind);
@@ -631,6 +796,8 @@ void KzRowColumn::shrink()
     fixed.shrink();
     heap.shrink();
     nulls.shrink();
+    entryEnds.shrink();
+    std::vector<quint32>().swap(slots); // made again if the column grows
     odd.squeeze();
 }
 
@@ -865,6 +1032,7 @@ void KzRowTable::beginColumns(const QList<KzFieldType> &types, qsizetype expecte
     for (qsizetype f = 0; f < types.size(); ++f) {
         KzRowColumn &c = data.columns[size_t(f)];
         c.adopt(kzCellKindOf(types.at(f)));
+        c.shareTexts();
         if (expectedRows > 0)
             c.fixed.reserve(expectedRows * c.width());
     }

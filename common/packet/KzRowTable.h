@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 #include "common/types/FieldType.h"
 
@@ -32,6 +33,10 @@ enum class KzCellKind : quint8 {
 
 // The kind a field type's values are held in.
 KzCellKind kzCellKindOf(KzFieldType type);
+
+// Whether the bytes are valid UTF-8 as the packet format requires: no overlong
+// forms, no encoded surrogates, nothing beyond U+10FFFF, nothing cut short.
+bool kzIsValidUtf8(const char *data, qsizetype n);
 
 // A byte buffer that grows in place where it can (realloc): a large column
 // grows without a second copy of itself beside it.
@@ -67,6 +72,12 @@ private:
 // One column: fixed-width values side by side (texts and bytes: their end
 // offsets, with the bytes in `heap`), a null bitmap, and the rare value whose
 // type is not the column's kind.
+//
+// A text column filled by a producer (beginColumns) holds each distinct text
+// once while its values repeat enough to pay for it (a list's cities, types,
+// users): `fixed` then holds each cell's entry number, and `entryEnds` the end
+// offsets of the entries' bytes in `heap`; entry 0 is the empty text. When the
+// values turn out mostly distinct the column goes back to plain texts.
 struct KzRowColumn
 {
     KzCellKind kind = KzCellKind::None;
@@ -75,6 +86,12 @@ struct KzRowColumn
     KzRawBuffer heap;
     KzRawBuffer nulls; // bit r set: null; rows past its end are not null
     QHash<qsizetype, QVariant> odd;
+    bool sharing = false;       // texts held once per distinct value
+    KzRawBuffer entryEnds;      // sharing: end offset in `heap` of each entry
+    std::vector<quint32> slots; // sharing: the entry last seen per hash slot
+    qsizetype sharedTexts = 0;  // sharing: non-empty texts appended
+    qsizetype sharedBytes = 0;  // sharing: their bytes
+    qsizetype nextCheck = 0;    // sharing: the count at which it is weighed again
 
     int width() const;
     bool isNull(qsizetype row) const
@@ -104,6 +121,16 @@ struct KzRowColumn
     void appendNull();
     void appendVariant(const QVariant &value);
     void appendUtf8(const char *utf8, qsizetype n); // valid UTF-8 (kzIsValidUtf8)
+    // Appends the text when it is valid UTF-8; false (nothing appended) when not.
+    bool appendIfUtf8(const char *utf8, qsizetype n)
+    {
+        if (sharing)
+            return appendSharedIfUtf8(utf8, n);
+        if (!kzIsValidUtf8(utf8, n))
+            return false;
+        appendBytes(utf8, n);
+        return true;
+    }
     void appendBytes(const char *data, qsizetype n);
     template <typename T>
     void appendFixed(T v)
@@ -113,11 +140,23 @@ struct KzRowColumn
     }
     void appendFrom(const KzRowColumn &source, qsizetype row);
     void shrink();
+    // An empty text column starts holding repeated texts once.
+    void shareTexts();
+    // The entries a sharing column holds (the empty text included).
+    qsizetype entryCount() const { return entryEnds.size() / 4; }
 
 private:
     void setNullBit(qsizetype row);
     bool appendCanonical(const QVariant &value);
     void appendEmptySlot();
+    bool appendSharedIfUtf8(const char *utf8, qsizetype n);
+    static constexpr quint32 kNoEntry = 0xFFFFFFFFu;
+    static constexpr size_t kSharingSlots = 1024;
+    quint32 entryOf(const char *utf8, qsizetype n, bool check);
+    void appendEntry(quint32 entry, qsizetype n);
+    QByteArrayView entryBytes(quint32 entry) const;
+    void weighSharing();
+    void stopSharing();
 };
 
 class KzRowTable;
@@ -280,7 +319,3 @@ private:
     void makeLoose(); // turns the columns into plain rows
     QSharedDataPointer<Data> d;
 };
-
-// Whether the bytes are valid UTF-8 as the packet format requires: no overlong
-// forms, no encoded surrogates, nothing beyond U+10FFFF, nothing cut short.
-bool kzIsValidUtf8(const char *data, qsizetype n);

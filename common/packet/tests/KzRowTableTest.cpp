@@ -238,6 +238,127 @@ TEST(KzRowTable, DecodedTablesWriteTheSameBytes)
     EXPECT_EQ(copied.rows, p.rows);
 }
 
+// A producer's text columns hold repeated texts once while that pays and go
+// back to plain texts when it does not: either way every cell reads back as a
+// table filled row by row holds it (nulls, empty texts, long texts, texts the
+// column kept as they came), and so do tables made from it by edits.
+TEST(KzRowTable, TextsHeldOnceReadBackAsPlainOnes)
+{
+    const QList<KzFieldType> types = {KzFieldType::String,  KzFieldType::Memo,     KzFieldType::String,
+                                      KzFieldType::Blob,    KzFieldType::Currency, KzFieldType::Integer,
+                                      KzFieldType::DateTime};
+    const QString longText = QString(3000, QChar(u'长')) + QStringLiteral("end");
+    const auto value = [&](int r, int f) -> QVariant {
+        if ((r + f) % 11 == 0)
+            return QVariant();
+        switch (f) {
+        case 0: // few distinct values: stays shared
+            return r % 17 == 0 ? QStringLiteral("") : QStringLiteral("城市%1").arg(r % 40);
+        case 1: // mostly distinct, some long: goes back to plain texts
+            return r % 50 == 0 ? longText + QString::number(r) : QStringLiteral("备注 %1").arg(r);
+        case 2: // repeated, with a lone surrogate kept as it came
+            return r % 997 == 0 ? QVariant(QString(QChar(0xD800))) : QVariant(QStringLiteral("类型%1").arg(r % 3000));
+        case 3: return QByteArray(r % 7, char(r));
+        case 4: return money(qint64(r) * 12345 - 77);
+        case 5: return r;
+        default: return kzWallClock(QDate(2000, 1, 1).addDays(r % 3000), QTime(8, 30));
+        }
+    };
+    constexpr int kRows = 20000;
+    KzRowTable plain, filled;
+    filled.beginColumns(types);
+    for (int r = 0; r < kRows; ++r) {
+        KzRow row;
+        for (int f = 0; f < types.size(); ++f) {
+            const QVariant v = value(r, f);
+            row.append(v);
+            const QByteArray utf8 = v.toString().toUtf8();
+            if (!v.isValid())
+                filled.fill(f).appendNull();
+            else if (v.typeId() == QMetaType::QString && !v.toString().contains(QChar(0xD800)))
+                ASSERT_TRUE(filled.fill(f).appendIfUtf8(utf8.constData(), utf8.size()));
+            else
+                filled.fill(f).appendVariant(v);
+        }
+        plain.append(row);
+        filled.endRow();
+    }
+    filled.squeeze();
+    ASSERT_TRUE(filled.column(0)->sharing);
+    EXPECT_LT(filled.column(0)->entryCount(), 100); // the empty text and the 40 cities, each about once
+    EXPECT_FALSE(filled.column(1)->sharing);
+    EXPECT_FALSE(filled.column(3)->sharing); // bytes are never shared
+    EXPECT_EQ(filled, plain);
+    EXPECT_EQ(filled.cell(50, 1), QVariant(longText + QStringLiteral("50")));
+    EXPECT_EQ(filled.cell(17, 0), QVariant(QStringLiteral("")));
+    EXPECT_EQ(filled.cell(997, 2).toString(), QString(QChar(0xD800)));
+    EXPECT_TRUE(kzIsNull(filled.cell(11, 0)));
+
+    KzDataPacket packet;
+    for (int f = 0; f < types.size(); ++f)
+        packet.fields.append(
+            {QStringLiteral("F%1").arg(f), types[f], types[f] == KzFieldType::String ? 200 : 0, false, false});
+    packet.rows = filled;
+    KzDataPacket plainPacket = packet;
+    plainPacket.rows = plain;
+    const QByteArray bytes = kzEncodePacket(plainPacket);
+    EXPECT_EQ(kzEncodePacket(packet), bytes);
+    const KzDataPacket decoded = kzDecodeDataPacket(bytes); // the reader fills shared columns too
+    EXPECT_TRUE(decoded.rows.column(0)->sharing);
+    EXPECT_EQ(kzEncodePacket(decoded), bytes);
+
+    // Edits: every other row copied into a fresh table (as a dataset gives
+    // its rows back), rows appended to a copy, a column replaced, one removed.
+    KzRowTable copied, plainCopied;
+    copied.beginColumns(types);
+    for (int r = 0; r < kRows; r += 2) {
+        copied.appendFrom(filled, r);
+        plainCopied.append(plain.row(r));
+    }
+    copied.squeeze();
+    EXPECT_EQ(copied, plainCopied);
+    KzRowTable grown = filled;
+    KzRow extra;
+    for (int f = 0; f < types.size(); ++f)
+        extra.append(value(3, f));
+    extra[0] = QStringLiteral("城市5");
+    grown.append(extra);
+    grown.append({QStringLiteral("新城市"), QStringLiteral(""), QVariant(), QByteArray("x"), money(1), 1, QVariant()});
+    ASSERT_EQ(grown.size(), kRows + 2);
+    EXPECT_EQ(grown.cell(kRows, 0), QVariant(QStringLiteral("城市5")));
+    EXPECT_EQ(grown.cell(kRows + 1, 0), QVariant(QStringLiteral("新城市")));
+    EXPECT_EQ(grown.cell(kRows + 1, 1), QVariant(QStringLiteral("")));
+    EXPECT_EQ(filled, plain); // the copy changed alone
+    QList<QVariant> replaced;
+    for (int r = 0; r < kRows; ++r)
+        replaced.append(QStringLiteral("换%1").arg(r % 5));
+    grown.replaceColumn(2, replaced);
+    grown.removeColumn(1);
+    EXPECT_EQ(grown.cell(kRows - 1, 1), QVariant(QStringLiteral("换%1").arg((kRows - 1) % 5)));
+    EXPECT_EQ(grown.cell(123, 0), plain.cell(123, 0));
+    EXPECT_EQ(grown.cell(kRows - 1, 0), plain.cell(kRows - 1, 0));
+}
+
+// A text the reader is given that is not UTF-8 is refused, shared column or not.
+TEST(KzRowTable, TextsThatAreNotUtf8AreRefused)
+{
+    for (const bool shared : {true, false}) {
+        KzRowTable table;
+        if (shared)
+            table.beginColumns({KzFieldType::String});
+        else
+            table.append({QStringLiteral("a")});
+        KzRowColumn &column = table.fill(0);
+        const QByteArray good = QStringLiteral("客户").toUtf8();
+        EXPECT_TRUE(column.appendIfUtf8(good.constData(), good.size()));
+        EXPECT_FALSE(column.appendIfUtf8("\xE5\xAE", 2)) << shared; // cut short
+        EXPECT_FALSE(column.appendIfUtf8("\xC0\x80", 2)) << shared; // overlong
+        EXPECT_TRUE(column.appendIfUtf8(good.constData(), good.size()));
+        EXPECT_EQ(column.count, shared ? 2 : 3);
+        EXPECT_EQ(column.value(column.count - 1), QVariant(QStringLiteral("客户")));
+    }
+}
+
 // Large buffers take pages other buffers let go of, with whatever those
 // held: what a buffer counts as zero (resize, a column's earlier null cells)
 // must be zero, and values must not show through from an earlier table.
