@@ -11,7 +11,7 @@
 namespace {
 
 // The names the client's sources (every module, present and future; tests
-// left out) pass literally to one of `calls`, with the file each stands in.
+// and the kit's example module, which seeds its own names, left out) pass literally to one of `calls`, with the file each stands in.
 // With `firstArgumentOnly` the literal must open the call: a query call that
 // takes its name from a variable still passes literal field names after it,
 // while a UI text may be chosen by a condition inside the call. A literal
@@ -27,7 +27,7 @@ QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArg
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (path.contains(QLatin1String("/tests/")))
+        if (path.contains(QLatin1String("/tests/")) || path.contains(QLatin1String("/kit/example/")))
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
