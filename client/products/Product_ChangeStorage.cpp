@@ -17,6 +17,7 @@
 #include "client/products/SetProduct_Serial.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzMoneyFormat.h"
 #include "client/widgets/KzPreparedDialog.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -41,14 +42,18 @@ QVariant valueInRow(const KzDataSet &rows, const QString &keyField, const QStrin
 
 // Money and stock amounts as plain numbers ("6.5"), whichever type the
 // dataset holds them in.
+// Money in the information reads as in the grids: the money format's
+// currency and decimals.
 QString moneyText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    if (value.metaType() == QMetaType::fromType<KzMoney>())
-        return value.value<KzMoney>().toString();
     KzMoney m;
-    return KzMoney::fromString(value.toString(), &m) ? m.toString() : value.toString();
+    if (value.metaType() == QMetaType::fromType<KzMoney>())
+        m = value.value<KzMoney>();
+    else if (!KzMoney::fromString(value.toString(), &m))
+        return value.toString();
+    return KzMoneyFormat::formatValue(KzMoneyFormat::CurrentDisplayFormat(), QVariant::fromValue(m));
 }
 
 QLabel *valueLabel(QWidget *parent, const char *name)

@@ -272,6 +272,10 @@ public:
     // otherwise it shows the value in DisplayFormat through the money
     // formatter, when one is connected).
     QString valueText() const { return m_valueText; }
+    // The refusal of a typed amount with more decimals than the box has
+    // (the currency's, as the money format gives them); empty when the text
+    // is fine or no number yet.
+    QString decimalsRefusal(const QString &typed) const;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

@@ -82,9 +82,12 @@ QStringList KzDocumentLines::pickedFields()
 
 void KzDocumentLines::addColumns(TKzGrid &grid)
 {
+    // What a user enters and checks on every line (how many, at what price,
+    // the total) stands next to the product's name, inside the dialog as it
+    // opens; the product's other facts follow.
     const QStringList readOnly =
-        fieldList({"Product_SerialNO", "Product_Name", "Product_Type_Name", "Product_Spec", "Product_Unit",
-                   "Product_Price", "Product_Agio", "Product_Num", "Product_Total", "Product_Serial"});
+        fieldList({"Product_SerialNO", "Product_Name", "Product_Num", "Product_Price", "Product_Agio", "Product_Total",
+                   "Product_Unit", "Product_Spec", "Product_Type_Name", "Product_Serial"});
     for (const QString &field : readOnly)
         grid.addColumn(field).readOnly = true;
     grid.column(QStringLiteral("Column_Product_Agio"))->displayFormat = QStringLiteral("0.0000%");

@@ -92,7 +92,8 @@ TEST_P(ProductChangeStorageFormTest, OpensOnTheProductAndTheFirstWarehouseWithIt
 
     EXPECT_EQ(form->Label_Product_Name->text(), QStringLiteral("笔记本"));
     EXPECT_EQ(form->Label_Product_Type_Name->text(), QStringLiteral("电脑"));
-    EXPECT_EQ(form->Label_Product_Cost->text(), QStringLiteral("5"));
+    // Money reads as in the grids: the currency and its decimals.
+    EXPECT_EQ(form->Label_Product_Cost->text(), QStringLiteral("￥5.00"));
     ASSERT_EQ(form->Edit_Storage->count(), 3);
     // The first warehouse is chosen at once; its stock row is made with 0.
     const QString first = form->Edit_Storage->itemText(0);
