@@ -42,6 +42,17 @@ QVariant valueInRow(const KzDataSet &rows, const QString &keyField, const QStrin
 
 // Money and stock amounts as plain numbers ("6.5"), whichever type the
 // dataset holds them in.
+// A stock amount reads as a plain number.
+QString quantityText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.metaType() == QMetaType::fromType<KzMoney>())
+        return value.value<KzMoney>().toString();
+    KzMoney m;
+    return KzMoney::fromString(value.toString(), &m) ? m.toString() : value.toString();
+}
+
 // Money in the information reads as in the grids: the money format's
 // currency and decimals.
 QString moneyText(const QVariant &value)
@@ -109,6 +120,8 @@ TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner)
     Label_Price = new QLabel(GroupBox_Change);
     Edit_Price = new TKzDBCurrencyEdit(GroupBox_Change);
     Edit_Price->setObjectName(QStringLiteral("Edit_Price"));
+    // The stock is valued in the currency: more decimals are refused.
+    Edit_Price->RefusesExtraDecimals = true;
     // A price is a number; anything else cannot be typed.
     Edit_Price->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9]{0,15}(\\.[0-9]{0,4})?")), Edit_Price));
@@ -267,8 +280,8 @@ void TProduct_ChangeStorageForm::StorageChanged()
         return;
     ProductNumID = PositionOnStorage(StorageID);
     Label_Product_Num_Amount->setText(
-        moneyText(valueInRow(TProductManagerDMForm::Instance()->Product_NumDataSet, QStringLiteral("Product_Num_ID"),
-                             ProductNumID, QStringLiteral("Product_Num_Amount"))));
+        quantityText(valueInRow(TProductManagerDMForm::Instance()->Product_NumDataSet, QStringLiteral("Product_Num_ID"),
+                                ProductNumID, QStringLiteral("Product_Num_Amount"))));
 }
 
 void TProduct_ChangeStorageForm::UpdateTotal()
@@ -303,6 +316,9 @@ void TProduct_ChangeStorageForm::DoAction()
     const QString priceText = Edit_Price->valueText().trimmed();
     if (priceText.isEmpty())
         throw KzError(kzUiText(QStringLiteral("Product_ChangeStorageForm_PriceEmpty")));
+    const QString tooPrecise = Edit_Price->decimalsRefusal(priceText);
+    if (!tooPrecise.isEmpty())
+        throw KzError(tooPrecise);
     KzMoney price;
     if (!KzMoney::fromString(priceText, &price))
         throw KzError(kzUiText(QStringLiteral("Product_ChangeStorageForm_PriceError")));

@@ -403,7 +403,7 @@ QString TKzDBCurrencyEdit::decimalsRefusal(const QString &typed) const
     QString text = typed.trimmed();
     text.removeIf([](QChar c) { return !c.isDigit() && c != u'.' && c != u'-'; });
     const qsizetype point = text.indexOf(u'.');
-    if (point < 0 || DecimalPlaces < 0)
+    if (!RefusesExtraDecimals || point < 0 || DecimalPlaces < 0)
         return QString();
     int decimals = 0;
     for (qsizetype i = point + 1; i < text.size() && text[i].isDigit(); ++i)

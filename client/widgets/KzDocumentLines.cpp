@@ -86,7 +86,7 @@ void KzDocumentLines::addColumns(TKzGrid &grid)
     // the total) stands next to the product's name, inside the dialog as it
     // opens; the product's other facts follow.
     const QStringList readOnly =
-        fieldList({"Product_SerialNO", "Product_Name", "Product_Num", "Product_Price", "Product_Agio", "Product_Total",
+        fieldList({"Product_SerialNO", "Product_Name", "Product_Num", "Product_Price", "Product_Total", "Product_Agio",
                    "Product_Unit", "Product_Spec", "Product_Type_Name", "Product_Serial"});
     for (const QString &field : readOnly)
         grid.addColumn(field).readOnly = true;

@@ -30,8 +30,8 @@ public:
     // What a line chosen in the product picker takes.
     static QStringList pickedFields();
 
-    // The standard columns: number and name, then quantity, price, discount
-    // and total, then the product's other facts; the figures read-only, the
+    // The standard columns: number and name, then quantity, price and total,
+    // then the discount and the product's other facts; the figures read-only, the
     // product's texts editable; the discount shown as a percentage, the
     // totals summed.
     static void addColumns(TKzGrid &grid);

@@ -188,8 +188,8 @@ void KzFieldBinding::writeText(const QString &text)
         return;
     // Half-typed numbers and amounts ("-", "1e") do not fit yet: they are kept
     // in the editor and reported only when the user leaves it. So is an
-    // amount with more decimals than the currency has: it is not rounded
-    // away unseen, the field keeps what it held before the extra digit.
+    // amount with more decimals than its box takes: it is not rounded away
+    // unseen, the field keeps what it held before the extra digit.
     if (auto *money = qobject_cast<TKzDBCurrencyEdit *>(m_editor.data())) {
         const QString refusal = money->decimalsRefusal(text);
         if (!refusal.isEmpty()) {

@@ -371,7 +371,8 @@ TEST(TKzDBCurrencyEdit, ShowsTheDisplayFormatUnlessFocusedAndWritesTheTypedValue
 
 // An amount with more decimals than the currency has is refused with a
 // message when the box is left, never rounded away unseen; the field keeps
-// what it held. A box that shows four decimals takes them.
+// what it held. A box that shows four decimals takes them; a unit-price box
+// (not refusing) takes any.
 TEST(TKzDBCurrencyEdit, MoreDecimalsThanTheCurrencyHasAreRefusedWithAMessage)
 {
     const struct
@@ -390,6 +391,14 @@ TEST(TKzDBCurrencyEdit, MoreDecimalsThanTheCurrencyHasAreRefusedWithAMessage)
         {"no decimals allowed", 0, "7.5", true, 70000},
         {"whole amount", 0, "7", false, 70000},
     };
+    {
+        SCOPED_TRACE("unit price");
+        TKzDBCurrencyEdit price;
+        price.ApplyMoneyFormat(2, QString(), QString());
+        EXPECT_TRUE(price.decimalsRefusal(QStringLiteral("0.33335")).isEmpty());
+        price.RefusesExtraDecimals = true;
+        EXPECT_FALSE(price.decimalsRefusal(QStringLiteral("0.33335")).isEmpty());
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         KzDataSet data;
@@ -405,6 +414,7 @@ TEST(TKzDBCurrencyEdit, MoreDecimalsThanTheCurrencyHasAreRefusedWithAMessage)
         layout->addWidget(money);
         layout->addWidget(other);
         money->setDataBinding(&source, QStringLiteral("Product_Cost"));
+        money->RefusesExtraDecimals = true;
         money->ApplyMoneyFormat(c.decimals, QString(), QString());
         QStringList errors;
         QObject::connect(money->binding(), &KzFieldBinding::errorOccurred,
