@@ -10,6 +10,7 @@
 #include "client/core/KzLinePrices.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzMoneyFormat.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -91,6 +92,14 @@ void KzDocumentLines::addColumns(TKzGrid &grid)
     for (const QString &field : readOnly)
         grid.addColumn(field).readOnly = true;
     grid.column(QStringLiteral("Column_Product_Agio"))->displayFormat = QStringLiteral("0.0000%");
+    // Price and total are money and read as the amount box beside the grid
+    // does: the money format's currency and decimals.
+    for (const char *money : {"Column_Product_Price", "Column_Product_Total"}) {
+        KzGridColumn *column = grid.column(QLatin1String(money));
+        column->editor = KzGridEditor::Money;
+        column->displayFormat = KzMoneyFormat::CurrentDisplayFormat();
+        column->editFormat = KzMoneyFormat::CurrentEditFormat();
+    }
     grid.setFooterSummary(QStringLiteral("Column_Product_Total"), KzSummaryKind::Sum);
     for (const QString &field : productTextFields())
         grid.addColumn(field);

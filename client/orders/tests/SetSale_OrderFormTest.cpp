@@ -680,6 +680,12 @@ TEST_P(SetSale_OrderFormTest, ANewOrderOpensWithKeysAndTheFiguresInSight)
             EXPECT_LE(view->columnViewportPosition(logical) + view->columnWidth(logical), viewport)
                 << "seen without scrolling";
         }
+        // Price and total read as money, as the amount box does.
+        const KzGridModel &model = *dialog->KzGrid1->model();
+        EXPECT_EQ(model.cellText(0, model.columnByName(QStringLiteral("Column_Product_Price"))),
+                  QStringLiteral("￥12.00"));
+        EXPECT_EQ(model.cellText(0, model.columnByName(QStringLiteral("Column_Product_Total"))),
+                  QStringLiteral("￥60.00"));
         EXPECT_LT(dialog->KzGrid1->model()->columnByName(QStringLiteral("Column_Product_Total")),
                   dialog->KzGrid1->model()->columnByName(QStringLiteral("Column_Product_Spec")));
     });

@@ -190,6 +190,28 @@ TEST_P(ProductChangeStorageFormTest, OkChecksItsEntriesInOrder)
     }
 }
 
+// The stock is valued in the currency: a price with more decimals than it
+// has is refused with a message naming the price, not rounded away unseen.
+TEST_P(ProductChangeStorageFormTest, APriceWithMoreDecimalsThanTheCurrencyIsRefused)
+{
+    makeCurrent(QStringLiteral("P-1"));
+    auto form = open(CSTStock);
+    fill(*form, QStringLiteral("1.2345"), QStringLiteral("3"));
+    messages.errors.clear();
+    form->KzButton1->click();
+    ASSERT_EQ(messages.errors.size(), 1);
+    EXPECT_EQ(messages.errors[0],
+              kzUiText(QStringLiteral("KzCurrencyEdit_TooManyDecimals")).arg(QStringLiteral("1.2345")).arg(2));
+    EXPECT_TRUE(recorded.isEmpty());
+    EXPECT_TRUE(form->isVisible());
+
+    messages.errors.clear();
+    fill(*form, QStringLiteral("1.23"), QStringLiteral("3"));
+    form->KzButton1->click();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    ASSERT_EQ(recorded.size(), 1);
+}
+
 // The kind decides the sign alone: a negative quantity typed turns a stock in
 // into a stock out and the other way round.
 TEST_P(ProductChangeStorageFormTest, TheModuleGetsTheQuantitySignedByTheKind)
