@@ -199,6 +199,7 @@ TEST_P(SalesManagerScenarioRun, ANewOrderPrintedBeforeOkPrintsItsWholeHead)
     const QString pdf = printed.filePath(QStringLiteral("new-order.pdf"));
     ProgramRun r = run({
         QStringLiteral("command 36"),
+        QStringLiteral("grab sales-window.png"),
         QStringLiteral("doc-new 华星公司"),
         QStringLiteral("doc-line 耳机 5 12"),
         QStringLiteral("grab sale-order-editor-new.png"),
@@ -214,6 +215,7 @@ TEST_P(SalesManagerScenarioRun, ANewOrderPrintedBeforeOkPrintsItsWholeHead)
               (QStringList{
                   QStringLiteral("script: login ok"),
                   QStringLiteral("script: command 36 -> window TSalesManagerForm"),
+                  QStringLiteral("script: grab sales-window.png"),
                   QStringLiteral("script: doc-new ok"),
                   QStringLiteral("script: doc-line ok 60"),
                   QStringLiteral("script: grab sale-order-editor-new.png"),

@@ -89,9 +89,12 @@ TEST(ChineseLocale, MessageBoxesAreAsWideAsTheirTitle)
         const auto box = c.make();
         box->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        // A window manager draws the title bold beside three buttons about
+        // one and a half lines high, with margins.
         QFont titleFont = box->font();
         titleFont.setBold(true);
-        EXPECT_GT(box->width(), QFontMetrics(titleFont).horizontalAdvance(title) + 3 * QFontMetrics(titleFont).height())
+        const QFontMetrics bold(titleFont);
+        EXPECT_GE(box->width(), bold.horizontalAdvance(title) + bold.height() * 9 / 2 + 24)
             << "room for the title beside the frame's buttons";
         kzGrabWidget(box.get(), QStringLiteral("TitledBox_") + QLatin1String(c.name));
         box->hide();
