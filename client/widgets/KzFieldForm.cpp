@@ -50,14 +50,14 @@ QString kzWithAccelerator(const QString &text, QChar letter)
     return text + QStringLiteral("(&") + letter + u')';
 }
 
-void kzGiveEditorAccelerators(QWidget *form)
+void kzGiveEditorAccelerators(QWidget *form, QAbstractButton *ok, QAbstractButton *cancel)
 {
     const auto give = [](QAbstractButton *button, QChar letter) {
         if (button)
             button->setText(kzWithAccelerator(button->text(), letter));
     };
-    give(form->findChild<QPushButton *>(QStringLiteral("KzButton1"), Qt::FindDirectChildrenOnly), u'O');
-    give(form->findChild<QPushButton *>(QStringLiteral("KzButton2"), Qt::FindDirectChildrenOnly), u'C');
+    give(ok, u'O');
+    give(cancel, u'C');
     // The line commands above a document's grid: the action carries the
     // text, so its menu item gets the same key.
     static const struct
@@ -88,7 +88,7 @@ void KzFieldForm::showEvent(QShowEvent *event)
     TSetForm::showEvent(event);
     // After the opening's FormShow, which gives the buttons their texts.
     if (!event->spontaneous())
-        kzGiveEditorAccelerators(this);
+        kzGiveEditorAccelerators(this, KzButton1, KzButton2);
 }
 
 void KzFieldForm::OKClick()

@@ -8,6 +8,7 @@
 class KzDataSet;
 class KzDataSource;
 class KzField;
+class QAbstractButton;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -121,7 +122,7 @@ private:
 QString kzWithAccelerator(const QString &text, QChar letter);
 // One rule for the keys of every edit dialog's buttons: OK Alt+O, Cancel
 // Alt+C, and over a document's lines add Alt+A, edit Alt+E, delete Alt+D.
-void kzGiveEditorAccelerators(QWidget *form);
+void kzGiveEditorAccelerators(QWidget *form, QAbstractButton *ok, QAbstractButton *cancel);
 
 // Refuses a text longer than `maxLength` characters with a message naming
 // the box's caption (KzError "ContactForm_TextTooLong"). A null field or a
