@@ -289,8 +289,7 @@ void TProduct_ChangeStorageForm::UpdateTotal()
     KzMoney price, num;
     const bool numbers =
         KzMoney::fromString(Edit_Price->valueText(), &price) && KzMoney::fromString(Edit_Num->text(), &num);
-    Label_Total->setText(numbers ? DM_ClientForm->SystemOptions()->CurrencyFormat + (price * num).rounded().toString()
-                                 : QString());
+    Label_Total->setText(numbers ? moneyText(QVariant::fromValue((price * num).rounded())) : QString());
 }
 
 void TProduct_ChangeStorageForm::SerialClick()

@@ -267,6 +267,7 @@ TEST_P(ProductChangeStorageFormTest, AFailedRecordingIsShownAndTheDialogStaysOpe
     EXPECT_FALSE(form->isVisible());
 }
 
+// The total reads as money everywhere does: the currency and its decimals.
 TEST_P(ProductChangeStorageFormTest, TheTotalIsPriceTimesQuantityWithTheCurrencySign)
 {
     makeCurrent(QStringLiteral("P-1"));
@@ -275,8 +276,8 @@ TEST_P(ProductChangeStorageFormTest, TheTotalIsPriceTimesQuantityWithTheCurrency
     const struct
     {
         const char *price, *num, *total;
-    } cases[] = {{"2.5", "4", "10"}, {"0.3333", "3", "0.9999"}, {"7", "-2", "-14"}, {"7", "", ""}, {"", "2", ""},
-                 {"7", "2x", ""}};
+    } cases[] = {{"2.5", "4", "10.00"}, {"0.3333", "3", "1.00"}, {"7", "-2", "-14.00"},
+                 {"7", "", ""},         {"", "2", ""},           {"7", "2x", ""}};
     for (const auto &c : cases) {
         fill(*form, QString::fromLatin1(c.price), QString::fromLatin1(c.num));
         EXPECT_EQ(form->Label_Total->text(), *c.total ? sign + QString::fromLatin1(c.total) : QString())
