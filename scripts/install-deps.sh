@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   zlib1g-dev libdeflate-dev libssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk xauth
+  fonts-noto-cjk adwaita-icon-theme xauth
   qt6-translations-l10n poppler-utils unzip
 )
 

@@ -10,6 +10,7 @@
 #include "client/core/KzLinePrices.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzMoneyFormat.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -82,12 +83,23 @@ QStringList KzDocumentLines::pickedFields()
 
 void KzDocumentLines::addColumns(TKzGrid &grid)
 {
+    // What a user enters and checks on every line (how many, at what price,
+    // the total) stands next to the product's name, inside the dialog as it
+    // opens; the product's other facts follow.
     const QStringList readOnly =
-        fieldList({"Product_SerialNO", "Product_Name", "Product_Type_Name", "Product_Spec", "Product_Unit",
-                   "Product_Price", "Product_Agio", "Product_Num", "Product_Total", "Product_Serial"});
+        fieldList({"Product_SerialNO", "Product_Name", "Product_Num", "Product_Price", "Product_Total", "Product_Agio",
+                   "Product_Unit", "Product_Spec", "Product_Type_Name", "Product_Serial"});
     for (const QString &field : readOnly)
         grid.addColumn(field).readOnly = true;
     grid.column(QStringLiteral("Column_Product_Agio"))->displayFormat = QStringLiteral("0.0000%");
+    // Price and total are money and read as the amount box beside the grid
+    // does: the money format's currency and decimals.
+    for (const char *money : {"Column_Product_Price", "Column_Product_Total"}) {
+        KzGridColumn *column = grid.column(QLatin1String(money));
+        column->editor = KzGridEditor::Money;
+        column->displayFormat = KzMoneyFormat::CurrentDisplayFormat();
+        column->editFormat = KzMoneyFormat::CurrentEditFormat();
+    }
     grid.setFooterSummary(QStringLiteral("Column_Product_Total"), KzSummaryKind::Sum);
     for (const QString &field : productTextFields())
         grid.addColumn(field);

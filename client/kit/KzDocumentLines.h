@@ -30,8 +30,10 @@ public:
     // What a line chosen in the product picker takes.
     static QStringList pickedFields();
 
-    // The standard columns: the product's figures read-only, its texts
-    // editable; the discount shown as a percentage, the totals summed.
+    // The standard columns: number and name, then quantity, price and total,
+    // then the discount and the product's other facts; the figures read-only, the
+    // product's texts editable; the discount shown as a percentage, the
+    // totals summed.
     static void addColumns(TKzGrid &grid);
     // Captions: the document's own figures (price, discount, quantity,
     // total, serials) from `ownPrefix` + field, the product's columns from

@@ -18,6 +18,7 @@
 #include "client/products/SetProduct_Serial.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzMoneyFormat.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
@@ -41,7 +42,8 @@ QVariant valueInRow(const KzDataSet &rows, const QString &keyField, const QStrin
 
 // Money and stock amounts as plain numbers ("6.5"), whichever type the
 // dataset holds them in.
-QString moneyText(const QVariant &value)
+// A stock amount reads as a plain number.
+QString quantityText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
@@ -49,6 +51,20 @@ QString moneyText(const QVariant &value)
         return value.value<KzMoney>().toString();
     KzMoney m;
     return KzMoney::fromString(value.toString(), &m) ? m.toString() : value.toString();
+}
+
+// Money in the information reads as in the grids: the money format's
+// currency and decimals.
+QString moneyText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    KzMoney m;
+    if (value.metaType() == QMetaType::fromType<KzMoney>())
+        m = value.value<KzMoney>();
+    else if (!KzMoney::fromString(value.toString(), &m))
+        return value.toString();
+    return KzMoneyFormat::formatValue(KzMoneyFormat::CurrentDisplayFormat(), QVariant::fromValue(m));
 }
 
 QLabel *valueLabel(QWidget *parent, const char *name)
@@ -104,6 +120,8 @@ TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner)
     Label_Price = new QLabel(GroupBox_Change);
     Edit_Price = new TKzDBCurrencyEdit(GroupBox_Change);
     Edit_Price->setObjectName(QStringLiteral("Edit_Price"));
+    // The stock is valued in the currency: more decimals are refused.
+    Edit_Price->RefusesExtraDecimals = true;
     // A price is a number; anything else cannot be typed.
     Edit_Price->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9]{0,15}(\\.[0-9]{0,4})?")), Edit_Price));
@@ -262,8 +280,8 @@ void TProduct_ChangeStorageForm::StorageChanged()
         return;
     ProductNumID = PositionOnStorage(StorageID);
     Label_Product_Num_Amount->setText(
-        moneyText(valueInRow(TProductManagerDMForm::Instance()->Product_NumDataSet, QStringLiteral("Product_Num_ID"),
-                             ProductNumID, QStringLiteral("Product_Num_Amount"))));
+        quantityText(valueInRow(TProductManagerDMForm::Instance()->Product_NumDataSet, QStringLiteral("Product_Num_ID"),
+                                ProductNumID, QStringLiteral("Product_Num_Amount"))));
 }
 
 void TProduct_ChangeStorageForm::UpdateTotal()
@@ -271,8 +289,7 @@ void TProduct_ChangeStorageForm::UpdateTotal()
     KzMoney price, num;
     const bool numbers =
         KzMoney::fromString(Edit_Price->valueText(), &price) && KzMoney::fromString(Edit_Num->text(), &num);
-    Label_Total->setText(numbers ? DM_ClientForm->SystemOptions()->CurrencyFormat + (price * num).rounded().toString()
-                                 : QString());
+    Label_Total->setText(numbers ? moneyText(QVariant::fromValue((price * num).rounded())) : QString());
 }
 
 void TProduct_ChangeStorageForm::SerialClick()
@@ -298,6 +315,9 @@ void TProduct_ChangeStorageForm::DoAction()
     const QString priceText = Edit_Price->valueText().trimmed();
     if (priceText.isEmpty())
         throw KzError(kzUiText(QStringLiteral("Product_ChangeStorageForm_PriceEmpty")));
+    const QString tooPrecise = Edit_Price->decimalsRefusal(priceText);
+    if (!tooPrecise.isEmpty())
+        throw KzError(tooPrecise);
     KzMoney price;
     if (!KzMoney::fromString(priceText, &price))
         throw KzError(kzUiText(QStringLiteral("Product_ChangeStorageForm_PriceError")));

@@ -99,9 +99,14 @@ void TReport_RootForm::CloneDataSet(KzDataSet &Target, const KzDataSet &Source, 
 {
     // The rows as they now are, pending changes applied; loaded into Target
     // they count as loaded rows, which is what appending each row and
-    // merging the change log would leave.
+    // merging the change log would leave. The row an editor is still
+    // editing or inserting prints as the editor shows it: a document printed
+    // before its OK is the document on the screen, not the saved one (or
+    // none at all).
     const KzDataPacket packet = Source.data();
-    if (packet.rows.isEmpty()) {
+    const KzDataSetState state = Source.State();
+    const bool unposted = state == KzDataSetState::Edit || state == KzDataSetState::Insert;
+    if (packet.rows.isEmpty() && !unposted) {
         Target.setData(packet);
         return;
     }
@@ -109,7 +114,11 @@ void TReport_RootForm::CloneDataSet(KzDataSet &Target, const KzDataSet &Source, 
     Target.DisableControls();
     try {
         Target.setData(packet);
-        Target.Locate(PrimaryKey, key);
+        const bool found = !packet.rows.isEmpty() && Target.Locate(PrimaryKey, key);
+        if (state == KzDataSetState::Edit && found)
+            Target.ModifyUnlogged(Source.CurrentValues());
+        else if (unposted)
+            Target.AppendUnlogged(Source.CurrentValues());
     } catch (...) {
         Target.EnableControls();
         throw;

@@ -47,7 +47,8 @@ public:
 
     // Copies every row of `Source` into `Target` (same fields), with nothing
     // pending in Target's change log; Target ends on the row whose
-    // `PrimaryKey` is that of Source's current row.
+    // `PrimaryKey` is that of Source's current row. A row Source is editing
+    // or inserting is copied with the values it holds now.
     static void CloneDataSet(KzDataSet &Target, const KzDataSet &Source, const QString &PrimaryKey);
     // Appends blank rows (0 in the first field) so that the rows fill whole
     // pages of RowCount; nothing for an empty dataset or RowCount <= 0.

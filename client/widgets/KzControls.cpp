@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "client/core/KzUiText.h"
 #include "client/widgets/KzFieldBinding.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
@@ -393,6 +394,23 @@ TKzDBCurrencyEdit::TKzDBCurrencyEdit(QWidget *parent) : QLineEdit(parent), KzDat
                 showFormatted();
         },
         Qt::QueuedConnection);
+}
+
+QString TKzDBCurrencyEdit::decimalsRefusal(const QString &typed) const
+{
+    // The currency sign and thousands separators a user may type along do
+    // not count.
+    QString text = typed.trimmed();
+    text.removeIf([](QChar c) { return !c.isDigit() && c != u'.' && c != u'-'; });
+    const qsizetype point = text.indexOf(u'.');
+    if (!RefusesExtraDecimals || point < 0 || DecimalPlaces < 0)
+        return QString();
+    int decimals = 0;
+    for (qsizetype i = point + 1; i < text.size() && text[i].isDigit(); ++i)
+        ++decimals;
+    if (decimals <= DecimalPlaces)
+        return QString();
+    return kzUiText(QStringLiteral("KzCurrencyEdit_TooManyDecimals")).arg(typed.trimmed()).arg(DecimalPlaces);
 }
 
 void TKzDBCurrencyEdit::showPlain(const QString &text)

@@ -272,6 +272,14 @@ public:
     // otherwise it shows the value in DisplayFormat through the money
     // formatter, when one is connected).
     QString valueText() const { return m_valueText; }
+    // A box of an amount in the currency (not a unit price, which carries
+    // four decimals) refuses more decimals than DecimalPlaces, the
+    // currency's as the money format gives them, instead of rounding them
+    // away unseen.
+    bool RefusesExtraDecimals = false;
+    // The refusal of a typed amount with more decimals than the box takes;
+    // empty when the text is fine, no number yet, or the box takes any.
+    QString decimalsRefusal(const QString &typed) const;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

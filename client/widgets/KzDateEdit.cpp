@@ -100,6 +100,18 @@ bool TKzDateEdit::parse(const QString &text, QDateTime *value)
     return true;
 }
 
+QString TKzDateEdit::invalidEntryMessage(const QString &refused) const
+{
+    // A user reads an example date faster than format codes: the box's own
+    // date, or today's, written the ways the box takes.
+    const QDateTime example = m_value.isValid() ? m_value : kzWallClock(QDate::currentDate(), QTime(9, 30));
+    if (m_showsTime)
+        return kzUiText(QStringLiteral("KzDateEdit_InvalidDateTime"))
+            .arg(refused, example.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    return kzUiText(QStringLiteral("KzDateEdit_InvalidDate"))
+        .arg(refused, example.toString(QStringLiteral("yyyy-MM-dd")), example.toString(QStringLiteral("yyyyMMdd")));
+}
+
 void TKzDateEdit::commitText()
 {
     if (m_committing || isReadOnly())
@@ -109,9 +121,7 @@ void TKzDateEdit::commitText()
     if (!parse(text(), &typed)) {
         const QString refused = text();
         showValue();
-        KzClientMessages::showError(kzUiText(m_showsTime ? QStringLiteral("KzDateEdit_InvalidDateTime")
-                                                         : QStringLiteral("KzDateEdit_InvalidDate"))
-                                        .arg(refused));
+        KzClientMessages::showError(invalidEntryMessage(refused));
     } else {
         // A box without times keeps the time of its value.
         if (typed.isValid() && !m_showsTime && m_value.isValid())

@@ -49,6 +49,8 @@ protected:
 private:
     // Takes what the user typed; a refused text is put back with a message.
     void commitText();
+    // The refusal of a typed text, with an example date in the box's forms.
+    QString invalidEntryMessage(const QString &refused) const;
     QString format() const;
     void showValue();
 

@@ -10,6 +10,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDataSource.h"
+#include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
@@ -186,7 +187,16 @@ void KzFieldBinding::writeText(const QString &text)
     if (!f)
         return;
     // Half-typed numbers and amounts ("-", "1e") do not fit yet: they are kept
-    // in the editor and reported only when the user leaves it.
+    // in the editor and reported only when the user leaves it. So is an
+    // amount with more decimals than its box takes: it is not rounded away
+    // unseen, the field keeps what it held before the extra digit.
+    if (auto *money = qobject_cast<TKzDBCurrencyEdit *>(m_editor.data())) {
+        const QString refusal = money->decimalsRefusal(text);
+        if (!refusal.isEmpty()) {
+            m_pendingError = refusal;
+            return;
+        }
+    }
     m_writing = true;
     try {
         f->setAsString(text);

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "client/core/KzClientMessages.h"
@@ -39,6 +41,54 @@ KzFieldForm::KzFieldForm(QWidget *AOwner) : TSetForm(AOwner)
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
     kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { CancelClick(); });
+}
+
+QString kzWithAccelerator(const QString &text, QChar letter)
+{
+    if (text.isEmpty() || text.contains(u'&'))
+        return text;
+    return text + QStringLiteral("(&") + letter + u')';
+}
+
+void kzGiveEditorAccelerators(QWidget *form, QAbstractButton *ok, QAbstractButton *cancel)
+{
+    const auto give = [](QAbstractButton *button, QChar letter) {
+        if (button)
+            button->setText(kzWithAccelerator(button->text(), letter));
+    };
+    give(ok, u'O');
+    give(cancel, u'C');
+    // The line commands above a document's grid: the action carries the
+    // text, so its menu item gets the same key.
+    static const struct
+    {
+        const char *name;
+        char letter;
+    } lineCommands[] = {{"Button_AddProduct", 'A'},
+                        {"Button_NewProduct", 'A'},
+                        {"Button_EditProduct", 'E'},
+                        {"Button_DeleteProduct", 'D'}};
+    for (const auto &command : lineCommands) {
+        auto *button = form->findChild<QToolButton *>(QLatin1String(command.name));
+        if (!button)
+            continue;
+        if (QAction *action = button->defaultAction()) {
+            // The button shows the action's icon text, which keeps the key
+            // only when set explicitly.
+            const QString text = kzWithAccelerator(action->text(), QLatin1Char(command.letter));
+            action->setText(text);
+            action->setIconText(text);
+        } else
+            give(button, QLatin1Char(command.letter));
+    }
+}
+
+void KzFieldForm::showEvent(QShowEvent *event)
+{
+    TSetForm::showEvent(event);
+    // After the opening's FormShow, which gives the buttons their texts.
+    if (!event->spontaneous())
+        kzGiveEditorAccelerators(this, KzButton1, KzButton2);
 }
 
 void KzFieldForm::OKClick()

@@ -8,6 +8,7 @@
 class KzDataSet;
 class KzDataSource;
 class KzField;
+class QAbstractButton;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -48,6 +49,10 @@ public:
     static bool editorReadOnly(const QWidget *editor);
 
 protected:
+    // Once the texts are set on opening, OK, Cancel and the line commands
+    // get their keys (kzGiveEditorAccelerators).
+    void showEvent(QShowEvent *event) override;
+
     struct FieldControl
     {
         QString field; // empty: the dialog binds the editor itself
@@ -111,6 +116,13 @@ private:
     QString m_okKey;
     QString m_cancelKey;
 };
+
+// A button text with the key letter appended as "(&O)"; a text that has a
+// key already (or is empty) stays as it is.
+QString kzWithAccelerator(const QString &text, QChar letter);
+// One rule for the keys of every edit dialog's buttons: OK Alt+O, Cancel
+// Alt+C, and over a document's lines add Alt+A, edit Alt+E, delete Alt+D.
+void kzGiveEditorAccelerators(QWidget *form, QAbstractButton *ok, QAbstractButton *cancel);
 
 // Refuses a text longer than `maxLength` characters with a message naming
 // the box's caption (KzError "ContactForm_TextTooLong"). A null field or a

@@ -1,12 +1,14 @@
 #include "client/widgets/KzWidgetServices.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QSpacerItem>
 #include <QTranslator>
 #include <QWidget>
 
@@ -83,11 +85,38 @@ void endBusy()
 
 } // namespace
 
+// A short message would give a box narrower than its title, which the
+// window frame then cuts ("澄岚启… 理系统"): the box is made as wide as the
+// title with room for the frame's buttons.
+void widenToTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int frameButtons = 4 * QFontMetrics(titleFont).height() + 48;
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + frameButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 std::unique_ptr<QMessageBox> kzMakeMessageBox(const QString &text, const QString &caption, KzClientMessages::Kind kind)
 {
     const QMessageBox::Icon icon =
         kind == KzClientMessages::Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
-    return std::make_unique<QMessageBox>(icon, captionOr(caption), text, QMessageBox::Ok);
+    auto box = std::make_unique<QMessageBox>(icon, captionOr(caption), text, QMessageBox::Ok);
+    widenToTitle(*box);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> kzMakeQuestionBox(const QString &text, const QString &caption)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, captionOr(caption), text,
+                                             QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    widenToTitle(*box);
+    return box;
 }
 
 void kzInstallMessageBoxes()
@@ -105,8 +134,7 @@ void kzInstallMessageBoxes()
             return KzClientMessages::No;
         }
         hideBusyWindow();
-        const auto pressed = QMessageBox::question(nullptr, captionOr(caption), text,
-                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto pressed = kzMakeQuestionBox(text, caption)->exec();
         return pressed == QMessageBox::Yes ? KzClientMessages::Yes : KzClientMessages::No;
     };
     presenter.beginBusy = beginBusy;

@@ -19,6 +19,8 @@ void kzInstallMessageBoxes();
 // The box the application's messages show in: titled with `caption`, or with
 // the application's display name (the product's caption) when it is empty.
 std::unique_ptr<QMessageBox> kzMakeMessageBox(const QString &text, const QString &caption, KzClientMessages::Kind kind);
+// The Yes/No box of a question (No the default), as wide as its title.
+std::unique_ptr<QMessageBox> kzMakeQuestionBox(const QString &text, const QString &caption);
 void kzInstallLongWorkDialog();
 void kzInstallWindowCaptions();
 

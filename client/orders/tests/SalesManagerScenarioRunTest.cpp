@@ -1,11 +1,15 @@
+#include <QDate>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PdfText.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
+#include "common/util/KzUtils.h"
 
 // A sale order as a new user meets it in the built KzClient: the system user
 // enters a two-line order for a customer (a serial-tracked phone and
@@ -184,6 +188,52 @@ TEST_P(SalesManagerScenarioRun, EnterReviewUnreviewAndDeleteATwoLineOrder)
     EXPECT_TRUE(linesOf(r).contains(QStringLiteral("script: doc-delete ok"))) << r.log.toStdString();
     EXPECT_TRUE(rowsOf(QStringLiteral("select Sale_Order_ID from Sale_Order")).isEmpty());
     EXPECT_TRUE(rowsOf(QStringLiteral("select Sale_Order_Detail_ID from Sale_Order_Detail")).isEmpty());
+}
+
+// A new user's first order, printed from its editor before OK: the head
+// prints as the editor shows it (date, customer, salesperson and maker,
+// amount and the amount in words), not blank. The editor is grabbed as the user sees it.
+TEST_P(SalesManagerScenarioRun, ANewOrderPrintedBeforeOkPrintsItsWholeHead)
+{
+    QTemporaryDir printed;
+    const QString pdf = printed.filePath(QStringLiteral("new-order.pdf"));
+    ProgramRun r = run({
+        QStringLiteral("command 36"),
+        QStringLiteral("grab sales-window.png"),
+        QStringLiteral("doc-new 华星公司"),
+        QStringLiteral("doc-line 耳机 5 12"),
+        QStringLiteral("grab sale-order-editor-new.png"),
+        QStringLiteral("doc-print 默认格式 ") + pdf,
+        QStringLiteral("doc-save"),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    static const QRegularExpression saved(QStringLiteral("^script: doc-save ok (\\S+)$"));
+    for (const QString &line : ScriptedClientRun::scriptLines(r))
+        if (const auto match = saved.match(line); match.hasMatch())
+            number = match.captured(1);
+    EXPECT_EQ(linesOf(r),
+              (QStringList{
+                  QStringLiteral("script: login ok"),
+                  QStringLiteral("script: command 36 -> window TSalesManagerForm"),
+                  QStringLiteral("script: grab sales-window.png"),
+                  QStringLiteral("script: doc-new ok"),
+                  QStringLiteral("script: doc-line ok 60"),
+                  QStringLiteral("script: grab sale-order-editor-new.png"),
+                  QStringLiteral("script: doc-print ok ") + pdf,
+                  QStringLiteral("script: doc-save ok N"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    ASSERT_FALSE(number.isEmpty());
+    const QString text = pdfText(pdf);
+    // The number is taken at save; the editor shows none before, nor does the
+    // print.
+    EXPECT_FALSE(text.contains(number)) << text.toStdString();
+    for (const QString &head :
+         {QStringLiteral("销售单"), QStringLiteral("admin"), QDate::currentDate().toString(Qt::ISODate),
+          QStringLiteral("华星公司"), QStringLiteral("耳机"), QStringLiteral("60.00"),
+          AmountToCapital(QStringLiteral("60.00"))})
+        EXPECT_TRUE(text.contains(head)) << head.toStdString() << "\n" << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SalesManagerScenarioRun,

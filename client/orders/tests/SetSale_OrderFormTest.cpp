@@ -656,3 +656,37 @@ TEST_P(SetSale_OrderFormTest, PointsAndCurrenciesShowWhenInUseAndTheDefaultLevel
 INSTANTIATE_TEST_SUITE_P(Roads, SetSale_OrderFormTest, SALE_EDIT_ROADS);
 
 } // namespace
+
+// What a new user meets on opening a new order: the keys of OK, Cancel and
+// the line commands, and quantity, price and total inside the grid as the
+// dialog opens, left of the product's other facts.
+TEST_P(SetSale_OrderFormTest, ANewOrderOpensWithKeysAndTheFiguresInSight)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    appendNew();
+    openEditor(SOETNew, [&](TSetSale_OrderForm *dialog) {
+        EXPECT_EQ(dialog->KzButton1->text(), QStringLiteral("确定(&O)"));
+        EXPECT_EQ(dialog->KzButton2->text(), QStringLiteral("取消(&C)"));
+        EXPECT_EQ(dialog->AddProduct->text(), QStringLiteral("添加商品(&A)"));
+        addLines(products, dialog, {{QStringLiteral("P1"), money("5"), money("12"), money("1")}});
+        const QTableView *view = dialog->KzGrid1->view();
+        const int viewport = view->viewport()->width();
+        for (const char *field : {"Product_Name", "Product_Num", "Product_Price", "Product_Total"}) {
+            SCOPED_TRACE(field);
+            const KzGridColumn *column = dialog->KzGrid1->column(QStringLiteral("Column_") + QLatin1String(field));
+            ASSERT_NE(column, nullptr);
+            const int logical = dialog->KzGrid1->model()->columnByName(column->name);
+            EXPECT_LE(view->columnViewportPosition(logical) + view->columnWidth(logical), viewport)
+                << "seen without scrolling";
+        }
+        // Price and total read as money, as the amount box does.
+        const KzGridModel &model = *dialog->KzGrid1->model();
+        EXPECT_EQ(model.cellText(0, model.columnByName(QStringLiteral("Column_Product_Price"))),
+                  QStringLiteral("￥12.00"));
+        EXPECT_EQ(model.cellText(0, model.columnByName(QStringLiteral("Column_Product_Total"))),
+                  QStringLiteral("￥60.00"));
+        EXPECT_LT(dialog->KzGrid1->model()->columnByName(QStringLiteral("Column_Product_Total")),
+                  dialog->KzGrid1->model()->columnByName(QStringLiteral("Column_Product_Spec")));
+    });
+}

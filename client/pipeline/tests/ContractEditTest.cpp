@@ -386,3 +386,17 @@ TEST_P(ContractEditTest, TheDialogLocksWhatMayNotChange)
 
 INSTANTIATE_TEST_SUITE_P(Roads, ContractEditTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
+
+// The contract dialog's OK and Cancel carry their keys as every editor's do.
+TEST_P(ContractEditTest, OkAndCancelHaveTheEditorsKeys)
+{
+    TContractManagerDMForm &m = module();
+    ASSERT_TRUE(m.ContractDataSet.Locate(QStringLiteral("Contract_ID"), QStringLiteral("K7")));
+    TContractEditForm form;
+    form.setContractEditType(cetEdit);
+    form.DataSource1->setDataSet(&m.ContractDataSet);
+    form.show();
+    EXPECT_EQ(form.KzButton1->text(), QStringLiteral("确定(&O)"));
+    EXPECT_EQ(form.KzButton2->text(), QStringLiteral("取消(&C)"));
+    form.CancelClick();
+}

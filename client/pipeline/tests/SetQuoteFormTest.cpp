@@ -476,3 +476,18 @@ TEST_P(SetQuoteFormTest, ThePartyButtonOpensThePickerOfTheKind)
 INSTANTIATE_TEST_SUITE_P(Roads, SetQuoteFormTest, QUOTE_EDIT_ROADS);
 
 } // namespace
+
+// A new quotation opens as every editor does for a new user: OK, Cancel and
+// the line commands with their keys.
+TEST_P(SetQuoteFormTest, ANewQuotationOpensWithTheEditorsKeys)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    appendNew();
+    openEditor(QTNew, [&](TSetQuoteForm *dialog) {
+        EXPECT_EQ(dialog->Button_OK->text(), QStringLiteral("确定(&O)"));
+        EXPECT_EQ(dialog->Button_Cancel->text(), QStringLiteral("取消(&C)"));
+        EXPECT_EQ(dialog->AddProduct->text(), kzUiText(QStringLiteral("SetQuoteForm_AddProduct")) + "(&A)");
+        EXPECT_EQ(dialog->DeleteProduct->text(), kzUiText(QStringLiteral("SetQuoteForm_DeleteProduct")) + "(&D)");
+    });
+}

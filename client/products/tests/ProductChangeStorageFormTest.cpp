@@ -92,7 +92,8 @@ TEST_P(ProductChangeStorageFormTest, OpensOnTheProductAndTheFirstWarehouseWithIt
 
     EXPECT_EQ(form->Label_Product_Name->text(), QStringLiteral("笔记本"));
     EXPECT_EQ(form->Label_Product_Type_Name->text(), QStringLiteral("电脑"));
-    EXPECT_EQ(form->Label_Product_Cost->text(), QStringLiteral("5"));
+    // Money reads as in the grids: the currency and its decimals.
+    EXPECT_EQ(form->Label_Product_Cost->text(), QStringLiteral("￥5.00"));
     ASSERT_EQ(form->Edit_Storage->count(), 3);
     // The first warehouse is chosen at once; its stock row is made with 0.
     const QString first = form->Edit_Storage->itemText(0);
@@ -189,6 +190,28 @@ TEST_P(ProductChangeStorageFormTest, OkChecksItsEntriesInOrder)
     }
 }
 
+// The stock is valued in the currency: a price with more decimals than it
+// has is refused with a message naming the price, not rounded away unseen.
+TEST_P(ProductChangeStorageFormTest, APriceWithMoreDecimalsThanTheCurrencyIsRefused)
+{
+    makeCurrent(QStringLiteral("P-1"));
+    auto form = open(CSTStock);
+    fill(*form, QStringLiteral("1.2345"), QStringLiteral("3"));
+    messages.errors.clear();
+    form->KzButton1->click();
+    ASSERT_EQ(messages.errors.size(), 1);
+    EXPECT_EQ(messages.errors[0],
+              kzUiText(QStringLiteral("KzCurrencyEdit_TooManyDecimals")).arg(QStringLiteral("1.2345")).arg(2));
+    EXPECT_TRUE(recorded.isEmpty());
+    EXPECT_TRUE(form->isVisible());
+
+    messages.errors.clear();
+    fill(*form, QStringLiteral("1.23"), QStringLiteral("3"));
+    form->KzButton1->click();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    ASSERT_EQ(recorded.size(), 1);
+}
+
 // The kind decides the sign alone: a negative quantity typed turns a stock in
 // into a stock out and the other way round.
 TEST_P(ProductChangeStorageFormTest, TheModuleGetsTheQuantitySignedByTheKind)
@@ -244,6 +267,7 @@ TEST_P(ProductChangeStorageFormTest, AFailedRecordingIsShownAndTheDialogStaysOpe
     EXPECT_FALSE(form->isVisible());
 }
 
+// The total reads as money everywhere does: the currency and its decimals.
 TEST_P(ProductChangeStorageFormTest, TheTotalIsPriceTimesQuantityWithTheCurrencySign)
 {
     makeCurrent(QStringLiteral("P-1"));
@@ -252,8 +276,8 @@ TEST_P(ProductChangeStorageFormTest, TheTotalIsPriceTimesQuantityWithTheCurrency
     const struct
     {
         const char *price, *num, *total;
-    } cases[] = {{"2.5", "4", "10"}, {"0.3333", "3", "0.9999"}, {"7", "-2", "-14"}, {"7", "", ""}, {"", "2", ""},
-                 {"7", "2x", ""}};
+    } cases[] = {{"2.5", "4", "10.00"}, {"0.3333", "3", "1.00"}, {"7", "-2", "-14.00"},
+                 {"7", "", ""},         {"", "2", ""},           {"7", "2x", ""}};
     for (const auto &c : cases) {
         fill(*form, QString::fromLatin1(c.price), QString::fromLatin1(c.num));
         EXPECT_EQ(form->Label_Total->text(), *c.total ? sign + QString::fromLatin1(c.total) : QString())

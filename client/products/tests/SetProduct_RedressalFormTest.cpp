@@ -226,3 +226,15 @@ TEST_P(SetProduct_RedressalFormTest, AReviewedTransferOpensReadOnly)
 
 INSTANTIATE_TEST_SUITE_P(Roads, SetProduct_RedressalFormTest,
                          ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
+
+// A new transfer opens as every editor does for a new user: OK, Cancel and
+// the line commands with their keys.
+TEST_P(SetProduct_RedressalFormTest, ANewTransferOpensWithTheEditorsKeys)
+{
+    openEditor(QString(), [&](TSetProduct_RedressalForm *dialog) {
+        EXPECT_EQ(dialog->Button_OK->text(), QStringLiteral("确定(&O)"));
+        EXPECT_EQ(dialog->Button_Cancel->text(), QStringLiteral("取消(&C)"));
+        EXPECT_EQ(dialog->NewProduct->text(), QStringLiteral("添加商品(&A)"));
+        EXPECT_EQ(dialog->EditProduct->text(), QStringLiteral("修改商品(&E)"));
+    });
+}

@@ -495,3 +495,23 @@ TEST_P(SetStock_OrderFormTest, CurrenciesAndPrintTemplatesAreOfferedAndTheEditor
 INSTANTIATE_TEST_SUITE_P(Roads, SetStock_OrderFormTest, PURCHASE_EDIT_ROADS);
 
 } // namespace
+
+// A new purchase order opens as a new user meets it: OK, Cancel and the line
+// commands with their keys, price and total as money beside the quantity.
+TEST_P(SetStock_OrderFormTest, ANewOrderOpensWithKeysAndTheFiguresAsMoney)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    appendNew(kStock);
+    openEditor(SOTNew, [&](TSetStock_OrderForm *dialog) {
+        EXPECT_EQ(dialog->Button_OK->text(), QStringLiteral("确定(&O)"));
+        EXPECT_EQ(dialog->Button_Cancel->text(), QStringLiteral("取消(&C)"));
+        EXPECT_EQ(dialog->AddProduct->text(), QStringLiteral("添加商品(&A)"));
+        addLines(products, dialog, {{QStringLiteral("P1"), money("5"), money("12")}});
+        const KzGridModel &model = *dialog->KzGrid1->model();
+        EXPECT_EQ(model.cellText(0, model.columnByName(QStringLiteral("Column_Product_Total"))),
+                  QStringLiteral("￥60.00"));
+        EXPECT_LT(model.columnByName(QStringLiteral("Column_Product_Total")),
+                  model.columnByName(QStringLiteral("Column_Product_Spec")));
+    });
+}

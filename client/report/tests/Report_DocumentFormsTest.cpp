@@ -706,4 +706,50 @@ TEST_P(Report_DocumentForms, ATemplateInTheDictionaryTextsPrintsEachField)
     }
 }
 
+// Printed from the editor before OK, a document prints the head the editor
+// shows: a new document still being inserted, an existing one with an edit
+// not yet posted. The list's other documents do not take its place.
+TEST_P(Report_DocumentForms, AnUnsavedHeadPrintsAsTheEditorShowsIt)
+{
+    Workstation w(GetParam());
+    enum class Unsaved { NewDocument, EditedDocument };
+    for (const DocumentCase &c : documentCases()) {
+        for (const Unsaved unsaved : {Unsaved::NewDocument, Unsaved::EditedDocument}) {
+            SCOPED_TRACE(std::string(c.suite) + (unsaved == Unsaved::NewDocument ? " new" : " edited"));
+            DocumentFixture f(c, 1);
+            const KzPrintDocumentKind &kind = kzPrintDocumentKind(c.document);
+            if (unsaved == Unsaved::NewDocument) {
+                f.head.Append();
+                f.head.FieldByName(QLatin1String(kind.headKey)).setAsString(QStringLiteral("H9"));
+                f.head.FieldByName(QLatin1String(c.dateField)).setValue(QDateTime(QDate(2026, 4, 5), QTime(0, 0)));
+            } else {
+                f.head.First();
+                f.head.Edit();
+            }
+            f.head.FieldByName(QLatin1String(c.numberField)).setAsString(QStringLiteral("NEW-0009"));
+            f.head.FieldByName(QLatin1String(c.partyField)).setAsString(QStringLiteral("西北新公司"));
+            if (c.amountField)
+                f.head.FieldByName(QLatin1String(c.amountField)).setValue(money(600000)); // 60.00
+            const PrintedDocument p = printToPdf(
+                c, f,
+                QStringLiteral("%1-%2.pdf")
+                    .arg(QLatin1String(c.suite),
+                         unsaved == Unsaved::NewDocument ? QStringLiteral("new") : QStringLiteral("edited")));
+            ASSERT_EQ(p.pages.size(), 1);
+            const QString &page = p.pages.first();
+            QStringList shown = {QStringLiteral("NEW-0009"), QStringLiteral("西北新公司")};
+            if (unsaved == Unsaved::NewDocument)
+                shown << QStringLiteral("2026-04-05");
+            if (c.amountField)
+                shown << QStringLiteral("60.00") << AmountToCapital(QStringLiteral("60.00"));
+            for (const QString &text : shown)
+                EXPECT_TRUE(page.contains(text)) << text.toStdString() << "\n" << page.toStdString();
+            for (const QString &text : {QStringLiteral("NO-0001"), QStringLiteral("NO-0002"),
+                                        QStringLiteral("华东贸易公司"), QStringLiteral("12,345.67")})
+                EXPECT_FALSE(page.contains(text)) << text.toStdString();
+            EXPECT_NE(f.head.State(), KzDataSetState::Browse) << "the editor's row stays unposted";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Report_DocumentForms, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO), kindName);

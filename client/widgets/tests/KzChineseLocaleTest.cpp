@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "client/core/DM_CustomField.h"
@@ -65,3 +68,37 @@ TEST(ChineseLocale, CalendarFileDialogAndMessageBoxesSpeakChinese)
 }
 
 } // namespace
+
+// A short message does not make the box narrower than its title: the frame
+// would cut the product's name. Messages and questions alike.
+TEST(ChineseLocale, MessageBoxesAreAsWideAsTheirTitle)
+{
+    const QString title = QStringLiteral("澄岚启明客户关系管理系统");
+    const struct
+    {
+        const char *name;
+        std::function<std::unique_ptr<QMessageBox>()> make;
+    } cases[] = {
+        {"information",
+         [&] { return kzMakeMessageBox(QStringLiteral("已保存！"), title, KzClientMessages::Kind::Information); }},
+        {"error", [&] { return kzMakeMessageBox(QStringLiteral("失败！"), title, KzClientMessages::Kind::Error); }},
+        {"question", [&] { return kzMakeQuestionBox(QStringLiteral("删除？"), title); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto box = c.make();
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        // A window manager draws the title bold beside three buttons about
+        // one and a half lines high, with margins.
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        const QFontMetrics bold(titleFont);
+        EXPECT_GE(box->width(), bold.horizontalAdvance(title) + bold.height() * 9 / 2 + 24)
+            << "room for the title beside the frame's buttons";
+        kzGrabWidget(box.get(), QStringLiteral("TitledBox_") + QLatin1String(c.name));
+        box->hide();
+    }
+    const auto question = kzMakeQuestionBox(QStringLiteral("删除？"), title);
+    EXPECT_EQ(question->defaultButton(), question->button(QMessageBox::No));
+}

@@ -368,3 +368,70 @@ TEST(TKzDBCurrencyEdit, ShowsTheDisplayFormatUnlessFocusedAndWritesTheTypedValue
     EXPECT_EQ(unfocused->text(), QStringLiteral("￥10.00"));
     kzFormHost() = saved;
 }
+
+// An amount with more decimals than the currency has is refused with a
+// message when the box is left, never rounded away unseen; the field keeps
+// what it held. A box that shows four decimals takes them; a unit-price box
+// (not refusing) takes any.
+TEST(TKzDBCurrencyEdit, MoreDecimalsThanTheCurrencyHasAreRefusedWithAMessage)
+{
+    const struct
+    {
+        const char *name;
+        int decimals;
+        const char *typed;
+        bool refused;
+        qint64 stored; // the field afterwards, in units of 1/10000
+    } cases[] = {
+        {"two decimals", 2, "1.23", false, 12300},
+        {"five decimals", 2, "1.23456", true, 12300},
+        {"three decimals", 2, "8.505", true, 85000},
+        {"one decimal", 2, "1234.5", false, 12345000},
+        {"four decimals in a box of four", 4, "1.2345", false, 12345},
+        {"no decimals allowed", 0, "7.5", true, 70000},
+        {"whole amount", 0, "7", false, 70000},
+    };
+    {
+        SCOPED_TRACE("unit price");
+        TKzDBCurrencyEdit price;
+        price.ApplyMoneyFormat(2, QString(), QString());
+        EXPECT_TRUE(price.decimalsRefusal(QStringLiteral("0.33335")).isEmpty());
+        price.RefusesExtraDecimals = true;
+        EXPECT_FALSE(price.decimalsRefusal(QStringLiteral("0.33335")).isEmpty());
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KzDataSet data;
+        KzDataPacket p;
+        p.fields = {{"Product_Cost", KzFieldType::Currency}};
+        p.rows = {{QVariant::fromValue(KzMoney::fromUnits(15000))}};
+        data.setData(p);
+        KzDataSource source(&data);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *money = new TKzDBCurrencyEdit(&window);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(money);
+        layout->addWidget(other);
+        money->setDataBinding(&source, QStringLiteral("Product_Cost"));
+        money->RefusesExtraDecimals = true;
+        money->ApplyMoneyFormat(c.decimals, QString(), QString());
+        QStringList errors;
+        QObject::connect(money->binding(), &KzFieldBinding::errorOccurred,
+                         [&errors](const QString &message) { errors << message; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        money->setFocus();
+        money->selectAll();
+        QTest::keyClicks(money, QString::fromUtf8(c.typed));
+        other->setFocus();
+        if (c.refused) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.typed))) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].contains(QString::number(c.decimals))) << errors[0].toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u' ').toStdString();
+        }
+        EXPECT_EQ(data.FieldByName("Product_Cost").AsCurrency(), KzMoney::fromUnits(c.stored));
+    }
+}

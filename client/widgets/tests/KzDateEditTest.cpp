@@ -103,7 +103,22 @@ TEST(TKzDateEdit, TypedTextsEmptyRefusedAndOneTabOut)
         EXPECT_EQ(d.box->isNull(), !c.expected.isValid());
         if (c.refused) {
             ASSERT_EQ(errors.errors.size(), 1);
-            EXPECT_TRUE(errors.errors[0].contains(QString::fromUtf8(c.typed))) << errors.errors[0].toStdString();
+            const QString &message = errors.errors[0];
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.typed))) << message.toStdString();
+            // The hint is a date the user can copy, not format codes: the
+            // box's own date, or today's for an empty box.
+            EXPECT_FALSE(message.contains(QStringLiteral("yyyy"), Qt::CaseInsensitive)) << message.toStdString();
+            const QDateTime example =
+                c.stored.isValid() ? c.stored.toDateTime() : QDateTime(QDate::currentDate(), QTime(9, 30));
+            const QStringList shownExamples = c.showsTime
+                ? QStringList{example.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}
+                : QStringList{example.toString(QStringLiteral("yyyy-MM-dd")),
+                              example.toString(QStringLiteral("yyyyMMdd"))};
+            for (const QString &shownExample : shownExamples) {
+                EXPECT_TRUE(message.contains(shownExample)) << message.toStdString();
+                QDateTime parsed;
+                EXPECT_TRUE(TKzDateEdit::parse(shownExample, &parsed)) << "the example is taken as typed";
+            }
         } else {
             EXPECT_TRUE(errors.errors.isEmpty()) << errors.errors.join(u' ').toStdString();
         }
