@@ -1662,7 +1662,7 @@ CREATE INDEX IX_Stock_Provide ON Stock (Provide_ID);
 
 CREATE INDEX IX_Stock_SerialNO_Case ON Stock (lower(Stock_SerialNO));
 
-CREATE INDEX IX_Stock_Detail_Head ON Stock_Detail (Stock_ID);
+CREATE INDEX IX_Stock_Detail_Product ON Stock_Detail (Stock_ID, Product_ID);
 
 CREATE INDEX IX_Stock_Arrearage_Head ON Stock_Arrearage (Stock_ID);
 
@@ -1716,7 +1716,7 @@ CREATE INDEX IX_Sale_Order_SerialNO ON Sale_Order (Sale_Order_SerialNO);
 
 CREATE INDEX IX_Sale_Order_SerialNO_Case ON Sale_Order (lower(Sale_Order_SerialNO));
 
-CREATE INDEX IX_Sale_Order_Detail_Head ON Sale_Order_Detail (Sale_Order_ID);
+CREATE INDEX IX_Sale_Order_Detail_Product ON Sale_Order_Detail (Sale_Order_ID, Product_ID);
 
 CREATE INDEX IX_Saleback_Order_Cust ON Saleback_Order (Cust_ID);
 
@@ -1728,13 +1728,15 @@ CREATE INDEX IX_Sale_Arrearage_Head ON Sale_Arrearage (Sale_Order_ID);
 
 CREATE INDEX IX_Sale_Prior_Gathering_Company ON Sale_Prior_Gathering (Sale_Prior_Gathering_Company_ID);
 
+CREATE INDEX IX_Sale_Prior_Gathering_Party ON Sale_Prior_Gathering (Sale_Prior_Gathering_ID, Sale_Prior_Gathering_Company_ID);
+
 CREATE INDEX IX_Sale_Prior_Gathering_In_Account ON Sale_Prior_Gathering_In (Sale_Prior_Gathering_ID);
 
-CREATE INDEX IX_Sale_Prior_Gathering_In_Order ON Sale_Prior_Gathering_In (Sale_Prior_Gathering_In_OrderID);
+CREATE INDEX IX_Sale_Prior_Gathering_In_OrderPaid ON Sale_Prior_Gathering_In (Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_ID, Sale_Prior_Gathering_In_Money);
 
 CREATE INDEX IX_Sale_Prior_Gathering_Out_Account ON Sale_Prior_Gathering_Out (Sale_Prior_Gathering_ID);
 
-CREATE INDEX IX_Sale_Prior_Gathering_Out_Order ON Sale_Prior_Gathering_Out (Sale_Prior_Gathering_Out_OrderID);
+CREATE INDEX IX_Sale_Prior_Gathering_Out_OrderPaid ON Sale_Prior_Gathering_Out (Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_ID, Sale_Prior_Gathering_Out_Money);
 
 CREATE INDEX IX_Expense_Cust ON Expense (Cust_ID);
 
