@@ -4,7 +4,9 @@
 //   a) a new customer with five contacts saved: the customer row posted (its
 //      number claimed, its checks run, saved in its unit of work), then five
 //      contacts each posted (checked, saved at once); against the same
-//      statements sent by sqlite3 / libpq in one transaction;
+//      statements sent by sqlite3 / libpq committing the customer and each
+//      contact as it is saved (six durable commits, as ours makes: the goal
+//      is the table kGoals), and, for information, in one transaction;
 //   b) a customer with 1,000 rows in each dependent table deleted (the
 //      question answered Yes, the review check and the 33-step batch in one
 //      unit); against the same statements by sqlite3 / libpq in one
@@ -26,6 +28,7 @@
 
 #include "ClientTestSupport.h"
 #include "bench/bench_ratio_reporter.h"
+#include "bench/bench_verdict.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -286,7 +289,16 @@ void BM_SaveCustomerFiveContacts_Ours(benchmark::State &state)
     }
 }
 
-void BM_SaveCustomerFiveContacts_Plain(benchmark::State &state)
+// The goal of the embedded save against the plain tool committing the same
+// rows one by one.
+using kzbench::GoalDirection;
+const kzbench::Goal kGoals[] = {
+    {"save, each row committed, SQLite", GoalDirection::AtMost, 1.5},
+};
+
+// The plain side of the save: in one transaction, or committing the customer
+// and then each contact as it is saved.
+void savePlain(benchmark::State &state, bool commitEach)
 {
     if (state.range(0) && !TestPgServer::available())
         return state.SkipWithError("no PostgreSQL cluster");
@@ -297,11 +309,12 @@ void BM_SaveCustomerFiveContacts_Plain(benchmark::State &state)
                          "conflict (SerialLock_Name) do update set SerialLock_Count = SerialLock.SerialLock_Count + 1")
         : QStringLiteral("insert into SerialLock (SerialLock_Name, SerialLock_Count) values ('CustomerNO', 1) on "
                          "conflict (SerialLock_Name) do update set SerialLock_Count = SerialLock_Count + 1");
+    const QString begin = db.pg() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
     for (auto _ : state) {
         const QString id = QStringLiteral("PLAIN-%1").arg(++c.serial);
         const QString name = QStringLiteral("普通客户%1").arg(c.serial);
         const QString no = QStringLiteral("PL%1").arg(c.serial, 8, 10, QLatin1Char('0'));
-        db.exec(db.pg() ? QStringLiteral("begin") : QStringLiteral("begin immediate"));
+        db.exec(begin);
         db.exec(upsert);
         db.exec(QStringLiteral("select max(Cust_SerialNO) from Customers where lower(substr(Cust_SerialNO, 1, 2)) = "
                                "'pl' and length(Cust_SerialNO) = 10"));
@@ -314,6 +327,10 @@ void BM_SaveCustomerFiveContacts_Plain(benchmark::State &state)
                                "Cust_Integral) values ('%1', '%2', '%3', '%4', 0, 0)")
                     .arg(id, name, no, QString(kzSystemUserId)));
         for (int i = 0; i < 5; ++i) {
+            if (commitEach) {
+                db.exec(QStringLiteral("commit"));
+                db.exec(begin);
+            }
             const QString contactId = QStringLiteral("%1-%2").arg(id).arg(i);
             db.exec(QStringLiteral("select Contact_ID from Contact where Contact_Name = '联系人%1' and Cust_ID = '%2' "
                                    "and Contact_ID <> '%3'")
@@ -326,6 +343,16 @@ void BM_SaveCustomerFiveContacts_Plain(benchmark::State &state)
         }
         db.exec(QStringLiteral("commit"));
     }
+}
+
+void BM_SaveCustomerFiveContacts_Plain(benchmark::State &state)
+{
+    savePlain(state, false);
+}
+
+void BM_SaveCustomerFiveContacts_PlainEach(benchmark::State &state)
+{
+    savePlain(state, true);
 }
 
 void BM_DeleteCustomer1000_Ours(benchmark::State &state)
@@ -373,6 +400,7 @@ void BM_DeleteCustomer1000_Plain(benchmark::State &state)
 #define KZ_SAVE_BENCHMARKS(kind)                                                                                       \
     BENCHMARK(BM_SaveCustomerFiveContacts_Ours)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime();              \
     BENCHMARK(BM_SaveCustomerFiveContacts_Plain)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime();             \
+    BENCHMARK(BM_SaveCustomerFiveContacts_PlainEach)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime();         \
     BENCHMARK(BM_DeleteCustomer1000_Ours)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);     \
     BENCHMARK(BM_DeleteCustomer1000_Plain)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)
 KZ_SAVE_BENCHMARKS(0);
@@ -394,8 +422,21 @@ int main(int argc, char **argv)
             const std::string suffix = std::string("/") + arg;
             if (const double r =
                     reporter.ratio(what + std::string("_Ours") + suffix, what + std::string("_Plain") + suffix))
-                std::printf("%s on %s: ours / plain = %.2f\n", what, *arg == '0' ? "SQLite" : "PostgreSQL", r);
+                std::printf("%s on %s: ours / plain in one transaction = %.2f\n", what,
+                            *arg == '0' ? "SQLite" : "PostgreSQL", r);
         }
+    }
+    for (const char *arg : {"0", "1"}) {
+        const std::string suffix = std::string("/") + arg;
+        const double r = reporter.ratio("BM_SaveCustomerFiveContacts_Ours" + suffix,
+                                        "BM_SaveCustomerFiveContacts_PlainEach" + suffix);
+        if (!r)
+            continue;
+        std::printf("BM_SaveCustomerFiveContacts on %s: ours / plain committing each row = %.2f\n",
+                    *arg == '0' ? "SQLite" : "PostgreSQL", r);
+        if (*arg == '0')
+            kzbench::printVerdict(kzbench::goalOf(kGoals, "save, each row committed, SQLite"), r,
+                                  std::vector<double>());
     }
     benchmark::Shutdown();
     g_clients.clear();

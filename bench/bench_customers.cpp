@@ -4,11 +4,12 @@
 // pairs' ratios ours / plain is printed):
 //   embedded) the in-process engine's GetData on the embedded default and the
 //      dataset load, against the `sqlite3` shell running the same SQL (the
-//      catalogue's SQLite text with the same values) to /dev/null (goal <= 1.5);
+//      catalogue's SQLite text with the same values) to /dev/null;
 //   TCP) a KzAppServer on PostgreSQL on loopback and the client's TCP road,
 //      against libpq fetching the same rows plus zlib compressing (level 9,
-//      as the wire does) and inflating the very packet bytes the server sends
-//      (goal <= 1.3).
+//      as the wire does) and inflating the very packet bytes the server sends.
+// The goals are the table kGoals; each figure prints its verdict beside the
+// load and the plain side's processor time per opening (bench_verdict.h).
 // Not a test: nothing is asserted.
 //
 // Run: build/bench/bench_customers (starts a throwaway PostgreSQL cluster
@@ -146,6 +147,12 @@ struct ListView : kzbench::ListView
 using kzbench::msSince;
 using kzbench::printRoad;
 
+using kzbench::GoalDirection;
+const kzbench::Goal kGoals[] = {
+    {"embedded", GoalDirection::AtMost, 1.0},
+    {"TCP", GoalDirection::AtMost, 1.3},
+};
+
 void embeddedRoad(int pairs)
 {
     if (!QFile::exists(QString::fromLatin1(kSqlite3))) {
@@ -161,7 +168,7 @@ void embeddedRoad(int pairs)
     engine.ConnectDB(file);
     const QString sql = shellSql(standardList());
     ListView view;
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, plainCpu;
     for (int i = 0; i < pairs; ++i) {
         QElapsedTimer t;
         t.start();
@@ -172,16 +179,17 @@ void embeddedRoad(int pairs)
         }
         ours.push_back(msSince(t));
         t.restart();
-        {
+        plainCpu.push_back(kzbench::plainProcessCpuUs([&] {
             QProcess shell;
             shell.setStandardOutputFile(QProcess::nullDevice());
             shell.start(QString::fromLatin1(kSqlite3), {file, sql});
             if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
                 fail(QStringLiteral("the sqlite3 shell failed"));
-        }
+        }));
         theirs.push_back(msSince(t));
     }
-    printRoad("embedded: standard list of 100,000 customers / sqlite3 shell, same SQL (goal <= 1.5)", ours, theirs);
+    printRoad("embedded: standard list of 100,000 customers / sqlite3 shell, same SQL", ours, theirs,
+              &kzbench::goalOf(kGoals, "embedded"), plainCpu);
 }
 
 void tcpRoad(int pairs)
@@ -217,7 +225,7 @@ void tcpRoad(int pairs)
                 .toByteArray();
 
         ListView view;
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, plainCpu;
         for (int i = 0; i < pairs; ++i) {
             QElapsedTimer t;
             t.start();
@@ -225,7 +233,7 @@ void tcpRoad(int pairs)
                                    request.CustomParamValues));
             ours.push_back(msSince(t));
             t.restart();
-            {
+            plainCpu.push_back(kzbench::plainCpuUs(plain, [&] {
                 PGresult *r = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
                                            nullptr, 0);
                 if (PQntuples(r) != kCustomers)
@@ -241,13 +249,12 @@ void tcpRoad(int pairs)
                 uncompress(reinterpret_cast<Bytef *>(inflated.data()), &inflatedSize,
                            reinterpret_cast<const Bytef *>(deflated.constData()), deflatedSize);
                 PQclear(r);
-            }
+            }));
             theirs.push_back(msSince(t));
         }
         client->Close();
-        printRoad("TCP: standard list of 100,000 customers / libpq fetch + zlib 9 + inflate of the packet "
-                  "(goal <= 1.3)",
-                  ours, theirs);
+        printRoad("TCP: standard list of 100,000 customers / libpq fetch + zlib 9 + inflate of the packet", ours,
+                  theirs, &kzbench::goalOf(kGoals, "TCP"), plainCpu);
         std::printf("    packet %lld bytes\n", static_cast<long long>(packet.size()));
     }
     PQfinish(plain);

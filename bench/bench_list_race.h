@@ -14,6 +14,7 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include "bench/bench_list_roads.h"
 #include "client/core/KzTcpRoad.h"
@@ -42,6 +43,25 @@ struct ListRace
 
 inline const char kShell[] = "/usr/bin/sqlite3";
 
+// The goals of every list race: the embedded list no slower than the shell.
+inline const Goal kListRaceGoals[] = {
+    {"embedded", GoalDirection::AtMost, 1.0},
+};
+
+// zlib level 9 and inflate of the packet's bytes, as the wire would carry
+// them: the yardstick that reads every TCP list against the customer list's.
+inline void deflateAndInflate(const QByteArray &packet)
+{
+    QByteArray deflated(qsizetype(compressBound(uLong(packet.size()))), Qt::Uninitialized);
+    uLongf deflatedSize = uLongf(deflated.size());
+    compress2(reinterpret_cast<Bytef *>(deflated.data()), &deflatedSize,
+              reinterpret_cast<const Bytef *>(packet.constData()), uLong(packet.size()), 9);
+    QByteArray inflated(packet.size(), Qt::Uninitialized);
+    uLongf inflatedSize = uLongf(inflated.size());
+    uncompress(reinterpret_cast<Bytef *>(inflated.data()), &inflatedSize,
+               reinterpret_cast<const Bytef *>(deflated.constData()), deflatedSize);
+}
+
 template <class Request>
 void embeddedListRace(const ListRace &race, int pairs)
 {
@@ -59,7 +79,7 @@ void embeddedListRace(const ListRace &race, int pairs)
     const QString sql = shellListSql(race.program, Request());
     ListView view(race.program, race.rows);
     view.afterLoad = race.afterLoad;
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, plainCpu;
     for (int i = 0; i < pairs; ++i) {
         QElapsedTimer t;
         t.start();
@@ -70,16 +90,16 @@ void embeddedListRace(const ListRace &race, int pairs)
         }
         ours.push_back(msSince(t));
         t.restart();
-        {
+        plainCpu.push_back(plainProcessCpuUs([&] {
             QProcess shell;
             shell.setStandardOutputFile(QProcess::nullDevice());
             shell.start(QString::fromLatin1(kShell), {file, sql});
             if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
                 fail(race.program, QStringLiteral("the sqlite3 shell failed"));
-        }
+        }));
         theirs.push_back(msSince(t));
     }
-    printRoad(race.embeddedTitle, ours, theirs);
+    printRoad(race.embeddedTitle, ours, theirs, &goalOf(kListRaceGoals, "embedded"), plainCpu);
 }
 
 template <class Request>
@@ -118,7 +138,7 @@ void tcpListRace(const ListRace &race, int pairs)
 
         ListView view(race.program, race.rows);
         view.afterLoad = race.afterLoad;
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, zlibTimes, plainCpu;
         for (int i = 0; i < pairs; ++i) {
             QElapsedTimer t;
             t.start();
@@ -126,7 +146,7 @@ void tcpListRace(const ListRace &race, int pairs)
                                    request.CustomParamValues));
             ours.push_back(msSince(t));
             t.restart();
-            {
+            plainCpu.push_back(plainCpuUs(plain, [&] {
                 PQclear(PQexec(plain, "begin"));
                 PGresult *r = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
                                            nullptr, 0);
@@ -137,11 +157,23 @@ void tcpListRace(const ListRace &race, int pairs)
                              .arg(QString::fromUtf8(PQresultErrorMessage(r))));
                 PQclear(r);
                 PQclear(PQexec(plain, "commit"));
-            }
+            }));
             theirs.push_back(msSince(t));
+            t.restart();
+            deflateAndInflate(packet);
+            zlibTimes.push_back(msSince(t));
         }
         client->Close();
-        printRoad(race.tcpTitle, ours, theirs);
+        printRoad(race.tcpTitle, ours, theirs, nullptr, plainCpu);
+        std::vector<double> yardstick;
+        for (size_t i = 0; i < theirs.size(); ++i)
+            yardstick.push_back(theirs[i] + zlibTimes[i]);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < ours.size(); ++i)
+            ratios.push_back(ours[i] / yardstick[i]);
+        std::printf("    against libpq + zlib 9 + inflate of the packet (the customer list's yardstick): median ratio "
+                    "%.2f, plain %.0f ms\n",
+                    median(ratios), median(yardstick));
         std::printf("    packet %lld bytes\n", static_cast<long long>(packet.size()));
     }
     PQfinish(plain);

@@ -14,6 +14,7 @@
 #include "bench/bench_list_model.h"
 #include "bench/bench_machine.h"
 #include "bench/bench_roads_support.h"
+#include "bench/bench_verdict.h"
 #include "client/core/KzDataSource.h"
 #include "common/sql/KzCatalogue.h"
 #include "common/sql/KzWhereBuilder.h"
@@ -78,9 +79,14 @@ struct ListView
     }
 };
 
-// One road's figures: the median of the pairs' ratios, each pair's ratio and
-// both sides' medians, then the machine's load.
-inline void printRoad(const char *title, const std::vector<double> &ours, const std::vector<double> &theirs)
+// One road's figures: the median of the pairs' ratios, the first pair's
+// apart (our side's first opening is cold, as a fresh client's, while the
+// plain side is a fresh process every time), each pair's ratio and both
+// sides' medians; then, for a figure of the program's goal table, the goal
+// and the verdict, else the load and the plain side's processor time per
+// transaction (`plainCpu`, microseconds, one a pair; empty: not measured).
+inline void printRoad(const char *title, const std::vector<double> &ours, const std::vector<double> &theirs,
+                      const Goal *goal = nullptr, const std::vector<double> &plainCpu = {})
 {
     std::vector<double> ratios;
     QStringList each;
@@ -88,9 +94,31 @@ inline void printRoad(const char *title, const std::vector<double> &ours, const 
         ratios.push_back(ours[i] / theirs[i]);
         each << QString::number(ratios.back(), 'f', 2);
     }
-    std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    ours %.0f ms, plain %.0f ms (medians)\n", title,
-                median(ratios), each.join(QStringLiteral(" ")).toUtf8().constData(), median(ours), median(theirs));
+    std::printf("%s%s%s%s\n    median ratio %.2f, first (cold) pair %.2f  (pairs: %s)\n"
+                "    ours %.0f ms, plain %.0f ms (medians)\n",
+                title, goal ? " (" : "", goal ? goalText(*goal).c_str() : "", goal ? ")" : "", median(ratios),
+                ratios.empty() ? 0.0 : ratios.front(), each.join(QStringLiteral(" ")).toUtf8().constData(),
+                median(ours), median(theirs));
+    if (goal) {
+        printVerdict(*goal, median(ratios), plainCpu);
+    } else {
+        const Conditions c = conditionsNow(Goal{"", GoalDirection::AtMost, 0}, plainCpu);
+        std::printf("    no goal  (load %.2f on %d cores", c.load, c.cores);
+        if (c.plainCpuUs > 0)
+            std::printf("; plain side %.0f us CPU a transaction, lowest %.0f", c.plainCpuUs, c.quietCpuUs);
+        std::printf(")\n");
+    }
     kzPrintLoadAverage();
+}
+
+// The processor time of a plain program run to its end by `work` (the
+// children reaped meanwhile), in microseconds.
+template <class Work>
+double plainProcessCpuUs(Work &&work)
+{
+    const double before = childrenCpuSeconds();
+    work();
+    return (childrenCpuSeconds() - before) * 1e6;
 }
 
 inline double msSince(const QElapsedTimer &t)

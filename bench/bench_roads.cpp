@@ -47,6 +47,8 @@
 #include "common/types/KzVariant.h"
 
 #include "bench/bench_roads_support.h"
+#include "bench/bench_verdict.h"
+#include "common/testsupport/BuildPaths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -91,6 +93,22 @@ using kzbench::envInt;
 using kzbench::median;
 using kzbench::plainConnection;
 using kzbench::selfPath;
+
+// The goals of the four figures, printed in their titles and judged by the
+// shared rule (bench_verdict.h).
+using kzbench::GoalDirection;
+const kzbench::Goal kGoals[] = {
+    {"a", GoalDirection::AtMost, 0.8},
+    {"b", GoalDirection::AtLeast, 0.5},
+    {"c", GoalDirection::AtMost, 0.4},
+    {"d", GoalDirection::AtMost, 0.8},
+    {"d memory", GoalDirection::AtMost, 120, "MB"},
+};
+
+const kzbench::Goal &goal(const char *figure)
+{
+    return kzbench::goalOf(kGoals, figure);
+}
 
 constexpr int kTotalRows = 100000;
 constexpr int kReadRows = 10000;
@@ -411,13 +429,19 @@ std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &cl
     return kzbench::connectClient(port, clientId, kPassword);
 }
 
-void printFigure(const QString &title, const std::vector<double> &ratios, const QString &detail)
+// A figure: its title with the goal of the table, the pairs' median ratio,
+// the detail, and the verdict with the load and the plain side's processor
+// time per transaction it rests on.
+void printFigure(const kzbench::Goal &goal, const QString &title, const std::vector<double> &ratios,
+                 const QString &detail, const std::vector<double> &plainCpu)
 {
     QStringList each;
     for (double r : ratios)
         each << QString::number(r, 'f', 2);
-    std::printf("%s\n    median ratio %.2f  (pairs: %s)\n    %s\n", title.toUtf8().constData(), median(ratios),
-                each.join(QStringLiteral(" ")).toUtf8().constData(), detail.toUtf8().constData());
+    std::printf("%s (%s)\n    median ratio %.2f  (pairs: %s)\n    %s\n", title.toUtf8().constData(),
+                kzbench::goalText(goal).c_str(), median(ratios), each.join(QStringLiteral(" ")).toUtf8().constData(),
+                detail.toUtf8().constData());
+    kzbench::printVerdict(goal, median(ratios), plainCpu);
     kzPrintLoadAverage();
 }
 
@@ -430,7 +454,7 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
     const QByteArray sql = kReadSql.toUtf8();
     // The packet the plain side compresses: the very bytes the server sends.
     const QByteArray packet = client->GetData(kReadQuery, QVariant(), QVariant(), QString(), QVariant()).toByteArray();
-    std::vector<double> ratios, ours, theirs;
+    std::vector<double> ratios, ours, theirs, plainCpu;
     for (int i = 0; i < pairs; ++i) {
         QElapsedTimer t;
         t.start();
@@ -443,7 +467,7 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
         }
         const double a = double(t.nsecsElapsed()) / 1e6;
         t.restart();
-        {
+        plainCpu.push_back(kzbench::plainCpuUs(plain, [&] {
             PGresult *r = PQexecParams(plain, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
             if (PQntuples(r) != kReadRows)
                 fail(QStringLiteral("libpq returned %1 rows").arg(PQntuples(r)));
@@ -456,7 +480,7 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
             uncompress(reinterpret_cast<Bytef *>(inflated.data()), &inflatedSize,
                        reinterpret_cast<const Bytef *>(deflated.constData()), deflatedSize);
             PQclear(r);
-        }
+        }));
         const double b = double(t.nsecsElapsed()) / 1e6;
         ours.push_back(a);
         theirs.push_back(b);
@@ -464,14 +488,15 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
     }
     PQfinish(plain);
     client->Close();
-    printFigure(QStringLiteral("a) 10,000 rows GetData over TCP into a dataset / libpq fetch + zlib 9 + inflate "
-                               "(goal <= 0.8)%1")
+    printFigure(goal("a"),
+                QStringLiteral("a) 10,000 rows GetData over TCP into a dataset / libpq fetch + zlib 9 + inflate%1")
                     .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
                 ratios,
                 QStringLiteral("ours %1 ms, plain %2 ms (medians), packet %3 bytes")
                     .arg(median(ours), 0, 'f', 1)
                     .arg(median(theirs), 0, 'f', 1)
-                    .arg(packet.size()));
+                    .arg(packet.size()),
+                plainCpu);
 }
 
 // One configuration of figure b: `clients` clients on a server of its own
@@ -544,7 +569,7 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
     pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
     const QStringList conn{"-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user};
 
-    std::vector<double> ratios, ours, theirs, cpuPerCall;
+    std::vector<double> ratios, ours, theirs, cpuPerCall, plainCpu;
     for (int i = 0; i < pairs; ++i) {
         calls = 0;
         const double cpuBefore = kzProcessCpuSeconds(pid_t(server.process.processId()));
@@ -564,12 +589,15 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
         // short run, so it gets a second more for every 16 connections
         // beyond 64.
         const int pgbenchSeconds = seconds + std::max(0, clients - 64) / 16;
+        // pgbench's own processor time, read from the children reaped.
+        const double pgbenchCpuBefore = kzbench::childrenCpuSeconds();
         QProcess run;
         run.setProcessEnvironment(pgEnv);
         run.start(pgbench,
                   QStringList{"-S", "-c", QString::number(clients), "-j", "8", "-T", QString::number(pgbenchSeconds)}
                       + conn + QStringList{dbName});
         run.waitForFinished((pgbenchSeconds + 60) * 1000);
+        const double pgbenchCpu = kzbench::childrenCpuSeconds() - pgbenchCpuBefore;
         const QString out = QString::fromUtf8(run.readAllStandardOutput());
         const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
         const double tps = m.hasMatch() ? m.captured(1).toDouble() : 0;
@@ -579,14 +607,15 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
         ours.push_back(rate);
         theirs.push_back(tps);
         ratios.push_back(rate / tps);
+        plainCpu.push_back(pgbenchCpu / (tps * pgbenchSeconds) * 1e6);
         if (done > 0)
             cpuPerCall.push_back(cpu / double(done) * 1e6);
     }
     setState(false, true);
     for (auto &t : threads)
         t.join();
-    printFigure(QStringLiteral("b) %1 clients, PoolSize %2, small GetData calls/s / pgbench -S -c %1 -j 8 tps "
-                               "(goal >= 0.5)%3")
+    printFigure(goal("b"),
+                QStringLiteral("b) %1 clients, PoolSize %2, small GetData calls/s / pgbench -S -c %1 -j 8 tps%3")
                     .arg(clients)
                     .arg(poolSize)
                     .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
@@ -595,7 +624,8 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
                     .arg(median(ours), 0, 'f', 0)
                     .arg(median(theirs), 0, 'f', 0)
                     .arg(median(cpuPerCall), 0, 'f', 0)
-                    .arg(errors.load()));
+                    .arg(errors.load()),
+                plainCpu);
 }
 
 // Figure b at every client count asked for, at the default PoolSize and at
@@ -645,7 +675,7 @@ void figureUpdate(const TestPgServer &pg, const QString &dbName, quint16 port, i
         QStringLiteral("insert into Customers (%1) values (%2)").arg(names.join(u','), marks.join(u',')).toUtf8();
     RowMaker maker(77);
     int next = kTotalRows;
-    std::vector<double> ratios, ours, theirs;
+    std::vector<double> ratios, ours, theirs, plainCpu;
     for (int i = 0; i < pairs; ++i) {
         // Our side: the delta of a dataset with 1,000 appended rows.
         KzDeltaPacket delta;
@@ -673,7 +703,7 @@ void figureUpdate(const TestPgServer &pg, const QString &dbName, quint16 port, i
         }
         const double a = double(t.nsecsElapsed()) / 1e6;
         t.restart();
-        {
+        plainCpu.push_back(kzbench::plainCpuUs(plain, [&] {
             PQclear(PQexec(plain, "begin"));
             for (const auto &row : texts) {
                 for (size_t c = 0; c < row.size(); ++c)
@@ -685,7 +715,7 @@ void figureUpdate(const TestPgServer &pg, const QString &dbName, quint16 port, i
                 PQclear(r);
             }
             PQclear(PQexec(plain, "commit"));
-        }
+        }));
         const double b = double(t.nsecsElapsed()) / 1e6;
         ours.push_back(a);
         theirs.push_back(b);
@@ -693,10 +723,11 @@ void figureUpdate(const TestPgServer &pg, const QString &dbName, quint16 port, i
     }
     PQfinish(plain);
     client->Close();
-    printFigure("c) UpdateData of 1,000 new rows over TCP / libpq inserts in one transaction (goal <= 1.0)", ratios,
-                QStringLiteral("ours %1 ms, plain %2 ms (medians)")
-                    .arg(median(ours), 0, 'f', 1)
-                    .arg(median(theirs), 0, 'f', 1));
+    printFigure(
+        goal("c"), QStringLiteral("c) UpdateData of 1,000 new rows over TCP / libpq inserts in one transaction"),
+        ratios,
+        QStringLiteral("ours %1 ms, plain %2 ms (medians)").arg(median(ours), 0, 'f', 1).arg(median(theirs), 0, 'f', 1),
+        plainCpu);
 }
 
 void figureList(const QString &sqliteFile, int pairs)
@@ -713,37 +744,48 @@ void figureList(const QString &sqliteFile, int pairs)
     // Both sides through the same launcher, in an order that changes at
     // random from pair to pair.
     const auto launch = [](const QStringList &args) {
-        const ChildRun run = runChild(QStringList{QStringLiteral(KZ_LAUNCH_PATH)} + args, true);
+        const ChildRun run = runChild(QStringList{kzBuiltProgram(QStringLiteral("bench/bench_launch"))} + args, true);
         const QList<QByteArray> parts = run.output.trimmed().split(' ');
         if (run.status != 0 || parts.size() != 3 || parts[2].toInt() != 0)
             fail(QStringLiteral("%1 failed: %2").arg(args.first(), QString::fromUtf8(run.output)));
         return std::pair{parts[0].toDouble() * 1000, parts[1].toLong()};
     };
-    std::vector<double> ratios, ours, theirs;
+    std::vector<double> ratios, ours, theirs, plainCpu;
     long ourPeak = 0, theirPeak = 0;
+    // The shell's processor time: what the children reaped during its launch used.
+    const auto launchShell = [&] {
+        const double before = kzbench::childrenCpuSeconds();
+        const std::pair<double, long> run = launch({sqlite3, sqliteFile, kListSql});
+        plainCpu.push_back((kzbench::childrenCpuSeconds() - before) * 1e6);
+        return run;
+    };
     for (int i = 0; i < pairs; ++i) {
         const bool oursFirst = QRandomGenerator::global()->bounded(2) == 0;
         std::pair<double, long> a, b;
         if (!oursFirst)
-            b = launch({sqlite3, sqliteFile, kListSql});
+            b = launchShell();
         a = launch({selfPath(), QStringLiteral("--open-list"), sqliteFile});
         if (oursFirst)
-            b = launch({sqlite3, sqliteFile, kListSql});
+            b = launchShell();
         ours.push_back(a.first);
         theirs.push_back(b.first);
         ratios.push_back(a.first / b.first);
         ourPeak = std::max(ourPeak, a.second);
         theirPeak = std::max(theirPeak, b.second);
     }
-    printFigure("d) open the 100,000-row list on the embedded default / sqlite3 shell to /dev/null, whole processes "
-                "(goal <= 1.5)",
-                ratios,
-                QStringLiteral("ours %1 ms, sqlite3 %2 ms (medians); peak memory ours %3 MB (goal <= 150), "
-                               "sqlite3 %4 MB")
-                    .arg(median(ours), 0, 'f', 0)
-                    .arg(median(theirs), 0, 'f', 0)
-                    .arg(double(ourPeak) / 1024, 0, 'f', 0)
-                    .arg(double(theirPeak) / 1024, 0, 'f', 0));
+    printFigure(
+        goal("d"),
+        QStringLiteral(
+            "d) open the 100,000-row list on the embedded default / sqlite3 shell to /dev/null, whole processes"),
+        ratios,
+        QStringLiteral("ours %1 ms, sqlite3 %2 ms (medians); peak memory ours %3 MB (%4), sqlite3 %5 MB")
+            .arg(median(ours), 0, 'f', 0)
+            .arg(median(theirs), 0, 'f', 0)
+            .arg(double(ourPeak) / 1024, 0, 'f', 0)
+            .arg(QString::fromStdString(kzbench::goalText(goal("d memory"))))
+            .arg(double(theirPeak) / 1024, 0, 'f', 0),
+        plainCpu);
+    kzbench::printVerdictUnloaded(goal("d memory"), double(ourPeak) / 1024);
 }
 
 // The child of figure d: what a client in its embedded mode does to open the

@@ -4,15 +4,16 @@
 // front of a database of the throwaway PostgreSQL cluster, a client logged in
 // to it, a plain libpq connection beside it, the median of the pairs, and the
 // start of the run again under scripts/with-postgres.sh. Include it in one
-// file of a program only. The program defines KZ_APPSERVER_PATH and
-// KZ_SOURCE_DIR (see bench/CMakeLists.txt).
+// file of a program only.
 
 #include "bench/bench_machine.h"
+#include "bench/bench_verdict.h"
 
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/settings/KzServerConfig.h"
+#include "common/testsupport/BuildPaths.h"
 #include "common/testsupport/ServerProgramSupport.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzVariant.h"
@@ -167,8 +168,7 @@ struct AppServer
                 KzServerConfig::store(configFile, QStringLiteral("Port"), QString::number(port), &box);
             },
             [&] {
-                process.start(program.isEmpty() ? QStringLiteral(KZ_APPSERVER_PATH) : program,
-                              {"--daemon", "--data-dir", data.path()});
+                process.start(program.isEmpty() ? kzAppServerPath() : program, {"--daemon", "--data-dir", data.path()});
             });
         if (process.processId() > 0)
             StartedServers::add(process.processId());
@@ -206,10 +206,21 @@ inline PGconn *plainConnection(const TestPgServer &pg, const QString &dbName)
     return c;
 }
 
+// The plain side's processor time around `work`: this thread's and that of
+// the PostgreSQL backend serving `plain`, in microseconds.
+template <class Work>
+double plainCpuUs(PGconn *plain, Work &&work)
+{
+    const pid_t backend = pid_t(PQbackendPID(plain));
+    const double before = threadCpuSeconds() + kzProcessCpuSeconds(backend);
+    work();
+    return (threadCpuSeconds() + kzProcessCpuSeconds(backend) - before) * 1e6;
+}
+
 // Starts the run again beside a throwaway PostgreSQL cluster.
 inline int underPostgres(int argc, char **argv)
 {
-    const QByteArray script = QByteArray(KZ_SOURCE_DIR) + "/scripts/with-postgres.sh";
+    const QByteArray script = kzSourcePath(QStringLiteral("scripts/with-postgres.sh")).toLocal8Bit();
     std::vector<char *> args{const_cast<char *>("bash"), const_cast<char *>(script.constData())};
     const QByteArray self = selfPath().toLocal8Bit();
     args.push_back(const_cast<char *>(self.constData()));

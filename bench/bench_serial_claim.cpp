@@ -11,8 +11,10 @@
 // read the claim makes now, at both sizes.
 //
 // Run: scripts/with-postgres.sh build/bench/bench_serial_claim
-// (KZ_CLAIM_SECONDS: seconds per figure, default 3; KZ_CLAIM_CLIENTS: 16.)
-// Prints the figures; nothing is asserted.
+// (KZ_CLAIM_SECONDS: seconds per figure, default 3; KZ_CLAIM_CLIENTS: 16;
+// KZ_CLAIM_PAIRS: 3.) One server and two servers alternate, pair after pair,
+// so that a change in the machine's load meets both; each pair and the
+// medians are printed, with the load. Nothing is asserted.
 
 #include <QCoreApplication>
 
@@ -30,6 +32,7 @@
 #include "ClientTestSupport.h"
 #include "NumberedSaves.h"
 #include "bench/bench_machine.h"
+#include "bench/bench_verdict.h"
 #include "client/core/KzTcpRoad.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
@@ -123,6 +126,7 @@ int main(int argc, char **argv)
     }
     const double seconds = envInt("KZ_CLAIM_SECONDS", 3);
     const int clients = envInt("KZ_CLAIM_CLIENTS", 16);
+    const int pairs = std::max(1, envInt("KZ_CLAIM_PAIRS", 3));
     std::printf("%-12s %-8s %12s   (%d clients, %.0f s each, %s)\n", "customers", "servers", "saves/s", clients,
                 seconds, kzLoadAverageText().c_str());
     for (const int rows : {1000, 100000}) {
@@ -138,10 +142,22 @@ int main(int argc, char **argv)
         const double now = plainMs(plain, kNowRead, 15);
         PQfinish(plain);
         std::printf("%-12d highest-number read by libpq: before %.3f ms, now %.3f ms\n", rows, before, now);
-        std::printf("%-12d %-8d %12.1f\n", rows, 1, savesPerSecond({first.port()}, clients, seconds));
         TestAppServer second(first, clients);
-        std::printf("%-12d %-8d %12.1f   (%s)\n", rows, 2,
-                    savesPerSecond({first.port(), second.port()}, clients, seconds), kzLoadAverageText().c_str());
+        std::vector<double> one, two;
+        for (int pair = 0; pair < pairs; ++pair) {
+            // Which side goes first changes from pair to pair.
+            const bool oneFirst = pair % 2 == 0;
+            if (oneFirst)
+                one.push_back(savesPerSecond({first.port()}, clients, seconds));
+            two.push_back(savesPerSecond({first.port(), second.port()}, clients, seconds));
+            if (!oneFirst)
+                one.push_back(savesPerSecond({first.port()}, clients, seconds));
+            std::printf("%-12d pair %d: one server %.1f, two servers %.1f saves/s   (%s)\n", rows, pair + 1, one.back(),
+                        two.back(), kzLoadAverageText().c_str());
+        }
+        std::printf("%-12d %-8d %12.1f\n", rows, 1, kzbench::medianOf(one));
+        std::printf("%-12d %-8d %12.1f   (medians of %d pairs; two / one %.2f)\n", rows, 2, kzbench::medianOf(two),
+                    pairs, kzbench::medianOf(one) > 0 ? kzbench::medianOf(two) / kzbench::medianOf(one) : 0.0);
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 # Cold start of KzClient on the embedded default: a new process on an existing
 # data folder logs in by script (管理部 / admin, empty password) and the time to
 # "main window shown" is taken, 10 times; beside it a bare Qt program showing a
-# window. Prints the first run and the median of each, in ms: "wall" from the
+# window, the two alternately. Prints the first run and the median of each, in ms: "wall" from the
 # launch of the process to its "shown" line, "reported" as the program counts
 # from its main() (without loading the program and its libraries).
 # Uses xvfb-run when present (a real X server), the offscreen platform otherwise.
@@ -44,24 +44,29 @@ run_once() { # program args... ; prints "wall_ms reported_ms": wall from the lau
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
 
-measure() { # label program args...
-  local label="$1"; shift
-  local walls=() reps=() first=""
-  for i in $(seq "$RUNS"); do
-    read -r wall rep < <(run_once "$@")
-    [ -n "$first" ] || first="$wall/$rep"
-    walls+=("$wall"); reps+=("$rep")
-  done
-  printf '%-34s first %s ms   median wall %s ms   median reported %s ms\n' "$label" "$first" \
-    "$(printf '%s\n' "${walls[@]}" | median)" "$(printf '%s\n' "${reps[@]}" | median)"
+summary() { # label first walls-file reps-file
+  printf '%-34s first %s ms   median wall %s ms   median reported %s ms\n' "$1" "$2" \
+    "$(median < "$3")" "$(median < "$4")"
 }
 
 body() {
   # The folder exists before the measured runs (first run creates its files).
   QT_QPA_PLATFORM=$PLATFORM "$CLIENT" --data-dir "$WORK/data" --script "$WORK/steps.txt" >/dev/null 2>&1
-  echo "platform: $PLATFORM, runs: $RUNS (first = wall/reported)"
-  measure "KzClient login -> main window" "$CLIENT" --data-dir "$WORK/data" --script "$WORK/steps.txt"
-  measure "bare Qt window" "$BARE"
+  echo "platform: $PLATFORM, runs: $RUNS (first = wall/reported), client and bare window alternately"
+  local client_first="" bare_first="" wall rep
+  : > "$WORK/client.wall"; : > "$WORK/client.rep"; : > "$WORK/bare.wall"; : > "$WORK/bare.rep"
+  # The two sides alternate, so that a change in the machine's load meets both.
+  for i in $(seq "$RUNS"); do
+    read -r wall rep < <(run_once "$CLIENT" --data-dir "$WORK/data" --script "$WORK/steps.txt")
+    [ -n "$client_first" ] || client_first="$wall/$rep"
+    echo "$wall" >> "$WORK/client.wall"; echo "$rep" >> "$WORK/client.rep"
+    read -r wall rep < <(run_once "$BARE")
+    [ -n "$bare_first" ] || bare_first="$wall/$rep"
+    echo "$wall" >> "$WORK/bare.wall"; echo "$rep" >> "$WORK/bare.rep"
+  done
+  summary "KzClient login -> main window" "$client_first" "$WORK/client.wall" "$WORK/client.rep"
+  summary "bare Qt window" "$bare_first" "$WORK/bare.wall" "$WORK/bare.rep"
+  echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 }
 
 body

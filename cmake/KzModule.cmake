@@ -108,9 +108,10 @@ endfunction()
 # Builds the .cpp files (and Designer .ui forms) of the calling folder into a
 # static library <target>,
 # and, when the folder has a tests/ subfolder, its .cpp files into one test
-# program <target>_tests registered with CTest. Test programs get
-# KZ_TEST_DATA_DIR pointing at the folder's tests/data when it exists, and
-# KZ_SOURCE_DIR, the top of the source tree.
+# program <target>_tests registered with CTest. No compile line names a
+# folder (a clone elsewhere would miss the compiler cache): tests find the
+# source tree and the built programs when they run
+# (common/testsupport/BuildPaths.h).
 function(kz_module target)
   cmake_parse_arguments(KZ "WIDGET_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -138,9 +139,6 @@ function(kz_module target)
     if(test_sources)
       add_executable(${target}_tests ${test_sources} ${test_headers})
       target_link_libraries(${target}_tests PRIVATE ${target} ${KZ_TEST_DEPS} kz_testsupport GTest::gtest GTest::gmock)
-      target_compile_definitions(${target}_tests PRIVATE
-        KZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-        KZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
       kz_test_code(${target}_tests)
       kz_precompile(${target}_tests ${target} ${KZ_TEST_DEPS})
       kz_moc_when_needed(${target}_tests ${test_sources} ${test_headers})

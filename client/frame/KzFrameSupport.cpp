@@ -25,9 +25,8 @@ QString kzHelpPagePath()
     const QStringList candidates{
         programDir.filePath(QStringLiteral("help/index.html")),
         programDir.filePath(QStringLiteral("../share/kzcrm/help/index.html")),
-#ifdef KZ_SOURCE_HELP_DIR
-        QStringLiteral(KZ_SOURCE_HELP_DIR "/index.html"),
-#endif
+        // A test program in the build folder's client/<module>/ beside the program's client/help/.
+        programDir.filePath(QStringLiteral("../help/index.html")),
     };
     for (const QString &path : candidates)
         if (QFileInfo(path).isFile())

@@ -4,7 +4,7 @@
 // on the embedded default or pointing at a real application server over TCP,
 // the steps written to a file, the "script:" lines collected; the test then
 // looks into the database. Shared by the frame's and the modules' program
-// tests (the binary's path comes from KZ_CLIENT_PATH of the test program).
+// tests (the binary is found beside the test program: kzClientPath()).
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "common/testsupport/BuildPaths.h"
 
 // Where the client of a run finds its data.
 enum class ProgramPlace { EmbeddedDefault, ServerOverTcp };
@@ -82,7 +83,7 @@ public:
         out.close();
         const QString runtimeDir = m_runtime.path();
         auto result = std::async(std::launch::async, [=] {
-            return runTestProgram(QStringLiteral(KZ_CLIENT_PATH),
+            return runTestProgram(kzClientPath(),
                                   {QStringLiteral("--data-dir"), dataFolder, QStringLiteral("--script"), script},
                                   runtimeDir);
         });

@@ -60,11 +60,12 @@ void TKzRemoteObject::UpdateSQLAndCustom()
     if (!IsMainDB())
         return;
     CheckDatabase();
-    const QString program = KzCatalogue::builtIn().version();
+    const KzCatalogue &catalogue = KzCatalogue::builtIn();
+    const QString program = catalogue.version();
     QString stored;
     auto upToDate = [&] {
         stored = lookupValue(QStringLiteral("SQLVersion"));
-        return !stored.isNull() && stored >= program;
+        return catalogue.storedVersionIsCurrent(stored);
     };
     if (upToDate())
         return;

@@ -1,5 +1,6 @@
 #include "common/sql/KzCatalogue.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -269,6 +270,32 @@ const KzCatalogueEntry *KzCatalogue::find(const QString &name) const
     return it == m_index.cend() ? nullptr : &m_entries[*it];
 }
 
+void KzCatalogue::stampVersion(const QByteArray &alsoSeeded)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    const char separator = '\0';
+    for (const KzCatalogueEntry &e : std::as_const(m_entries)) {
+        for (const QString *part : {&e.name, &e.sqlText, &e.accessText}) {
+            digest.addData(part->toUtf8());
+            digest.addData(QByteArrayView(&separator, 1));
+        }
+    }
+    digest.addData(alsoSeeded);
+    m_version += QLatin1Char('.') + QString::fromLatin1(digest.result().toHex().left(12));
+}
+
+bool KzCatalogue::storedVersionIsCurrent(const QString &stored) const
+{
+    if (stored.isNull())
+        return false;
+    if (stored == m_version)
+        return true;
+    // Generations compare as text, as the stored values always have.
+    const QString storedGeneration = stored.section(QLatin1Char('.'), 0, 0);
+    const QString generation = m_version.section(QLatin1Char('.'), 0, 0);
+    return storedGeneration > generation;
+}
+
 const KzCatalogue &KzCatalogue::builtIn()
 {
     static const KzCatalogue catalogue = [] {
@@ -285,6 +312,16 @@ const KzCatalogue &KzCatalogue::builtIn()
         KzCatalogue c = parseAll(files);
         if (c.version().isEmpty())
             throw KzError(QStringLiteral("查询目录缺少 :version"));
+        // The default UI texts are reseeded with the catalogue: their files'
+        // bytes, in name order, join the digest.
+        QByteArray uiTexts;
+        const QDir uiTextFolder(QStringLiteral(":/kz/uitexts"));
+        for (const QString &name : uiTextFolder.entryList(QDir::Files, QDir::Name)) {
+            QFile file(uiTextFolder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                uiTexts += name.toUtf8() + '\0' + file.readAll() + '\0';
+        }
+        c.stampVersion(uiTexts);
         return c;
     }();
     return catalogue;

@@ -35,7 +35,23 @@ public:
 
     const KzCatalogueEntry *find(const QString &name) const; // exact name
     const QList<KzCatalogueEntry> &entries() const { return m_entries; }
-    QString version() const { return m_version; } // the catalogue's SQLVersion text
+    // The catalogue's SQLVersion text: as the files give it; for the built-in
+    // catalogue the files' generation, a dot and the digest of what a reseed
+    // writes (see stampVersion).
+    QString version() const { return m_version; }
+
+    // Appends "." and a digest of every entry's name and texts and of
+    // `alsoSeeded` (the default UI texts, reseeded under the same version)
+    // to the version, so that any change of them gives another version
+    // without anyone raising it by hand.
+    void stampVersion(const QByteArray &alsoSeeded = QByteArray());
+
+    // Whether a database that stores `stored` as its SQLVersion holds this
+    // catalogue's texts: it stores this very version, or a generation that
+    // sorts after this one's (written by a later program, left alone). A
+    // missing row, an older generation or the same generation with another
+    // digest is reseeded.
+    bool storedVersionIsCurrent(const QString &stored) const;
 
     // Adds another catalogue's entries; KzError on a duplicate name or version.
     void merge(const KzCatalogue &other);

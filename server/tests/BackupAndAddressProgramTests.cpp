@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testsupport/BuildPaths.h"
 #include "common/testsupport/ServerProgramSupport.h"
 
 // The daily backup and the address report as the built KzAppServer starts them.
@@ -40,8 +41,7 @@ struct Daemon
             e.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(e);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(KZ_APPSERVER_PATH),
-                      {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--daemon")});
+        process.start(kzAppServerPath(), {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--daemon")});
         ASSERT_TRUE(process.waitForStarted());
     }
 

@@ -2,6 +2,7 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/protocol/SocketConnection.h"
+#include "common/testsupport/BuildPaths.h"
 #include "common/types/KzError.h"
 #include "server/KzServerRuntime.h"
 #include "server/tests/LoopbackServer.h"
@@ -73,7 +74,7 @@ TEST(CreateDbProgram, TheSQLiteFileIsReadableByItsOwnerOnly)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(KZ_APPSERVER_PATH),
+    p.start(kzAppServerPath(),
             {QStringLiteral("--data-dir"), data.path(), QStringLiteral("/CREATEDB"), QStringLiteral("--sqlite")});
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(60000));

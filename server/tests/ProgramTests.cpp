@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testsupport/BuildPaths.h"
 #include "common/testsupport/ServerProgramSupport.h"
 
 // The built KzAppServer executable, started as a user or the service would.
@@ -54,7 +55,7 @@ struct Program
         for (const QString &key : extra.keys())
             e.insert(key, extra.value(key));
         p->setProcessEnvironment(e);
-        p->start(QStringLiteral(KZ_APPSERVER_PATH), QStringList{"--data-dir", data.path()} + args);
+        p->start(kzAppServerPath(), QStringList{"--data-dir", data.path()} + args);
         p->waitForStarted();
         if (!stdinText.isNull()) {
             p->write(stdinText);

@@ -8,6 +8,7 @@
 #include "common/packet/PacketCodec.h"
 #include "common/schema/KzSchema.h"
 #include "common/settings/KzServerConfig.h"
+#include "common/testsupport/BuildPaths.h"
 #include "common/types/KzError.h"
 #include "common/udp/KzDatagramSocket.h"
 #include "common/udp/KzUdpExchange.h"
@@ -127,7 +128,7 @@ TEST(UdpProgram, SigtermWithAClientGoneMidAnswerStopsAtOnce)
                 KzServerConfig::store(settings, name, value, nullptr);
         },
         [&]() -> QProcess & {
-            server.start(QStringLiteral(KZ_APPSERVER_PATH),
+            server.start(kzAppServerPath(),
                          {QStringLiteral("--data-dir"), db.dataFolder(), QStringLiteral("--daemon")});
             server.waitForStarted();
             return server;

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "common/testsupport/BuildPaths.h"
 #include "common/testsupport/ServerProgramSupport.h"
 
 // Both built programs, as a user runs them: KzAppServer serving a single-user
@@ -37,7 +38,7 @@ void startServerProgram(QProcess &process, const QStringList &args, const QStrin
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(KZ_APPSERVER_PATH), args);
+    process.start(kzAppServerPath(), args);
     process.waitForStarted();
 }
 
@@ -62,13 +63,13 @@ protected:
 
     ProgramRun serverCommand(const QStringList &args, const QByteArray &input)
     {
-        return runTestProgram(QStringLiteral(KZ_APPSERVER_PATH), QStringList{"--data-dir", serverData.path()} + args,
-                              runtime.path(), input);
+        return runTestProgram(kzAppServerPath(), QStringList{"--data-dir", serverData.path()} + args, runtime.path(),
+                              input);
     }
     ProgramRun clientCommand(const QStringList &args, const QByteArray &input = QByteArray())
     {
-        return runTestProgram(QStringLiteral(KZ_CLIENT_PATH), QStringList{"--data-dir", clientData.path()} + args,
-                              runtime.path(), input);
+        return runTestProgram(kzClientPath(), QStringList{"--data-dir", clientData.path()} + args, runtime.path(),
+                              input);
     }
 
     // Creates the server's SQLite database and settings and starts it on a
@@ -265,7 +266,7 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     env.remove(QStringLiteral("DISPLAY"));
     client.setProcessEnvironment(env);
     client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(QStringLiteral(KZ_CLIENT_PATH), {"--data-dir", clientData.path(), "--script", script.fileName()});
+    client.start(kzClientPath(), {"--data-dir", clientData.path(), "--script", script.fileName()});
     ASSERT_TRUE(client.waitForStarted());
 
     // The outage begins once the client settled (the second idle step runs).

@@ -17,6 +17,7 @@
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
 #include "common/settings/KzServerConfig.h"
+#include "common/testsupport/BuildPaths.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ ProgramRun runClient(const QString &dataFolder, const QString &runtimeDir)
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("quit\n");
     file.close();
-    return runTestProgram(QStringLiteral(KZ_CLIENT_PATH),
+    return runTestProgram(kzClientPath(),
                           {QStringLiteral("--data-dir"), dataFolder, QStringLiteral("--script"), script}, runtimeDir);
 }
 
@@ -182,7 +183,7 @@ TEST_F(ClientProgram, SetConfigStoresARowAndSealsAccountPasswords)
          {std::pair{"ServerName", "crm.example"}, std::pair{"CommonPassword", "中转密码"}}) {
         QProcess process;
         process.start(
-            QStringLiteral(KZ_CLIENT_PATH),
+            kzClientPath(),
             {QStringLiteral("--data-dir"), folder, QStringLiteral("--set-config"), QString::fromLatin1(name)});
         ASSERT_TRUE(process.waitForStarted());
         process.write(QByteArray(value) + "\n");
@@ -213,7 +214,7 @@ TEST_F(ClientProgram, TheStartSaysWhenTheSingleUserFileWins)
     const QString folder = data.filePath(QStringLiteral("both"));
     ASSERT_EQ(runClient(folder, runtime.path()).exitCode, 0);
     QProcess set;
-    set.start(QStringLiteral(KZ_CLIENT_PATH),
+    set.start(kzClientPath(),
               {QStringLiteral("--data-dir"), folder, QStringLiteral("--set-config"), QStringLiteral("ServerName")});
     ASSERT_TRUE(set.waitForStarted());
     set.write("crm.example\n");

@@ -1,5 +1,6 @@
 #include "common/schema/KzSchema.h"
 #include "common/sql/KzCatalogue.h"
+#include "common/testsupport/BuildPaths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -23,7 +24,7 @@ QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArg
     const QRegularExpression use(
         QStringLiteral("(?:%1)\\s*\\(%2QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\)").arg(calls, between));
     QList<QPair<QString, QString>> found;
-    QDirIterator files(QStringLiteral(KZ_SOURCE_DIR "/client"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+    QDirIterator files(kzSourcePath(QStringLiteral("client")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();

@@ -8,6 +8,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzModuleForms.h"
 #include "client/frame/KzCommandTable.h"
+#include "common/testsupport/BuildPaths.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST(CommandTable, GroupsAndBarsInTheirOrder)
 // has a default text and every class the commands open is a known module form.
 TEST(CommandTable, NamesExist)
 {
-    QFile seeds(QStringLiteral(KZ_SOURCE_DIR "/resources/schema/seeds/20-rights.kzs"));
+    QFile seeds(kzSourcePath(QStringLiteral("resources/schema/seeds/20-rights.kzs")));
     ASSERT_TRUE(seeds.open(QIODevice::ReadOnly));
     const QString seedText = QString::fromUtf8(seeds.readAll());
     for (const KzCommandDef &c : KzCommandTable::commands()) {
@@ -227,7 +228,7 @@ TEST(CommandTable, FrameTextsHaveDefaults)
     const QRegularExpression use(QStringLiteral("(?:kzFrameText|text)\\(\"([A-Za-z0-9_]+)\"\\)"));
     int found = 0;
     for (const char *file : {"Main.cpp", "Login.cpp", "About.cpp", "KzPlaceholderForms.cpp", "BulletinRead.cpp"}) {
-        QFile source(QStringLiteral(KZ_SOURCE_DIR "/client/frame/") + QLatin1String(file));
+        QFile source(kzSourcePath(QStringLiteral("client/frame/")) + QLatin1String(file));
         ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file;
         for (const QRegularExpressionMatch &m : use.globalMatch(QString::fromUtf8(source.readAll()))) {
             ++found;
@@ -259,7 +260,7 @@ TEST(CommandTable, IconsAndDesktopEntry)
     const QImage icon(QStringLiteral(":/kz/icons/kzcrm.png"));
     EXPECT_EQ(icon.size(), QSize(128, 128));
 
-    QFile entry(QStringLiteral(KZ_SOURCE_DIR "/client/kzcrm.desktop"));
+    QFile entry(kzSourcePath(QStringLiteral("client/kzcrm.desktop")));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
     for (const char *line : {"[Desktop Entry]", "Type=Application", "Exec=KzClient", "Icon=kzcrm"})

@@ -7,6 +7,7 @@
 
 #include "client/faces/KzMainWindowServices.h"
 #include "client/frame/KzCommandTable.h"
+#include "common/testsupport/BuildPaths.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(MainWindowTags, NoModuleWritesATagOfItsOwn)
 {
     const QRegularExpression ownConstant(QStringLiteral(R"(constexpr\s+int\s+\w*Command\s*=\s*\d+)"));
     const QRegularExpression literalTag(QStringLiteral(R"((ClickCommand|CommandShown)\(\s*\d)"));
-    const QString clientDir = QStringLiteral(KZ_SOURCE_DIR "/client");
+    const QString clientDir = kzSourcePath(QStringLiteral("client"));
     const QString face = QDir(clientDir).filePath(QStringLiteral("faces/KzMainWindowServices.h"));
     QStringList offenders;
     QDirIterator it(clientDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,

@@ -150,6 +150,10 @@ TEST_P(ConnectTest, CatalogueAndUiTextsAreReseededOnlyWhenTheStoredVersionIsOlde
         {QStringLiteral("20090101"), true},
         {QStringLiteral("2026121"), true},
         {QString(""), true},
+        // The same generation with other texts (the hand-raised value every
+        // database held before the version followed the texts, too).
+        {program.section(u'.', 0, 0), true},
+        {program.section(u'.', 0, 0) + QStringLiteral(".000000000000"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());

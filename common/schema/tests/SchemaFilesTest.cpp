@@ -7,13 +7,14 @@
 
 #include "common/schema/KzSchema.h"
 #include "common/schema/KzSchemaText.h"
+#include "common/testsupport/BuildPaths.h"
 
 // Checks of the built-in schema against files kept beside the tests.
 namespace {
 
 QString dataFile(const char *name)
 {
-    return QStringLiteral(KZ_TEST_DATA_DIR "/") + QLatin1String(name);
+    return kzSourcePath(QStringLiteral("common/schema/tests/data/")) + QLatin1String(name);
 }
 
 QString readText(const QString &path)

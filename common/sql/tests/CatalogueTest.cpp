@@ -123,7 +123,9 @@ TEST(Catalogue, MergingRefusesDuplicates)
 TEST(Catalogue, BuiltInCatalogueIsWellFormed)
 {
     const KzCatalogue &c = KzCatalogue::builtIn();
-    EXPECT_EQ(c.version(), QStringLiteral("20261231"));
+    // Databases hold 20261231 from the days of the hand-raised version: they reseed.
+    EXPECT_GT(c.version(), QStringLiteral("20261231"));
+    EXPECT_FALSE(c.storedVersionIsCurrent(QStringLiteral("20261231")));
     EXPECT_NE(c.find(QStringLiteral("select * from Saleback_Order_Detail @where")), nullptr);
     for (const KzCatalogueEntry &e : c.entries()) {
         EXPECT_FALSE(e.name.isEmpty());
@@ -131,6 +133,73 @@ TEST(Catalogue, BuiltInCatalogueIsWellFormed)
         EXPECT_FALSE(e.sqlText.isEmpty()) << e.name.toStdString();
         EXPECT_FALSE(e.accessText.isEmpty()) << e.name.toStdString();
     }
+}
+
+// Any change of what a reseed writes gives another version; a comment or a
+// parameter's layout in the files does not.
+TEST(Catalogue, StampedVersionFollowsWhatAReseedWrites)
+{
+    const QString versionFile = QStringLiteral(":version 20261231\n");
+    const QString queries = QStringLiteral(
+        ":query A\n:param &Id literal\n:sql\nselect * from T where Id=&Id\n:sqlite\nselect * from T where Id = &Id\n"
+        ":query B\n:sql\nselect 2\n");
+    auto stamped = [&](const QString &text, const QByteArray &uiTexts = QByteArrayLiteral("10-a.txt")) {
+        KzCatalogue c = KzCatalogue::parseAll({{"00-version.cat", versionFile}, {"20-a.cat", text}});
+        c.stampVersion(uiTexts);
+        return c.version();
+    };
+    const QString base = stamped(queries);
+    EXPECT_TRUE(base.startsWith(QStringLiteral("20261231."))) << base.toStdString();
+    EXPECT_GT(base, QStringLiteral("20261231"));
+    EXPECT_EQ(stamped(queries), base);
+
+    struct Case
+    {
+        const char *label;
+        QString text;
+        QByteArray uiTexts;
+        bool changes;
+    };
+    auto replaced = [&](const char *from, const char *to) {
+        return QString(queries).replace(QLatin1String(from), QLatin1String(to));
+    };
+    const Case cases[] = {
+        {"PostgreSQL text", replaced("select * from T where", "select Id from T where"), "10-a.txt", true},
+        {"SQLite text", replaced("Id = &Id", "Id=&Id"), "10-a.txt", true},
+        {"query name", replaced(":query B", ":query C"), "10-a.txt", true},
+        {"query added", queries + QStringLiteral(":query D\n:sql\nselect 4\n"), "10-a.txt", true},
+        {"default UI texts", queries, "10-b.txt", true},
+        {"comment", QStringLiteral("# the T list\n") + queries, "10-a.txt", false},
+        {"blank lines around a text", replaced(":sql\nselect 2", ":sql\n\nselect 2\n"), "10-a.txt", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stamped(c.text, c.uiTexts) != base, c.changes) << c.label;
+}
+
+TEST(Catalogue, StoredVersionIsCurrentOnlyForTheSameTextsOrALaterGeneration)
+{
+    KzCatalogue c = KzCatalogue::parse(QStringLiteral(":version 20261231\n:query A\n:sql\nselect 1\n"), "a.cat");
+    c.stampVersion();
+    const QString program = c.version();
+    struct Case
+    {
+        QString stored;
+        bool current;
+    };
+    const Case cases[] = {
+        {program, true},
+        {QString(), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("20261231"), false},
+        {QStringLiteral("20261231.000000000000"), false},
+        {QStringLiteral("20261230.") + program.section(u'.', 1), false},
+        {QStringLiteral("20090101"), false},
+        {QStringLiteral("20991231"), true},
+        {QStringLiteral("20991231.000000000000"), true},
+        {QStringLiteral("2027000"), true},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(c.storedVersionIsCurrent(k.stored), k.current) << k.stored.toStdString();
 }
 
 // Text searches ignore case on both databases: the PostgreSQL text of an
