@@ -30,7 +30,7 @@
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzSearchServices.h"
 #include "client/frame/About.h"
-#include "client/frame/DocumentProgress.h"
+#include "client/widgets/DocumentProgress.h"
 #include "client/frame/KzCommandTable.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzFrameSession.h"
