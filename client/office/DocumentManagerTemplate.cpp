@@ -78,9 +78,9 @@ TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerN
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setSortIndicatorShown(true);
-    const int widths[] = {150, 80, 100, 120};
+    const int widths[] = {220, 90, 140, 160};
     for (int i = 0; i < 4; ++i)
-        ListView1->setColumnWidth(i, widths[i] * 2);
+        ListView1->setColumnWidth(i, widths[i]);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(KzTreeView1);
