@@ -18,6 +18,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
+#include "client/office/DocumentManager_ShareFolder.h"
 #include "client/widgets/KzCommand.h"
 
 namespace {
@@ -145,6 +146,9 @@ void TDocumentManagerTemplateForm::installDialogs()
     DM->editFileName = [this](QString &name) {
         return askName(this, "DocumentManagerForm_EditFileCaption", "DocumentManagerForm_EditFileLabel",
                        "DocumentManagerForm_EditFileOK", "DocumentManagerForm_EditFileCancel", name);
+    };
+    DM->shareFolderDialog = [this](const QString &id) {
+        return TDocumentManager_ShareFolderForm::CreateByFolderID(id, this);
     };
     DM->pickImportFile = [this] { return QFileDialog::getOpenFileName(this); };
     DM->pickSavePath = [this](const QString &proposed) {
