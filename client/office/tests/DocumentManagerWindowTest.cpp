@@ -91,7 +91,8 @@ TEST_P(DocumentManagerWindow, MenusFollowTheSelectionAndTheFolderRights)
         {"公共文档", "NewFolder", ""},
         {"我的共享", "-", ""},
         {"共享文件夹", "-", ""},
-        {"我的项目", "NewFolder EditFolder DeleteFolder ShareFolder", "File_Load File_Save File_Open File_ReName File_Delete"},
+        {"我的项目", "NewFolder EditFolder DeleteFolder ShareFolder",
+         "File_Load File_Save File_Open File_ReName File_Delete"},
         // Shared with me for reading only.
         {"李四的资料", "-", "File_Open"},
     };

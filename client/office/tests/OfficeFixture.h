@@ -82,6 +82,12 @@ protected:
     {
         return db().count(QStringLiteral("select count(*) from %1 where %2").arg(table, where), binds);
     }
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    }
     // A file of `size` bytes in the test's scratch folder.
     QString scratchFile(const QString &name, qint64 size, char fill = 'x')
     {
