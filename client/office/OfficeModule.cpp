@@ -3,6 +3,7 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/office/DocumentManagerTemplate.h"
+#include "client/office/InfoManager.h"
 #include "client/office/OfficeScriptSteps.h"
 #include "client/office/OfficeServices.h"
 
@@ -14,6 +15,9 @@ void kzRegisterOfficeModule()
                        [](QWidget *owner) { return CreateForm<TDocumentManagerForm>(owner); });
     forms.registerForm(QStringLiteral("TDocumentManagerSearchForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TDocumentManagerSearchForm>(owner); });
+    // The knowledge window (command 9).
+    forms.registerForm(QStringLiteral("TInfoManagerForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TInfoManagerForm>(owner); });
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);
     kzAddOfficeScriptSteps(kzScriptSteps());

@@ -2,10 +2,15 @@
 // would (a click on a folder, the menu's commands, the dialogs answered).
 #include "client/office/OfficeScriptSteps.h"
 
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "client/kit/KzScriptSteps.h"
 #include "client/office/DocumentManagerTemplate.h"
+#include "client/office/InfoManager.h"
+#include "client/office/InfoManagerDM.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -25,6 +30,17 @@ TDocumentManagerTemplateForm *documentWindow(KzScriptRun &run)
         return nullptr;
     }
     form->FormActivate();
+    return form;
+}
+
+// The open knowledge window; null (the step tried again later) until it is.
+TInfoManagerForm *infoWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *form = qobject_cast<TInfoManagerForm *>(run.findWindow(QStringLiteral("InfoManagerForm")));
+    if (!form)
+        run.retryLater(QStringLiteral("the knowledge window is not open"));
     return form;
 }
 
@@ -106,5 +122,65 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                        return true;
                    });
                    run.finishStep(outcome(QStringLiteral("file-open"), why));
+               }});
+    steps.add({QStringLiteral("info-category"), 1, -1, QStringLiteral("info-category NAME"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TInfoManagerForm *form = infoWindow(run);
+                   if (!form)
+                       return;
+                   const QString why = attempt(run, [&] {
+                       QTemporaryDir scratch;
+                       const QString page = scratch.filePath(QStringLiteral("Info.htm"));
+                       QFile f(page);
+                       f.open(QIODevice::WriteOnly);
+                       f.write(TInfoManagerDMForm::NewItemPage().toUtf8());
+                       f.close();
+                       return !form->AddItem(TInfoManagerDMForm::kFolderKind, rest.trimmed(), page).isEmpty();
+                   });
+                   run.finishStep(outcome(QStringLiteral("info-category"), why));
+               }});
+    steps.add({QStringLiteral("info-article"), 2, 2, QStringLiteral("info-article TITLE FILE"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   TInfoManagerForm *form = infoWindow(run);
+                   if (!form)
+                       return;
+                   const QString why = attempt(run, [&] {
+                       return !form->AddItem(TInfoManagerDMForm::kArticleKind, args.at(0), args.at(1)).isEmpty();
+                   });
+                   run.finishStep(outcome(QStringLiteral("info-article"), why));
+               }});
+    steps.add({QStringLiteral("info-view"), 1, -1, QStringLiteral("info-view TITLE"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TInfoManagerForm *form = infoWindow(run);
+                   if (!form)
+                       return;
+                   QTreeWidgetItem *node = form->findNode(rest.trimmed());
+                   if (!node) {
+                       run.finishStep(outcome(QStringLiteral("info-view"), QStringLiteral("no such item")));
+                       return;
+                   }
+                   int attachments = 0;
+                   const QString why = attempt(run, [&] {
+                       const QSignalBlocker quiet(form->KzTreeView1);
+                       form->KzTreeView1->setCurrentItem(node);
+                       attachments = form->ViewInfo(node);
+                       return true;
+                   });
+                   run.finishStep(why.isEmpty() ? QStringLiteral("script: info-view -> %1 attachments").arg(attachments)
+                                                : outcome(QStringLiteral("info-view"), why));
+               }});
+    steps.add({QStringLiteral("info-find"), 0, -1, QStringLiteral("info-find TEXT"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TInfoManagerForm *form = infoWindow(run);
+                   if (!form)
+                       return;
+                   form->KzEdit3->setText(rest);
+                   const QString why = attempt(run, [&] {
+                       form->bn_SearchClick();
+                       return true;
+                   });
+                   run.finishStep(why.isEmpty()
+                                      ? rows(QStringLiteral("info-find"), form->DM->FolderDataSet.RecordCount())
+                                      : outcome(QStringLiteral("info-find"), why));
                }});
 }
