@@ -24,6 +24,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzWebBrowser.h"
+#include "client/widgets/MailTable.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -32,6 +33,12 @@ TKzDHTMLEdit::FilePicker &imagePicker()
 {
     static TKzDHTMLEdit::FilePicker picker;
     return picker;
+}
+
+TKzDHTMLEdit::TableRunner &tableRunner()
+{
+    static TKzDHTMLEdit::TableRunner runner;
+    return runner;
 }
 
 constexpr qint64 kMaxResourceBytes = 32 * 1024 * 1024;
@@ -127,6 +134,11 @@ TKzDHTMLEdit::TKzDHTMLEdit(QWidget *parent) : QWidget(parent)
     setHtmlFile(QStringLiteral("about:blank"));
 }
 
+void TKzDHTMLEdit::setTableRunner(TableRunner runner)
+{
+    tableRunner() = std::move(runner);
+}
+
 void TKzDHTMLEdit::setImagePicker(FilePicker picker)
 {
     imagePicker() = std::move(picker);
@@ -183,6 +195,16 @@ void TKzDHTMLEdit::buildToolbar()
         const QString path = imagePicker() ? imagePicker()() : QFileDialog::getOpenFileName(this);
         if (!path.isEmpty())
             insertImageFile(path);
+    });
+    add("Button_Table", "KzDHTMLEdit_Table", false, [this](bool) {
+        TMailTableForm dialog(this);
+        if (tableRunner())
+            tableRunner()(dialog);
+        else
+            dialog.exec();
+        // At the caret, followed by an empty paragraph to go on typing in.
+        if (dialog.IsPost)
+            m_area->textCursor().insertHtml(dialog.insertTableParam + QStringLiteral("<DIV>&nbsp;</DIV>"));
     });
     add("Button_HR", "KzDHTMLEdit_HR", false,
         [this](bool) { m_area->textCursor().insertHtml(QStringLiteral("<hr>")); });

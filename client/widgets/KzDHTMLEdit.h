@@ -89,6 +89,9 @@ public:
     // Tests and scripted runs choose the image file instead of the dialog.
     using FilePicker = std::function<QString()>;
     static void setImagePicker(FilePicker picker);
+    // Tests act in the table dialog instead of its modal loop.
+    using TableRunner = std::function<void(class TMailTableForm &dialog)>;
+    static void setTableRunner(TableRunner runner);
 
 private:
     void buildToolbar();

@@ -5,16 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextTable>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include "client/core/KzClientMessages.h"
 #include "client/widgets/KzDHTMLEdit.h"
+#include "client/widgets/MailTable.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -207,4 +211,75 @@ TEST(KzDHTMLEdit, TheToolbarShowsTheStateAtTheCaret)
     }
     editor.setReadOnly(true);
     EXPECT_FALSE(editor.ToolBar()->isEnabled());
+}
+
+// The table dialog's HTML for its initial values and for a coloured,
+// named, wrapping table; sizes that are missing or not whole numbers are
+// refused with a message and nothing is inserted.
+TEST(KzDHTMLEdit, TheTableDialogWritesTheTableAndRefusesBadSizes)
+{
+    const QString cells =
+        QStringLiteral("<TR>") + QStringLiteral("<TD noWrap></TD>").repeated(5) + QStringLiteral("</TR>");
+    EXPECT_EQ(kzTableHtml(KzTableParams{}),
+              QStringLiteral("<TABLE cellSpacing=1 cellPadding=1 width=\"100%\" border=1 >") + cells.repeated(4)
+                  + QStringLiteral("</TABLE>"));
+    KzTableParams coloured;
+    coloured.rows = QStringLiteral("1");
+    coloured.columns = QStringLiteral("2");
+    coloured.width = QStringLiteral("50");
+    coloured.border = QStringLiteral("0");
+    coloured.transparent = false;
+    coloured.color = QColor(0x12, 0xab, 0xef);
+    coloured.name = QStringLiteral("价目表");
+    coloured.noWrap = false;
+    coloured.padding = QStringLiteral("3");
+    coloured.spacing = QStringLiteral("2");
+    EXPECT_EQ(kzTableHtml(coloured),
+              QStringLiteral("<TABLE cellSpacing=2 cellPadding=3 width=\"50%\" border=0 "
+                             "bgColor=12ABEF ><CAPTION>价目表</CAPTION><TR><TD></TD><TD></TD>"
+                             "</TR></TABLE>"));
+
+    Notices notices;
+    const struct
+    {
+        QString rows, width, spacing;
+        QString error;
+    } cases[] = {
+        {QString(), QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("请输入行数！")},
+        {QStringLiteral("3.5"), QStringLiteral("100"), QStringLiteral("1"),
+         QStringLiteral("“3.5”不是整数，表格的大小只能是整数！")},
+        {QStringLiteral("2"), QStringLiteral("1e2"), QStringLiteral("1"),
+         QStringLiteral("“1e2”不是整数，表格的大小只能是整数！")},
+        {QStringLiteral("2"), QStringLiteral("100"), QString(), QStringLiteral("请输入间距！")},
+        {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("1"), QString()},
+    };
+    for (const auto &c : cases) {
+        TMailTableForm dialog;
+        // Pasted text is not filtered by the boxes' validators.
+        dialog.Table_TD->setValidator(nullptr);
+        dialog.Table_Width->setValidator(nullptr);
+        dialog.Table_TD->setText(c.rows);
+        dialog.Table_Width->setText(c.width);
+        dialog.Table_CellSpacing->setText(c.spacing);
+        notices.shown.clear();
+        dialog.bn_OK->click();
+        EXPECT_EQ(notices.shown.join(QString()), c.error) << c.rows.toStdString();
+        EXPECT_EQ(dialog.IsPost, c.error.isEmpty());
+    }
+
+    // From the toolbar: inserted at the caret.
+    TKzDHTMLEdit editor;
+    TKzDHTMLEdit::setTableRunner([](TMailTableForm &dialog) { dialog.bn_OK->click(); });
+    editor.Action(QStringLiteral("Button_Table"))->trigger();
+    TKzDHTMLEdit::setTableRunner({});
+    QTextCursor cursor(editor.Editor()->document());
+    bool found = false;
+    for (; !cursor.atEnd(); cursor.movePosition(QTextCursor::NextCharacter))
+        if (QTextTable *table = cursor.currentTable()) {
+            EXPECT_EQ(table->rows(), 4);
+            EXPECT_EQ(table->columns(), 5);
+            found = true;
+            break;
+        }
+    EXPECT_TRUE(found);
 }
