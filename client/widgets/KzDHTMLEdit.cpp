@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -298,73 +300,87 @@ void TKzDHTMLEdit::insertImageFile(const QString &path)
 QString TKzDHTMLEdit::GetHtml(QStringList &Files)
 {
     Files.clear();
-    std::unique_ptr<QTextDocument> copy(m_area->document()->clone());
+    // What becomes of each local picture, decided once per source: its bare
+    // name (it goes with the page), or "" (a stranger's file: removed).
+    QHash<QString, QString> decided;
     QStringList foreign;
-    // Image runs, found first: changing a run's format merges runs.
-    struct Run
-    {
-        int position, length;
-        QTextImageFormat format;
-    };
-    QList<Run> runs;
-    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next())
+    QTextDocument *doc = m_area->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat())
-                runs.append({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString src = format.toImageFormat().name();
+            if (src.trimmed().isEmpty() || isRemote(src) || decided.contains(src))
+                continue; // an image without src, or a remote one: left as it is
+            decided.insert(src, localize(src, Files, foreign));
         }
-    // From the end, so earlier positions stay valid when one is removed.
-    for (auto r = runs.crbegin(); r != runs.crend(); ++r) {
-        const QString src = r->format.name();
-        if (src.trimmed().isEmpty() || isRemote(src))
-            continue; // an image without src, or a remote one: left as it is
-        QString path = src;
-        if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-            path = QUrl(path).toLocalFile();
-        path = QUrl::fromPercentEncoding(path.toUtf8());
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const bool relative = QFileInfo(path).isRelative();
-        if (relative && !m_area->folder.isEmpty())
-            path = QDir(m_area->folder).filePath(path);
-        QFileInfo info(path);
-        if (!info.isFile() && !m_area->folder.isEmpty()) {
-            const QFileInfo beside(QDir(m_area->folder).filePath(info.fileName()));
-            if (beside.isFile())
-                info = beside;
-        }
-        const QString canonical = info.canonicalFilePath();
-        if (!info.isFile() || canonical.isEmpty()) {
-            // Missing: an error for a file of the page's own; a stranger's
-            // reference is simply dropped.
-            const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
-            const bool ownPlace = relative
-                || (!m_area->folder.isEmpty()
-                    && (dir == m_area->folder || dir.startsWith(m_area->folder + QLatin1Char('/'))));
-            if (ownPlace)
-                throw KzError(text("KzDHTMLEdit_FileMissing").arg(info.fileName()));
-            foreign << info.absoluteFilePath();
-        } else if (!m_area->isOwnFile(canonical)) {
-            foreign << canonical;
-        } else {
-            QTextImageFormat bare = r->format;
-            bare.setName(info.fileName());
-            QTextCursor cursor(copy.get());
-            cursor.setPosition(r->position);
-            cursor.setPosition(r->position + r->length, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(bare);
-            if (!Files.contains(canonical))
-                Files.prepend(canonical);
-            continue;
-        }
-        QTextCursor cursor(copy.get());
-        cursor.setPosition(r->position);
-        cursor.setPosition(r->position + r->length, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    if (!foreign.isEmpty()) {
-        std::reverse(foreign.begin(), foreign.end());
+    if (!foreign.isEmpty())
         KzClientMessages::showInformation(text("KzDHTMLEdit_ForeignFilesRemoved").arg(foreign.join(QLatin1Char('\n'))));
+    // toHtml writes UTF-8 and says so in its meta; the pictures' sources are
+    // rewritten in its text, which costs far less than a copy of the document.
+    const QString html = doc->toHtml();
+    if (decided.isEmpty())
+        return html;
+    static const QRegularExpression img(QStringLiteral("<img src=\"([^\"]*)\"[^>]*>"));
+    QString out;
+    out.reserve(html.size());
+    qsizetype last = 0;
+    for (auto m = img.globalMatch(html); m.hasNext();) {
+        const QRegularExpressionMatch match = m.next();
+        QString src = match.captured(1);
+        src.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        src.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const auto found = decided.constFind(src);
+        if (found == decided.cend())
+            continue;
+        out += QStringView(html).mid(last, match.capturedStart(0) - last);
+        if (!found->isEmpty()) {
+            out += QStringView(html).mid(match.capturedStart(0), match.capturedStart(1) - match.capturedStart(0));
+            out += found->toHtmlEscaped();
+            out += QStringView(html).mid(match.capturedEnd(1), match.capturedEnd(0) - match.capturedEnd(1));
+        }
+        last = match.capturedEnd(0);
     }
-    // toHtml writes UTF-8 and says so in its meta.
-    return copy->toHtml();
+    out += QStringView(html).mid(last);
+    return out;
+}
+
+QString TKzDHTMLEdit::localize(const QString &src, QStringList &Files, QStringList &foreign) const
+{
+    QString path = src;
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        path = QUrl(path).toLocalFile();
+    path = QUrl::fromPercentEncoding(path.toUtf8());
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool relative = QFileInfo(path).isRelative();
+    if (relative && !m_area->folder.isEmpty())
+        path = QDir(m_area->folder).filePath(path);
+    QFileInfo info(path);
+    if (!info.isFile() && !m_area->folder.isEmpty()) {
+        const QFileInfo beside(QDir(m_area->folder).filePath(info.fileName()));
+        if (beside.isFile())
+            info = beside;
+    }
+    const QString canonical = info.canonicalFilePath();
+    if (!info.isFile() || canonical.isEmpty()) {
+        // Missing: an error for a file of the page's own; a stranger's
+        // reference is simply dropped.
+        const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+        const bool ownPlace = relative
+            || (!m_area->folder.isEmpty()
+                && (dir == m_area->folder || dir.startsWith(m_area->folder + QLatin1Char('/'))));
+        if (ownPlace)
+            throw KzError(text("KzDHTMLEdit_FileMissing").arg(info.fileName()));
+        foreign << info.absoluteFilePath();
+        return QString();
+    }
+    if (!m_area->isOwnFile(canonical)) {
+        foreign << canonical;
+        return QString();
+    }
+    if (!Files.contains(canonical))
+        Files << canonical;
+    return info.fileName();
 }

@@ -94,6 +94,9 @@ public:
     static void setTableRunner(TableRunner runner);
 
 private:
+    // The bare name a local picture goes with the page under (its path added
+    // to Files), or "" for a stranger's file (named in `foreign`).
+    QString localize(const QString &src, QStringList &Files, QStringList &foreign) const;
     void buildToolbar();
     void updateToolbarState();
     void render();
