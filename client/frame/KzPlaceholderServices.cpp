@@ -5,7 +5,6 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzAdminServices.h"
-#include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzOfficeServices.h"
 #include "client/faces/KzPartnersServices.h"
@@ -29,7 +28,6 @@ void kzInstallPlaceholderServices()
         KzClientMessages::showInformation(
             kzUiText(KzMessagingServicesStandIn::placeholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
     };
-    KzDocumentFace::standIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
     // The row an editor was opened on is dropped by the stand-in.
     KzPartnersFace::standIn().presenter = [](const QString &className) { KzFormOpener::runDialog(className); };
     kzInstallPartnerPickers();
