@@ -9,6 +9,7 @@
 
 #include "OfficeFixture.h"
 #include "client/office/DocumentManager_ShareFolder.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ TEST_P(DocumentManagerShare, OneRightSetForAllUsersAndTheFolderFollowsItsRows)
                   d.AddSelected();
                   d.AddSelected(); // twice: still one row
                   d.CheckBox_New->click();
+                  EXPECT_FALSE(kzPictureIsBlank(kzGrabWidget(&d, QStringLiteral("office-share-dialog"))));
                   d.KzButton5->click();
                   accepted = d.result() == QDialog::Accepted;
               }),

@@ -13,6 +13,7 @@
 
 #include "OfficeFixture.h"
 #include "client/office/DocumentManagerTemplate.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
 
@@ -103,6 +104,9 @@ TEST_P(DocumentManagerWindow, MenusFollowTheSelectionAndTheFolderRights)
         EXPECT_EQ(treeMenu(t), QString::fromUtf8(c.tree)) << c.caption;
         EXPECT_EQ(listMenu(t), QString::fromUtf8(c.list)) << c.caption;
     }
+    t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
+    t->KzTreeView1->expandAll();
+    EXPECT_FALSE(kzPictureIsBlank(kzGrabWidget(window, QStringLiteral("office-document-window"))));
     // The rights are asked again: 李四 gives me new and delete.
     db().exec(QStringLiteral("update Document_ShareInfo set ShareType = 11"));
     t->selectNode(t->DM->findNode(QStringLiteral("李四的资料")));

@@ -16,6 +16,7 @@
 #include "client/office/InfoManager.h"
 #include "client/office/InfoManagerDM.h"
 #include "client/widgets/KzDHTMLEdit.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ TEST_P(InfoManagerWindow, TheArticleDialogStoresOnOkOnlyAndTheTreeShowsTheItem)
     EXPECT_NE(w->findNode(QStringLiteral("退换货流程")), nullptr);
     EXPECT_EQ(w->KzEdit1->text(), QStringLiteral("退换货流程"));
     EXPECT_EQ(rows(QStringLiteral("Document_Folder")), 2);
+    EXPECT_FALSE(kzPictureIsBlank(kzGrabWidget(w, QStringLiteral("office-knowledge-window"))));
 }
 
 TEST_P(InfoManagerWindow, TheCharsetMenuRightsAndCopyingFollowTheirSettings)
