@@ -31,13 +31,16 @@
 #include "client/frame/KzScriptRunner.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
+#include "client/kit/KzDocumentFiles.h"
 #include "client/kit/KzPreparedDialog.h"
+#include "client/office/OfficeModule.h"
 #include "client/orders/OrdersModule.h"
 #include "client/pipeline/PipelineModule.h"
 #include "client/products/ProductsModule.h"
 #include "client/report/ReportModule.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzWebBrowser.h"
 #include "client/widgets/KzWidgetServices.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "common/types/KzError.h"
@@ -214,6 +217,7 @@ int main(int argc, char **argv)
     kzRegisterProductsModule();
     kzRegisterOrdersModule();
     kzRegisterPipelineModule();
+    kzRegisterOfficeModule();
     // The print modules behind the editors' print menus.
     kzRegisterReportModule();
 
@@ -251,6 +255,12 @@ int main(int argc, char **argv)
             // A scripted run tells the addresses it would open instead of
             // starting the desktop's browser.
             mainForm->openUrl = [runner](const QString &url) { runner->print(QStringLiteral("script: open ") + url); };
+            const auto printOpen = [runner](const QUrl &url) {
+                runner->print(QStringLiteral("script: open ") + url.toString());
+                return true;
+            };
+            KzDocumentFiles::setOpener(printOpen);
+            TKzWebBrowser::setLinkOpener(printOpen);
         }
         KzMainWindowServices::setExitedSource([mainForm] { return mainForm->Exited; });
         KzMainWindowServices::setCommandClick([mainForm](int tag) { mainForm->ItemClick(tag); });

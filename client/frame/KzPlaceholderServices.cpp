@@ -5,7 +5,6 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzAdminServices.h"
-#include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzOfficeServices.h"
 #include "client/faces/KzPartnersServices.h"
@@ -29,6 +28,5 @@ void kzInstallPlaceholderServices()
         KzClientMessages::showInformation(
             kzUiText(KzMessagingServicesStandIn::placeholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
     };
-    KzDocumentFace::standIn().presenter = [] { KzFormOpener::runDialog(QStringLiteral("TDocumentManagerSearchForm")); };
     kzInstallPartnerPickers();
 }

@@ -76,6 +76,28 @@ const QSet<QString> &executableSuffixes()
     return suffixes;
 }
 
+// File systems take names of at most 255 bytes; a stored name may be longer.
+constexpr int kMaxNameBytes = 200;
+
+// The name cut to `limit` bytes of UTF-8 on a character boundary, its
+// extension (up to 20 characters) kept.
+QString cutToBytes(const QString &name, int limit)
+{
+    if (name.toUtf8().size() <= limit)
+        return name;
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    const QString suffix = dot > 0 && name.size() - dot <= 21 ? name.mid(dot) : QString();
+    QString stem = name.left(name.size() - suffix.size());
+    const int room = limit - int(suffix.toUtf8().size());
+    // Whole characters only: a surrogate pair is never split.
+    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + suffix;
+}
+
 } // namespace
 
 QString safeBaseName(const QString &storedName)
@@ -96,7 +118,7 @@ QString safeBaseName(const QString &storedName)
     clean = clean.trimmed();
     if (clean.isEmpty() || clean == QStringLiteral(".") || clean == QStringLiteral(".."))
         return QStringLiteral("document");
-    return clean;
+    return cutToBytes(clean, kMaxNameBytes);
 }
 
 bool IsExecutableKind(const QString &fileName, const QByteArray &body)

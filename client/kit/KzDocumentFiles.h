@@ -14,7 +14,8 @@
 namespace KzDocumentFiles {
 
 // The stored name's last part (after any / or \), control characters
-// dropped; "document" when nothing usable is left ("..", "", "/").
+// dropped; "document" when nothing usable is left ("..", "", "/"); at most
+// 200 bytes of UTF-8, cut on a character boundary keeping the extension.
 QString safeBaseName(const QString &storedName);
 
 // The name or the body marks something the desktop would run: a launcher

@@ -154,3 +154,11 @@ void KzQuoteContractServicesRecorder::SearchQuotes(int SourceKind, const QString
 {
     record(QStringLiteral("SearchQuotes"), {QString::number(SourceKind), Text});
 }
+
+QString KzDocumentServicesRecorder::SearchDocumentFile()
+{
+    record(QStringLiteral("SearchDocumentFile"));
+    if (presenter)
+        presenter(QStringLiteral("TDocumentManagerSearchForm"));
+    return answer;
+}

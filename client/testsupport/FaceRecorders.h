@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzSalesServices.h"
 
@@ -107,4 +108,20 @@ struct KzQuoteContractRecording
 {
     KzQuoteContractServicesRecorder recorder;
     KzFaceInstall<KzQuoteContractFace, IKzQuoteContractServices> installed{recorder};
+};
+
+// The document picker: hands back `answer` (a Document_File_ID, or "" for
+// nothing chosen) and keeps a line per call.
+class KzDocumentServicesRecorder : public IKzDocumentServices, public KzFaceRecorder
+{
+public:
+    QString SearchDocumentFile() override;
+    QString answer;
+};
+
+// The documents face answered by a recorder for the scope's life.
+struct KzDocumentRecording
+{
+    KzDocumentServicesRecorder recorder;
+    KzFaceInstall<KzDocumentFace, IKzDocumentServices> installed{recorder};
 };

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "CustomerDetailFixture.h"
+#include "FaceRecorders.h"
 #include "client/faces/KzDocumentServices.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "common/types/KzError.h"
@@ -22,8 +23,7 @@ protected:
         CustomerDetailTest::SetUp();
         if (!client)
             return;
-        KzDocumentFace::standIn().calls.clear();
-        KzDocumentFace::standIn().answer.clear();
+        documents = std::make_unique<KzDocumentRecording>();
         KzDocumentFiles::setOpener([this](const QUrl &url) {
             opened << url;
             return openerAnswer;
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         KzDocumentFiles::setOpener({});
-        KzDocumentFace::standIn().answer.clear();
+        documents.reset();
         CustomerDetailTest::TearDown();
     }
 
@@ -82,13 +82,14 @@ protected:
 
     QList<QUrl> opened;
     bool openerAnswer = true;
+    std::unique_ptr<KzDocumentRecording> documents;
 };
 
 TEST_P(CustomerDocumentCommandsTest, AChosenFileIsAttachedToTheCustomerAndListedAsSaved)
 {
     TCustomerManagerDMForm *dm = customerWithDocuments();
     file(QStringLiteral("D-NEW"), QStringLiteral("新文件.xls"), QByteArray(1536, 'x'));
-    KzDocumentServicesStandIn &picker = KzDocumentFace::standIn();
+    KzDocumentServicesRecorder &picker = documents->recorder;
 
     // Nothing chosen, then a file that no longer exists: nothing attached.
     for (const QString &answer : {QString(), QStringLiteral("D-GONE")}) {

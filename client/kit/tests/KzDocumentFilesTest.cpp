@@ -26,6 +26,37 @@ TEST(KzDocumentFiles, StoredNamesKeepOnlyTheirLastPartWithoutControlCharacters)
         EXPECT_EQ(KzDocumentFiles::safeBaseName(QString::fromUtf8(c.stored)), QString::fromUtf8(c.base)) << c.stored;
 }
 
+// Long stored names are cut to 200 bytes of UTF-8 on a character boundary,
+// so the file can be written, and keep their extension, so the desktop
+// still knows the kind.
+TEST(KzDocumentFiles, LongStoredNamesAreCutOnACharacterBoundaryKeepingTheExtension)
+{
+    const char32_t smile = 0x1F600;
+    const QString emoji = QString::fromUcs4(&smile, 1);
+    const struct
+    {
+        QString stored;
+        int bytes;      // of the safe name
+        QString suffix; // it ends with
+    } cases[] = {
+        {QString(300, QLatin1Char('a')) + QStringLiteral(".txt"), 200, QStringLiteral("aaa.txt")},
+        {QString(150, QChar(0x6587)) + QStringLiteral(".docx"), 200,
+         QString(3, QChar(0x6587)) + QStringLiteral(".docx")},
+        {emoji.repeated(120) + QStringLiteral(".png"), 200, emoji + QStringLiteral(".png")},
+        {QString(100, QChar(0x4E2D)) + QStringLiteral(".pdf"), 199, QStringLiteral(".pdf")},
+        {QString(250, QLatin1Char('b')), 200, QStringLiteral("bbb")},
+        {QString(66, QChar(0x4E2D)), 198, QString(QChar(0x4E2D))},
+    };
+    for (const auto &c : cases) {
+        const QString safe = KzDocumentFiles::safeBaseName(c.stored);
+        EXPECT_EQ(safe.toUtf8().size(), c.bytes) << c.stored.toStdString();
+        EXPECT_TRUE(safe.endsWith(c.suffix)) << safe.toStdString();
+        EXPECT_TRUE(c.stored.startsWith(safe.left(safe.size() - int(c.suffix.size()))));
+        // No broken character: the text survives a round trip through UTF-8.
+        EXPECT_EQ(QString::fromUtf8(safe.toUtf8()), safe);
+    }
+}
+
 TEST(KzDocumentFiles, ProgramsScriptsAndLaunchersAreExecutableKinds)
 {
     const struct

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "FaceRecorders.h"
 #include "ProjectManagerDMFixture.h"
 #include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzMainWindowServices.h"
@@ -500,7 +501,8 @@ TEST_P(ProjectManagerDMTest, DocumentsAreLinksViewedSafely)
                 {QStringLiteral("Document_File_Body"), f.body}});
     TProjectManagerDMForm &m = module(mtProject, QStringLiteral("P1"));
     showTab(ptsDocument);
-    KzDocumentServicesStandIn &picker = KzDocumentFace::standIn();
+    KzDocumentRecording documents;
+    KzDocumentServicesRecorder &picker = documents.recorder;
     for (const auto &f : files) {
         picker.answer = QString::fromLatin1(f.id);
         m.NewDocument();

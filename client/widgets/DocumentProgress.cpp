@@ -1,4 +1,4 @@
-#include "client/frame/DocumentProgress.h"
+#include "client/widgets/DocumentProgress.h"
 
 TDocumentProgressForm::TDocumentProgressForm(const QString &text, QWidget *parent) : KzProgressPopup(text, parent)
 {

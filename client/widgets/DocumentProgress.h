@@ -2,8 +2,9 @@
 
 #include "client/widgets/KzProgressPopup.h"
 
-// The office module's small progress window, which the main window shows
-// while it opens the first windows.
+// A small borderless progress window with one centred text: the document
+// store shows it while a file is stored, the main window while it opens the
+// first windows.
 class TDocumentProgressForm : public KzProgressPopup
 {
     Q_OBJECT

@@ -1,0 +1,200 @@
+// The office module's heavy paths, against the plain work they stand on:
+//   a) a 10 MB file imported into a folder of the document store and opened
+//      again (read back and written for viewing) on the embedded database,
+//      against `cp` of the same file (QFile::copy); the peak memory of the
+//      process after the runs, against the file's size;
+//   b) the HTML editor's GetHtml of a 1 MB page with pictures beside it,
+//      against QTextDocument::toHtml of the same document.
+// Prints the ratios ours / plain at the end. Nothing is asserted.
+//
+// Run: build/bench/bench_office
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "bench/bench_ratio_reporter.h"
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/kit/KzDocumentFiles.h"
+#include "client/office/DocumentManagerTemplateDM.h"
+#include "client/widgets/KzDHTMLEdit.h"
+#include "common/schema/KzSchema.h"
+
+namespace {
+
+constexpr qint64 kFileBytes = 10 * 1000 * 1000;
+
+[[noreturn]] void fail(const QString &what)
+{
+    std::fprintf(stderr, "bench_office: %s\n", what.toUtf8().constData());
+    std::exit(1);
+}
+
+// The peak resident size of the process in bytes (VmHWM).
+qint64 peakBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// A logged-in client on the embedded database with one folder.
+struct StoreClient
+{
+    MessageRecorder messages;
+    ClientFolder folder;
+    QTemporaryDir scratch;
+    std::unique_ptr<TDM_DataAccessForm> access;
+    std::unique_ptr<TDM_ClientForm> services;
+    std::unique_ptr<QTreeWidget> tree, list;
+    std::unique_ptr<TDocumentManagerTemplateDMForm> dm;
+    QString file;
+
+    StoreClient()
+    {
+        folder.makeJet();
+        access = std::make_unique<TDM_DataAccessForm>(folder.path());
+        if (!access->roadOpen()
+            || !access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)))
+            fail(QStringLiteral("no road: ") + messages.errors.join(u'\n'));
+        services = std::make_unique<TDM_ClientForm>(access.get());
+        services->setUser_Name(QStringLiteral("admin"));
+        services->setRight_Module_ID(QString(kzSystemGroupId));
+        services->setUser_ID(QString(kzSystemUserId));
+        folder.db->exec(QStringLiteral("insert into Document_Folder (Folder_ID, Folder_Parent_ID, Folder_Name, "
+                                       "Folder_Type, Folder_Owner_User_ID) values ('F1', 'ftMy', '资料', 0, '%1')")
+                            .arg(QString(kzSystemUserId)));
+        tree = std::make_unique<QTreeWidget>();
+        list = std::make_unique<QTreeWidget>();
+        dm = std::make_unique<TDocumentManagerTemplateDMForm>();
+        dm->TreeItems = tree.get();
+        dm->ListItems = list.get();
+        dm->InitTreeView();
+        file = scratch.filePath(QStringLiteral("report.dat"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("scratch file"));
+        f.write(QByteArray(kFileBytes, 'x'));
+        KzDocumentFiles::setOpener([](const QUrl &) { return true; });
+    }
+};
+
+StoreClient &store()
+{
+    static StoreClient client;
+    return client;
+}
+
+void BM_ImportOpen10MB_Ours(benchmark::State &state)
+{
+    StoreClient &c = store();
+    TFolderNode *folder = c.dm->findNode(QStringLiteral("资料"));
+    for (auto _ : state) {
+        const QString id = c.dm->ImportFile(folder, c.file, false);
+        if (id.isEmpty())
+            fail(QStringLiteral("import: ") + c.messages.errors.join(u'\n'));
+        c.dm->OpenFile(id);
+        state.PauseTiming();
+        c.dm->DeleteFile(id, false);
+        QDir(DM_ClientForm->GetTempDir() + QStringLiteral("/Documents")).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportOpen10MB_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ImportOpen10MB_Plain(benchmark::State &state)
+{
+    StoreClient &c = store();
+    const QString copy = c.scratch.filePath(QStringLiteral("copy.dat"));
+    for (auto _ : state) {
+        QFile::remove(copy);
+        if (!QFile::copy(c.file, copy))
+            fail(QStringLiteral("copy"));
+    }
+}
+BENCHMARK(BM_ImportOpen10MB_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A page of about 1 MB: paragraphs of text with a picture every 50.
+struct Page
+{
+    QTemporaryDir dir;
+    QString file;
+    Page()
+    {
+        QFile pic(dir.filePath(QStringLiteral("pic.png")));
+        pic.open(QIODevice::WriteOnly);
+        pic.write(QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+        QByteArray html = "<html><head><meta charset=\"utf-8\"></head><body>";
+        for (int i = 0; html.size() < 1000 * 1000; ++i) {
+            html += "<p>第" + QByteArray::number(i) + "段 客户回访记录，<b>重要</b>内容。</p>";
+            if (i % 50 == 0)
+                html += "<img src=\"pic.png\">";
+        }
+        html += "</body></html>";
+        file = dir.filePath(QStringLiteral("page.html"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(html);
+    }
+};
+
+Page &page()
+{
+    static Page p;
+    return p;
+}
+
+void BM_GetHtml1MB_Ours(benchmark::State &state)
+{
+    TKzDHTMLEdit editor;
+    editor.setHtmlFile(page().file);
+    for (auto _ : state) {
+        QStringList files;
+        benchmark::DoNotOptimize(editor.GetHtml(files));
+    }
+}
+BENCHMARK(BM_GetHtml1MB_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_GetHtml1MB_Plain(benchmark::State &state)
+{
+    TKzDHTMLEdit editor;
+    editor.setHtmlFile(page().file);
+    QTextDocument *doc = editor.Editor()->document();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc->toHtml());
+}
+BENCHMARK(BM_GetHtml1MB_Plain)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    KzRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double r = reporter.ratio("BM_ImportOpen10MB_Ours", "BM_ImportOpen10MB_Plain"))
+        std::printf("10 MB import and open, embedded: ours / cp = %.2f (goal <= 4)\n", r);
+    std::printf("peak memory / file size = %.2f (goal <= 3; the process's whole peak, Qt included)\n",
+                double(peakBytes()) / double(kFileBytes));
+    if (const double r = reporter.ratio("BM_GetHtml1MB_Ours", "BM_GetHtml1MB_Plain"))
+        std::printf("GetHtml of a 1 MB page: ours / toHtml = %.2f (goal <= 2)\n", r);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,388 @@
+#include "client/office/DocumentManagerTemplate.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "client/core/DM_Client.h"
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzRights.h"
+#include "client/core/KzUiText.h"
+#include "client/office/DocumentManager_ShareFolder.h"
+#include "client/widgets/KzCommand.h"
+
+namespace {
+
+QString text(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
+
+// The folder or file name dialog: one line, OK and Cancel; the name comes
+// back trimmed.
+bool askName(QWidget *parent, const char *caption, const char *label, const char *ok, const char *cancel, QString &name)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("DocumentManager_SetNameForm"));
+    dialog.setWindowTitle(text(caption));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(text(label), &dialog));
+    auto *edit = new QLineEdit(name, &dialog);
+    edit->setObjectName(QStringLiteral("KzDBEdit1"));
+    row->addWidget(edit, 1);
+    layout->addLayout(row);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *okButton = buttons->addButton(text(ok), QDialogButtonBox::AcceptRole);
+    okButton->setObjectName(QStringLiteral("KzButton1"));
+    buttons->addButton(text(cancel), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("KzButton2"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(360, dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    name = edit->text().trimmed();
+    return true;
+}
+
+} // namespace
+
+TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerName, QWidget *window)
+    : QWidget(window), m_window(window)
+{
+    setObjectName(QStringLiteral("DocumentManagerTemplate"));
+    DM_ClientForm->GetDataModule(ownerName, DM);
+
+    KzTreeView1 = new QTreeWidget(this);
+    KzTreeView1->setObjectName(QStringLiteral("KzTreeView1"));
+    KzTreeView1->setHeaderHidden(true);
+    KzTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setColumnCount(dlColumnCount);
+    ListView1->setColumnHidden(dlFileId, true);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSortIndicatorShown(true);
+    const int widths[] = {220, 90, 140, 160};
+    for (int i = 0; i < 4; ++i)
+        ListView1->setColumnWidth(i, widths[i]);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(KzTreeView1);
+    splitter->addWidget(ListView1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 900});
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    dxBarPopupMenu1 = new QMenu(this);
+    dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
+    for (const char *name : {"NewFolder", "EditFolder", "DeleteFolder"})
+        dxBarPopupMenu1->addAction(DM->Action(QString::fromLatin1(name)));
+    dxBarPopupMenu1->addSeparator();
+    dxBarPopupMenu1->addAction(DM->Action(QStringLiteral("ShareFolder")));
+
+    dxBarPopupMenu2 = new QMenu(this);
+    dxBarPopupMenu2->setObjectName(QStringLiteral("dxBarPopupMenu2"));
+    for (const char *name : {"File_Load", "File_Save", "File_Open", "File_ReName"})
+        dxBarPopupMenu2->addAction(DM->Action(QString::fromLatin1(name)));
+    dxBarPopupMenu2->addSeparator();
+    dxBarPopupMenu2->addAction(DM->Action(QStringLiteral("File_Delete")));
+
+    m_canChange = DM_ClientForm->HasRight(QStringLiteral("rcDocument"), rtSystem, roInsert);
+
+    connect(KzTreeView1, &QTreeWidget::currentItemChanged, this, [this] { KzTreeView1SelectItem(); });
+    connect(KzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateTreeMenu();
+        if (m_canChange && dxBarPopupMenu1->isEnabled())
+            dxBarPopupMenu1->popup(KzTreeView1->viewport()->mapToGlobal(pos));
+    });
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_canChange)
+            return;
+        updateListMenu();
+        dxBarPopupMenu2->popup(ListView1->viewport()->mapToGlobal(pos));
+    });
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+            [this] { kzRunCommand([this] { ListView1DblClick(); }); });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1ColumnClick(c); });
+
+    installDialogs();
+    FormActivate();
+}
+
+TDocumentManagerTemplateForm::~TDocumentManagerTemplateForm()
+{
+    if (DM && DM->DocumentManager == m_window) {
+        DM->DocumentManager = nullptr;
+        DM->TreeItems = nullptr;
+        DM->ListItems = nullptr;
+    }
+}
+
+void TDocumentManagerTemplateForm::installDialogs()
+{
+    DM->editFolderName = [this](QString &name) {
+        return askName(this, "DocumentManagerForm_EditFolderCaption", "DocumentManagerForm_EditFolderLabel",
+                       "DocumentManagerForm_EditFolderOK", "DocumentManagerForm_EditFolderCancel", name);
+    };
+    DM->editFileName = [this](QString &name) {
+        return askName(this, "DocumentManagerForm_EditFileCaption", "DocumentManagerForm_EditFileLabel",
+                       "DocumentManagerForm_EditFileOK", "DocumentManagerForm_EditFileCancel", name);
+    };
+    DM->shareFolderDialog = [this](const QString &id) {
+        return TDocumentManager_ShareFolderForm::CreateByFolderID(id, this);
+    };
+    DM->pickImportFile = [this] { return QFileDialog::getOpenFileName(this); };
+    DM->pickSavePath = [this](const QString &proposed) {
+        return QFileDialog::getSaveFileName(this, QString(), proposed);
+    };
+}
+
+void TDocumentManagerTemplateForm::FormActivate()
+{
+    if (!DM)
+        return;
+    DM->DocumentManager = m_window;
+    DM->TreeItems = KzTreeView1;
+    DM->ListItems = ListView1;
+    installDialogs();
+}
+
+void TDocumentManagerTemplateForm::InitUI()
+{
+    const std::pair<const char *, const char *> captions[] = {
+        {"NewFolder", "DocumentManagerForm_NewFolder"},       {"EditFolder", "DocumentManagerForm_EditFolder"},
+        {"DeleteFolder", "DocumentManagerForm_DeleteFolder"}, {"ShareFolder", "DocumentManagerForm_ShareFolder"},
+        {"File_Load", "DocumentManager_FileMenu_Load"},       {"File_Save", "DocumentManager_FileMenu_Save"},
+        {"File_Open", "DocumentManager_FileMenu_Open"},       {"File_ReName", "DocumentManager_FileMenu_ReName"},
+        {"File_Delete", "DocumentManager_FileMenu_Delete"},
+    };
+    for (const auto &[name, key] : captions)
+        DM->Action(QString::fromLatin1(name))->setText(text(key).trimmed());
+    ListView1->setHeaderLabels({text("DocumentManager_FileName"), text("DocumentManager_FileSize"),
+                                text("DocumentManager_FileType"), text("DocumentManager_ModifyTime"), QString()});
+    FormActivate();
+    DM->InitTreeView();
+    KzTreeView1->expandToDepth(0);
+}
+
+void TDocumentManagerTemplateForm::RefreshData()
+{
+    FormActivate();
+    ListView1->clear();
+    DM->InitTreeView();
+    KzTreeView1->expandToDepth(0);
+    KzTreeView1SelectItem();
+}
+
+void TDocumentManagerTemplateForm::selectNode(TFolderNode *node)
+{
+    FormActivate();
+    KzTreeView1->setCurrentItem(node);
+    KzTreeView1SelectItem();
+}
+
+void TDocumentManagerTemplateForm::KzTreeView1SelectItem()
+{
+    FormActivate();
+    updateTreeMenu();
+    auto *node = static_cast<TFolderNode *>(KzTreeView1->currentItem());
+    kzRunCommand([this, node] { DM->ShowFileList(node && node->isFolder() ? node : nullptr); });
+}
+
+void TDocumentManagerTemplateForm::updateTreeMenu()
+{
+    auto *node = static_cast<TFolderNode *>(KzTreeView1->currentItem());
+    QAction *newFolder = DM->Action(QStringLiteral("NewFolder"));
+    QAction *editFolder = DM->Action(QStringLiteral("EditFolder"));
+    QAction *deleteFolder = DM->Action(QStringLiteral("DeleteFolder"));
+    QAction *share = DM->Action(QStringLiteral("ShareFolder"));
+    for (QAction *a : {newFolder, editFolder, deleteFolder, share})
+        a->setVisible(false);
+    if (!m_canChange || !node || node->attr.FolderType == TFolderType::ftRoot) {
+        dxBarPopupMenu1->setEnabled(false);
+        return;
+    }
+    const TFolderType type = node->attr.FolderType;
+    const bool sharedBranch = type == TFolderType::ftMyShare || type == TFolderType::ftShare;
+    if (!node->isFolder()) {
+        // Branch nodes: only a new folder under "我的文档" and "公共文档".
+        newFolder->setVisible(!sharedBranch);
+    } else {
+        const TFolderRights rights = node->attr.FolderRights;
+        newFolder->setVisible(!sharedBranch || (rights & frNew));
+        editFolder->setVisible(!sharedBranch || (rights & frWrite));
+        deleteFolder->setVisible(!sharedBranch || (rights & frDelete));
+        share->setVisible(type == TFolderType::ftMy);
+    }
+    dxBarPopupMenu1->setEnabled(newFolder->isVisible() || editFolder->isVisible() || deleteFolder->isVisible()
+                                || share->isVisible());
+}
+
+void TDocumentManagerTemplateForm::updateListMenu()
+{
+    auto *node = static_cast<TFolderNode *>(KzTreeView1->currentItem());
+    const bool open = node && node->isFolder();
+    const std::pair<const char *, TFolderRight> items[] = {
+        {"File_Load", frNew},     {"File_Save", frWrite},    {"File_Open", frRead},
+        {"File_ReName", frWrite}, {"File_Delete", frDelete},
+    };
+    const bool sharedBranch =
+        open && (node->attr.FolderType == TFolderType::ftMyShare || node->attr.FolderType == TFolderType::ftShare);
+    for (const auto &[name, right] : items) {
+        bool enabled = open;
+        if (enabled && sharedBranch)
+            enabled = DM->CheckFolderRight(right, node, false);
+        DM->Action(QString::fromLatin1(name))->setEnabled(enabled);
+    }
+}
+
+void TDocumentManagerTemplateForm::ListView1DblClick()
+{
+    if (DM->selectedFileId().isEmpty())
+        return;
+    updateListMenu();
+    QAction *open = DM->Action(QStringLiteral("File_Open"));
+    if (open->isEnabled() && open->isVisible())
+        DM->File_Open();
+}
+
+void TDocumentManagerTemplateForm::ListView1ColumnClick(int column)
+{
+    if (column == FColumnToSort)
+        FAscSort = !FAscSort;
+    else {
+        FColumnToSort = column;
+        FAscSort = true;
+    }
+    ListView1->sortItems(FColumnToSort, FAscSort ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---- the module window
+
+TDocumentManagerForm::TDocumentManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
+{
+    setObjectName(QStringLiteral("DocumentManagerForm"));
+    Beginupdate();
+    Template = new TDocumentManagerTemplateForm(objectName(), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Template);
+    InitUI();
+}
+
+void TDocumentManagerForm::FormCreate(QObject *Sender)
+{
+    TMDIForm::FormCreate(Sender);
+    SetSystemLogByOpen(QStringLiteral("InsertLog_Document"));
+}
+
+void TDocumentManagerForm::InitUI()
+{
+    TMDIForm::InitUI();
+    setWindowTitle(text("DocumentManagerForm_Caption"));
+    Template->InitUI();
+}
+
+void TDocumentManagerForm::RefreshData()
+{
+    TMDIForm::RefreshData();
+    Template->RefreshData();
+}
+
+void TDocumentManagerForm::FormShow(QObject *Sender)
+{
+    TMDIForm::FormShow(Sender);
+    Endupdate();
+}
+
+void TDocumentManagerForm::FormActivate(QObject *Sender)
+{
+    TMDIForm::FormActivate(Sender);
+    Template->FormActivate();
+}
+
+void TDocumentManagerForm::FormDestroy(QObject *Sender)
+{
+    kzRunCommand([this] { SetSystemLogByClose(QStringLiteral("InsertLog_Document")); });
+    TMDIForm::FormDestroy(Sender);
+}
+
+// ---- the picker
+
+TDocumentManagerSearchForm::TDocumentManagerSearchForm(QWidget *AOwner) : TRootForm(AOwner)
+{
+    setObjectName(QStringLiteral("DocumentManagerSearchForm"));
+    Beginupdate();
+    Template = new TDocumentManagerTemplateForm(objectName(), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Template, 1);
+    auto *Panel1 = new QHBoxLayout;
+    Panel1->addStretch(1);
+    auto *ok = new QPushButton(this);
+    ok->setObjectName(QStringLiteral("KzButton1"));
+    auto *cancel = new QPushButton(this);
+    cancel->setObjectName(QStringLiteral("KzButton2"));
+    Panel1->addWidget(ok);
+    Panel1->addWidget(cancel);
+    layout->addLayout(Panel1);
+    connect(ok, &QPushButton::clicked, this, [this] { KzButton1Click(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { KzButton2Click(); });
+    // A double click on a file chooses it.
+    disconnect(Template->ListView1, &QTreeWidget::itemDoubleClicked, nullptr, nullptr);
+    connect(Template->ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { KzButton1Click(); });
+    resize(900, 560);
+    InitUI();
+}
+
+void TDocumentManagerSearchForm::InitUI()
+{
+    TRootForm::InitUI();
+    setWindowTitle(text("DocumentManagerSearch_Caption"));
+    findChild<QPushButton *>(QStringLiteral("KzButton1"))->setText(text("DocumentManagerSearch_OK"));
+    findChild<QPushButton *>(QStringLiteral("KzButton2"))->setText(text("DocumentManagerSearch_Cancel"));
+    Template->InitUI();
+}
+
+void TDocumentManagerSearchForm::FormShow(QObject *Sender)
+{
+    TRootForm::FormShow(Sender);
+    Endupdate();
+}
+
+void TDocumentManagerSearchForm::KzButton1Click()
+{
+    QTreeWidgetItem *item = Template->ListView1->currentItem();
+    if (!item) {
+        KzClientMessages::showError(text("DocumentManagerSearch_NotSelected"));
+        return;
+    }
+    AFileName = item->text(dlName);
+    AFileNameId = item->text(dlFileId);
+    accept();
+}
+
+void TDocumentManagerSearchForm::KzButton2Click()
+{
+    AFileName.clear();
+    AFileNameId.clear();
+    reject();
+}

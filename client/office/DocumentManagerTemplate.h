@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "client/office/DocumentManagerTemplateDM.h"
+#include "client/widgets/TMDIForm.h"
+#include "client/widgets/TRootForm.h"
+
+class QMenu;
+class QTreeWidget;
+
+// The folder tree on the left and the file list on the right with their two
+// context menus, over the document data module registered under the owning
+// window's name. The module window and the picker both hold one.
+class TDocumentManagerTemplateForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TDocumentManagerTemplateForm(const QString &ownerName, QWidget *window);
+    ~TDocumentManagerTemplateForm() override;
+
+    TDocumentManagerTemplateDMForm *DM = nullptr;
+    QTreeWidget *KzTreeView1 = nullptr;
+    QTreeWidget *ListView1 = nullptr;
+    QMenu *dxBarPopupMenu1 = nullptr; // tree
+    QMenu *dxBarPopupMenu2 = nullptr; // list
+
+    void InitUI();
+    void RefreshData();
+    // Makes the window the one the data module fills (creation, activation).
+    void FormActivate();
+    // Selects the node as a click does.
+    void selectNode(TFolderNode *node);
+    // The tree menu and the list menu for the current selection; both
+    // recompute which commands are shown or enabled.
+    void updateTreeMenu();
+    void updateListMenu();
+    // A double click on a file: opens it when the list menu allows it.
+    void ListView1DblClick();
+    // Whether the group may change the store (the system right of rcDocument).
+    bool CanChange() const { return m_canChange; }
+
+private:
+    void KzTreeView1SelectItem();
+    void ListView1ColumnClick(int column);
+    void installDialogs();
+
+    QPointer<QWidget> m_window;
+    bool m_canChange = false;
+    int FColumnToSort = 0;
+    bool FAscSort = true;
+};
+
+// The document window the main window opens (command 7).
+class TDocumentManagerForm : public TMDIForm
+{
+    Q_OBJECT
+
+public:
+    explicit TDocumentManagerForm(QWidget *AOwner = nullptr);
+    TDocumentManagerTemplateForm *Template = nullptr;
+
+    void InitUI() override;
+    void RefreshData() override;
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void FormActivate(QObject *Sender) override;
+    void FormDestroy(QObject *Sender) override;
+};
+
+// The document picker: the same tree and list in a modal dialog; after it
+// closes, AFileName is the chosen file's id ("" when none).
+class TDocumentManagerSearchForm : public TRootForm
+{
+    Q_OBJECT
+
+public:
+    explicit TDocumentManagerSearchForm(QWidget *AOwner = nullptr);
+    TDocumentManagerTemplateForm *Template = nullptr;
+    QString AFileName;   // the chosen file's name
+    QString AFileNameId; // its Document_File_ID (the list item's fourth sub-item)
+
+    void InitUI() override;
+    void FormShow(QObject *Sender) override;
+    void KzButton1Click();
+    void KzButton2Click();
+};

@@ -1,0 +1,169 @@
+// The document window and the picker over real databases: the tree menu per
+// selection, the list menu by the folder's rights asked of the server,
+// sorting by the shown texts, the double click without the change right,
+// and the picker's OK.
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "OfficeFixture.h"
+#include "client/office/DocumentManagerTemplate.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+
+namespace {
+
+class DocumentManagerWindow : public OfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        OfficeFixture::SetUp();
+        if (!ready)
+            return;
+        insertFolder(QStringLiteral("MINE"), QStringLiteral("ftMy"), QStringLiteral("我的项目"), 0, me);
+        insertFolder(QStringLiteral("THEIRS"), QStringLiteral("ftMy"), QStringLiteral("李四的资料"), 0, userB);
+        insertShare(QStringLiteral("THEIRS"), me, frRead);
+        insertFile(QStringLiteral("F-SMALL"), QStringLiteral("MINE"), QStringLiteral("b.txt"), QByteArray(2048, 'b'));
+        insertFile(QStringLiteral("F-BIG"), QStringLiteral("MINE"), QStringLiteral("A.txt"), QByteArray(10240, 'a'));
+        insertFile(QStringLiteral("F-THEIRS"), QStringLiteral("THEIRS"), QStringLiteral("t.txt"), "t", userB);
+    }
+    void TearDown() override
+    {
+        delete window;
+        OfficeFixture::TearDown();
+    }
+    TDocumentManagerTemplateForm *open()
+    {
+        window = CreateForm<TDocumentManagerForm>();
+        window->resize(1280, 800);
+        window->show();
+        return window->Template;
+    }
+    // What the tree menu shows and whether it shows at all.
+    static QString treeMenu(TDocumentManagerTemplateForm *t)
+    {
+        t->updateTreeMenu();
+        if (!t->dxBarPopupMenu1->isEnabled())
+            return QStringLiteral("-");
+        QStringList shown;
+        for (QAction *a : t->dxBarPopupMenu1->actions())
+            if (!a->isSeparator() && a->isVisible())
+                shown << a->objectName();
+        return shown.join(QLatin1Char(' '));
+    }
+    static QString listMenu(TDocumentManagerTemplateForm *t)
+    {
+        t->updateListMenu();
+        QStringList enabled;
+        for (QAction *a : t->dxBarPopupMenu2->actions())
+            if (!a->isSeparator() && a->isEnabled())
+                enabled << a->objectName();
+        return enabled.join(QLatin1Char(' '));
+    }
+    static void clickHeader(QHeaderView *header, int column)
+    {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+    TDocumentManagerForm *window = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, DocumentManagerWindow,
+                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
+
+} // namespace
+
+TEST_P(DocumentManagerWindow, MenusFollowTheSelectionAndTheFolderRights)
+{
+    TDocumentManagerTemplateForm *t = open();
+    const struct
+    {
+        const char *caption;
+        const char *tree;
+        const char *list;
+    } cases[] = {
+        {"文件夹", "-", ""},
+        {"我的文档", "NewFolder", ""},
+        {"公共文档", "NewFolder", ""},
+        {"我的共享", "-", ""},
+        {"共享文件夹", "-", ""},
+        {"我的项目", "NewFolder EditFolder DeleteFolder ShareFolder",
+         "File_Load File_Save File_Open File_ReName File_Delete"},
+        // Shared with me for reading only.
+        {"李四的资料", "-", "File_Open"},
+    };
+    for (const auto &c : cases) {
+        TFolderNode *n = t->DM->findNode(QString::fromUtf8(c.caption));
+        ASSERT_NE(n, nullptr) << c.caption;
+        t->selectNode(n);
+        EXPECT_EQ(treeMenu(t), QString::fromUtf8(c.tree)) << c.caption;
+        EXPECT_EQ(listMenu(t), QString::fromUtf8(c.list)) << c.caption;
+    }
+    t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
+    t->KzTreeView1->expandAll();
+    EXPECT_FALSE(kzPictureIsBlank(kzGrabWidget(window, QStringLiteral("office-document-window"))));
+    // The rights are asked again: 李四 gives me new and delete.
+    db().exec(QStringLiteral("update Document_ShareInfo set ShareType = 11"));
+    t->selectNode(t->DM->findNode(QStringLiteral("李四的资料")));
+    EXPECT_EQ(listMenu(t), QStringLiteral("File_Load File_Open File_Delete"));
+}
+
+// Sorting compares the shown texts ignoring case: 10.00KB before 2.00KB,
+// "A.txt" before "b.txt"; a second click reverses.
+TEST_P(DocumentManagerWindow, ColumnsSortByTheirTextsAndASecondClickReverses)
+{
+    TDocumentManagerTemplateForm *t = open();
+    t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
+    ASSERT_EQ(t->ListView1->topLevelItemCount(), 2);
+    const auto order = [t](int column) {
+        QStringList texts;
+        for (int i = 0; i < t->ListView1->topLevelItemCount(); ++i)
+            texts << t->ListView1->topLevelItem(i)->text(column);
+        return texts;
+    };
+    QHeaderView *header = t->ListView1->header();
+    clickHeader(header, dlSize);
+    EXPECT_EQ(order(dlSize), (QStringList{QStringLiteral("10.00KB"), QStringLiteral("2.00KB")}));
+    clickHeader(header, dlSize);
+    EXPECT_EQ(order(dlSize), (QStringList{QStringLiteral("2.00KB"), QStringLiteral("10.00KB")}));
+    clickHeader(header, dlName);
+    EXPECT_EQ(order(dlName), (QStringList{QStringLiteral("A.txt"), QStringLiteral("b.txt")}));
+}
+
+// Without the change right there are no menus, but a double click on a file
+// still opens it.
+TEST_P(DocumentManagerWindow, WithoutTheChangeRightADoubleClickStillOpens)
+{
+    kzLoginLimitedGroup(db(), *client, QStringLiteral("G-DOC"), {{QStringLiteral("rcDocument"), 0}});
+    TDocumentManagerTemplateForm *t = open();
+    EXPECT_FALSE(t->CanChange());
+    t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
+    EXPECT_EQ(treeMenu(t), QStringLiteral("-"));
+    t->ListView1->setCurrentItem(t->ListView1->topLevelItem(0));
+    t->ListView1DblClick();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened.first()).fileName(), t->ListView1->topLevelItem(0)->text(dlName));
+}
+
+// The picker's OK without a file says so and stays; with one it gives the
+// file's id.
+TEST_P(DocumentManagerWindow, ThePickerNeedsAFileAndGivesItsId)
+{
+    auto *picker = CreateForm<TDocumentManagerSearchForm>();
+    picker->show();
+    picker->KzButton1Click();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("请先选择文件!")});
+    EXPECT_TRUE(picker->isVisible());
+    picker->Template->selectNode(picker->Template->DM->findNode(QStringLiteral("李四的资料")));
+    picker->Template->ListView1->setCurrentItem(picker->Template->ListView1->topLevelItem(0));
+    picker->KzButton1Click();
+    EXPECT_EQ(picker->result(), QDialog::Accepted);
+    EXPECT_EQ(picker->AFileNameId, QStringLiteral("F-THEIRS"));
+    EXPECT_EQ(picker->AFileName, QStringLiteral("t.txt"));
+    delete picker;
+}

@@ -1,0 +1,285 @@
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextTable>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "client/core/KzClientMessages.h"
+#include "client/widgets/KzDHTMLEdit.h"
+#include "client/widgets/MailTable.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray png()
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct Notices
+{
+    QStringList shown;
+    Notices()
+    {
+        KzClientMessages::setPresenter(
+            {[this](const QString &t, const QString &, KzClientMessages::Kind) { shown << t; }, {}, {}, {}});
+    }
+    ~Notices() { KzClientMessages::setPresenter({}); }
+};
+
+} // namespace
+
+// What goes with a saved page: its own files (in its folder, or inserted in
+// this session), rewritten to bare names; remote references of any scheme
+// stay and the walk goes on past them; an image without src is skipped; a
+// stranger's local file is removed and named in one notice.
+TEST(KzDHTMLEdit, GetHtmlShipsOnlyThePagesOwnFiles)
+{
+    Notices notices;
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("page"));
+    QDir(root.path()).mkpath(QStringLiteral("elsewhere"));
+    const QString page = root.filePath(QStringLiteral("page"));
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    writeFile(page + QStringLiteral("/a b.png"), png());
+    writeFile(page + QStringLiteral("/pic.png"), png());
+    writeFile(elsewhere + QStringLiteral("/secret.png"), png());
+    writeFile(elsewhere + QStringLiteral("/chosen.png"), png());
+    writeFile(page + QStringLiteral("/index.html"),
+              QStringLiteral("<html><body><p>正文</p>"
+                             "<img src=\"file://%1/a%20b.png\">"
+                             "<img src=\"https://example.com/y.png\">"
+                             "<img src=\"pic.png\">"
+                             "<img src=\"http://example.com/x.png\">"
+                             "<img>"
+                             "<img src=\"%2/secret.png\">"
+                             "</body></html>")
+                  .arg(page, elsewhere)
+                  .toUtf8());
+
+    TKzDHTMLEdit editor;
+    editor.setHtmlFile(page + QStringLiteral("/index.html"));
+    QTextCursor end = editor.Editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    editor.Editor()->setTextCursor(end);
+    editor.insertImageFile(elsewhere + QStringLiteral("/chosen.png"));
+
+    QStringList files;
+    const QString html = editor.GetHtml(files);
+    files.sort();
+    QStringList expected{QDir(page).canonicalPath() + QStringLiteral("/a b.png"),
+                         QDir(page).canonicalPath() + QStringLiteral("/pic.png"),
+                         QDir(elsewhere).canonicalPath() + QStringLiteral("/chosen.png")};
+    expected.sort();
+    EXPECT_EQ(files, expected);
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"a b.png\""))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"pic.png\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"chosen.png\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("https://example.com/y.png")));
+    EXPECT_TRUE(html.contains(QStringLiteral("http://example.com/x.png")));
+    EXPECT_FALSE(html.contains(QStringLiteral("secret")));
+    EXPECT_TRUE(html.contains(QStringLiteral("charset=\"utf-8\""), Qt::CaseInsensitive)) << html.toStdString();
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_TRUE(notices.shown.first().contains(QStringLiteral("secret.png")));
+    // The editor itself still shows what the user made.
+    EXPECT_TRUE(editor.Editor()->toHtml().contains(QStringLiteral("secret.png")));
+}
+
+// A reference of the page's own that is missing stops the save with its
+// name; a missing stranger's file is simply dropped.
+TEST(KzDHTMLEdit, AMissingOwnFileStopsTheSave)
+{
+    Notices notices;
+    QTemporaryDir dir;
+    const struct
+    {
+        QString src;
+        QString error;
+    } cases[] = {
+        {QStringLiteral("gone.png"), QStringLiteral("文件gone.png不存在,请检查!")},
+        {QStringLiteral("file://") + dir.path() + QStringLiteral("/also%20gone.png"),
+         QStringLiteral("文件also gone.png不存在,请检查!")},
+        {QStringLiteral("/nonexistent-folder-kz/x.png"), QString()},
+    };
+    for (const auto &c : cases) {
+        writeFile(dir.filePath(QStringLiteral("p.html")),
+                  QStringLiteral("<p>x</p><img src=\"%1\">").arg(c.src).toUtf8());
+        TKzDHTMLEdit editor;
+        editor.setHtmlFile(dir.filePath(QStringLiteral("p.html")));
+        QString error;
+        QStringList files;
+        try {
+            editor.GetHtml(files);
+        } catch (const KzError &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error) << c.src.toStdString();
+        EXPECT_TRUE(files.isEmpty());
+    }
+}
+
+// An old editor's page (upper-case tags, FONT sizes, a gb2312 meta, GBK
+// bytes) keeps its visible text through load, GetHtml and reload; it counts
+// as modified only after an edit.
+TEST(KzDHTMLEdit, AnOldPageKeepsItsTextThroughSaveAndReload)
+{
+    QTemporaryDir dir;
+    QStringEncoder gbk("GBK");
+    const QByteArray body = gbk.encode(QStringLiteral("客户回访记录：一切正常"));
+    writeFile(dir.filePath(QStringLiteral("old.htm")),
+              "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=gb2312\">\r"
+              "<HTML><HEAD><META http-equiv=Content-Type content=\"text/html; charset=gb2312\"></HEAD>\r"
+              "<BODY><FONT face=SimSun size=2><P><B>"
+                  + body + "</B></P><FONT size=5>BIG</FONT></FONT></BODY></HTML>");
+    TKzDHTMLEdit editor;
+    editor.setHtmlFile(dir.filePath(QStringLiteral("old.htm")));
+    const QString visible = editor.Editor()->toPlainText();
+    EXPECT_TRUE(visible.contains(QStringLiteral("客户回访记录：一切正常")));
+    EXPECT_TRUE(visible.contains(QStringLiteral("BIG")));
+    EXPECT_FALSE(editor.Modified());
+
+    QStringList files;
+    const QString html = editor.GetHtml(files);
+    EXPECT_FALSE(editor.Modified());
+    writeFile(dir.filePath(QStringLiteral("saved.htm")), html.toUtf8());
+    TKzDHTMLEdit again;
+    again.setHtmlFile(dir.filePath(QStringLiteral("saved.htm")));
+    EXPECT_EQ(again.Editor()->toPlainText(), visible);
+
+    again.Editor()->textCursor().insertText(QStringLiteral("！"));
+    EXPECT_TRUE(again.Modified());
+}
+
+// With copying forbidden, Ctrl+C empties the clipboard; allowed, it copies.
+TEST(KzDHTMLEdit, CtrlCEmptiesTheClipboardWhenCopyingIsForbidden)
+{
+    TKzDHTMLEdit editor;
+    editor.Editor()->setPlainText(QStringLiteral("机密内容"));
+    editor.show();
+    editor.Editor()->selectAll();
+    editor.Editor()->setFocus();
+    for (const bool allowed : {false, true}) {
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        editor.setIsCanCopy(allowed);
+        QTest::keyClick(editor.Editor(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), allowed ? QStringLiteral("机密内容") : QString()) << allowed;
+    }
+}
+
+// The toolbar shows the state at the caret.
+TEST(KzDHTMLEdit, TheToolbarShowsTheStateAtTheCaret)
+{
+    TKzDHTMLEdit editor;
+    editor.Editor()->setHtml(QStringLiteral("<p>plain <b>bold</b></p><p align=\"center\"><i>mid</i></p>"));
+    QTextCursor cursor = editor.Editor()->textCursor();
+    const struct
+    {
+        int position;
+        bool bold, italic, center;
+    } cases[] = {{2, false, false, false}, {8, true, false, false}, {13, false, true, true}};
+    for (const auto &c : cases) {
+        cursor.setPosition(c.position);
+        editor.Editor()->setTextCursor(cursor);
+        EXPECT_EQ(editor.Action(QStringLiteral("Button_Bold"))->isChecked(), c.bold) << c.position;
+        EXPECT_EQ(editor.Action(QStringLiteral("Button_ITALIC"))->isChecked(), c.italic) << c.position;
+        EXPECT_EQ(editor.Action(QStringLiteral("Button_JUSTIFYCENTER"))->isChecked(), c.center) << c.position;
+    }
+    editor.setReadOnly(true);
+    EXPECT_FALSE(editor.ToolBar()->isEnabled());
+}
+
+// The table dialog's HTML for its initial values and for a coloured,
+// named, wrapping table; sizes that are missing or not whole numbers are
+// refused with a message and nothing is inserted.
+TEST(KzDHTMLEdit, TheTableDialogWritesTheTableAndRefusesBadSizes)
+{
+    const QString cells =
+        QStringLiteral("<TR>") + QStringLiteral("<TD noWrap></TD>").repeated(5) + QStringLiteral("</TR>");
+    EXPECT_EQ(kzTableHtml(KzTableParams{}),
+              QStringLiteral("<TABLE cellSpacing=1 cellPadding=1 width=\"100%\" border=1 >") + cells.repeated(4)
+                  + QStringLiteral("</TABLE>"));
+    KzTableParams coloured;
+    coloured.rows = QStringLiteral("1");
+    coloured.columns = QStringLiteral("2");
+    coloured.width = QStringLiteral("50");
+    coloured.border = QStringLiteral("0");
+    coloured.transparent = false;
+    coloured.color = QColor(0x12, 0xab, 0xef);
+    coloured.name = QStringLiteral("价目表");
+    coloured.noWrap = false;
+    coloured.padding = QStringLiteral("3");
+    coloured.spacing = QStringLiteral("2");
+    EXPECT_EQ(kzTableHtml(coloured),
+              QStringLiteral("<TABLE cellSpacing=2 cellPadding=3 width=\"50%\" border=0 "
+                             "bgColor=12ABEF ><CAPTION>价目表</CAPTION><TR><TD></TD><TD></TD>"
+                             "</TR></TABLE>"));
+
+    Notices notices;
+    const struct
+    {
+        QString rows, width, spacing;
+        QString error;
+    } cases[] = {
+        {QString(), QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("请输入行数！")},
+        {QStringLiteral("3.5"), QStringLiteral("100"), QStringLiteral("1"),
+         QStringLiteral("“3.5”不是整数，表格的大小只能是整数！")},
+        {QStringLiteral("2"), QStringLiteral("1e2"), QStringLiteral("1"),
+         QStringLiteral("“1e2”不是整数，表格的大小只能是整数！")},
+        {QStringLiteral("2"), QStringLiteral("100"), QString(), QStringLiteral("请输入间距！")},
+        {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("1"), QString()},
+    };
+    for (const auto &c : cases) {
+        TMailTableForm dialog;
+        // Pasted text is not filtered by the boxes' validators.
+        dialog.Table_TD->setValidator(nullptr);
+        dialog.Table_Width->setValidator(nullptr);
+        dialog.Table_TD->setText(c.rows);
+        dialog.Table_Width->setText(c.width);
+        dialog.Table_CellSpacing->setText(c.spacing);
+        notices.shown.clear();
+        dialog.bn_OK->click();
+        EXPECT_EQ(notices.shown.join(QString()), c.error) << c.rows.toStdString();
+        EXPECT_EQ(dialog.IsPost, c.error.isEmpty());
+    }
+
+    // From the toolbar: inserted at the caret.
+    TKzDHTMLEdit editor;
+    TKzDHTMLEdit::setTableRunner([](TMailTableForm &dialog) { dialog.bn_OK->click(); });
+    editor.Action(QStringLiteral("Button_Table"))->trigger();
+    TKzDHTMLEdit::setTableRunner({});
+    QTextCursor cursor(editor.Editor()->document());
+    bool found = false;
+    for (; !cursor.atEnd(); cursor.movePosition(QTextCursor::NextCharacter))
+        if (QTextTable *table = cursor.currentTable()) {
+            EXPECT_EQ(table->rows(), 4);
+            EXPECT_EQ(table->columns(), 5);
+            found = true;
+            break;
+        }
+    EXPECT_TRUE(found);
+}
