@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "client/admin/AdminModule.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_CustomField.h"
@@ -214,6 +215,7 @@ int main(int argc, char **argv)
     kzRegisterProductsModule();
     kzRegisterOrdersModule();
     kzRegisterPipelineModule();
+    kzRegisterAdminModule();
     // The print modules behind the editors' print menus.
     kzRegisterReportModule();
 

@@ -1,0 +1,83 @@
+#include <QStringList>
+
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "ScriptedClientRun.h"
+#include "common/engine/PasswordHash.h"
+#include "common/schema/KzSchema.h"
+
+namespace {
+
+// Where the client finds its data: the embedded default, a PostgreSQL
+// database the client opens itself, an application server over TCP.
+enum class AdminPlace { EmbeddedDefault, OwnPostgres, ServerOverTcp };
+
+std::string adminPlaceName(const ::testing::TestParamInfo<AdminPlace> &info)
+{
+    switch (info.param) {
+    case AdminPlace::EmbeddedDefault: return "EmbeddedDefault";
+    case AdminPlace::OwnPostgres: return "OwnPostgres";
+    case AdminPlace::ServerOverTcp: return "ServerOverTcp";
+    }
+    return "Unknown";
+}
+
+class AdminProgramRun : public ::testing::TestWithParam<AdminPlace>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() != AdminPlace::EmbeddedDefault && !TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        switch (GetParam()) {
+        case AdminPlace::EmbeddedDefault: folder.makeJet(); break;
+        case AdminPlace::OwnPostgres: folder.makePostgres(); break;
+        case AdminPlace::ServerOverTcp:
+            server = std::make_unique<TestAppServer>(TKzDBType::ADO);
+            folder.makeNetwork(server->port());
+            break;
+        }
+    }
+    TestMainDb &db() { return server ? server->db() : *folder.db; }
+    QString stored()
+    {
+        return db()
+            .value(QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID=%1")
+                       .arg(db().p(1)),
+                   {QString(kzSystemUserId)})
+            .toString();
+    }
+
+    std::unique_ptr<TestAppServer> server;
+    ClientFolder folder;
+    ScriptedClientRun client;
+};
+
+TEST_P(AdminProgramRun, TheAdministratorChangesHisPasswordAndLogsInWithTheNewOne)
+{
+    const QString old = QString::fromLatin1(kTestSystemPassword);
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + old,
+        QStringLiteral("password-change Neu-Pass2 ") + old,
+        QStringLiteral("command 16"),
+        QStringLiteral("login 管理部 admin Neu-Pass2"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(folder.path(), steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("script: password-change ok"));
+    EXPECT_EQ(lines[3], QStringLiteral("script: login ok"));
+    EXPECT_TRUE(stored().startsWith(QLatin1String("pbkdf2-sha256$")));
+    EXPECT_TRUE(kzVerifyPassword(QStringLiteral("Neu-Pass2"), stored()));
+    EXPECT_FALSE(kzVerifyPassword(old, stored()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, AdminProgramRun,
+                         ::testing::Values(AdminPlace::EmbeddedDefault, AdminPlace::OwnPostgres,
+                                           AdminPlace::ServerOverTcp),
+                         adminPlaceName);
+
+} // namespace
