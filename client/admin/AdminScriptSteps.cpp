@@ -40,20 +40,17 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
                    const QString fresh = args.value(0);
                    const QString old = args.value(1);
                    MainCommand command(kChangePasswordCommand);
-                   const QString why = runInDialog(run, command.action(), QStringLiteral("ChangePasswordForm"),
-                                                   [&](QDialog &dialog) {
-                                                       QString problem =
-                                                           typeInto(dialog, QStringLiteral("Edit_OldPassword"), old);
-                                                       if (problem.isEmpty())
-                                                           problem = typeInto(
-                                                               dialog, QStringLiteral("Edit_NewPassword"), fresh);
-                                                       if (problem.isEmpty())
-                                                           problem =
-                                                               typeInto(dialog, QStringLiteral("Edit_Validate"), fresh);
-                                                       if (problem.isEmpty())
-                                                           problem = press(dialog, QStringLiteral("KzButton1"));
-                                                       return problem;
-                                                   });
+                   const QString why =
+                       runInDialog(run, command.action(), QStringLiteral("ChangePasswordForm"), [&](QDialog &dialog) {
+                           QString problem = typeInto(dialog, QStringLiteral("Edit_OldPassword"), old);
+                           if (problem.isEmpty())
+                               problem = typeInto(dialog, QStringLiteral("Edit_NewPassword"), fresh);
+                           if (problem.isEmpty())
+                               problem = typeInto(dialog, QStringLiteral("Edit_Validate"), fresh);
+                           if (problem.isEmpty())
+                               problem = press(dialog, QStringLiteral("KzButton1"));
+                           return problem;
+                       });
                    run.finishStep(outcome(QStringLiteral("password-change"), why));
                }});
 }

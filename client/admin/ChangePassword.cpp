@@ -128,8 +128,8 @@ void TChangePasswordForm::DoAction()
     if (Edit_NewPassword->text() != Edit_Validate->text())
         throw KzError(kzUiText(QStringLiteral("RightForm_ChangePasswordNewError")));
 
-    const KzDataPacket found = access.GetData(QStringLiteral("RightDM_GetPasswordByUserID"),
-                                              {QStringLiteral("User_ID")}, {FUserID});
+    const KzDataPacket found =
+        access.GetData(QStringLiteral("RightDM_GetPasswordByUserID"), {QStringLiteral("User_ID")}, {FUserID});
     const int keyField = found.fieldIndex(kKey);
     if (found.rows.isEmpty() || keyField < 0)
         throw KzError(kzUiText(QStringLiteral("RightForm_ChangePasswordNoOperator")));

@@ -43,9 +43,9 @@ protected:
     QString stored()
     {
         return db()
-            .value(QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID=%1")
-                       .arg(db().p(1)),
-                   {QString(kzSystemUserId)})
+            .value(
+                QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID=%1").arg(db().p(1)),
+                {QString(kzSystemUserId)})
             .toString();
     }
 

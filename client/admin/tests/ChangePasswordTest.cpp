@@ -30,8 +30,7 @@ protected:
 
     // The dialog as the user fills it; the message of DoAction, empty when
     // it saved.
-    QString change(const QString &userId, bool admin, const QString &old, const QString &fresh,
-                   const QString &again)
+    QString change(const QString &userId, bool admin, const QString &old, const QString &fresh, const QString &again)
     {
         std::unique_ptr<TChangePasswordForm> form(CreateForm<TChangePasswordForm>());
         form->setProperty("UserID", userId);
@@ -44,9 +43,12 @@ protected:
     // Whether the stored text proves the password, as every login checks it.
     bool storedProves(const QString &userId, const QString &password)
     {
-        const QString stored = base().value(
-            QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID=%1").arg(base().p(1)),
-            {userId}).toString();
+        const QString stored =
+            base()
+                .value(QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID=%1")
+                           .arg(base().p(1)),
+                       {userId})
+                .toString();
         return kzVerifyPassword(password, stored);
     }
 };
