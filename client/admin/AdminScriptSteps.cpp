@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QDialog>
 
+#include "client/admin/User.h"
+#include "client/admin/UserDM.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzScriptSteps.h"
+#include "common/dataset/KzDataSet.h"
 
 namespace {
 
@@ -25,6 +28,89 @@ private:
 };
 
 constexpr int kChangePasswordCommand = 17;
+
+// The open users window, or null after asking the run to wait for it.
+TUserForm *usersWindow(KzScriptRun &run)
+{
+    auto *window = qobject_cast<TUserForm *>(run.findWindow(QStringLiteral("UserForm")));
+    if (!window)
+        run.retryLater(QStringLiteral("no users window"));
+    return window;
+}
+
+// department-add NAME: the tree's NewDepartment, NAME into the dialog.
+void departmentAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    TUserForm *window = usersWindow(run);
+    if (!window)
+        return;
+    const QString name = rest.trimmed();
+    QString why = runInDialog(run, window->DM->Action(QStringLiteral("NewDepartment")),
+                              QStringLiteral("DepartmentEditFom"), [&](QDialog &dialog) {
+                                  QString problem = typeInto(dialog, QStringLiteral("KzDBEdit1"), name);
+                                  return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+                              });
+    run.finishStep(outcome(QStringLiteral("department-add"), why));
+}
+
+// user-add NAME DEPARTMENT: the department's node, NewUser, NAME into the dialog.
+void userAdd(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    TUserForm *window = usersWindow(run);
+    if (!window)
+        return;
+    const QString name = args.value(0);
+    QString why;
+    if (!window->selectDepartment(args.value(1)))
+        why = QStringLiteral("no department ") + args.value(1);
+    QAction *command =
+        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("NewUser"), window->DM, &why) : nullptr;
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("UserEditForm"), [&](QDialog &dialog) {
+            QString problem = typeInto(dialog, QStringLiteral("DBEdit_User_Name"), name);
+            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    run.finishStep(outcome(QStringLiteral("user-add"), why));
+}
+
+// user-delete NAME: the user of that name in the list, DeleteUser, Yes.
+void userDelete(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    TUserForm *window = usersWindow(run);
+    if (!window)
+        return;
+    const QString name = args.value(0);
+    QString why;
+    if (!window->DM->UserDataSet.Active() || !window->DM->UserDataSet.Locate(QStringLiteral("User_Name"), name))
+        why = QStringLiteral("no user ") + name;
+    QAction *command =
+        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("DeleteUser"), window->DM, &why) : nullptr;
+    if (command) {
+        run.answerQuestionsYes(true);
+        run.messages().clear();
+        command->trigger();
+        run.answerQuestionsYes(false);
+        if (rowWith(window->KzGrid1, QStringLiteral("User_Name"), name) >= 0)
+            why = run.messages().isEmpty() ? QStringLiteral("the user is still listed")
+                                           : run.messages().join(QLatin1Char(' '));
+    }
+    run.finishStep(outcome(QStringLiteral("user-delete"), why));
+}
+
+// user-find DEPARTMENT: the department's node; the users it lists.
+void userFind(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    TUserForm *window = usersWindow(run);
+    if (!window)
+        return;
+    if (!window->selectDepartment(rest.trimmed()))
+        return run.finishStep(outcome(QStringLiteral("user-find"), QStringLiteral("no department ") + rest.trimmed()));
+    run.finishStep(rows(QStringLiteral("user-find"), rowCount(window->KzGrid1)));
+}
 
 } // namespace
 
@@ -53,4 +139,8 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
                        });
                    run.finishStep(outcome(QStringLiteral("password-change"), why));
                }});
+    steps.add({QStringLiteral("department-add"), 1, -1, QStringLiteral("department-add NAME"), kModule, departmentAdd});
+    steps.add({QStringLiteral("user-add"), 2, 2, QStringLiteral("user-add NAME DEPARTMENT"), kModule, userAdd});
+    steps.add({QStringLiteral("user-delete"), 1, 1, QStringLiteral("user-delete NAME"), kModule, userDelete});
+    steps.add({QStringLiteral("user-find"), 1, -1, QStringLiteral("user-find DEPARTMENT"), kModule, userFind});
 }

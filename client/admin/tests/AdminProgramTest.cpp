@@ -75,6 +75,43 @@ TEST_P(AdminProgramRun, TheAdministratorChangesHisPasswordAndLogsInWithTheNewOne
     EXPECT_FALSE(kzVerifyPassword(old, stored()));
 }
 
+TEST_P(AdminProgramRun, ADepartmentAndAUserAddedRefusedTwiceAndDeleted)
+{
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+        QStringLiteral("command 10"),
+        QStringLiteral("department-add 技术部"),
+        QStringLiteral("department-add 技术部"),
+        QStringLiteral("user-add 李四 技术部"),
+        QStringLiteral("user-add 李四 技术部"),
+        QStringLiteral("user-find 技术部"),
+        QStringLiteral("grab ") + client.file(QStringLiteral("users.png")),
+        QStringLiteral("user-delete 李四"),
+        QStringLiteral("user-find 技术部"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(folder.path(), steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("script: command 10 -> window TUserForm"));
+    EXPECT_EQ(lines[2], QStringLiteral("script: department-add ok"));
+    EXPECT_EQ(lines[3], QStringLiteral("script: department-add failed: 该部门已经存在，请检查！"));
+    EXPECT_EQ(lines[4], QStringLiteral("script: user-add ok"));
+    EXPECT_EQ(lines[5], QStringLiteral("script: user-add failed: 该用户已经存在，请检查！"));
+    EXPECT_EQ(lines[6], QStringLiteral("script: user-find -> 1 rows"));
+    EXPECT_EQ(lines[8], QStringLiteral("script: user-delete ok"));
+    EXPECT_EQ(lines[9], QStringLiteral("script: user-find -> 0 rows"));
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from lookup where FieldName='Department' and "
+                                        "FieldValue=%1")
+                             .arg(db().p(1)),
+                         {QStringLiteral("技术部")}),
+              1);
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from users where User_Name=%1").arg(db().p(1)),
+                         {QStringLiteral("李四")}),
+              0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, AdminProgramRun,
                          ::testing::Values(AdminPlace::EmbeddedDefault, AdminPlace::OwnPostgres,
                                            AdminPlace::ServerOverTcp),
