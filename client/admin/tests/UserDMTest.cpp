@@ -1,4 +1,8 @@
+#include <QCryptographicHash>
+#include <QThread>
+
 #include <memory>
+#include <thread>
 
 #include "AdminFixture.h"
 #include "client/admin/UserDM.h"
@@ -279,6 +283,32 @@ TEST_P(UserDMTest, WithoutTheUserRightEveryCommandIsRefused)
     EXPECT_EQ(errorOf([&] { dm->DeleteCurrentUser(); }), refused);
     EXPECT_EQ(errorOf([&] { dm->UpdateDepartment(); }), refused);
     EXPECT_EQ(usersNamed(QStringLiteral("张三")), 1);
+}
+
+TEST_P(UserDMTest, TwoAdministratorsSavingOneNameAtOnceStoreItOnce)
+{
+    if (!ready)
+        return;
+    if (base().type() != TKzDBType::ADO)
+        GTEST_SKIP() << "a SQLite unit holds the file's write lock: saves never overlap";
+    // The other administrator's unit has taken the name's lock row and
+    // stored the user, and commits a moment later.
+    const QByteArray digest =
+        QCryptographicHash::hash(QStringLiteral("李四").toUtf8(), QCryptographicHash::Sha1).toHex();
+    base().exec(QStringLiteral("begin"));
+    base().exec(
+        QStringLiteral("insert into SerialLock (SerialLock_Name, SerialLock_Count) values (%1, 1)").arg(base().p(1)),
+        {QStringLiteral("User_Name:") + QString::fromLatin1(digest)});
+    kzInsertUser(base(), QStringLiteral("U-OTHER"), QStringLiteral("李四"), kSales);
+    std::thread other([this] {
+        QThread::msleep(400);
+        base().exec(QStringLiteral("commit"));
+    });
+    // This save waits for the lock row, then finds the name taken.
+    const QString message = addUser(QStringLiteral("李四"), kSales);
+    other.join();
+    EXPECT_EQ(message, QStringLiteral("该用户已经存在，请检查！"));
+    EXPECT_EQ(usersNamed(QStringLiteral("李四")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, UserDMTest,
