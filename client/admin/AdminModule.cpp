@@ -2,6 +2,7 @@
 
 #include "client/admin/AdminScriptSteps.h"
 #include "client/admin/ChangePassword.h"
+#include "client/admin/Individuation.h"
 #include "client/admin/User.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
@@ -18,5 +19,11 @@ void kzRegisterAdminModule()
     forms.registerForm(QStringLiteral("TUserForm"), KzFormKind::Window,
                        [](QWidget *owner) { return CreateForm<TUserForm>(owner); });
     // ---- end of users and departments
+    // ---- preferences (command 64) and the look and feel (command 13)
+    forms.registerForm(QStringLiteral("TIndividuationForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TIndividuationForm>(owner); });
+    forms.registerForm(QStringLiteral("TUISettingForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TUISettingForm>(owner); });
+    // ---- end of preferences and the look and feel
     kzAddAdminScriptSteps(kzScriptSteps());
 }

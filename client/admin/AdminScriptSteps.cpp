@@ -1,12 +1,15 @@
 #include "client/admin/AdminScriptSteps.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include "client/admin/User.h"
 #include "client/admin/UserDM.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSet.h"
 
 namespace {
@@ -28,6 +31,52 @@ private:
 };
 
 constexpr int kChangePasswordCommand = 17;
+constexpr int kLookAndFeelCommand = 13;
+
+// The main window's command of the tag whose dialog opens a moment later
+// (from a timer of the main window): the click, then the events until the
+// dialog was acted in (`seen`), at most two seconds.
+class DeferredCommand
+{
+public:
+    DeferredCommand(int tag, const bool &seen)
+    {
+        QObject::connect(&m_action, &QAction::triggered, [tag, &seen] {
+            KzMainWindowServices::ClickCommand(tag);
+            QElapsedTimer waited;
+            waited.start();
+            while (!seen && waited.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        });
+    }
+    QAction *action() { return &m_action; }
+
+private:
+    QAction m_action;
+};
+
+// look-and-feel KIND: command 13, the kind's item, OK.
+void lookAndFeel(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    bool ok = false;
+    const int kind = args.value(0).toInt(&ok);
+    if (!ok || kind < 0 || kind > 3)
+        return run.finishStep(outcome(QStringLiteral("look-and-feel"), QStringLiteral("no kind ") + args.value(0)));
+    bool seen = false;
+    DeferredCommand command(kLookAndFeelCommand, seen);
+    const QString why = runInDialog(run, command.action(), QStringLiteral("UISettingForm"), [&](QDialog &dialog) {
+        seen = true;
+        auto *kinds = dialog.findChild<TKzRadioGroup *>(QStringLiteral("KzRadioGroup1"));
+        if (!kinds)
+            return QStringLiteral("the dialog has no KzRadioGroup1");
+        kinds->setItemIndex(kind);
+        return press(dialog, QStringLiteral("KzButton2"));
+    });
+    run.finishStep(outcome(QStringLiteral("look-and-feel"), why));
+}
 
 // The open users window, or null after asking the run to wait for it.
 TUserForm *usersWindow(KzScriptRun &run)
@@ -143,4 +192,5 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
     steps.add({QStringLiteral("user-add"), 2, 2, QStringLiteral("user-add NAME DEPARTMENT"), kModule, userAdd});
     steps.add({QStringLiteral("user-delete"), 1, 1, QStringLiteral("user-delete NAME"), kModule, userDelete});
     steps.add({QStringLiteral("user-find"), 1, -1, QStringLiteral("user-find DEPARTMENT"), kModule, userFind});
+    steps.add({QStringLiteral("look-and-feel"), 1, 1, QStringLiteral("look-and-feel KIND"), kModule, lookAndFeel});
 }

@@ -5,6 +5,7 @@
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
 #include "common/engine/PasswordHash.h"
+#include "common/engine/TKzRemoteObject.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
@@ -110,6 +111,31 @@ TEST_P(AdminProgramRun, ADepartmentAndAUserAddedRefusedTwiceAndDeleted)
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from users where User_Name=%1").arg(db().p(1)),
                          {QStringLiteral("李四")}),
               0);
+}
+
+TEST_P(AdminProgramRun, EachLookIsAppliedAtOnceAndKeptForTheNextStart)
+{
+    QStringList steps{QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+                      QStringLiteral("command 29")};
+    for (int kind : {0, 1, 2, 3})
+        steps << QStringLiteral("look-and-feel %1").arg(kind)
+              << QStringLiteral("grab ") + client.file(QStringLiteral("look-%1.png").arg(kind));
+    steps << QStringLiteral("look-and-feel 2") << QStringLiteral("quit");
+    const ProgramRun r = client.run(folder.path(), steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    for (int i = 2; i < 10; i += 2)
+        EXPECT_EQ(lines[i], QStringLiteral("script: look-and-feel ok"));
+    EXPECT_EQ(lines[10], QStringLiteral("script: look-and-feel ok"));
+    // Kept in this installation's settings for the next start.
+    TKzRemoteObject settings;
+    settings.setDataBaseType(TKzDBType::Jet);
+    settings.ConnectDB(folder.file(QStringLiteral("UserConfig.kz")));
+    const KzDataPacket rows =
+        settings.GetData(QStringLiteral("select configvalue from userconfig where configname = 'UISetting'"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows.first().value(0).toString(), QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, AdminProgramRun,
