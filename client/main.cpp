@@ -242,13 +242,23 @@ int main(int argc, char **argv)
         TMainForm *mainForm = CreateForm<TMainForm>(&session);
         DM_ClientForm->MainForm = mainForm;
         mainForm->showLoginDialog = [] { runLoginDialog(); };
-        mainForm->restartProgram = [&instanceLock] {
+        KzScriptRunner *runner = script.get();
+        mainForm->restartProgram = [&instanceLock, runner] {
+            // A scripted run ends instead: its steps would run again.
+            if (runner) {
+                runner->print(QStringLiteral("script: restart"));
+                QCoreApplication::exit(0);
+                return;
+            }
             // The new process takes the instance lock: free it first.
             instanceLock->unlock();
             QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
             QCoreApplication::exit(0);
         };
-        KzScriptRunner *runner = script.get();
+        KzMainWindowServices::setRestartProgram([mainForm] {
+            mainForm->Exited = true;
+            mainForm->restartProgram();
+        });
         if (runner) {
             // A scripted run tells the addresses it would open instead of
             // starting the desktop's browser.
@@ -287,6 +297,7 @@ int main(int argc, char **argv)
         KzMainWindowServices::setRunDialog({});
         KzMainWindowServices::setOpenWindow({});
         KzMainWindowServices::setShowMainWindow({});
+        KzMainWindowServices::setRestartProgram({});
     }
     delete DM_ClientForm;
     dataAccess->ConnectionForm()->CloseNet();

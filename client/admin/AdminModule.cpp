@@ -1,9 +1,13 @@
 #include "client/admin/AdminModule.h"
 
+#include <memory>
+
 #include "client/admin/AdminScriptSteps.h"
+#include "client/admin/Backup.h"
 #include "client/admin/ChangePassword.h"
 #include "client/admin/Individuation.h"
 #include "client/admin/User.h"
+#include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
@@ -25,5 +29,14 @@ void kzRegisterAdminModule()
     forms.registerForm(QStringLiteral("TUISettingForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TUISettingForm>(owner); });
     // ---- end of preferences and the look and feel
+    // ---- backup and restore (command 18, and the closing backup)
+    forms.registerForm(QStringLiteral("TBackupForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TBackupForm>(owner); });
+    KzAdminServices::setBackupDialog([] {
+        std::unique_ptr<TBackupForm> form(CreateForm<TBackupForm>());
+        form->exec();
+        return form->Backed();
+    });
+    // ---- end of backup and restore
     kzAddAdminScriptSteps(kzScriptSteps());
 }

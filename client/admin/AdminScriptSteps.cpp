@@ -1,12 +1,16 @@
 #include "client/admin/AdminScriptSteps.h"
 
+#include <QDir>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include "client/admin/Backup.h"
 #include "client/admin/User.h"
 #include "client/admin/UserDM.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzControls.h"
@@ -54,6 +58,61 @@ public:
 private:
     QAction m_action;
 };
+
+constexpr int kBackupCommand = 18;
+
+// backup FOLDER: command 18, FOLDER into KzEdit1, OK; the file written.
+void backupStep(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    MainCommand command(kBackupCommand);
+    QString file;
+    const QString success = kzUiText(QStringLiteral("BackupForm_BackupSuccess"));
+    const QString why = runInDialog(run, command.action(), QStringLiteral("BackupForm"), [&](QDialog &dialog) {
+        QString problem = typeInto(dialog, QStringLiteral("KzEdit1"), rest.trimmed());
+        if (problem.isEmpty())
+            problem = press(dialog, QStringLiteral("KzButton1"));
+        if (auto *form = qobject_cast<TBackupForm *>(&dialog))
+            file = form->BackupFile();
+        // The success notice is the outcome, not a complaint.
+        if (run.messages() == QStringList{success})
+            run.messages().clear();
+        return problem;
+    });
+    run.finishStep(outcomeWith(QStringLiteral("backup"), why, QDir::toNativeSeparators(file)));
+}
+
+// restore FILE: command 18, the restore page, FILE into KzEdit2, OK, Yes to
+// the question about other sessions.
+void restoreStep(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    MainCommand command(kBackupCommand);
+    const QString success = kzUiText(QStringLiteral("BackupForm_RestoreSuccess"));
+    run.answerQuestionsYes(true);
+    const QString why = runInDialog(run, command.action(), QStringLiteral("BackupForm"), [&](QDialog &dialog) {
+        auto *form = qobject_cast<TBackupForm *>(&dialog);
+        if (!form)
+            return QStringLiteral("no backup dialog");
+        form->PageControl->setCurrentWidget(form->cxTabSheet2);
+        QString problem = typeInto(dialog, QStringLiteral("KzEdit2"), rest.trimmed());
+        if (problem.isEmpty())
+            problem = press(dialog, QStringLiteral("KzButton1"));
+        QStringList &told = run.messages();
+        told.removeAll(kzUiText(QStringLiteral("BackupForm_AcitveConnection")));
+        if (told == QStringList{success})
+            told.clear();
+        else if (problem.isEmpty() && told.isEmpty())
+            problem = QStringLiteral("nothing was restored");
+        return problem;
+    });
+    run.answerQuestionsYes(false);
+    run.finishStep(outcome(QStringLiteral("restore"), why));
+}
 
 // look-and-feel KIND: command 13, the kind's item, OK.
 void lookAndFeel(KzScriptRun &run, const QStringList &args, const QString &)
@@ -193,4 +252,6 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
     steps.add({QStringLiteral("user-delete"), 1, 1, QStringLiteral("user-delete NAME"), kModule, userDelete});
     steps.add({QStringLiteral("user-find"), 1, -1, QStringLiteral("user-find DEPARTMENT"), kModule, userFind});
     steps.add({QStringLiteral("look-and-feel"), 1, 1, QStringLiteral("look-and-feel KIND"), kModule, lookAndFeel});
+    steps.add({QStringLiteral("backup"), 1, -1, QStringLiteral("backup FOLDER"), kModule, backupStep});
+    steps.add({QStringLiteral("restore"), 1, -1, QStringLiteral("restore FILE"), kModule, restoreStep});
 }

@@ -62,6 +62,14 @@ void setCommandShown(TagFlagFn fn);
 bool CommandShown(int tag);
 // ---- end of whether a command's item is there to click
 
+// ---- restarting the program
+// Ends the program and starts it again on the same data folder (a scripted
+// run says so and ends); false when no main window answers (nothing happens).
+using RestartFn = std::function<void()>;
+void setRestartProgram(RestartFn fn);
+bool RestartProgram();
+// ---- end of restarting the program
+
 // ---- the main window's commands other modules click, by tag
 // Each tag is named here once; the main window's command table gives the
 // window it opens (a test holds the two together).

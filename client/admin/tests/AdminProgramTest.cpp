@@ -1,4 +1,6 @@
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -136,6 +138,54 @@ TEST_P(AdminProgramRun, EachLookIsAppliedAtOnceAndKeptForTheNextStart)
         settings.GetData(QStringLiteral("select configvalue from userconfig where configname = 'UISetting'"));
     ASSERT_EQ(rows.rows.size(), 1);
     EXPECT_EQ(rows.rows.first().value(0).toString(), QStringLiteral("2"));
+}
+
+TEST_P(AdminProgramRun, ABackupRestoredTakesBackTheUserAddedSince)
+{
+    if (GetParam() == AdminPlace::ServerOverTcp)
+        GTEST_SKIP() << "backup and restore serve the databases the client opens itself";
+    QTemporaryDir backups;
+    const QStringList first{
+        QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+        QStringLiteral("command 10"),
+        QStringLiteral("department-add 技术部"),
+        QStringLiteral("user-add 李四 技术部"),
+        QStringLiteral("backup ") + backups.path(),
+        QStringLiteral("backup ") + backups.path() + QLatin1Char('/'),
+        QStringLiteral("user-add 王五 技术部"),
+        QStringLiteral("user-find 技术部"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(folder.path(), first);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), first.size()) << r.log.toStdString();
+    ASSERT_TRUE(lines[4].startsWith(QStringLiteral("script: backup ok "))) << lines[4].toStdString();
+    const QString file = lines[4].mid(QStringLiteral("script: backup ok ").size());
+    // Inside the chosen folder, with or without its final separator; the
+    // second backup of the day finds the first.
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(backups.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(lines[5], lines[4]);
+    EXPECT_EQ(lines[7], QStringLiteral("script: user-find -> 2 rows"));
+
+    const QStringList second{
+        QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+        QStringLiteral("restore ") + file,
+        QStringLiteral("quit"),
+    };
+    const ProgramRun back = client.run(folder.path(), second);
+    ASSERT_EQ(back.exitCode, 0) << back.log.toStdString();
+    const QStringList backLines = ScriptedClientRun::scriptLines(back);
+    ASSERT_GE(backLines.size(), 3) << back.log.toStdString();
+    EXPECT_EQ(backLines[1], QStringLiteral("script: restore ok"));
+    EXPECT_EQ(backLines[2], QStringLiteral("script: restart"));
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from users where User_Name=%1").arg(db().p(1)),
+                         {QStringLiteral("王五")}),
+              0);
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from users where User_Name=%1").arg(db().p(1)),
+                         {QStringLiteral("李四")}),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, AdminProgramRun,
