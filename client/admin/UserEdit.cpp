@@ -41,11 +41,12 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
     Edit_Department = named(new TKzComboBox, QStringLiteral("Edit_Department"));
     KzDBButtonEdit1 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit1"));
     addField(grid, 0, 0, f("User_Name"), DBEdit_User_Name, kKey + f("User_Name"));
-    auto *sexLabel = named(new TKzLabel(kzUiText(kKey + f("User_Sex"))), QStringLiteral("Label_User_Sex"));
+    auto *sexLabel = named(new TKzLabel, QStringLiteral("Label_User_Sex"));
+    sexLabel->setText(kzUiText(kKey + f("User_Sex")));
     grid->addWidget(sexLabel, 0, 2, Qt::AlignRight);
     grid->addWidget(Edit_User_Sex, 0, 3);
-    auto *departmentLabel =
-        named(new TKzLabel(kzUiText(QStringLiteral("UserForm_Department"))), QStringLiteral("Label_Department"));
+    auto *departmentLabel = named(new TKzLabel, QStringLiteral("Label_Department"));
+    departmentLabel->setText(kzUiText(QStringLiteral("UserForm_Department")));
     grid->addWidget(departmentLabel, 1, 0, Qt::AlignRight);
     grid->addWidget(Edit_Department, 1, 1);
     addField(grid, 1, 2, f("Duty"), KzDBButtonEdit1, kKey + f("Duty"));
