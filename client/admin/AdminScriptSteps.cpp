@@ -34,9 +34,6 @@ private:
     QAction m_action;
 };
 
-constexpr int kChangePasswordCommand = 17;
-constexpr int kLookAndFeelCommand = 13;
-
 // The main window's command of the tag whose dialog opens a moment later
 // (from a timer of the main window): the click, then the events until the
 // dialog was acted in (`seen`), at most two seconds.
@@ -59,15 +56,13 @@ private:
     QAction m_action;
 };
 
-constexpr int kBackupCommand = 18;
-
 // backup FOLDER: command 18, FOLDER into KzEdit1, OK; the file written.
 void backupStep(KzScriptRun &run, const QStringList &, const QString &rest)
 {
     using namespace KzScriptActions;
     if (!run.waitForMainWindow())
         return;
-    MainCommand command(kBackupCommand);
+    MainCommand command(KzMainWindowServices::BackupCommand);
     QString file;
     const QString success = kzUiText(QStringLiteral("BackupForm_BackupSuccess"));
     const QString why = runInDialog(run, command.action(), QStringLiteral("BackupForm"), [&](QDialog &dialog) {
@@ -91,7 +86,7 @@ void restoreStep(KzScriptRun &run, const QStringList &, const QString &rest)
     using namespace KzScriptActions;
     if (!run.waitForMainWindow())
         return;
-    MainCommand command(kBackupCommand);
+    MainCommand command(KzMainWindowServices::BackupCommand);
     const QString success = kzUiText(QStringLiteral("BackupForm_RestoreSuccess"));
     run.answerQuestionsYes(true);
     const QString why = runInDialog(run, command.action(), QStringLiteral("BackupForm"), [&](QDialog &dialog) {
@@ -125,7 +120,7 @@ void lookAndFeel(KzScriptRun &run, const QStringList &args, const QString &)
     if (!ok || kind < 0 || kind > 3)
         return run.finishStep(outcome(QStringLiteral("look-and-feel"), QStringLiteral("no kind ") + args.value(0)));
     bool seen = false;
-    DeferredCommand command(kLookAndFeelCommand, seen);
+    DeferredCommand command(KzMainWindowServices::LookAndFeelCommand, seen);
     const QString why = runInDialog(run, command.action(), QStringLiteral("UISettingForm"), [&](QDialog &dialog) {
         seen = true;
         auto *kinds = dialog.findChild<TKzRadioGroup *>(QStringLiteral("KzRadioGroup1"));
@@ -233,7 +228,7 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
                        return;
                    const QString fresh = args.value(0);
                    const QString old = args.value(1);
-                   MainCommand command(kChangePasswordCommand);
+                   MainCommand command(KzMainWindowServices::ChangePasswordCommand);
                    const QString why =
                        runInDialog(run, command.action(), QStringLiteral("ChangePasswordForm"), [&](QDialog &dialog) {
                            QString problem = typeInto(dialog, QStringLiteral("Edit_OldPassword"), old);

@@ -93,6 +93,11 @@ inline constexpr int ChannelWindowCommand = 54;
 // The purchase-order and purchase-return windows.
 inline constexpr int StockWindowCommand = 53;
 inline constexpr int StockbackWindowCommand = 58;
+// The administration's dialogs: the look and feel, the password change, the
+// backup and restore (their dialogs are the main window's to open).
+inline constexpr int LookAndFeelCommand = 13;
+inline constexpr int ChangePasswordCommand = 17;
+inline constexpr int BackupCommand = 18;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices
