@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/KzLocalBackup.h"
 #include "common/engine/TKzDataBase.h"
+#include "common/schema/KzSchema.h"
 
 namespace {
 
@@ -188,8 +190,17 @@ TEST_P(LocalRestoreTest, ARoundTripGivesBackEveryRowAndOnlyThose)
 {
     if (!ready)
         return;
+    // Rows in every table of the schema, counted before the backup.
+    const auto counts = [&] {
+        QMap<QString, qint64> n;
+        for (const KzTableDef &table : KzSchema::builtIn().tables())
+            n[table.name] = base().count(QStringLiteral("select count(*) from %1").arg(table.name));
+        return n;
+    };
+    const QMap<QString, qint64> before = counts();
     const QString file = backupWith();
     kzInsertUser(base(), QStringLiteral("U-LATER"), QStringLiteral("后来"), QStringLiteral("D-1"));
+    kzInsertCustomer(base(), QStringLiteral("C-LATER"), QStringLiteral("U-KEPT"));
     base().exec(QStringLiteral("delete from users where User_ID='U-KEPT'"));
     messages.answer = KzClientMessages::Yes;
     ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(file)); }), QString());
@@ -197,6 +208,7 @@ TEST_P(LocalRestoreTest, ARoundTripGivesBackEveryRowAndOnlyThose)
     EXPECT_EQ(base().count(QStringLiteral("select count(*) from users where User_ID='U-LATER'")), 0);
     EXPECT_EQ(base().count(QStringLiteral("select count(*) from Right_UserRight")), 1);
     EXPECT_GT(base().count(QStringLiteral("select count(*) from SQLText")), 100);
+    EXPECT_EQ(counts(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LocalRestoreTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
