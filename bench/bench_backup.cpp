@@ -161,8 +161,12 @@ void benchSqlite(int rounds, const QString &folder)
         }));
         plainRestore.push_back(timed([&] { run(shell, {lastBackup, QStringLiteral(".backup '%1'").arg(live)}); }));
     }
+    std::vector<double> vetting;
+    for (int r = 0; r < rounds; ++r)
+        vetting.push_back(timed([&] { kzIsSqliteMainDatabase(lastBackup); }));
     report("SQLite backup", oursBackup, plainBackup);
     report("SQLite restore", oursRestore, plainRestore);
+    report("SQLite restore: vetting", vetting, plainRestore);
 }
 
 } // namespace
