@@ -126,6 +126,17 @@ TEST_P(ChangePasswordTest, AdministratorSetsAnotherOperatorsAndTheBuiltInUsersPa
               base().count(QStringLiteral("select count(*) from Right_UserRight")));
 }
 
+TEST_P(ChangePasswordTest, AUserWithoutAnOperatorRowHasNoPasswordToChange)
+{
+    if (!ready)
+        return;
+    kzInsertUser(base(), QStringLiteral("U-NOLOGIN"), QStringLiteral("赵六"), kAdminDepartment);
+    const qint64 before = base().count(QStringLiteral("select count(*) from Right_UserRight"));
+    EXPECT_EQ(change(QStringLiteral("U-NOLOGIN"), true, QString(), QStringLiteral("x1"), QStringLiteral("x1")),
+              QStringLiteral("该用户没有登录帐号，不能修改密码！"));
+    EXPECT_EQ(base().count(QStringLiteral("select count(*) from Right_UserRight")), before);
+}
+
 TEST_P(ChangePasswordTest, TheDialogOffersTheOldPasswordOnlyInOwnMode)
 {
     if (!ready)

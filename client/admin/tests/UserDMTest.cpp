@@ -6,6 +6,7 @@
 
 #include "AdminFixture.h"
 #include "client/admin/UserDM.h"
+#include "client/faces/KzMessagingServices.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
@@ -255,6 +256,36 @@ TEST_P(UserDMTest, TheDeleteRemovesExactlyTheUsersOwnRows)
               2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Cust_Active")), 1);
     EXPECT_EQ(dm->UserDataSet.RecordCount(), 1);
+}
+
+TEST_P(UserDMTest, ADepartmentWithUsersStaysAnEmptyOneGoesAfterTheQuestion)
+{
+    if (!ready)
+        return;
+    messages.answer = KzClientMessages::Yes;
+    EXPECT_EQ(errorOf([&] { dm->DeleteDepartment(); }), QStringLiteral("该部门还有用户，不能删除！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from lookup where lookup_id=%1").arg(base().p(1)), {kSales}), 1);
+    base().exec(QStringLiteral("delete from users where Department=%1").arg(base().p(1)), {kSales});
+    dm->GetUser(kSales);
+    EXPECT_EQ(errorOf([&] { dm->DeleteDepartment(); }), QString());
+    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该部门吗？")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from lookup where lookup_id=%1").arg(base().p(1)), {kSales}), 0);
+}
+
+TEST_P(UserDMTest, AMailGoesToTheUsersAddressOnlyWhenHeHasOne)
+{
+    if (!ready)
+        return;
+    KzMessagingFace::standIn().calls.clear();
+    ASSERT_TRUE(dm->UserDataSet.Locate(QStringLiteral("User_ID"), kZhang));
+    EXPECT_EQ(errorOf([&] { dm->SendMail(); }), QStringLiteral("请先添加邮件地址！"));
+    base().exec(QStringLiteral("update users set User_Mail='zhang@example.com' where User_ID=%1").arg(base().p(1)),
+                {kZhang});
+    dm->GetUser(kSales);
+    ASSERT_TRUE(dm->UserDataSet.Locate(QStringLiteral("User_ID"), kZhang));
+    EXPECT_EQ(errorOf([&] { dm->SendMail(); }), QString());
+    ASSERT_EQ(KzMessagingFace::standIn().calls.size(), 1);
+    EXPECT_EQ(KzMessagingFace::standIn().calls.first().recipients, QStringList{QStringLiteral("zhang@example.com")});
 }
 
 TEST_P(UserDMTest, BuiltInUsersAreNeitherEditedNorDeleted)
