@@ -211,6 +211,27 @@ TEST_P(LocalRestoreTest, ARoundTripGivesBackEveryRowAndOnlyThose)
     EXPECT_EQ(counts(), before);
 }
 
+TEST_P(LocalRestoreTest, ADumpThatFailsHalfwayLeavesTheDatabaseAsItWas)
+{
+    if (!ready)
+        return;
+    if (sqlite())
+        GTEST_SKIP() << "a SQLite file is vetted whole before the copy";
+    // Its table of contents reads well, its data ends too early.
+    const QByteArray whole = bytesOf(backupWith());
+    const QString file = fileWith(whole.left(whole.size() - 64));
+    kzInsertUser(base(), QStringLiteral("U-LATER"), QStringLiteral("后来"), QStringLiteral("D-1"));
+    const qint64 before = users();
+    messages.answer = KzClientMessages::Yes;
+    EXPECT_EQ(errorOf([&] { connection().RestoreDB(file); }), QStringLiteral("恢复数据库失败，数据库保持原样。"));
+    EXPECT_EQ(users(), before);
+    // The client's own engine is open again.
+    EXPECT_EQ(
+        access->GetData(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name")}, {QStringLiteral("后来")})
+            .rows.size(),
+        1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, LocalRestoreTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
 
