@@ -235,6 +235,26 @@ void TUserForm::RefreshData()
     KzTreeView1SelectItem(KzTreeView1->currentItem());
 }
 
+void TUserForm::FindData()
+{
+    TMDIForm::FindData();
+    KzGrid1->ShowFilterDialog();
+}
+
+void TUserForm::StoreUI()
+{
+    TMDIForm::StoreUI();
+    if (DM_ClientForm)
+        DM_ClientForm->SaveGridUI({KzGrid1});
+}
+
+void TUserForm::RestoreUI()
+{
+    TMDIForm::RestoreUI();
+    if (DM_ClientForm)
+        DM_ClientForm->LoadGridUI({KzGrid1});
+}
+
 void TUserForm::dxBarPopupMenu2Popup()
 {
     const bool editable = DM->CurrentUserEditable();

@@ -24,6 +24,11 @@ public:
     void FormDestroy(QObject *Sender) override;
     void InitUI() override;
     void RefreshData() override;
+    // The grid's filter dialog.
+    void FindData() override;
+    // The grid's layout, per user.
+    void StoreUI() override;
+    void RestoreUI() override;
 
     // Rebuilds the tree from a fresh department list; the root selected.
     void GetDepartMent();
