@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "client/admin/AdminModule.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_CustomField.h"
@@ -218,6 +219,7 @@ int main(int argc, char **argv)
     kzRegisterOrdersModule();
     kzRegisterPipelineModule();
     kzRegisterOfficeModule();
+    kzRegisterAdminModule();
     // The print modules behind the editors' print menus.
     kzRegisterReportModule();
 
@@ -244,13 +246,23 @@ int main(int argc, char **argv)
         TMainForm *mainForm = CreateForm<TMainForm>(&session);
         DM_ClientForm->MainForm = mainForm;
         mainForm->showLoginDialog = [] { runLoginDialog(); };
-        mainForm->restartProgram = [&instanceLock] {
+        KzScriptRunner *runner = script.get();
+        mainForm->restartProgram = [&instanceLock, runner] {
+            // A scripted run ends instead: its steps would run again.
+            if (runner) {
+                runner->print(QStringLiteral("script: restart"));
+                QCoreApplication::exit(0);
+                return;
+            }
             // The new process takes the instance lock: free it first.
             instanceLock->unlock();
             QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
             QCoreApplication::exit(0);
         };
-        KzScriptRunner *runner = script.get();
+        KzMainWindowServices::setRestartProgram([mainForm] {
+            mainForm->Exited = true;
+            mainForm->restartProgram();
+        });
         if (runner) {
             // A scripted run tells the addresses it would open instead of
             // starting the desktop's browser.
@@ -295,6 +307,7 @@ int main(int argc, char **argv)
         KzMainWindowServices::setRunDialog({});
         KzMainWindowServices::setOpenWindow({});
         KzMainWindowServices::setShowMainWindow({});
+        KzMainWindowServices::setRestartProgram({});
     }
     delete DM_ClientForm;
     dataAccess->ConnectionForm()->CloseNet();

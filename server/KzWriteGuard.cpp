@@ -120,21 +120,6 @@ int kindsOf(const KzDeltaPacket &delta)
     return kinds;
 }
 
-void hashPasswords(KzDeltaPacket &delta)
-{
-    for (int f = 0; f < delta.fields.size(); ++f) {
-        if (!KzWriteGuard::isPasswordColumn(delta.fields[f].name))
-            continue;
-        for (KzDeltaRow &row : delta.rows) {
-            if (row.status != KzUpdateStatus::Inserted && row.status != KzUpdateStatus::Modified)
-                continue;
-            if (!row.isAssigned(f) || f >= row.values.size() || kzIsNull(row.values[f]))
-                continue;
-            row.values[f] = kzHashPassword(row.values[f].toString());
-        }
-    }
-}
-
 } // namespace
 
 bool KzWriteGuard::isLogTable(const QString &table)
@@ -152,7 +137,7 @@ bool KzWriteGuard::isLogPurge(TKzRemoteObject &ro, const QString &queryName, con
 
 bool KzWriteGuard::isPasswordColumn(const QString &name)
 {
-    return name.compare(kzUserRightPasswordColumn, Qt::CaseInsensitive) == 0;
+    return kzIsPasswordColumn(name);
 }
 
 QStringList KzWriteGuard::classesFor(const QString &table, WriteKind kind)
@@ -241,6 +226,6 @@ void KzWriteGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who
             if (!ownPassword)
                 requireRight(ro, who, table, kindsOf(delta));
         }
-        hashPasswords(delta);
+        kzHashDeltaPasswords(delta);
     }
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include "common/protocol/KzAddressService.h"
 
@@ -511,25 +512,43 @@ void TDM_ConnectionForm::BackupDB(const QString &BackupPath)
 
 bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
 {
+    const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_RestoreProgress"));
+    // A restore that failed leaves the database as it was: the engine opens
+    // it again, the user reads the program's text, the log the reason.
+    const auto failed = [this](const KzError &e, const std::function<void()> &reconnect) {
+        qWarning("KzClient: the restore failed: %s", qUtf8Printable(e.message()));
+        reconnect();
+        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_RestoreFailed")));
+    };
     if (Version == JetSingle && LocalServer) {
         if (!kzIsSqliteMainDatabase(RestoreFile))
             throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
-        const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_RestoreProgress"));
         const QString target = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
         LocalServer->DisConnect();
-        kzRunLongWork(label, [&] { kzReplaceSqliteFile(RestoreFile, target); });
+        try {
+            kzRunLongWork(label, [&] { kzReplaceSqliteFile(RestoreFile, target); });
+        } catch (const KzError &e) {
+            failed(e, [&] { LocalServer->ConnectDB(QFileInfo(target).absoluteFilePath()); });
+        }
         return true;
     }
     if (Version == SQLSingle && LocalServer) {
-        // Only a dump of ours is worth ending other users' sessions for.
-        if (!kzIsPgCustomDump(RestoreFile))
-            throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
         const KzPgRestoreTarget target = kzPgTargetFromConfig(serverConfig());
+        // Vetted before any session is ended: only a dump of this program's
+        // tables, and then exactly its vetted entries, run.
+        const QString vetted = kzVettedPgRestoreList(target, RestoreFile);
+        QTemporaryFile list(QDir(QDir::tempPath()).filePath(QStringLiteral("kzrestore-XXXXXX.list")));
+        if (!list.open() || list.write(vetted.toUtf8()) < 0 || !list.flush())
+            throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotWrite"))
+                              .replace(QLatin1String("%s"), QDir::toNativeSeparators(list.fileName())));
         if (!KillActiveConnection(target.database))
             return false;
-        const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_RestoreProgress"));
         LocalServer->DisConnect();
-        kzRunLongWork(label, [&] { RestoreDatabase(target, RestoreFile); });
+        try {
+            kzRunLongWork(label, [&] { RestoreDatabase(target, RestoreFile, list.fileName()); });
+        } catch (const KzError &e) {
+            failed(e, [&] { LocalServer->ConnectDB(kzServerPgConnectionString(serverConfig())); });
+        }
         return true;
     }
     throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_LocalModeOnly")));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "common/engine/KzSqliteBackup.h"
+#include "common/schema/KzSchema.h"
 
 #include "client/core/KzUiText.h"
 #include "common/settings/KzServerConfig.h"
@@ -63,25 +65,160 @@ void kzSqliteBackup(const QString &source, const QString &target)
         throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + cannotWrite(target));
 }
 
+namespace {
+
+// The names (lower case) of the schema's tables and of their indexes.
+struct SchemaNames
+{
+    QSet<QString> tables;
+    QSet<QString> indexes;
+};
+
+const SchemaNames &schemaNames()
+{
+    static const SchemaNames names = [] {
+        SchemaNames n;
+        for (const KzTableDef &table : KzSchema::builtIn().tables()) {
+            n.tables.insert(table.name.toLower());
+            for (const KzIndexDef &index : table.indexes)
+                n.indexes.insert(index.name.toLower());
+        }
+        return n;
+    }();
+    return names;
+}
+
+// The rows of a query as texts, one list per row; KzError when it fails.
+QList<QStringList> sqliteRows(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        throw KzError(QString::fromUtf8(sqlite3_errmsg(db)));
+    QList<QStringList> rows;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+        rows << row;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw KzError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return rows;
+}
+
+} // namespace
+
 bool kzIsSqliteMainDatabase(const QString &file)
 {
     if (!QFileInfo(file).isFile())
         return false;
     try {
         KzSqliteHandle db = kzOpenSqliteFile(file, SQLITE_OPEN_READONLY);
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db.get(),
-                               "select count(*) from sqlite_master where type='table' and "
-                               "lower(name) in ('sqltext','lookup','users','right_userright')",
-                               -1, &st, nullptr)
-            != SQLITE_OK)
+        // Every page readable and consistent.
+        if (sqliteRows(db.get(), "pragma integrity_check") != QList<QStringList>{{QStringLiteral("ok")}})
             return false;
-        const bool ok = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 4;
-        sqlite3_finalize(st);
-        return ok;
+        // Nothing but the schema's tables and their indexes: a trigger or a
+        // view would run inside every later session on the restored file.
+        const SchemaNames &names = schemaNames();
+        int mainTables = 0;
+        for (const QStringList &object :
+             sqliteRows(db.get(), "select type, lower(name), lower(tbl_name) from sqlite_master")) {
+            const QString &type = object.at(0);
+            const QString &name = object.at(1);
+            const QString &table = object.at(2);
+            if (type == QLatin1String("table")) {
+                // SQLite's own tables (sequence numbers, statistics).
+                if (name.startsWith(QLatin1String("sqlite_")))
+                    continue;
+                if (!names.tables.contains(name))
+                    return false;
+                if (name == QLatin1String("sqltext") || name == QLatin1String("lookup")
+                    || name == QLatin1String("users") || name == QLatin1String("right_userright"))
+                    ++mainTables;
+            } else if (type == QLatin1String("index")) {
+                const bool own = names.indexes.contains(name) || name.startsWith(QLatin1String("sqlite_autoindex_"));
+                if (!own || !names.tables.contains(table))
+                    return false;
+            } else {
+                return false;
+            }
+        }
+        if (mainTables != 4)
+            return false;
+        return !sqliteRows(db.get(), "select FieldValue from Lookup where FieldName='DatabaseVersion'").isEmpty();
     } catch (const KzError &) {
         return false;
     }
+}
+
+QString kzVettedPgRestoreList(const KzPgRestoreTarget &target, const QString &file)
+{
+    const QString invalid = kzUiText(QStringLiteral("BackupForm_BackupFileInvalid"));
+    if (!kzIsPgCustomDump(file))
+        throw KzError(invalid);
+    QString list;
+    try {
+        list = kzPgRestoreList(target, file);
+    } catch (const KzError &e) {
+        qWarning("KzClient: the table of contents of %s cannot be read: %s", qUtf8Printable(file),
+                 qUtf8Printable(e.message()));
+        throw KzError(invalid);
+    }
+    // Entry types a dump of this program's tables holds, longest first.
+    static const QStringList kinds = {
+        QStringLiteral("SEQUENCE OWNED BY"), QStringLiteral("SEQUENCE SET"), QStringLiteral("FK CONSTRAINT"),
+        QStringLiteral("TABLE DATA"),        QStringLiteral("CONSTRAINT"),   QStringLiteral("SEQUENCE"),
+        QStringLiteral("DEFAULT"),           QStringLiteral("TABLE"),        QStringLiteral("INDEX")};
+    const SchemaNames &names = schemaNames();
+    const auto refuse = [&](const QString &line) {
+        qWarning("KzClient: %s refused for the entry: %s", qUtf8Printable(file), qUtf8Printable(line));
+        throw KzError(invalid);
+    };
+    QStringList vetted;
+    for (const QString &raw : list.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        // "ID; TABLEOID OID TYPE SCHEMA NAME OWNER"
+        const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
+        if (semicolon <= 0)
+            refuse(line);
+        QStringList words = line.mid(semicolon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() < 5)
+            refuse(line);
+        words = words.mid(2);
+        const QString rest = words.join(QLatin1Char(' '));
+        QString kind;
+        for (const QString &k : kinds)
+            if (rest.startsWith(k + QLatin1Char(' '))) {
+                kind = k;
+                break;
+            }
+        if (kind.isEmpty())
+            refuse(line);
+        const QStringList after = rest.mid(kind.size() + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (after.size() < 2 || after.at(0) != QLatin1String("public"))
+            refuse(line);
+        const QString name = after.at(1).toLower();
+        bool known = false;
+        if (kind == QLatin1String("INDEX"))
+            known = names.indexes.contains(name);
+        else if (kind.startsWith(QLatin1String("SEQUENCE"))) {
+            // A column's own sequence: <table>_<column>_seq.
+            for (const QString &table : names.tables)
+                if (name.startsWith(table + QLatin1Char('_')) && name.endsWith(QLatin1String("_seq")))
+                    known = true;
+        } else
+            known = names.tables.contains(name);
+        if (!known)
+            refuse(line);
+        vetted << line;
+    }
+    if (vetted.isEmpty())
+        throw KzError(invalid);
+    return vetted.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void kzReplaceSqliteFile(const QString &source, const QString &target)

@@ -37,7 +37,12 @@ void KzLocalRoad::UpdateData(const QString &TableNames, const QString &PrimaryKe
         }
         return;
     }
-    m_engine.UpdateData(TableNames, PrimaryKeys, Deltas, LogTableName);
+    // Passwords are stored hashed on every road, as the server's guard
+    // stores them: the login reads nothing else.
+    QList<KzDeltaPacket> hashed = Deltas;
+    for (KzDeltaPacket &delta : hashed)
+        kzHashDeltaPasswords(delta);
+    m_engine.UpdateData(TableNames, PrimaryKeys, hashed, LogTableName);
 }
 
 void KzLocalRoad::ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,

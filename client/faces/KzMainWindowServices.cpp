@@ -130,3 +130,28 @@ QWidget *KzMainWindowServices::OpenWindow(const QString &className)
     return openWindowFn() ? openWindowFn()(className) : nullptr;
 }
 // ---- end of windows by class name
+
+// ---- restarting the program
+namespace {
+
+KzMainWindowServices::RestartFn &restartFn()
+{
+    static KzMainWindowServices::RestartFn fn;
+    return fn;
+}
+
+} // namespace
+
+void KzMainWindowServices::setRestartProgram(RestartFn fn)
+{
+    restartFn() = std::move(fn);
+}
+
+bool KzMainWindowServices::RestartProgram()
+{
+    if (!restartFn())
+        return false;
+    restartFn()();
+    return true;
+}
+// ---- end of restarting the program

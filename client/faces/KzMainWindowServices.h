@@ -62,6 +62,14 @@ void setCommandShown(TagFlagFn fn);
 bool CommandShown(int tag);
 // ---- end of whether a command's item is there to click
 
+// ---- restarting the program
+// Ends the program and starts it again on the same data folder (a scripted
+// run says so and ends); false when no main window answers (nothing happens).
+using RestartFn = std::function<void()>;
+void setRestartProgram(RestartFn fn);
+bool RestartProgram();
+// ---- end of restarting the program
+
 // ---- the main window's commands other modules click, by tag
 // Each tag is named here once; the main window's command table gives the
 // window it opens (a test holds the two together).
@@ -85,6 +93,11 @@ inline constexpr int ChannelWindowCommand = 54;
 // The purchase-order and purchase-return windows.
 inline constexpr int StockWindowCommand = 53;
 inline constexpr int StockbackWindowCommand = 58;
+// The administration's dialogs: the look and feel, the password change, the
+// backup and restore (their dialogs are the main window's to open).
+inline constexpr int LookAndFeelCommand = 13;
+inline constexpr int ChangePasswordCommand = 17;
+inline constexpr int BackupCommand = 18;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

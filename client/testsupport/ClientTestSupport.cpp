@@ -125,6 +125,12 @@ qint64 TestMainDb::count(const QString &sql, const QVariantList &binds) const
     return rows.rows.isEmpty() ? -1 : rows.rows.first().value(0).toLongLong();
 }
 
+QVariant TestMainDb::value(const QString &sql, const QVariantList &binds) const
+{
+    const KzDataPacket rows = withConnection([&](TKzDataBase &db) { return db.query(sql, binds); });
+    return rows.rows.isEmpty() ? QVariant() : rows.rows.first().value(0);
+}
+
 // ------------------------------------------------------------------ folders
 
 QString ClientFolder::file(const QString &name) const

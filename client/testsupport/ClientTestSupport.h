@@ -66,6 +66,8 @@ public:
 
     void exec(const QString &sql, const QVariantList &binds = {}) const;
     qint64 count(const QString &sql, const QVariantList &binds = {}) const;
+    // The first column of the first row; null when no row.
+    QVariant value(const QString &sql, const QVariantList &binds = {}) const;
     QString p(int n) const; // placeholder n of this kind
 
 private:

@@ -6,7 +6,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "common/packet/DataPacket.h"
+#include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
 
 namespace {
 
@@ -64,5 +67,25 @@ bool kzVerifyPassword(const QString &password, const QString &stored)
         return CRYPTO_memcmp(actual.constData(), expected.decoded.constData(), size_t(actual.size())) == 0;
     } catch (const KzError &) {
         return false;
+    }
+}
+
+bool kzIsPasswordColumn(const QString &name)
+{
+    return name.compare(kzUserRightPasswordColumn, Qt::CaseInsensitive) == 0;
+}
+
+void kzHashDeltaPasswords(KzDeltaPacket &delta)
+{
+    for (int f = 0; f < delta.fields.size(); ++f) {
+        if (!kzIsPasswordColumn(delta.fields[f].name))
+            continue;
+        for (KzDeltaRow &row : delta.rows) {
+            if (row.status != KzUpdateStatus::Inserted && row.status != KzUpdateStatus::Modified)
+                continue;
+            if (!row.isAssigned(f) || f >= row.values.size() || kzIsNull(row.values[f]))
+                continue;
+            row.values[f] = kzHashPassword(row.values[f].toString());
+        }
     }
 }

@@ -63,7 +63,7 @@ void kzRunPgTool(const KzPgRestoreTarget &target, const QString &toolName, const
         throw KzError(errorPrefix + (errors.isEmpty() ? process.errorString() : errors));
 }
 
-void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile)
+void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile, const QString &listFile)
 {
     const QString prefix = QStringLiteral("恢复数据库失败：");
     if (target.database.isEmpty())
@@ -71,9 +71,31 @@ void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile)
     const QFileInfo backup(backupFile);
     if (!backup.isFile())
         throw KzError(prefix + QStringLiteral("备份文件“%1”不存在").arg(backupFile));
-    kzRunPgTool(target, QStringLiteral("pg_restore"),
-                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-                 QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"), QStringLiteral("--"),
-                 backup.absoluteFilePath()},
-                prefix);
+    QStringList arguments{QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                          QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error")};
+    if (!listFile.isEmpty())
+        arguments << QStringLiteral("--no-privileges") << QStringLiteral("--use-list=") + listFile;
+    arguments << QStringLiteral("--") << backup.absoluteFilePath();
+    kzRunPgTool(target, QStringLiteral("pg_restore"), arguments, prefix);
+}
+
+QString kzPgRestoreList(const KzPgRestoreTarget &target, const QString &backupFile)
+{
+    const QString prefix = QStringLiteral("读取备份文件目录失败：");
+    const QString tool = target.toolFolder.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("pg_restore"))
+                                                     : QDir(target.toolFolder).filePath(QStringLiteral("pg_restore"));
+    if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
+        throw KzError(prefix + QStringLiteral("找不到 pg_restore 程序"));
+    QProcess process;
+    process.setProgram(tool);
+    process.setArguments({QStringLiteral("--list"), QStringLiteral("--"), QFileInfo(backupFile).absoluteFilePath()});
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        throw KzError(prefix + process.errorString());
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw KzError(prefix + (errors.isEmpty() ? process.errorString() : errors));
+    return QString::fromUtf8(process.readAllStandardOutput());
 }

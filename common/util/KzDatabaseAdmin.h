@@ -30,5 +30,9 @@ void kzRunPgTool(const KzPgRestoreTarget &target, const QString &toolName, const
 // Restores `target.database` from a custom-format dump ("pg_dump -Fc") with
 // pg_restore, in one transaction: objects of the dump are dropped and created
 // again; on any error nothing changes and KzError carries the tool's message.
-// Other sessions on the database should be ended first.
-void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile);
+// With `listFile` only the entries it lists run (--use-list), and no
+// privileges. Other sessions on the database should be ended first.
+void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile, const QString &listFile = QString());
+// The table of contents of a custom-format dump (pg_restore --list), read
+// without connecting; KzError with the tool's message when it cannot be read.
+QString kzPgRestoreList(const KzPgRestoreTarget &target, const QString &backupFile);

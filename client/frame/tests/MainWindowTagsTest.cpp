@@ -39,6 +39,9 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"ChannelWindowCommand", M::ChannelWindowCommand, KzCommandAction::Window, "TChannelManagerForm"},
         {"StockWindowCommand", M::StockWindowCommand, KzCommandAction::Window, "TStockManagerForm"},
         {"StockbackWindowCommand", M::StockbackWindowCommand, KzCommandAction::Window, "TStockbackManagerform"},
+        {"LookAndFeelCommand", M::LookAndFeelCommand, KzCommandAction::Special, "TUISettingForm"},
+        {"ChangePasswordCommand", M::ChangePasswordCommand, KzCommandAction::Special, "TChangePasswordForm"},
+        {"BackupCommand", M::BackupCommand, KzCommandAction::Special, "TBackupForm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,7 +63,7 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
         {0, "hidden"},
         {2, "placeholder TSchedulerForm"},
         {14, "placeholder TSelfInfoForm"},
-        {18, "placeholder TBackupForm"},
+        {18, "dialog TBackupForm"},
         {20, "message 没有设置公司主页的网址，请联系系统管理员。"},
         {23, "dialog TAboutForm"},
         {24, "done"},

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBitArray>
 #include <QStringList>
 
 #include "common/engine/PasswordHash.h"
+#include "common/packet/DataPacket.h"
 
 TEST(PasswordHashTest, VerifiesOnlyTheRightPassword)
 {
@@ -36,4 +38,46 @@ TEST(PasswordHashTest, RefusesStoredTextsThatAreNoHash)
     };
     for (const QString &stored : bad)
         EXPECT_FALSE(kzVerifyPassword(QStringLiteral("pw"), stored)) << stored.toStdString();
+}
+
+TEST(PasswordHashTest, ADeltaStoresEveryAssignedPasswordHashedAndNothingElse)
+{
+    KzDeltaPacket delta;
+    delta.fields = {KzFieldDef{QStringLiteral("Right_UserRight_ID"), KzFieldType::String, 50},
+                    KzFieldDef{QStringLiteral("right_userright_password"), KzFieldType::String, 200}};
+    const auto row = [](KzUpdateStatus status, const QVariant &password, bool assigned) {
+        KzDeltaRow r;
+        r.status = status;
+        r.values = {QStringLiteral("R1"), password};
+        r.assigned = QBitArray(2);
+        r.assigned.setBit(1, assigned);
+        return r;
+    };
+    struct Case
+    {
+        const char *name;
+        KzDeltaRow row;
+        bool hashed;
+    };
+    const QList<Case> cases = {
+        {"inserted", row(KzUpdateStatus::Inserted, QStringLiteral("pw1"), true), true},
+        {"modified, assigned", row(KzUpdateStatus::Modified, QStringLiteral("pw2"), true), true},
+        {"modified, not assigned", row(KzUpdateStatus::Modified, QStringLiteral("pw3"), false), false},
+        {"original values", row(KzUpdateStatus::Unmodified, QStringLiteral("pw4"), true), false},
+        {"deleted", row(KzUpdateStatus::Deleted, QStringLiteral("pw5"), true), false},
+        {"assigned null", row(KzUpdateStatus::Modified, QVariant(), true), false},
+    };
+    for (const Case &c : cases)
+        delta.rows.append(c.row);
+    kzHashDeltaPasswords(delta);
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QVariant before = cases[i].row.values[1];
+        const QVariant after = delta.rows[i].values[1];
+        EXPECT_EQ(delta.rows[i].values[0].toString(), QStringLiteral("R1"));
+        if (cases[i].hashed)
+            EXPECT_TRUE(kzVerifyPassword(before.toString(), after.toString()));
+        else
+            EXPECT_EQ(after, before);
+    }
 }

@@ -1,0 +1,42 @@
+#include "client/admin/AdminModule.h"
+
+#include <memory>
+
+#include "client/admin/AdminScriptSteps.h"
+#include "client/admin/Backup.h"
+#include "client/admin/ChangePassword.h"
+#include "client/admin/Individuation.h"
+#include "client/admin/User.h"
+#include "client/faces/KzAdminServices.h"
+#include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzScriptSteps.h"
+#include "client/widgets/TRootForm.h"
+
+void kzRegisterAdminModule()
+{
+    KzFormRegistry &forms = kzFormRegistry();
+    // ---- password change (command 17, and the rights window's operators)
+    forms.registerForm(QStringLiteral("TChangePasswordForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TChangePasswordForm>(owner); });
+    // ---- end of password change
+    // ---- users and departments (command 10)
+    forms.registerForm(QStringLiteral("TUserForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TUserForm>(owner); });
+    // ---- end of users and departments
+    // ---- preferences (command 64) and the look and feel (command 13)
+    forms.registerForm(QStringLiteral("TIndividuationForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TIndividuationForm>(owner); });
+    forms.registerForm(QStringLiteral("TUISettingForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TUISettingForm>(owner); });
+    // ---- end of preferences and the look and feel
+    // ---- backup and restore (command 18, and the closing backup)
+    forms.registerForm(QStringLiteral("TBackupForm"), KzFormKind::Dialog,
+                       [](QWidget *owner) { return CreateForm<TBackupForm>(owner); });
+    KzAdminServices::setBackupDialog([] {
+        std::unique_ptr<TBackupForm> form(CreateForm<TBackupForm>());
+        form->exec();
+        return form->Backed();
+    });
+    // ---- end of backup and restore
+    kzAddAdminScriptSteps(kzScriptSteps());
+}

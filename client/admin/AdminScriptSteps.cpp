@@ -1,0 +1,252 @@
+#include "client/admin/AdminScriptSteps.h"
+
+#include <QDir>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include "client/admin/Backup.h"
+#include "client/admin/User.h"
+#include "client/admin/UserDM.h"
+#include "client/core/KzUiText.h"
+#include "client/faces/KzMainWindowServices.h"
+#include "client/kit/KzScriptSteps.h"
+#include "client/widgets/KzControls.h"
+#include "common/dataset/KzDataSet.h"
+
+namespace {
+
+const QLatin1String kModule("admin");
+
+// The main window's command of the tag, as a click on its item.
+class MainCommand
+{
+public:
+    explicit MainCommand(int tag)
+    {
+        QObject::connect(&m_action, &QAction::triggered, [tag] { KzMainWindowServices::ClickCommand(tag); });
+    }
+    QAction *action() { return &m_action; }
+
+private:
+    QAction m_action;
+};
+
+// The main window's command of the tag whose dialog opens a moment later
+// (from a timer of the main window): the click, then the events until the
+// dialog was acted in (`seen`), at most two seconds.
+class DeferredCommand
+{
+public:
+    DeferredCommand(int tag, const bool &seen)
+    {
+        QObject::connect(&m_action, &QAction::triggered, [tag, &seen] {
+            KzMainWindowServices::ClickCommand(tag);
+            QElapsedTimer waited;
+            waited.start();
+            while (!seen && waited.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        });
+    }
+    QAction *action() { return &m_action; }
+
+private:
+    QAction m_action;
+};
+
+// backup FOLDER: command 18, FOLDER into KzEdit1, OK; the file written.
+void backupStep(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    MainCommand command(KzMainWindowServices::BackupCommand);
+    QString file;
+    const QString success = kzUiText(QStringLiteral("BackupForm_BackupSuccess"));
+    const QString why = runInDialog(run, command.action(), QStringLiteral("BackupForm"), [&](QDialog &dialog) {
+        QString problem = typeInto(dialog, QStringLiteral("KzEdit1"), rest.trimmed());
+        if (problem.isEmpty())
+            problem = press(dialog, QStringLiteral("KzButton1"));
+        if (auto *form = qobject_cast<TBackupForm *>(&dialog))
+            file = form->BackupFile();
+        // The success notice is the outcome, not a complaint.
+        if (run.messages() == QStringList{success})
+            run.messages().clear();
+        return problem;
+    });
+    run.finishStep(outcomeWith(QStringLiteral("backup"), why, QDir::toNativeSeparators(file)));
+}
+
+// restore FILE: command 18, the restore page, FILE into KzEdit2, OK, Yes to
+// the question about other sessions.
+void restoreStep(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    MainCommand command(KzMainWindowServices::BackupCommand);
+    const QString success = kzUiText(QStringLiteral("BackupForm_RestoreSuccess"));
+    run.answerQuestionsYes(true);
+    const QString why = runInDialog(run, command.action(), QStringLiteral("BackupForm"), [&](QDialog &dialog) {
+        auto *form = qobject_cast<TBackupForm *>(&dialog);
+        if (!form)
+            return QStringLiteral("no backup dialog");
+        form->PageControl->setCurrentWidget(form->cxTabSheet2);
+        QString problem = typeInto(dialog, QStringLiteral("KzEdit2"), rest.trimmed());
+        if (problem.isEmpty())
+            problem = press(dialog, QStringLiteral("KzButton1"));
+        QStringList &told = run.messages();
+        told.removeAll(kzUiText(QStringLiteral("BackupForm_AcitveConnection")));
+        if (told == QStringList{success})
+            told.clear();
+        else if (problem.isEmpty() && told.isEmpty())
+            problem = QStringLiteral("nothing was restored");
+        return problem;
+    });
+    run.answerQuestionsYes(false);
+    run.finishStep(outcome(QStringLiteral("restore"), why));
+}
+
+// look-and-feel KIND: command 13, the kind's item, OK.
+void lookAndFeel(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    bool ok = false;
+    const int kind = args.value(0).toInt(&ok);
+    if (!ok || kind < 0 || kind > 3)
+        return run.finishStep(outcome(QStringLiteral("look-and-feel"), QStringLiteral("no kind ") + args.value(0)));
+    bool seen = false;
+    DeferredCommand command(KzMainWindowServices::LookAndFeelCommand, seen);
+    const QString why = runInDialog(run, command.action(), QStringLiteral("UISettingForm"), [&](QDialog &dialog) {
+        seen = true;
+        auto *kinds = dialog.findChild<TKzRadioGroup *>(QStringLiteral("KzRadioGroup1"));
+        if (!kinds)
+            return QStringLiteral("the dialog has no KzRadioGroup1");
+        kinds->setItemIndex(kind);
+        return press(dialog, QStringLiteral("KzButton2"));
+    });
+    run.finishStep(outcome(QStringLiteral("look-and-feel"), why));
+}
+
+// The open users window, or null after asking the run to wait for it.
+TUserForm *usersWindow(KzScriptRun &run)
+{
+    auto *window = qobject_cast<TUserForm *>(run.findWindow(QStringLiteral("UserForm")));
+    if (!window)
+        run.retryLater(QStringLiteral("no users window"));
+    return window;
+}
+
+// department-add NAME: the tree's NewDepartment, NAME into the dialog.
+void departmentAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    TUserForm *window = usersWindow(run);
+    if (!window)
+        return;
+    const QString name = rest.trimmed();
+    QString why = runInDialog(run, window->DM->Action(QStringLiteral("NewDepartment")),
+                              QStringLiteral("DepartmentEditFom"), [&](QDialog &dialog) {
+                                  QString problem = typeInto(dialog, QStringLiteral("KzDBEdit1"), name);
+                                  return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+                              });
+    run.finishStep(outcome(QStringLiteral("department-add"), why));
+}
+
+// user-add NAME DEPARTMENT: the department's node, NewUser, NAME into the dialog.
+void userAdd(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    TUserForm *window = usersWindow(run);
+    if (!window)
+        return;
+    const QString name = args.value(0);
+    QString why;
+    if (!window->selectDepartment(args.value(1)))
+        why = QStringLiteral("no department ") + args.value(1);
+    QAction *command =
+        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("NewUser"), window->DM, &why) : nullptr;
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("UserEditForm"), [&](QDialog &dialog) {
+            QString problem = typeInto(dialog, QStringLiteral("DBEdit_User_Name"), name);
+            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    run.finishStep(outcome(QStringLiteral("user-add"), why));
+}
+
+// user-delete NAME: the user of that name in the list, DeleteUser, Yes.
+void userDelete(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    TUserForm *window = usersWindow(run);
+    if (!window)
+        return;
+    const QString name = args.value(0);
+    QString why;
+    if (!window->DM->UserDataSet.Active() || !window->DM->UserDataSet.Locate(QStringLiteral("User_Name"), name))
+        why = QStringLiteral("no user ") + name;
+    QAction *command =
+        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("DeleteUser"), window->DM, &why) : nullptr;
+    if (command) {
+        run.answerQuestionsYes(true);
+        run.messages().clear();
+        command->trigger();
+        run.answerQuestionsYes(false);
+        if (rowWith(window->KzGrid1, QStringLiteral("User_Name"), name) >= 0)
+            why = run.messages().isEmpty() ? QStringLiteral("the user is still listed")
+                                           : run.messages().join(QLatin1Char(' '));
+    }
+    run.finishStep(outcome(QStringLiteral("user-delete"), why));
+}
+
+// user-find DEPARTMENT: the department's node; the users it lists.
+void userFind(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    TUserForm *window = usersWindow(run);
+    if (!window)
+        return;
+    if (!window->selectDepartment(rest.trimmed()))
+        return run.finishStep(outcome(QStringLiteral("user-find"), QStringLiteral("no department ") + rest.trimmed()));
+    run.finishStep(rows(QStringLiteral("user-find"), rowCount(window->KzGrid1)));
+}
+
+} // namespace
+
+void kzAddAdminScriptSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    // password-change NEW [OLD]: the user's own password, through the main
+    // window's command.
+    steps.add({QStringLiteral("password-change"), 1, 2, QStringLiteral("password-change NEW [OLD]"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   const QString fresh = args.value(0);
+                   const QString old = args.value(1);
+                   MainCommand command(KzMainWindowServices::ChangePasswordCommand);
+                   const QString why =
+                       runInDialog(run, command.action(), QStringLiteral("ChangePasswordForm"), [&](QDialog &dialog) {
+                           QString problem = typeInto(dialog, QStringLiteral("Edit_OldPassword"), old);
+                           if (problem.isEmpty())
+                               problem = typeInto(dialog, QStringLiteral("Edit_NewPassword"), fresh);
+                           if (problem.isEmpty())
+                               problem = typeInto(dialog, QStringLiteral("Edit_Validate"), fresh);
+                           if (problem.isEmpty())
+                               problem = press(dialog, QStringLiteral("KzButton1"));
+                           return problem;
+                       });
+                   run.finishStep(outcome(QStringLiteral("password-change"), why));
+               }});
+    steps.add({QStringLiteral("department-add"), 1, -1, QStringLiteral("department-add NAME"), kModule, departmentAdd});
+    steps.add({QStringLiteral("user-add"), 2, 2, QStringLiteral("user-add NAME DEPARTMENT"), kModule, userAdd});
+    steps.add({QStringLiteral("user-delete"), 1, 1, QStringLiteral("user-delete NAME"), kModule, userDelete});
+    steps.add({QStringLiteral("user-find"), 1, -1, QStringLiteral("user-find DEPARTMENT"), kModule, userFind});
+    steps.add({QStringLiteral("look-and-feel"), 1, 1, QStringLiteral("look-and-feel KIND"), kModule, lookAndFeel});
+    steps.add({QStringLiteral("backup"), 1, -1, QStringLiteral("backup FOLDER"), kModule, backupStep});
+    steps.add({QStringLiteral("restore"), 1, -1, QStringLiteral("restore FILE"), kModule, restoreStep});
+}

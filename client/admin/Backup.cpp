@@ -1,0 +1,183 @@
+#include "client/admin/Backup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "client/core/DM_Connection.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzUiText.h"
+#include "client/faces/KzMainWindowServices.h"
+#include "client/widgets/KzCommand.h"
+#include "common/types/KzError.h"
+#include "common/util/KzFormatSettings.h"
+
+namespace {
+
+const QLatin1String kLogName("InsertLog_Backup");
+const QLatin1String kBackDir("BackDir");
+
+template <typename T>
+T *named(T *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QWidget *page(const QString &name, QLabel *label, QLineEdit *edit, QPushButton *browse)
+{
+    auto *sheet = new QWidget;
+    sheet->setObjectName(name);
+    auto *grid = new QGridLayout(sheet);
+    grid->addWidget(label, 0, 0, 1, 2);
+    grid->addWidget(edit, 1, 0);
+    grid->addWidget(browse, 1, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+    edit->setMinimumWidth(320);
+    return sheet;
+}
+
+} // namespace
+
+TBackupForm::TBackupForm(QWidget *AOwner) : TSetForm(AOwner)
+{
+    setObjectName(QStringLiteral("BackupForm"));
+    cxLabel1 = named(new TKzLabel, QStringLiteral("cxLabel1"));
+    cxLabel2 = named(new TKzLabel, QStringLiteral("cxLabel2"));
+    KzEdit1 = named(new TKzEdit, QStringLiteral("KzEdit1"));
+    KzEdit2 = named(new TKzEdit, QStringLiteral("KzEdit2"));
+    KzButton1 = named(new TKzButton, QStringLiteral("KzButton1"));
+    KzButton1->setDefault(true);
+    KzButton2 = named(new TKzButton, QStringLiteral("KzButton2"));
+    KzButton3 = named(new TKzButton, QStringLiteral("KzButton3"));
+    KzButton4 = named(new TKzButton, QStringLiteral("KzButton4"));
+    PageControl = named(new TKzPageControl, QStringLiteral("PageControl"));
+    cxTabSheet1 = page(QStringLiteral("cxTabSheet1"), cxLabel1, KzEdit1, KzButton3);
+    cxTabSheet2 = page(QStringLiteral("cxTabSheet2"), cxLabel2, KzEdit2, KzButton4);
+    PageControl->addTab(cxTabSheet1, QString());
+    PageControl->addTab(cxTabSheet2, QString());
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(KzButton1);
+    buttons->addWidget(KzButton2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl);
+    layout->addLayout(buttons);
+
+    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
+    connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
+    kzConnectCommand(KzButton3, &QPushButton::clicked, this, [this] { KzButton3Click(); });
+    kzConnectCommand(KzButton4, &QPushButton::clicked, this, [this] { KzButton4Click(); });
+    InitUI();
+}
+
+void TBackupForm::InitUI()
+{
+    TSetForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("BackupForm_Caption")));
+    PageControl->setTabText(0, kzUiText(QStringLiteral("BackupForm_Backup")));
+    PageControl->setTabText(1, kzUiText(QStringLiteral("BackupForm_Restore")));
+    cxLabel1->setText(kzUiText(QStringLiteral("BackupForm_BackupLable")));
+    cxLabel2->setText(kzUiText(QStringLiteral("BackupForm_RestoreLable")));
+    KzButton3->setText(kzUiText(QStringLiteral("BackupForm_BackupButton")));
+    KzButton4->setText(kzUiText(QStringLiteral("BackupForm_RestoreButton")));
+    KzButton1->setText(kzUiText(QStringLiteral("BackupForm_OK")));
+    KzButton2->setText(kzUiText(QStringLiteral("BackupForm_Cancel")));
+}
+
+void TBackupForm::FormCreate(QObject *Sender)
+{
+    TSetForm::FormCreate(Sender);
+    QString folder;
+    if (DM_DataAccessForm && DM_DataAccessForm->userConfigValue(QString(kBackDir), &folder))
+        KzEdit1->setText(folder);
+    SetSystemLogByOpen(kLogName);
+}
+
+void TBackupForm::FormDestroy(QObject *Sender)
+{
+    // After a restore the engine is disconnected until the restart.
+    if (!KzMainWindowServices::Restored())
+        kzRunCommand([this] { SetSystemLogByClose(kLogName); });
+    TSetForm::FormDestroy(Sender);
+}
+
+void TBackupForm::KzButton1Click()
+{
+    DoAction();
+    accept();
+}
+
+void TBackupForm::KzButton3Click()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, cxLabel1->text(), KzEdit1->text());
+    if (!folder.isEmpty())
+        KzEdit1->setText(QDir::toNativeSeparators(folder));
+}
+
+void TBackupForm::KzButton4Click()
+{
+    const QString file = QFileDialog::getOpenFileName(this, cxLabel2->text(), KzEdit2->text());
+    if (!file.isEmpty())
+        KzEdit2->setText(QDir::toNativeSeparators(file));
+}
+
+void TBackupForm::DoAction()
+{
+    TSetForm::DoAction();
+    if (PageControl->currentWidget() == cxTabSheet2)
+        restore();
+    else
+        backup();
+}
+
+void TBackupForm::backup()
+{
+    const QString folder = KzEdit1->text().trimmed();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw KzError(kzUiText(QStringLiteral("RightForm_BackupDirNotFound")));
+    // Remembered even when the backup then fails.
+    DM_DataAccessForm->setUserConfigValue(QString(kBackDir), KzEdit1->text());
+    try {
+        // The file always lies inside the chosen folder, with or without a
+        // final separator.
+        FBackupFile = TDM_ConnectionForm::backupFileName(
+            folder, KzFormatSettings::current().dateToText(DM_DataAccessForm->GetDateTime().date()));
+        DM_DataAccessForm->ConnectionForm()->BackupDB(folder);
+        FBacked = true;
+        KzClientMessages::showInformation(kzUiText(QStringLiteral("BackupForm_BackupSuccess")));
+    } catch (const KzError &e) {
+        KzClientMessages::showError(kzUiText(QStringLiteral("BackupForm_BackupError")) + QLatin1Char('\n')
+                                    + e.message());
+    }
+}
+
+void TBackupForm::restore()
+{
+    const QString file = KzEdit2->text().trimmed();
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        throw KzError(kzUiText(QStringLiteral("BackupForm_RestoreFileNotFound")));
+    bool restored = false;
+    try {
+        restored = DM_DataAccessForm->ConnectionForm()->RestoreDB(file);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(kzUiText(QStringLiteral("BackupForm_RestoreError")) + QLatin1Char('\n')
+                                    + e.message());
+        return;
+    }
+    if (!restored)
+        return;
+    // Pending edits must not reach the restored database; the program
+    // starts again on it.
+    KzMainWindowServices::setRestored(true);
+    KzClientMessages::showInformation(kzUiText(QStringLiteral("BackupForm_RestoreSuccess")));
+    // Once the dialog and the command that opened it have returned.
+    QMetaObject::invokeMethod(
+        qApp, [] { KzMainWindowServices::RestartProgram(); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,230 @@
+#include "client/admin/UserEdit.h"
+
+#include <QGridLayout>
+
+#include <memory>
+
+#include "client/admin/UserDM.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/LookupForm.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+
+namespace {
+
+template <typename T>
+T *named(T *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+const QString kKey = QStringLiteral("UserForm_");
+
+} // namespace
+
+TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AOwner), DM(module)
+{
+    setObjectName(QStringLiteral("UserEditForm"));
+    setButtonKeys(QStringLiteral("UserForm_UserEditButton1Caption"), QStringLiteral("UserForm_UserEditButton2Caption"));
+    DataSource1->setDataSet(&DM->UserDataSet);
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+
+    // ---- the base page
+    QWidget *base = addPage(QStringLiteral("TabBase"));
+    QGridLayout *grid = gridOf(base);
+    DBEdit_User_Name = named(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
+    Edit_User_Sex = named(new TKzComboBox, QStringLiteral("Edit_User_Sex"));
+    Edit_Department = named(new TKzComboBox, QStringLiteral("Edit_Department"));
+    KzDBButtonEdit1 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit1"));
+    addField(grid, 0, 0, f("User_Name"), DBEdit_User_Name, kKey + f("User_Name"));
+    auto *sexLabel = named(new TKzLabel, QStringLiteral("Label_User_Sex"));
+    sexLabel->setText(kzUiText(kKey + f("User_Sex")));
+    grid->addWidget(sexLabel, 0, 2, Qt::AlignRight);
+    grid->addWidget(Edit_User_Sex, 0, 3);
+    auto *departmentLabel = named(new TKzLabel, QStringLiteral("Label_Department"));
+    departmentLabel->setText(kzUiText(QStringLiteral("UserForm_Department")));
+    grid->addWidget(departmentLabel, 1, 0, Qt::AlignRight);
+    grid->addWidget(Edit_Department, 1, 1);
+    addField(grid, 1, 2, f("Duty"), KzDBButtonEdit1, kKey + f("Duty"));
+    const QList<std::pair<const char *, QWidget *>> rows = {
+        {"User_Birthday", new TKzDBDateEdit}, {"User_InDate", new TKzDBDateEdit},  {"User_PhoneWork", new TKzDBEdit},
+        {"User_PhoneHome", new TKzDBEdit},    {"User_Mobile", new TKzDBEdit},      {"User_Mail", new TKzDBEdit},
+        {"User_IDCard", new TKzDBEdit},       {"User_OutDate", new TKzDBDateEdit},
+    };
+    int at = 4;
+    for (const auto &[field, editor] : rows) {
+        editor->setObjectName(QStringLiteral("DBEdit_") + f(field));
+        addField(grid, at / 2, (at % 2) * 2, f(field), editor, kKey + f(field));
+        ++at;
+    }
+    auto *address = named(new TKzDBEdit, QStringLiteral("DBEdit_User_Address"));
+    addField(grid, at / 2 + 1, 0, f("User_Address"), address, kKey + f("User_Address"), 0, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    // ---- the custom page
+    QWidget *custom = addPage(QStringLiteral("TabCustom"));
+    QGridLayout *customGrid = gridOf(custom);
+    KzDBButtonEdit2 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
+    KzDBButtonEdit3 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
+    KzDBButtonEdit4 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit4"));
+    const QList<std::pair<const char *, QWidget *>> customRows = {
+        {"User_Custom1", new TKzDBEdit},         {"User_Select1", KzDBButtonEdit2},
+        {"User_Custom2", new TKzDBEdit},         {"User_Select2", KzDBButtonEdit3},
+        {"User_Custom3", new TKzDBEdit},         {"User_Select3", KzDBButtonEdit4},
+        {"User_CustomDate1", new TKzDBDateEdit}, {"User_CustomDate2", new TKzDBDateEdit},
+    };
+    at = 0;
+    for (const auto &[field, editor] : customRows) {
+        if (editor->objectName().isEmpty())
+            editor->setObjectName(QStringLiteral("DBEdit_") + f(field));
+        addField(customGrid, at / 2, (at % 2) * 2, f(field), editor, kKey + f(field));
+        ++at;
+    }
+    customGrid->setRowStretch(at / 2 + 1, 1);
+    customGrid->setColumnStretch(1, 1);
+    customGrid->setColumnStretch(3, 1);
+
+    // ---- the memo page
+    QWidget *memoPage = addPage(QStringLiteral("TabMemo"));
+    auto *memo = named(new TKzDBMemo, QStringLiteral("DBMemo_User_Memo"));
+    addField(gridOf(memoPage), 0, 0, f("User_Memo"), memo, QString());
+    memo->setMinimumHeight(160);
+
+    // ---- below the pages
+    DBCheckBox_User_Mgr = named(new TKzDBCheckBox, QStringLiteral("DBCheckBox_User_Mgr"));
+    buttonRow()->insertWidget(0, DBCheckBox_User_Mgr);
+    addFieldOutsideGrid(f("User_Mgr"), DBCheckBox_User_Mgr, kKey + f("User_Mgr"));
+    bindFields();
+
+    fillSexes();
+    fillDepartments();
+    connect(Edit_Department, &QComboBox::currentIndexChanged, this,
+            [this] { kzRunCommand([this] { DepartmentChanged(); }); });
+    connect(Edit_User_Sex, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_filling || !kzEditing(DM->UserDataSet) || Edit_User_Sex->currentIndex() < 0)
+            return;
+        DM->UserDataSet.FieldByName(QStringLiteral("User_Sex")).setAsString(Edit_User_Sex->currentText());
+    });
+    const QList<std::pair<TKzDBButtonEdit *, QString>> lookups = {{KzDBButtonEdit1, f("Duty")},
+                                                                  {KzDBButtonEdit2, f("User_Select1")},
+                                                                  {KzDBButtonEdit3, f("User_Select2")},
+                                                                  {KzDBButtonEdit4, f("User_Select3")}};
+    for (const auto &[box, field] : lookups)
+        kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, field] { LookupClick(field); });
+    InitUI();
+}
+
+void TUserEditForm::InitUI()
+{
+    KzFieldForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("UserForm_UserEditCapion")));
+    PageControl1->setTabText(0, kzUiText(QStringLiteral("UserForm_TabBase")));
+    PageControl1->setTabText(1, kzUiText(QStringLiteral("UserForm_TabCustom")));
+    PageControl1->setTabText(2, kzUiText(QStringLiteral("UserForm_TabMemo")));
+}
+
+void TUserEditForm::fillSexes()
+{
+    m_filling = true;
+    Edit_User_Sex->clear();
+    Edit_User_Sex->addItems(
+        {kzUiText(QStringLiteral("Address_ListEditFom_Sex1")), kzUiText(QStringLiteral("Address_ListEditFom_Sex2"))});
+    Edit_User_Sex->setCurrentIndex(Edit_User_Sex->findText(kzFieldText(DM->UserDataSet, QStringLiteral("User_Sex"))));
+    m_filling = false;
+}
+
+void TUserEditForm::fillDepartments()
+{
+    // The names of the module's departments; the box starts on the row's.
+    m_filling = true;
+    Edit_Department->clear();
+    const KzDataSet &departments = DM->DepartmentDataSet;
+    const int id = departments.Active() ? departments.fieldIndex(QStringLiteral("lookup_id")) : -1;
+    const int name = departments.Active() ? departments.fieldIndex(QStringLiteral("fieldvalue")) : -1;
+    if (id >= 0 && name >= 0)
+        for (int r = 0; r < departments.RecordCount(); ++r)
+            Edit_Department->addItem(departments.valueAt(r, name).toString(), departments.valueAt(r, id));
+    Edit_Department->setCurrentIndex(
+        Edit_Department->findData(kzFieldText(DM->UserDataSet, QStringLiteral("Department"))));
+    m_filling = false;
+}
+
+void TUserEditForm::FormShow(QObject *Sender)
+{
+    KzFieldForm::FormShow(Sender);
+    // The row may have changed since the dialog was made (a new user).
+    fillSexes();
+    fillDepartments();
+    PageControl1->setCurrentIndex(0);
+    DBEdit_User_Name->setFocus();
+}
+
+void TUserEditForm::DepartmentChanged()
+{
+    if (m_filling || !kzEditing(DM->UserDataSet) || Edit_Department->currentIndex() < 0)
+        return;
+    DM->UserDataSet.FieldByName(QStringLiteral("Department")).setAsString(Edit_Department->currentData().toString());
+}
+
+void TUserEditForm::LookupClick(const QString &field)
+{
+    if (!kzEditing(DM->UserDataSet))
+        DM->UserDataSet.Edit();
+    std::unique_ptr<TLookupForm> lookup(CreateForm<TLookupForm>(this));
+    lookup->setLookupFieldName(field);
+    lookup->setLookupField(&DM->UserDataSet.FieldByName(field));
+    lookup->exec();
+}
+
+void TUserEditForm::DoAction()
+{
+    KzFieldForm::DoAction();
+    checkTextLengths();
+    DM->UpdateUser();
+}
+
+void TUserEditForm::CancelAction()
+{
+    KzFieldForm::CancelAction();
+    DM->CancelUser();
+}
+
+// ------------------------------------------------------------------ department
+
+TDepartmentEditFom::TDepartmentEditFom(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AOwner), DM(module)
+{
+    setObjectName(QStringLiteral("DepartmentEditFom"));
+    setButtonKeys(QStringLiteral("UserForm_DepartmentButton1Caption"),
+                  QStringLiteral("UserForm_DepartmentButton2Caption"));
+    DataSource1->setDataSet(&DM->DepartmentDataSet);
+    QWidget *page = addPage(QStringLiteral("TabBase"));
+    PageControl1->setTabBarAutoHide(true);
+    KzDBEdit1 = named(new TKzDBEdit, QStringLiteral("KzDBEdit1"));
+    KzDBEdit1->setMinimumWidth(220);
+    addField(gridOf(page), 0, 0, QStringLiteral("fieldvalue"), KzDBEdit1, QStringLiteral("UserForm_DepartmentCaption"));
+    bindFields();
+    InitUI();
+}
+
+void TDepartmentEditFom::InitUI()
+{
+    KzFieldForm::InitUI();
+    setWindowTitle(kzUiText(QStringLiteral("UserForm_DepartmentCaption")));
+}
+
+void TDepartmentEditFom::DoAction()
+{
+    KzFieldForm::DoAction();
+    DM->UpdateDepartment();
+}
+
+void TDepartmentEditFom::CancelAction()
+{
+    KzFieldForm::CancelAction();
+    DM->CancelDepartment();
+}

@@ -1,0 +1,238 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+
+#include "AdminFixture.h"
+#include "client/core/DM_Connection.h"
+#include "client/core/KzLocalBackup.h"
+#include "common/engine/TKzDataBase.h"
+#include "common/schema/KzSchema.h"
+
+namespace {
+
+const QString kInvalid = QStringLiteral("该文件不是一个有效的备份文件！");
+
+// Restores into the database the client opened itself, on each kind.
+class LocalRestoreTest : public AdminClientTest
+{
+protected:
+    void SetUp() override
+    {
+        AdminClientTest::SetUp();
+        if (!ready)
+            return;
+        kzInsertLookup(base(), QStringLiteral("D-1"), QStringLiteral("Department"), QStringLiteral("销售部"));
+        kzInsertUser(base(), QStringLiteral("U-KEPT"), QStringLiteral("张三"), QStringLiteral("D-1"));
+    }
+    TDM_ConnectionForm &connection() { return *access->ConnectionForm(); }
+    bool sqlite() const { return GetParam() == TestRoad::LocalSqlite; }
+    qint64 users() { return base().count(QStringLiteral("select count(*) from users")); }
+
+    // A backup of the live database, changed by `change` first (and the
+    // change taken back afterwards), in a folder of its own.
+    QString backupWith(const std::function<void()> &change = {}, const std::function<void()> &undo = {})
+    {
+        auto folder = std::make_unique<QTemporaryDir>();
+        if (change)
+            change();
+        connection().BackupDB(folder->path());
+        if (undo)
+            undo();
+        const QStringList files = QDir(folder->path()).entryList({QStringLiteral("KzData*.bak")}, QDir::Files);
+        EXPECT_EQ(files.size(), 1);
+        const QString file = QDir(folder->path()).filePath(files.value(0));
+        folders.push_back(std::move(folder));
+        return file;
+    }
+    // Statements run straight on a SQLite copy.
+    static void onCopy(const QString &file, const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    QString fileWith(const QByteArray &bytes)
+    {
+        auto folder = std::make_unique<QTemporaryDir>();
+        const QString file = folder->filePath(QStringLiteral("bad.bak"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        folders.push_back(std::move(folder));
+        return file;
+    }
+    static QByteArray bytesOf(const QString &file)
+    {
+        QFile in(file);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        return in.readAll();
+    }
+
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+};
+
+TEST_P(LocalRestoreTest, ABadFileIsRefusedBeforeTheLiveDatabaseOrAnySessionIsTouched)
+{
+    if (!ready)
+        return;
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> make;
+    };
+    QList<Case> cases = {
+        {"not a database", [&] { return fileWith("just some text, not a backup\n"); }},
+        {"empty file", [&] { return fileWith(QByteArray()); }},
+        {"truncated",
+         [&] {
+             const QByteArray whole = bytesOf(backupWith());
+             return fileWith(whole.left(whole.size() / 2));
+         }},
+    };
+    if (sqlite()) {
+        cases << Case{"a byte flipped in a page",
+                      [&] {
+                          QByteArray whole = bytesOf(backupWith());
+                          const int page = (quint8(whole[16]) << 8) | quint8(whole[17]);
+                          whole[2 * page] = char(whole[2 * page] ^ 0x5a);
+                          return fileWith(whole);
+                      }}
+              << Case{"a trigger",
+                      [&] {
+                          const QString file = backupWith();
+                          onCopy(file,
+                                 "create trigger t_users after insert on users begin "
+                                 "delete from lookup; end");
+                          return file;
+                      }}
+              << Case{"a view",
+                      [&] {
+                          const QString file = backupWith();
+                          onCopy(file, "create view v_users as select * from users");
+                          return file;
+                      }}
+              << Case{"a table of its own", [&] {
+                          const QString file = backupWith();
+                          onCopy(file, "create table evil (x text)");
+                          return file;
+                      }};
+    } else {
+        cases << Case{"a dump with a function",
+                      [&] {
+                          return backupWith(
+                              [&] {
+                                  base().exec(QStringLiteral("create function evil() returns int language sql as "
+                                                             "'select 1'"));
+                              },
+                              [&] { base().exec(QStringLiteral("drop function evil()")); });
+                      }}
+              << Case{"a dump with a foreign table",
+                      [&] {
+                          return backupWith([&] { base().exec(QStringLiteral("create table evil (x text)")); },
+                                            [&] { base().exec(QStringLiteral("drop table evil")); });
+                      }}
+              << Case{"a dump with a foreign schema",
+                      [&] {
+                          return backupWith(
+                              [&] {
+                                  base().exec(QStringLiteral("create schema other"));
+                                  base().exec(QStringLiteral("create table other.users (x text)"));
+                              },
+                              [&] { base().exec(QStringLiteral("drop schema other cascade")); });
+                      }}
+              << Case{"a dump with a trigger", [&] {
+                          return backupWith(
+                              [&] {
+                                  base().exec(
+                                      QStringLiteral("create function kz_evil() returns trigger language plpgsql as "
+                                                     "'begin return new; end'"));
+                                  base().exec(QStringLiteral("create trigger kz_evil before insert on users for "
+                                                             "each row execute function kz_evil()"));
+                              },
+                              [&] { base().exec(QStringLiteral("drop function kz_evil() cascade")); });
+                      }};
+    }
+    // Another session on the database, which a refused file must not end.
+    std::unique_ptr<TKzDataBase> other;
+    if (!sqlite()) {
+        other = std::make_unique<TKzDataBase>(KzDialect::PostgreSQL);
+        other->ConnectDB(base().connStr());
+    }
+    const qint64 before = users();
+    messages.answer = KzClientMessages::Yes;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.make();
+        EXPECT_EQ(errorOf([&] { connection().RestoreDB(file); }), kInvalid);
+        EXPECT_EQ(users(), before);
+        EXPECT_TRUE(messages.questions.isEmpty());
+        // The client's own engine goes on.
+        EXPECT_EQ(
+            access
+                ->GetData(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name")}, {QStringLiteral("张三")})
+                .rows.size(),
+            1);
+        if (other) {
+            EXPECT_EQ(other->query(QStringLiteral("select count(*) from users")).rows.size(), 1);
+        }
+    }
+}
+
+TEST_P(LocalRestoreTest, ARoundTripGivesBackEveryRowAndOnlyThose)
+{
+    if (!ready)
+        return;
+    // Rows in every table of the schema, counted before the backup.
+    const auto counts = [&] {
+        QMap<QString, qint64> n;
+        for (const KzTableDef &table : KzSchema::builtIn().tables())
+            n[table.name] = base().count(QStringLiteral("select count(*) from %1").arg(table.name));
+        return n;
+    };
+    const QMap<QString, qint64> before = counts();
+    const QString file = backupWith();
+    kzInsertUser(base(), QStringLiteral("U-LATER"), QStringLiteral("后来"), QStringLiteral("D-1"));
+    kzInsertCustomer(base(), QStringLiteral("C-LATER"), QStringLiteral("U-KEPT"));
+    base().exec(QStringLiteral("delete from users where User_ID='U-KEPT'"));
+    messages.answer = KzClientMessages::Yes;
+    ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(file)); }), QString());
+    EXPECT_EQ(base().count(QStringLiteral("select count(*) from users where User_ID='U-KEPT'")), 1);
+    EXPECT_EQ(base().count(QStringLiteral("select count(*) from users where User_ID='U-LATER'")), 0);
+    EXPECT_EQ(base().count(QStringLiteral("select count(*) from Right_UserRight")), 1);
+    EXPECT_GT(base().count(QStringLiteral("select count(*) from SQLText")), 100);
+    EXPECT_EQ(counts(), before);
+}
+
+TEST_P(LocalRestoreTest, ADumpThatFailsHalfwayLeavesTheDatabaseAsItWas)
+{
+    if (!ready)
+        return;
+    if (sqlite())
+        GTEST_SKIP() << "a SQLite file is vetted whole before the copy";
+    // Its table of contents reads well, its data ends too early.
+    const QByteArray whole = bytesOf(backupWith());
+    const QString file = fileWith(whole.left(whole.size() - 64));
+    kzInsertUser(base(), QStringLiteral("U-LATER"), QStringLiteral("后来"), QStringLiteral("D-1"));
+    const qint64 before = users();
+    messages.answer = KzClientMessages::Yes;
+    EXPECT_EQ(errorOf([&] { connection().RestoreDB(file); }), QStringLiteral("恢复数据库失败，数据库保持原样。"));
+    EXPECT_EQ(users(), before);
+    // The client's own engine is open again.
+    EXPECT_EQ(
+        access->GetData(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name")}, {QStringLiteral("后来")})
+            .rows.size(),
+        1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LocalRestoreTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
+
+} // namespace
