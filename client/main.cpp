@@ -33,6 +33,7 @@
 #include "client/frame/Main.h"
 #include "client/kit/KzPreparedDialog.h"
 #include "client/orders/OrdersModule.h"
+#include "client/partners/PartnersModule.h"
 #include "client/pipeline/PipelineModule.h"
 #include "client/products/ProductsModule.h"
 #include "client/report/ReportModule.h"
@@ -214,6 +215,7 @@ int main(int argc, char **argv)
     kzRegisterProductsModule();
     kzRegisterOrdersModule();
     kzRegisterPipelineModule();
+    kzRegisterPartnersModule();
     // The print modules behind the editors' print menus.
     kzRegisterReportModule();
 

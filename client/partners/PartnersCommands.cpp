@@ -1,0 +1,18 @@
+// The command table of the supplier window: one row per command; the window
+// joins the rows without an operation (they need its tree).
+#include "client/partners/ProvideManagerDM.h"
+
+void TProvideManagerDMForm::createCommands()
+{
+    using DM = TProvideManagerDMForm;
+    // clang-format off
+    m_commands.create<DM>(this, {
+        {"Provide", "NewProvide", &DM::NewProvide},
+        {"Provide", "EditProvide", &DM::EditProvide},
+        {"Provide", "DeleteProvide", &DM::DeleteProvide},
+        {"Provide", "ShareProvide", &DM::ShareProvide},
+        {"Provide", "AssignProvide", &DM::AssignProvide},
+        {"Provide", "SetGroup"},
+    });
+    // clang-format on
+}

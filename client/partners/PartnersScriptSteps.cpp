@@ -1,0 +1,62 @@
+// The steps a script takes in the supplier window. Each acts as a user
+// would: through the window's commands, reached by their component names,
+// and through the dialogs the commands open.
+#include "client/partners/PartnersScriptSteps.h"
+
+#include <QAction>
+
+#include "client/core/DM_Client.h"
+#include "client/kit/KzScriptSteps.h"
+#include "client/partners/ProvideManager.h"
+#include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSetRoutines.h"
+
+namespace {
+
+using namespace KzScriptActions;
+
+// The open supplier window, or null after failing the run or asking for the
+// step again (waiting for the main window).
+TProvideManagerForm *supplierWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *window = dynamic_cast<TProvideManagerForm *>(run.findWindow(QStringLiteral("ProvideManagerForm")));
+    if (!window)
+        run.fail(QStringLiteral("the supplier window is not open"));
+    return window;
+}
+
+void stepSupplierDelete(KzScriptRun &run)
+{
+    TProvideManagerForm *window = supplierWindow(run);
+    if (!window)
+        return;
+    const QString id = window->DM->CurrentPartyID();
+    QString why;
+    if (id.isEmpty())
+        why = QStringLiteral("no current supplier");
+    QAction *command =
+        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("DeleteProvide"), window->DM, &why) : nullptr;
+    if (command) {
+        // The question "delete?" is answered Yes; every other one No.
+        run.answerQuestionsYes(true);
+        run.messages().clear();
+        command->trigger();
+        run.answerQuestionsYes(false);
+        if (!run.messages().isEmpty())
+            why = run.messages().join(QLatin1Char(' '));
+        else if (rowWith(window->KzGrid1, QStringLiteral("Provide_ID"), id) >= 0)
+            why = QStringLiteral("the supplier is still listed");
+    }
+    run.finishStep(outcome(QStringLiteral("supplier-delete"), why));
+}
+
+} // namespace
+
+void kzAddPartnersScriptSteps(KzScriptSteps &steps)
+{
+    const QString module = QStringLiteral("partners");
+    steps.add({QStringLiteral("supplier-delete"), 0, 0, QStringLiteral("supplier-delete"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &) { stepSupplierDelete(run); }});
+}

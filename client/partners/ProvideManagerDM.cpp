@@ -1,0 +1,278 @@
+#include "client/partners/ProvideManagerDM.h"
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/faces/KzCustomersServices.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+constexpr char RegistryName[] = "ProvideManagerDMForm";
+
+KzColumnRow col(const char *field, const char *captionKey, int width = 0, KzGridEditor editor = KzGridEditor::Text)
+{
+    return {.field = QString::fromLatin1(field),
+            .captionKey = QString::fromLatin1(captionKey),
+            .editor = editor,
+            .readOnly = true,
+            .width = width};
+}
+
+// clang-format off
+const QList<KzColumnRow> kContactColumns = {
+    col("Contact_Name", "ContactForm_Contact_Name", 120), col("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
+    col("Contact_Mobile", "ContactForm_Contact_Mobile", 120)};
+const QList<KzColumnRow> kActiveColumns = {
+    col("Cust_Active_Name", "CustomerForm_Cust_Active_Name", 220),
+    col("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
+    col("User_Name", "CustomerForm_Cust_Active_User_Name", 100)};
+const QList<KzColumnRow> kContractColumns = {
+    col("Contract_SerialNO", "ContractManagerForm_Contract_SerialNO", 120),
+    col("Contract_Name", "ContractManagerForm_Contract_Name", 200),
+    col("Contract_Money", "ContractManagerForm_Contract_Money", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kDocumentColumns = {
+    col("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
+    col("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)};
+const QList<KzColumnRow> kExpenseColumns = {
+    col("Expense_Date", "ExpenseManagerForm_Expense_Date", 120, KzGridEditor::Date),
+    col("Expense_Money", "ExpenseManagerForm_Expense_Money", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kQuoteColumns = {
+    col("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
+    col("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
+    col("Quote_Money", "QuoteManagerForm_Quote_Money", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kStockColumns = {
+    col("Stock_SerialNO", "StockManagerForm_Stock_SerialNO", 120),
+    col("Stock_Date", "StockManagerForm_Stock_Date", 120, KzGridEditor::Date),
+    col("Stock_Money", "StockManagerForm_Stock_Money", 100, KzGridEditor::Money),
+    col("Stock_PayMoney", "StockManagerForm_Stock_PayMoney", 100, KzGridEditor::Money),
+    col("Stock_Order_ArrearageMoney", "StockManagerForm_Stock_Order_ArrearageMoney", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kStockbackColumns = {
+    col("Stockback_SerialNO", "StockbackManagerForm_Stockback_SerialNO", 120),
+    col("Stockback_Date", "StockbackManagerForm_Stockback_Date", 120, KzGridEditor::Date),
+    col("Stockback_Money", "StockbackManagerForm_Stockback_Money", 100, KzGridEditor::Money),
+    col("Stockback_PayMoney", "StockbackManagerForm_Stockback_PayMoney", 100, KzGridEditor::Money),
+    col("Stockback_Order_ArrearageMoney", "StockbackManagerForm_Stockback_Order_ArrearageMoney", 100,
+        KzGridEditor::Money)};
+const QList<KzColumnRow> kShareColumns = {col("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)};
+const QList<KzColumnRow> kMoveColumns = {
+    col("User_Name", "CustomerForm_MoveUser_Name", 100), col("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
+    col("New_User_Name", "CustomerForm_MoveNew_User_Name", 100)};
+// clang-format on
+
+} // namespace
+
+const KzPartyNames &TProvideManagerDMForm::PartyNames()
+{
+    static const KzPartyNames names{
+        .Table = QStringLiteral("Provide"),
+        .KeyField = QStringLiteral("Provide_ID"),
+        .FieldPrefix = QStringLiteral("Provide_"),
+        .CaptionPrefix = QStringLiteral("ProvideManagerForm_"),
+        .GroupInfoField = QStringLiteral("Provide_GroupInfo"),
+        .MyGroupValue = QStringLiteral("ProvideMyGroup"),
+        .MyQueryValue = QStringLiteral("ProvideMyQuery"),
+        .SystemQueryValue = QStringLiteral("ProvideSystemQuery"),
+        .OwnListQuery = QStringLiteral("ProvideManager_MyQuery"),
+        .ScopeListQuery = QStringLiteral("ProvideManager_Main"),
+        .SearchListQuery = QStringLiteral("ProvideManager_Search"),
+        .LastTimeQuery = QStringLiteral("ProvideManagerDMForm_GetProvide_Lasttime"),
+        .LockListQuery = QStringLiteral("ProvideManager_DeleteLockList"),
+        .ReviewedQuery = QStringLiteral("ProvideManager_ReviewedDocumentCount"),
+        .DeleteQuery = QStringLiteral("ProvideManager_DeleteProvide"),
+        .DeleteQuestionKey = QStringLiteral("ProvideManagerForm_DeleteProvideQuery"),
+        .ReviewedKey = QStringLiteral("ProvideManagerDM_ReviewedDocumentsNoDelete"),
+        .LogName = QStringLiteral("provide"),
+    };
+    return names;
+}
+
+TProvideManagerDMForm::TProvideManagerDMForm(QObject *owner) : TPartyManagerDMForm(PartyNames(), owner)
+{
+    setObjectName(QString::fromLatin1(RegistryName));
+    createCommands();
+}
+
+TProvideManagerDMForm *TProvideManagerDMForm::Instance()
+{
+    TProvideManagerDMForm *dm = nullptr;
+    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
+    return dm;
+}
+
+QStringList TProvideManagerDMForm::GroupColumns() const
+{
+    QStringList columns = {QStringLiteral("Provide_Rate"),     QStringLiteral("Provide_Habit"),
+                           QStringLiteral("Provide_Type"),     QStringLiteral("Provide_Source"),
+                           QStringLiteral("Provide_Trade"),    QStringLiteral("Provide_Region"),
+                           QStringLiteral("Provide_Credit"),   QStringLiteral("Provide_Country"),
+                           QStringLiteral("Provide_Province"), QStringLiteral("Provide_City")};
+    for (int i = 1; i <= 6; ++i)
+        columns << QStringLiteral("Provide_Select%1").arg(i);
+    return columns;
+}
+
+const QList<KzColumnRow> &TProvideManagerDMForm::listColumns()
+{
+    static const QList<KzColumnRow> columns = {
+        {.field = QStringLiteral("Provide_ID"), .readOnly = true, .visible = false},
+        col("Provide_SerialNO", "ProvideManagerForm_Provide_SerialNO", 110),
+        col("Provide_Name", "ProvideManagerForm_Provide_Name", 220),
+        col("Provide_Address", "ProvideManagerForm_Provide_Address", 200),
+        col("Provide_NextTime", "ProvideManagerForm_Provide_NextTime", 110, KzGridEditor::Date),
+        col("Provide_LastTime", "ProvideManagerForm_Provide_LastTime", 110, KzGridEditor::Date),
+        col("User_Name", "ProvideManagerForm_User_Name", 90),
+    };
+    return columns;
+}
+
+const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
+{
+    using DM = TProvideManagerDMForm;
+    const QString provideId = QStringLiteral("Provide_ID");
+    const QString custId = QStringLiteral("Cust_ID");
+    // clang-format off
+    static const QList<TabRow> rows = {
+        {.name = QStringLiteral("TabDetailContact"), .type = ptsContact,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Contact"), .source = &DM::ContactDataSource,
+         .dataSet = &DM::ContactDataSet, .image = 1, .readRight = QStringLiteral("rcProvideContact"),
+         .queries = {QStringLiteral("ProvideManager_Contact")}, .keyParam = custId, .columns = kContactColumns},
+        {.name = QStringLiteral("TabDetailActive"), .type = ptsActive,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Active"), .source = &DM::ActiveDataSource,
+         .dataSet = &DM::ActiveDataSet, .image = 2, .readRight = QStringLiteral(""),
+         .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
+         .load = &DM::LoadActivities, .columns = kActiveColumns},
+        {.name = QStringLiteral("TabDetailActived"), .type = ptsActived,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Actived"), .source = &DM::ActivedDataSource,
+         .dataSet = &DM::ActivedDataSet, .image = 3, .readRight = QStringLiteral(""),
+         .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
+         .load = &DM::LoadActivities, .columns = kActiveColumns},
+        {.name = QStringLiteral("TabDetailContract"), .type = ptsContract,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Contract"), .source = &DM::ContractDataSource,
+         .dataSet = &DM::ContractDataSet, .image = 4, .readRight = QStringLiteral("rcProvideContract"),
+         .allReadOnly = true, .queries = {QStringLiteral("ProvideManager_Contract")}, .keyParam = custId,
+         .columns = kContractColumns},
+        {.name = QStringLiteral("TabDetailDocument"), .type = ptsDocument,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Document"), .source = &DM::DocumentDataSource,
+         .dataSet = &DM::DocumentDataSet, .image = 5, .readRight = QStringLiteral("rcProvideDocument"),
+         .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManager_Document"), QStringLiteral("ProvideManager_Document_1")},
+         .load = &DM::LoadDocuments, .columns = kDocumentColumns},
+        {.name = QStringLiteral("TabDetailExpense"), .type = ptsExpense,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Expense"), .source = &DM::ExpenseDataSource,
+         .dataSet = &DM::ExpenseDataSet, .image = 6, .readRight = QStringLiteral("rcProvideExpense"), .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManager_Expense")}, .keyParam = QStringLiteral("Expense.Cust_ID"),
+         .columns = kExpenseColumns},
+        {.name = QStringLiteral("TabDetailQuote"), .type = ptsQuote,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Quote"), .source = &DM::QuoteDataSource,
+         .dataSet = &DM::QuoteDataSet, .image = 7, .readRight = QStringLiteral("rcProvideQuote"), .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManager_Quote")}, .keyParam = QStringLiteral("Quote_CustID"),
+         .columns = kQuoteColumns},
+        {.name = QStringLiteral("TabDetailStock"), .type = ptsStock,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stock"), .source = &DM::StockDataSource,
+         .dataSet = &DM::StockDataSet, .image = 8, .readRight = QStringLiteral("rcProvideStock"), .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManager_Stock")}, .keyParam = provideId, .columns = kStockColumns},
+        {.name = QStringLiteral("TabDetailShare"), .type = ptsShare,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Share"), .source = &DM::ShareDataSource,
+         .dataSet = &DM::ShareDataSet, .image = 9, .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManagerDM_GetShareList")},
+         .keyParam = QStringLiteral("Provide_UserList.Provide_ID"), .columns = kShareColumns},
+        {.name = QStringLiteral("TabDetailMove"), .type = ptsMove,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Move"), .source = &DM::MoveDataSource,
+         .dataSet = &DM::MoveDataSet, .image = 10, .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManagerDM_GetMoveList")}, .keyParam = provideId,
+         .columns = kMoveColumns},
+        {.name = QStringLiteral("TabDetailStockback"), .type = ptsStockback,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stockback"), .source = &DM::StockbackDataSource,
+         .dataSet = &DM::StockbackDataSet, .image = 11, .readRight = QStringLiteral("rcProvideStockback"),
+         .allReadOnly = true, .queries = {QStringLiteral("ProvideManager_Stockback")}, .keyParam = provideId,
+         .columns = kStockbackColumns},
+    };
+    // clang-format on
+    return rows;
+}
+
+void TProvideManagerDMForm::LoadTab(TProvideTabSheetType type, const QString &Provide_ID)
+{
+    if (const TabRow *row = kzDetailTabRowOf(tabRows(), type))
+        kzLoadDetailTab(*this, *row, Provide_ID);
+}
+
+void TProvideManagerDMForm::LoadActivities(TProvideTabSheetType type, const QStringList &queries, const QVariant &key)
+{
+    KzDataSet &rows = type == ptsActived ? ActivedDataSet : ActiveDataSet;
+    rows.setData(DM_DataAccessForm->GetData(
+        queries.at(0), {QStringLiteral("Cust_ID"), QStringLiteral("Cust_Active_Done")}, {key, type == ptsActived}));
+    Active_ListDataSet.setData(DM_DataAccessForm->GetData(queries.at(1), {QStringLiteral("Cust_ID")}, {key}));
+}
+
+void TProvideManagerDMForm::LoadDocuments(TProvideTabSheetType, const QStringList &queries, const QVariant &key)
+{
+    const QString param = QStringLiteral("&Provide_ID");
+    const QVariantList value{kzQuotedLiteral(key.toString())};
+    DocumentDataSet.setData(DM_DataAccessForm->GetData(queries.at(0), {}, {}, param, value));
+    // An own attachment keeps its own link key only: the contract link key
+    // stays empty, so the tab's commands tell the two kinds apart.
+    for (DocumentDataSet.First(); !DocumentDataSet.Eof(); DocumentDataSet.Next()) {
+        DocumentDataSet.Edit();
+        DocumentDataSet.FieldByName(QStringLiteral("Contract_DocumentList_ID")).setValue(QString());
+        DocumentDataSet.Post();
+    }
+    if (!key.toString().trimmed().isEmpty()) {
+        KzDataSet contracts;
+        contracts.setData(DM_DataAccessForm->GetData(queries.at(1), {}, {}, param, value));
+        for (contracts.First(); !contracts.Eof(); contracts.Next()) {
+            DocumentDataSet.Append();
+            for (int i = 0; i < contracts.FieldCount() && i < DocumentDataSet.FieldCount(); ++i)
+                DocumentDataSet.Fields(i).setValue(contracts.Fields(i).Value());
+            DocumentDataSet.Post();
+        }
+    }
+    DocumentDataSet.MergeChangeLog();
+    DocumentDataSet.First();
+}
+
+void TProvideManagerDMForm::UpdateProvide_LastTime(const QString &AProvide_ID)
+{
+    Instance()->UpdatePartyLastTime(AProvide_ID);
+}
+
+void TProvideManagerDMForm::NewProvide()
+{
+    const QString id = NewGUIDText();
+    ProvideDataSet.Append();
+    ProvideDataSet.FieldByName(QStringLiteral("Provide_ID")).setValue(id);
+    ProvideDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
+    ProvideDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
+    ProvideDataSet.FieldByName(QStringLiteral("Provide_RegTime")).setValue(DM_ClientForm->GetDate());
+    if (EditDialog)
+        EditDialog(*this);
+    if (kzEditing(ProvideDataSet))
+        ProvideDataSet.Cancel();
+}
+
+void TProvideManagerDMForm::EditProvide()
+{
+    if (!kzHasRows(ProvideDataSet))
+        return;
+    ProvideDataSet.Edit();
+    if (EditDialog)
+        EditDialog(*this);
+    if (kzEditing(ProvideDataSet))
+        ProvideDataSet.Cancel();
+}
+
+void TProvideManagerDMForm::ShareProvide()
+{
+    if (!kzHasRows(ProvideDataSet))
+        return;
+    KzCustomersFace::get().ShowShareDialog(KzPartyKind::Provide, {CurrentPartyID()});
+    StartDetailTimer();
+}
+
+void TProvideManagerDMForm::AssignProvide()
+{
+    if (!kzHasRows(ProvideDataSet))
+        return;
+    KzCustomersFace::get().ShowAssignDialog(KzPartyKind::Provide, CurrentPartyID());
+}
