@@ -4,6 +4,7 @@
 #include "client/partners/PartnersScriptSteps.h"
 
 #include <QAction>
+#include <QDialog>
 
 #include "client/core/DM_Client.h"
 #include "client/kit/KzScriptSteps.h"
@@ -25,6 +26,26 @@ TProvideManagerForm *supplierWindow(KzScriptRun &run)
     if (!window)
         run.fail(QStringLiteral("the supplier window is not open"));
     return window;
+}
+
+void stepSupplierAdd(KzScriptRun &run, const QString &name)
+{
+    TProvideManagerForm *window = supplierWindow(run);
+    if (!window)
+        return;
+    QString why;
+    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("NewProvide"), window->DM, &why);
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("ProvideEditForm"), [&name](QDialog &dialog) {
+            const QString problem = typeInto(dialog, QStringLiteral("Edit_Provide_Name"), name);
+            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    const KzDataSet &rows = window->DM->ProvideDataSet;
+    if (why.isEmpty() && kzFieldText(rows, QStringLiteral("Provide_Name")) != name.trimmed())
+        why = QStringLiteral("the new supplier is not the list's current row");
+    // The new supplier's number follows "ok ".
+    run.finishStep(
+        outcomeWith(QStringLiteral("supplier-add"), why, kzFieldText(rows, QStringLiteral("Provide_SerialNO"))));
 }
 
 void stepSupplierDelete(KzScriptRun &run)
@@ -57,6 +78,8 @@ void stepSupplierDelete(KzScriptRun &run)
 void kzAddPartnersScriptSteps(KzScriptSteps &steps)
 {
     const QString module = QStringLiteral("partners");
+    steps.add({QStringLiteral("supplier-add"), 1, -1, QStringLiteral("supplier-add NAME"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepSupplierAdd(run, rest); }});
     steps.add({QStringLiteral("supplier-delete"), 0, 0, QStringLiteral("supplier-delete"), module,
                [](KzScriptRun &run, const QStringList &, const QString &) { stepSupplierDelete(run); }});
 }

@@ -3,6 +3,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/partners/ProvideEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"
 
@@ -28,9 +29,9 @@ const QList<KzColumnRow> kActiveColumns = {
     col("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
     col("User_Name", "CustomerForm_Cust_Active_User_Name", 100)};
 const QList<KzColumnRow> kContractColumns = {
-    col("Contract_SerialNO", "ContractManagerForm_Contract_SerialNO", 120),
-    col("Contract_Name", "ContractManagerForm_Contract_Name", 200),
-    col("Contract_Money", "ContractManagerForm_Contract_Money", 100, KzGridEditor::Money)};
+    col("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
+    col("Contract_Name", "ContractEditForm_Contract_Name", 200),
+    col("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kDocumentColumns = {
     col("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
     col("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)};
@@ -91,6 +92,7 @@ TProvideManagerDMForm::TProvideManagerDMForm(QObject *owner) : TPartyManagerDMFo
 {
     setObjectName(QString::fromLatin1(RegistryName));
     createCommands();
+    EditDialog = [](TProvideManagerDMForm &dm) { kzShowProvideEditor(dm.ProvideDataSet); };
 }
 
 TProvideManagerDMForm *TProvideManagerDMForm::Instance()
@@ -115,7 +117,6 @@ QStringList TProvideManagerDMForm::GroupColumns() const
 const QList<KzColumnRow> &TProvideManagerDMForm::listColumns()
 {
     static const QList<KzColumnRow> columns = {
-        {.field = QStringLiteral("Provide_ID"), .readOnly = true, .visible = false},
         col("Provide_SerialNO", "ProvideManagerForm_Provide_SerialNO", 110),
         col("Provide_Name", "ProvideManagerForm_Provide_Name", 220),
         col("Provide_Address", "ProvideManagerForm_Provide_Address", 200),
@@ -139,12 +140,12 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .queries = {QStringLiteral("ProvideManager_Contact")}, .keyParam = custId, .columns = kContactColumns},
         {.name = QStringLiteral("TabDetailActive"), .type = ptsActive,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Active"), .source = &DM::ActiveDataSource,
-         .dataSet = &DM::ActiveDataSet, .image = 2, .readRight = QStringLiteral(""),
+         .dataSet = &DM::ActiveDataSet, .image = 2, .readRight = QStringLiteral("rcProvide"),
          .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
          .load = &DM::LoadActivities, .columns = kActiveColumns},
         {.name = QStringLiteral("TabDetailActived"), .type = ptsActived,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Actived"), .source = &DM::ActivedDataSource,
-         .dataSet = &DM::ActivedDataSet, .image = 3, .readRight = QStringLiteral(""),
+         .dataSet = &DM::ActivedDataSet, .image = 3, .readRight = QStringLiteral("rcProvide"),
          .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
          .load = &DM::LoadActivities, .columns = kActiveColumns},
         {.name = QStringLiteral("TabDetailContract"), .type = ptsContract,
@@ -174,12 +175,12 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .queries = {QStringLiteral("ProvideManager_Stock")}, .keyParam = provideId, .columns = kStockColumns},
         {.name = QStringLiteral("TabDetailShare"), .type = ptsShare,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Share"), .source = &DM::ShareDataSource,
-         .dataSet = &DM::ShareDataSet, .image = 9, .allReadOnly = true,
+         .dataSet = &DM::ShareDataSet, .image = 9, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManagerDM_GetShareList")},
          .keyParam = QStringLiteral("Provide_UserList.Provide_ID"), .columns = kShareColumns},
         {.name = QStringLiteral("TabDetailMove"), .type = ptsMove,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Move"), .source = &DM::MoveDataSource,
-         .dataSet = &DM::MoveDataSet, .image = 10, .allReadOnly = true,
+         .dataSet = &DM::MoveDataSet, .image = 10, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManagerDM_GetMoveList")}, .keyParam = provideId,
          .columns = kMoveColumns},
         {.name = QStringLiteral("TabDetailStockback"), .type = ptsStockback,

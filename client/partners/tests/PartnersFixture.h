@@ -15,6 +15,7 @@
 #include "client/partners/ProvideManagerDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/schema/KzSchema.h"
+#include "common/util/KzUtils.h"
 
 class PartnersFixture : public KzModuleClientTest
 {
