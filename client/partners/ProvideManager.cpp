@@ -66,7 +66,7 @@ TProvideManagerForm *TProvideManagerForm::Current()
     return g_current.data();
 }
 
-TProvideManagerForm::TProvideManagerForm(QWidget *owner) : QWidget(owner), DM(TProvideManagerDMForm::Instance())
+TProvideManagerForm::TProvideManagerForm(QWidget *owner) : TMDIForm(owner), DM(TProvideManagerDMForm::Instance())
 {
     setObjectName(QStringLiteral("ProvideManagerForm"));
     setWindowTitle(kzUiText(QStringLiteral("ProvideManagerForm_Caption")));

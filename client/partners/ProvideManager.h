@@ -5,6 +5,7 @@
 
 #include "client/kit/KzDetailTabPages.h"
 #include "client/partners/ProvideManagerDM.h"
+#include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;
 class QLineEdit;
@@ -15,7 +16,7 @@ class QToolButton;
 // The supplier window (main-window command 52): the tree of groups and
 // presets on the left, the keyword box, the supplier list and the detail
 // tabs of the current supplier.
-class TProvideManagerForm : public QWidget
+class TProvideManagerForm : public TMDIForm
 {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ public:
     void ShowByName(const QString &Provide_Name);
     // Lists the suppliers the keyword finds.
     void Search(const QString &keyword);
-    void ApplyRight();
+    void ApplyRight() override;
 
     TProvideManagerDMForm *DM = nullptr;
     QTreeWidget *KzTreeView1 = nullptr;
