@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "client/core/DM_Client.h"
+#include "client/kit/KzPartySteps.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/ProvideManager.h"
 #include "client/widgets/KzGrid.h"
@@ -78,6 +79,14 @@ void stepSupplierDelete(KzScriptRun &run)
 void kzAddPartnersScriptSteps(KzScriptSteps &steps)
 {
     const QString module = QStringLiteral("partners");
+    kzPartyWindows().add({.Window = QStringLiteral("ProvideManagerForm"),
+                          .ListGrid = QStringLiteral("KzGrid1"),
+                          .KeywordBox = QStringLiteral("SearchEdit"),
+                          .SearchButton = QStringLiteral("SearchButton"),
+                          .Tree = QStringLiteral("KzTreeView1"),
+                          .Tabs = QStringLiteral("DetailTabs"),
+                          .DataModule = QStringLiteral("ProvideManagerDMForm"),
+                          .DetailTimer = QStringLiteral("Timer1")});
     steps.add({QStringLiteral("supplier-add"), 1, -1, QStringLiteral("supplier-add NAME"), module,
                [](KzScriptRun &run, const QStringList &, const QString &rest) { stepSupplierAdd(run, rest); }});
     steps.add({QStringLiteral("supplier-delete"), 0, 0, QStringLiteral("supplier-delete"), module,

@@ -11,6 +11,9 @@
 TPartyManagerDMForm::TPartyManagerDMForm(const KzPartyNames &names, QObject *owner)
     : TDM_RootForm(owner), m_names(names)
 {
+    // A child of the module, so that scripted runs find it by name.
+    Timer1.setParent(this);
+    Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(100);
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, [this] { kzRunCommand([this] { Timer1Timer(); }); });

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -87,7 +88,11 @@ TProvideManagerForm::TProvideManagerForm(QWidget *owner) : TMDIForm(owner), DM(T
     SearchEdit->setPlaceholderText(kzUiText(QStringLiteral("ProvideManagerForm_SearchHint")));
     SearchEdit->setMinimumWidth(220);
     barLayout->addWidget(SearchEdit);
-    connect(SearchEdit, &QLineEdit::returnPressed, this, [this] { Search(SearchEdit->text()); });
+    auto *searchButton = new QPushButton(kzUiText(QStringLiteral("ProvideManagerForm_Search")), bar);
+    searchButton->setObjectName(QStringLiteral("SearchButton"));
+    barLayout->addWidget(searchButton);
+    kzConnectCommand(SearchEdit, &QLineEdit::returnPressed, this, [this] { Search(SearchEdit->text()); });
+    kzConnectCommand(searchButton, &QPushButton::clicked, this, [this] { Search(SearchEdit->text()); });
     layout->addWidget(bar);
 
     auto *split = new QSplitter(Qt::Horizontal, this);

@@ -29,7 +29,11 @@ TEST_P(ProvideProgramRun, AddsAndDeletesSuppliersThroughTheWindow)
                             QStringLiteral("supplier-add  删除的供应商 "),
                             QStringLiteral("supplier-add 留下的供应商"),
                             QStringLiteral("grab ") + png,
+                            QStringLiteral("keyword 删除的"),
+                            QStringLiteral("tab 联系人"),
                             QStringLiteral("supplier-delete"),
+                            QStringLiteral("tree 全部供应商"),
+                            QStringLiteral("keyword 供应商"),
                             QStringLiteral("quit")};
     const ProgramRun r = client.run(place.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
@@ -49,7 +53,10 @@ TEST_P(ProvideProgramRun, AddsAndDeletesSuppliersThroughTheWindow)
     EXPECT_FALSE(first.isEmpty());
     EXPECT_NE(first, second);
     EXPECT_EQ(lines.at(4), QStringLiteral("script: supplier-add failed: 该供应商名称已经存在！"));
-    EXPECT_EQ(lines.at(6), QStringLiteral("script: supplier-delete ok"));
+    EXPECT_EQ(lines.mid(6),
+              (QStringList{QStringLiteral("script: keyword -> 1 rows"), QStringLiteral("script: tab -> 0 rows"),
+                           QStringLiteral("script: supplier-delete ok"), QStringLiteral("script: tree -> 1 rows"),
+                           QStringLiteral("script: keyword -> 1 rows"), QStringLiteral("script: quit")}));
     EXPECT_GE(QImage(png).width(), 400);
 }
 
