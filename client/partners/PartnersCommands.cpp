@@ -13,6 +13,7 @@ void TProvideManagerDMForm::createCommands()
         {"Provide", "ShareProvide", &DM::ShareProvide},
         {"Provide", "AssignProvide", &DM::AssignProvide},
         {"Provide", "SetGroup"},
+        {"Provide", "BatchEdit"},
     });
     // clang-format on
 }

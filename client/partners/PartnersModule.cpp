@@ -1,5 +1,8 @@
 #include "client/partners/PartnersModule.h"
 
+#include "client/partners/BatchUpdateFieldValue.h"
+#include "client/widgets/TRootForm.h"
+
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzGroupTreeHost.h"
 #include "client/kit/KzScriptSteps.h"
@@ -37,6 +40,9 @@ void kzRegisterPartnersModule()
 {
     kzFormRegistry().registerForm(QStringLiteral("TProvideManagerForm"), KzFormKind::Window,
                                   [](QWidget *owner) { return new TProvideManagerForm(owner); });
+    kzFormRegistry().registerForm(QStringLiteral("TBatchUpdateFieldValueForm"), KzFormKind::Dialog,
+                                  [](QWidget *owner) { return CreateForm<TBatchUpdateFieldValueForm>(owner); });
+    KzPartnersServices::setBatchUpdateDialog(kzShowBatchUpdate);
     KzGroupTreeHosts::setMaker(GTProvide, [] { return std::make_unique<ProvideGroupTreeHost>(); });
     static KzPartnersModuleServices services;
     KzPartnersFace::install(&services);

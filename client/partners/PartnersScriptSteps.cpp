@@ -4,11 +4,14 @@
 #include "client/partners/PartnersScriptSteps.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 
 #include "client/core/DM_Client.h"
 #include "client/kit/KzPartySteps.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/partners/BatchUpdateFieldValue.h"
 #include "client/partners/ProvideManager.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -47,6 +50,47 @@ void stepSupplierAdd(KzScriptRun &run, const QString &name)
     // The new supplier's number follows "ok ".
     run.finishStep(
         outcomeWith(QStringLiteral("supplier-add"), why, kzFieldText(rows, QStringLiteral("Provide_SerialNO"))));
+}
+
+// In the batch update dialog: the column whose field or caption is FIELD,
+// replace all, the value, OK (its question answered Yes).
+void stepBatchSet(KzScriptRun &run, const QStringList &args)
+{
+    TProvideManagerForm *window = supplierWindow(run);
+    if (!window)
+        return;
+    const QString field = args.value(0);
+    const QString value = args.value(1);
+    QString why;
+    int changed = 0;
+    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("BatchEdit"), window->DM, &why);
+    if (command) {
+        run.answerQuestionsYes(true);
+        run.messages().clear();
+        why = runInDialog(run, command, QStringLiteral("BatchUpdateFieldValueForm"), [&](QDialog &dialog) {
+            auto *form = qobject_cast<TBatchUpdateFieldValueForm *>(&dialog);
+            if (!form)
+                return QStringLiteral("no batch update dialog");
+            int index = form->cb_FieldName->findData(field);
+            if (index < 0)
+                index = form->cb_FieldName->findText(field);
+            if (index <= 0)
+                return QStringLiteral("no column ") + field;
+            form->cb_FieldName->setCurrentIndex(index);
+            form->cb_ReplaceAll->setChecked(true);
+            const QString problem = typeInto(dialog, QStringLiteral("ed_FieldValue"), value);
+            if (!problem.isEmpty())
+                return problem;
+            const QString pressed = press(dialog, QStringLiteral("bn_OK"));
+            changed = form->ChangedRows;
+            return pressed;
+        });
+        run.answerQuestionsYes(false);
+        if (why.isEmpty() && !run.messages().isEmpty())
+            why = run.messages().join(QLatin1Char(' '));
+    }
+    run.finishStep(why.isEmpty() ? QStringLiteral("script: batch-set ok %1 rows").arg(changed)
+                                 : outcome(QStringLiteral("batch-set"), why));
 }
 
 void stepSupplierDelete(KzScriptRun &run)
@@ -89,6 +133,8 @@ void kzAddPartnersScriptSteps(KzScriptSteps &steps)
                           .DetailTimer = QStringLiteral("Timer1")});
     steps.add({QStringLiteral("supplier-add"), 1, -1, QStringLiteral("supplier-add NAME"), module,
                [](KzScriptRun &run, const QStringList &, const QString &rest) { stepSupplierAdd(run, rest); }});
+    steps.add({QStringLiteral("batch-set"), 2, 2, QStringLiteral("batch-set FIELD VALUE"), module,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { stepBatchSet(run, args); }});
     steps.add({QStringLiteral("supplier-delete"), 0, 0, QStringLiteral("supplier-delete"), module,
                [](KzScriptRun &run, const QStringList &, const QString &) { stepSupplierDelete(run); }});
 }

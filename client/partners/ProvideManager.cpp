@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -12,6 +13,9 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzGroupTreeHost.h"
+#include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzCommand.h"
@@ -82,6 +86,7 @@ TProvideManagerForm::TProvideManagerForm(QWidget *owner) : TMDIForm(owner), DM(T
     addCommandButton(bar, QStringLiteral("DeleteProvide"), QStringLiteral("ProvideManagerForm_DeleteProvide"));
     addCommandButton(bar, QStringLiteral("ShareProvide"), QStringLiteral("ProvideManagerForm_ShareProvide"));
     addCommandButton(bar, QStringLiteral("AssignProvide"), QStringLiteral("ProvideManagerForm_AssignProvide"));
+    addCommandButton(bar, QStringLiteral("BatchEdit"), QStringLiteral("ProvideManagerForm_BatchEdit"));
     barLayout->addStretch();
     SearchEdit = new QLineEdit(bar);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
@@ -128,7 +133,12 @@ TProvideManagerForm::TProvideManagerForm(QWidget *owner) : TMDIForm(owner), DM(T
                                       [this] { return KzGrid1; });
     GridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
 
-    DM->Commands().join(QStringLiteral("SetGroup"), this, [] {});
+    KzGrid1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DM->Commands().join(QStringLiteral("SetGroup"), this, [this] {
+        if (std::unique_ptr<IKzGroupTreeHost> host = KzGroupTreeHosts::make(GTProvide))
+            KzCustomersFace::get().ShowGroupsDialog(GTProvide, *host);
+    });
+    DM->Commands().join(QStringLiteral("BatchEdit"), this, [this] { BatchEdit(); });
     DM->Commands().requireOperations();
 
     connect(KzTreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) { fillGroupNode(node); });
@@ -258,6 +268,21 @@ void TProvideManagerForm::selectNode(QTreeWidgetItem *node)
         return;
     }
     DM->GetPartyListByPreset(typeName, DM_ClientForm->GetDate());
+}
+
+void TProvideManagerForm::BatchEdit()
+{
+    if (!kzHasRows(DM->ProvideDataSet))
+        return;
+    // The details do not follow the rows the dialog walks through.
+    KzDataSet &list = DM->ProvideDataSet;
+    auto parked = std::exchange(list.AfterScroll, {});
+    const auto restore = qScopeGuard([&list, &parked] { list.AfterScroll = std::move(parked); });
+    KzPartnersServices::ShowBatchUpdate({KzGrid1,
+                                         {QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_Name"),
+                                          QStringLiteral("Department"), QStringLiteral("User_Name")},
+                                         QStringLiteral("Provide"),
+                                         QStringLiteral("Provide_ID")});
 }
 
 void TProvideManagerForm::ShowByName(const QString &Provide_Name)

@@ -34,6 +34,8 @@ public:
     // Lists the suppliers the keyword finds.
     void Search(const QString &keyword);
     void ApplyRight() override;
+    // The batch update of one column over the list.
+    void BatchEdit();
 
     TProvideManagerDMForm *DM = nullptr;
     QTreeWidget *KzTreeView1 = nullptr;

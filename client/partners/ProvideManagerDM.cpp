@@ -20,6 +20,12 @@ KzColumnRow col(const char *field, const char *captionKey, int width = 0, KzGrid
             .width = width};
 }
 
+KzColumnRow editable(KzColumnRow row)
+{
+    row.readOnly = false;
+    return row;
+}
+
 // clang-format off
 const QList<KzColumnRow> kContactColumns = {
     col("Contact_Name", "ContactForm_Contact_Name", 120), col("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
@@ -119,9 +125,13 @@ const QList<KzColumnRow> &TProvideManagerDMForm::listColumns()
     static const QList<KzColumnRow> columns = {
         col("Provide_SerialNO", "ProvideManagerForm_Provide_SerialNO", 110),
         col("Provide_Name", "ProvideManagerForm_Provide_Name", 220),
-        col("Provide_Address", "ProvideManagerForm_Provide_Address", 200),
-        col("Provide_NextTime", "ProvideManagerForm_Provide_NextTime", 110, KzGridEditor::Date),
-        col("Provide_LastTime", "ProvideManagerForm_Provide_LastTime", 110, KzGridEditor::Date),
+        // The list is browsed, not edited in place; the columns the batch
+        // update may set are not read-only.
+        editable(col("Provide_Rate", "ProvideManagerForm_Provide_Rate", 90)),
+        editable(col("Provide_Region", "ProvideManagerForm_Provide_Region", 90)),
+        editable(col("Provide_Address", "ProvideManagerForm_Provide_Address", 200)),
+        editable(col("Provide_NextTime", "ProvideManagerForm_Provide_NextTime", 110, KzGridEditor::Date)),
+        editable(col("Provide_LastTime", "ProvideManagerForm_Provide_LastTime", 110, KzGridEditor::Date)),
         col("User_Name", "ProvideManagerForm_User_Name", 90),
     };
     return columns;

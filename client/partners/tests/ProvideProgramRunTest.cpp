@@ -34,6 +34,8 @@ TEST_P(ProvideProgramRun, AddsAndDeletesSuppliersThroughTheWindow)
                             QStringLiteral("supplier-delete"),
                             QStringLiteral("tree 全部供应商"),
                             QStringLiteral("keyword 供应商"),
+                            QStringLiteral("batch-set Provide_Rate A级"),
+                            QStringLiteral("batch-set 没有的列 A级"),
                             QStringLiteral("quit")};
     const ProgramRun r = client.run(place.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
@@ -53,10 +55,15 @@ TEST_P(ProvideProgramRun, AddsAndDeletesSuppliersThroughTheWindow)
     EXPECT_FALSE(first.isEmpty());
     EXPECT_NE(first, second);
     EXPECT_EQ(lines.at(4), QStringLiteral("script: supplier-add failed: 该供应商名称已经存在！"));
-    EXPECT_EQ(lines.mid(6),
-              (QStringList{QStringLiteral("script: keyword -> 1 rows"), QStringLiteral("script: tab -> 0 rows"),
-                           QStringLiteral("script: supplier-delete ok"), QStringLiteral("script: tree -> 1 rows"),
-                           QStringLiteral("script: keyword -> 1 rows"), QStringLiteral("script: quit")}));
+    EXPECT_EQ(
+        lines.mid(6),
+        (QStringList{QStringLiteral("script: keyword -> 1 rows"), QStringLiteral("script: tab -> 0 rows"),
+                     QStringLiteral("script: supplier-delete ok"), QStringLiteral("script: tree -> 1 rows"),
+                     QStringLiteral("script: keyword -> 1 rows"), QStringLiteral("script: batch-set ok 1 rows"),
+                     QStringLiteral("script: batch-set failed: no column 没有的列"), QStringLiteral("script: quit")}));
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Provide where Provide_Rate=%1").arg(db.p(1)),
+                       {QStringLiteral("A级")}),
+              1);
     EXPECT_GE(QImage(png).width(), 400);
 }
 
