@@ -12,6 +12,9 @@ void TProvideManagerDMForm::createCommands()
         {"Provide", "DeleteProvide", &DM::DeleteProvide},
         {"Provide", "ShareProvide", &DM::ShareProvide},
         {"Provide", "AssignProvide", &DM::AssignProvide},
+        {"Contact", "NewContact", &DM::NewContact},
+        {"Contact", "EditContact", &DM::EditContact},
+        {"Contact", "DeleteContact", &DM::DeleteContact},
         {"Provide", "SetGroup"},
         {"Provide", "BatchEdit"},
     });

@@ -2,9 +2,11 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzTextLengths.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/partners/ProvideEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -99,6 +101,8 @@ TProvideManagerDMForm::TProvideManagerDMForm(QObject *owner) : TPartyManagerDMFo
     setObjectName(QString::fromLatin1(RegistryName));
     createCommands();
     EditDialog = [](TProvideManagerDMForm &dm) { kzShowProvideEditor(dm.ProvideDataSet); };
+    ContactDataSet.BeforePost = [this](KzDataSet &ds) { ContactDataSetBeforePost(ds); };
+    ContactDataSet.AfterPost = [this](KzDataSet &ds) { ContactDataSetAfterPost(ds); };
 }
 
 TProvideManagerDMForm *TProvideManagerDMForm::Instance()
@@ -286,4 +290,74 @@ void TProvideManagerDMForm::AssignProvide()
     if (!kzHasRows(ProvideDataSet))
         return;
     KzCustomersFace::get().ShowAssignDialog(KzPartyKind::Provide, CurrentPartyID());
+}
+
+// ---------------------------------------------------------------- contacts
+
+void TProvideManagerDMForm::NewContact()
+{
+    if (!kzHasRows(ProvideDataSet))
+        return;
+    const QString provideId = CurrentPartyID();
+    if (!ContactDataSet.Active())
+        LoadTab(ptsContact, provideId);
+    if (kzEditing(ContactDataSet))
+        ContactDataSet.Cancel();
+    ContactDataSet.Append();
+    ContactDataSet.FieldByName(QStringLiteral("Contact_ID")).setValue(NewGUIDText());
+    ContactDataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(provideId);
+    KzCustomersFace::get().ShowContactEditor(ContactDataSet, KzPartyKind::Provide,
+                                             kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")), true);
+    if (kzEditing(ContactDataSet))
+        ContactDataSet.Cancel();
+}
+
+void TProvideManagerDMForm::EditContact()
+{
+    if (!kzHasRows(ContactDataSet))
+        return;
+    ContactDataSet.Edit();
+    KzCustomersFace::get().ShowContactEditor(ContactDataSet, KzPartyKind::Provide,
+                                             kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")), false);
+    if (kzEditing(ContactDataSet))
+        ContactDataSet.Cancel();
+}
+
+void TProvideManagerDMForm::DeleteContact()
+{
+    if (!kzHasRows(ContactDataSet))
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("ProvideManagerForm_DeleteContactQuery"))) != KzClientMessages::Yes)
+        return;
+    ContactDataSet.Delete();
+    ContactDataSetAfterPost(ContactDataSet);
+}
+
+void TProvideManagerDMForm::ContactDataSetBeforePost(KzDataSet &DataSet)
+{
+    KzField &nameField = DataSet.FieldByName(QStringLiteral("Contact_Name"));
+    const QString name = nameField.AsString().trimmed();
+    if (name != nameField.AsString())
+        nameField.setValue(name);
+    if (name.isEmpty())
+        throw KzError(kzUiText(QStringLiteral("ProvideManagerForm_EmptyContactName")));
+    kzCheckTextLengths(DataSet);
+    const KzDataPacket others = DM_DataAccessForm->GetData(
+        QStringLiteral("CustomerManagerDM_ContactExisted"),
+        {QStringLiteral("Contact_Name"), QStringLiteral("Cust_ID"), QStringLiteral("Contact_ID<>")},
+        {name, kzFieldText(DataSet, QStringLiteral("Cust_ID")), kzFieldText(DataSet, QStringLiteral("Contact_ID"))});
+    if (!others.rows.isEmpty())
+        throw KzError(kzUiText(QStringLiteral("ProvideManagerForm_ContactIsExisted")));
+}
+
+void TProvideManagerDMForm::ContactDataSetAfterPost(KzDataSet &DataSet)
+{
+    try {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"), {&DataSet},
+                                      QStringLiteral("provide_contact"));
+    } catch (...) {
+        // What the database refused does not stay in the list as if stored.
+        DataSet.CancelUpdates();
+        throw;
+    }
 }

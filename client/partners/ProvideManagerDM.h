@@ -60,6 +60,12 @@ public:
     void DeleteProvide() { DeleteCurrentParty(); }
     void ShareProvide();
     void AssignProvide();
+    // ---- contacts of the current supplier (the customer module's contact
+    // editor over ContactDataSet; the dataset's events check and save)
+    void NewContact();
+    void EditContact();
+    void DeleteContact();
+
     // The edit dialog (the window installs it): shows the current row of the
     // list, new or being edited, and saves or cancels it.
     std::function<void(TProvideManagerDMForm &dm)> EditDialog;
@@ -96,5 +102,7 @@ protected:
 
 private:
     void createCommands();
+    void ContactDataSetBeforePost(KzDataSet &DataSet);
+    void ContactDataSetAfterPost(KzDataSet &DataSet);
     KzModuleCommands m_commands;
 };
