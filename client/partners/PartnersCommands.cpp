@@ -15,6 +15,12 @@ void TProvideManagerDMForm::createCommands()
         {"Contact", "NewContact", &DM::NewContact},
         {"Contact", "EditContact", &DM::EditContact},
         {"Contact", "DeleteContact", &DM::DeleteContact},
+        {"Active", "NewActive", &DM::NewActive},
+        {"Active", "EditActive", &DM::EditActive},
+        {"Active", "EditActived", &DM::EditActived},
+        {"Active", "ActiveDone", &DM::ActiveDone},
+        {"Active", "DeleteActive", &DM::DeleteActive},
+        {"Active", "DeleteActived", &DM::DeleteActived},
         {"Provide", "SetGroup"},
         {"Provide", "BatchEdit"},
     });

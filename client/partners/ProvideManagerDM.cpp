@@ -3,6 +3,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzTextLengths.h"
+#include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/partners/ProvideEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -103,6 +104,12 @@ TProvideManagerDMForm::TProvideManagerDMForm(QObject *owner) : TPartyManagerDMFo
     EditDialog = [](TProvideManagerDMForm &dm) { kzShowProvideEditor(dm.ProvideDataSet); };
     ContactDataSet.BeforePost = [this](KzDataSet &ds) { ContactDataSetBeforePost(ds); };
     ContactDataSet.AfterPost = [this](KzDataSet &ds) { ContactDataSetAfterPost(ds); };
+    for (KzDataSet *list : {&ActiveDataSet, &ActivedDataSet}) {
+        list->AfterInsert = [this](KzDataSet &ds) { ActiveAfterInsert(ds); };
+        list->BeforePost = [this](KzDataSet &ds) { ActiveBeforePost(ds); };
+        list->AfterPost = [this](KzDataSet &ds) { ActiveAfterPost(ds); };
+        list->AfterCancel = [this](KzDataSet &ds) { ActiveAfterCancel(ds); };
+    }
 }
 
 TProvideManagerDMForm *TProvideManagerDMForm::Instance()
@@ -360,4 +367,131 @@ void TProvideManagerDMForm::ContactDataSetAfterPost(KzDataSet &DataSet)
         DataSet.CancelUpdates();
         throw;
     }
+}
+
+// -------------------------------------------------------------- activities
+
+void TProvideManagerDMForm::NewActive()
+{
+    if (!kzHasRows(ProvideDataSet))
+        return;
+    const QString provideId = CurrentPartyID();
+    if (!ActiveDataSet.Active())
+        LoadTab(ptsActive, provideId);
+    if (kzEditing(ActiveDataSet))
+        ActiveDataSet.Cancel();
+    ActiveDataSet.Append();
+    KzCustomersFace::get().ShowActivityEditor(ActiveDataSet, provideId, 0);
+    if (kzEditing(ActiveDataSet))
+        ActiveDataSet.Cancel();
+}
+
+void TProvideManagerDMForm::editActivity(KzDataSet &list)
+{
+    if (!kzHasRows(list) || !kzHasRows(ProvideDataSet))
+        return;
+    list.Edit();
+    KzCustomersFace::get().ShowActivityEditor(list, CurrentPartyID(), 0);
+    if (kzEditing(list))
+        list.Cancel();
+}
+
+void TProvideManagerDMForm::ActiveAfterInsert(KzDataSet &DataSet)
+{
+    const QString provideId = CurrentPartyID();
+    const QDateTime now = DM_ClientForm->GetDateTime();
+    const QString activeId = NewGUIDText();
+    const auto set = [&DataSet](const char *field, const QVariant &value) {
+        if (KzField *f = DataSet.FindField(QString::fromLatin1(field)))
+            f->setValue(value);
+    };
+    set("Cust_ID", provideId);
+    set("Provide_Name", kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
+    set("Cust_Active_ID", activeId);
+    set("Cust_Active_Edit", true);
+    set("User_ID", DM_ClientForm->User_ID());
+    set("User_Name", DM_ClientForm->User_Name());
+    set("Cust_Active_Start", now);
+    set("Cust_Active_End", now.addSecs(1800));
+    set("Cust_Active_Done", false);
+    set("IsScheduler", false);
+    if (!Active_ListDataSet.Active())
+        Active_ListDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ProvideManager_Active_List"),
+                                                              {QStringLiteral("Cust_ID")}, {provideId}));
+    Active_ListDataSet.Append();
+    Active_ListDataSet.FieldByName(QStringLiteral("Cust_Active_List_ID")).setValue(NewGUIDText());
+    Active_ListDataSet.FieldByName(QStringLiteral("Cust_Active_ID")).setValue(activeId);
+    Active_ListDataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(provideId);
+    Active_ListDataSet.FieldByName(QStringLiteral("Active_Type")).setValue(0);
+    Active_ListDataSet.Post();
+    m_newActivityOf = provideId;
+}
+
+void TProvideManagerDMForm::ActiveBeforePost(KzDataSet &DataSet)
+{
+    if (kzFieldText(DataSet, QStringLiteral("Cust_Active_Name")).trimmed().isEmpty())
+        throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_EmptyTitle")));
+    const QVariant start = DataSet.FieldByName(QStringLiteral("Cust_Active_Start")).Value();
+    const QVariant end = DataSet.FieldByName(QStringLiteral("Cust_Active_End")).Value();
+    if (!start.isNull() && !end.isNull() && start.toDateTime() > end.toDateTime())
+        throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_DateTimeError")));
+    kzCheckTextLengths(DataSet);
+}
+
+void TProvideManagerDMForm::ActiveAfterPost(KzDataSet &DataSet)
+{
+    const QString provideId = std::exchange(m_newActivityOf, QString());
+    try {
+        // The activity, its link and the supplier's last contact are stored
+        // together or not at all.
+        KzUnitOfWork work(*DM_DataAccessForm);
+        DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active,Cust_Active_List"),
+                                      QStringLiteral("Cust_Active_ID,Cust_Active_List_ID"),
+                                      {&DataSet, &Active_ListDataSet}, QStringLiteral("provide_active"));
+        if (!provideId.isEmpty())
+            UpdatePartyLastTime(provideId);
+        work.commit();
+    } catch (...) {
+        DataSet.CancelUpdates();
+        if (Active_ListDataSet.Active())
+            Active_ListDataSet.CancelUpdates();
+        throw;
+    }
+    if (!provideId.isEmpty())
+        ProvideDataSet.RewriteByKey(QStringLiteral("Provide_ID"), provideId,
+                                    {{QStringLiteral("Provide_LastTime"), DM_ClientForm->GetDate()}});
+}
+
+void TProvideManagerDMForm::ActiveAfterCancel(KzDataSet &)
+{
+    // A cancelled new activity leaves no link row behind.
+    m_newActivityOf.clear();
+    if (Active_ListDataSet.Active() && Active_ListDataSet.ChangeCount() > 0)
+        Active_ListDataSet.CancelUpdates();
+}
+
+void TProvideManagerDMForm::ActiveDone()
+{
+    if (!kzHasRows(ActiveDataSet))
+        return;
+    ActiveDataSet.Edit();
+    ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Done")).setValue(true);
+    ActiveDataSet.Post();
+    // Done: it leaves the pending list at once (the past list shows it when
+    // its tab is loaded again).
+    ActiveDataSet.DeleteUnlogged();
+}
+
+void TProvideManagerDMForm::deleteActivity(KzDataSet &list)
+{
+    if (!kzHasRows(list))
+        return;
+    if (QueryMessage(kzUiText(QStringLiteral("CustomerForm_DeleteCust_ActiveQuery"))) != KzClientMessages::Yes)
+        return;
+    DM_DataAccessForm->ExecSQL(QStringLiteral("ProvideManager_DeleteActive"), {}, {},
+                               QStringLiteral("&Cust_Active_ID,&Shorthand_Record_ID"),
+                               {kzQuotedLiteral(kzFieldText(list, QStringLiteral("Cust_Active_ID"))),
+                                kzQuotedLiteral(kzFieldText(list, QStringLiteral("Shorthand_Record_ID")))},
+                               QStringLiteral("provide_active"));
+    list.DeleteUnlogged();
 }

@@ -66,6 +66,16 @@ public:
     void EditContact();
     void DeleteContact();
 
+    // ---- activities of the current supplier (the customer module's
+    // activity editor; a new activity, its link and the supplier's last
+    // contact are stored in one unit)
+    void NewActive();
+    void EditActive() { editActivity(ActiveDataSet); }
+    void EditActived() { editActivity(ActivedDataSet); }
+    void ActiveDone();
+    void DeleteActive() { deleteActivity(ActiveDataSet); }
+    void DeleteActived() { deleteActivity(ActivedDataSet); }
+
     // The edit dialog (the window installs it): shows the current row of the
     // list, new or being edited, and saves or cancels it.
     std::function<void(TProvideManagerDMForm &dm)> EditDialog;
@@ -104,5 +114,13 @@ private:
     void createCommands();
     void ContactDataSetBeforePost(KzDataSet &DataSet);
     void ContactDataSetAfterPost(KzDataSet &DataSet);
+    void ActiveAfterInsert(KzDataSet &DataSet);
+    void ActiveBeforePost(KzDataSet &DataSet);
+    void ActiveAfterPost(KzDataSet &DataSet);
+    void ActiveAfterCancel(KzDataSet &DataSet);
+    void editActivity(KzDataSet &list);
+    void deleteActivity(KzDataSet &list);
+    // The supplier whose new activity is being entered; empty otherwise.
+    QString m_newActivityOf;
     KzModuleCommands m_commands;
 };
