@@ -17,6 +17,7 @@
 #include "client/faces/KzGroupTreeHost.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzDetailTabPages.h"
+#include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -62,6 +63,33 @@ public:
 
 protected:
     void loadRow(int) override { module().StartDetailTimer(); }
+};
+
+// The list's columns by the class that governs them: without its read right
+// a class's columns go (and the batch update cannot offer them).
+const KzFieldGroupRow<TProvideManagerDMForm> kListFieldGroups[] = {
+    {&TProvideManagerDMForm::ListGridView,
+     {QStringLiteral("rcProvideBase"),
+      {QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_Name"), QStringLiteral("Provide_PostCode"),
+       QStringLiteral("Provide_Address"), QStringLiteral("Provide_HomePage"), QStringLiteral("Provide_Country"),
+       QStringLiteral("Provide_Province"), QStringLiteral("Provide_City"), QStringLiteral("Provide_RegTime"),
+       QStringLiteral("Provide_NextTime"), QStringLiteral("Provide_LastTime")},
+      {},
+      KzFieldGroupRule::HideOnly}},
+    {&TProvideManagerDMForm::ListGridView,
+     {QStringLiteral("rcProvideDetail"),
+      {QStringLiteral("Provide_Rate"), QStringLiteral("Provide_Habit"), QStringLiteral("Provide_Type"),
+       QStringLiteral("Provide_Source"), QStringLiteral("Provide_Trade"), QStringLiteral("Provide_Region"),
+       QStringLiteral("Provide_Credit"), QStringLiteral("Provide_Memo")},
+      {},
+      KzFieldGroupRule::HideOnly}},
+    {&TProvideManagerDMForm::ListGridView,
+     {QStringLiteral("rcProvideCustom"),
+      kzNumberedFields(QStringLiteral("Provide_TextCustom"), 6) + kzNumberedFields(QStringLiteral("Provide_Select"), 6)
+          + kzNumberedFields(QStringLiteral("Provide_DateCustom"), 3)
+          + kzNumberedFields(QStringLiteral("Provide_NumberCustom"), 3),
+      {},
+      KzFieldGroupRule::HideOnly}},
 };
 
 } // namespace
@@ -179,6 +207,13 @@ void TProvideManagerForm::ApplyRight()
     DM->Action(QStringLiteral("DeleteProvide"))->setEnabled(has("rcProvide", roDelete));
     DM->Action(QStringLiteral("ShareProvide"))->setEnabled(has("rcProvide", roEdit));
     DM->Action(QStringLiteral("AssignProvide"))->setEnabled(has("rcProvide", roEdit));
+    DM->Action(QStringLiteral("BatchEdit"))->setEnabled(has("rcProvide", roEdit));
+    for (const auto &[name, oper] :
+         {std::pair{"NewContact", roInsert}, std::pair{"EditContact", roEdit}, std::pair{"DeleteContact", roDelete}})
+        DM->Action(QString::fromLatin1(name))->setEnabled(has("rcProvideContact", oper));
+    for (const char *rightClass : {"rcProvideBase", "rcProvideDetail", "rcProvideCustom"})
+        kzApplyFieldGroupRights(*DM, kListFieldGroups, QString::fromLatin1(rightClass), roReadOnly,
+                                has(rightClass, roReadOnly));
     GridCommands->applyRights(
         [](const QString &rightClass) { return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly); });
     static_cast<ProvideDetailTabs *>(Tabs)->ApplyRight();

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "client/core/KzRights.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/PartnersModule.h"
@@ -126,6 +127,52 @@ TEST_P(ProvideManagerWindowTest, TheKeywordBoxAndTheDeleteCommandWorkOnTheList)
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from Provide where Provide_ID='P-3'")), 0);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The rights of the user's group: columns of a class whose read right the
+// group lacks go, and so do the commands it may not run.
+TEST_P(ProvideManagerWindowTest, RightsHideColumnsAndDisableCommands)
+{
+    const struct
+    {
+        const char *what;
+        QList<QPair<QString, int>> bits;
+        QStringList hidden;
+        QStringList disabled;
+    } cases[] = {
+        {"every right", {}, {}, {}},
+        {"no detail read right",
+         {{QStringLiteral("rcProvideDetail"), KzRightBits::New | KzRightBits::Edit}},
+         {QStringLiteral("Provide_Rate"), QStringLiteral("Provide_Region")},
+         {}},
+        {"contacts read only, no deleting suppliers",
+         {{QStringLiteral("rcProvideContact"), KzRightBits::ReadOnly},
+          {QStringLiteral("rcProvide"), 63 & ~KzRightBits::Delete}},
+         {},
+         {QStringLiteral("DeleteProvide"), QStringLiteral("NewContact"), QStringLiteral("EditContact"),
+          QStringLiteral("DeleteContact")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"), c.bits);
+        ASSERT_NE(open(), nullptr);
+        QStringList hidden;
+        for (const char *field :
+             {"Provide_SerialNO", "Provide_Name", "Provide_Rate", "Provide_Region", "Provide_Address"}) {
+            KzGridColumn *column = window->KzGrid1->columnByField(QString::fromLatin1(field));
+            ASSERT_NE(column, nullptr) << field;
+            if (!window->KzGrid1->columnVisible(column->name))
+                hidden << QString::fromLatin1(field);
+        }
+        EXPECT_EQ(hidden, c.hidden);
+        QStringList disabled;
+        for (const char *name :
+             {"NewProvide", "EditProvide", "DeleteProvide", "NewContact", "EditContact", "DeleteContact"})
+            if (!window->DM->Action(QString::fromLatin1(name))->isEnabled())
+                disabled << QString::fromLatin1(name);
+        EXPECT_EQ(disabled, c.disabled);
+        window.reset();
+    }
 }
 
 KZ_PARTNERS_ROADS(ProvideManagerWindowTest);
