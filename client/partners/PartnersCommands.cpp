@@ -21,6 +21,8 @@ void TProvideManagerDMForm::createCommands()
         {"Active", "ActiveDone", &DM::ActiveDone},
         {"Active", "DeleteActive", &DM::DeleteActive},
         {"Active", "DeleteActived", &DM::DeleteActived},
+        {"Stock", "DeleteStock", &DM::DeleteStock},
+        {"Stockback", "DeleteStockback", &DM::DeleteStockback},
         {"Provide", "SetGroup"},
         {"Provide", "BatchEdit"},
     });

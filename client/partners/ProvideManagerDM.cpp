@@ -1,6 +1,7 @@
 #include "client/partners/ProvideManagerDM.h"
 
 #include "client/core/DM_Client.h"
+#include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUnitOfWork.h"
@@ -494,4 +495,41 @@ void TProvideManagerDMForm::deleteActivity(KzDataSet &list)
                                 kzQuotedLiteral(kzFieldText(list, QStringLiteral("Shorthand_Record_ID")))},
                                QStringLiteral("provide_active"));
     list.DeleteUnlogged();
+}
+
+// ------------------------------------------------- purchase orders, returns
+
+void TProvideManagerDMForm::DeleteStock()
+{
+    deleteDocument(StockDataSet, QStringLiteral("Stock"), QStringLiteral("SetStock_OrderForm_DeleteQuery"),
+                   QStringLiteral("StockManagerDMForm_DeleteStock_OrderByID"));
+}
+
+void TProvideManagerDMForm::DeleteStockback()
+{
+    deleteDocument(StockbackDataSet, QStringLiteral("Stockback"), QStringLiteral("StockbackManagerForm_DeleteQuestion"),
+                   QStringLiteral("ProvideManager_DeleteStockback"));
+}
+
+void TProvideManagerDMForm::deleteDocument(KzDataSet &list, const QString &stem, const QString &questionKey,
+                                           const QString &script)
+{
+    // A document the list shows reviewed is kept without a word.
+    if (!kzHasRows(list) || list.FieldByName(stem + QStringLiteral("_Review")).AsBoolean())
+        return;
+    if (QueryMessage(kzUiText(questionKey)) != KzClientMessages::Yes)
+        return;
+    const QString key = stem + QStringLiteral("_ID");
+    const QString id = kzFieldText(list, key);
+    {
+        // After the question: the stored flag, read under the document's
+        // lock, decides; a review by another user meanwhile refuses.
+        KzUnitOfWork work(*DM_DataAccessForm);
+        DM_ClientForm->StockServices().CheckOrderReviewState(stem + QStringLiteral("_Review"), stem, key, id);
+        DM_DataAccessForm->ExecSQL(script, {}, {}, QStringLiteral("&") + key, {kzQuotedLiteral(id)}, QString());
+        work.commit();
+    }
+    // The row leaves the list once the deletion is stored.
+    if (list.Locate(key, id))
+        list.DeleteUnlogged();
 }

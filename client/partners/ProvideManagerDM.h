@@ -76,6 +76,12 @@ public:
     void DeleteActive() { deleteActivity(ActiveDataSet); }
     void DeleteActived() { deleteActivity(ActivedDataSet); }
 
+    // ---- purchase orders and returns of the supplier: an unreviewed one is
+    // deleted after the question, in one unit that first reads the stored
+    // review flag under the document's lock (reviewed meanwhile: refused)
+    void DeleteStock();
+    void DeleteStockback();
+
     // The edit dialog (the window installs it): shows the current row of the
     // list, new or being edited, and saves or cancels it.
     std::function<void(TProvideManagerDMForm &dm)> EditDialog;
@@ -119,6 +125,7 @@ private:
     void ActiveAfterPost(KzDataSet &DataSet);
     void ActiveAfterCancel(KzDataSet &DataSet);
     void editActivity(KzDataSet &list);
+    void deleteDocument(KzDataSet &list, const QString &stem, const QString &questionKey, const QString &script);
     void deleteActivity(KzDataSet &list);
     // The supplier whose new activity is being entered; empty otherwise.
     QString m_newActivityOf;
