@@ -36,6 +36,7 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/office/OfficeModule.h"
 #include "client/orders/OrdersModule.h"
+#include "client/partners/PartnersModule.h"
 #include "client/pipeline/PipelineModule.h"
 #include "client/products/ProductsModule.h"
 #include "client/report/ReportModule.h"
@@ -218,6 +219,7 @@ int main(int argc, char **argv)
     kzRegisterProductsModule();
     kzRegisterOrdersModule();
     kzRegisterPipelineModule();
+    kzRegisterPartnersModule();
     kzRegisterOfficeModule();
     kzRegisterAdminModule();
     // The print modules behind the editors' print menus.

@@ -1,6 +1,6 @@
-// The steps a script takes in the customer window: searching, picking a tree
-// node, showing a detail tab, adding a customer, a contact or an activity,
-// sharing and deleting the current customer. Each acts as a user would:
+// The steps a script takes in the customer window: adding a customer, a
+// contact or an activity, sharing and deleting the current customer (the
+// keyword, tree and tab steps serve every party window: KzPartySteps). Each acts as a user would:
 // through the window's controls and the menus of its grids, reached by their
 // component names, and through the dialogs the commands open.
 #include "client/customers/CustomerScriptSteps.h"
@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "client/core/DM_Client.h"
+#include "client/kit/KzPartySteps.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
@@ -47,11 +48,6 @@ QWidget *customerWindow(KzScriptRun &run)
         return nullptr;
     }
     return window;
-}
-
-int customerRows(QWidget *window)
-{
-    return rowCount(window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid")));
 }
 
 // The customer window once its pending detail load ran: a move of the list
@@ -99,106 +95,6 @@ std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const Q
         const QString problem = typeInto(dialog, boxName, text);
         return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
     };
-}
-
-void stepKeyword(KzScriptRun &run, const QString &text)
-{
-    QWidget *window = customerWindow(run);
-    if (!window)
-        return;
-    auto *edit = window->findChild<QLineEdit *>(QStringLiteral("KeywordEdit"));
-    auto *button = window->findChild<QPushButton *>(QStringLiteral("SearchButton"));
-    if (!edit || !button) {
-        run.fail(QStringLiteral("the customer window has no keyword box"));
-        return;
-    }
-    run.messages().clear();
-    edit->setText(text);
-    button->click();
-    if (!run.messages().isEmpty())
-        run.finishStep(QStringLiteral("script: keyword -> message ") + run.messages().join(QLatin1Char(' ')));
-    else
-        run.finishStep(rows(QStringLiteral("keyword"), customerRows(window)));
-}
-
-void stepTree(KzScriptRun &run, const QString &caption)
-{
-    QWidget *window = customerWindow(run);
-    if (!window)
-        return;
-    auto *tree = window->findChild<TKzTreeView *>(QStringLiteral("CustomerTreeView"));
-    if (!tree) {
-        run.fail(QStringLiteral("the customer window has no tree"));
-        return;
-    }
-    // Breadth first, expanding nodes as a user would to look into them;
-    // branches opened on the way that do not lead to the node close again.
-    run.messages().clear();
-    QList<QTreeWidgetItem *> queue;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        queue << tree->topLevelItem(i);
-    QList<QTreeWidgetItem *> opened;
-    QTreeWidgetItem *found = nullptr;
-    while (!queue.isEmpty() && !found) {
-        QTreeWidgetItem *node = queue.takeFirst();
-        if (node->text(0) == caption) {
-            found = node;
-            break;
-        }
-        if (node->childCount() > 0 || node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator) {
-            if (!node->isExpanded()) {
-                node->setExpanded(true);
-                opened << node;
-            }
-            for (int i = 0; i < node->childCount(); ++i)
-                queue << node->child(i);
-        }
-    }
-    for (QTreeWidgetItem *node : opened) {
-        bool ancestor = false;
-        for (QTreeWidgetItem *p = found ? found->parent() : nullptr; p && !ancestor; p = p->parent())
-            ancestor = p == node;
-        if (!ancestor)
-            node->setExpanded(false);
-    }
-    if (!found) {
-        run.finishStep(outcome(QStringLiteral("tree"), QStringLiteral("no node ") + caption));
-        return;
-    }
-    for (QTreeWidgetItem *p = found->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    // As a left click on the node does.
-    tree->setCurrentItem(found);
-    tree->scrollToItem(found);
-    Q_EMIT tree->SelectItem(found);
-    Q_EMIT tree->Click();
-    if (!run.messages().isEmpty())
-        run.finishStep(outcome(QStringLiteral("tree"), run.messages().join(QLatin1Char(' '))));
-    else
-        run.finishStep(rows(QStringLiteral("tree"), customerRows(window)));
-}
-
-void stepTab(KzScriptRun &run, const QString &caption)
-{
-    QWidget *window = settledCustomerWindow(run);
-    if (!window)
-        return;
-    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("DetailTabs"));
-    int index = -1;
-    for (int i = 0; tabs && i < tabs->count() && index < 0; ++i)
-        if (tabs->isTabVisible(i) && tabs->tabText(i) == caption)
-            index = i;
-    if (index < 0 || !tabs->isVisibleTo(window)) {
-        run.finishStep(outcome(QStringLiteral("tab"), QStringLiteral("no tab ") + caption));
-        return;
-    }
-    run.messages().clear();
-    tabs->setCurrentIndex(index);
-    if (!run.messages().isEmpty()) {
-        run.finishStep(outcome(QStringLiteral("tab"), run.messages().join(QLatin1Char(' '))));
-        return;
-    }
-    run.finishStep(rows(QStringLiteral("tab"), rowCount(currentDetailGrid(window))));
 }
 
 void stepCustomerAdd(KzScriptRun &run, const QString &name)
@@ -333,13 +229,18 @@ void stepCustomerDelete(KzScriptRun &run)
 void kzAddCustomerScriptSteps(KzScriptSteps &steps)
 {
     const QString module = QStringLiteral("customers");
+    kzPartyWindows().add({.Window = QStringLiteral("CustomerManagerForm"),
+                          .ListGrid = QStringLiteral("CustomerGrid"),
+                          .KeywordBox = QStringLiteral("KeywordEdit"),
+                          .SearchButton = QStringLiteral("SearchButton"),
+                          .Tree = QStringLiteral("CustomerTreeView"),
+                          .Tabs = QStringLiteral("DetailTabs"),
+                          .DataModule = QStringLiteral("CustomerManagerDMForm"),
+                          .DetailTimer = QStringLiteral("CustomerTimer")});
     // A verb taking a text gets the rest of its line.
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
-    steps.add({QStringLiteral("keyword"), 0, -1, QStringLiteral("keyword TEXT"), module, text(stepKeyword)});
-    steps.add({QStringLiteral("tree"), 1, -1, QStringLiteral("tree CAPTION"), module, text(stepTree)});
-    steps.add({QStringLiteral("tab"), 1, -1, QStringLiteral("tab CAPTION"), module, text(stepTab)});
     steps.add(
         {QStringLiteral("customer-add"), 1, -1, QStringLiteral("customer-add NAME"), module, text(stepCustomerAdd)});
     steps.add({QStringLiteral("contact-add"), 1, -1, QStringLiteral("contact-add NAME"), module, text(stepContactAdd)});

@@ -72,6 +72,11 @@ void KzPartnersServicesStandIn::UpdateChannel_LastTime(const QString &Channel_ID
         channelLastTime(Channel_ID);
 }
 
+void KzPartnersServicesStandIn::UpdateProvide_LastTime(const QString &Provide_ID)
+{
+    calls.append(callLine("UpdateProvide_LastTime", {Provide_ID}));
+}
+
 KzPartyChoice KzPartnersServicesStandIn::pickParty(KzPartnerKind kind, KzField *ID, KzField *Name)
 {
     return listPicker ? listPicker(kind, ID, Name) : KzPartyChoice{};

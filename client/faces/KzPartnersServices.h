@@ -103,6 +103,9 @@ public:
     // TChannelManagerDMForm.UpdateChannel_LastTime: the channel's last
     // contact date becomes the server's date; an unknown ID changes nothing.
     virtual void UpdateChannel_LastTime(const QString &Channel_ID) = 0;
+    // TProvideManagerDMForm.UpdateProvide_LastTime: the supplier's last
+    // contact date becomes the server's date; an unknown ID creates nothing.
+    virtual void UpdateProvide_LastTime(const QString &Provide_ID) = 0;
 };
 
 // Answers until the suppliers and channels module registers: keeps a line per
@@ -126,6 +129,7 @@ public:
     void ShowProvideByProvide_Name(const QString &Provide_Name) override;
     void ShowChannelByChannel_Name(const QString &Channel_Name) override;
     void UpdateChannel_LastTime(const QString &Channel_ID) override;
+    void UpdateProvide_LastTime(const QString &Provide_ID) override;
 
     QStringList calls;
     ListPickerFn listPicker;

@@ -21,6 +21,7 @@
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
 #include "client/kit/KzDocumentSteps.h"
+#include "client/kit/KzPartySteps.h"
 
 namespace {
 // The module column of the frame's own verbs.
@@ -43,6 +44,8 @@ void KzScriptRunner::registerFrameSteps()
                [this](KzScriptRun &, const QStringList &args, const QString &) { stepIdle(args); }});
     // The document steps serve every document window: registered once, here.
     kzAddDocumentScriptSteps(steps);
+    // So do the party steps every party window.
+    kzAddPartyScriptSteps(steps);
 }
 
 KzScriptRunner::KzScriptRunner(QStringList lines, const QElapsedTimer &started, QObject *parent)

@@ -3,6 +3,7 @@
 #include "client/customers/CustomersModule.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzPartySteps.h"
 #include "client/kit/KzScriptSteps.h"
 
 namespace {
@@ -32,13 +33,17 @@ TEST(CustomersModule, RegisteringOffersItsFormsItsFaceAndItsScriptVerbs)
     EXPECT_TRUE(KzCustomersFace::installed());
     EXPECT_NE(dynamic_cast<KzCustomersServicesStandIn *>(&KzCustomersFace::get()), &KzCustomersFace::standIn());
 
-    for (const char *verb : {"keyword", "tree", "tab", "customer-add", "contact-add", "activity-add", "customer-share",
-                             "customer-delete"}) {
+    for (const char *verb : {"customer-add", "contact-add", "activity-add", "customer-share", "customer-delete"}) {
         const KzScriptStep *step = kzScriptSteps().find(QString::fromLatin1(verb));
         ASSERT_NE(step, nullptr) << verb;
         EXPECT_EQ(step->module, QStringLiteral("customers")) << verb;
         EXPECT_TRUE(step->usage.startsWith(QString::fromLatin1(verb))) << verb;
     }
+
+    // The party steps (keyword, tree, tab) find the customer window by its row.
+    const KzPartyWindowRow *row = kzPartyWindows().find(QStringLiteral("CustomerManagerForm"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Tree, QStringLiteral("CustomerTreeView"));
 
     kzScriptSteps().removeModule(QStringLiteral("customers"));
     KzCustomersFace::install(nullptr);

@@ -1,0 +1,55 @@
+#include "client/partners/PartnersServices.h"
+
+#include "client/faces/KzMainWindowServices.h"
+#include "client/partners/ProvideManager.h"
+#include "client/partners/ProvideManagerDM.h"
+
+KzPartyChoice KzPartnersModuleServices::SelectProvide(KzField *Provide_ID, KzField *Provide_Name)
+{
+    return KzPartnersFace::standIn().SelectProvide(Provide_ID, Provide_Name);
+}
+
+KzPartyChoice KzPartnersModuleServices::SelectChannel(KzField *Channel_ID, KzField *Channel_Name)
+{
+    return KzPartnersFace::standIn().SelectChannel(Channel_ID, Channel_Name);
+}
+
+KzPartyContactChoice KzPartnersModuleServices::SelectProvideContact(const KzPartyContactRequest &request)
+{
+    return KzPartnersFace::standIn().SelectProvideContact(request);
+}
+
+KzPartyContactChoice KzPartnersModuleServices::SelectChannelContact(const KzPartyContactRequest &request)
+{
+    return KzPartnersFace::standIn().SelectChannelContact(request);
+}
+
+void KzPartnersModuleServices::ShowProvideByProvide_Name(const QString &Provide_Name)
+{
+    // Only a user who has the supplier window's command may open it.
+    if (!KzMainWindowServices::CommandShown(KzMainWindowServices::ProvideWindowCommand))
+        return;
+    KzMainWindowServices::ClickCommand(KzMainWindowServices::ProvideWindowCommand);
+    if (TProvideManagerForm *window = TProvideManagerForm::Current())
+        window->ShowByName(Provide_Name);
+}
+
+void KzPartnersModuleServices::ShowChannelByChannel_Name(const QString &Channel_Name)
+{
+    KzPartnersFace::standIn().ShowChannelByChannel_Name(Channel_Name);
+}
+
+void KzPartnersModuleServices::ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID)
+{
+    KzPartnersFace::standIn().ConvertToStock(StockDataSet, QuoteID);
+}
+
+void KzPartnersModuleServices::UpdateChannel_LastTime(const QString &Channel_ID)
+{
+    KzPartnersFace::standIn().UpdateChannel_LastTime(Channel_ID);
+}
+
+void KzPartnersModuleServices::UpdateProvide_LastTime(const QString &Provide_ID)
+{
+    TProvideManagerDMForm::UpdateProvide_LastTime(Provide_ID);
+}

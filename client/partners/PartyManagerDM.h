@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "client/core/DM_Root.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzPartyPresets.h"
+#include "client/core/KzWhereParams.h"
+#include "common/dataset/KzDataSet.h"
+
+// What a party data module (suppliers, channels) names: its table, key,
+// list queries, group-info rows, deletion and texts. Each module gives one.
+struct KzPartyNames
+{
+    QString Table;          // "Provide"
+    QString KeyField;       // "Provide_ID"
+    QString FieldPrefix;    // "Provide_": the columns' stem
+    QString CaptionPrefix;  // "ProvideManagerForm_": tree captions and presets
+    QString GroupInfoField; // Lookup FieldName of the tree's three rows
+    QString MyGroupValue, MyQueryValue, SystemQueryValue;
+    QString OwnListQuery;    // list kinds 0 and 1: owned and shared
+    QString ScopeListQuery;  // list kind 2: the data scope too
+    QString SearchListQuery; // list kind 3: the keyword over the data scope
+    QString LastTimeQuery;   // the party's key and last contact time
+    QString LockListQuery;   // the documents a deletion locks first
+    QString ReviewedQuery;   // the count of reviewed documents that keep the party
+    QString DeleteQuery;     // the cascade
+    QString DeleteQuestionKey;
+    QString ReviewedKey;
+    QString LogName;
+};
+
+// The list kinds of a party list: a group value, the own presets, the system
+// presets (and a party opened by name), and the keyword search.
+enum class KzPartyListKind { GroupValue = 0, MyQuery = 1, SystemQuery = 2, Keyword = 3 };
+
+// The base of the suppliers' and the channels' data modules: the party list
+// by its four kinds, the tree's group-info rows, the detail timer, the
+// deletion of a party with all it holds, and the last-contact stamp.
+class TPartyManagerDMForm : public TDM_RootForm
+{
+    Q_OBJECT
+public:
+    TPartyManagerDMForm(const KzPartyNames &names, QObject *owner);
+
+    const KzPartyNames &Names() const { return m_names; }
+
+    // The default list (the parties to contact today) and the group-info
+    // rows, written once when missing.
+    void InitData() override;
+    // Refills the list: kinds 0 to 2 with the where-parameters, kind 3 with
+    // the first value as the keyword (trimmed).
+    void GetPartyList(KzPartyListKind kind, const QVariantList &names, const QVariantList &values);
+    // The preset of the tree by its key; false for a key of no preset.
+    bool GetPartyListByPreset(const QString &key, const QDate &today);
+    // The party's last contact becomes the server's date; an unknown key
+    // creates nothing.
+    void UpdatePartyLastTime(const QString &id);
+    // Deletes the current party after the question: its documents locked, a
+    // reviewed one refusing, then everything it holds in one unit; the row
+    // leaves the list only after the commit.
+    void DeleteCurrentParty();
+
+    QString CurrentPartyID() const;
+    // The default lines of the tree's three branches.
+    const QStringList &MyGroupList() const { return m_myGroupList; }
+    const QStringList &MyQueryList() const { return m_myQueryList; }
+    const QStringList &SystemQueryList() const { return m_systemQueryList; }
+    // The branch's lines ("key=value") as stored, or the default lines.
+    QStringList GroupInfoLines(const QString &fieldValue) const;
+
+    // Turns the detail timer on; on already, the period is not restarted,
+    // so a burst of moves loads the details once.
+    void StartDetailTimer();
+
+    KzDataSet PartyDataSet;
+    KzDataSet GroupDataSet;
+    KzDataSource *PartyDataSource = new KzDataSource(&PartyDataSet, this);
+    QTimer Timer1;
+
+protected:
+    // Loads the current tab's rows for the party (a fresh key when the list
+    // is empty, so every detail list still has its columns).
+    virtual void LoadDetails(const QString &id) = 0;
+    // The columns the party module's tree groups by, after "Department".
+    virtual QStringList GroupColumns() const = 0;
+
+private:
+    void Timer1Timer();
+    void initGroupInfo();
+    void deletePartyRecords(const QString &id);
+
+    KzPartyNames m_names;
+    QStringList m_myGroupList, m_myQueryList, m_systemQueryList;
+};

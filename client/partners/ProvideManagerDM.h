@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QAction>
+#include <QPointer>
+#include <functional>
+
+#include "client/kit/KzColumnRows.h"
+#include "client/kit/KzDetailTabs.h"
+#include "client/kit/KzModuleCommands.h"
+#include "client/partners/PartyManagerDM.h"
+#include "client/widgets/KzGrid.h"
+
+// The supplier window's tabs, in the order of its pages.
+enum TProvideTabSheetType {
+    ptsContact,
+    ptsActive,
+    ptsActived,
+    ptsContract,
+    ptsDocument,
+    ptsExpense,
+    ptsQuote,
+    ptsStock,
+    ptsShare,
+    ptsMove,
+    ptsStockback
+};
+
+// The supplier module's data module, registered as "ProvideManagerDMForm":
+// the supplier list, one detail list per tab of the window, and the
+// supplier commands.
+class TProvideManagerDMForm : public TPartyManagerDMForm
+{
+    Q_OBJECT
+public:
+    explicit TProvideManagerDMForm(QObject *owner = nullptr);
+
+    // The one instance of the login (made on first use).
+    static TProvideManagerDMForm *Instance();
+    static const KzPartyNames &PartyNames();
+
+    QAction *Action(const QString &name) const { return m_commands.find(name); }
+    KzModuleCommands &Commands() { return m_commands; }
+
+    void GetProvideList(int kind, const QVariantList &names, const QVariantList &values)
+    {
+        GetPartyList(static_cast<KzPartyListKind>(kind), names, values);
+    }
+    // The active tab of the supplier window; ptsContact without one.
+    TProvideTabSheetType GetTabType() const { return TabTypeSource ? TabTypeSource() : ptsContact; }
+    std::function<TProvideTabSheetType()> TabTypeSource;
+    // Loads one tab's rows for a supplier.
+    void LoadTab(TProvideTabSheetType type, const QString &Provide_ID);
+    // The supplier's last contact becomes the server's date; an unknown key
+    // creates nothing.
+    static void UpdateProvide_LastTime(const QString &AProvide_ID);
+
+    // ---- commands
+    void NewProvide();
+    void EditProvide();
+    void DeleteProvide() { DeleteCurrentParty(); }
+    void ShareProvide();
+    void AssignProvide();
+    // ---- contacts of the current supplier (the customer module's contact
+    // editor over ContactDataSet; the dataset's events check and save)
+    void NewContact();
+    void EditContact();
+    void DeleteContact();
+
+    // ---- activities of the current supplier (the customer module's
+    // activity editor; a new activity, its link and the supplier's last
+    // contact are stored in one unit)
+    void NewActive();
+    void EditActive() { editActivity(ActiveDataSet); }
+    void EditActived() { editActivity(ActivedDataSet); }
+    void ActiveDone();
+    void DeleteActive() { deleteActivity(ActiveDataSet); }
+    void DeleteActived() { deleteActivity(ActivedDataSet); }
+
+    // ---- purchase orders and returns of the supplier: an unreviewed one is
+    // deleted after the question, in one unit that first reads the stored
+    // review flag under the document's lock (reviewed meanwhile: refused)
+    void DeleteStock();
+    void DeleteStockback();
+
+    // The edit dialog (the window installs it): shows the current row of the
+    // list, new or being edited, and saves or cancels it.
+    std::function<void(TProvideManagerDMForm &dm)> EditDialog;
+
+    using TabRow = KzDetailTabRow<TProvideManagerDMForm, TProvideTabSheetType>;
+    static const QList<TabRow> &tabRows();
+    static const QList<KzColumnRow> &listColumns();
+
+    // The own attachments and those of the supplier's contracts.
+    void LoadDocuments(TProvideTabSheetType type, const QStringList &queries, const QVariant &key);
+    void LoadActivities(TProvideTabSheetType type, const QStringList &queries, const QVariant &key);
+
+    KzDataSet &ProvideDataSet = PartyDataSet;
+    KzDataSet &ProvideGroupDataSet = GroupDataSet;
+    KzDataSet ContactDataSet, ActiveDataSet, ActivedDataSet, Active_ListDataSet, ContractDataSet, DocumentDataSet,
+        ExpenseDataSet, QuoteDataSet, StockDataSet, StockbackDataSet, ShareDataSet, MoveDataSet;
+    KzDataSource *ProvideDataSource = PartyDataSource;
+    KzDataSource *ContactDataSource = new KzDataSource(&ContactDataSet, this);
+    KzDataSource *ActiveDataSource = new KzDataSource(&ActiveDataSet, this);
+    KzDataSource *ActivedDataSource = new KzDataSource(&ActivedDataSet, this);
+    KzDataSource *ContractDataSource = new KzDataSource(&ContractDataSet, this);
+    KzDataSource *DocumentDataSource = new KzDataSource(&DocumentDataSet, this);
+    KzDataSource *ExpenseDataSource = new KzDataSource(&ExpenseDataSet, this);
+    KzDataSource *QuoteDataSource = new KzDataSource(&QuoteDataSet, this);
+    KzDataSource *StockDataSource = new KzDataSource(&StockDataSet, this);
+    KzDataSource *StockbackDataSource = new KzDataSource(&StockbackDataSet, this);
+    KzDataSource *ShareDataSource = new KzDataSource(&ShareDataSet, this);
+    KzDataSource *MoveDataSource = new KzDataSource(&MoveDataSet, this);
+    QPointer<TKzGrid> ListGridView;
+
+protected:
+    void LoadDetails(const QString &id) override { LoadTab(GetTabType(), id); }
+    QStringList GroupColumns() const override;
+
+private:
+    void createCommands();
+    void ContactDataSetBeforePost(KzDataSet &DataSet);
+    void ContactDataSetAfterPost(KzDataSet &DataSet);
+    void ActiveAfterInsert(KzDataSet &DataSet);
+    void ActiveBeforePost(KzDataSet &DataSet);
+    void ActiveAfterPost(KzDataSet &DataSet);
+    void ActiveAfterCancel(KzDataSet &DataSet);
+    void editActivity(KzDataSet &list);
+    void deleteDocument(KzDataSet &list, const QString &stem, const QString &questionKey, const QString &script);
+    void deleteActivity(KzDataSet &list);
+    // The supplier whose new activity is being entered; empty otherwise.
+    QString m_newActivityOf;
+    KzModuleCommands m_commands;
+};

@@ -1,0 +1,180 @@
+// The supplier window as the main window opens it: registered by the module's
+// one call, its tree of groups and presets, the keyword box, the detail tabs
+// loading a moment after the current supplier changes, and its delete.
+#include "PartnersFixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "client/core/KzRights.h"
+#include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzScriptSteps.h"
+#include "client/partners/PartnersModule.h"
+#include "client/partners/ProvideManager.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+
+namespace {
+
+class ProvideManagerWindowTest : public PartnersFixture
+{
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        kzFormRegistry().clear();
+        kzScriptSteps().removeModule(QStringLiteral("partners"));
+        kzRegisterPartnersModule();
+        const QDateTime today10(today(), QTime(10, 0));
+        addProvide(QStringLiteral("P-1"), me(), QStringLiteral("华东电子"),
+                   {{QStringLiteral("Provide_NextTime"), today10},
+                    {QStringLiteral("Provide_Region"), QStringLiteral("华东")},
+                    {QStringLiteral("Provide_SerialNO"), QStringLiteral("GYS00001")}});
+        addProvide(QStringLiteral("P-2"), me(), QStringLiteral("华南五金"),
+                   {{QStringLiteral("Provide_NextTime"), today10},
+                    {QStringLiteral("Provide_Region"), QStringLiteral("华南")},
+                    {QStringLiteral("Provide_SerialNO"), QStringLiteral("GYS00002")}});
+        addProvide(QStringLiteral("P-3"), me(), QStringLiteral("北方钢材"),
+                   {{QStringLiteral("Provide_Region"), QStringLiteral("华南")}});
+        for (const auto &[id, value] : {std::pair{"R-2", "华南"}, std::pair{"R-1", "华东"}, std::pair{"R-3", "西北"}})
+            kzInsertLookup(db(), QString::fromLatin1(id), QStringLiteral("Provide_Region"), QString::fromUtf8(value));
+        kzInsertRow(db(), QStringLiteral("Contact"),
+                    {{QStringLiteral("Contact_ID"), QStringLiteral("K-2")},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("P-2")},
+                     {QStringLiteral("Contact_Name"), QStringLiteral("钱七")}});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        kzScriptSteps().removeModule(QStringLiteral("partners"));
+        kzFormRegistry().clear();
+    }
+
+    TProvideManagerForm *open()
+    {
+        const KzFormEntry *entry = kzFormRegistry().find(QStringLiteral("TProvideManagerForm"));
+        if (!entry || entry->kind != KzFormKind::Window)
+            return nullptr;
+        window.reset(dynamic_cast<TProvideManagerForm *>(entry->create(nullptr)));
+        window->resize(1280, 800);
+        window->show();
+        return window.get();
+    }
+    QTreeWidgetItem *node(const QString &caption)
+    {
+        const auto found = window->KzTreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    QStringList listed() { return keysOf(window->DM->ProvideDataSet); }
+
+    std::unique_ptr<TProvideManagerForm> window;
+};
+
+TEST_P(ProvideManagerWindowTest, OpensOnTodaysContactsWithItsTreeAndLoadsTheTabsOfTheCurrentSupplier)
+{
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("ProvideManagerForm"));
+    QTreeWidgetItem *root = window->KzTreeView1->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_EQ(root->child(0)->childCount(), 17);
+    EXPECT_EQ(root->child(1)->childCount(), 13);
+    EXPECT_EQ(root->child(2)->childCount(), 13);
+    ASSERT_NE(window->KzTreeView1->currentItem(), nullptr);
+    EXPECT_EQ(window->KzTreeView1->currentItem()->text(0), QStringLiteral("今天需联系供应商"));
+    EXPECT_EQ(window->KzTreeView1->currentItem()->parent(), root->child(1));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("P-1"), QStringLiteral("P-2")}));
+
+    // A move of the list loads the contact tab a moment later.
+    ASSERT_TRUE(window->DM->ProvideDataSet.Locate(QStringLiteral("Provide_ID"), QStringLiteral("P-2")));
+    QTest::qWait(300);
+    EXPECT_EQ(keysOf(window->DM->ContactDataSet, QStringLiteral("Contact_ID")), QStringList{QStringLiteral("K-2")});
+    kzGrabWidget(window.get(), QStringLiteral("provide-window"));
+}
+
+TEST_P(ProvideManagerWindowTest, AGroupNodeListsItsValuesSortedAndAValueListsItsSuppliers)
+{
+    ASSERT_NE(open(), nullptr);
+    QTreeWidgetItem *region = node(QStringLiteral("区域"));
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->childCount(), 1); // the placeholder
+    region->setExpanded(true);
+    QStringList values;
+    for (int i = 0; i < region->childCount(); ++i)
+        values << region->child(i)->text(0);
+    QStringList sorted = values;
+    sorted.sort();
+    EXPECT_EQ(values, sorted);
+    EXPECT_EQ(values.size(), 3);
+    window->KzTreeView1->setCurrentItem(node(QStringLiteral("华南")));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("P-2"), QStringLiteral("P-3")}));
+    // A branch node leaves the list as it is.
+    window->KzTreeView1->setCurrentItem(node(QStringLiteral("我的查询")));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("P-2"), QStringLiteral("P-3")}));
+    window->KzTreeView1->setCurrentItem(node(QStringLiteral("全部供应商")));
+    EXPECT_EQ(listed().size(), 3);
+}
+
+TEST_P(ProvideManagerWindowTest, TheKeywordBoxAndTheDeleteCommandWorkOnTheList)
+{
+    ASSERT_NE(open(), nullptr);
+    window->SearchEdit->setText(QStringLiteral(" 钢材 "));
+    QTest::keyClick(window->SearchEdit, Qt::Key_Return);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("P-3")});
+    window->DM->Action(QStringLiteral("DeleteProvide"))->trigger();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Provide where Provide_ID='P-3'")), 0);
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The rights of the user's group: columns of a class whose read right the
+// group lacks go, and so do the commands it may not run.
+TEST_P(ProvideManagerWindowTest, RightsHideColumnsAndDisableCommands)
+{
+    const struct
+    {
+        const char *what;
+        QList<QPair<QString, int>> bits;
+        QStringList hidden;
+        QStringList disabled;
+    } cases[] = {
+        {"every right", {}, {}, {}},
+        {"no detail read right",
+         {{QStringLiteral("rcProvideDetail"), KzRightBits::New | KzRightBits::Edit}},
+         {QStringLiteral("Provide_Rate"), QStringLiteral("Provide_Region")},
+         {}},
+        {"contacts read only, no deleting suppliers",
+         {{QStringLiteral("rcProvideContact"), KzRightBits::ReadOnly},
+          {QStringLiteral("rcProvide"), 63 & ~KzRightBits::Delete}},
+         {},
+         {QStringLiteral("DeleteProvide"), QStringLiteral("NewContact"), QStringLiteral("EditContact"),
+          QStringLiteral("DeleteContact")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"), c.bits);
+        ASSERT_NE(open(), nullptr);
+        QStringList hidden;
+        for (const char *field :
+             {"Provide_SerialNO", "Provide_Name", "Provide_Rate", "Provide_Region", "Provide_Address"}) {
+            KzGridColumn *column = window->KzGrid1->columnByField(QString::fromLatin1(field));
+            ASSERT_NE(column, nullptr) << field;
+            if (!window->KzGrid1->columnVisible(column->name))
+                hidden << QString::fromLatin1(field);
+        }
+        EXPECT_EQ(hidden, c.hidden);
+        QStringList disabled;
+        for (const char *name :
+             {"NewProvide", "EditProvide", "DeleteProvide", "NewContact", "EditContact", "DeleteContact"})
+            if (!window->DM->Action(QString::fromLatin1(name))->isEnabled())
+                disabled << QString::fromLatin1(name);
+        EXPECT_EQ(disabled, c.disabled);
+        window.reset();
+    }
+}
+
+KZ_PARTNERS_ROADS(ProvideManagerWindowTest);
+
+} // namespace
