@@ -39,11 +39,6 @@ void KzPartnersModuleServices::ShowChannelByChannel_Name(const QString &Channel_
     KzPartnersFace::standIn().ShowChannelByChannel_Name(Channel_Name);
 }
 
-void KzPartnersModuleServices::ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID)
-{
-    KzPartnersFace::standIn().ConvertToStock(StockDataSet, QuoteID);
-}
-
 void KzPartnersModuleServices::UpdateChannel_LastTime(const QString &Channel_ID)
 {
     KzPartnersFace::standIn().UpdateChannel_LastTime(Channel_ID);

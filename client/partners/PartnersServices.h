@@ -15,7 +15,6 @@ public:
     KzPartyContactChoice SelectChannelContact(const KzPartyContactRequest &request) override;
     void ShowProvideByProvide_Name(const QString &Provide_Name) override;
     void ShowChannelByChannel_Name(const QString &Channel_Name) override;
-    void ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID) override;
     void UpdateChannel_LastTime(const QString &Channel_ID) override;
     void UpdateProvide_LastTime(const QString &Provide_ID) override;
 };
