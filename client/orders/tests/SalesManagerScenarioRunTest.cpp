@@ -197,12 +197,14 @@ TEST_P(SalesManagerScenarioRun, ANewOrderPrintedBeforeOkPrintsItsWholeHead)
 {
     QTemporaryDir printed;
     const QString pdf = printed.filePath(QStringLiteral("new-order.pdf"));
+    const QString window = printed.filePath(QStringLiteral("sales-window.png"));
+    const QString editor = printed.filePath(QStringLiteral("sale-order-editor-new.png"));
     ProgramRun r = run({
         QStringLiteral("command 36"),
-        QStringLiteral("grab sales-window.png"),
+        QStringLiteral("grab ") + window,
         QStringLiteral("doc-new 华星公司"),
         QStringLiteral("doc-line 耳机 5 12"),
-        QStringLiteral("grab sale-order-editor-new.png"),
+        QStringLiteral("grab ") + editor,
         QStringLiteral("doc-print 默认格式 ") + pdf,
         QStringLiteral("doc-save"),
     });
@@ -215,10 +217,10 @@ TEST_P(SalesManagerScenarioRun, ANewOrderPrintedBeforeOkPrintsItsWholeHead)
               (QStringList{
                   QStringLiteral("script: login ok"),
                   QStringLiteral("script: command 36 -> window TSalesManagerForm"),
-                  QStringLiteral("script: grab sales-window.png"),
+                  QStringLiteral("script: grab ") + window,
                   QStringLiteral("script: doc-new ok"),
                   QStringLiteral("script: doc-line ok 60"),
-                  QStringLiteral("script: grab sale-order-editor-new.png"),
+                  QStringLiteral("script: grab ") + editor,
                   QStringLiteral("script: doc-print ok ") + pdf,
                   QStringLiteral("script: doc-save ok N"),
                   QStringLiteral("script: quit"),
