@@ -6,9 +6,9 @@
 //      dataset load, against the `sqlite3` shell running the same SQL (the
 //      catalogue's SQLite text with the same values) to /dev/null (goal <= 1.5);
 //   TCP) a KzAppServer on PostgreSQL on loopback and the client's TCP road,
-//      against libpq fetching the same rows plus zlib compressing (level 9,
-//      as the wire does) and inflating the very packet bytes the server sends
-//      (goal <= 1.3).
+//      against libpq reading the same rows in one transaction, and against
+//      that plus zlib compressing (level 9, as the wire does) and inflating
+//      the very packet bytes the server sends (goal <= 1.3).
 // Not a test: nothing is asserted.
 //
 // Run: build/bench/bench_suppliers (starts a throwaway PostgreSQL cluster
@@ -16,37 +16,16 @@
 // Settings (environment): KZ_SUPPLIERS_PAIRS (5), KZ_SUPPLIERS_ONLY (letters
 // of the roads to run: e embedded, t TCP).
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <zlib.h>
 
-#include <cstdio>
-#include <memory>
-
-#include "client/core/KzDataSource.h"
-#include "client/core/KzTcpRoad.h"
-#include "common/dataset/KzDataSet.h"
-#include "common/engine/KzDatabaseCreator.h"
-#include "common/engine/TKzRemoteObject.h"
-#include "common/sql/KzCatalogue.h"
-#include "common/sql/KzWhereBuilder.h"
-#include "common/types/KzError.h"
-#include "common/types/KzHeapSetup.h"
-
-#include "bench/bench_list_model.h"
-#include "bench/bench_list_roads.h"
-#include "bench/bench_roads_support.h"
+#include "bench/bench_list_race.h"
 
 namespace {
 
 #define KZ_BENCH_SUPPLIERS "100000"
 constexpr int kSuppliers = 100000;
-const char kSqlite3[] = "/usr/bin/sqlite3";
-const char *const kPassword = "suppliers-Pass1";
+const char kProgram[] = "bench_suppliers";
 
 // A list request as the data module makes it for kind 3.
 struct SearchRequest
@@ -58,238 +37,85 @@ struct SearchRequest
     QVariantList CustomParamValues{QStringLiteral("'U-BENCH'"), QStringLiteral("'G-BENCH'"), QStringLiteral("供应")};
 };
 
-[[noreturn]] void fail(const QString &what)
-{
-    kzbench::fail("bench_suppliers", what);
-}
-
-bool roadWanted(char letter)
-{
-    const QString only = qEnvironmentVariable("KZ_SUPPLIERS_ONLY");
-    return only.isEmpty() || only.contains(QLatin1Char(letter));
-}
-
-SearchRequest keywordList()
-{
-    return SearchRequest{};
-}
-
 // 100,000 suppliers of one user with the columns a list shows filled:
 // Chinese names holding the keyword, addresses and lookup values, dates, half
 // the memos; a contact of every tenth.
 void fillSqlite(const QString &file)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const QString sql = QStringLiteral(
-        "begin;"
-        "insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('D-BENCH', 'Department', '采购部');"
-        "insert into Users (User_ID, User_Name, Department) values ('U-BENCH', '张三', 'D-BENCH');"
-        "insert into Provide (Provide_ID, User_ID, Provide_SerialNO, Provide_Name, Provide_PostCode, Provide_Address,"
-        " Provide_Country, Provide_Province, Provide_City, Provide_RegTime, Provide_NextTime, Provide_LastTime,"
-        " Provide_Rate, Provide_Habit, Provide_Type, Provide_Source, Provide_Trade, Provide_Region, Provide_Credit,"
-        " Provide_TaxPhone, Provide_Memo)"
-        " with recursive n(i) as (select 1 union all select i + 1 from n where i < " KZ_BENCH_SUPPLIERS ")"
-        " select printf('%08X-0000-4000-8000-%012d', i, i), 'U-BENCH', printf('GYS%08d', i),"
-        " '苏州' || substr('赵钱孙李周吴郑王', 1 + i % 8, 1) || '氏电子供应有限公司' || i, '215000',"
-        " '工业园区星湖街' || (i % 2000) || '号', '中国', '江苏省', '苏州市',"
-        " printf('20%02d-%02d-%02d 00:00:00', 10 + i % 15, 1 + i % 12, 1 + i % 28),"
-        " printf('2026-%02d-%02d 00:00:00', 1 + i % 12, 1 + i % 28),"
-        " printf('2025-%02d-%02d 00:00:00', 1 + i % 12, 1 + i % 28),"
-        " substr('ABCD', 1 + i % 4, 1) || '级', '合作中', '原料', '展会', '电子', '华东', '良好',"
-        " '0512-6888' || (i % 10000),"
-        " case when i % 2 = 0 then '按月结算的供应商，备注第' || i || '条' end from n;"
-        "insert into Contact (Contact_ID, Cust_ID, Contact_Name, Contact_Mobile)"
-        " select 'K' || Provide_SerialNO, Provide_ID, '联系人' || Provide_SerialNO, '139' || substr(Provide_SerialNO, "
-        "4)"
-        " from Provide where cast(substr(Provide_SerialNO, 4) as integer) % 10 = 0;"
-        "commit;");
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
-        fail(QString::fromUtf8(error));
-    sqlite3_close(db);
+    kzbench::fillSqliteWith(
+        kProgram, file,
+        QStringLiteral(
+            "insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('D-BENCH', 'Department', '采购部');"
+            "insert into Users (User_ID, User_Name, Department) values ('U-BENCH', '张三', 'D-BENCH');"
+            "insert into Provide (Provide_ID, User_ID, Provide_SerialNO, Provide_Name, Provide_PostCode, "
+            "Provide_Address,"
+            " Provide_Country, Provide_Province, Provide_City, Provide_RegTime, Provide_NextTime, Provide_LastTime,"
+            " Provide_Rate, Provide_Habit, Provide_Type, Provide_Source, Provide_Trade, Provide_Region, Provide_Credit,"
+            " Provide_TaxPhone, Provide_Memo)"
+            " with recursive n(i) as (select 1 union all select i + 1 from n where i < " KZ_BENCH_SUPPLIERS ")"
+            " select printf('%08X-0000-4000-8000-%012d', i, i), 'U-BENCH', printf('GYS%08d', i),"
+            " '苏州' || substr('赵钱孙李周吴郑王', 1 + i % 8, 1) || '氏电子供应有限公司' || i, '215000',"
+            " '工业园区星湖街' || (i % 2000) || '号', '中国', '江苏省', '苏州市',"
+            " printf('20%02d-%02d-%02d 00:00:00', 10 + i % 15, 1 + i % 12, 1 + i % 28),"
+            " printf('2026-%02d-%02d 00:00:00', 1 + i % 12, 1 + i % 28),"
+            " printf('2025-%02d-%02d 00:00:00', 1 + i % 12, 1 + i % 28),"
+            " substr('ABCD', 1 + i % 4, 1) || '级', '合作中', '原料', '展会', '电子', '华东', '良好',"
+            " '0512-6888' || (i % 10000),"
+            " case when i % 2 = 0 then '按月结算的供应商，备注第' || i || '条' end from n;"
+            "insert into Contact (Contact_ID, Cust_ID, Contact_Name, Contact_Mobile)"
+            " select 'K' || Provide_SerialNO, Provide_ID, '联系人' || Provide_SerialNO, '139' || "
+            "substr(Provide_SerialNO, "
+            "4)"
+            " from Provide where cast(substr(Provide_SerialNO, 4) as integer) % 10 = 0;"));
 }
 
 // The same suppliers in PostgreSQL.
 void fillPostgres(PGconn *c)
 {
-    const char *sql =
-        "begin;"
-        "insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('D-BENCH', 'Department', '采购部');"
-        "insert into Users (User_ID, User_Name, Department) values ('U-BENCH', '张三', 'D-BENCH');"
-        "insert into Provide (Provide_ID, User_ID, Provide_SerialNO, Provide_Name, Provide_PostCode, Provide_Address,"
-        " Provide_Country, Provide_Province, Provide_City, Provide_RegTime, Provide_NextTime, Provide_LastTime,"
-        " Provide_Rate, Provide_Habit, Provide_Type, Provide_Source, Provide_Trade, Provide_Region, Provide_Credit,"
-        " Provide_TaxPhone, Provide_Memo)"
-        " select upper(lpad(to_hex(i), 8, '0')) || '-0000-4000-8000-' || lpad(i::text, 12, '0'), 'U-BENCH',"
-        " 'GYS' || lpad(i::text, 8, '0'),"
-        " '苏州' || substr('赵钱孙李周吴郑王', 1 + i % 8, 1) || '氏电子供应有限公司' || i, '215000',"
-        " '工业园区星湖街' || (i % 2000) || '号', '中国', '江苏省', '苏州市',"
-        " make_timestamp(2010 + i % 15, 1 + i % 12, 1 + i % 28, 0, 0, 0),"
-        " make_timestamp(2026, 1 + i % 12, 1 + i % 28, 0, 0, 0), make_timestamp(2025, 1 + i % 12, 1 + i % 28, 0, 0, 0),"
-        " substr('ABCD', 1 + i % 4, 1) || '级', '合作中', '原料', '展会', '电子', '华东', '良好',"
-        " '0512-6888' || (i % 10000),"
-        " case when i % 2 = 0 then '按月结算的供应商，备注第' || i || '条' end"
-        " from generate_series(1, " KZ_BENCH_SUPPLIERS ") as n(i);"
-        "insert into Contact (Contact_ID, Cust_ID, Contact_Name, Contact_Mobile)"
-        " select 'K' || Provide_SerialNO, Provide_ID, '联系人' || Provide_SerialNO, '139' || substr(Provide_SerialNO, "
-        "4)"
-        " from Provide where substr(Provide_SerialNO, 4)::int % 10 = 0;"
-        "commit;";
-    // The load leaves the cluster vacuuming and writing out for a while:
-    // both sides of every pair start from a settled database.
-    for (const char *statement : {sql, "vacuum analyze", "checkpoint"}) {
-        PGresult *r = PQexec(c, statement);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            fail(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-    }
+    kzbench::fillPostgresWith(
+        kProgram, c,
+        QStringLiteral(
+            "insert into Lookup (Lookup_ID, FieldName, FieldValue) values ('D-BENCH', 'Department', '采购部');"
+            "insert into Users (User_ID, User_Name, Department) values ('U-BENCH', '张三', 'D-BENCH');"
+            "insert into Provide (Provide_ID, User_ID, Provide_SerialNO, Provide_Name, Provide_PostCode, "
+            "Provide_Address,"
+            " Provide_Country, Provide_Province, Provide_City, Provide_RegTime, Provide_NextTime, Provide_LastTime,"
+            " Provide_Rate, Provide_Habit, Provide_Type, Provide_Source, Provide_Trade, Provide_Region, Provide_Credit,"
+            " Provide_TaxPhone, Provide_Memo)"
+            " select upper(lpad(to_hex(i), 8, '0')) || '-0000-4000-8000-' || lpad(i::text, 12, '0'), 'U-BENCH',"
+            " 'GYS' || lpad(i::text, 8, '0'),"
+            " '苏州' || substr('赵钱孙李周吴郑王', 1 + i % 8, 1) || '氏电子供应有限公司' || i, '215000',"
+            " '工业园区星湖街' || (i % 2000) || '号', '中国', '江苏省', '苏州市',"
+            " make_timestamp(2010 + i % 15, 1 + i % 12, 1 + i % 28, 0, 0, 0),"
+            " make_timestamp(2026, 1 + i % 12, 1 + i % 28, 0, 0, 0), make_timestamp(2025, 1 + i % 12, 1 + i % 28, 0, "
+            "0, 0),"
+            " substr('ABCD', 1 + i % 4, 1) || '级', '合作中', '原料', '展会', '电子', '华东', '良好',"
+            " '0512-6888' || (i % 10000),"
+            " case when i % 2 = 0 then '按月结算的供应商，备注第' || i || '条' end"
+            " from generate_series(1, " KZ_BENCH_SUPPLIERS ") as n(i);"
+            "insert into Contact (Contact_ID, Cust_ID, Contact_Name, Contact_Mobile)"
+            " select 'K' || Provide_SerialNO, Provide_ID, '联系人' || Provide_SerialNO, '139' || "
+            "substr(Provide_SerialNO, "
+            "4)"
+            " from Provide where substr(Provide_SerialNO, 4)::int % 10 = 0;"));
 }
 
-KzBuiltSql builtSql(KzDialect dialect, const SearchRequest &request)
-{
-    return kzbench::builtListSql("bench_suppliers", dialect, request);
-}
-
-QString shellSql(const SearchRequest &request)
-{
-    return kzbench::shellListSql("bench_suppliers", request);
-}
-
-// The list as the grid shows it.
-struct ListView : kzbench::ListView
-{
-    ListView() : kzbench::ListView("bench_suppliers", kSuppliers) {}
+const kzbench::ListRace kRace{
+    kProgram,
+    kSuppliers,
+    "suppliers-Pass1",
+    "kz_suppliers_bench",
+    "SUPPLIERS-BENCH",
+    "embedded: keyword search finding 100,000 suppliers / sqlite3 shell, same SQL (goal <= 1.5)",
+    "TCP: keyword search finding 100,000 suppliers / libpq reading the same rows in one transaction "
+    "(goal <= 1.3 against libpq + zlib 9 + inflate, below)",
+    fillSqlite,
+    fillPostgres,
 };
-
-using kzbench::msSince;
-using kzbench::printRoad;
-
-void embeddedRoad(int pairs)
-{
-    if (!QFile::exists(QString::fromLatin1(kSqlite3))) {
-        std::puts("embedded: skipped, no /usr/bin/sqlite3");
-        return;
-    }
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("KzData.kz"));
-    kzCreateDatabase(TKzDBType::Jet, file, QString());
-    fillSqlite(file);
-    TKzRemoteObject engine;
-    engine.setDataBaseType(TKzDBType::Jet);
-    engine.ConnectDB(file);
-    const QString sql = shellSql(keywordList());
-    ListView view;
-    std::vector<double> ours, theirs;
-    for (int i = 0; i < pairs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        {
-            const SearchRequest request = keywordList();
-            view.load(engine.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
-                                     QVariant(request.CustomParamValues)));
-        }
-        ours.push_back(msSince(t));
-        t.restart();
-        {
-            QProcess shell;
-            shell.setStandardOutputFile(QProcess::nullDevice());
-            shell.start(QString::fromLatin1(kSqlite3), {file, sql});
-            if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
-                fail(QStringLiteral("the sqlite3 shell failed"));
-        }
-        theirs.push_back(msSince(t));
-    }
-    printRoad("embedded: keyword search finding 100,000 suppliers / sqlite3 shell, same SQL (goal <= 1.5)", ours,
-              theirs);
-}
-
-void tcpRoad(int pairs)
-{
-    const TestPgServer pg = TestPgServer::fromEnvironment();
-    const QString dbName = pg.createDatabase(QStringLiteral("kz_suppliers_bench"));
-    kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(kPassword));
-    PGconn *plain = kzbench::plainConnection(pg, dbName);
-    fillPostgres(plain);
-    {
-        kzbench::AppServer server;
-        server.start(pg, dbName, 16);
-        auto client = kzbench::connectClient(server.port, QStringLiteral("SUPPLIERS-BENCH"), kPassword);
-        KzTcpRoad road(*client, [] { fail(QStringLiteral("the connection closed")); });
-
-        const SearchRequest request = keywordList();
-        // The plain side: the same statement and values through libpq, and
-        // the very bytes the server sends, deflated and inflated as the wire does.
-        const KzBuiltSql built = builtSql(KzDialect::PostgreSQL, request);
-        const QByteArray sql = built.text.toUtf8();
-        std::vector<QByteArray> texts;
-        for (const QVariant &v : built.binds)
-            texts.push_back(kzIsNull(v)                         ? QByteArray()
-                                : v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "1" : "0")
-                                                                : v.toString().toUtf8());
-        std::vector<const char *> values;
-        for (const QByteArray &t : texts)
-            values.push_back(t.isNull() ? nullptr : t.constData());
-        const QByteArray packet =
-            client
-                ->GetData(request.QueryName, KzTcpRoad::wireNames(request.Params), KzTcpRoad::wireNames(request.Params),
-                          request.CustomParams, QVariant(request.CustomParamValues))
-                .toByteArray();
-
-        ListView view;
-        std::vector<double> ours, theirs;
-        for (int i = 0; i < pairs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            view.load(road.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
-                                   request.CustomParamValues));
-            ours.push_back(msSince(t));
-            t.restart();
-            {
-                PGresult *r = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
-                                           nullptr, 0);
-                if (PQntuples(r) != kSuppliers)
-                    fail(QStringLiteral("libpq returned %1 rows: %2")
-                             .arg(PQntuples(r))
-                             .arg(QString::fromUtf8(PQresultErrorMessage(r))));
-                QByteArray deflated(qsizetype(compressBound(uLong(packet.size()))), Qt::Uninitialized);
-                uLongf deflatedSize = uLongf(deflated.size());
-                compress2(reinterpret_cast<Bytef *>(deflated.data()), &deflatedSize,
-                          reinterpret_cast<const Bytef *>(packet.constData()), uLong(packet.size()), 9);
-                QByteArray inflated(packet.size(), Qt::Uninitialized);
-                uLongf inflatedSize = uLongf(inflated.size());
-                uncompress(reinterpret_cast<Bytef *>(inflated.data()), &inflatedSize,
-                           reinterpret_cast<const Bytef *>(deflated.constData()), deflatedSize);
-                PQclear(r);
-            }
-            theirs.push_back(msSince(t));
-        }
-        client->Close();
-        printRoad("TCP: keyword search finding 100,000 suppliers / libpq fetch + zlib 9 + inflate of the packet "
-                  "(goal <= 1.3)",
-                  ours, theirs);
-        std::printf("    packet %lld bytes\n", static_cast<long long>(packet.size()));
-    }
-    PQfinish(plain);
-    pg.dropDatabase(dbName);
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (roadWanted('t') && !TestPgServer::available())
-        return kzbench::underPostgres(argc, argv);
-    kzTuneHeap(); // as KzClient does
-    QCoreApplication app(argc, argv);
-    const int pairs = kzbench::envInt("KZ_SUPPLIERS_PAIRS", 5);
-    try {
-        if (roadWanted('e'))
-            embeddedRoad(pairs);
-        if (roadWanted('t'))
-            tcpRoad(pairs);
-    } catch (const KzError &e) {
-        fail(e.message());
-    }
-    return 0;
+    return kzbench::listRaceMain<SearchRequest>(argc, argv, kRace, "KZ_SUPPLIERS_ONLY", "KZ_SUPPLIERS_PAIRS");
 }
