@@ -1,0 +1,13 @@
+#include "client/communication/CommunicationModule.h"
+
+#include "client/communication/CommunicationScriptSteps.h"
+#include "client/communication/CommunicationServices.h"
+#include "client/kit/KzScriptSteps.h"
+
+void kzRegisterCommunicationModule()
+{
+    // Receiving for the main window's command 28 and its mail timers.
+    static KzCommunicationServices services;
+    KzCommunicationFace::install(&services);
+    kzAddCommunicationScriptSteps(kzScriptSteps());
+}
