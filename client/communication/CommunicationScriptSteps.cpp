@@ -57,10 +57,11 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    QString why;
                    try {
                        TMailManagerDMForm *dm = TMailManagerDMForm::instance();
-                       const auto dialog = dm->openAccountDialog;
-                       dm->openAccountDialog = {};
+                       // The dialog filled as a user would, then OK.
+                       const auto dialog = TMailManagerDMForm::accountDialog;
+                       TMailManagerDMForm::accountDialog = {};
                        dm->MailConfig_New();
-                       dm->openAccountDialog = dialog;
+                       TMailManagerDMForm::accountDialog = dialog;
                        KzDataSet &row = dm->MailConfigDataSet;
                        row.FieldByName(QStringLiteral("Mail_Config_Name")).setValue(args.at(0));
                        row.FieldByName(QStringLiteral("Mail_Config_Address")).setValue(args.at(1));
@@ -70,8 +71,7 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                        row.FieldByName(QStringLiteral("Mail_Config_SMTPPort")).setValue(smtpPort);
                        row.FieldByName(QStringLiteral("Mail_Config_POPAccount")).setValue(args.at(4));
                        row.FieldByName(QStringLiteral("Mail_Config_POPPassword")).setValue(args.at(5));
-                       dm->MailConfig_Save();
-                       if (row.State() != KzDataSetState::Browse || row.ChangeCount() > 0) {
+                       if (!dm->SaveMailConfig()) {
                            why = run.messages().isEmpty() ? QStringLiteral("refused") : run.messages().last();
                            dm->MailConfig_Cancel();
                        }

@@ -344,8 +344,8 @@ void TMailManagerDMForm::MailConfig_New()
     MailConfigDataSet.FieldByName(QStringLiteral("Mail_Config_POPDelete")).setValue(true);
     MailConfigDataSet.FieldByName(QStringLiteral("Mail_Config_SSL")).setValue(false);
     MailConfigDataSet.FieldByName(QStringLiteral("Mail_Config_Selected")).setValue(false);
-    if (openAccountDialog)
-        openAccountDialog(*this);
+    if (accountDialog)
+        accountDialog(*this);
 }
 
 void TMailManagerDMForm::MailConfig_Edit()
@@ -353,8 +353,8 @@ void TMailManagerDMForm::MailConfig_Edit()
     if (MailConfigDataSet.IsEmpty())
         return;
     MailConfigDataSet.Edit();
-    if (openAccountDialog)
-        openAccountDialog(*this);
+    if (accountDialog)
+        accountDialog(*this);
 }
 
 bool TMailManagerDMForm::CheckMailConfig()
@@ -387,10 +387,15 @@ bool TMailManagerDMForm::CheckMailConfig()
 
 void TMailManagerDMForm::MailConfig_Save()
 {
+    SaveMailConfig();
+}
+
+bool TMailManagerDMForm::SaveMailConfig()
+{
     if (MailConfigDataSet.State() == KzDataSetState::Browse && MailConfigDataSet.ChangeCount() == 0)
-        return;
+        return true;
     if (!CheckMailConfig())
-        return;
+        return false;
     // Names and addresses without stray blanks; the password sealed.
     for (const char *field : {"Mail_Config_Name", "Mail_Config_Address", "Mail_Config_SMTPServer",
                               "Mail_Config_POPServer", "Mail_Config_POPAccount"})
@@ -400,6 +405,7 @@ void TMailManagerDMForm::MailConfig_Save()
     MailConfigDataSet.CheckBrowseMode();
     DM_DataAccessForm->UpdateData(QStringLiteral("Mail_Config"), QStringLiteral("Mail_Config_ID"),
                                   {&MailConfigDataSet}, QString());
+    return true;
 }
 
 void TMailManagerDMForm::MailConfig_Cancel()
@@ -424,8 +430,8 @@ void TMailManagerDMForm::MailConfig_Delete()
 
 void TMailManagerDMForm::SetProxyConfig()
 {
-    if (openProxyDialog)
-        openProxyDialog(*this);
+    if (proxyDialog)
+        proxyDialog(*this);
 }
 
 void TMailManagerDMForm::UsedProxyConfig(bool Used)

@@ -117,6 +117,8 @@ public:
     void MailConfig_New();
     void MailConfig_Edit();
     void MailConfig_Save();
+    // The save behind MailConfig_Save: false after its message.
+    bool SaveMailConfig();
     void MailConfig_Delete();
     void MailConfig_Cancel();
     // False after its message when a field is empty or the address is taken.
@@ -150,9 +152,10 @@ public:
     // The last notice shown (tests look at it).
     QPointer<TKzMSNPopForm> LastNotice;
 
-    // The account dialog and the notice; tests put their own.
-    std::function<bool(TMailManagerDMForm &)> openAccountDialog;
-    std::function<bool(TMailManagerDMForm &)> openProxyDialog;
+    // The account and proxy dialogs the actions open; the module's
+    // registration installs them (none: the actions only prepare the row).
+    static inline std::function<bool(TMailManagerDMForm &)> accountDialog;
+    static inline std::function<bool(TMailManagerDMForm &)> proxyDialog;
 
     QAction *Action(const QString &name) const { return m_commands.find(name); }
 

@@ -4,7 +4,12 @@
 // moving to the deleted folder and read marks.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
 #include "CommunicationFixture.h"
+#include "client/communication/MailConfig.h"
 #include "client/faces/KzCustomersServices.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/settings/KzSecretBox.h"
@@ -240,4 +245,49 @@ TEST(MailAddress, TheAddressInsideAnAddressText)
     EXPECT_EQ(TMailManagerDMForm::GetEMail(QStringLiteral("李雷 <li@example.com>")), QStringLiteral("li@example.com"));
     EXPECT_EQ(TMailManagerDMForm::GetEMail(QStringLiteral(" li@example.com ")), QStringLiteral("li@example.com"));
     EXPECT_EQ(TMailManagerDMForm::GetEMail(QStringLiteral("李雷")), QString());
+}
+
+// The account dialog: OK saves through the store and closes only then; a
+// new account left by Cancel leaves no row; the password is masked.
+TEST_P(MailStore, TheAccountDialogSavesOrLeavesNothing)
+{
+    if (!ready)
+        return;
+    insertAccount(QStringLiteral("工作"), QStringLiteral("work@example.com"), 110, QStringLiteral("work"),
+                  QStringLiteral("pw"));
+    const int before = dm->MailConfigDataSet.RecordCount();
+    dm->MailConfig_New();
+    {
+        TMailConfigForm form(*dm);
+        EXPECT_EQ(form.POPPort->value(), 110);
+        EXPECT_EQ(form.SMTPPort->value(), 25);
+        EXPECT_TRUE(form.POPDelete->isChecked());
+        EXPECT_EQ(form.POPPassword->echoMode(), QLineEdit::Password);
+        form.AccountName->setText(QStringLiteral(" 家里 "));
+        form.MailAddress->setText(QStringLiteral("work@example.com"));
+        form.SMTPServer->setText(QStringLiteral("smtp"));
+        form.POPServer->setText(QStringLiteral("pop"));
+        form.POPAccount->setText(QStringLiteral("home"));
+        form.POPPassword->setText(QStringLiteral("pw2"));
+        form.show();
+        form.KzButton1Click();
+        EXPECT_TRUE(form.isVisible()) << "the taken address keeps the dialog open";
+        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("该帐户已存在，请检查！")});
+        form.grab().save(QStringLiteral("/tmp/kz-mail-account.png"));
+        form.reject();
+    }
+    EXPECT_EQ(dm->MailConfigDataSet.RecordCount(), before);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Config")), 1);
+
+    dm->MailConfig_New();
+    TMailConfigForm form(*dm);
+    form.AccountName->setText(QStringLiteral(" 家里 "));
+    form.MailAddress->setText(QStringLiteral("home@example.com"));
+    form.SMTPServer->setText(QStringLiteral("smtp"));
+    form.POPServer->setText(QStringLiteral("pop"));
+    form.POPAccount->setText(QStringLiteral("home"));
+    form.POPPassword->setText(QStringLiteral("pw2"));
+    form.KzButton1Click();
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_EQ(rows(QStringLiteral("Mail_Config"), QStringLiteral("Mail_Config_Name = '家里'")), 1);
 }
