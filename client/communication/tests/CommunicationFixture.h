@@ -71,6 +71,9 @@ public:
 state_dir = %1/state
 log_path = %1/dovecot.log
 protocols = pop3
+first_valid_uid = 1
+first_valid_gid = 1
+pop3_uidl_format = %u
 listen = 127.0.0.1
 ssl = yes
 ssl_cert = <%1/server.crt
@@ -82,11 +85,11 @@ default_login_user = %3
 mail_location = maildir:~/Maildir
 passdb {
   driver = passwd-file
-  args = scheme=PLAIN username_format=%%u %1/passwd
+  args = scheme=PLAIN username_format=%u %1/passwd
 }
 userdb {
   driver = static
-  args = uid=%4 gid=%4 home=%1/home/%%u
+  args = uid=%4 gid=%4 home=%1/home/%u
 }
 service pop3-login {
   chroot =
