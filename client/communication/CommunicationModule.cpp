@@ -1,9 +1,9 @@
 #include "client/communication/CommunicationModule.h"
 
 #include "client/communication/CommunicationScriptSteps.h"
+#include "client/communication/CommunicationServices.h"
 #include "client/communication/MailConfig.h"
 #include "client/communication/MailManagerDM.h"
-#include "client/communication/CommunicationServices.h"
 #include "client/kit/KzScriptSteps.h"
 
 void kzRegisterCommunicationModule()

@@ -50,7 +50,8 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    QString popHost, smtpHost;
                    int popPort = 0, smtpPort = 0;
                    if (!hostAndPort(args.at(2), &popHost, &popPort) || !hostAndPort(args.at(3), &smtpHost, &smtpPort)) {
-                       run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"), QStringLiteral("HOST:PORT expected")));
+                       run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"),
+                                                               QStringLiteral("HOST:PORT expected")));
                        return;
                    }
                    run.messages().clear();
@@ -105,6 +106,7 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    watch->started = false;
                    run.finishStep(watch->failures.isEmpty()
                                       ? QStringLiteral("script: mail-receive -> %1 new").arg(watch->total)
-                                      : KzScriptActions::outcome(QStringLiteral("mail-receive"), watch->failures.join(QLatin1Char(' '))));
+                                      : KzScriptActions::outcome(QStringLiteral("mail-receive"),
+                                                                 watch->failures.join(QLatin1Char(' '))));
                }});
 }

@@ -1,14 +1,13 @@
 #include "client/communication/MailManagerDM.h"
 
 #include <QDir>
-#include <QUuid>
-#include <QTimer>
 #include <QLoggingCategory>
+#include <QTimer>
+#include <QUuid>
 
 #include <atomic>
 
 #include "client/communication/MailProgress.h"
-#include <QLabel>
 #include "client/communication/MailReceiveThread.h"
 #include "client/communication/components/KzMSNPop.h"
 #include "client/core/DM_Client.h"
@@ -24,6 +23,7 @@
 #include "common/settings/KzSecretBox.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
+#include <QLabel>
 
 namespace {
 
@@ -218,8 +218,8 @@ bool TMailManagerDMForm::SetMailReaded(const QStringList &Mail_ID, bool Readed)
         changed = true;
     }
     if (changed)
-        DM_DataAccessForm->UpdateData(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_ID"),
-                                      {&Mail_InfoDataSet}, QString());
+        DM_DataAccessForm->UpdateData(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_ID"), {&Mail_InfoDataSet},
+                                      QString());
     return changed;
 }
 
@@ -360,8 +360,8 @@ void TMailManagerDMForm::MailConfig_Edit()
 bool TMailManagerDMForm::CheckMailConfig()
 {
     static const char *const required[] = {
-        "Mail_Config_Name",       "Mail_Config_Address", "Mail_Config_SMTPServer", "Mail_Config_SMTPPort",
-        "Mail_Config_POPServer",  "Mail_Config_POPPort", "Mail_Config_POPAccount", "Mail_Config_POPPassword",
+        "Mail_Config_Name",      "Mail_Config_Address", "Mail_Config_SMTPServer", "Mail_Config_SMTPPort",
+        "Mail_Config_POPServer", "Mail_Config_POPPort", "Mail_Config_POPAccount", "Mail_Config_POPPassword",
     };
     for (const char *field : required) {
         QString value = kzFieldText(MailConfigDataSet, QString::fromLatin1(field)).trimmed();
@@ -373,11 +373,11 @@ bool TMailManagerDMForm::CheckMailConfig()
         }
     }
     KzDataSet same;
-    same.setData(DM_DataAccessForm->GetData(
-        QStringLiteral("MailManagerDM_MailExisted"),
-        {QStringLiteral("Mail_Config_Address"), QStringLiteral("Mail_Config_ID<>")},
-        {kzFieldText(MailConfigDataSet, QStringLiteral("Mail_Config_Address")).trimmed(),
-         kzFieldText(MailConfigDataSet, QStringLiteral("Mail_Config_ID"))}));
+    same.setData(
+        DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailExisted"),
+                                   {QStringLiteral("Mail_Config_Address"), QStringLiteral("Mail_Config_ID<>")},
+                                   {kzFieldText(MailConfigDataSet, QStringLiteral("Mail_Config_Address")).trimmed(),
+                                    kzFieldText(MailConfigDataSet, QStringLiteral("Mail_Config_ID"))}));
     if (!same.IsEmpty()) {
         KzClientMessages::showError(kzUiText(QStringLiteral("MailConfigForm_Existed")));
         return false;
@@ -403,8 +403,8 @@ bool TMailManagerDMForm::SaveMailConfig()
     setText(MailConfigDataSet, "Mail_Config_POPPassword",
             SealPassword(kzFieldText(MailConfigDataSet, QStringLiteral("Mail_Config_POPPassword"))));
     MailConfigDataSet.CheckBrowseMode();
-    DM_DataAccessForm->UpdateData(QStringLiteral("Mail_Config"), QStringLiteral("Mail_Config_ID"),
-                                  {&MailConfigDataSet}, QString());
+    DM_DataAccessForm->UpdateData(QStringLiteral("Mail_Config"), QStringLiteral("Mail_Config_ID"), {&MailConfigDataSet},
+                                  QString());
     return true;
 }
 
@@ -594,11 +594,10 @@ void TMailManagerDMForm::ShowMailNotice(const QString &accountName, int count, b
 {
     auto *notice = new TKzMSNPopForm(this);
     notice->Title = kzUiText(QStringLiteral("MailManagerDM_MSNPopCaption")) + QStringLiteral("  ") + accountName;
-    notice->MessageText =
-        count == -1 ? kzUiText(QStringLiteral("MailProgress_ConnectTimeOut"))
-                    : kzFormatS(kzUiText(IsReceive ? QStringLiteral("MailManagerDM_ReceiveCount")
-                                                   : QStringLiteral("MailManagerDM_SendCount")),
-                                {QString::number(count)});
+    notice->MessageText = count == -1 ? kzUiText(QStringLiteral("MailProgress_ConnectTimeOut"))
+                                      : kzFormatS(kzUiText(IsReceive ? QStringLiteral("MailManagerDM_ReceiveCount")
+                                                                     : QStringLiteral("MailManagerDM_SendCount")),
+                                                  {QString::number(count)});
     notice->AnimateTime = 600;
     notice->StayTime = IsAuto ? 90000000 : 5000;
     notice->OnClose = [notice] { QTimer::singleShot(1000, notice, [notice] { notice->deleteLater(); }); };

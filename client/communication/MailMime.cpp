@@ -105,8 +105,8 @@ struct Walk
 void addAttachment(Walk &walk, GMimeObject *object, const char *fileName, QByteArray content)
 {
     KzMailAttachment a;
-    a.name = fileName && *fileName ? KzDocumentFiles::safeBaseName(QString::fromUtf8(fileName))
-                                   : QStringLiteral("unknown");
+    a.name =
+        fileName && *fileName ? KzDocumentFiles::safeBaseName(QString::fromUtf8(fileName)) : QStringLiteral("unknown");
     a.content = std::move(content);
     if (const char *id = g_mime_object_get_content_id(object); id && *id) {
         a.type = 1;

@@ -11,10 +11,10 @@
 // mails, so threads parse side by side.
 struct KzMailAttachment
 {
-    QString name;        // a safe base name; "unknown" when the part has none
-    QByteArray content;  // transfer encoding removed
-    int type = 2;        // 1: an image the body shows by its Content-ID, 2: a file
-    QString contentId;   // without the angle brackets
+    QString name;       // a safe base name; "unknown" when the part has none
+    QByteArray content; // transfer encoding removed
+    int type = 2;       // 1: an image the body shows by its Content-ID, 2: a file
+    QString contentId;  // without the angle brackets
 };
 
 struct KzParsedMail

@@ -75,27 +75,20 @@ void TMailProgressForm::WMMailProgress(int code, qint64 value)
         Label2->setText(NewMailHint);
         setWindowTitle(kzUiText(QStringLiteral("MailProgressForm_ReceiveCaption")));
         break;
-    case KzMailProgressCode::NewCount:
-        MailCount = QString::number(value);
-        break;
-    case KzMailProgressCode::MailSize:
-        cxProgressBar1->setMaximum(int(qMin<qint64>(value, INT_MAX)));
-        break;
+    case KzMailProgressCode::NewCount: MailCount = QString::number(value); break;
+    case KzMailProgressCode::MailSize: cxProgressBar1->setMaximum(int(qMin<qint64>(value, INT_MAX))); break;
     case KzMailProgressCode::MailIndex:
         Label2->setText(kzFormatS(Progress_ReceiveHint, {MailCount, QString::number(value)}));
         break;
     case KzMailProgressCode::Transfer:
         cxProgressBar1->setValue(int(qMin<qint64>(value, cxProgressBar1->maximum())));
         break;
-    case KzMailProgressCode::TransferEnd:
-        cxProgressBar1->setValue(0);
-        break;
+    case KzMailProgressCode::TransferEnd: cxProgressBar1->setValue(0); break;
     case KzMailProgressCode::Ended:
         FCanClose = true;
         close();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -194,7 +194,7 @@ void KzMailReceiveThread::run()
             const qint64 size = client.size(*number);
             if (size > limit) {
                 m_failures << kzFormatS(kzUiText(QStringLiteral("MailReceive_TooLargeNamed")),
-                                       {uid, QString::number(limit >> 20)});
+                                        {uid, QString::number(limit >> 20)});
                 continue;
             }
             Q_EMIT progress(KzMailProgressCode::MailSize, size);

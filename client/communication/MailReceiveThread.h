@@ -33,8 +33,8 @@ class KzMailReceiveThread : public QThread
     Q_OBJECT
 
 public:
-    KzMailReceiveThread(TMailManagerDMForm *dm, const QString &Mail_Config_ID, const TMailConfig &config,
-                        bool IsAuto, const QString &tempFolder);
+    KzMailReceiveThread(TMailManagerDMForm *dm, const QString &Mail_Config_ID, const TMailConfig &config, bool IsAuto,
+                        const QString &tempFolder);
 
     // From the main thread: the command under way ends within a tenth of a
     // second; mails already stored stay.

@@ -50,27 +50,13 @@ void KzPop3Client::fail(KzPop3Error::Kind kind, const QString &detail)
     case KzPop3Error::Kind::Connect:
         text = kzUiText(QStringLiteral("MailReceive_ConnectFailed")).arg(m_settings.host, detail);
         break;
-    case KzPop3Error::Kind::Login:
-        text = kzUiText(QStringLiteral("MailReceive_LoginFailed")).arg(detail);
-        break;
-    case KzPop3Error::Kind::Timeout:
-        text = kzUiText(QStringLiteral("MailReceive_Timeout"));
-        break;
-    case KzPop3Error::Kind::Dropped:
-        text = kzUiText(QStringLiteral("MailReceive_Dropped"));
-        break;
-    case KzPop3Error::Kind::Protocol:
-        text = kzUiText(QStringLiteral("MailReceive_Protocol")).arg(detail);
-        break;
-    case KzPop3Error::Kind::NoUidl:
-        text = kzUiText(QStringLiteral("MailReceive_NoUidl"));
-        break;
-    case KzPop3Error::Kind::Cancelled:
-        text = kzUiText(QStringLiteral("MailReceive_Cancelled"));
-        break;
-    case KzPop3Error::Kind::TooLarge:
-        text = detail;
-        break;
+    case KzPop3Error::Kind::Login: text = kzUiText(QStringLiteral("MailReceive_LoginFailed")).arg(detail); break;
+    case KzPop3Error::Kind::Timeout: text = kzUiText(QStringLiteral("MailReceive_Timeout")); break;
+    case KzPop3Error::Kind::Dropped: text = kzUiText(QStringLiteral("MailReceive_Dropped")); break;
+    case KzPop3Error::Kind::Protocol: text = kzUiText(QStringLiteral("MailReceive_Protocol")).arg(detail); break;
+    case KzPop3Error::Kind::NoUidl: text = kzUiText(QStringLiteral("MailReceive_NoUidl")); break;
+    case KzPop3Error::Kind::Cancelled: text = kzUiText(QStringLiteral("MailReceive_Cancelled")); break;
+    case KzPop3Error::Kind::TooLarge: text = detail; break;
     }
     if (kind != KzPop3Error::Kind::TooLarge)
         drop();
@@ -238,7 +224,8 @@ void KzPop3Client::retrieve(int number, QIODevice &out, const std::function<void
         total += line.size();
         if (total > limit) {
             drop();
-            fail(KzPop3Error::Kind::TooLarge, kzUiText(QStringLiteral("MailReceive_TooLarge")).arg(number).arg(limit >> 20));
+            fail(KzPop3Error::Kind::TooLarge,
+                 kzUiText(QStringLiteral("MailReceive_TooLarge")).arg(number).arg(limit >> 20));
         }
         out.write(line);
         if (progress)

@@ -15,8 +15,8 @@ class TKzMSNPopForm::Window : public QWidget
 {
 public:
     explicit Window(TKzMSNPopForm *owner)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                               | Qt::WindowDoesNotAcceptFocus),
+        : QWidget(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
           m_owner(owner)
     {
         setObjectName(QStringLiteral("KzCustomMSNPopForm"));

@@ -23,9 +23,14 @@ TEST(CharsetTable, WindowsCodePageReadsTheNumberAfterTheName)
         int page;
     };
     const Case cases[] = {
-        {"windows-1252", 1252}, {"windows-874", 874},     {"windows-1252;", 1252},
-        {"WINDOWS-1251", 1251}, {"text/plain; charset=\"windows-1251\"", 1251},
-        {"windows-abc", -1},    {"gbk", -1},              {"", -1},
+        {"windows-1252", 1252},
+        {"windows-874", 874},
+        {"windows-1252;", 1252},
+        {"WINDOWS-1251", 1251},
+        {"text/plain; charset=\"windows-1251\"", 1251},
+        {"windows-abc", -1},
+        {"gbk", -1},
+        {"", -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(WindowsCodePage(QString::fromLatin1(c.charset)), c.page) << c.charset;
@@ -54,9 +59,15 @@ TEST(CharsetTable, BytesBecomeTextByTheFirstNameTheCharsetContains)
         // No number after the name: the bytes are read as GBK.
         {"windows-abc", "\xd6\xd0", u("中")},
         // A byte the charset cannot read is marked; the rest stays.
-        {"utf-8", "ab\xff" "cd", u("ab\xef\xbf\xbd" "cd")},
+        {"utf-8",
+         "ab\xff"
+         "cd",
+         u("ab\xef\xbf\xbd"
+           "cd")},
         {"gbk", "ab\xff", u("ab\xef\xbf\xbd")},
-        {"big5", "\xa4\xa4\xff\xa4\xe5", u("中\xef\xbf\xbd" "文")},
+        {"big5", "\xa4\xa4\xff\xa4\xe5",
+         u("中\xef\xbf\xbd"
+           "文")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CharsetBytesToText(QString::fromLatin1(c.charset), c.bytes), c.text) << c.charset;

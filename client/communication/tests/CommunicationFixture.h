@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QUuid>
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
@@ -14,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <memory>
 #include <unistd.h>
@@ -46,8 +46,9 @@ public:
     {
         m_root = std::make_unique<QTemporaryDir>();
         const QDir dir(m_root->path());
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ExeGroup | QFileDevice::ExeOther);
         for (const char *sub : {"run", "state", "home"})
             dir.mkpath(QString::fromLatin1(sub));
         makeCertificates();
@@ -113,8 +114,9 @@ service anvil {
                        .toUtf8());
         conf.close();
         if (root)
-            QProcess::execute(QStringLiteral("chown"),
-                              {QStringLiteral("-R"), QStringLiteral("mail:mail"), dir.filePath(QStringLiteral("home"))});
+            QProcess::execute(
+                QStringLiteral("chown"),
+                {QStringLiteral("-R"), QStringLiteral("mail:mail"), dir.filePath(QStringLiteral("home"))});
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), conf.fileName()});
         m_process.waitForStarted(5000);

@@ -43,8 +43,9 @@ TEST_P(MailProgram, AnAccountIsAddedAndItsMailsReceivedOnce)
                  {QStringLiteral("Contact_Mail"), QStringLiteral("li@example.com")}});
     KzDovecot server({QStringLiteral("ann")});
     ASSERT_TRUE(server.running()) << server.log().toStdString();
-    server.deliver(QStringLiteral("ann"), "From: =?utf-8?B?5p2O6Zu3?= <li@example.com>\r\nSubject: =?gb2312?B?sai827Wl?=\r\n"
-                                          "Content-Type: text/plain; charset=gb2312\r\n\r\n\xd5\xfd\xce\xc4\r\n");
+    server.deliver(QStringLiteral("ann"),
+                   "From: =?utf-8?B?5p2O6Zu3?= <li@example.com>\r\nSubject: =?gb2312?B?sai827Wl?=\r\n"
+                   "Content-Type: text/plain; charset=gb2312\r\n\r\n\xd5\xfd\xce\xc4\r\n");
     server.deliver(QStringLiteral("ann"), "From: stranger@example.org\r\nSubject: hello\r\n\r\nhi\r\n");
 
     const QStringList steps{

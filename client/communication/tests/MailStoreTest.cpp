@@ -56,9 +56,10 @@ TEST_P(MailStore, AMailIsSavedWholeWithItsIndexAndAttachmentsOrNotAtAll)
     m.Mail_Info_Subject = QString(300, QLatin1Char('s'));
     m.Mail_AttachmentInfoList << file(QStringLiteral("../../a.txt"), "AB") << file(QStringLiteral("logo.png"), "P", 1);
     dm->SaveMailInfo(m);
-    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_ID = 'uid1@A-1' and Mail_Info_Size = %1")
-                                                    .arg(m.Mail_Info_Content.size() + 3)),
-              1);
+    EXPECT_EQ(
+        rows(QStringLiteral("Mail_Info"),
+             QStringLiteral("Mail_Info_ID = 'uid1@A-1' and Mail_Info_Size = %1").arg(m.Mail_Info_Content.size() + 3)),
+        1);
     EXPECT_EQ(text(QStringLiteral("select Mail_Info_To from Mail_Info")).size(), 1000);
     EXPECT_EQ(text(QStringLiteral("select Mail_Info_Subject from Mail_Info")).size(), 255);
     EXPECT_EQ(rows(QStringLiteral("Mail_Index"), QStringLiteral("Mail_Index_Text = 'uid1@A-1'")), 1);
@@ -109,8 +110,10 @@ TEST_P(MailStore, NewIdsAreThoseNoIndexRowKnowsForTheAccount)
     // A bare id of an older store is known for every account.
     kzInsertRow(db(), QStringLiteral("Mail_Index"), {{QStringLiteral("Mail_Index_Text"), QStringLiteral("u3")}});
     const QStringList all{QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("u3"), QStringLiteral("u'4")};
-    EXPECT_EQ(dm->FilterNewMail(QStringLiteral("A-1"), all), (QStringList{QStringLiteral("u2"), QStringLiteral("u'4")}));
-    EXPECT_EQ(dm->FilterNewMail(QStringLiteral("A-2"), all), (QStringList{QStringLiteral("u1"), QStringLiteral("u'4")}));
+    EXPECT_EQ(dm->FilterNewMail(QStringLiteral("A-1"), all),
+              (QStringList{QStringLiteral("u2"), QStringLiteral("u'4")}));
+    EXPECT_EQ(dm->FilterNewMail(QStringLiteral("A-2"), all),
+              (QStringList{QStringLiteral("u1"), QStringLiteral("u'4")}));
     EXPECT_TRUE(dm->FilterNewMail(QStringLiteral("A-1"), {}).isEmpty());
 }
 
@@ -191,7 +194,9 @@ TEST_P(MailStore, DeletingMovesToTheDeletedFolderThenPurgesWithAttachments)
                                                             {QStringLiteral("Mail_Config_ID")}, {account}));
     EXPECT_TRUE(dm->SetMailReaded({QStringLiteral("m1")}, true));
     EXPECT_FALSE(dm->SetMailReaded({QStringLiteral("m1")}, true));
-    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Readed = %1").arg(db().type() == TKzDBType::ADO ? "true" : "1")), 1);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"),
+                   QStringLiteral("Mail_Info_Readed = %1").arg(db().type() == TKzDBType::ADO ? "true" : "1")),
+              1);
     dm->DoMail({QStringLiteral("m1")});
     EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Type = '4'")), 1);
     EXPECT_EQ(rows(QStringLiteral("Mail_AttachmentInfo")), 1);
@@ -209,16 +214,20 @@ TEST_P(MailStore, AReceivedMailOfAContactBecomesAnActivityOfItsParty)
 {
     if (!ready)
         return;
-    kzInsertRow(db(), QStringLiteral("Customers"),
-                {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")}, {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")}});
+    kzInsertRow(
+        db(), QStringLiteral("Customers"),
+        {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")}, {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")}});
     kzInsertRow(db(), QStringLiteral("Provide"),
-                {{QStringLiteral("Provide_ID"), QStringLiteral("P-1")}, {QStringLiteral("Provide_Name"), QStringLiteral("乙公司")}});
+                {{QStringLiteral("Provide_ID"), QStringLiteral("P-1")},
+                 {QStringLiteral("Provide_Name"), QStringLiteral("乙公司")}});
     kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")}, {QStringLiteral("Cust_ID"), QStringLiteral("P-1")},
+                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("P-1")},
                  {QStringLiteral("Contact_Name"), QStringLiteral("王五")},
                  {QStringLiteral("Contact_Mail"), QStringLiteral("li@example.com")}});
     kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-2")}, {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
+                {{QStringLiteral("Contact_ID"), QStringLiteral("K-2")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
                  {QStringLiteral("Contact_Name"), QStringLiteral("李雷")},
                  {QStringLiteral("Contact_Mail"), QStringLiteral(" li@example.com; other")}});
     KzCustomersFace::standIn().calls.clear();

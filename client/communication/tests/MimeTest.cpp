@@ -22,7 +22,7 @@ struct MailCase
     QByteArray raw;
     QString subject;
     QString from;
-    QString body;       // contained in the body
+    QString body;            // contained in the body
     QStringList attachments; // "name:type"
 };
 

@@ -15,11 +15,11 @@ namespace {
 QByteArray fixtureMail(int n, const QByteArray &from = "buyer@example.com")
 {
     return "From: " + from + "\r\nTo: me@example.com\r\nSubject: =?utf-8?B?5Lit5paH?= " + QByteArray::number(n)
-         + "\r\nDate: Tue, 3 Mar 2026 10:20:30 +0800\r\nMIME-Version: 1.0\r\n"
-           "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-           "--b\r\nContent-Type: text/html; charset=gb2312\r\n\r\n<p>\xd5\xfd\xce\xc4</p>\r\n"
-           "--b\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-           "AAECAw==\r\n--b--\r\n";
+        + "\r\nDate: Tue, 3 Mar 2026 10:20:30 +0800\r\nMIME-Version: 1.0\r\n"
+          "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: text/html; charset=gb2312\r\n\r\n<p>\xd5\xfd\xce\xc4</p>\r\n"
+          "--b\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+          "AAECAw==\r\n--b--\r\n";
 }
 
 class Pop3Receive : public CommunicationFixture
@@ -63,21 +63,25 @@ TEST_P(Pop3Receive, NewMailsAreStoredOnceAndKeptOrTakenOffTheServer)
         for (int i = 1; i <= 3; ++i)
             server->deliver(user, fixtureMail(i));
         const QString id = account(user, keep);
-        EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{3}) << lastFailures.join('\n').toStdString();
-        EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Config_ID = ?1 and Mail_Info_Type = '1'"), {id}),
-                  3);
-        EXPECT_EQ(rows(QStringLiteral("Mail_Index"), QStringLiteral("Mail_Index_Text like ?1"), {QStringLiteral("%@") + id}),
-                  3);
-        EXPECT_EQ(rows(QStringLiteral("Mail_AttachmentInfo"), QStringLiteral("Mail_AttachmentInfo_Name = 'a.bin' and "
-                                                                             "Mail_AttachmentInfo_Size = 4")),
+        EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{3})
+            << lastFailures.join('\n').toStdString();
+        EXPECT_EQ(
+            rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Config_ID = ?1 and Mail_Info_Type = '1'"), {id}), 3);
+        EXPECT_EQ(
+            rows(QStringLiteral("Mail_Index"), QStringLiteral("Mail_Index_Text like ?1"), {QStringLiteral("%@") + id}),
+            3);
+        EXPECT_EQ(rows(QStringLiteral("Mail_AttachmentInfo"),
+                       QStringLiteral("Mail_AttachmentInfo_Name = 'a.bin' and "
+                                      "Mail_AttachmentInfo_Size = 4")),
                   keep ? 3 : 6);
         EXPECT_EQ(server->stored(user), keep ? 3 : 0);
         // A second receive finds nothing new.
         EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{0});
         EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Config_ID = ?1"), {id}), 3);
     }
-    EXPECT_EQ(db().value(QStringLiteral("select Mail_Info_Subject from Mail_Info order by Mail_Info_Subject")).toString(),
-              QStringLiteral("中文 1"));
+    EXPECT_EQ(
+        db().value(QStringLiteral("select Mail_Info_Subject from Mail_Info order by Mail_Info_Subject")).toString(),
+        QStringLiteral("中文 1"));
 }
 
 TEST_P(Pop3Receive, TheSameIdInTwoAccountsIsFetchedForEach)
@@ -126,7 +130,8 @@ TEST_P(Pop3Receive, TlsFromTheFirstByteWithTheCertificateChecked)
     ASSERT_EQ(lastFailures.size(), 1);
     const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
     server->trustTestCa();
-    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{1}) << lastFailures.join('\n').toStdString();
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{1})
+        << lastFailures.join('\n').toStdString();
     QSslConfiguration::setDefaultConfiguration(before);
 }
 
@@ -138,13 +143,15 @@ TEST_P(Pop3Receive, AWrongPasswordOrNoServerEndsThePassWithItsMessage)
                                         QStringLiteral("ann"), QStringLiteral("nope"));
     EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(wrong, false); }), QList<int>{-1});
     ASSERT_EQ(lastFailures.size(), 1);
-    EXPECT_TRUE(lastFailures.constFirst().startsWith(QStringLiteral("邮件服务器拒绝了帐户或密码"))) << lastFailures.constFirst().toStdString();
+    EXPECT_TRUE(lastFailures.constFirst().startsWith(QStringLiteral("邮件服务器拒绝了帐户或密码")))
+        << lastFailures.constFirst().toStdString();
     EXPECT_FALSE(lastFailures.constFirst().contains(QStringLiteral("nope")));
     const QString none = insertAccount(QStringLiteral("none"), QStringLiteral("n@example.com"), kzFreeLoopbackPort(),
                                        QStringLiteral("ann"), QStringLiteral("x"));
     EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(none, false); }), QList<int>{-1});
     ASSERT_EQ(lastFailures.size(), 1);
-    EXPECT_TRUE(lastFailures.constFirst().startsWith(QStringLiteral("无法连接邮件服务器"))) << lastFailures.constFirst().toStdString();
+    EXPECT_TRUE(lastFailures.constFirst().startsWith(QStringLiteral("无法连接邮件服务器")))
+        << lastFailures.constFirst().toStdString();
 }
 
 TEST(Pop3Ids, UniqueIdsMustBeOneToSeventyPrintableCharacters)
@@ -165,7 +172,7 @@ TEST(Pop3Progress, ReportsThinOutAsMailsGrow)
         qint64 size;
         int every;
     };
-    const Case cases[] = {{0, 1},       {999, 1},          {1000, 4},          {99999, 4},         {100000, 301},
+    const Case cases[] = {{0, 1},         {999, 1},          {1000, 4},          {99999, 4},           {100000, 301},
                           {9999999, 301}, {10000000, 30001}, {999999999, 30001}, {1000000000, 3000001}};
     for (const Case &c : cases)
         EXPECT_EQ(kzMailReportEvery(c.size), c.every) << c.size;

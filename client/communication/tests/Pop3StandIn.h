@@ -74,7 +74,8 @@ private:
                     out += QByteArray::number(i + 1) + ' ' + uid(list[i]).toLatin1() + "\r\n";
                 s->write(out + ".\r\n");
             } else if (verb == "LIST") {
-                s->write("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(m_mails[list[n - 1]].size()) + "\r\n");
+                s->write("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(m_mails[list[n - 1]].size())
+                         + "\r\n");
             } else if (verb == "RETR") {
                 ++m_retrs;
                 const QByteArray &mail = m_mails[list[n - 1]];
