@@ -39,6 +39,12 @@ protected:
         return a;
     }
     QString text(const QString &sql) { return db().value(sql).toString(); }
+    // A password sealed under another workstation's key.
+    QString foreignSealed()
+    {
+        return KzSecretBox::openOrCreate(scratch.filePath(QStringLiteral("other.key"))).seal(QStringLiteral("x"));
+    }
+    QTemporaryDir scratch;
     QString account = QStringLiteral("A-1");
 };
 
@@ -132,8 +138,8 @@ TEST_P(MailStore, AnAccountNeedsEveryFieldAndAnAddressOfItsOwn)
     const Case cases[] = {
         {"Mail_Config_Name", QString(), "信息尚未填写完整！"},
         {"Mail_Config_POPPassword", QString(), "信息尚未填写完整！"},
-        // A password that does not unseal counts as empty.
-        {"Mail_Config_POPPassword", QStringLiteral("kzsealed:v1:garbage"), "信息尚未填写完整！"},
+        // A password sealed under another key counts as empty.
+        {"Mail_Config_POPPassword", foreignSealed(), "信息尚未填写完整！"},
         {"Mail_Config_Address", QStringLiteral("work@example.com"), "该帐户已存在，请检查！"},
         {"Mail_Config_Address", QStringLiteral("home@example.com"), ""},
     };
@@ -173,7 +179,8 @@ TEST_P(MailStore, OtherUsersAccountsComeWithoutTheirPasswords)
                                          QStringLiteral("b"), QStringLiteral("pb"), true, false, QStringLiteral("U-B"));
     // The system group sees every user's accounts.
     kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
-                {{QStringLiteral("Right_Module_ID"), DM_ClientForm->Right_Module_ID()},
+                {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("RQ-1")},
+                 {QStringLiteral("Right_Module_ID"), DM_ClientForm->Right_Module_ID()},
                  {QStringLiteral("User_ID"), QStringLiteral("U-B")}});
     dm->InitData();
     ASSERT_TRUE(dm->MailConfigDataSet.ContainsKey(QStringLiteral("Mail_Config_ID"), theirs));
@@ -194,9 +201,7 @@ TEST_P(MailStore, DeletingMovesToTheDeletedFolderThenPurgesWithAttachments)
                                                             {QStringLiteral("Mail_Config_ID")}, {account}));
     EXPECT_TRUE(dm->SetMailReaded({QStringLiteral("m1")}, true));
     EXPECT_FALSE(dm->SetMailReaded({QStringLiteral("m1")}, true));
-    EXPECT_EQ(rows(QStringLiteral("Mail_Info"),
-                   QStringLiteral("Mail_Info_Readed = %1").arg(db().type() == TKzDBType::ADO ? "true" : "1")),
-              1);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Readed = 1")), 1);
     dm->DoMail({QStringLiteral("m1")});
     EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Type = '4'")), 1);
     EXPECT_EQ(rows(QStringLiteral("Mail_AttachmentInfo")), 1);
