@@ -305,3 +305,32 @@ TEST_P(MailStore, TheAccountDialogSavesOrLeavesNothing)
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
     EXPECT_EQ(rows(QStringLiteral("Mail_Config"), QStringLiteral("Mail_Config_Name = '家里'")), 1);
 }
+
+// Deleting an account after Yes takes its mails, their attachments and its
+// folders along; No keeps everything.
+TEST_P(MailStore, DeletingAnAccountTakesItsMailsAndFoldersAlong)
+{
+    if (!ready)
+        return;
+    account = insertAccount(QStringLiteral("工作"), QStringLiteral("work@example.com"), 110, QStringLiteral("work"),
+                            QStringLiteral("pw"));
+    TMail_Info m = mail(QStringLiteral("d1"));
+    m.Mail_AttachmentInfoList << file(QStringLiteral("a.txt"), "A");
+    dm->SaveMailInfo(m);
+    kzInsertRow(db(), QStringLiteral("Mail_Folder"),
+                {{QStringLiteral("Mail_Folder_ID"), QStringLiteral("F-1")},
+                 {QStringLiteral("Mail_Config_ID"), account},
+                 {QStringLiteral("Mail_Folder_Name"), QStringLiteral("客户")},
+                 {QStringLiteral("Mail_Folder_ParentID"), QStringLiteral("-1")}});
+    dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), account);
+    messages.answer = KzClientMessages::No;
+    dm->MailConfig_Delete();
+    EXPECT_EQ(rows(QStringLiteral("Mail_Config")), 1);
+    messages.answer = KzClientMessages::Yes;
+    dm->MailConfig_Delete();
+    EXPECT_EQ(messages.questions.constLast(),
+              QStringLiteral("删除该帐户会将该帐户下的所有信息都删除，确实要删除帐户工作吗？"));
+    for (const char *table : {"Mail_Config", "Mail_Info", "Mail_AttachmentInfo", "Mail_Folder"})
+        EXPECT_EQ(rows(QString::fromLatin1(table)), 0) << table;
+    EXPECT_TRUE(dm->MailConfigDataSet.IsEmpty());
+}
