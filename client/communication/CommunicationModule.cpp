@@ -4,6 +4,7 @@
 #include "client/communication/CommunicationServices.h"
 #include "client/communication/MailConfig.h"
 #include "client/communication/MailManagerDM.h"
+#include "client/communication/Mail_ProxyConfig.h"
 #include "client/kit/KzScriptSteps.h"
 
 void kzRegisterCommunicationModule()
@@ -13,5 +14,6 @@ void kzRegisterCommunicationModule()
     KzCommunicationFace::install(&services);
     // The account dialog the store's actions open.
     TMailManagerDMForm::accountDialog = kzRunMailConfigForm;
+    TMailManagerDMForm::proxyDialog = kzRunMailProxyConfigForm;
     kzAddCommunicationScriptSteps(kzScriptSteps());
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
 
 #include "CommunicationFixture.h"
 #include "client/communication/MailConfig.h"
+#include "client/communication/Mail_ProxyConfig.h"
 #include "client/faces/KzCustomersServices.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/settings/KzSecretBox.h"
@@ -333,4 +335,46 @@ TEST_P(MailStore, DeletingAnAccountTakesItsMailsAndFoldersAlong)
     for (const char *table : {"Mail_Config", "Mail_Info", "Mail_AttachmentInfo", "Mail_Folder"})
         EXPECT_EQ(rows(QString::fromLatin1(table)), 0) << table;
     EXPECT_TRUE(dm->MailConfigDataSet.IsEmpty());
+}
+
+// The proxy dialog: a saved proxy shows ticked; a new one needs its fields
+// and is saved with its password sealed; unticking and cancelling keeps it,
+// unticking and saving removes it.
+TEST_P(MailStore, TheProxyDialogKeepsOrRemovesTheUsersProxyRow)
+{
+    if (!ready)
+        return;
+    {
+        TMail_ProxyConfigForm form(*dm);
+        EXPECT_FALSE(form.UsedProxy->isChecked());
+        EXPECT_FALSE(form.Server->isEnabled());
+        form.UsedProxy->setChecked(true);
+        EXPECT_TRUE(form.Server->isEnabled());
+        EXPECT_EQ(form.ProxyType->currentText(), QStringLiteral("Socket5"));
+        form.show();
+        form.KzButton1Click();
+        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("信息尚未填写完整！")});
+        EXPECT_TRUE(form.isVisible());
+        form.Server->setText(QStringLiteral(" proxy.example.com "));
+        form.Port->setValue(1080);
+        form.Account->setText(QStringLiteral("me"));
+        form.Password->setText(QStringLiteral("proxy-pw"));
+        form.grab().save(QStringLiteral("/tmp/kz-mail-proxy.png"));
+        form.KzButton1Click();
+        EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(rows(QStringLiteral("Mail_ProxyConfig"), QStringLiteral("Mail_ProxyConfig_Host = 'proxy.example.com'")),
+              1);
+    EXPECT_TRUE(KzSecretBox::isSealed(text(QStringLiteral("select Mail_ProxyConfig_Password from Mail_ProxyConfig"))));
+    for (const bool save : {false, true}) {
+        TMail_ProxyConfigForm form(*dm);
+        EXPECT_TRUE(form.UsedProxy->isChecked());
+        EXPECT_EQ(form.Password->text(), QStringLiteral("proxy-pw"));
+        form.UsedProxy->setChecked(false);
+        if (save)
+            form.KzButton1Click();
+        else
+            form.reject();
+        EXPECT_EQ(rows(QStringLiteral("Mail_ProxyConfig")), save ? 0 : 1);
+    }
 }
