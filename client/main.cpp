@@ -18,6 +18,7 @@
 #include <string>
 
 #include "client/admin/AdminModule.h"
+#include "client/communication/CommunicationModule.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_CustomField.h"
@@ -222,6 +223,7 @@ int main(int argc, char **argv)
     kzRegisterPartnersModule();
     kzRegisterOfficeModule();
     kzRegisterAdminModule();
+    kzRegisterCommunicationModule();
     // The print modules behind the editors' print menus.
     kzRegisterReportModule();
 

@@ -1,0 +1,112 @@
+// The mail verbs: an account added through the store's new-account action
+// and receiving every account of the user as the main window's receive
+// command does, waiting until each pass has ended.
+#include "client/communication/CommunicationScriptSteps.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "client/communication/MailManagerDM.h"
+#include "client/core/DM_Client.h"
+#include "client/faces/KzCommunicationServices.h"
+#include "client/kit/KzScriptSteps.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("communication");
+
+// HOST:PORT → host and port; false when the port is not a number.
+bool hostAndPort(const QString &text, QString *host, int *port)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    *host = text.left(colon);
+    *port = colon > 0 ? text.mid(colon + 1).toInt(&ok) : 0;
+    return ok && *port > 0 && *port < 65536;
+}
+
+// The counts of the passes since the step began; kept while the step waits.
+struct ReceiveWatch
+{
+    QPointer<TMailManagerDMForm> dm;
+    int total = 0;
+    QStringList failures;
+    QMetaObject::Connection connection;
+    bool started = false;
+};
+
+} // namespace
+
+void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
+{
+    steps.add({QStringLiteral("mail-account"), 6, 6,
+               QStringLiteral("mail-account NAME ADDRESS POP3HOST:PORT SMTPHOST:PORT USER PASSWORD"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   QString popHost, smtpHost;
+                   int popPort = 0, smtpPort = 0;
+                   if (!hostAndPort(args.at(2), &popHost, &popPort) || !hostAndPort(args.at(3), &smtpHost, &smtpPort)) {
+                       run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"),
+                                                               QStringLiteral("HOST:PORT expected")));
+                       return;
+                   }
+                   run.messages().clear();
+                   QString why;
+                   try {
+                       TMailManagerDMForm *dm = TMailManagerDMForm::instance();
+                       // The dialog filled as a user would, then OK.
+                       const auto dialog = TMailManagerDMForm::accountDialog;
+                       TMailManagerDMForm::accountDialog = {};
+                       dm->MailConfig_New();
+                       TMailManagerDMForm::accountDialog = dialog;
+                       KzDataSet &row = dm->MailConfigDataSet;
+                       row.FieldByName(QStringLiteral("Mail_Config_Name")).setValue(args.at(0));
+                       row.FieldByName(QStringLiteral("Mail_Config_Address")).setValue(args.at(1));
+                       row.FieldByName(QStringLiteral("Mail_Config_POPServer")).setValue(popHost);
+                       row.FieldByName(QStringLiteral("Mail_Config_POPPort")).setValue(popPort);
+                       row.FieldByName(QStringLiteral("Mail_Config_SMTPServer")).setValue(smtpHost);
+                       row.FieldByName(QStringLiteral("Mail_Config_SMTPPort")).setValue(smtpPort);
+                       row.FieldByName(QStringLiteral("Mail_Config_POPAccount")).setValue(args.at(4));
+                       row.FieldByName(QStringLiteral("Mail_Config_POPPassword")).setValue(args.at(5));
+                       if (!dm->SaveMailConfig()) {
+                           why = run.messages().isEmpty() ? QStringLiteral("refused") : run.messages().last();
+                           dm->MailConfig_Cancel();
+                       }
+                   } catch (const KzError &e) {
+                       why = e.message();
+                   }
+                   run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"), why));
+               }});
+    steps.add({QStringLiteral("mail-receive"), 0, 0, QStringLiteral("mail-receive"), kModule,
+               [watch = std::make_shared<ReceiveWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   if (!watch->started) {
+                       watch->dm = TMailManagerDMForm::instance();
+                       watch->total = 0;
+                       watch->failures.clear();
+                       watch->connection = QObject::connect(
+                           watch->dm, &TMailManagerDMForm::receiveFinished, watch->dm,
+                           [w = watch.get()](const QString &, int count, bool, const QStringList &failures) {
+                               w->total += qMax(count, 0);
+                               w->failures << failures;
+                           });
+                       watch->started = true;
+                       KzCommunicationFace::get().ReceiveAll(DM_ClientForm->User_ID(), false);
+                   }
+                   if (watch->dm && watch->dm->ReceivingCount() > 0) {
+                       run.retryLater(QStringLiteral("mail-receive: the receive did not end"));
+                       return;
+                   }
+                   QObject::disconnect(watch->connection);
+                   watch->started = false;
+                   run.finishStep(watch->failures.isEmpty()
+                                      ? QStringLiteral("script: mail-receive -> %1 new").arg(watch->total)
+                                      : KzScriptActions::outcome(QStringLiteral("mail-receive"),
+                                                                 watch->failures.join(QLatin1Char(' '))));
+               }});
+}

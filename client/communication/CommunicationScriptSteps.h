@@ -1,0 +1,6 @@
+#pragma once
+
+class KzScriptSteps;
+
+// The communication module's verbs for scripted runs (docs/scripted-runs.md).
+void kzAddCommunicationScriptSteps(KzScriptSteps &steps);

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "client/core/DM_Root.h"
+#include "client/kit/KzModuleCommands.h"
+#include "common/dataset/KzDataSet.h"
+
+class KzMailReceiveThread;
+class TKzMSNPopForm;
+class QAction;
+
+struct TMail_AttachmentInfo
+{
+    int AttachmentInfo_Type = 2; // 1: an image the body shows, 2: a file
+    QString AttachmentInfo_Name;
+    QString AttachmentPath;
+    QByteArray Mail_AttachmentInfo_Content;
+    qint64 AttachmentInfo_Size() const { return Mail_AttachmentInfo_Content.size(); }
+    bool IsEmpty() const { return Mail_AttachmentInfo_Content.isEmpty(); }
+};
+
+// One mail as the composer, the threads and the store pass it on.
+struct TMail_Info
+{
+    TMail_Info();
+    QString Mail_Config_ID, Mail_Info_Type, Mail_Info_ID, Mail_Info_Subject;
+    QDateTime Mail_Info_Date, Mail_Info_SaveDate;
+    int Mail_Info_Priority = 3;
+    QString Mail_Info_Form, Mail_Info_To, Mail_Info_Content, Mail_Info_Format, Mail_Info_Reply, Mail_Info_CC,
+        Mail_Info_BCC;
+    bool Mail_Info_Receipt = false;
+    QString Mail_Info_ReceiptAddress, Mail_Info_ReceiptUser, Mail_Info_CharSet;
+    QStringList Mail_Info_MailList;
+    QList<TMail_AttachmentInfo> Mail_AttachmentInfoList;
+    // Characters of the content plus the attachments' bytes.
+    qint64 Mail_Info_Size() const;
+};
+
+// What a receive thread needs of an account.
+struct TMailConfig
+{
+    QString POPServer;
+    int POPPort = 110;
+    QString SMTPServer;
+    int SMTPPort = 25;
+    QString Account, Password;
+    bool POPDelete = true; // true keeps the mails on the server
+    bool SMTPValidate = true;
+    bool UseSSL = false;
+};
+
+// The user's proxy row; stored, not used for connecting.
+struct TProxyConfig
+{
+    QString Version, Host;
+    int Port = 0;
+    QString User, Password;
+    bool IsUsed = false;
+};
+
+// The mail store: the user's accounts and proxy row, saving composed and
+// received mails with their attachments and index rows, read marks, moving
+// to the deleted folder, the account actions and receiving. One instance,
+// "MailManagerDMForm"; every operation runs on the main thread.
+class TMailManagerDMForm : public TDM_RootForm
+{
+    Q_OBJECT
+
+public:
+    explicit TMailManagerDMForm(QObject *owner = nullptr);
+    // Cancels the receive threads and waits for them.
+    ~TMailManagerDMForm() override;
+
+    static inline const QString kName = QStringLiteral("MailManagerDMForm");
+    static TMailManagerDMForm *instance();
+
+    KzDataSet MailConfigDataSet, ProxyConfigDataSet, Mail_InfoDataSet;
+    QString CurrentUser_ID;
+
+    void InitData() override;
+    void InitDataEx(const QString &AUser_ID);
+
+    // ---- mails
+    // Stores the mail with its attachments in one unit: the template ("5")
+    // in place, any other mail as a new row with its index row. Raises on a
+    // failure, which leaves nothing of the mail.
+    void SaveMailInfo(const TMail_Info &AMail_Info);
+    // Moves each mail listed in Mail_InfoDataSet to the deleted folder, or
+    // purges it (with its attachments) when it is there already.
+    void DoMail(const QStringList &MailIDList);
+    bool SetMailReaded(const QStringList &Mail_ID, bool Readed);
+    // The unique ids of the account that no index row knows, in order.
+    // Index texts are "<uid>@<account>"; a bare "<uid>" row of an older store
+    // counts as known for every account.
+    QStringList FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList);
+    static QString IndexText(const QString &uid, const QString &AMail_Config_ID);
+
+    // ---- activities
+    // The address inside an address text ("Name <a@b>" or "a@b"); empty
+    // unless it is a mail address.
+    static QString GetEMail(const QString &AStr);
+    // Records the mail as an activity of the party whose contact has the
+    // sender's (received) or recipient's (composed) address, and sets the
+    // party's last contact to today. Nothing when no contact has it.
+    void MailToActivity(const TMail_Info &AMail_Info);
+
+    // ---- accounts and proxy
+    void MailConfig_New();
+    void MailConfig_Edit();
+    void MailConfig_Save();
+    // The save behind MailConfig_Save: false after its message.
+    bool SaveMailConfig();
+    void MailConfig_Delete();
+    void MailConfig_Cancel();
+    // False after its message when a field is empty or the address is taken.
+    bool CheckMailConfig();
+    void SetProxyConfig();
+    void UsedProxyConfig(bool Used);
+    void ProxyConfig_Save();
+    void ProxyConfig_Cancel();
+    bool CheckProxyConfig();
+    // The password sealed for storing, and back; one that does not unseal
+    // reads as empty.
+    static QString SealPassword(const QString &plain);
+    static QString UnsealPassword(const QString &stored);
+    // The account's settings for a thread (password unsealed).
+    TMailConfig GetReceiveConfig(const QString &AMail_Config_ID, TProxyConfig *proxy = nullptr);
+
+    // ---- receiving
+    void ReceiveMail(const QString &MailConfigID, bool IsAuto);
+    void ReceiveAll(const QString &AUser_ID, bool IsAuto);
+    bool IsReceiving(const QString &MailConfigID) const { return FReceiveList.contains(MailConfigID); }
+    int ReceivingCount() const { return int(FReceiveList.size()); }
+    // Asks every receive thread to stop, and waits for them.
+    void CancelReceiving();
+    // The largest mail fetched, in bytes (a setting; 50 MB).
+    static qint64 MailSizeLimit();
+    static void setMailSizeLimit(qint64 bytes);
+
+    // The notice after a receive or send: the count, or the connection's
+    // failure (count -1); an automatic receive's notice waits for the user.
+    void ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive);
+    // The last notice shown (tests look at it).
+    QPointer<TKzMSNPopForm> LastNotice;
+
+    // The account and proxy dialogs the actions open; the module's
+    // registration installs them (none: the actions only prepare the row).
+    static inline std::function<bool(TMailManagerDMForm &)> accountDialog;
+    static inline std::function<bool(TMailManagerDMForm &)> proxyDialog;
+
+    QAction *Action(const QString &name) const { return m_commands.find(name); }
+
+Q_SIGNALS:
+    // A receive thread was made and is about to start (its progress window
+    // listens to it).
+    void receiveStarted(KzMailReceiveThread *thread);
+    // An account's pass has ended: its name, the new mails stored (-1: no
+    // connection), automatic, the failures and the mails left on the server.
+    void receiveFinished(const QString &accountName, int count, bool IsAuto, const QStringList &failures);
+    // A mail was stored (after its activity).
+    void mailStored(const QString &Mail_Info_ID);
+
+private:
+    friend class KzMailReceiveThread;
+    void MailReceived(TMail_Info &mail);
+    void ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto, const QStringList &failures);
+    void createCommands();
+
+    QHash<QString, QPointer<KzMailReceiveThread>> FReceiveList;
+    KzModuleCommands m_commands;
+};

@@ -1,0 +1,285 @@
+#include "client/communication/MailMime.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+
+#include <gmime/gmime.h>
+
+#include "client/communication/MailCharset.h"
+#include "client/kit/KzDocumentFiles.h"
+
+namespace KzMailMime {
+
+namespace {
+
+void initGMime()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+// The mail's own header lines, unfolded, by lowercased name (the first of a
+// name wins), and the raw body behind them.
+struct RawHeaders
+{
+    QHash<QByteArray, QByteArray> values;
+    QByteArray body;
+    QByteArray value(const char *name) const { return values.value(QByteArray(name)); }
+};
+
+RawHeaders splitHeaders(const QByteArray &raw)
+{
+    RawHeaders out;
+    qsizetype end = raw.indexOf("\r\n\r\n");
+    qsizetype bodyAt = end + 4;
+    const qsizetype lf = raw.indexOf("\n\n");
+    if (lf >= 0 && (end < 0 || lf < end)) {
+        end = lf;
+        bodyAt = lf + 2;
+    }
+    if (end < 0) {
+        end = raw.size();
+        bodyAt = raw.size();
+    }
+    out.body = raw.mid(bodyAt);
+    QByteArray name, value;
+    auto flush = [&] {
+        if (!name.isEmpty() && !out.values.contains(name))
+            out.values.insert(name, value.trimmed());
+        name.clear();
+        value.clear();
+    };
+    for (QByteArray line : raw.left(end).split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')) {
+            value += ' ' + line.trimmed();
+            continue;
+        }
+        flush();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        name = line.left(colon).trimmed().toLower();
+        value = line.mid(colon + 1);
+    }
+    flush();
+    return out;
+}
+
+QByteArray streamBytes(GMimeStream *mem)
+{
+    GByteArray *array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
+    return QByteArray(reinterpret_cast<const char *>(array->data), qsizetype(array->len));
+}
+
+QByteArray decodedContent(GMimePart *part)
+{
+    GMimeDataWrapper *wrapper = g_mime_part_get_content(part);
+    if (!wrapper)
+        return QByteArray();
+    GMimeStream *mem = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(wrapper, mem);
+    QByteArray bytes = streamBytes(mem);
+    g_object_unref(mem);
+    return bytes;
+}
+
+bool same(const char *a, const char *b)
+{
+    return a && b && g_ascii_strcasecmp(a, b) == 0;
+}
+
+struct Walk
+{
+    KzParsedMail &mail;
+    bool sawText = false;
+};
+
+void addAttachment(Walk &walk, GMimeObject *object, const char *fileName, QByteArray content)
+{
+    KzMailAttachment a;
+    a.name =
+        fileName && *fileName ? KzDocumentFiles::safeBaseName(QString::fromUtf8(fileName)) : QStringLiteral("unknown");
+    a.content = std::move(content);
+    if (const char *id = g_mime_object_get_content_id(object); id && *id) {
+        a.type = 1;
+        a.contentId = QString::fromUtf8(id);
+    }
+    walk.mail.attachments.append(a);
+}
+
+void walkObject(Walk &walk, GMimeObject *object)
+{
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart *multipart = GMIME_MULTIPART(object);
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            walkObject(walk, g_mime_multipart_get_part(multipart, i));
+        return;
+    }
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        QByteArray bytes;
+        if (inner) {
+            GMimeStream *mem = g_mime_stream_mem_new();
+            g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, mem);
+            bytes = streamBytes(mem);
+            g_object_unref(mem);
+        }
+        const char *name = g_mime_object_get_content_disposition_parameter(object, "filename");
+        if (!name)
+            name = g_mime_object_get_content_type_parameter(object, "name");
+        addAttachment(walk, object, name, bytes);
+        return;
+    }
+    if (!GMIME_IS_PART(object))
+        return;
+    GMimePart *part = GMIME_PART(object);
+    GMimeContentType *type = g_mime_object_get_content_type(object);
+    const char *media = type ? g_mime_content_type_get_media_type(type) : nullptr;
+    const char *fileName = g_mime_part_get_filename(part);
+    const char *disposition = g_mime_object_get_disposition(object);
+    const bool text = (!media || same(media, "text")) && !(fileName && *fileName) && !same(disposition, "attachment");
+    if (text) {
+        // Each text part replaces the one before: the last (HTML in an
+        // alternative) is the body.
+        const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
+        walk.mail.charset = charset ? QString::fromLatin1(charset).toLower() : QString();
+        walk.mail.body = KzMailCharset::CharsetBytesToText(walk.mail.charset, decodedContent(part));
+        walk.sawText = true;
+        return;
+    }
+    addAttachment(walk, object, fileName, decodedContent(part));
+}
+
+int priorityOf(const QByteArray &xPriority)
+{
+    const QByteArray v = xPriority.trimmed();
+    if (!v.isEmpty() && v.at(0) >= '1' && v.at(0) <= '5')
+        return v.at(0) - '0';
+    return 3;
+}
+
+QDateTime dateOf(const QByteArray &value)
+{
+    QString text = QString::fromLatin1(value).trimmed();
+    static const QRegularExpression comment(QStringLiteral("\\s*\\([^)]*\\)\\s*$"));
+    text.remove(comment);
+    QDateTime date = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!date.isValid()) {
+        // The weekday is optional, and some senders write it wrongly.
+        static const QRegularExpression weekday(QStringLiteral("^[A-Za-z]{3},\\s*"));
+        date = QDateTime::fromString(QString(text).remove(weekday), Qt::RFC2822Date);
+    }
+    return date.isValid() ? date.toLocalTime() : QDateTime();
+}
+
+KzParsedMail parseWith(const QByteArray &headerBytes, GMimeStream *stream, const std::function<QByteArray()> &raw)
+{
+    initGMime();
+    KzParsedMail mail;
+    const RawHeaders headers = splitHeaders(headerBytes);
+    const QByteArray contentType = headers.value("content-type");
+    const QString mailCharset = KzMailCharset::CharsetOfContentType(contentType);
+    auto header = [&](const char *name) { return KzMailCharset::DecodeHeader(headers.value(name), mailCharset); };
+    mail.subject = header("subject");
+    mail.from = header("from");
+    mail.to = header("to");
+    mail.cc = header("cc");
+    mail.bcc = header("bcc");
+    mail.replyTo = header("reply-to");
+    mail.date = dateOf(headers.value("date"));
+    mail.priority = priorityOf(headers.value("x-priority"));
+    splitAddress(header("disposition-notification-to"), &mail.receiptUser, &mail.receiptAddress);
+    mail.charset = mailCharset;
+
+    GMimeParserOptions *options = g_mime_parser_options_new();
+    const char *fallback[] = {"UTF-8", "GBK", nullptr};
+    g_mime_parser_options_set_fallback_charsets(options, fallback);
+    GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage *message = g_mime_parser_construct_message(parser, options);
+    Walk walk{mail};
+    GMimeObject *top = message ? g_mime_message_get_mime_part(message) : nullptr;
+    if (top)
+        walkObject(walk, top);
+    // A structure that gave neither text nor parts (a boundary that never
+    // comes, a parser that gave up): the raw text is the body, so nothing of
+    // the mail is lost.
+    if (!walk.sawText && mail.attachments.isEmpty()) {
+        const QByteArray body = raw();
+        if (!body.trimmed().isEmpty() || !top) {
+            mail.body = KzMailCharset::CharsetBytesToText(mailCharset, body);
+            mail.malformed = true;
+        }
+    }
+    // Images the body shows by Content-ID are shown by their stored name.
+    for (const KzMailAttachment &a : std::as_const(mail.attachments)) {
+        if (a.type != 1 || a.contentId.isEmpty())
+            continue;
+        const QRegularExpression cid(QStringLiteral("cid:") + QRegularExpression::escape(a.contentId),
+                                     QRegularExpression::CaseInsensitiveOption);
+        mail.body.replace(cid, a.name);
+    }
+    if (message)
+        g_object_unref(message);
+    g_object_unref(parser);
+    g_mime_parser_options_free(options);
+    return mail;
+}
+
+} // namespace
+
+KzParsedMail parse(const QByteArray &raw)
+{
+    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
+    KzParsedMail mail = parseWith(raw.left(256 * 1024), stream, [&] { return splitHeaders(raw).body; });
+    g_object_unref(stream);
+    return mail;
+}
+
+KzParsedMail parseFile(const QString &path)
+{
+    initGMime();
+    QFile file(path);
+    QByteArray head;
+    if (file.open(QIODevice::ReadOnly))
+        head = file.read(256 * 1024);
+    GError *error = nullptr;
+    GMimeStream *stream = g_mime_stream_fs_open(QFile::encodeName(path).constData(), O_RDONLY, 0, &error);
+    if (!stream) {
+        if (error)
+            g_error_free(error);
+        return parse(head + file.readAll());
+    }
+    KzParsedMail mail = parseWith(head, stream, [&] {
+        file.seek(0);
+        return splitHeaders(file.readAll()).body;
+    });
+    g_object_unref(stream);
+    return mail;
+}
+
+void splitAddress(const QString &text, QString *name, QString *address)
+{
+    const QString t = text.trimmed();
+    const qsizetype open = t.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = t.lastIndexOf(QLatin1Char('>'));
+    if (open >= 0 && close > open) {
+        *address = t.mid(open + 1, close - open - 1).trimmed();
+        QString n = t.left(open).trimmed();
+        if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
+            n = n.mid(1, n.size() - 2);
+        *name = n;
+    } else {
+        *address = t;
+        name->clear();
+    }
+}
+
+} // namespace KzMailMime

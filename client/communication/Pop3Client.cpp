@@ -1,0 +1,267 @@
+#include "client/communication/Pop3Client.h"
+
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QSslSocket>
+
+#include "client/core/KzUiText.h"
+
+namespace {
+
+// Status lines and listings are short; a message line may be long, but not
+// without end.
+constexpr int kStatusLineMax = 64 * 1024;
+constexpr int kMessageLineMax = 4 * 1024 * 1024;
+constexpr int kPollMs = 100;
+
+QString serverText(const QByteArray &line)
+{
+    // What the server said, for the message: printable and short.
+    QString text = QString::fromUtf8(line.left(200)).trimmed();
+    for (QChar &c : text)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+} // namespace
+
+KzPop3Client::KzPop3Client() = default;
+
+KzPop3Client::~KzPop3Client()
+{
+    drop();
+}
+
+bool KzPop3Client::validUid(const QByteArray &uid)
+{
+    if (uid.isEmpty() || uid.size() > 70)
+        return false;
+    for (char c : uid)
+        if (c < 0x21 || c > 0x7E)
+            return false;
+    return true;
+}
+
+void KzPop3Client::fail(KzPop3Error::Kind kind, const QString &detail)
+{
+    QString text;
+    switch (kind) {
+    case KzPop3Error::Kind::Connect:
+        text = kzUiText(QStringLiteral("MailReceive_ConnectFailed")).arg(m_settings.host, detail);
+        break;
+    case KzPop3Error::Kind::Login: text = kzUiText(QStringLiteral("MailReceive_LoginFailed")).arg(detail); break;
+    case KzPop3Error::Kind::Timeout: text = kzUiText(QStringLiteral("MailReceive_Timeout")); break;
+    case KzPop3Error::Kind::Dropped: text = kzUiText(QStringLiteral("MailReceive_Dropped")); break;
+    case KzPop3Error::Kind::Protocol: text = kzUiText(QStringLiteral("MailReceive_Protocol")).arg(detail); break;
+    case KzPop3Error::Kind::NoUidl: text = kzUiText(QStringLiteral("MailReceive_NoUidl")); break;
+    case KzPop3Error::Kind::Cancelled: text = kzUiText(QStringLiteral("MailReceive_Cancelled")); break;
+    case KzPop3Error::Kind::TooLarge: text = detail; break;
+    }
+    if (kind != KzPop3Error::Kind::TooLarge)
+        drop();
+    throw KzPop3Error{kind, text};
+}
+
+void KzPop3Client::checkCancel()
+{
+    if (m_cancelled && m_cancelled->load())
+        fail(KzPop3Error::Kind::Cancelled);
+}
+
+void KzPop3Client::open(const KzPop3Settings &settings)
+{
+    drop();
+    m_settings = settings;
+    m_buffer.clear();
+    m_socket = std::make_unique<QSslSocket>();
+    if (settings.useSsl)
+        m_socket->connectToHostEncrypted(settings.host, settings.port);
+    else
+        m_socket->connectToHost(settings.host, settings.port);
+    QElapsedTimer clock;
+    clock.start();
+    auto ready = [&] {
+        return settings.useSsl ? m_socket->isEncrypted() : m_socket->state() == QAbstractSocket::ConnectedState;
+    };
+    while (!ready()) {
+        checkCancel();
+        if (settings.useSsl)
+            m_socket->waitForEncrypted(kPollMs);
+        else
+            m_socket->waitForConnected(kPollMs);
+        if (ready())
+            break;
+        if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+            QString why = m_socket->errorString();
+            if (settings.useSsl && !m_socket->sslHandshakeErrors().isEmpty())
+                why = m_socket->sslHandshakeErrors().constFirst().errorString();
+            fail(KzPop3Error::Kind::Connect, why);
+        }
+        if (clock.elapsed() > settings.timeoutMs)
+            fail(KzPop3Error::Kind::Connect, kzUiText(QStringLiteral("MailReceive_Timeout")));
+    }
+    const QByteArray greeting = readLine(kStatusLineMax);
+    if (!greeting.startsWith("+OK"))
+        fail(KzPop3Error::Kind::Protocol, serverText(greeting));
+    QByteArray answer = command("USER " + settings.user.toUtf8());
+    if (answer.startsWith("+OK"))
+        answer = command("PASS " + settings.password.toUtf8(), true);
+    if (!answer.startsWith("+OK"))
+        fail(KzPop3Error::Kind::Login, serverText(answer));
+}
+
+bool KzPop3Client::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QByteArray KzPop3Client::readLine(int maxLength)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end >= 0) {
+            QByteArray line = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            return line;
+        }
+        if (m_buffer.size() > maxLength)
+            fail(KzPop3Error::Kind::Protocol, kzUiText(QStringLiteral("MailReceive_LineTooLong")));
+        checkCancel();
+        if (!m_socket)
+            fail(KzPop3Error::Kind::Dropped);
+        if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(kPollMs)) {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                fail(KzPop3Error::Kind::Dropped);
+            if (clock.elapsed() > m_settings.timeoutMs)
+                fail(KzPop3Error::Kind::Timeout);
+            continue;
+        }
+        m_buffer.append(m_socket->readAll());
+        clock.restart();
+    }
+}
+
+QByteArray KzPop3Client::command(const QByteArray &line, bool secret)
+{
+    Q_UNUSED(secret); // nothing of a command is logged; the flag marks the password line
+    checkCancel();
+    if (!isOpen())
+        fail(KzPop3Error::Kind::Dropped);
+    m_socket->write(line + "\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    while (m_socket->bytesToWrite() > 0) {
+        checkCancel();
+        if (!m_socket->waitForBytesWritten(kPollMs)) {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                fail(KzPop3Error::Kind::Dropped);
+            if (clock.elapsed() > m_settings.timeoutMs)
+                fail(KzPop3Error::Kind::Timeout);
+        }
+    }
+    const QByteArray answer = readLine(kStatusLineMax);
+    if (!answer.startsWith("+OK") && !answer.startsWith("-ERR"))
+        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+    return answer;
+}
+
+QList<KzPop3Listing> KzPop3Client::uidl(QStringList *skipped)
+{
+    const QByteArray answer = command("UIDL");
+    if (!answer.startsWith("+OK"))
+        fail(KzPop3Error::Kind::NoUidl);
+    QList<KzPop3Listing> out;
+    for (;;) {
+        const QByteArray line = readLine(kStatusLineMax);
+        if (line == ".")
+            break;
+        const qsizetype blank = line.indexOf(' ');
+        bool ok = false;
+        const int number = blank > 0 ? line.left(blank).toInt(&ok) : 0;
+        if (!ok || number <= 0)
+            fail(KzPop3Error::Kind::Protocol, serverText(line));
+        const QByteArray uid = line.mid(blank + 1).trimmed();
+        if (!validUid(uid)) {
+            if (skipped)
+                skipped->append(QString::fromLatin1(uid.left(80).toPercentEncoding()));
+            continue;
+        }
+        out.append({number, QString::fromLatin1(uid)});
+    }
+    return out;
+}
+
+qint64 KzPop3Client::size(int number)
+{
+    const QByteArray answer = command("LIST " + QByteArray::number(number));
+    // +OK <number> <size>
+    const QList<QByteArray> words = answer.simplified().split(' ');
+    bool ok = false;
+    const qint64 bytes = words.size() >= 3 ? words.at(2).toLongLong(&ok) : -1;
+    if (!answer.startsWith("+OK") || !ok || bytes < 0)
+        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+    return bytes;
+}
+
+void KzPop3Client::retrieve(int number, QIODevice &out, const std::function<void(qint64)> &progress, qint64 limit)
+{
+    const QByteArray answer = command("RETR " + QByteArray::number(number));
+    if (!answer.startsWith("+OK"))
+        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+    qint64 total = 0;
+    for (;;) {
+        QByteArray line = readLine(kMessageLineMax);
+        if (line == ".")
+            break;
+        if (line.startsWith('.'))
+            line.remove(0, 1);
+        line.append("\r\n");
+        total += line.size();
+        if (total > limit) {
+            drop();
+            fail(KzPop3Error::Kind::TooLarge,
+                 kzUiText(QStringLiteral("MailReceive_TooLarge")).arg(number).arg(limit >> 20));
+        }
+        out.write(line);
+        if (progress)
+            progress(total);
+    }
+}
+
+void KzPop3Client::dele(int number)
+{
+    const QByteArray answer = command("DELE " + QByteArray::number(number));
+    if (!answer.startsWith("+OK"))
+        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+}
+
+void KzPop3Client::noop()
+{
+    command("NOOP");
+}
+
+void KzPop3Client::quit()
+{
+    if (!isOpen())
+        return;
+    try {
+        command("QUIT");
+    } catch (const KzPop3Error &) {
+        // The connection goes either way.
+    }
+    drop();
+}
+
+void KzPop3Client::drop()
+{
+    if (!m_socket)
+        return;
+    m_socket->abort();
+    m_socket.reset();
+    m_buffer.clear();
+}

@@ -1,0 +1,151 @@
+// Received mails taken apart: a table of fixture mails and what the user
+// sees of each (subject, sender, body, attachments), and parsing on two
+// threads at once.
+#include <thread>
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include "client/communication/MailMime.h"
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct MailCase
+{
+    const char *name;
+    QByteArray raw;
+    QString subject;
+    QString from;
+    QString body;            // contained in the body
+    QStringList attachments; // "name:type"
+};
+
+QStringList attachmentsOf(const KzParsedMail &mail)
+{
+    QStringList out;
+    for (const KzMailAttachment &a : mail.attachments)
+        out << QStringLiteral("%1:%2").arg(a.name).arg(a.type);
+    return out;
+}
+
+// clang-format off
+const QList<MailCase> &mailCases()
+{
+    static const QList<MailCase> cases = {
+        {"gb2312-word",
+         "From: =?gb2312?B?1tDOxA==?= <a@example.com>\r\nSubject: =?gb2312?B?sai827Wl?=\r\n"
+         "Content-Type: text/plain; charset=gb2312\r\n\r\n\xd5\xfd\xce\xc4\r\n",
+         u("报价单"), u("中文 <a@example.com>"), u("正文"), {}},
+        {"re-utf8",
+         "From: b@example.com\r\nSubject: Re: =?utf-8?B?5L2g5aW977yM5LiW55WM?=\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n5q2j5paH\r\n",
+         u("Re: 你好，世界"), u("b@example.com"), u("正文"), {}},
+        {"big5-q",
+         "From: c@example.com\r\nSubject: =?big5?Q?=A4=A4=A4=E5?=\r\nContent-Type: text/plain; charset=big5\r\n\r\n"
+         "\xa4\xa4\xa4\xe5\r\n",
+         u("中文"), u("c@example.com"), u("中文"), {}},
+        {"spam-tag",
+         "From: d@example.com\r\nSubject: =?utf-8?B?KioqU1BBTSoqKiAtIOeJueS7tw==?=\r\n\r\nbody\r\n",
+         u(" 特价"), u("d@example.com"), u("body"), {}},
+        {"windows-1251-upper",
+         "From: e@example.com\r\nSubject: =?WINDOWS-1251?B?z/Do?=\r\nContent-Type: text/plain; charset=WINDOWS-1251\r\n"
+         "Content-Transfer-Encoding: 8bit\r\n\r\n\xcf\xf0\xe8\r\n",
+         u("При"), u("e@example.com"), u("При"), {}},
+        {"windows-1251-lower-qp",
+         "From: e@example.com\r\nSubject: =?windows-1251?Q?=CF=F0=E8?=\r\nContent-Type: text/plain; charset=windows-1251\r\n"
+         "Content-Transfer-Encoding: quoted-printable\r\n\r\n=CF=F0=E8\r\n",
+         u("При"), u("e@example.com"), u("При"), {}},
+        {"utf8-8bit",
+         "From: f@example.com\r\nSubject: s\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: 8bit\r\n\r\n\xe6\xad\xa3\xe6\x96\x87\r\n",
+         u("s"), u("f@example.com"), u("正文"), {}},
+        {"alternative-html-last",
+         "From: g@example.com\r\nSubject: alt\r\nMIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n"
+         "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nplain text\r\n"
+         "--b1\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\nPHA+5L2g5aW9PC9wPg==\r\n"
+         "--b1--\r\n",
+         u("alt"), u("g@example.com"), u("<p>你好</p>"), {}},
+        {"cid-image-upper",
+         "From: h@example.com\r\nSubject: pic\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n"
+         "--r\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<img src=\"CID:Logo01@x\">\r\n"
+         "--r\r\nContent-Type: image/png; name=\"logo.png\"\r\nContent-ID: <Logo01@x>\r\nContent-Transfer-Encoding: base64\r\n\r\niVBORw==\r\n"
+         "--r--\r\n",
+         u("pic"), u("h@example.com"), u("<img src=\"logo.png\">"), {u("logo.png:1")}},
+        {"nameless-and-path-named",
+         "From: i@example.com\r\nSubject: files\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+         "--m\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nsee files\r\n"
+         "--m\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\nAAEC\r\n"
+         "--m\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"C:\\\\temp\\\\..\\\\evil.txt\"\r\n\r\nx\r\n"
+         "--m\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"../../etc/passwd\"\r\n\r\ny\r\n"
+         "--m\r\nContent-Type: text/plain\r\nContent-Disposition: attachment;\r\n filename*=gb2312''%B1%A8%BC%DB%B5%A5.txt\r\n\r\nz\r\n"
+         "--m--\r\n",
+         u("files"), u("i@example.com"), u("see files"),
+         {u("unknown:2"), u("evil.txt:2"), u("passwd:2"), u("报价单.txt:2")}},
+        {"rfc2047-file-name",
+         "From: i@example.com\r\nSubject: f\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+         "--m\r\nContent-Type: text/plain\r\n\r\nt\r\n"
+         "--m\r\nContent-Type: application/octet-stream; name=\"=?gb2312?B?sai827WlLnR4dA==?=\"\r\n\r\nz\r\n"
+         "--m--\r\n",
+         u("f"), u("i@example.com"), u("t"), {u("报价单.txt:2")}},
+        {"bad-utf8-byte",
+         "From: j@example.com\r\nSubject: bad\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nab\xff" "cd\r\n",
+         u("bad"), u("j@example.com"), u("ab\xef\xbf\xbd" "cd"), {}},
+        {"malformed",
+         "From: k@example.com\r\nSubject: broken\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"never\"\r\n\r\n"
+         "this text has no part boundary\r\n",
+         u("broken"), u("k@example.com"), u("this text has no part boundary"), {}},
+    };
+    return cases;
+}
+// clang-format on
+
+} // namespace
+
+TEST(MimeDecode, FixtureMailsShowTheirTextAndParts)
+{
+    for (const MailCase &c : mailCases()) {
+        const KzParsedMail mail = KzMailMime::parse(c.raw);
+        EXPECT_EQ(mail.subject, c.subject) << c.name;
+        EXPECT_EQ(mail.from, c.from) << c.name;
+        EXPECT_TRUE(mail.body.contains(c.body)) << c.name << ": " << mail.body.toStdString();
+        EXPECT_EQ(attachmentsOf(mail), c.attachments) << c.name;
+    }
+}
+
+TEST(MimeDecode, ReceiptPriorityAndDate)
+{
+    const KzParsedMail mail = KzMailMime::parse(
+        "From: a@example.com\r\nSubject: r\r\nX-Priority: 1 (Highest)\r\nDate: Tue, 3 Mar 2026 10:20:30 +0800 (CST)\r\n"
+        "Disposition-Notification-To: =?utf-8?B?5Lit5paH?= <back@example.com>\r\n\r\nx\r\n");
+    EXPECT_EQ(mail.receiptAddress, QStringLiteral("back@example.com"));
+    EXPECT_EQ(mail.receiptUser, u("中文"));
+    EXPECT_EQ(mail.priority, 1);
+    EXPECT_EQ(mail.date.toUTC(), QDateTime(QDate(2026, 3, 3), QTime(2, 20, 30), Qt::UTC));
+    EXPECT_EQ(KzMailMime::parse("Subject: x\r\n\r\ny").priority, 3);
+}
+
+TEST(MimeDecode, TheSameMailsParseAlikeOnTwoThreads)
+{
+    auto parseAll = [] {
+        QStringList out;
+        for (int round = 0; round < 20; ++round)
+            for (const MailCase &c : mailCases()) {
+                const KzParsedMail m = KzMailMime::parse(c.raw);
+                out << m.subject + m.from + m.body + attachmentsOf(m).join(QLatin1Char(','));
+            }
+        return out;
+    };
+    const QStringList inRow = parseAll() + parseAll();
+    QStringList a, b;
+    std::thread one([&] { a = parseAll(); });
+    std::thread two([&] { b = parseAll(); });
+    one.join();
+    two.join();
+    EXPECT_EQ(a + b, inRow);
+}
