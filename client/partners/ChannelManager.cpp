@@ -299,10 +299,13 @@ void TChannelManagerForm::NewRegion(const QString &name)
         parent = regionGroupNode();
     }
     const QString id = DM->AddRegion(parentId, name);
-    if (parent && parent->data(0, ExpandedRole).toBool())
+    if (!parent)
+        return;
+    if (parent->data(0, ExpandedRole).toBool())
         addNode(parent, name.trimmed(), tntRegion, kRegionColumn, id, false);
-    if (parent)
-        parent->setExpanded(true);
+    else if (parent->childCount() == 0)
+        new QTreeWidgetItem(parent, {QStringLiteral("a")}); // opened below, it lists the new region
+    parent->setExpanded(true);
 }
 
 void TChannelManagerForm::EditRegion(const QString &name)

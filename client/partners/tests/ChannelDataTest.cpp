@@ -182,6 +182,7 @@ TEST_P(ChannelDataTest, RegionNamesAreTrimmedAndCheckedWholeUnderTheirParent)
 TEST_P(ChannelDataTest, ARegionWithAChannelBelowStaysAndAnEmptyOneGoesWithItsSubRegions)
 {
     channels()->InitData();
+    channels()->GetChannelList(1, {}, {});
     EXPECT_EQ(errorOf([] { channels()->DeleteRegion(QStringLiteral("R-TOP")); }).toStdString(),
               "该渠道等级下还有渠道资料,不能删除!");
     EXPECT_EQ(count(QStringLiteral("select count(*) from Lookup where FieldName='ChannelRegion'")), 2);
@@ -197,6 +198,7 @@ TEST_P(ChannelDataTest, ARegionWithAChannelBelowStaysAndAnEmptyOneGoesWithItsSub
 TEST_P(ChannelDataTest, AChannelFiledMeanwhileKeepsTheRegion)
 {
     channels()->InitData();
+    channels()->GetChannelList(1, {}, {});
     ASSERT_TRUE(channels()->ChannelDataSet.Locate(QStringLiteral("Channel_ID"), C1));
     channels()->MoveChannelToRegion(QStringLiteral("1"));
     // The window's rows still show the regions empty; another session files
