@@ -114,8 +114,9 @@ TEST_P(ChannelEditTest, BadInputIsRefusedWithItsMessageAndNothingIsStored)
         SCOPED_TRACE(c.what);
         openNew(c.name);
         const QString error = ok();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(error, c.message);
+        }
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(count(QStringLiteral("select count(*) from Channel")), 1);
         form->CancelAction();
