@@ -50,15 +50,15 @@ const QList<KzColumnRow> kDocumentColumns = {
     col("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
     col("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)};
 const QList<KzColumnRow> kSaleColumns = {
-    col("Sale_Order_SerialNO", "CustomerForm_Sale_Order_SerialNO", 120),
-    col("Sale_Order_Date", "CustomerForm_Sale_Order_Date", 120, KzGridEditor::Date),
-    col("Sale_Order_Money", "CustomerForm_Sale_Order_Money", 100, KzGridEditor::Money),
-    col("Sale_Order_PayMoney", "CustomerForm_Sale_Order_PayMoney", 100, KzGridEditor::Money),
-    col("Sale_Order_ArrearageMoney", "CustomerForm_Sale_Order_ArrearageMoney", 100, KzGridEditor::Money)};
+    col("Sale_Order_SerialNO", "Sale_Order_SerialNO", 120),
+    col("Sale_Order_Date", "Sale_Order_Date", 120, KzGridEditor::Date),
+    col("Sale_Order_Money", "Sale_Order_Money", 100, KzGridEditor::Money),
+    col("Sale_Order_PayMoney", "Sale_Order_PayMoney", 100, KzGridEditor::Money),
+    col("Sale_Order_ArrearageMoney", "Sale_Order_ArrearageMoney", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kSalebackColumns = {
-    col("Saleback_Order_SerialNO", "CustomerForm_Saleback_Order_SerialNO", 120),
-    col("Saleback_Order_Date", "CustomerForm_Saleback_Order_Date", 120, KzGridEditor::Date),
-    col("Saleback_Order_Money", "CustomerForm_Saleback_Order_Money", 100, KzGridEditor::Money)};
+    col("Saleback_Order_SerialNO", "Saleback_Order_SerialNO", 120),
+    col("Saleback_Order_Date", "Saleback_Order_Date", 120, KzGridEditor::Date),
+    col("Saleback_Order_Money", "Saleback_Order_Money", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kQuoteColumns = {
     col("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
     col("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
@@ -69,7 +69,7 @@ const QList<KzColumnRow> kContractColumns = {
     col("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kConsignmentColumns = {
     col("Expressage_Name", "ExpressageManagerForm_Expressage_Name", 140),
-    col("Consignment_Date", "ExpressageManagerForm_Consignment_Date", 120, KzGridEditor::Date)};
+    col("Consignment_SendDate", "ExpressageManagerForm_Consignment_SendDate", 120, KzGridEditor::Date)};
 const QList<KzColumnRow> kShareColumns = {col("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)};
 const QList<KzColumnRow> kMoveColumns = {
     col("User_Name", "CustomerForm_MoveUser_Name", 100), col("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
