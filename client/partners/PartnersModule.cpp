@@ -6,17 +6,19 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzGroupTreeHost.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/partners/ChannelManager.h"
 #include "client/partners/PartnersScriptSteps.h"
 #include "client/partners/PartnersServices.h"
 #include "client/partners/ProvideManager.h"
 
 namespace {
 
-// The groups editor's view of the supplier tree's three rows.
-class ProvideGroupTreeHost : public IKzGroupTreeHost
+// The groups editor's view of a party tree's three rows.
+template <typename DM, typename Window>
+class PartyGroupTreeHost : public IKzGroupTreeHost
 {
 public:
-    KzDataSet &GroupDataSet() override { return dm()->ProvideGroupDataSet; }
+    KzDataSet &GroupDataSet() override { return dm()->GroupDataSet; }
     QString GroupFieldName() const override { return dm()->Names().GroupInfoField; }
     QStringList MyGroupList() const override { return dm()->MyGroupList(); }
     QStringList MyQueryList() const override { return dm()->MyQueryList(); }
@@ -26,12 +28,12 @@ public:
     QString SystemQueryName() const override { return dm()->Names().SystemQueryValue; }
     void RebuildTree() override
     {
-        if (TProvideManagerForm *window = TProvideManagerForm::Current())
+        if (Window *window = Window::Current())
             window->CreateTree();
     }
 
 private:
-    static TProvideManagerDMForm *dm() { return TProvideManagerDMForm::Instance(); }
+    static DM *dm() { return DM::Instance(); }
 };
 
 } // namespace
@@ -40,10 +42,15 @@ void kzRegisterPartnersModule()
 {
     kzFormRegistry().registerForm(QStringLiteral("TProvideManagerForm"), KzFormKind::Window,
                                   [](QWidget *owner) { return new TProvideManagerForm(owner); });
+    kzFormRegistry().registerForm(QStringLiteral("TChannelManagerForm"), KzFormKind::Window,
+                                  [](QWidget *owner) { return new TChannelManagerForm(owner); });
     kzFormRegistry().registerForm(QStringLiteral("TBatchUpdateFieldValueForm"), KzFormKind::Dialog,
                                   [](QWidget *owner) { return CreateForm<TBatchUpdateFieldValueForm>(owner); });
     KzPartnersServices::setBatchUpdateDialog(kzShowBatchUpdate);
-    KzGroupTreeHosts::setMaker(GTProvide, [] { return std::make_unique<ProvideGroupTreeHost>(); });
+    KzGroupTreeHosts::setMaker(
+        GTProvide, [] { return std::make_unique<PartyGroupTreeHost<TProvideManagerDMForm, TProvideManagerForm>>(); });
+    KzGroupTreeHosts::setMaker(
+        GTChannel, [] { return std::make_unique<PartyGroupTreeHost<TChannelManagerDMForm, TChannelManagerForm>>(); });
     static KzPartnersModuleServices services;
     KzPartnersFace::install(&services);
     kzAddPartnersScriptSteps(kzScriptSteps());

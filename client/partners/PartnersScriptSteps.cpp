@@ -1,4 +1,4 @@
-// The steps a script takes in the supplier window. Each acts as a user
+// The steps a script takes in the supplier and channel windows. Each acts as a user
 // would: through the window's commands, reached by their component names,
 // and through the dialogs the commands open.
 #include "client/partners/PartnersScriptSteps.h"
@@ -12,44 +12,115 @@
 #include "client/kit/KzPartySteps.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/BatchUpdateFieldValue.h"
+#include "client/partners/ChannelManager.h"
 #include "client/partners/ProvideManager.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
 
 namespace {
 
 using namespace KzScriptActions;
 
-// The open supplier window, or null after failing the run or asking for the
-// step again (waiting for the main window).
-TProvideManagerForm *supplierWindow(KzScriptRun &run)
+// The open party window of the name, or null after failing the run or
+// asking for the step again (waiting for the main window).
+template <typename Window>
+Window *partyWindow(KzScriptRun &run, const char *objectName, const char *what)
 {
     if (!run.waitForMainWindow())
         return nullptr;
-    auto *window = dynamic_cast<TProvideManagerForm *>(run.findWindow(QStringLiteral("ProvideManagerForm")));
+    auto *window = dynamic_cast<Window *>(run.findWindow(QString::fromLatin1(objectName)));
     if (!window)
-        run.fail(QStringLiteral("the supplier window is not open"));
+        run.fail(QStringLiteral("the %1 window is not open").arg(QString::fromLatin1(what)));
     return window;
 }
 
-void stepSupplierAdd(KzScriptRun &run, const QString &name)
+TProvideManagerForm *supplierWindow(KzScriptRun &run)
 {
-    TProvideManagerForm *window = supplierWindow(run);
+    return partyWindow<TProvideManagerForm>(run, "ProvideManagerForm", "supplier");
+}
+
+TChannelManagerForm *channelWindow(KzScriptRun &run)
+{
+    return partyWindow<TChannelManagerForm>(run, "ChannelManagerForm", "channel");
+}
+
+// What the add and delete steps name in a party window.
+struct PartyStepNames
+{
+    const char *step;
+    const char *newCommand, *deleteCommand, *dialog;
+};
+
+// NAME into the new party's dialog, OK; prints the new party's number.
+void stepPartyAdd(KzScriptRun &run, TPartyManagerForm *window, const PartyStepNames &names, const QString &name)
+{
     if (!window)
         return;
+    const KzPartyNames &party = window->partyDM()->Names();
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("NewProvide"), window->DM, &why);
+    QAction *command =
+        gridCommand(run, window->KzGrid1, QString::fromLatin1(names.newCommand), window->partyDM(), &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("ProvideEditForm"), [&name](QDialog &dialog) {
-            const QString problem = typeInto(dialog, QStringLiteral("Edit_Provide_Name"), name);
+        why = runInDialog(run, command, QString::fromLatin1(names.dialog), [&](QDialog &dialog) {
+            const QString problem = typeInto(dialog, QStringLiteral("Edit_") + party.NameField, name);
             return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
         });
-    const KzDataSet &rows = window->DM->ProvideDataSet;
-    if (why.isEmpty() && kzFieldText(rows, QStringLiteral("Provide_Name")) != name.trimmed())
-        why = QStringLiteral("the new supplier is not the list's current row");
-    // The new supplier's number follows "ok ".
-    run.finishStep(
-        outcomeWith(QStringLiteral("supplier-add"), why, kzFieldText(rows, QStringLiteral("Provide_SerialNO"))));
+    const KzDataSet &rows = window->partyDM()->PartyDataSet;
+    if (why.isEmpty() && kzFieldText(rows, party.NameField) != name.trimmed())
+        why = QStringLiteral("the new row is not the list's current row");
+    run.finishStep(outcomeWith(QString::fromLatin1(names.step), why,
+                               kzFieldText(rows, party.FieldPrefix + QStringLiteral("SerialNO"))));
+}
+
+// The current party deleted, the question answered Yes; ok once its row has
+// left the list.
+void stepPartyDelete(KzScriptRun &run, TPartyManagerForm *window, const PartyStepNames &names)
+{
+    if (!window)
+        return;
+    const QString id = window->partyDM()->CurrentPartyID();
+    QString why;
+    if (id.isEmpty())
+        why = QStringLiteral("no current row");
+    QAction *command = why.isEmpty()
+        ? gridCommand(run, window->KzGrid1, QString::fromLatin1(names.deleteCommand), window->partyDM(), &why)
+        : nullptr;
+    if (command) {
+        run.answerQuestionsYes(true);
+        run.messages().clear();
+        command->trigger();
+        run.answerQuestionsYes(false);
+        if (!run.messages().isEmpty())
+            why = run.messages().join(QLatin1Char(' '));
+        else if (rowWith(window->KzGrid1, window->partyDM()->Names().KeyField, id) >= 0)
+            why = QStringLiteral("the row is still listed");
+    }
+    run.finishStep(outcome(QString::fromLatin1(names.step), why));
+}
+
+const PartyStepNames kSupplierAdd{"supplier-add", "NewProvide", "DeleteProvide", "ProvideEditForm"};
+const PartyStepNames kSupplierDelete{"supplier-delete", "NewProvide", "DeleteProvide", "ProvideEditForm"};
+const PartyStepNames kChannelAdd{"channel-add", "NewChannel", "DeleteChannel", "ChannelEditForm"};
+const PartyStepNames kChannelDelete{"channel-delete", "NewChannel", "DeleteChannel", "ChannelEditForm"};
+
+// A step that runs one window operation and reports its message.
+template <typename Fn>
+void stepChannelOperation(KzScriptRun &run, const char *step, Fn operation)
+{
+    TChannelManagerForm *window = channelWindow(run);
+    if (!window)
+        return;
+    run.messages().clear();
+    QString why;
+    try {
+        operation(*window);
+    } catch (const KzError &e) {
+        why = e.message();
+    }
+    if (why.isEmpty() && !run.messages().isEmpty())
+        why = run.messages().join(QLatin1Char(' '));
+    run.finishStep(outcome(QString::fromLatin1(step), why));
 }
 
 // In the batch update dialog: the column whose field or caption is FIELD,
@@ -93,31 +164,6 @@ void stepBatchSet(KzScriptRun &run, const QStringList &args)
                                  : outcome(QStringLiteral("batch-set"), why));
 }
 
-void stepSupplierDelete(KzScriptRun &run)
-{
-    TProvideManagerForm *window = supplierWindow(run);
-    if (!window)
-        return;
-    const QString id = window->DM->CurrentPartyID();
-    QString why;
-    if (id.isEmpty())
-        why = QStringLiteral("no current supplier");
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("DeleteProvide"), window->DM, &why) : nullptr;
-    if (command) {
-        // The question "delete?" is answered Yes; every other one No.
-        run.answerQuestionsYes(true);
-        run.messages().clear();
-        command->trigger();
-        run.answerQuestionsYes(false);
-        if (!run.messages().isEmpty())
-            why = run.messages().join(QLatin1Char(' '));
-        else if (rowWith(window->KzGrid1, QStringLiteral("Provide_ID"), id) >= 0)
-            why = QStringLiteral("the supplier is still listed");
-    }
-    run.finishStep(outcome(QStringLiteral("supplier-delete"), why));
-}
-
 } // namespace
 
 void kzAddPartnersScriptSteps(KzScriptSteps &steps)
@@ -131,10 +177,54 @@ void kzAddPartnersScriptSteps(KzScriptSteps &steps)
                           .Tabs = QStringLiteral("DetailTabs"),
                           .DataModule = QStringLiteral("ProvideManagerDMForm"),
                           .DetailTimer = QStringLiteral("Timer1")});
+    kzPartyWindows().add({.Window = QStringLiteral("ChannelManagerForm"),
+                          .ListGrid = QStringLiteral("KzGrid1"),
+                          .KeywordBox = QStringLiteral("SearchEdit"),
+                          .SearchButton = QStringLiteral("SearchButton"),
+                          .Tree = QStringLiteral("KzTreeView1"),
+                          .Tabs = QStringLiteral("DetailTabs"),
+                          .DataModule = QStringLiteral("ChannelManagerDMForm"),
+                          .DetailTimer = QStringLiteral("Timer1")});
     steps.add({QStringLiteral("supplier-add"), 1, -1, QStringLiteral("supplier-add NAME"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepSupplierAdd(run, rest); }});
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   stepPartyAdd(run, supplierWindow(run), kSupplierAdd, rest);
+               }});
     steps.add({QStringLiteral("batch-set"), 2, 2, QStringLiteral("batch-set FIELD VALUE"), module,
                [](KzScriptRun &run, const QStringList &args, const QString &) { stepBatchSet(run, args); }});
     steps.add({QStringLiteral("supplier-delete"), 0, 0, QStringLiteral("supplier-delete"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) { stepSupplierDelete(run); }});
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   stepPartyDelete(run, supplierWindow(run), kSupplierDelete);
+               }});
+    steps.add({QStringLiteral("channel-add"), 1, -1, QStringLiteral("channel-add NAME"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   stepPartyAdd(run, channelWindow(run), kChannelAdd, rest);
+               }});
+    steps.add({QStringLiteral("channel-delete"), 0, 0, QStringLiteral("channel-delete"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   stepPartyDelete(run, channelWindow(run), kChannelDelete);
+               }});
+    steps.add({QStringLiteral("region-add"), 1, -1, QStringLiteral("region-add NAME"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   stepChannelOperation(run, "region-add",
+                                        [&rest](TChannelManagerForm &window) { window.NewRegion(rest); });
+               }});
+    steps.add({QStringLiteral("channel-region"), 1, -1, QStringLiteral("channel-region REGION"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   stepChannelOperation(run, "channel-region",
+                                        [&rest](TChannelManagerForm &window) { window.ChangeRegion(rest); });
+               }});
+    steps.add({QStringLiteral("market-add"), 1, -1, QStringLiteral("market-add TITLE"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TChannelManagerForm *window = channelWindow(run);
+                   if (!window)
+                       return;
+                   QString why;
+                   QAction *command = window->DM->Action(QStringLiteral("NewMarketActive"));
+                   why = runInDialog(
+                       run, command, QStringLiteral("SetChannel_MarketActiveForm"), [&rest](QDialog &dialog) {
+                           const QString problem = typeInto(dialog, QStringLiteral("KzDBEdit1"), rest);
+                           return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+                       });
+                   run.finishStep(outcome(QStringLiteral("market-add"), why));
+               }});
 }

@@ -1,6 +1,7 @@
 #include "client/partners/PartnersServices.h"
 
 #include "client/faces/KzMainWindowServices.h"
+#include "client/partners/ChannelManager.h"
 #include "client/partners/ProvideManager.h"
 #include "client/partners/ProvideManagerDM.h"
 
@@ -36,12 +37,16 @@ void KzPartnersModuleServices::ShowProvideByProvide_Name(const QString &Provide_
 
 void KzPartnersModuleServices::ShowChannelByChannel_Name(const QString &Channel_Name)
 {
-    KzPartnersFace::standIn().ShowChannelByChannel_Name(Channel_Name);
+    if (!KzMainWindowServices::CommandShown(KzMainWindowServices::ChannelWindowCommand))
+        return;
+    KzMainWindowServices::ClickCommand(KzMainWindowServices::ChannelWindowCommand);
+    if (TChannelManagerForm *window = TChannelManagerForm::Current())
+        window->ShowByName(Channel_Name);
 }
 
 void KzPartnersModuleServices::UpdateChannel_LastTime(const QString &Channel_ID)
 {
-    KzPartnersFace::standIn().UpdateChannel_LastTime(Channel_ID);
+    TChannelManagerDMForm::UpdateChannel_LastTime(Channel_ID);
 }
 
 void KzPartnersModuleServices::UpdateProvide_LastTime(const QString &Provide_ID)

@@ -18,6 +18,14 @@ TPartyManagerDMForm::TPartyManagerDMForm(const KzPartyNames &names, QObject *own
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, [this] { kzRunCommand([this] { Timer1Timer(); }); });
     PartyDataSet.AfterScroll = [this](KzDataSet &) { StartDetailTimer(); };
+    ContactDataSet.BeforePost = [this](KzDataSet &ds) { ContactDataSetBeforePost(ds); };
+    ContactDataSet.AfterPost = [this](KzDataSet &ds) { ContactDataSetAfterPost(ds); };
+    for (KzDataSet *list : {&ActiveDataSet, &ActivedDataSet}) {
+        list->AfterInsert = [this](KzDataSet &ds) { ActiveAfterInsert(ds); };
+        list->BeforePost = [this](KzDataSet &ds) { ActiveBeforePost(ds); };
+        list->AfterPost = [this](KzDataSet &ds) { ActiveAfterPost(ds); };
+        list->AfterCancel = [this](KzDataSet &ds) { ActiveAfterCancel(ds); };
+    }
 }
 
 void TPartyManagerDMForm::InitData()

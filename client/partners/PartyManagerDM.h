@@ -9,6 +9,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzPartyPresets.h"
 #include "client/core/KzWhereParams.h"
+#include "client/faces/KzCustomersServices.h"
 #include "common/dataset/KzDataSet.h"
 
 // What a party data module (suppliers, channels) names: its table, key,
@@ -31,6 +32,18 @@ struct KzPartyNames
     QString DeleteQuestionKey;
     QString ReviewedKey;
     QString LogName;
+    // The detail lists every party has: contacts, activities, documents.
+    QString NameField; // "Provide_Name"
+    KzPartyKind Kind = KzPartyKind::Provide;
+    QString ContactQuery;      // where: Cust_ID
+    QString ActiveQuery;       // where: Cust_ID, Cust_Active_Done
+    QString ActiveListQuery;   // the activity links (where: Cust_ID)
+    QString DeleteActiveQuery; // an activity with its links and recording
+    QString ContactLog, ActiveLog, DocumentLog;
+    QString DeleteContactQuestionKey, EmptyContactNameKey, ContactExistedKey;
+    QString DeleteDocumentQuestionKey;
+    // The party's own attachments: table, key and the party's column.
+    QString DocumentTable, DocumentKey, DocumentPartyField;
 };
 
 // The list kinds of a party list: a group value, the own presets, the system
@@ -76,9 +89,47 @@ public:
     // so a burst of moves loads the details once.
     void StartDetailTimer();
 
+    // ---- share and hand-over of the current party (the customer module's
+    // dialogs by party kind)
+    void ShareParty();
+    void AssignParty();
+
+    // ---- contacts of the current party (the customer module's contact
+    // editor over ContactDataSet; the dataset's events check and save)
+    void NewContact();
+    void EditContact();
+    void DeleteContact();
+
+    // ---- activities of the current party (the customer module's activity
+    // editor; a new activity, its link and the party's last contact are
+    // stored in one unit)
+    void NewActive();
+    void EditActive() { editActivity(ActiveDataSet); }
+    void EditActived() { editActivity(ActivedDataSet); }
+    void ActiveDone();
+    void DeleteActive() { deleteActivity(ActiveDataSet); }
+    void DeleteActived() { deleteActivity(ActivedDataSet); }
+
+    // ---- documents: a file of the document store attached to the party,
+    // viewed, or detached (from the party or from one of its contracts)
+    void NewDocument();
+    void ViewDocument();
+    void DeleteDocument();
+
+    // The pending (or past) activities with their links.
+    void loadActivities(bool done, const QStringList &queries, const QVariant &key);
+    // The own attachments, then those of the party's contracts (the own link
+    // key a blank, the contract's key in Cust_ID).
+    void loadDocuments(const QStringList &queries, const QVariant &key);
+
     KzDataSet PartyDataSet;
     KzDataSet GroupDataSet;
+    KzDataSet ContactDataSet, ActiveDataSet, ActivedDataSet, Active_ListDataSet, DocumentDataSet;
     KzDataSource *PartyDataSource = new KzDataSource(&PartyDataSet, this);
+    KzDataSource *ContactDataSource = new KzDataSource(&ContactDataSet, this);
+    KzDataSource *ActiveDataSource = new KzDataSource(&ActiveDataSet, this);
+    KzDataSource *ActivedDataSource = new KzDataSource(&ActivedDataSet, this);
+    KzDataSource *DocumentDataSource = new KzDataSource(&DocumentDataSet, this);
     QTimer Timer1;
 
 protected:
@@ -88,10 +139,28 @@ protected:
     // The columns the party module's tree groups by, after "Department".
     virtual QStringList GroupColumns() const = 0;
 
+    // Deletes a document of the party's tabs after the question: the stored
+    // review flag, read under the document's lock, decides (reviewed
+    // meanwhile: refused); the row leaves the list after the commit. A row
+    // the list shows reviewed is kept without a word.
+    void deleteReviewableDocument(KzDataSet &list, const QString &table, const QString &reviewField,
+                                  const QString &questionKey, const QString &script, const QString &log = QString());
+
 private:
     void Timer1Timer();
     void initGroupInfo();
     void deletePartyRecords(const QString &id);
+    void ContactDataSetBeforePost(KzDataSet &DataSet);
+    void ContactDataSetAfterPost(KzDataSet &DataSet);
+    void ActiveAfterInsert(KzDataSet &DataSet);
+    void ActiveBeforePost(KzDataSet &DataSet);
+    void ActiveAfterPost(KzDataSet &DataSet);
+    void ActiveAfterCancel(KzDataSet &DataSet);
+    void editActivity(KzDataSet &list);
+    void deleteActivity(KzDataSet &list);
+    void ensureLoaded(KzDataSet &rows, const QString &query, const QVariantList &names, const QVariantList &values);
+    // The party whose new activity is being entered; empty otherwise.
+    QString m_newActivityOf;
 
     KzPartyNames m_names;
     QStringList m_myGroupList, m_myQueryList, m_systemQueryList;

@@ -7,6 +7,7 @@
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzDetailTabs.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/kit/KzTabMenus.h"
 #include "client/partners/PartyManagerDM.h"
 #include "client/widgets/KzGrid.h"
 
@@ -58,29 +59,35 @@ public:
     void NewProvide();
     void EditProvide();
     void DeleteProvide() { DeleteCurrentParty(); }
-    void ShareProvide();
-    void AssignProvide();
-    // ---- contacts of the current supplier (the customer module's contact
-    // editor over ContactDataSet; the dataset's events check and save)
-    void NewContact();
-    void EditContact();
-    void DeleteContact();
+    void ShareProvide() { ShareParty(); }
+    void AssignProvide() { AssignParty(); }
 
-    // ---- activities of the current supplier (the customer module's
-    // activity editor; a new activity, its link and the supplier's last
-    // contact are stored in one unit)
-    void NewActive();
-    void EditActive() { editActivity(ActiveDataSet); }
-    void EditActived() { editActivity(ActivedDataSet); }
-    void ActiveDone();
-    void DeleteActive() { deleteActivity(ActiveDataSet); }
-    void DeleteActived() { deleteActivity(ActivedDataSet); }
-
-    // ---- purchase orders and returns of the supplier: an unreviewed one is
-    // deleted after the question, in one unit that first reads the stored
-    // review flag under the document's lock (reviewed meanwhile: refused)
+    // ---- purchase orders and returns of the supplier, entered in the
+    // products module's editors; an unreviewed one is deleted after the
+    // question, in one unit that first reads the stored review flag under
+    // the document's lock (reviewed meanwhile: refused)
+    void NewStock();
+    void EditStock();
     void DeleteStock();
+    void ToStock();
+    void NewStockback();
+    void EditStockback();
     void DeleteStockback();
+    void ToStockback();
+    // ---- quotes, expenses and contracts with the supplier
+    void NewQuote();
+    void EditQuote();
+    void DeleteQuote();
+    void ToQuote();
+    // A purchase order made from the current (reviewed) quote.
+    void ConvertToQuote();
+    void NewExpense();
+    void EditExpense();
+    void DeleteExpense();
+    void NewContract();
+    void EditContract();
+    void DeleteContract();
+    void ToContract();
 
     // The edit dialog (the window installs it): shows the current row of the
     // list, new or being edited, and saves or cancels it.
@@ -89,21 +96,23 @@ public:
     using TabRow = KzDetailTabRow<TProvideManagerDMForm, TProvideTabSheetType>;
     static const QList<TabRow> &tabRows();
     static const QList<KzColumnRow> &listColumns();
+    static const QList<KzTabMenuRow<TProvideManagerDMForm>> &menuRows();
 
     // The own attachments and those of the supplier's contracts.
-    void LoadDocuments(TProvideTabSheetType type, const QStringList &queries, const QVariant &key);
-    void LoadActivities(TProvideTabSheetType type, const QStringList &queries, const QVariant &key);
+    void LoadDocuments(TProvideTabSheetType, const QStringList &queries, const QVariant &key)
+    {
+        loadDocuments(queries, key);
+    }
+    void LoadActivities(TProvideTabSheetType type, const QStringList &queries, const QVariant &key)
+    {
+        loadActivities(type == ptsActived, queries, key);
+    }
 
     KzDataSet &ProvideDataSet = PartyDataSet;
     KzDataSet &ProvideGroupDataSet = GroupDataSet;
-    KzDataSet ContactDataSet, ActiveDataSet, ActivedDataSet, Active_ListDataSet, ContractDataSet, DocumentDataSet,
-        ExpenseDataSet, QuoteDataSet, StockDataSet, StockbackDataSet, ShareDataSet, MoveDataSet;
+    KzDataSet ContractDataSet, ExpenseDataSet, QuoteDataSet, StockDataSet, StockbackDataSet, ShareDataSet, MoveDataSet;
     KzDataSource *ProvideDataSource = PartyDataSource;
-    KzDataSource *ContactDataSource = new KzDataSource(&ContactDataSet, this);
-    KzDataSource *ActiveDataSource = new KzDataSource(&ActiveDataSet, this);
-    KzDataSource *ActivedDataSource = new KzDataSource(&ActivedDataSet, this);
     KzDataSource *ContractDataSource = new KzDataSource(&ContractDataSet, this);
-    KzDataSource *DocumentDataSource = new KzDataSource(&DocumentDataSet, this);
     KzDataSource *ExpenseDataSource = new KzDataSource(&ExpenseDataSet, this);
     KzDataSource *QuoteDataSource = new KzDataSource(&QuoteDataSet, this);
     KzDataSource *StockDataSource = new KzDataSource(&StockDataSet, this);
@@ -118,16 +127,8 @@ protected:
 
 private:
     void createCommands();
-    void ContactDataSetBeforePost(KzDataSet &DataSet);
-    void ContactDataSetAfterPost(KzDataSet &DataSet);
-    void ActiveAfterInsert(KzDataSet &DataSet);
-    void ActiveBeforePost(KzDataSet &DataSet);
-    void ActiveAfterPost(KzDataSet &DataSet);
-    void ActiveAfterCancel(KzDataSet &DataSet);
-    void editActivity(KzDataSet &list);
-    void deleteDocument(KzDataSet &list, const QString &stem, const QString &questionKey, const QString &script);
-    void deleteActivity(KzDataSet &list);
-    // The supplier whose new activity is being entered; empty otherwise.
-    QString m_newActivityOf;
+    // Opens the tab's list for a fresh key when it is closed, so that a new
+    // row has all its columns.
+    void ensureTab(TProvideTabSheetType type, KzDataSet &rows);
     KzModuleCommands m_commands;
 };

@@ -93,6 +93,9 @@ public:
     explicit TSelect_ProvideForm(QWidget *AOwner = nullptr) : KzPartnerListPicker(KzPartnerKind::Provide, AOwner) {}
     void setProvide_ID(KzField *field) { setParty_ID(field); }
     void setProvide_Name(KzField *field) { setParty_Name(field); }
+    // The supplier chosen with OK (empty after Cancel).
+    QString SelectedProvide_ID() const { return Selected.ID; }
+    QString SelectedProvide_Name() const { return Selected.Name; }
 };
 
 class TSelect_ChannelForm : public KzPartnerListPicker
@@ -102,6 +105,9 @@ public:
     explicit TSelect_ChannelForm(QWidget *AOwner = nullptr) : KzPartnerListPicker(KzPartnerKind::Channel, AOwner) {}
     void setChannel_ID(KzField *field) { setParty_ID(field); }
     void setChannel_Name(KzField *field) { setParty_Name(field); }
+    // The channel chosen with OK (empty after Cancel).
+    QString SelectedChannel_ID() const { return Selected.ID; }
+    QString SelectedChannel_Name() const { return Selected.Name; }
 };
 
 // The contact picker of one party. The party is the one of the caller's key

@@ -87,7 +87,10 @@ TEST_P(ProvideManagerWindowTest, OpensOnTodaysContactsWithItsTreeAndLoadsTheTabs
     EXPECT_EQ(window->KzTreeView1->currentItem()->parent(), root->child(1));
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("P-1"), QStringLiteral("P-2")}));
 
-    // A move of the list loads the contact tab a moment later.
+    // The activities open first; a move of the list loads the tab shown a
+    // moment later.
+    EXPECT_EQ(window->Tabs->currentRowIndex(), 1);
+    window->Tabs->showTab(QStringLiteral("TabDetailContact"));
     ASSERT_TRUE(window->DM->ProvideDataSet.Locate(QStringLiteral("Provide_ID"), QStringLiteral("P-2")));
     QTest::qWait(300);
     EXPECT_EQ(keysOf(window->DM->ContactDataSet, QStringLiteral("Contact_ID")), QStringList{QStringLiteral("K-2")});

@@ -1,0 +1,348 @@
+#include "client/partners/ChannelManager.h"
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include "client/core/DM_Client.h"
+#include "client/core/KzUiText.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzGroupTreeHost.h"
+#include "client/kit/KzFieldGroupRights.h"
+#include "client/kit/KzGridCommands.h"
+#include "client/widgets/KzCommand.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+QPointer<TChannelManagerForm> g_current;
+
+const QString kRegionColumn = QStringLiteral("Channel_Region");
+
+class ChannelDetailTabs : public KzDetailTabs<TChannelManagerDMForm, TChannelTabSheetType>
+{
+public:
+    ChannelDetailTabs(TChannelManagerDMForm &dm, QWidget *parent)
+        : KzDetailTabs(dm, TChannelManagerDMForm::tabRows(), parent, [&dm] { return QVariant(dm.CurrentPartyID()); })
+    {
+    }
+
+protected:
+    void loadRow(int) override { module().StartDetailTimer(); }
+};
+
+// The list's columns by the class that governs them.
+const KzFieldGroupRow<TChannelManagerDMForm> kListFieldGroups[] = {
+    {&TChannelManagerDMForm::ListGridView,
+     {QStringLiteral("rcChannelBase"),
+      {QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_Name"), QStringLiteral("Channel_Address"),
+       QStringLiteral("Channel_NextTime"), QStringLiteral("Channel_LastTime")},
+      {},
+      KzFieldGroupRule::HideOnly}},
+    {&TChannelManagerDMForm::ListGridView,
+     {QStringLiteral("rcChannelDetail"),
+      {QStringLiteral("Channel_Rate"), QStringLiteral("Channel_Region")},
+      {},
+      KzFieldGroupRule::HideOnly}},
+};
+
+struct CommandRight
+{
+    const char *command;
+    const char *rightClass;
+    TUserRightOper oper;
+};
+const CommandRight kCommandRights[] = {
+    {"NewChannel", "rcChannel", roInsert},
+    {"EditChannel", "rcChannel", roEdit},
+    {"ChangeRegion", "rcChannel", roEdit},
+    {"BatchEdit", "rcChannel", roEdit},
+    {"NewContact", "rcChannelContact", roInsert},
+    {"EditContact", "rcChannelContact", roEdit},
+    {"DeleteContact", "rcChannelContact", roDelete},
+    {"NewActive", "rcChannelActive", roInsert},
+    {"EditActive", "rcChannelActive", roEdit},
+    {"DoneActive", "rcChannelActive", roEdit},
+    {"DeleteActive", "rcChannelActive", roDelete},
+    {"EditActived", "rcChannelActived", roEdit},
+    {"DeleteActived", "rcChannelActived", roDelete},
+    {"SelectCustomer", "rcChannelCustomer", roInsert},
+    {"DeleteCustomer", "rcChannelCustomer", roDelete},
+    {"NewMarketActive", "rcChannelMarket", roInsert},
+    {"EditMarketActive", "rcChannelMarket", roEdit},
+    {"DeleteMarketActive", "rcChannelMarket", roDelete},
+    {"NewDocument", "rcChannelDocument", roInsert},
+    {"ViewDocument", "rcChannelDocument", roEdit},
+    {"DeleteDocument", "rcChannelDocument", roDelete},
+    {"NewSale", "rcChannelSale", roInsert},
+    {"EditSale", "rcChannelSale", roEdit},
+    {"DeleteSale", "rcChannelSale", roDelete},
+    {"NewSaleback", "rcCustomerSaleback", roInsert},
+    {"EditSaleback", "rcCustomerSaleback", roEdit},
+    {"DeleteSaleback", "rcCustomerSaleback", roDelete},
+    {"NewQuote", "rcChannelQuote", roInsert},
+    {"EditQuote", "rcChannelQuote", roEdit},
+    {"DeleteQuote", "rcChannelQuote", roDelete},
+    {"NewContract", "rcContract", roInsert},
+    {"EditContract", "rcContract", roEdit},
+    {"DeleteContract", "rcContract", roDelete},
+};
+
+} // namespace
+
+TChannelManagerForm *TChannelManagerForm::Current()
+{
+    return g_current.data();
+}
+
+TChannelManagerForm::TChannelManagerForm(QWidget *owner)
+    : TPartyManagerForm(TChannelManagerDMForm::Instance(), TChannelManagerDMForm::listColumns(), owner),
+      DM(TChannelManagerDMForm::Instance())
+{
+    setObjectName(QStringLiteral("ChannelManagerForm"));
+    setWindowTitle(kzUiText(QStringLiteral("ChannelManagerForm_Caption")));
+    g_current = this;
+
+    for (const char *name :
+         {"NewChannel", "EditChannel", "DeleteChannel", "ShareChannel", "AssignChannel", "ChangeRegion", "BatchEdit"})
+        addCommandButton(QString::fromLatin1(name), QStringLiteral("ChannelManagerForm_") + QString::fromLatin1(name));
+    buildListMenu({QStringLiteral("NewChannel"), QStringLiteral("EditChannel"), QStringLiteral("DeleteChannel"),
+                   QStringLiteral("BatchEdit"), QString(), QStringLiteral("ShareChannel"),
+                   QStringLiteral("AssignChannel"), QStringLiteral("ChangeRegion")});
+    DM->ListGridView = KzGrid1;
+    DM->NodeSelected = [this] { return KzTreeView1->currentItem() != nullptr; };
+
+    auto *tabs = new ChannelDetailTabs(*DM, detailSplitter());
+    tabs->setObjectName(QStringLiteral("DetailTabs"));
+    tabs->InitUI();
+    Tabs = tabs;
+    DM->TabTypeSource = [tabs] {
+        const auto *row = tabs->currentRow();
+        return row ? row->type : ctsContact;
+    };
+    KzDetailTabMenus<TChannelManagerDMForm, TChannelTabSheetType>::Window window;
+    window.module = [] { return TChannelManagerDMForm::Instance(); };
+    window.list = &TChannelManagerDMForm::PartyDataSet;
+    window.applyRight = [this] { ApplyRight(); };
+    Menus = new KzDetailTabMenus<TChannelManagerDMForm, TChannelTabSheetType>(
+        this, *tabs, TChannelManagerDMForm::menuRows(), window);
+    Menus->InitUI();
+
+    DM->Commands().join(QStringLiteral("SetChannelGroup"), this, [] {
+        if (std::unique_ptr<IKzGroupTreeHost> host = KzGroupTreeHosts::make(GTChannel))
+            KzCustomersFace::get().ShowGroupsDialog(GTChannel, *host);
+    });
+    DM->Commands().join(QStringLiteral("BatchEdit"), this, [this] { BatchEdit(); });
+    DM->Commands().join(QStringLiteral("NewRegion"), this, [this] { NewRegion(askName(QString())); });
+    DM->Commands().join(QStringLiteral("EditRegion"), this, [this] {
+        QTreeWidgetItem *node = KzTreeView1->currentItem();
+        if (node && kindOf(node) == tntRegion)
+            EditRegion(askName(node->text(0)));
+    });
+    DM->Commands().join(QStringLiteral("DeleteRegion"), this, [this] { DeleteRegion(); });
+    DM->Commands().join(QStringLiteral("ChangeRegion"), this, [this] {
+        bool ok = false;
+        QStringList names{kzUiText(QStringLiteral("ProductManagerForm_All"))};
+        KzDataSet &regions = DM->RegionDataSet;
+        for (regions.First(); regions.Active() && !regions.Eof(); regions.Next())
+            names << kzFieldText(regions, QStringLiteral("Entry"));
+        const QString chosen =
+            QInputDialog::getItem(this, kzUiText(QStringLiteral("SetChannelChangeRegionForm_Caption")),
+                                  kzUiText(QStringLiteral("ChannelManagerForm_Channel_Region")), names, 0, false, &ok);
+        if (ok)
+            ChangeRegion(chosen);
+    });
+    DM->Commands().requireOperations();
+
+    // The region commands on the region branch; the groups dialog for the
+    // system group only.
+    MenuRegion = new QMenu(this);
+    MenuRegion->setObjectName(QStringLiteral("MenuRegion"));
+    for (const char *name : {"NewRegion", "EditRegion", "DeleteRegion"}) {
+        QAction *command = DM->Action(QString::fromLatin1(name));
+        command->setText(kzUiText(QStringLiteral("ChannelManagerForm_Menu_") + QString::fromLatin1(name)));
+        MenuRegion->addAction(command);
+    }
+    auto *groupMenu = new QMenu(this);
+    groupMenu->setObjectName(QStringLiteral("MenuChannelGroup"));
+    QAction *setGroup = DM->Action(QStringLiteral("SetChannelGroup"));
+    setGroup->setText(kzUiText(QStringLiteral("ChannelManagerForm_SetChannelGroup")));
+    groupMenu->addAction(setGroup);
+    KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(KzTreeView1, &QWidget::customContextMenuRequested, this, [this, groupMenu](const QPoint &pos) {
+        QTreeWidgetItem *node = KzTreeView1->currentItem();
+        const QPoint at = KzTreeView1->viewport()->mapToGlobal(pos);
+        if (node && node->data(0, TypeNameRole).toString() == kRegionColumn)
+            MenuRegion->popup(at);
+        else if (DM_ClientForm->IsSystemAccount())
+            groupMenu->popup(at);
+    });
+    finishSetup();
+    Tabs->showTab(QStringLiteral("TabDetailActive"));
+}
+
+TChannelManagerForm::~TChannelManagerForm()
+{
+    if (DM) {
+        DM->TabTypeSource = nullptr;
+        DM->NodeSelected = nullptr;
+    }
+}
+
+void TChannelManagerForm::ApplyRight()
+{
+    const auto has = [](const char *name, TUserRightOper oper) {
+        return DM_ClientForm->HasRight(QString::fromLatin1(name), rtEdit, oper);
+    };
+    for (const CommandRight &row : kCommandRights)
+        DM->Action(QString::fromLatin1(row.command))->setEnabled(has(row.rightClass, row.oper));
+    // Deleting a channel is for its owner or the system group; sharing and
+    // handing over too.
+    const bool rows = kzHasRows(DM->ChannelDataSet);
+    const bool own = rows
+        && (kzFieldText(DM->ChannelDataSet, QStringLiteral("User_ID")) == DM_ClientForm->User_ID()
+            || DM_ClientForm->IsSystemAccount());
+    DM->Action(QStringLiteral("DeleteChannel"))->setEnabled(own && has("rcChannel", roDelete));
+    DM->Action(QStringLiteral("ShareChannel"))->setEnabled(own);
+    DM->Action(QStringLiteral("AssignChannel"))->setEnabled(own);
+    for (const char *name : {"EditChannel", "ChangeRegion", "BatchEdit"}) {
+        QAction *command = DM->Action(QString::fromLatin1(name));
+        command->setEnabled(command->isEnabled() && rows);
+    }
+    for (const char *rightClass : {"rcChannelBase", "rcChannelDetail"})
+        kzApplyFieldGroupRights(*DM, kListFieldGroups, QString::fromLatin1(rightClass), roReadOnly,
+                                has(rightClass, roReadOnly));
+    GridCommands->applyRights(
+        [](const QString &rightClass) { return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly); });
+    if (Tabs)
+        static_cast<ChannelDetailTabs *>(Tabs)->ApplyRight();
+    if (Menus)
+        Menus->ApplyRight();
+}
+
+// ------------------------------------------------------------------ regions
+
+QTreeWidgetItem *TChannelManagerForm::regionGroupNode() const
+{
+    for (QTreeWidgetItemIterator it(KzTreeView1); *it; ++it)
+        if (kindOf(*it) == tntTypePoint && (*it)->data(0, TypeNameRole).toString() == kRegionColumn)
+            return *it;
+    return nullptr;
+}
+
+bool TChannelManagerForm::fillOwnGroup(QTreeWidgetItem *node)
+{
+    if (node->data(0, TypeNameRole).toString() != kRegionColumn)
+        return false;
+    addRegionChildren(node, QStringLiteral("1"));
+    return true;
+}
+
+void TChannelManagerForm::addRegionChildren(QTreeWidgetItem *node, const QString &parentId)
+{
+    KzDataSet &regions = DM->RegionDataSet;
+    if (!regions.Active())
+        return;
+    QList<QPair<QString, QString>> children;
+    for (regions.First(); !regions.Eof(); regions.Next())
+        if (kzFieldText(regions, QStringLiteral("FieldValue")) == parentId)
+            children << qMakePair(kzFieldText(regions, QStringLiteral("Lookup_ID")),
+                                  kzFieldText(regions, QStringLiteral("Entry")));
+    for (const auto &[id, name] : children) {
+        QTreeWidgetItem *child = addNode(node, name, tntRegion, kRegionColumn, id, false);
+        // Each region lists its own sub-regions when opened.
+        if (TChannelManagerDMForm::regionSubtree(regions, id).size() > 1)
+            new QTreeWidgetItem(child, {QStringLiteral("a")});
+    }
+    node->sortChildren(0, Qt::AscendingOrder);
+}
+
+void TChannelManagerForm::expandOwnNode(QTreeWidgetItem *node)
+{
+    node->setData(0, ExpandedRole, true);
+    qDeleteAll(node->takeChildren());
+    addRegionChildren(node, node->data(0, NameRole).toString());
+}
+
+void TChannelManagerForm::selectOwnNode(QTreeWidgetItem *node)
+{
+    DM->GetChannelListByRegion(node->data(0, NameRole).toString());
+}
+
+QString TChannelManagerForm::SelectedRegionID() const
+{
+    QTreeWidgetItem *node = KzTreeView1->currentItem();
+    if (!node || node->data(0, TypeNameRole).toString() != kRegionColumn)
+        return QString();
+    return kindOf(node) == tntRegion ? node->data(0, NameRole).toString() : QStringLiteral("1");
+}
+
+QString TChannelManagerForm::askName(const QString &current)
+{
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, kzUiText(QStringLiteral("SetChannelRegionForm_Caption")),
+                              kzUiText(QStringLiteral("SetChannelRegionForm_Label")), QLineEdit::Normal, current, &ok);
+    return ok ? name : QString();
+}
+
+void TChannelManagerForm::NewRegion(const QString &name)
+{
+    if (name.isNull())
+        return;
+    QString parentId = SelectedRegionID();
+    QTreeWidgetItem *parent = KzTreeView1->currentItem();
+    if (parentId.isEmpty()) {
+        parentId = QStringLiteral("1");
+        parent = regionGroupNode();
+    }
+    const QString id = DM->AddRegion(parentId, name);
+    if (!parent)
+        return;
+    if (parent->data(0, ExpandedRole).toBool())
+        addNode(parent, name.trimmed(), tntRegion, kRegionColumn, id, false);
+    else if (parent->childCount() == 0)
+        new QTreeWidgetItem(parent, {QStringLiteral("a")}); // opened below, it lists the new region
+    parent->setExpanded(true);
+}
+
+void TChannelManagerForm::EditRegion(const QString &name)
+{
+    QTreeWidgetItem *node = KzTreeView1->currentItem();
+    if (name.isNull() || !node || kindOf(node) != tntRegion)
+        return;
+    DM->RenameRegion(node->data(0, NameRole).toString(), name);
+    node->setText(0, name.trimmed());
+}
+
+void TChannelManagerForm::DeleteRegion()
+{
+    QTreeWidgetItem *node = KzTreeView1->currentItem();
+    const QString id = SelectedRegionID();
+    if (!node || id.isEmpty() || id == QLatin1String("1"))
+        return;
+    DM->DeleteRegion(id);
+    // The node goes only when the deletion was stored (not after No).
+    KzDataSet &regions = DM->RegionDataSet;
+    for (regions.First(); !regions.Eof(); regions.Next())
+        if (kzFieldText(regions, QStringLiteral("Lookup_ID")) == id)
+            return;
+    delete node;
+}
+
+void TChannelManagerForm::ChangeRegion(const QString &regionName)
+{
+    if (regionName == kzUiText(QStringLiteral("ProductManagerForm_All"))) {
+        DM->MoveChannelToRegion(QString());
+        return;
+    }
+    KzDataSet &regions = DM->RegionDataSet;
+    for (regions.First(); regions.Active() && !regions.Eof(); regions.Next())
+        if (kzFieldText(regions, QStringLiteral("Entry")) == regionName.trimmed()) {
+            DM->MoveChannelToRegion(kzFieldText(regions, QStringLiteral("Lookup_ID")));
+            return;
+        }
+    throw KzError(kzUiText(QStringLiteral("ChannelManagerForm_RegionGone")));
+}

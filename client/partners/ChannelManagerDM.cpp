@@ -1,0 +1,317 @@
+#include "client/partners/ChannelManagerDM.h"
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/partners/ChannelEdit.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+constexpr char RegistryName[] = "ChannelManagerDMForm";
+
+KzColumnRow col(const char *field, const char *captionKey, int width = 0, KzGridEditor editor = KzGridEditor::Text)
+{
+    return {.field = QString::fromLatin1(field),
+            .captionKey = QString::fromLatin1(captionKey),
+            .editor = editor,
+            .readOnly = true,
+            .width = width};
+}
+
+KzColumnRow editable(KzColumnRow row)
+{
+    row.readOnly = false;
+    return row;
+}
+
+// clang-format off
+const QList<KzColumnRow> kContactColumns = {
+    col("Contact_Name", "ContactForm_Contact_Name", 120), col("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
+    col("Contact_Mobile", "ContactForm_Contact_Mobile", 120)};
+const QList<KzColumnRow> kActiveColumns = {
+    col("Cust_Active_Name", "CustomerForm_Cust_Active_Name", 220),
+    col("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
+    col("User_Name", "CustomerForm_Cust_Active_User_Name", 100)};
+const QList<KzColumnRow> kCustomerColumns = {
+    col("Cust_SerialNO", "CustomerForm_Cust_SerialNO", 110), col("Cust_Name", "CustomerForm_Cust_Name", 220),
+    col("User_Name", "CustomerForm_User_Name", 90)};
+const QList<KzColumnRow> kMarketColumns = {
+    col("Channel_MarketActive_Title", "Channel_MarketActive_Title", 200),
+    col("Channel_MarketActive_Region", "Channel_MarketActive_Region", 100),
+    col("Channel_MarketActive_Principal", "Channel_MarketActive_Principal", 100),
+    col("Channel_MarketActive_Effect", "Channel_MarketActive_Effect", 160),
+    col("Channel_MarketActive_StartDate", "Channel_MarketActive_StartDate", 110, KzGridEditor::Date),
+    col("Channel_MarketActive_EndDate", "Channel_MarketActive_EndDate", 110, KzGridEditor::Date)};
+const QList<KzColumnRow> kDocumentColumns = {
+    col("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
+    col("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)};
+const QList<KzColumnRow> kSaleColumns = {
+    col("Sale_Order_SerialNO", "Sale_Order_SerialNO", 120),
+    col("Sale_Order_Date", "Sale_Order_Date", 120, KzGridEditor::Date),
+    col("Sale_Order_Money", "Sale_Order_Money", 100, KzGridEditor::Money),
+    col("Sale_Order_PayMoney", "Sale_Order_PayMoney", 100, KzGridEditor::Money),
+    col("Sale_Order_ArrearageMoney", "Sale_Order_ArrearageMoney", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kSalebackColumns = {
+    col("Saleback_Order_SerialNO", "Saleback_Order_SerialNO", 120),
+    col("Saleback_Order_Date", "Saleback_Order_Date", 120, KzGridEditor::Date),
+    col("Saleback_Order_Money", "Saleback_Order_Money", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kQuoteColumns = {
+    col("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
+    col("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
+    col("Quote_Money", "QuoteManagerForm_Quote_Money", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kContractColumns = {
+    col("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
+    col("Contract_Name", "ContractEditForm_Contract_Name", 200),
+    col("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kConsignmentColumns = {
+    col("Expressage_Name", "ExpressageManagerForm_Expressage_Name", 140),
+    col("Consignment_SendDate", "ExpressageManagerForm_Consignment_SendDate", 120, KzGridEditor::Date)};
+const QList<KzColumnRow> kShareColumns = {col("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)};
+const QList<KzColumnRow> kMoveColumns = {
+    col("User_Name", "CustomerForm_MoveUser_Name", 100), col("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
+    col("New_User_Name", "CustomerForm_MoveNew_User_Name", 100)};
+// clang-format on
+
+} // namespace
+
+const KzPartyNames &TChannelManagerDMForm::PartyNames()
+{
+    static const KzPartyNames names{
+        .Table = QStringLiteral("Channel"),
+        .KeyField = QStringLiteral("Channel_ID"),
+        .FieldPrefix = QStringLiteral("Channel_"),
+        .CaptionPrefix = QStringLiteral("ChannelManagerForm_"),
+        .GroupInfoField = QStringLiteral("Channel_GroupInfo"),
+        .MyGroupValue = QStringLiteral("ChannelMyGroup"),
+        .MyQueryValue = QStringLiteral("ChannelMyQuery"),
+        .SystemQueryValue = QStringLiteral("ChannelSystemQuery"),
+        .OwnListQuery = QStringLiteral("ChannelManagerDMForm_MyQuery"),
+        .ScopeListQuery = QStringLiteral("ChannelManagerDMForm_Main"),
+        .SearchListQuery = QStringLiteral("ChannelManagerDMForm_Search"),
+        .LastTimeQuery = QStringLiteral("ChannelManagerDM_GetChannel_Lasttime"),
+        .LockListQuery = QStringLiteral("ChannelManager_DeleteLockList"),
+        .ReviewedQuery = QStringLiteral("ChannelManager_ReviewedDocumentCount"),
+        .DeleteQuery = QStringLiteral("ChannelManager_DeleteChannel"),
+        .DeleteQuestionKey = QStringLiteral("ChannelManagerForm_DeleteChannelQuery"),
+        .ReviewedKey = QStringLiteral("ChannelManagerDM_ReviewedDocumentsNoDelete"),
+        .LogName = QStringLiteral("Channel"),
+        .NameField = QStringLiteral("Channel_Name"),
+        .Kind = KzPartyKind::Channel,
+        // Contacts and activities are kept as a supplier's are: by the
+        // party's key in Cust_ID.
+        .ContactQuery = QStringLiteral("ProvideManager_Contact"),
+        .ActiveQuery = QStringLiteral("ProvideManager_Active"),
+        .ActiveListQuery = QStringLiteral("ProvideManager_Active_List"),
+        .DeleteActiveQuery = QStringLiteral("ProvideManager_DeleteActive"),
+        .ContactLog = QStringLiteral("channel_contact"),
+        .ActiveLog = QStringLiteral("channel_active"),
+        .DocumentLog = QStringLiteral("channel_document"),
+        .DeleteContactQuestionKey = QStringLiteral("ChannelManagerForm_DeleteContactQuery"),
+        .EmptyContactNameKey = QStringLiteral("ProvideManagerForm_EmptyContactName"),
+        .ContactExistedKey = QStringLiteral("ProvideManagerForm_ContactIsExisted"),
+        .DeleteDocumentQuestionKey = QStringLiteral("ChannelManagerForm_DeleteDocumentQuestion"),
+        .DocumentTable = QStringLiteral("Channel_DocumentList"),
+        .DocumentKey = QStringLiteral("Channel_DocumentList_ID"),
+        .DocumentPartyField = QStringLiteral("Channel_ID"),
+    };
+    return names;
+}
+
+TChannelManagerDMForm::TChannelManagerDMForm(QObject *owner) : TPartyManagerDMForm(PartyNames(), owner)
+{
+    setObjectName(QString::fromLatin1(RegistryName));
+    createCommands();
+    EditDialog = [](TChannelManagerDMForm &dm) { kzShowChannelEditor(dm.ChannelDataSet); };
+    MarketActiveDialog = [](TChannelManagerDMForm &dm) { kzShowMarketActiveEditor(dm.MarketActiveDataSet); };
+    PickCustomer = [] {
+        KzDataSet chosen;
+        chosen.CreateDataSet({{QStringLiteral("Cust_ID"), KzFieldType::String, 36},
+                              {QStringLiteral("Cust_Name"), KzFieldType::String, 200}});
+        chosen.Append();
+        const bool picked = KzCustomersFace::get().SelectCustomer(&chosen.FieldByName(QStringLiteral("Cust_ID")),
+                                                                  &chosen.FieldByName(QStringLiteral("Cust_Name")));
+        return picked ? kzFieldText(chosen, QStringLiteral("Cust_ID")) : QString();
+    };
+}
+
+TChannelManagerDMForm *TChannelManagerDMForm::Instance()
+{
+    TChannelManagerDMForm *dm = nullptr;
+    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
+    return dm;
+}
+
+void TChannelManagerDMForm::InitData()
+{
+    TPartyManagerDMForm::InitData();
+    RegionDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ChannelManagerDM_GetRegionList"), {}, {}));
+}
+
+void TChannelManagerDMForm::GetChannelListByRegion(const QString &regionId)
+{
+    GetPartyList(KzPartyListKind::SystemQuery, {QStringLiteral("Channel_RegionID")}, {regionId});
+}
+
+QStringList TChannelManagerDMForm::GroupColumns() const
+{
+    QStringList columns = {QStringLiteral("Channel_Rate"),     QStringLiteral("Channel_Habit"),
+                           QStringLiteral("Channel_Type"),     QStringLiteral("Channel_Source"),
+                           QStringLiteral("Channel_Trade"),    QStringLiteral("Channel_Region"),
+                           QStringLiteral("Channel_Credit"),   QStringLiteral("Channel_Country"),
+                           QStringLiteral("Channel_Province"), QStringLiteral("Channel_City")};
+    for (int i = 1; i <= 6; ++i)
+        columns << QStringLiteral("Channel_Select%1").arg(i);
+    return columns;
+}
+
+const QList<KzColumnRow> &TChannelManagerDMForm::listColumns()
+{
+    static const QList<KzColumnRow> columns = {
+        col("Channel_SerialNO", "ChannelManagerForm_Channel_SerialNO", 110),
+        col("Channel_Name", "ChannelManagerForm_Channel_Name", 220),
+        col("Channel_Region", "ChannelManagerForm_Channel_Region", 100),
+        editable(col("Channel_Rate", "ChannelManagerForm_Channel_Rate", 90)),
+        editable(col("Channel_Address", "ChannelManagerForm_Channel_Address", 200)),
+        editable(col("Channel_NextTime", "ChannelManagerForm_Channel_NextTime", 110, KzGridEditor::Date)),
+        editable(col("Channel_LastTime", "ChannelManagerForm_Channel_LastTime", 110, KzGridEditor::Date)),
+        col("User_Name", "ChannelManagerForm_User_Name", 90),
+    };
+    return columns;
+}
+
+const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
+{
+    using DM = TChannelManagerDMForm;
+    const QString channelId = QStringLiteral("Channel_ID");
+    const QString custId = QStringLiteral("Cust_ID");
+    const auto tab = [](const char *name, TChannelTabSheetType type, const char *stem, KzDataSource *DM::*source,
+                        KzDataSet DM::*dataSet, int image, const char *right, QStringList queries,
+                        const QString &keyParam, const char *menu, const QList<KzColumnRow> &columns) {
+        TabRow row;
+        row.name = QString::fromLatin1(name);
+        row.type = type;
+        row.captionKey = QStringLiteral("ChannelManagerForm_TabDetail_") + QString::fromLatin1(stem);
+        row.source = source;
+        row.dataSet = dataSet;
+        row.image = image;
+        row.readRight = QString::fromLatin1(right);
+        row.allReadOnly = true;
+        row.queries = std::move(queries);
+        row.keyParam = keyParam;
+        row.menu = QString::fromLatin1(menu);
+        row.columns = columns;
+        return row;
+    };
+    // clang-format off
+    static const QList<TabRow> rows = [&] {
+        QList<TabRow> r;
+        r << tab("TabDetailContact", ctsContact, "Contact", &DM::ContactDataSource, &DM::ContactDataSet, 1,
+                 "rcChannelContact", {QStringLiteral("ProvideManager_Contact")}, custId, "MenuContact", kContactColumns);
+        TabRow active = tab("TabDetailActive", ctsActive, "Active", &DM::ActiveDataSource, &DM::ActiveDataSet, 2,
+                            "rcChannelActive", {QStringLiteral("ProvideManager_Active"),
+                                                QStringLiteral("ProvideManager_Active_List")}, QString(), "MenuActive",
+                            kActiveColumns);
+        active.load = &DM::LoadActivities;
+        r << active;
+        TabRow actived = tab("TabDetailActived", ctsActived, "Actived", &DM::ActivedDataSource, &DM::ActivedDataSet,
+                             3, "rcChannelActived", active.queries, QString(), "MenuActived", kActiveColumns);
+        actived.load = &DM::LoadActivities;
+        r << actived;
+        r << tab("TabDetailCustomer", ctsCustomer, "Customer", &DM::CustomerDataSource, &DM::CustomerDataSet, 4,
+                 "rcChannelCustomer", {QStringLiteral("ChannelManagerDM_GetCustomerList")}, channelId, "MenuCustomer",
+                 kCustomerColumns);
+        r << tab("TabDetailMarketActive", ctsMarketActive, "MarketActive", &DM::MarketActiveDataSource,
+                 &DM::MarketActiveDataSet, 5, "rcChannelMarket",
+                 {QStringLiteral("ChannelManagerDM_GetMarketActiveList")}, channelId, "MenuMarketActive",
+                 kMarketColumns);
+        TabRow document = tab("TabDetailDocument", ctsDocument, "Document", &DM::DocumentDataSource,
+                              &DM::DocumentDataSet, 6, "rcChannelDocument",
+                              {QStringLiteral("ChannelManagerDM_GetDocumentList"),
+                               QStringLiteral("ChannelManagerDM_GetDocumentList_1")}, QString(), "MenuDocument",
+                              kDocumentColumns);
+        document.load = &DM::LoadDocuments;
+        r << document;
+        r << tab("TabDetailSale", ctsSale, "Sale", &DM::SaleDataSource, &DM::SaleDataSet, 7, "rcChannelSale",
+                 {QStringLiteral("ChannelManagerDM_GetSaleList")}, custId, "MenuSale", kSaleColumns);
+        r << tab("TabDetailSaleback", ctsSaleback, "Saleback", &DM::SalebackDataSource, &DM::SalebackDataSet, 8,
+                 "rcChannelSaleback", {QStringLiteral("ChannelManagerDM_GetSaleback")}, custId, "MenuSaleback",
+                 kSalebackColumns);
+        r << tab("TabDetailQuote", ctsQuote, "Quote", &DM::QuoteDataSource, &DM::QuoteDataSet, 9, "rcChannelQuote",
+                 {QStringLiteral("ChannelManagerDM_GetQuoteList")}, QStringLiteral("Quote_CustID"), "MenuQuote",
+                 kQuoteColumns);
+        r << tab("TabDetailContract", ctsContract, "Contract", &DM::ContractDataSource, &DM::ContractDataSet, 10,
+                 "rcContract", {QStringLiteral("ChannelManagerDM_GetContractList")}, custId, "MenuContract",
+                 kContractColumns);
+        TabRow consignment = tab("TabDetailConsignment", ctsConsignment, "Consignment", &DM::ConsignmentDataSource,
+                 &DM::ConsignmentDataSet, 11, "rcExpressage",
+                 {QStringLiteral("ChannelManagerDM_GetConsignmentList")}, QStringLiteral("Consignment_Cust_ID"),
+                 "MenuConsignment", kConsignmentColumns);
+        consignment.readKind = rtSystem;
+        r << consignment;
+        r << tab("TabDetailShare", ctsShare, "Share", &DM::ShareDataSource, &DM::ShareDataSet, 12, "rcChannelShareList",
+                 {QStringLiteral("ChannelManagerDM_GetShareList")}, QStringLiteral("Channel_UserList.Channel_ID"),
+                 "MenuShare", kShareColumns);
+        r << tab("TabDetailMove", ctsMove, "Move", &DM::MoveDataSource, &DM::MoveDataSet, 13, "rcChannelMoveList",
+                 {QStringLiteral("ChannelManagerDM_GetMoveList")}, channelId, "MenuMove", kMoveColumns);
+        return r;
+    }();
+    // clang-format on
+    return rows;
+}
+
+void TChannelManagerDMForm::LoadTab(TChannelTabSheetType type, const QString &Channel_ID)
+{
+    // A tab of no row of its own loads the share list.
+    const TabRow *row = kzDetailTabRowOf(tabRows(), type);
+    if (!row)
+        row = kzDetailTabRowOf(tabRows(), ctsShare);
+    kzLoadDetailTab(*this, *row, Channel_ID);
+}
+
+void TChannelManagerDMForm::UpdateChannel_LastTime(const QString &AChannel_ID)
+{
+    Instance()->UpdatePartyLastTime(AChannel_ID);
+}
+
+QString TChannelManagerDMForm::channelName() const
+{
+    return kzFieldText(PartyDataSet, QStringLiteral("Channel_Name"));
+}
+
+void TChannelManagerDMForm::ensureTab(TChannelTabSheetType type, KzDataSet &rows)
+{
+    if (!rows.Active())
+        LoadTab(type, NewGUIDText());
+}
+
+void TChannelManagerDMForm::NewChannel()
+{
+    // A new channel goes where the user stands in the tree.
+    if (NodeSelected && !NodeSelected())
+        return;
+    ChannelDataSet.CheckBrowseMode();
+    ChannelDataSet.Append();
+    ChannelDataSet.FieldByName(QStringLiteral("Channel_ID")).setValue(NewGUIDText());
+    ChannelDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
+    ChannelDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
+    ChannelDataSet.FieldByName(QStringLiteral("Channel_RegTime")).setValue(DM_ClientForm->GetDate());
+    if (EditDialog)
+        EditDialog(*this);
+    if (kzEditing(ChannelDataSet))
+        ChannelDataSet.Cancel();
+}
+
+void TChannelManagerDMForm::EditChannel()
+{
+    if (!kzHasRows(ChannelDataSet))
+        return;
+    ChannelDataSet.Edit();
+    if (EditDialog)
+        EditDialog(*this);
+    if (kzEditing(ChannelDataSet))
+        ChannelDataSet.Cancel();
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QAction>
+#include <QPointer>
+#include <functional>
+
+#include "client/kit/KzColumnRows.h"
+#include "client/kit/KzDetailTabs.h"
+#include "client/kit/KzModuleCommands.h"
+#include "client/kit/KzTabMenus.h"
+#include "client/partners/PartyManagerDM.h"
+#include "client/widgets/KzGrid.h"
+
+// The channel window's tabs, in the order of its pages.
+enum TChannelTabSheetType {
+    ctsContact,
+    ctsActive,
+    ctsActived,
+    ctsCustomer,
+    ctsMarketActive,
+    ctsDocument,
+    ctsSale,
+    ctsSaleback,
+    ctsQuote,
+    ctsContract,
+    ctsConsignment,
+    ctsShare,
+    ctsMove
+};
+
+// The channel module's data module, registered as "ChannelManagerDMForm":
+// the channel list with its regions, one detail list per tab of the window,
+// and the channel commands. The lists, contacts, activities, documents and
+// the deletion are the party base's; this adds the channel's customers,
+// market activities, sale documents, quotes, contracts and consignments.
+class TChannelManagerDMForm : public TPartyManagerDMForm
+{
+    Q_OBJECT
+public:
+    explicit TChannelManagerDMForm(QObject *owner = nullptr);
+
+    static TChannelManagerDMForm *Instance();
+    static const KzPartyNames &PartyNames();
+
+    QAction *Action(const QString &name) const { return m_commands.find(name); }
+    KzModuleCommands &Commands() { return m_commands; }
+
+    // The regions too.
+    void InitData() override;
+    void GetChannelList(int kind, const QVariantList &names, const QVariantList &values)
+    {
+        GetPartyList(static_cast<KzPartyListKind>(kind), names, values);
+    }
+    // The channels of one region (not of its sub-regions).
+    void GetChannelListByRegion(const QString &regionId);
+    TChannelTabSheetType GetTabType() const { return TabTypeSource ? TabTypeSource() : ctsContact; }
+    std::function<TChannelTabSheetType()> TabTypeSource;
+    // Whether the window's tree has a node selected (a new channel needs one).
+    std::function<bool()> NodeSelected;
+    void LoadTab(TChannelTabSheetType type, const QString &Channel_ID);
+    static void UpdateChannel_LastTime(const QString &AChannel_ID);
+
+    // ---- commands
+    void NewChannel();
+    void EditChannel();
+    void DeleteChannel() { DeleteCurrentParty(); }
+    void ShareChannel() { ShareParty(); }
+    void AssignChannel() { AssignParty(); }
+    // ---- regions: Lookup rows "ChannelRegion", a region's parent in
+    // FieldValue ("1" for the top). Names are trimmed and compared whole,
+    // case ignored, under a lock row of the parent.
+    // A new region under the parent; its key.
+    QString AddRegion(const QString &parentId, const QString &name);
+    void RenameRegion(const QString &id, const QString &name);
+    // Deletes the region with its sub-regions, read in the deletion's unit;
+    // refused while a channel is filed under one of them.
+    void DeleteRegion(const QString &id);
+    // Files the current channel under the region ("1" or empty: none).
+    void MoveChannelToRegion(const QString &regionId);
+    // The region and every region below it, in the rows given.
+    static QStringList regionSubtree(KzDataSet &regions, const QString &id);
+
+    // ---- customers of the channel: a customer picked joins it (the link
+    // and its class in one unit); one removed leaves it (no longer a
+    // channel's customer once no channel links it)
+    void SelectCustomer();
+    void DeleteCustomer();
+    void ViewCustomer();
+    // ---- market activities
+    void NewMarketActive();
+    void EditMarketActive();
+    void DeleteMarketActive();
+    // ---- sale orders, returns, quotes, contracts, consignments
+    void NewSale();
+    void EditSale();
+    void DeleteSale();
+    void ToSale();
+    void ConvertContract();
+    void NewConsignment_1();
+    void NewSaleback();
+    void EditSaleback();
+    void DeleteSaleback();
+    void ToSaleback();
+    void NewQuote();
+    void EditQuote();
+    void DeleteQuote();
+    void ConvertSale();
+    void ToQuote();
+    void NewContract();
+    void EditContract();
+    void DeleteContract();
+    void ToContract();
+    void NewConsignment();
+    void EditConsignment();
+    void DeleteConsignment();
+
+    // The edit dialog of a channel and of a market activity (the defaults
+    // are the module's own; tests put in their own).
+    std::function<void(TChannelManagerDMForm &dm)> EditDialog;
+    std::function<void(TChannelManagerDMForm &dm)> MarketActiveDialog;
+    // The customer picker: the chosen customer's key, empty for none.
+    std::function<QString()> PickCustomer;
+
+    using TabRow = KzDetailTabRow<TChannelManagerDMForm, TChannelTabSheetType>;
+    static const QList<TabRow> &tabRows();
+    static const QList<KzColumnRow> &listColumns();
+    static const QList<KzTabMenuRow<TChannelManagerDMForm>> &menuRows();
+
+    void LoadDocuments(TChannelTabSheetType, const QStringList &queries, const QVariant &key)
+    {
+        loadDocuments(queries, key);
+    }
+    void LoadActivities(TChannelTabSheetType type, const QStringList &queries, const QVariant &key)
+    {
+        loadActivities(type == ctsActived, queries, key);
+    }
+
+    KzDataSet &ChannelDataSet = PartyDataSet;
+    KzDataSet &ChannelGroupDataSet = GroupDataSet;
+    KzDataSet RegionDataSet, CustomerDataSet, MarketActiveDataSet, SaleDataSet, SalebackDataSet, QuoteDataSet,
+        ContractDataSet, ConsignmentDataSet, ShareDataSet, MoveDataSet;
+    KzDataSource *ChannelDataSource = PartyDataSource;
+    KzDataSource *CustomerDataSource = new KzDataSource(&CustomerDataSet, this);
+    KzDataSource *MarketActiveDataSource = new KzDataSource(&MarketActiveDataSet, this);
+    KzDataSource *SaleDataSource = new KzDataSource(&SaleDataSet, this);
+    KzDataSource *SalebackDataSource = new KzDataSource(&SalebackDataSet, this);
+    KzDataSource *QuoteDataSource = new KzDataSource(&QuoteDataSet, this);
+    KzDataSource *ContractDataSource = new KzDataSource(&ContractDataSet, this);
+    KzDataSource *ConsignmentDataSource = new KzDataSource(&ConsignmentDataSet, this);
+    KzDataSource *ShareDataSource = new KzDataSource(&ShareDataSet, this);
+    KzDataSource *MoveDataSource = new KzDataSource(&MoveDataSet, this);
+    QPointer<TKzGrid> ListGridView;
+
+protected:
+    void LoadDetails(const QString &id) override { LoadTab(GetTabType(), id); }
+    QStringList GroupColumns() const override;
+
+private:
+    void createCommands();
+    void ensureTab(TChannelTabSheetType type, KzDataSet &rows);
+    QString channelName() const;
+    KzModuleCommands m_commands;
+};
