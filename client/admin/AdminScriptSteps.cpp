@@ -4,10 +4,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QTreeWidgetItemIterator>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTreeWidgetItemIterator>
 
 #include "client/admin/Backup.h"
 #include "client/admin/Right.h"
@@ -223,7 +223,6 @@ void userFind(KzScriptRun &run, const QStringList &, const QString &rest)
     run.finishStep(rows(QStringLiteral("user-find"), rowCount(window->KzGrid1)));
 }
 
-
 // The open rights window, or null after asking the run to wait for it.
 TRightForm *rightsWindow(KzScriptRun &run)
 {
@@ -437,8 +436,7 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
     steps.add({QStringLiteral("user-find"), 1, -1, QStringLiteral("user-find DEPARTMENT"), kModule, userFind});
     steps.add({QStringLiteral("group-add"), 1, -1, QStringLiteral("group-add NAME"), kModule, groupAdd});
     steps.add({QStringLiteral("right-set"), 3, 3, QStringLiteral("right-set GROUP BOX on|off"), kModule, rightSet});
-    steps.add(
-        {QStringLiteral("operator-add"), 2, 2, QStringLiteral("operator-add USER GROUP"), kModule, operatorAdd});
+    steps.add({QStringLiteral("operator-add"), 2, 2, QStringLiteral("operator-add USER GROUP"), kModule, operatorAdd});
     steps.add({QStringLiteral("scope-add"), 2, 2, QStringLiteral("scope-add GROUP USER"), kModule, scopeAdd});
     steps.add({QStringLiteral("scope-find"), 1, -1, QStringLiteral("scope-find GROUP"), kModule, scopeFind});
     steps.add({QStringLiteral("group-delete"), 1, -1, QStringLiteral("group-delete GROUP"), kModule, groupDelete});

@@ -84,7 +84,6 @@ TKzTreeView *groupTree(const char *name)
 TRightForm::TRightForm(QWidget *AOwner) : TMDIForm(AOwner)
 {
     setObjectName(QStringLiteral("RightForm"));
-    Beginupdate();
     // Made and loaded on first use; found again until the next login.
     DM = static_cast<TRightDMForm *>(DM_ClientForm->GetDataModule(QStringLiteral("RightDMForm"), [] {
         auto module = std::make_unique<TRightDMForm>();
@@ -200,6 +199,8 @@ TRightForm::TRightForm(QWidget *AOwner) : TMDIForm(AOwner)
     DM->RefreshTreeView = [this] { RefreshTreeView(); };
     DM->RightState = [this] { return FRightState; };
 
+    // The boxes repaint once, when the window shows.
+    Beginupdate();
     InitUI();
     kzRunCommand([this] { InitData(); });
 }

@@ -165,14 +165,16 @@ void TRightDMForm::NewRightGroup()
 {
     requireRight();
     const QString before = CurrentGroupId();
+    m_groupSaved = false;
     AppendRightGroup();
     runDialog(ShowGroupDialog, [this] {
         std::unique_ptr<TRightGroupEditForm> dialog(CreateForm<TRightGroupEditForm>(this));
         dialog->exec();
     });
-    // Whatever the dialog left unsaved goes; the group shown stays current.
+    // Whatever the dialog left unsaved goes; without a save the group shown
+    // stays current (a saved one is current and selected already).
     CancelRightGroup();
-    if (!before.isEmpty() && CurrentGroupId() != before)
+    if (!m_groupSaved && !before.isEmpty() && CurrentGroupId() != before)
         RightModuleDataSet.Locate(QString(kModuleId), before);
 }
 
@@ -197,8 +199,7 @@ void TRightDMForm::ValidateRightGroup(const QString &name)
     // waits until this unit ends, then finds it.
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("Right_Module_Name"), name);
     if (anyRow(QStringLiteral("RightDM_RightModuleIsExist"),
-               {QStringLiteral("Right_Module_Name"), QStringLiteral("Right_Module_ID<>")},
-               {name, CurrentGroupId()}))
+               {QStringLiteral("Right_Module_Name"), QStringLiteral("Right_Module_ID<>")}, {name, CurrentGroupId()}))
         throw KzError(kzUiText(QStringLiteral("RightFormRightGroupExisted")));
 }
 
@@ -227,6 +228,7 @@ bool TRightDMForm::UpdateRightGroup()
             QStringLiteral("RightFormRightGroupExisted"));
         work.commit();
     }
+    m_groupSaved = true;
     if (RefreshTreeView)
         RefreshTreeView();
     return true;
@@ -308,8 +310,8 @@ void TRightDMForm::UpdateRight()
     if (RightGroupDataSet.ChangeCount() == 0)
         return;
     KzUnitOfWork work(*DM_DataAccessForm);
-    DM_DataAccessForm->UpdateData(QStringLiteral("Right_Group"), QStringLiteral("Right_Group_ID"),
-                                  {&RightGroupDataSet}, QString());
+    DM_DataAccessForm->UpdateData(QStringLiteral("Right_Group"), QStringLiteral("Right_Group_ID"), {&RightGroupDataSet},
+                                  QString());
     work.commit();
 }
 
@@ -366,7 +368,8 @@ void TRightDMForm::ValidateRightUser()
     // being deleted under the new operator.
     kzLockValue(calls, QStringLiteral("Right_UserRight"), userId);
     kzLockValue(calls, QString(kModuleId), groupId);
-    if (anyRow(QStringLiteral("RightDM_RightUserIsExist"), {QStringLiteral("User_ID"), kOperatorKey + QStringLiteral("<>")},
+    if (anyRow(QStringLiteral("RightDM_RightUserIsExist"),
+               {QStringLiteral("User_ID"), kOperatorKey + QStringLiteral("<>")},
                {userId, kzFieldText(UserDataSet, QString(kOperatorKey))}))
         throw KzError(kzUiText(QStringLiteral("RightForm_UserRightExist")));
     if (!anyRow(QStringLiteral("RightDM_RightModuleIsExist"), {QString(kModuleId)}, {groupId}))

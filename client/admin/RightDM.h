@@ -114,6 +114,7 @@ private:
     KzModuleCommands m_commands;
     QHash<QString, QString> m_classIds;
     KzDataSet m_newPassword;
+    bool m_groupSaved = false;
 };
 
 // The rights window's command table (AdminCommands.cpp).

@@ -19,8 +19,8 @@ public:
     void DoAction() override;
     void CancelAction() override;
 
-    TKzDBEdit *KzDBEdit1 = nullptr;  // Right_Module_Name
-    TKzDBMemo *KzDBMemo1 = nullptr;  // Right_Module_Memo
+    TKzDBEdit *KzDBEdit1 = nullptr; // Right_Module_Name
+    TKzDBMemo *KzDBMemo1 = nullptr; // Right_Module_Memo
 
 private:
     TRightDMForm *DM;

@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "client/admin/RightDM.h"
-#include "client/widgets/KzControls.h"
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"

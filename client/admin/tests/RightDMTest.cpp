@@ -1,5 +1,5 @@
-#include "AdminFixture.h"
 #include "client/admin/RightDM.h"
+#include "AdminFixture.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/engine/PasswordHash.h"
 
@@ -33,7 +33,8 @@ protected:
     qint64 count(const QString &sql, const QVariantList &binds = {}) { return base().count(sql, binds); }
     qint64 rowsOf(const QString &table, const QString &group)
     {
-        return count(QStringLiteral("select count(*) from %1 where Right_Module_ID=%2").arg(table, base().p(1)), {group});
+        return count(QStringLiteral("select count(*) from %1 where Right_Module_ID=%2").arg(table, base().p(1)),
+                     {group});
     }
     // A new group as the dialog leaves it; the save's message, empty when saved.
     QString addGroup(const QString &name)
@@ -62,8 +63,9 @@ protected:
     QString groupIdNamed(const QString &name)
     {
         return base()
-            .value(QStringLiteral("select Right_Module_ID from Right_Module where Right_Module_Name=%1").arg(base().p(1)),
-                   {name})
+            .value(
+                QStringLiteral("select Right_Module_ID from Right_Module where Right_Module_Name=%1").arg(base().p(1)),
+                {name})
             .toString();
     }
 
@@ -148,7 +150,8 @@ TEST_P(RightDMTest, ADeletedGroupLeavesNoRightsAndNoScopeRows)
                      {QStringLiteral("User_ID"), user},
                      {QStringLiteral("Right_Module_ID"), kNormal}});
     const qint64 otherScopes = count(QStringLiteral("select count(*) from Right_QueryRight")) - 2;
-    const qint64 otherRights = count(QStringLiteral("select count(*) from Right_Group")) - rowsOf("Right_Group", kNormal);
+    const qint64 otherRights =
+        count(QStringLiteral("select count(*) from Right_Group")) - rowsOf("Right_Group", kNormal);
     ASSERT_TRUE(dm->RightModuleDataSet.Locate(QStringLiteral("Right_Module_ID"), kNormal));
     messages.answer = KzClientMessages::No;
     EXPECT_EQ(errorOf([&] { dm->DeleteRightGroup(); }), QString());
@@ -194,7 +197,8 @@ TEST_P(RightDMTest, AnOperatorIsCheckedInOrderAndStartsWithTheEmptyPasswordHashe
     ASSERT_TRUE(storedAsHash(kZhang));
     const QString stored =
         base()
-            .value(QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID=%1").arg(base().p(1)),
+            .value(QStringLiteral("select Right_UserRight_PassWord from Right_UserRight where User_ID=%1")
+                       .arg(base().p(1)),
                    {kZhang})
             .toString();
     EXPECT_TRUE(kzVerifyPassword(QString(), stored));

@@ -199,7 +199,8 @@ TEST_P(RightDialogsTest, TheScopeDialogAddsEachUserOnceAndTheSystemScopeOnlyGrow
     const qint64 systemRows =
         count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID<>'G-NORMAL'"));
     watch = whenModalShows<TRightQueryGroupForm>([&](TRightQueryGroupForm *dialog) {
-        dialog->KzGrid2->view()->selectRow(rowWith(dialog->KzGrid2, QStringLiteral("User_Name"), QStringLiteral("李四")));
+        dialog->KzGrid2->view()->selectRow(
+            rowWith(dialog->KzGrid2, QStringLiteral("User_Name"), QStringLiteral("李四")));
         dialog->SpeedButton3->click();
         press(*dialog, QStringLiteral("KzButton1"));
     });

@@ -170,7 +170,8 @@ TEST_P(RightFormTest, SelectAllAndNoneLeaveTheNeverShownClassesAlone)
 {
     if (!ready)
         return;
-    for (const char *name : {"rcIM", "rcServiceAnalyse", "rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion"})
+    for (const char *name :
+         {"rcIM", "rcServiceAnalyse", "rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion"})
         setRight(kNormal, QString::fromLatin1(name), 5);
     setRight(kNormal, QStringLiteral("rcCustomers"), 0);
     open();
@@ -195,7 +196,8 @@ TEST_P(RightFormTest, SelectAllAndNoneLeaveTheNeverShownClassesAlone)
     EXPECT_EQ(stored(kNormal, QStringLiteral("rcUser")), 16);
     // The hidden boxes took the value on screen, their classes kept theirs.
     EXPECT_TRUE(box(QStringLiteral("rcIM_System"))->isChecked());
-    for (const char *name : {"rcIM", "rcServiceAnalyse", "rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion"})
+    for (const char *name :
+         {"rcIM", "rcServiceAnalyse", "rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion"})
         EXPECT_EQ(stored(kNormal, QString::fromLatin1(name)), 5) << name;
 }
 

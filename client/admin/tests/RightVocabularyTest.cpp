@@ -41,9 +41,9 @@ TEST(RightVocabulary, TheTableHoldsEveryClassAndEveryBoxInItsPlace)
             hiddenClasses.insert(box.className);
         }
     EXPECT_EQ(hidden, 14);
-    EXPECT_EQ(hiddenClasses,
-              (QSet<QString>{"rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion", "rcServiceAnalyse",
-                             "rcIM"}));
+    EXPECT_EQ(
+        hiddenClasses,
+        (QSet<QString>{"rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion", "rcServiceAnalyse", "rcIM"}));
 
     // Every box name splits into its class and operation, and no class name
     // with one character and an operation names another box.
@@ -90,11 +90,20 @@ TEST(RightVocabulary, TheTableHoldsEveryClassAndEveryBoxInItsPlace)
         int page, panel, tag;
     };
     const QList<Place> places = {
-        {"rcCustomers_ReadOnly", 0, 0, 0},  {"rcCustomersCustom_New", 1, 0, 4},  {"rcCustomers_Delete", 3, 0, 4},
-        {"rcContact_Delete", 3, 0, 5},      {"rcContract_Delete", 3, 1, 0},      {"rcChangeExpense_Edit", 2, 5, 9},
-        {"rcChannelSaleback_ReadOnly", 0, 10, 14}, {"rcProvideStockback_Delete", 3, 9, 9},
-        {"rcGoods_System", 4, 6, 1},        {"rcGoodsCost_System", 4, 6, 2},     {"rcStockAnalyse_System", 4, 4, 8},
-        {"rcNoteSend_System", 4, 2, 3},     {"rcBackup_System", 4, 8, 5},        {"rcServiceUser_Delete", 3, 8, 1},
+        {"rcCustomers_ReadOnly", 0, 0, 0},
+        {"rcCustomersCustom_New", 1, 0, 4},
+        {"rcCustomers_Delete", 3, 0, 4},
+        {"rcContact_Delete", 3, 0, 5},
+        {"rcContract_Delete", 3, 1, 0},
+        {"rcChangeExpense_Edit", 2, 5, 9},
+        {"rcChannelSaleback_ReadOnly", 0, 10, 14},
+        {"rcProvideStockback_Delete", 3, 9, 9},
+        {"rcGoods_System", 4, 6, 1},
+        {"rcGoodsCost_System", 4, 6, 2},
+        {"rcStockAnalyse_System", 4, 4, 8},
+        {"rcNoteSend_System", 4, 2, 3},
+        {"rcBackup_System", 4, 8, 5},
+        {"rcServiceUser_Delete", 3, 8, 1},
     };
     for (const Place &p : places) {
         const KzRightBox *box = vocabulary.box(QString::fromLatin1(p.box));
@@ -109,7 +118,8 @@ TEST(RightVocabulary, TheTableHoldsEveryClassAndEveryBoxInItsPlace)
 
     // Captions: the class's key but for the five exceptions; every key, and
     // every page and panel title, has a default text.
-    EXPECT_EQ(vocabulary.box(QStringLiteral("rcContract_Edit"))->captionKey, QStringLiteral("RightForm_rcContractMain"));
+    EXPECT_EQ(vocabulary.box(QStringLiteral("rcContract_Edit"))->captionKey,
+              QStringLiteral("RightForm_rcContractMain"));
     EXPECT_EQ(vocabulary.box(QStringLiteral("rcContract_Delete"))->captionKey, QStringLiteral("RightForm_Contract"));
     EXPECT_EQ(vocabulary.box(QStringLiteral("rcCustomerSales_New"))->captionKey,
               QStringLiteral("RightForm_rcCustomersSales"));
