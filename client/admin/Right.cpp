@@ -31,6 +31,13 @@ constexpr int kBoxHeight = 21;
 constexpr int kDesignedPanelHeight = kBoxHeight + 28;
 constexpr int kPanelWidth = 680;
 
+// The System boxes of the dependent pair: managing products needs seeing
+// their costs.
+QString systemBoxOf(const char *className)
+{
+    return QString::fromLatin1(className) + QStringLiteral("_System");
+}
+
 QString quoted(const QString &text)
 {
     QString inner = text;
@@ -384,9 +391,9 @@ void TRightForm::boxToggled(int index)
     QCheckBox *box = m_boxes.at(index);
     const QString name = box->objectName();
     kzRunCommand([this, box, name] {
-        if (name == QLatin1String("rcGoods_System"))
+        if (name == systemBoxOf(KzRightVocabulary::GoodsClass))
             rcGoods_SystemClick(box);
-        else if (name == QLatin1String("rcGoodsCost_System"))
+        else if (name == systemBoxOf(KzRightVocabulary::GoodsCostClass))
             rcGoodsCost_SystemClick(box);
         else
             rcCustomersBase_NewClick(box);
@@ -437,7 +444,7 @@ void TRightForm::rcGoodsCost_SystemClick(QCheckBox *box)
     rcCustomersBase_NewClick(box);
     if (FRightState != CanUpdateRight)
         return;
-    QCheckBox *goods = Box(QStringLiteral("rcGoods_System"));
+    QCheckBox *goods = Box(systemBoxOf(KzRightVocabulary::GoodsClass));
     if (!box->isChecked() && goods && goods->isChecked())
         goods->setChecked(false);
 }
@@ -447,7 +454,7 @@ void TRightForm::rcGoods_SystemClick(QCheckBox *box)
     rcCustomersBase_NewClick(box);
     if (FRightState != CanUpdateRight)
         return;
-    QCheckBox *cost = Box(QStringLiteral("rcGoodsCost_System"));
+    QCheckBox *cost = Box(systemBoxOf(KzRightVocabulary::GoodsCostClass));
     if (box->isChecked() && cost && !cost->isChecked())
         cost->setChecked(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QPushButton>
 
 #include "client/admin/RightDM.h"
@@ -62,7 +63,8 @@ public:
     // The panel widgets of a matrix page, in page order.
     QList<QWidget *> Panels(int page) const { return m_panels[page]; }
 
-    TRightDMForm *DM = nullptr;
+    // The registry owns it; a new login frees it while the window may be open.
+    QPointer<TRightDMForm> DM;
     TKzPageControl *PageControl1 = nullptr; // the three tabs
     TKzPageControl *PageControl2 = nullptr; // data rights / System
     TKzPageControl *PageControl3 = nullptr; // ReadOnly, New, Edit, Delete
