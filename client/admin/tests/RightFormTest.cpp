@@ -103,9 +103,12 @@ TEST_P(RightFormTest, AClickStoresTheSumOfItsClassOnAllPagesAndDropsReview)
     // Bits above the editor's are kept as stored.
     click(QStringLiteral("rcContactBase_New"));
     EXPECT_EQ(stored(kNormal, QStringLiteral("rcContactBase")), 64 | 8 | 1);
-    // A System box.
+    // A System class has its System box only: the stored 63 becomes what
+    // the box says.
     click(QStringLiteral("rcUser_System"));
-    EXPECT_EQ(stored(kNormal, QStringLiteral("rcUser")), 63 & ~16 & ~32);
+    EXPECT_EQ(stored(kNormal, QStringLiteral("rcUser")), 0);
+    click(QStringLiteral("rcUser_System"));
+    EXPECT_EQ(stored(kNormal, QStringLiteral("rcUser")), 16);
     EXPECT_EQ(window->DM->RightGroupDataSet.ChangeCount(), 0);
     selectPage(QStringLiteral("rcCustomersBase_New"));
     window->resize(1280, 800);

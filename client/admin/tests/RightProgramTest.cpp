@@ -77,7 +77,7 @@ TEST_P(RightProgramRun, AnOperatorOfANewGroupReachesTheCustomersButNotTheRights)
     EXPECT_EQ(lines[16], QStringLiteral("script: group-delete failed: 该权限组已经在使用，不能删除！"));
 
     // The new operator logs in with the empty password, reaches the customer
-    // window and is refused the rights window.
+    // window; the rights window is not even offered to him.
     const QStringList second{
         QStringLiteral("login 技术部 李四"),
         QStringLiteral("command 29"),
@@ -90,7 +90,7 @@ TEST_P(RightProgramRun, AnOperatorOfANewGroupReachesTheCustomersButNotTheRights)
     ASSERT_EQ(secondLines.size(), second.size()) << s.log.toStdString();
     EXPECT_EQ(secondLines[0], QStringLiteral("script: login ok"));
     EXPECT_EQ(secondLines[1], QStringLiteral("script: command 29 -> window TCustomerManagerForm"));
-    EXPECT_EQ(secondLines[2], QStringLiteral("script: command 11 -> message 你没有使用该功能的权限！"));
+    EXPECT_EQ(secondLines[2], QStringLiteral("script: command 11 -> hidden"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, RightProgramRun,
