@@ -6,6 +6,7 @@
 #include "client/admin/Backup.h"
 #include "client/admin/ChangePassword.h"
 #include "client/admin/Individuation.h"
+#include "client/admin/Right.h"
 #include "client/admin/User.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
@@ -23,6 +24,10 @@ void kzRegisterAdminModule()
     forms.registerForm(QStringLiteral("TUserForm"), KzFormKind::Window,
                        [](QWidget *owner) { return CreateForm<TUserForm>(owner); });
     // ---- end of users and departments
+    // ---- rights (command 11)
+    forms.registerForm(QStringLiteral("TRightForm"), KzFormKind::Window,
+                       [](QWidget *owner) { return CreateForm<TRightForm>(owner); });
+    // ---- end of rights
     // ---- preferences (command 64) and the look and feel (command 13)
     forms.registerForm(QStringLiteral("TIndividuationForm"), KzFormKind::Dialog,
                        [](QWidget *owner) { return CreateForm<TIndividuationForm>(owner); });

@@ -3,11 +3,17 @@
 #include <QDir>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTreeWidgetItemIterator>
 
 #include "client/admin/Backup.h"
+#include "client/admin/Right.h"
+#include "client/admin/RightDM.h"
+#include "client/admin/RightQueryGroup.h"
+#include "client/admin/RightUserEdit.h"
 #include "client/admin/User.h"
 #include "client/admin/UserDM.h"
 #include "client/core/KzUiText.h"
@@ -15,6 +21,8 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -215,6 +223,186 @@ void userFind(KzScriptRun &run, const QStringList &, const QString &rest)
     run.finishStep(rows(QStringLiteral("user-find"), rowCount(window->KzGrid1)));
 }
 
+// The open rights window, or null after asking the run to wait for it.
+TRightForm *rightsWindow(KzScriptRun &run)
+{
+    auto *window = qobject_cast<TRightForm *>(run.findWindow(QStringLiteral("RightForm")));
+    if (!window)
+        run.retryLater(QStringLiteral("no rights window"));
+    return window;
+}
+
+// Selects the group's node in the tree as a click does; why not, or empty.
+QString selectGroup(KzScriptRun &run, TRightForm &window, TKzTreeView *tree, const QString &group)
+{
+    run.messages().clear();
+    QString why;
+    try {
+        if (!window.SelectTreeNodeByText(tree, group))
+            why = QStringLiteral("no group ") + group;
+    } catch (const KzError &error) {
+        why = error.message();
+    }
+    return why;
+}
+
+// group-add NAME: the trees' NewRightGroup, NAME into the group dialog.
+void groupAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    TRightForm *window = rightsWindow(run);
+    if (!window)
+        return;
+    const QString name = rest.trimmed();
+    const QString why = runInDialog(run, window->DM->Action(QStringLiteral("NewRightGroup")),
+                                    QStringLiteral("RightGroupEditForm"), [&](QDialog &dialog) {
+                                        QString problem = typeInto(dialog, QStringLiteral("KzDBEdit1"), name);
+                                        return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+                                    });
+    run.finishStep(outcome(QStringLiteral("group-add"), why));
+}
+
+// right-set GROUP BOX on|off: the group's node, the box's page, a click when
+// the box differs; the class's stored value read back.
+void rightSet(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    TRightForm *window = rightsWindow(run);
+    if (!window)
+        return;
+    const QString verb = QStringLiteral("right-set");
+    const QString state = args.value(2).toLower();
+    if (state != QLatin1String("on") && state != QLatin1String("off"))
+        return run.finishStep(outcome(verb, QStringLiteral("on or off, not ") + args.value(2)));
+    QString why = selectGroup(run, *window, window->KzTreeView1, args.value(0));
+    QCheckBox *box = window->Box(args.value(1));
+    if (why.isEmpty() && !box)
+        why = QStringLiteral("no box ") + args.value(1);
+    QString value;
+    if (why.isEmpty()) {
+        window->ShowPageOf(args.value(1));
+        if (box->isChecked() != (state == QLatin1String("on")))
+            box->click();
+        if (!run.messages().isEmpty())
+            why = run.messages().join(QLatin1Char(' '));
+        TRightDMForm *dm = window->DM;
+        const QString className = args.value(1).section(QLatin1Char('_'), 0, 0);
+        if (why.isEmpty()
+            && dm->RightGroupDataSet.Locate(QStringLiteral("Right_Module_ID;Right_Class_ID"),
+                                            QVariantList{dm->CurrentGroupId(), dm->ClassId(className)}))
+            value = kzFieldText(dm->RightGroupDataSet, QStringLiteral("Right_Group_RightType"));
+    }
+    run.finishStep(outcomeWith(verb, why, value));
+}
+
+// operator-add USER GROUP: NewUser; the user's department, USER and GROUP in
+// the operator dialog's lists, OK.
+void operatorAdd(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    TRightForm *window = rightsWindow(run);
+    if (!window)
+        return;
+    const QString user = args.value(0);
+    const QString group = args.value(1);
+    window->PageControl1->setCurrentIndex(0);
+    QString why;
+    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("NewUser"), window->DM, &why);
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("RightUserEditForm"), [&](QDialog &dialog) {
+            auto *form = qobject_cast<TRightUserEditForm *>(&dialog);
+            if (!form)
+                return QStringLiteral("no operator dialog");
+            KzDataSet &users = window->DM->UserList;
+            if (!users.Locate(QStringLiteral("User_Name"), user))
+                return QStringLiteral("no user ") + user;
+            const auto choose = [](QComboBox *box, const QString &text) {
+                const int at = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                box->setCurrentIndex(at);
+                return at >= 0;
+            };
+            if (!choose(form->KzComboBox1, kzFieldText(users, QStringLiteral("DepartmentName"))))
+                return QStringLiteral("no department of ") + user;
+            if (!choose(form->KzComboBox2, user))
+                return QStringLiteral("no user ") + user;
+            if (!choose(form->KzComboBox3, group))
+                return QStringLiteral("no group ") + group;
+            return press(dialog, QStringLiteral("KzButton1"));
+        });
+    run.finishStep(outcome(QStringLiteral("operator-add"), why));
+}
+
+// scope-add GROUP USER: the third tab, the group's node, QueryGroupEdit; the
+// user's row, ">", OK.
+void scopeAdd(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    TRightForm *window = rightsWindow(run);
+    if (!window)
+        return;
+    window->PageControl1->setCurrentIndex(2);
+    QString why = selectGroup(run, *window, window->KzTreeView2, args.value(0));
+    QAction *command =
+        why.isEmpty() ? gridCommand(run, window->KzGrid2, QStringLiteral("QueryGroupEdit"), window->DM, &why) : nullptr;
+    if (command)
+        why = runInDialog(run, command, QStringLiteral("RightQueryGroupForm"), [&](QDialog &dialog) {
+            auto *form = qobject_cast<TRightQueryGroupForm *>(&dialog);
+            if (!form)
+                return QStringLiteral("no data-scope dialog");
+            const int row = rowWith(form->KzGrid1, QStringLiteral("User_Name"), args.value(1));
+            if (row < 0)
+                return QStringLiteral("no user ") + args.value(1);
+            form->KzGrid1->view()->selectRow(row);
+            QString problem = press(dialog, QStringLiteral("SpeedButton1"));
+            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    run.finishStep(outcome(QStringLiteral("scope-add"), why));
+}
+
+// scope-find GROUP: the group's data-scope rows.
+void scopeFind(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    TRightForm *window = rightsWindow(run);
+    if (!window)
+        return;
+    window->PageControl1->setCurrentIndex(2);
+    const QString why = selectGroup(run, *window, window->KzTreeView2, rest.trimmed());
+    if (!why.isEmpty())
+        return run.finishStep(outcome(QStringLiteral("scope-find"), why));
+    run.finishStep(rows(QStringLiteral("scope-find"), window->DM->QueryGroupDataSet.RecordCount()));
+}
+
+// group-delete GROUP: the group's node, DeleteRightGroup, Yes.
+void groupDelete(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    using namespace KzScriptActions;
+    TRightForm *window = rightsWindow(run);
+    if (!window)
+        return;
+    const QString group = rest.trimmed();
+    QString why = selectGroup(run, *window, window->KzTreeView1, group);
+    if (why.isEmpty()) {
+        window->PopupMenuRightGroupPopup();
+        QAction *command = window->DM->Action(QStringLiteral("DeleteRightGroup"));
+        if (!command->isEnabled()) {
+            why = QStringLiteral("DeleteRightGroup is disabled");
+        } else {
+            run.answerQuestionsYes(true);
+            run.messages().clear();
+            command->trigger();
+            run.answerQuestionsYes(false);
+            bool listed = false;
+            for (QTreeWidgetItemIterator it(window->KzTreeView1); *it; ++it)
+                listed = listed || (*it)->text(0) == group;
+            if (listed)
+                why = run.messages().isEmpty() ? QStringLiteral("the group is still listed")
+                                               : run.messages().join(QLatin1Char(' '));
+        }
+    }
+    run.finishStep(outcome(QStringLiteral("group-delete"), why));
+}
+
 } // namespace
 
 void kzAddAdminScriptSteps(KzScriptSteps &steps)
@@ -246,6 +434,12 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
     steps.add({QStringLiteral("user-add"), 2, 2, QStringLiteral("user-add NAME DEPARTMENT"), kModule, userAdd});
     steps.add({QStringLiteral("user-delete"), 1, 1, QStringLiteral("user-delete NAME"), kModule, userDelete});
     steps.add({QStringLiteral("user-find"), 1, -1, QStringLiteral("user-find DEPARTMENT"), kModule, userFind});
+    steps.add({QStringLiteral("group-add"), 1, -1, QStringLiteral("group-add NAME"), kModule, groupAdd});
+    steps.add({QStringLiteral("right-set"), 3, 3, QStringLiteral("right-set GROUP BOX on|off"), kModule, rightSet});
+    steps.add({QStringLiteral("operator-add"), 2, 2, QStringLiteral("operator-add USER GROUP"), kModule, operatorAdd});
+    steps.add({QStringLiteral("scope-add"), 2, 2, QStringLiteral("scope-add GROUP USER"), kModule, scopeAdd});
+    steps.add({QStringLiteral("scope-find"), 1, -1, QStringLiteral("scope-find GROUP"), kModule, scopeFind});
+    steps.add({QStringLiteral("group-delete"), 1, -1, QStringLiteral("group-delete GROUP"), kModule, groupDelete});
     steps.add({QStringLiteral("look-and-feel"), 1, 1, QStringLiteral("look-and-feel KIND"), kModule, lookAndFeel});
     steps.add({QStringLiteral("backup"), 1, -1, QStringLiteral("backup FOLDER"), kModule, backupStep});
     steps.add({QStringLiteral("restore"), 1, -1, QStringLiteral("restore FILE"), kModule, restoreStep});

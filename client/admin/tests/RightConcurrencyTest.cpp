@@ -1,0 +1,106 @@
+#include <QCryptographicHash>
+#include <QThread>
+
+#include <memory>
+#include <thread>
+
+#include "AdminFixture.h"
+#include "client/admin/RightDM.h"
+#include "common/dataset/KzDataSetRoutines.h"
+
+namespace {
+
+const QString kSales = QStringLiteral("D-SALES");
+const QString kZhang = QStringLiteral("U-ZHANG");
+const QString kNormal = QStringLiteral("G-NORMAL");
+
+// Two administrators over TCP: the other one's unit has taken the lock row
+// and stored its row, and commits a moment later; this one's save waits for
+// the lock and then finds what the other stored.
+class RightConcurrencyTest : public AdminClientTest
+{
+protected:
+    void SetUp() override
+    {
+        AdminClientTest::SetUp();
+        if (!ready)
+            return;
+        kzInsertLookup(base(), kSales, QStringLiteral("Department"), QStringLiteral("销售部"));
+        kzInsertUser(base(), kZhang, QStringLiteral("张三"), kSales);
+        kzInsertGroupLikeSystem(base(), kNormal, QStringLiteral("普通"));
+        dm = std::make_unique<TRightDMForm>();
+        dm->InitData();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        AdminClientTest::TearDown();
+    }
+    qint64 count(const QString &sql, const QVariantList &binds = {}) { return base().count(sql, binds); }
+    // The other administrator's open unit: the lock row of KIND and VALUE
+    // and the row `store` writes; committed after 400 ms by the returned thread.
+    std::thread otherAdministrator(const QString &kind, const QString &value, const std::function<void()> &store)
+    {
+        const QByteArray digest =
+            QCryptographicHash::hash(value.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
+        base().exec(QStringLiteral("begin"));
+        base().exec(QStringLiteral("insert into SerialLock (SerialLock_Name, SerialLock_Count) values (%1, 1)")
+                        .arg(base().p(1)),
+                    {kind + QLatin1Char(':') + QString::fromLatin1(digest)});
+        store();
+        return std::thread([this] {
+            QThread::msleep(400);
+            base().exec(QStringLiteral("commit"));
+        });
+    }
+
+    std::unique_ptr<TRightDMForm> dm;
+};
+
+TEST_P(RightConcurrencyTest, TwoAdministratorsSavingOneGroupNameStoreItOnce)
+{
+    if (!ready)
+        return;
+    std::thread other = otherAdministrator(QStringLiteral("Right_Module_Name"), QStringLiteral("销售组"), [this] {
+        kzInsertRow(base(), QStringLiteral("Right_Module"),
+                    {{QStringLiteral("Right_Module_ID"), QStringLiteral("G-OTHER")},
+                     {QStringLiteral("Right_Module_Name"), QStringLiteral("销售组")}});
+    });
+    dm->AppendRightGroup();
+    dm->RightModuleDataSet.FieldByName(QStringLiteral("Right_Module_Name")).setAsString(QStringLiteral("销售组"));
+    const QString message = errorOf([&] { dm->UpdateRightGroup(); });
+    other.join();
+    dm->CancelRightGroup();
+    EXPECT_EQ(message, QStringLiteral("该权限组已经存在！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Right_Module where Right_Module_Name='销售组'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Right_Group where Right_Module_ID not in "
+                                   "(select Right_Module_ID from Right_Module)")),
+              0);
+}
+
+TEST_P(RightConcurrencyTest, TwoAdministratorsSavingAnOperatorForOneUserStoreOneRow)
+{
+    if (!ready)
+        return;
+    std::thread other = otherAdministrator(QStringLiteral("Right_UserRight"), kZhang, [this] {
+        kzInsertRow(base(), QStringLiteral("Right_UserRight"),
+                    {{QStringLiteral("Right_UserRight_ID"), QStringLiteral("OP-OTHER")},
+                     {QStringLiteral("User_ID"), kZhang},
+                     {QStringLiteral("Right_Module_ID"), kNormal}});
+    });
+    dm->AppendRightUser();
+    KzDataSet &row = dm->UserDataSet;
+    row.FieldByName(QStringLiteral("User_ID")).setAsString(kZhang);
+    row.FieldByName(QStringLiteral("DepartmentName")).setAsString(QStringLiteral("销售部"));
+    row.FieldByName(QStringLiteral("Right_Module_ID")).setAsString(kNormal);
+    const QString message = errorOf([&] { dm->UpdateRightUser(); });
+    other.join();
+    dm->CancelRightUser();
+    EXPECT_EQ(message, QStringLiteral("该操作员已经存在，请检查！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Right_UserRight where User_ID=%1").arg(base().p(1)), {kZhang}),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RightConcurrencyTest, ::testing::Values(TestRoad::TcpPostgres), testRoadName);
+
+} // namespace
