@@ -375,8 +375,10 @@ bool TSchedulerForm::cxScheduler1BeforeEditing(int shownIndex)
         return true;
     if (QueryMessage(text("SchedulerForm_Question")) == KzClientMessages::Yes)
         return true;
+    // The link row of a supplier or channel entry holds that party's key:
+    // only a customer's opens the activity dialog.
     const QString custId = DM_ClientForm->GetCust_IDByActive_ID(e.id);
-    if (custId.isEmpty())
+    if (custId.isEmpty() || DM_ClientForm->GetCust_NameByID(custId).isEmpty())
         return true;
     DM->SchedulerDataSet.Locate(QStringLiteral("Cust_Active_ID"), e.id);
     KzCustomersFace::get().ShowActivityEditor(DM->SchedulerDataSet, custId, 0);

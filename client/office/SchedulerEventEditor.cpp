@@ -1,6 +1,7 @@
 #include "client/office/SchedulerEventEditor.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -199,6 +200,15 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
         m_removed = true;
         accept();
     });
+
+    // Three choices of one each: the kind, how a month names its day, the end.
+    for (const auto &group : {std::initializer_list<QRadioButton *>{rbDaily, rbWeekly, rbMonthly, rbYearly},
+                              std::initializer_list<QRadioButton *>{rbByDayNumber, rbByDayType},
+                              std::initializer_list<QRadioButton *>{rbEndAfter, rbEndBy, rbNoEnd}}) {
+        auto *buttons = new QButtonGroup(this);
+        for (QRadioButton *b : group)
+            buttons->addButton(b);
+    }
 
     // The pattern into the fields.
     (p.kind == Kind::Daily         ? rbDaily

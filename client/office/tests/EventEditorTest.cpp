@@ -82,14 +82,14 @@ TEST_P(EventEditor, AllDayEntriesShowTheirLastDayAndEndAtTheNextMidnight)
     EXPECT_FALSE(editor->teStart->isVisibleTo(editor.get()));
     editor.reset();
 
-    const QString timed = entry("2024-05-03 09:00", "2024-05-04 10:00");
+    const QString timed = entry("2024-05-13 09:00", "2024-05-14 10:00");
     editor = open();
     EXPECT_EQ(editor->icbShowTimeAs->currentIndex(), 2);
     editor->cbAllDayEvent->setChecked(true);
     EXPECT_EQ(editor->icbShowTimeAs->currentIndex(), 0); // busy was the default: free now
     ASSERT_TRUE(editor->OkClick());
-    EXPECT_EQ(column(timed, "Cust_Active_Start").toDateTime(), at("2024-05-03 00:00"));
-    EXPECT_EQ(column(timed, "Cust_Active_End").toDateTime(), at("2024-05-05 00:00"));
+    EXPECT_EQ(column(timed, "Cust_Active_Start").toDateTime(), at("2024-05-13 00:00"));
+    EXPECT_EQ(column(timed, "Cust_Active_End").toDateTime(), at("2024-05-15 00:00"));
     EXPECT_EQ(column(timed, "Cust_Active_Option").toInt() & 1, 1);
     EXPECT_EQ(column(allDay, "Cust_Active_End").toDateTime(), at("2024-05-05 00:00"));
 }
