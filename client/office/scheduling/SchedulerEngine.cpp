@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace KzScheduling {
 namespace {
@@ -213,9 +214,19 @@ QList<Occurrence> occurrencesIn(const QList<Entry> &entries, const QDateTime &fr
             break;
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
-    return out;
+    // Ordered by the wall-clock start, read once per occurrence: comparing
+    // local date-times converts them on every comparison.
+    auto key = [](const QDateTime &t) { return t.date().toJulianDay() * 86400000 + t.time().msecsSinceStartOfDay(); };
+    std::vector<std::pair<qint64, int>> order;
+    order.reserve(out.size());
+    for (int i = 0; i < out.size(); ++i)
+        order.emplace_back(key(out[i].start), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Occurrence> sorted;
+    sorted.reserve(out.size());
+    for (const auto &[k, i] : order)
+        sorted << out[i];
+    return sorted;
 }
 
 } // namespace KzScheduling

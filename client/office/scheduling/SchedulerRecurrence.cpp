@@ -2,7 +2,10 @@
 
 #include <libical/ical.h>
 
+#include <QHash>
 #include <QStringList>
+
+#include <cstdlib>
 
 namespace KzRecurrence {
 namespace {
@@ -93,13 +96,24 @@ std::optional<icalrecurrencetype> parse(const QString &rule)
     quietLibical();
     if (rule.trimmed().isEmpty())
         return std::nullopt;
+    // A calendar holds few distinct rules; reading each once spares the
+    // expansion of many series most of its time. Main thread only.
+    static QHash<QString, std::optional<icalrecurrencetype>> cache;
+    if (const auto hit = cache.constFind(rule); hit != cache.constEnd())
+        return *hit;
+    if (cache.size() > 4096)
+        cache.clear();
+    auto &slot = cache[rule];
     icalerror_clear_errno();
     const QByteArray text = rule.trimmed().toUtf8();
     icalrecurrencetype r = icalrecurrencetype_from_string(text.constData());
-    if (r.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) {
+    if (r.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR || r.rscale) {
         icalerror_clear_errno();
+        free(r.rscale);
+        slot = std::nullopt;
         return std::nullopt;
     }
+    slot = r;
     return r;
 }
 
@@ -318,15 +332,18 @@ bool expand(const QString &rule, const QDateTime &seriesStart, qint64 length, co
     // deleted occurrences are stored by that number, so the walk starts
     // there; a pattern of thousands of occurrences is still cheap.
     int index = 0;
-    const QDateTime earliest = from.addSecs(-std::max<qint64>(length, 0));
+    // Compared as libical's own times: a date-time is made only for what the
+    // range shows.
+    const icaltimetype end = toIcal(to);
+    const icaltimetype first = toIcal(from);
+    const icaltimetype earliest = toIcal(from.addSecs(-std::max<qint64>(length, 0)));
     for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t); t = icalrecur_iterator_next(it)) {
-        const QDateTime start = fromIcal(t);
-        if (start >= to)
+        if (icaltime_compare(t, end) >= 0)
             break;
         // An occurrence shows in the range when it overlaps it; one of no
         // length when it lies inside.
-        const bool overlaps = start > earliest || start >= from;
-        if (overlaps && !visit(index, start))
+        const bool overlaps = icaltime_compare(t, earliest) > 0 || icaltime_compare(t, first) >= 0;
+        if (overlaps && !visit(index, fromIcal(t)))
             break;
         ++index;
     }
