@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   libpq-dev postgresql postgresql-client
   libsqlite3-dev sqlite3
-  zlib1g-dev libdeflate-dev libssl-dev libxlsxwriter-dev
+  zlib1g-dev libdeflate-dev libssl-dev libxlsxwriter-dev libical-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmime-3.0-dev dovecot-core dovecot-pop3d
   fonts-noto-cjk adwaita-icon-theme xauth

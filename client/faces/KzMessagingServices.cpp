@@ -88,8 +88,15 @@ QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
     case Kind::Phone: return QStringLiteral("KzMessaging_PhonePlaceholder");
     case Kind::NoteByChannel: return QStringLiteral("KzMessaging_NoteByChannelPlaceholder");
     case Kind::NoteByProvide: return QStringLiteral("KzMessaging_NoteByProvidePlaceholder");
+    case Kind::SendNote: return QString();
     }
     return QString();
 }
 
 // ---- end of customer commands
+
+void KzMessagingServicesStandIn::SendNote(const QString &Numbers, const QString &Content, const QString &PartyName,
+                                          const QString &ContactName)
+{
+    calls.append({Kind::SendNote, {Numbers, Content, PartyName, ContactName}});
+}

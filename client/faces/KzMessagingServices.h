@@ -61,12 +61,28 @@ public:
     };
     virtual void ToPhone(const PhoneRequest &Request) = 0;
     // ---- end of customer commands
+
+    // Sends a short message without a window: the calendar's reminders do.
+    // Numbers holds one mobile number a line; the party and contact name who
+    // the message concerns.
+    virtual void SendNote(const QString &Numbers, const QString &Content, const QString &PartyName,
+                          const QString &ContactName) = 0;
 };
 
 class KzMessagingServicesStandIn : public IKzMessagingServices
 {
 public:
-    enum class Kind { Mail, Note, MailSearch, NoteByCustomer, NoteByContact, Phone, NoteByChannel, NoteByProvide };
+    enum class Kind {
+        Mail,
+        Note,
+        MailSearch,
+        NoteByCustomer,
+        NoteByContact,
+        Phone,
+        NoteByChannel,
+        NoteByProvide,
+        SendNote
+    };
     struct Call
     {
         Kind kind;
@@ -93,6 +109,10 @@ public:
     // The UI text that shows a call of the kind.
     static QString placeholderKey(Kind kind);
     // ---- end of customer commands
+    // Recorded only (numbers, content, party, contact): a reminder sends it
+    // from a timer, where no placeholder should pop up.
+    void SendNote(const QString &Numbers, const QString &Content, const QString &PartyName,
+                  const QString &ContactName) override;
 
     QList<Call> calls;
     Presenter presenter;

@@ -68,3 +68,48 @@ bool KzSchedulerServices::AddBirthdayEvent(PartyKind kind, const QString &ID, co
     fn(kind, ID, ATitle, AMSG, APartyName, AContact_Name, Birthday);
     return true;
 }
+
+namespace {
+
+KzSchedulerServices::AddMessageEventFn &addMessageEventFn()
+{
+    static KzSchedulerServices::AddMessageEventFn fn;
+    return fn;
+}
+
+KzSchedulerServices::AddNamedEventFn &addNamedEventFn()
+{
+    static KzSchedulerServices::AddNamedEventFn fn;
+    return fn;
+}
+
+} // namespace
+
+void KzSchedulerServices::setAddMessageEvent(AddMessageEventFn fn)
+{
+    addMessageEventFn() = std::move(fn);
+}
+
+void KzSchedulerServices::setAddNamedEvent(AddNamedEventFn fn)
+{
+    addNamedEventFn() = std::move(fn);
+}
+
+bool KzSchedulerServices::AddEvent(const QString &ATitle, const QString &AMSG)
+{
+    const AddMessageEventFn &fn = addMessageEventFn();
+    if (!fn)
+        return false;
+    fn(ATitle, AMSG);
+    return true;
+}
+
+bool KzSchedulerServices::AddEvent(const QString &ID, const QString &ATitle, const QString &AMSG,
+                                   const QString &APartyName, const QString &AContact_Name, const QString &ALocation)
+{
+    const AddNamedEventFn &fn = addNamedEventFn();
+    if (!fn)
+        return false;
+    fn(ID, ATitle, AMSG, APartyName, AContact_Name, ALocation);
+    return true;
+}

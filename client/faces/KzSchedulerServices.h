@@ -34,9 +34,10 @@ namespace KzSchedulerServices {
 // Provide_Name of the entry.
 enum class PartyKind { Customer, Channel, Provide };
 
-// An entry made from an activity: ID the new entry's key, ATitle its caption,
-// AMSG its message, APartyName the customer's, channel's or supplier's name,
-// AContact_Name the contact and ALocation the place.
+// An entry made from an activity: ID the caller's own record (a fresh GUID or
+// a document's key; it never becomes the entry's key, which would clash),
+// ATitle its caption, AMSG its message, APartyName the customer's, channel's
+// or supplier's name, AContact_Name the contact and ALocation the place.
 using AddEventFn =
     std::function<void(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
                        const QString &APartyName, const QString &AContact_Name, const QString &ALocation)>;
@@ -51,5 +52,21 @@ bool AddEvent(PartyKind kind, const QString &ID, const QString &ATitle, const QS
               const QString &AContact_Name, const QString &ALocation);
 bool AddBirthdayEvent(PartyKind kind, const QString &ID, const QString &ATitle, const QString &AMSG,
                       const QString &APartyName, const QString &AContact_Name, const QDate &Birthday);
+
+// An entry without a party (bulletins): ATitle and AMSG, starting now for
+// half an hour, with a reminder.
+using AddMessageEventFn = std::function<void(const QString &ATitle, const QString &AMSG)>;
+void setAddMessageEvent(AddMessageEventFn fn);
+bool AddEvent(const QString &ATitle, const QString &AMSG);
+
+// An entry whose party is found by name: a customer's name makes a customer
+// entry, else a channel's a channel entry, else (the empty name included) a
+// supplier entry.
+using AddNamedEventFn =
+    std::function<void(const QString &ID, const QString &ATitle, const QString &AMSG, const QString &APartyName,
+                       const QString &AContact_Name, const QString &ALocation)>;
+void setAddNamedEvent(AddNamedEventFn fn);
+bool AddEvent(const QString &ID, const QString &ATitle, const QString &AMSG, const QString &APartyName,
+              const QString &AContact_Name, const QString &ALocation);
 
 } // namespace KzSchedulerServices

@@ -6,6 +6,71 @@
 #include "client/office/InfoManager.h"
 #include "client/office/OfficeScriptSteps.h"
 #include "client/office/OfficeServices.h"
+#include "client/office/Scheduler.h"
+#include "client/office/SchedulerDM.h"
+#include "client/office/SchedulerEventEditor.h"
+#include "client/office/SchedulerReminder.h"
+
+#include "client/core/DM_Client.h"
+#include "client/faces/KzSchedulerServices.h"
+
+namespace {
+
+using KzScheduling::PartyKind;
+
+// The calendar's data module, made on first use.
+TSchedulerDMForm *schedulerModule()
+{
+    return qobject_cast<TSchedulerDMForm *>(DM_ClientForm->GetDataModule(
+        QString::fromLatin1(KzSchedulerServices::DataModuleName), [] { return new TSchedulerDMForm(nullptr); }));
+}
+
+PartyKind partyOf(KzSchedulerServices::PartyKind kind)
+{
+    switch (kind) {
+    case KzSchedulerServices::PartyKind::Channel: return PartyKind::Channel;
+    case KzSchedulerServices::PartyKind::Provide: return PartyKind::Provide;
+    case KzSchedulerServices::PartyKind::Customer: break;
+    }
+    return PartyKind::Customer;
+}
+
+void registerCalendar()
+{
+    // The calendar window (command 2), its data module and entry editor.
+    kzFormRegistry().registerForm(QStringLiteral("TSchedulerForm"), KzFormKind::Window,
+                                  [](QWidget *owner) { return CreateForm<TSchedulerForm>(owner); });
+    KzSchedulerServices::setMakeDataModule([] { return new TSchedulerDMForm(nullptr); });
+    TSchedulerDMForm::setEditor(&kzShowSchedulerEditor);
+    TSchedulerDMForm::setReminderWindow([](TSchedulerDMForm &dm, const QList<KzReminders::Reminder> &due) {
+        TSchedulerReminderForm::instance(&dm)->showReminders(due);
+    });
+    // The caller's ID never reaches the entry.
+    KzSchedulerServices::setAddEvent([](KzSchedulerServices::PartyKind kind, const QString &, const QString &ATitle,
+                                        const QString &AMSG, const QString &APartyName, const QString &AContact_Name,
+                                        const QString &ALocation) {
+        if (TSchedulerDMForm *dm = schedulerModule())
+            dm->AddPartyEvent(partyOf(kind), ATitle, AMSG, APartyName, AContact_Name, ALocation);
+    });
+    KzSchedulerServices::setAddBirthdayEvent([](KzSchedulerServices::PartyKind kind, const QString &,
+                                                const QString &ATitle, const QString &AMSG, const QString &APartyName,
+                                                const QString &AContact_Name, const QDate &Birthday) {
+        if (TSchedulerDMForm *dm = schedulerModule())
+            dm->AddPartyBirthdayEvent(partyOf(kind), ATitle, AMSG, APartyName, AContact_Name, Birthday);
+    });
+    KzSchedulerServices::setAddMessageEvent([](const QString &ATitle, const QString &AMSG) {
+        if (TSchedulerDMForm *dm = schedulerModule())
+            dm->AddEvent(ATitle, AMSG);
+    });
+    KzSchedulerServices::setAddNamedEvent([](const QString &ID, const QString &ATitle, const QString &AMSG,
+                                             const QString &APartyName, const QString &AContact_Name,
+                                             const QString &ALocation) {
+        if (TSchedulerDMForm *dm = schedulerModule())
+            dm->AddEvent(ID, ATitle, AMSG, APartyName, AContact_Name, ALocation);
+    });
+}
+
+} // namespace
 
 void kzRegisterOfficeModule()
 {
@@ -18,6 +83,7 @@ void kzRegisterOfficeModule()
     // The knowledge window (command 9).
     forms.registerForm(QStringLiteral("TInfoManagerForm"), KzFormKind::Window,
                        [](QWidget *owner) { return CreateForm<TInfoManagerForm>(owner); });
+    registerCalendar();
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);
     kzAddOfficeScriptSteps(kzScriptSteps());

@@ -11,6 +11,10 @@
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/InfoManager.h"
 #include "client/office/InfoManagerDM.h"
+#include "client/office/Scheduler.h"
+#include "client/office/SchedulerDM.h"
+#include "client/office/SchedulerEventEditor.h"
+#include "client/office/SchedulerView.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -61,6 +65,38 @@ QString attempt(KzScriptRun &run, Act act)
     } catch (const KzError &e) {
         return e.message();
     }
+}
+
+// The open calendar window; null (the step tried again later) until it is.
+TSchedulerForm *calendarWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *form = qobject_cast<TSchedulerForm *>(run.findWindow(QStringLiteral("SchedulerForm")));
+    if (!form)
+        run.retryLater(QStringLiteral("the calendar window is not open"));
+    return form;
+}
+
+QDateTime scriptDateTime(const QString &date, const QString &time = QStringLiteral("00:00"))
+{
+    return QDateTime::fromString(date + QLatin1Char(' ') + time, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// The pattern of an event-add step: KIND COUNT over the entry's start.
+std::optional<KzRecurrence::Pattern> scriptPattern(const QString &kind, int count, const QDateTime &start)
+{
+    using KzRecurrence::Kind;
+    const std::pair<const char *, Kind> kinds[] = {
+        {"daily", Kind::Daily}, {"weekly", Kind::Weekly}, {"monthly", Kind::Monthly}, {"yearly", Kind::Yearly}};
+    for (const auto &[name, k] : kinds) {
+        if (kind == QLatin1String(name)) {
+            KzRecurrence::Pattern p = KzRecurrence::defaultPattern(k, start);
+            p.count = count;
+            return p;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -182,5 +218,119 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    run.finishStep(why.isEmpty()
                                       ? rows(QStringLiteral("info-find"), form->DM->FolderDataSet.RecordCount())
                                       : outcome(QStringLiteral("info-find"), why));
+               }});
+    steps.add(
+        {QStringLiteral("event-add"), 4, 7,
+         QStringLiteral("event-add SUBJECT DATE TIME MINUTES [PARTY] [daily|weekly|monthly|yearly COUNT]"), kModule,
+         [](KzScriptRun &run, const QStringList &args, const QString &) {
+             TSchedulerForm *form = calendarWindow(run);
+             if (!form)
+                 return;
+             const QDateTime start = scriptDateTime(args.at(1), args.at(2));
+             const int minutes = args.at(3).toInt();
+             QString party;
+             std::optional<KzRecurrence::Pattern> pattern;
+             int next = 4;
+             if (args.size() == 5 || args.size() == 7)
+                 party = args.at(next++);
+             if (args.size() >= next + 2) {
+                 pattern = scriptPattern(args.at(next), args.at(next + 1).toInt(), start);
+                 if (!pattern) {
+                     run.finishStep(outcome(QStringLiteral("event-add"), QStringLiteral("unknown recurrence")));
+                     return;
+                 }
+             }
+             if (!start.isValid() || minutes <= 0) {
+                 run.finishStep(outcome(QStringLiteral("event-add"), QStringLiteral("bad date, time or minutes")));
+                 return;
+             }
+             form->ViewDateClick();
+             form->showDate(start.date());
+             QAction draw;
+             QObject::connect(&draw, &QAction::triggered, form,
+                              [form, start, minutes] { form->NewEntry(start, start.addSecs(qint64(minutes) * 60)); });
+             const QString why =
+                 runInDialog(run, &draw, QStringLiteral("cxSchedulerEventEditorForm"), [&](QDialog &dialog) -> QString {
+                     auto *editor = qobject_cast<TcxSchedulerEventEditorForm *>(&dialog);
+                     if (!editor)
+                         return QStringLiteral("no entry editor");
+                     if (QString w = typeInto(dialog, QStringLiteral("teSubject"), args.at(0)); !w.isEmpty())
+                         return w;
+                     if (!party.isEmpty())
+                         editor->Cust_NameEdit->setText(party);
+                     if (pattern)
+                         editor->SetRecurrence(pattern);
+                     return press(dialog, QStringLiteral("btnOk"));
+                 });
+             run.finishStep(outcome(QStringLiteral("event-add"), why));
+         }});
+    steps.add({QStringLiteral("event-delete"), 3, 3, QStringLiteral("event-delete SUBJECT DATE occurrence|series"),
+               kModule, [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   TSchedulerForm *form = calendarWindow(run);
+                   if (!form)
+                       return;
+                   const QDate date = QDate::fromString(args.at(1), QStringLiteral("yyyy-MM-dd"));
+                   const bool series = args.at(2) == QLatin1String("series");
+                   if (!date.isValid() || (!series && args.at(2) != QLatin1String("occurrence"))) {
+                       run.finishStep(outcome(QStringLiteral("event-delete"), QStringLiteral("bad date or part")));
+                       return;
+                   }
+                   const QString why = attempt(run, [&] {
+                       TSchedulerDMForm *dm = form->DM;
+                       KzDataSet &ds = *form->cxScheduler1->dataSet();
+                       const QList<KzScheduling::Entry> entries = KzScheduling::entriesOf(ds);
+                       for (const KzScheduling::Occurrence &o : KzScheduling::occurrencesIn(
+                                entries, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)))) {
+                           const int owner = o.patternEntry >= 0 ? o.patternEntry : o.entry;
+                           if (entries[o.entry].subject != args.at(0) && entries[owner].subject != args.at(0))
+                               continue;
+                           if (!series && o.type == KzScheduling::EventType::Occurrence)
+                               dm->DeleteOccurrence(ds, entries[owner].id, o.index);
+                           else
+                               dm->DeleteEntry(ds, entries[series ? owner : o.entry].id);
+                           form->cxScheduler1->refresh();
+                           return true;
+                       }
+                       return false;
+                   });
+                   run.finishStep(outcome(QStringLiteral("event-delete"), why));
+               }});
+    steps.add({QStringLiteral("calendar-view"), 2, 2, QStringLiteral("calendar-view day|time|week|month|year DATE"),
+               kModule, [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   TSchedulerForm *form = calendarWindow(run);
+                   if (!form)
+                       return;
+                   const QDate date = QDate::fromString(args.at(1), QStringLiteral("yyyy-MM-dd"));
+                   const std::pair<const char *, void (TSchedulerForm::*)()> views[] = {
+                       {"day", &TSchedulerForm::ViewDateClick},  {"time", &TSchedulerForm::ViewTimeGridClick},
+                       {"week", &TSchedulerForm::ViewWeekClick}, {"month", &TSchedulerForm::ViewWeeksClick},
+                       {"year", &TSchedulerForm::ViewYearClick},
+                   };
+                   void (TSchedulerForm::*click)() = nullptr;
+                   for (const auto &[name, op] : views) {
+                       if (args.at(0) == QLatin1String(name))
+                           click = op;
+                   }
+                   if (!date.isValid() || !click) {
+                       run.finishStep(outcome(QStringLiteral("calendar-view"), QStringLiteral("bad view or date")));
+                       return;
+                   }
+                   form->showDate(date);
+                   form->cxScheduler1->setSelectionStart(QDateTime(date, QTime(9, 0)));
+                   (form->*click)();
+                   run.finishStep(rows(QStringLiteral("calendar-view"), int(form->cxScheduler1->shown().size())));
+               }});
+    steps.add({QStringLiteral("calendar-count"), 2, 2, QStringLiteral("calendar-count FROM TO"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   TSchedulerForm *form = calendarWindow(run);
+                   if (!form)
+                       return;
+                   const QDateTime from = scriptDateTime(args.at(0));
+                   const QDateTime to = scriptDateTime(args.at(1));
+                   if (!from.isValid() || !to.isValid()) {
+                       run.finishStep(outcome(QStringLiteral("calendar-count"), QStringLiteral("bad date")));
+                       return;
+                   }
+                   run.finishStep(rows(QStringLiteral("calendar-count"), form->CountOccurrences(from, to)));
                }});
 }

@@ -1,0 +1,1025 @@
+#include "client/office/SchedulerEventEditor.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzUiText.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+
+using KzScheduling::PartyKind;
+using namespace KzRecurrence;
+
+namespace {
+
+QString ui(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
+
+TcxSchedulerEventEditorForm::Question &closeQuestion()
+{
+    static TcxSchedulerEventEditorForm::Question q;
+    return q;
+}
+
+TcxSchedulerEventEditorForm::DeleteChoice &deleteChoice()
+{
+    static TcxSchedulerEventEditorForm::DeleteChoice c;
+    return c;
+}
+
+// The lead times the list offers, in minutes.
+const int kLeadTimes[] = {0, 5, 10, 15, 30, 60, 120, 180, 240, 480, 720, 1440, 2880, 4320, 10080};
+
+const char *const kDayTypeKeys[] = {
+    "SchedulerRecurrence_Day",       "SchedulerRecurrence_Weekday",  "SchedulerRecurrence_WeekendDay",
+    "SchedulerRecurrence_Sunday",    "SchedulerRecurrence_Monday",   "SchedulerRecurrence_Tuesday",
+    "SchedulerRecurrence_Wednesday", "SchedulerRecurrence_Thursday", "SchedulerRecurrence_Friday",
+    "SchedulerRecurrence_Saturday",
+};
+
+KzField *fieldOf(const KzDataSet &ds, const char *name)
+{
+    return ds.FindField(QString::fromLatin1(name));
+}
+
+// A text column as an optional: null stays apart from empty.
+std::optional<QString> textOf(const KzDataSet &ds, const char *name)
+{
+    const KzField *f = fieldOf(ds, name);
+    if (!f || f->IsNull())
+        return std::nullopt;
+    return f->AsString();
+}
+
+void writeText(KzDataSet &ds, const char *name, const QString &text)
+{
+    if (KzField *f = fieldOf(ds, name))
+        f->setAsString(text);
+}
+
+// The labels' colours (0: none).
+const QRgb kLabelColours[] = {0, 0xe7a1a2, 0xf9ba89, 0xf7dd8f, 0xfcfa90, 0x78d168, 0x9fdcc9};
+
+} // namespace
+
+// ====================================================================== recurrence
+
+TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(const Pattern &p, const QDateTime &start,
+                                                                             bool hasPattern, QWidget *parent)
+    : QDialog(parent), m_start(start)
+{
+    setObjectName(QStringLiteral("cxSchedulerRecurrenceEventEditorForm"));
+    setWindowTitle(ui("SchedulerRecurrence_Caption"));
+    auto *layout = new QVBoxLayout(this);
+    auto *kinds = new QHBoxLayout;
+    rbDaily = new QRadioButton(ui("SchedulerRecurrence_Daily"));
+    rbWeekly = new QRadioButton(ui("SchedulerRecurrence_Weekly"));
+    rbMonthly = new QRadioButton(ui("SchedulerRecurrence_Monthly"));
+    rbYearly = new QRadioButton(ui("SchedulerRecurrence_Yearly"));
+    for (QRadioButton *b : {rbDaily, rbWeekly, rbMonthly, rbYearly}) {
+        kinds->addWidget(b);
+        connect(b, &QRadioButton::toggled, this, &TcxSchedulerRecurrenceEventEditorForm::updateEnabled);
+    }
+    rbDaily->setObjectName(QStringLiteral("rbDaily"));
+    rbWeekly->setObjectName(QStringLiteral("rbWeekly"));
+    rbMonthly->setObjectName(QStringLiteral("rbMonthly"));
+    rbYearly->setObjectName(QStringLiteral("rbYearly"));
+    layout->addLayout(kinds);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(ui("SchedulerRecurrence_Every")), 0, 0);
+    sePeriodicity = new QSpinBox;
+    sePeriodicity->setObjectName(QStringLiteral("sePeriodicity"));
+    sePeriodicity->setRange(0, 999);
+    grid->addWidget(sePeriodicity, 0, 1);
+    auto *days = new QHBoxLayout;
+    const char *const dayKeys[] = {"SchedulerRecurrence_Monday",    "SchedulerRecurrence_Tuesday",
+                                   "SchedulerRecurrence_Wednesday", "SchedulerRecurrence_Thursday",
+                                   "SchedulerRecurrence_Friday",    "SchedulerRecurrence_Saturday",
+                                   "SchedulerRecurrence_Sunday"};
+    for (int i = 0; i < 7; ++i) {
+        cbDays[i] = new QCheckBox(ui(dayKeys[i]));
+        cbDays[i]->setObjectName(QStringLiteral("cbDay%1").arg(i + 1));
+        days->addWidget(cbDays[i]);
+    }
+    grid->addLayout(days, 1, 0, 1, 4);
+    rbByDayNumber = new QRadioButton(ui("SchedulerRecurrence_DayNumber"));
+    rbByDayNumber->setObjectName(QStringLiteral("rbByDayNumber"));
+    seDayNumber = new QSpinBox;
+    seDayNumber->setObjectName(QStringLiteral("seDayNumber"));
+    seDayNumber->setRange(0, 99);
+    rbByDayType = new QRadioButton(ui("SchedulerRecurrence_TheDayType"));
+    rbByDayType->setObjectName(QStringLiteral("rbByDayType"));
+    cbWeek = new QComboBox;
+    cbWeek->setObjectName(QStringLiteral("cbWeek"));
+    for (int i = 1; i <= 5; ++i)
+        cbWeek->addItem(kzUiText(QStringLiteral("SchedulerRecurrence_Week%1").arg(i)));
+    cbDayType = new QComboBox;
+    cbDayType->setObjectName(QStringLiteral("cbDayType"));
+    for (const char *k : kDayTypeKeys)
+        cbDayType->addItem(ui(k));
+    cbMonth = new QComboBox;
+    cbMonth->setObjectName(QStringLiteral("cbMonth"));
+    for (int m = 1; m <= 12; ++m)
+        cbMonth->addItem(QStringLiteral("%1月").arg(m));
+    grid->addWidget(new QLabel(ui("SchedulerRecurrence_Month")), 2, 0);
+    grid->addWidget(cbMonth, 2, 1);
+    grid->addWidget(rbByDayNumber, 3, 0);
+    grid->addWidget(seDayNumber, 3, 1);
+    grid->addWidget(rbByDayType, 4, 0);
+    grid->addWidget(cbWeek, 4, 1);
+    grid->addWidget(cbDayType, 4, 2);
+    layout->addLayout(grid);
+
+    auto *ends = new QGridLayout;
+    ends->addWidget(new QLabel(ui("SchedulerRecurrence_Start") + start.date().toString(QStringLiteral("yyyy-MM-dd"))),
+                    0, 0, 1, 2);
+    rbEndAfter = new QRadioButton(ui("SchedulerRecurrence_EndAfter"));
+    rbEndAfter->setObjectName(QStringLiteral("rbEndAfter"));
+    seCount = new QSpinBox;
+    seCount->setObjectName(QStringLiteral("seCount"));
+    seCount->setRange(0, 9999);
+    rbEndBy = new QRadioButton(ui("SchedulerRecurrence_EndBy"));
+    rbEndBy->setObjectName(QStringLiteral("rbEndBy"));
+    deEndBy = new QDateEdit;
+    deEndBy->setObjectName(QStringLiteral("deEndBy"));
+    deEndBy->setCalendarPopup(true);
+    deEndBy->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    rbNoEnd = new QRadioButton(ui("SchedulerRecurrence_NoEnd"));
+    rbNoEnd->setObjectName(QStringLiteral("rbNoEnd"));
+    ends->addWidget(rbEndAfter, 1, 0);
+    ends->addWidget(seCount, 1, 1);
+    ends->addWidget(rbEndBy, 2, 0);
+    ends->addWidget(deEndBy, 2, 1);
+    ends->addWidget(rbNoEnd, 3, 0);
+    layout->addLayout(ends);
+
+    auto *buttons = new QHBoxLayout;
+    btnOk = new QPushButton(ui("SchedulerEventEditor_OK"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(ui("SchedulerEventEditor_Cancel"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnRemove = new QPushButton(ui("SchedulerRecurrence_Remove"));
+    btnRemove->setObjectName(QStringLiteral("btnRemove"));
+    btnRemove->setEnabled(hasPattern);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnRemove);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (check())
+            accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnRemove, &QPushButton::clicked, this, [this] {
+        m_removed = true;
+        accept();
+    });
+
+    // Three choices of one each: the kind, how a month names its day, the end.
+    for (const auto &group : {std::initializer_list<QRadioButton *>{rbDaily, rbWeekly, rbMonthly, rbYearly},
+                              std::initializer_list<QRadioButton *>{rbByDayNumber, rbByDayType},
+                              std::initializer_list<QRadioButton *>{rbEndAfter, rbEndBy, rbNoEnd}}) {
+        auto *buttons = new QButtonGroup(this);
+        for (QRadioButton *b : group)
+            buttons->addButton(b);
+    }
+
+    // The pattern into the fields.
+    (p.kind == Kind::Daily         ? rbDaily
+         : p.kind == Kind::Weekly  ? rbWeekly
+         : p.kind == Kind::Monthly ? rbMonthly
+                                   : rbYearly)
+        ->setChecked(true);
+    sePeriodicity->setValue(p.periodicity);
+    for (int i = 0; i < 7; ++i)
+        cbDays[i]->setChecked(p.weekDays & (1 << i));
+    (p.by == MonthlyBy::DayNumber ? rbByDayNumber : rbByDayType)->setChecked(true);
+    seDayNumber->setValue(p.dayNumber);
+    cbWeek->setCurrentIndex(std::clamp(p.weekOfMonth, 1, 5) - 1);
+    cbDayType->setCurrentIndex(int(p.dayType));
+    cbMonth->setCurrentIndex(std::clamp(p.month, 1, 12) - 1);
+    (p.end == EndKind::Count ? rbEndAfter : p.end == EndKind::Date ? rbEndBy : rbNoEnd)->setChecked(true);
+    seCount->setValue(p.count);
+    deEndBy->setDate(p.until.isValid() ? p.until : start.date().addMonths(1));
+    updateEnabled();
+}
+
+void TcxSchedulerRecurrenceEventEditorForm::updateEnabled()
+{
+    for (QCheckBox *b : cbDays)
+        b->setEnabled(rbWeekly->isChecked());
+    const bool monthly = rbMonthly->isChecked() || rbYearly->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{rbByDayNumber, seDayNumber, rbByDayType, cbWeek, cbDayType})
+        w->setEnabled(monthly);
+    cbMonth->setEnabled(rbYearly->isChecked());
+}
+
+Pattern TcxSchedulerRecurrenceEventEditorForm::pattern() const
+{
+    Pattern p;
+    p.kind = rbDaily->isChecked() ? Kind::Daily
+        : rbWeekly->isChecked()   ? Kind::Weekly
+        : rbMonthly->isChecked()  ? Kind::Monthly
+                                  : Kind::Yearly;
+    p.periodicity = sePeriodicity->value();
+    p.weekDays = 0;
+    for (int i = 0; i < 7; ++i) {
+        if (cbDays[i]->isChecked())
+            p.weekDays |= 1 << i;
+    }
+    p.by = rbByDayNumber->isChecked() ? MonthlyBy::DayNumber : MonthlyBy::DayType;
+    p.dayNumber = seDayNumber->value();
+    p.weekOfMonth = cbWeek->currentIndex() + 1;
+    p.dayType = DayType(cbDayType->currentIndex());
+    p.month = cbMonth->currentIndex() + 1;
+    p.end = rbEndAfter->isChecked() ? EndKind::Count : rbEndBy->isChecked() ? EndKind::Date : EndKind::Never;
+    p.count = seCount->value();
+    p.until = deEndBy->date();
+    return p;
+}
+
+bool TcxSchedulerRecurrenceEventEditorForm::check()
+{
+    const Pattern p = pattern();
+    QString key = p.problem();
+    if (key.isEmpty() && p.end == EndKind::Date && p.until < m_start.date())
+        key = QStringLiteral("SchedulerRecurrence_EndBeforeStart");
+    if (key.isEmpty())
+        return true;
+    KzClientMessages::showError(kzUiText(key));
+    return false;
+}
+
+// ====================================================================== editor
+
+void TcxSchedulerEventEditorForm::setCloseQuestion(Question q)
+{
+    closeQuestion() = std::move(q);
+}
+
+void TcxSchedulerEventEditorForm::setDeleteChoice(DeleteChoice c)
+{
+    deleteChoice() = std::move(c);
+}
+
+TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, KzDataSet &dataSet,
+                                                         const TSchedulerEditInfo &info, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_ds(dataSet), m_info(info)
+{
+    setObjectName(QStringLiteral("cxSchedulerEventEditorForm"));
+    setMinimumSize(458, 410);
+    auto mk = [this](auto *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    teSubject = mk(new QLineEdit, "teSubject");
+    teLocation = mk(new QLineEdit, "teLocation");
+    icbLabel = mk(new QComboBox, "icbLabel");
+    for (int i = 0; i < int(std::size(kLabelColours)); ++i) {
+        QPixmap swatch(12, 12);
+        swatch.fill(kLabelColours[i] ? QColor::fromRgb(kLabelColours[i]) : QColor(Qt::white));
+        icbLabel->addItem(QIcon(swatch), kzUiText(QStringLiteral("SchedulerEventEditor_Label%1").arg(i)));
+    }
+    lbCust_Name = mk(new QLabel, "lbCust_Name");
+    lbContact_Name = mk(new QLabel, "lbContact_Name");
+    Cust_NameEdit = mk(new QLineEdit, "Cust_NameEdit");
+    Cust_NameEdit->setReadOnly(true);
+    Contact_NameEdit = mk(new QLineEdit, "Contact_NameEdit");
+    Contact_NameEdit->setReadOnly(true);
+    Cust_NameButton = mk(new QPushButton(QStringLiteral("…")), "Cust_NameButton");
+    Contact_NameButton = mk(new QPushButton(QStringLiteral("…")), "Contact_NameButton");
+    for (QPushButton *b : {Cust_NameButton, Contact_NameButton})
+        b->setFixedWidth(28);
+    cbNote = mk(new QCheckBox, "cbNote");
+    lbNote = mk(new QLabel, "lbNote");
+    lbNoteNumber = mk(new QLabel, "lbNoteNumber");
+    meNoteNumber = mk(new QPlainTextEdit, "meNoteNumber");
+    meNote = mk(new QPlainTextEdit, "meNote");
+    meNoteNumber->setMaximumHeight(48);
+    meNote->setMaximumHeight(48);
+    deStart = mk(new QDateEdit, "deStart");
+    deEnd = mk(new QDateEdit, "deEnd");
+    teStart = mk(new QTimeEdit, "teStart");
+    teEnd = mk(new QTimeEdit, "teEnd");
+    for (QDateEdit *d : {deStart, deEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    for (QTimeEdit *t : {teStart, teEnd})
+        t->setDisplayFormat(QStringLiteral("HH:mm"));
+    cbAllDayEvent = mk(new QCheckBox(ui("SchedulerEventEditor_AllDay")), "cbAllDayEvent");
+    seTaskComplete = mk(new QSpinBox, "seTaskComplete");
+    seTaskComplete->setRange(0, 100);
+    seTaskComplete->setSingleStep(25);
+    seTaskComplete->setSuffix(QStringLiteral("%"));
+    cbxTaskStatus = mk(new QComboBox, "cbxTaskStatus");
+    for (int i = 0; i < 5; ++i)
+        cbxTaskStatus->addItem(kzUiText(QStringLiteral("SchedulerEventEditor_TaskStatus%1").arg(i)));
+    lbRecurrencePattern = mk(new QLabel, "lbRecurrencePattern");
+    lbRecurrencePattern->setWordWrap(true);
+    cbResources = mk(new QComboBox, "cbResources");
+    cbReminder = mk(new QCheckBox(ui("SchedulerEventEditor_Reminder")), "cbReminder");
+    cbReminderMinutesBeforeStart = mk(new QComboBox, "cbReminderMinutesBeforeStart");
+    cbReminderMinutesBeforeStart->setEditable(true);
+    for (int m : kLeadTimes)
+        cbReminderMinutesBeforeStart->addItem(minutesText(m), m);
+    icbShowTimeAs = mk(new QComboBox, "icbShowTimeAs");
+    for (int i = 0; i < 4; ++i)
+        icbShowTimeAs->addItem(kzUiText(QStringLiteral("SchedulerEventEditor_ShowTimeAs%1").arg(i)));
+    meMessage = mk(new QPlainTextEdit, "meMessage");
+    btnOk = mk(new QPushButton(ui("SchedulerEventEditor_OK")), "btnOk");
+    btnCancel = mk(new QPushButton(ui("SchedulerEventEditor_Cancel")), "btnCancel");
+    btnDelete = mk(new QPushButton(ui("SchedulerEventEditor_Delete")), "btnDelete");
+    btnRecurrence = mk(new QPushButton(ui("SchedulerEventEditor_RecurrenceButton")), "btnRecurrence");
+    btnFindTime = mk(new QPushButton(ui("SchedulerEventEditor_FindTime")), "btnFindTime");
+    lbInformation = mk(new QLabel(ui("SchedulerEventEditor_Conflict")), "lbInformation");
+    lbInformation->setStyleSheet(QStringLiteral("color: #b00020"));
+    lbInformation->hide();
+
+    lbNote->setText(ui("SchedulerForm_lbNote"));
+    cbNote->setText(ui("SchedulerForm_cbNote"));
+    lbNoteNumber->setText(ui("SchedulerForm_lbNoteNumber"));
+    lbContact_Name->setText(ui("ContactForm_Contact_Name"));
+
+    auto *form = new QGridLayout;
+    int row = 0;
+    auto label = [](const char *key) { return new QLabel(kzUiText(QString::fromLatin1(key))); };
+    form->addWidget(label("SchedulerEventEditor_Subject"), row, 0);
+    form->addWidget(teSubject, row++, 1, 1, 3);
+    form->addWidget(label("SchedulerEventEditor_Location"), row, 0);
+    form->addWidget(teLocation, row, 1);
+    form->addWidget(label("SchedulerEventEditor_Label"), row, 2);
+    form->addWidget(icbLabel, row++, 3);
+    form->addWidget(lbCust_Name, row, 0);
+    auto *party = new QHBoxLayout;
+    party->addWidget(Cust_NameEdit);
+    party->addWidget(Cust_NameButton);
+    form->addLayout(party, row, 1);
+    form->addWidget(lbContact_Name, row, 2);
+    auto *contact = new QHBoxLayout;
+    contact->addWidget(Contact_NameEdit);
+    contact->addWidget(Contact_NameButton);
+    form->addLayout(contact, row++, 3);
+    form->addWidget(cbNote, row, 0);
+    form->addWidget(lbNoteNumber, row, 2);
+    form->addWidget(meNoteNumber, row++, 3);
+    form->addWidget(lbNote, row, 0);
+    form->addWidget(meNote, row++, 1, 1, 3);
+    form->addWidget(label("SchedulerEventEditor_Start"), row, 0);
+    auto *start = new QHBoxLayout;
+    start->addWidget(deStart);
+    start->addWidget(teStart);
+    form->addLayout(start, row, 1);
+    form->addWidget(cbAllDayEvent, row++, 2, 1, 2);
+    form->addWidget(label("SchedulerEventEditor_End"), row, 0);
+    auto *end = new QHBoxLayout;
+    end->addWidget(deEnd);
+    end->addWidget(teEnd);
+    form->addLayout(end, row++, 1);
+    form->addWidget(label("SchedulerEventEditor_TaskComplete"), row, 0);
+    form->addWidget(seTaskComplete, row, 1);
+    form->addWidget(label("SchedulerEventEditor_TaskStatus"), row, 2);
+    form->addWidget(cbxTaskStatus, row++, 3);
+    form->addWidget(label("SchedulerEventEditor_Recurrence"), row, 0);
+    form->addWidget(lbRecurrencePattern, row++, 1, 1, 3);
+    auto *resourcesLabel = label("SchedulerEventEditor_Resources");
+    form->addWidget(resourcesLabel, row, 0);
+    form->addWidget(cbResources, row++, 1, 1, 3);
+    resourcesLabel->setVisible(m_info.ShowResources);
+    cbResources->setVisible(m_info.ShowResources);
+    form->addWidget(cbReminder, row, 0);
+    form->addWidget(cbReminderMinutesBeforeStart, row, 1);
+    form->addWidget(label("SchedulerEventEditor_ShowTimeAs"), row, 2);
+    form->addWidget(icbShowTimeAs, row++, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(meMessage, 1);
+    layout->addWidget(lbInformation);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch();
+    buttons->addWidget(btnRecurrence);
+    buttons->addWidget(btnFindTime);
+    layout->addLayout(buttons);
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::reject);
+    connect(btnDelete, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::DeleteClick);
+    connect(btnRecurrence, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnRecurrenceClick);
+    connect(btnFindTime, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnFindTimeClick);
+    connect(Cust_NameButton, &QPushButton::clicked, this,
+            &TcxSchedulerEventEditorForm::Cust_NameEditPropertiesButtonClick);
+    connect(Contact_NameButton, &QPushButton::clicked, this,
+            &TcxSchedulerEventEditorForm::Contact_NameEditPropertiesButtonClick);
+
+    loadRow();
+
+    // Every change marks the dialog modified and checks conflicts again.
+    for (QLineEdit *e : {teSubject, teLocation, Cust_NameEdit, Contact_NameEdit})
+        connect(e, &QLineEdit::textChanged, this, [this] { setModified(); });
+    for (QPlainTextEdit *e : {meNoteNumber, meNote, meMessage})
+        connect(e, &QPlainTextEdit::textChanged, this, [this] { setModified(); });
+    connect(teSubject, &QLineEdit::textChanged, this, [this] { updateTitle(); });
+    connect(cbNote, &QCheckBox::toggled, this, [this] { setModified(); });
+    connect(deStart, &QDateEdit::dateChanged, this, [this] { StartDateChanged(); });
+    for (QDateTimeEdit *e : std::initializer_list<QDateTimeEdit *>{deEnd, teStart, teEnd})
+        connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] {
+            if (m_loading)
+                return;
+            FDuration = startOf().secsTo(finishOf());
+            setModified();
+        });
+    connect(cbAllDayEvent, &QCheckBox::toggled, this, [this] { cbAllDayEventPropertiesChange(); });
+    connect(icbLabel, &QComboBox::currentIndexChanged, this, [this] {
+        m_labelChanged = true;
+        setModified();
+    });
+    connect(icbShowTimeAs, &QComboBox::currentIndexChanged, this, [this] {
+        m_stateChanged = true;
+        setModified();
+    });
+    connect(cbReminder, &QCheckBox::toggled, this, [this](bool on) {
+        cbReminderMinutesBeforeStart->setEnabled(on);
+        m_reminderChanged = true;
+        setModified();
+    });
+    connect(cbReminderMinutesBeforeStart, &QComboBox::currentTextChanged, this, [this] {
+        m_reminderChanged = true;
+        setModified();
+    });
+    connect(seTaskComplete, &QSpinBox::valueChanged, this, [this] { seTaskCompleteChange(); });
+    connect(cbxTaskStatus, &QComboBox::currentIndexChanged, this, [this] { cbxTaskStatusChange(); });
+
+    m_modified = false;
+    if (m_info.ReadOnly) {
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{teSubject, cbReminder, cbReminderMinutesBeforeStart, deStart, teStart,
+                                              deEnd, teEnd, cbAllDayEvent, cbResources, icbShowTimeAs, icbLabel,
+                                              btnCancel, btnDelete, btnRecurrence, Cust_NameButton, Contact_NameButton})
+            w->setEnabled(false);
+        meMessage->setReadOnly(true);
+    }
+    btnDelete->setEnabled(m_info.AllowDelete && !m_info.ReadOnly && m_ds.State() != KzDataSetState::Insert);
+    checkConflicts();
+}
+
+QString TcxSchedulerEventEditorForm::minutesText(int minutes)
+{
+    if (minutes > 0 && minutes % 1440 == 0)
+        return kzUiText(QStringLiteral("SchedulerEventEditor_Days"))
+            .replace(QLatin1String("%d"), QString::number(minutes / 1440));
+    if (minutes > 0 && minutes % 60 == 0)
+        return kzUiText(QStringLiteral("SchedulerEventEditor_Hours"))
+            .replace(QLatin1String("%d"), QString::number(minutes / 60));
+    return kzUiText(QStringLiteral("SchedulerEventEditor_Minutes"))
+        .replace(QLatin1String("%d"), QString::number(minutes));
+}
+
+std::optional<int> TcxSchedulerEventEditorForm::parseMinutes(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,6})\\s*(分钟|分|小时|时|天|日|周|星期)?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 n = m.captured(1).toLongLong();
+    const QString unit = m.captured(2);
+    qint64 minutes = n;
+    if (unit == QStringLiteral("小时") || unit == QStringLiteral("时"))
+        minutes = n * 60;
+    else if (unit == QStringLiteral("天") || unit == QStringLiteral("日"))
+        minutes = n * 1440;
+    else if (unit == QStringLiteral("周") || unit == QStringLiteral("星期"))
+        minutes = n * 10080;
+    if (minutes > 60 * 24 * 365)
+        return std::nullopt;
+    return int(minutes);
+}
+
+void TcxSchedulerEventEditorForm::loadRow()
+{
+    m_loading = true;
+    const auto done = qScopeGuard([this] { m_loading = false; });
+    const KzDataSet &ds = m_ds;
+    // The party's kind and text: customer, then supplier, then channel.
+    const auto cust = textOf(ds, "Cust_Name");
+    const auto provide = textOf(ds, "Provide_Name");
+    const auto channel = textOf(ds, "Channel_Name");
+    m_kind = cust ? PartyKind::Customer : provide ? PartyKind::Provide : channel ? PartyKind::Channel : PartyKind::None;
+    QString party;
+    if (cust)
+        party = *cust;
+    if (provide)
+        party = *provide;
+    if (channel)
+        party = *channel;
+    Cust_NameEdit->setText(party);
+    Contact_NameEdit->setText(textOf(ds, "Contact_Name").value_or(QString()));
+    lbCust_Name->setText(m_kind == PartyKind::Provide       ? ui("ProvideManagerForm_Provide_Name")
+                             : m_kind == PartyKind::Channel ? ui("ChannelManagerForm_Channel_Name")
+                                                            : ui("CustomerForm_Cust_Name"));
+    for (QWidget *w : std::initializer_list<QWidget *>{lbCust_Name, Cust_NameEdit, Cust_NameButton, lbContact_Name,
+                                                       Contact_NameEdit, Contact_NameButton})
+        w->setEnabled(m_kind != PartyKind::None);
+    if (const KzField *f = fieldOf(ds, "UseNote"); f && !f->IsNull())
+        cbNote->setChecked(f->AsBoolean());
+    meNote->setPlainText(textOf(ds, "NoteContent").value_or(QString()));
+    meNoteNumber->setPlainText(textOf(ds, "NoteNumber").value_or(QString()));
+    teSubject->setText(textOf(ds, "Cust_Active_Name").value_or(QString()));
+    teLocation->setText(textOf(ds, "Cust_Active_Location").value_or(QString()));
+    meMessage->setPlainText(textOf(ds, "Cust_Active_Msg").value_or(QString()));
+    const int colour = fieldOf(ds, "Cust_Active_Color") ? fieldOf(ds, "Cust_Active_Color")->AsInteger() : 0;
+    icbLabel->setCurrentIndex(0);
+    for (int i = 1; i < int(std::size(kLabelColours)); ++i) {
+        if (QRgb(colour) == kLabelColours[i])
+            icbLabel->setCurrentIndex(i);
+    }
+    const KzField *state = fieldOf(ds, "Cust_Active_State");
+    const int options = fieldOf(ds, "Cust_Active_Option") && !fieldOf(ds, "Cust_Active_Option")->IsNull()
+        ? fieldOf(ds, "Cust_Active_Option")->AsInteger()
+        : KzScheduling::EnabledBit;
+    const bool allDay = options & KzScheduling::AllDayBit;
+    icbShowTimeAs->setCurrentIndex(state && !state->IsNull() ? std::clamp(state->AsInteger(), 0, 3) : allDay ? 0 : 2);
+
+    QDateTime start = fieldOf(ds, "Cust_Active_Start") ? fieldOf(ds, "Cust_Active_Start")->AsDateTime() : QDateTime();
+    QDateTime finish = fieldOf(ds, "Cust_Active_End") ? fieldOf(ds, "Cust_Active_End")->AsDateTime() : QDateTime();
+    if (!start.isValid())
+        start = QDateTime(QDate::currentDate(), QTime(9, 0));
+    if (!finish.isValid() || finish < start)
+        finish = start;
+    FDuration = start.secsTo(finish);
+    deStart->setDate(start.date());
+    teStart->setTime(start.time());
+    // An all-day entry ends at the next midnight; it shows its last day.
+    deEnd->setDate(allDay ? finish.date().addDays(-1) : finish.date());
+    teEnd->setTime(finish.time());
+    cbAllDayEvent->setChecked(allDay);
+    teStart->setVisible(!allDay);
+    teEnd->setVisible(!allDay);
+
+    cbReminder->setChecked(options & KzScheduling::ReminderBit);
+    const KzField *lead = fieldOf(ds, "ReminderMinutesBeforeStart");
+    const int minutes = lead && !lead->IsNull() ? lead->AsInteger() : 15;
+    const int index = cbReminderMinutesBeforeStart->findData(minutes);
+    if (index >= 0)
+        cbReminderMinutesBeforeStart->setCurrentIndex(index);
+    else
+        cbReminderMinutesBeforeStart->setEditText(minutesText(minutes));
+    cbReminderMinutesBeforeStart->setEnabled(cbReminder->isChecked());
+
+    if (const KzField *f = fieldOf(ds, "TaskCompleteField"))
+        seTaskComplete->setValue(f->AsInteger());
+    if (const KzField *f = fieldOf(ds, "TaskStatusField"))
+        cbxTaskStatus->setCurrentIndex(std::clamp(f->AsInteger(), 0, 4));
+
+    if (KzScheduling::eventTypeOfText(textOf(ds, "Cust_Active_Type").value_or(QString()))
+        == KzScheduling::EventType::Pattern)
+        m_pattern = Pattern::fromRule(textOf(ds, "RecurrenceInfo").value_or(QString()));
+    updateRecurrenceText();
+    updateTitle();
+}
+
+void TcxSchedulerEventEditorForm::updateTitle()
+{
+    const QString subject = teSubject->text().isEmpty() ? ui("SchedulerEventEditor_NoSubject") : teSubject->text();
+    setWindowTitle(ui("SchedulerEventEditor_Caption") + QStringLiteral(" - ") + subject);
+}
+
+void TcxSchedulerEventEditorForm::updateRecurrenceText()
+{
+    if (!m_pattern) {
+        lbRecurrencePattern->setText(ui("SchedulerEventEditor_NoRecurrence"));
+        return;
+    }
+    const Pattern &p = *m_pattern;
+    const char *kind = p.kind == Kind::Daily ? "SchedulerRecurrence_Daily"
+        : p.kind == Kind::Weekly             ? "SchedulerRecurrence_Weekly"
+        : p.kind == Kind::Monthly            ? "SchedulerRecurrence_Monthly"
+                                             : "SchedulerRecurrence_Yearly";
+    QString text = ui(kind);
+    if (p.end == EndKind::Count)
+        text += QStringLiteral("，") + ui("SchedulerRecurrence_EndAfter") + QString::number(p.count);
+    else if (p.end == EndKind::Date)
+        text += QStringLiteral("，") + ui("SchedulerRecurrence_EndBy") + p.until.toString(QStringLiteral("yyyy-MM-dd"));
+    else
+        text += QStringLiteral("，") + ui("SchedulerRecurrence_NoEnd");
+    lbRecurrencePattern->setText(text);
+}
+
+QDateTime TcxSchedulerEventEditorForm::startOf() const
+{
+    return QDateTime(deStart->date(), cbAllDayEvent->isChecked() ? QTime(0, 0) : teStart->time());
+}
+
+QDateTime TcxSchedulerEventEditorForm::finishOf() const
+{
+    if (cbAllDayEvent->isChecked())
+        return QDateTime(deEnd->date().addDays(1), QTime(0, 0));
+    return QDateTime(deEnd->date(), teEnd->time());
+}
+
+void TcxSchedulerEventEditorForm::setModified()
+{
+    if (m_loading)
+        return;
+    m_modified = true;
+    checkConflicts();
+}
+
+bool TcxSchedulerEventEditorForm::conflicting() const
+{
+    if (m_info.AllowOverlap)
+        return false;
+    const QDateTime s = startOf();
+    const QDateTime f = finishOf();
+    const QString self = fieldOf(m_ds, "Cust_Active_ID") ? fieldOf(m_ds, "Cust_Active_ID")->AsString() : QString();
+    const QList<KzScheduling::Entry> entries = KzScheduling::entriesOf(m_ds);
+    for (const KzScheduling::Occurrence &o : KzScheduling::occurrencesIn(entries, s.addDays(-1), f.addDays(1))) {
+        const KzScheduling::Entry &e = entries[o.entry];
+        if (e.id == self || (o.patternEntry >= 0 && entries[o.patternEntry].id == self))
+            continue;
+        if (o.start < f && o.finish > s)
+            return true;
+    }
+    return false;
+}
+
+void TcxSchedulerEventEditorForm::checkConflicts()
+{
+    const bool conflict = conflicting();
+    lbInformation->setVisible(conflict);
+    btnOk->setEnabled(!conflict && !m_info.ReadOnly);
+}
+
+void TcxSchedulerEventEditorForm::cbAllDayEventPropertiesChange()
+{
+    if (m_loading)
+        return;
+    const bool allDay = cbAllDayEvent->isChecked();
+    // The default of the old setting follows to the new one's.
+    const int oldDefault = allDay ? 2 : 0;
+    if (icbShowTimeAs->currentIndex() == oldDefault)
+        icbShowTimeAs->setCurrentIndex(allDay ? 0 : 2);
+    teStart->setVisible(!allDay);
+    teEnd->setVisible(!allDay);
+    m_allDayChanged = true;
+    FDuration = startOf().secsTo(finishOf());
+    setModified();
+}
+
+void TcxSchedulerEventEditorForm::StartDateChanged()
+{
+    if (m_loading)
+        return;
+    const bool allDay = cbAllDayEvent->isChecked();
+    qint64 days = FDuration / 86400;
+    if (allDay)
+        days = std::max<qint64>(days - 1, 0);
+    m_loading = true;
+    deEnd->setDate(deStart->date().addDays(days));
+    m_loading = false;
+    FDuration = startOf().secsTo(finishOf());
+    setModified();
+}
+
+void TcxSchedulerEventEditorForm::seTaskCompleteChange()
+{
+    if (FIsUpdating || m_loading)
+        return;
+    FIsUpdating = true;
+    const int v = seTaskComplete->value();
+    cbxTaskStatus->setCurrentIndex(v == 0 ? 0 : v == 100 ? 2 : 1);
+    FIsUpdating = false;
+    setModified();
+}
+
+void TcxSchedulerEventEditorForm::cbxTaskStatusChange()
+{
+    if (FIsUpdating || m_loading)
+        return;
+    FIsUpdating = true;
+    const int s = cbxTaskStatus->currentIndex();
+    if (s == 0)
+        seTaskComplete->setValue(0);
+    else if (s == 2)
+        seTaskComplete->setValue(100);
+    else if (s == 1 && (seTaskComplete->value() == 0 || seTaskComplete->value() == 100))
+        seTaskComplete->setValue(25);
+    FIsUpdating = false;
+    setModified();
+}
+
+void TcxSchedulerEventEditorForm::Cust_NameEditPropertiesButtonClick()
+{
+    if (m_kind == PartyKind::None)
+        return;
+    KzDataSet pick;
+    pick.CreateDataSet(
+        {{QStringLiteral("ID"), KzFieldType::String, 36}, {QStringLiteral("Name"), KzFieldType::String, 200}});
+    pick.Append();
+    KzField *id = &pick.FieldByName(QStringLiteral("ID"));
+    KzField *name = &pick.FieldByName(QStringLiteral("Name"));
+    name->setAsString(Cust_NameEdit->text());
+    QString chosen;
+    if (m_kind == PartyKind::Customer) {
+        if (KzCustomersFace::get().SelectCustomer(id, name))
+            chosen = name->AsString();
+    } else if (m_kind == PartyKind::Provide) {
+        chosen = KzPartnersFace::get().SelectProvide(id, name).Name;
+    } else {
+        chosen = KzPartnersFace::get().SelectChannel(id, name).Name;
+    }
+    if (!chosen.isEmpty())
+        Cust_NameEdit->setText(chosen);
+}
+
+void TcxSchedulerEventEditorForm::Contact_NameEditPropertiesButtonClick()
+{
+    if (m_kind == PartyKind::None)
+        return;
+    if (m_kind == PartyKind::Customer) {
+        KzDataSet pick;
+        pick.CreateDataSet({{QStringLiteral("Cust_ID"), KzFieldType::String, 36},
+                            {QStringLiteral("Cust_Name"), KzFieldType::String, 200},
+                            {QStringLiteral("Contact_ID"), KzFieldType::String, 36},
+                            {QStringLiteral("Contact_Name"), KzFieldType::String, 100}});
+        pick.Append();
+        pick.FieldByName(QStringLiteral("Cust_Name")).setAsString(Cust_NameEdit->text());
+        pick.FieldByName(QStringLiteral("Contact_Name")).setAsString(Contact_NameEdit->text());
+        KzCustomersFace::get().SelectContact(
+            &pick.FieldByName(QStringLiteral("Cust_ID")), &pick.FieldByName(QStringLiteral("Cust_Name")),
+            &pick.FieldByName(QStringLiteral("Contact_ID")), &pick.FieldByName(QStringLiteral("Contact_Name")));
+        // However the picker closed, its texts come back.
+        Cust_NameEdit->setText(pick.FieldByName(QStringLiteral("Cust_Name")).AsString());
+        Contact_NameEdit->setText(pick.FieldByName(QStringLiteral("Contact_Name")).AsString());
+        return;
+    }
+    KzPartyContactRequest request;
+    request.PartyName = Cust_NameEdit->text();
+    const KzPartyContactChoice choice = m_kind == PartyKind::Provide
+        ? KzPartnersFace::get().SelectProvideContact(request)
+        : KzPartnersFace::get().SelectChannelContact(request);
+    Cust_NameEdit->setText(choice.PartyName.isEmpty() ? request.PartyName : choice.PartyName);
+    Contact_NameEdit->setText(choice.Contact_Name);
+}
+
+void TcxSchedulerEventEditorForm::btnRecurrenceClick()
+{
+    const Pattern current = m_pattern.value_or(defaultPattern(Kind::Weekly, startOf()));
+    TcxSchedulerRecurrenceEventEditorForm dialog(current, startOf(), m_pattern.has_value(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SetRecurrence(dialog.removed() ? std::nullopt : std::optional<Pattern>(dialog.pattern()));
+}
+
+void TcxSchedulerEventEditorForm::SetRecurrence(const std::optional<Pattern> &pattern)
+{
+    m_pattern = pattern;
+    m_recurrenceChanged = true;
+    updateRecurrenceText();
+    setModified();
+}
+
+void TcxSchedulerEventEditorForm::btnFindTimeClick()
+{
+    // The next slot of the entry's length, within working hours (8 to 18)
+    // of the next 30 days, that overlaps nothing else.
+    const qint64 length = std::max<qint64>(startOf().secsTo(finishOf()), 1800);
+    const QString self = fieldOf(m_ds, "Cust_Active_ID") ? fieldOf(m_ds, "Cust_Active_ID")->AsString() : QString();
+    const QList<KzScheduling::Entry> entries = KzScheduling::entriesOf(m_ds);
+    QDateTime from = finishOf();
+    const QDateTime limit = from.addDays(30);
+    const auto busy = KzScheduling::occurrencesIn(entries, from, limit.addDays(1));
+    for (QDateTime s = QDateTime(from.date(), QTime(from.time().hour(), from.time().minute() < 30 ? 0 : 30)); s < limit;
+         s = s.addSecs(1800)) {
+        if (s < from || s.time() < QTime(8, 0) || s.addSecs(length).time() > QTime(18, 0)
+            || s.addSecs(length).date() != s.date())
+            continue;
+        bool free = true;
+        for (const KzScheduling::Occurrence &o : busy) {
+            if (entries[o.entry].id != self && o.start < s.addSecs(length) && o.finish > s) {
+                free = false;
+                break;
+            }
+        }
+        if (free) {
+            m_loading = true;
+            deStart->setDate(s.date());
+            teStart->setTime(s.time());
+            deEnd->setDate(s.addSecs(length).date());
+            teEnd->setTime(s.addSecs(length).time());
+            m_loading = false;
+            setModified();
+            return;
+        }
+    }
+    KzClientMessages::showInformation(ui("SchedulerEventEditor_NoFreeTime"));
+}
+
+bool TcxSchedulerEventEditorForm::writeRow()
+{
+    KzDataSet &ds = m_ds;
+    if (ds.State() == KzDataSetState::Browse)
+        ds.Edit();
+    // Party, contact and the short message: always.
+    const QString party = Cust_NameEdit->text().trimmed();
+    for (const char *column : {"Cust_Name", "Provide_Name", "Channel_Name"}) {
+        if (const KzField *f = fieldOf(ds, column); f && !f->IsNull())
+            writeText(ds, column, party);
+    }
+    if (m_kind != PartyKind::None || !Contact_NameEdit->text().isEmpty())
+        writeText(ds, "Contact_Name", Contact_NameEdit->text().trimmed());
+    if (KzField *f = fieldOf(ds, "UseNote"))
+        f->setAsBoolean(cbNote->isChecked());
+    writeText(ds, "NoteContent", meNote->toPlainText());
+    writeText(ds, "NoteNumber", meNoteNumber->toPlainText());
+    writeText(ds, "Cust_Active_Name", teSubject->text());
+    writeText(ds, "Cust_Active_Location", teLocation->text());
+    writeText(ds, "Cust_Active_Msg", meMessage->toPlainText());
+    const QDateTime start = startOf();
+    fieldOf(ds, "Cust_Active_Start")->setAsDateTime(start);
+    fieldOf(ds, "Cust_Active_End")->setAsDateTime(finishOf());
+    int options = fieldOf(ds, "Cust_Active_Option") && !fieldOf(ds, "Cust_Active_Option")->IsNull()
+        ? fieldOf(ds, "Cust_Active_Option")->AsInteger()
+        : KzScheduling::EnabledBit;
+    options = cbAllDayEvent->isChecked() ? (options | KzScheduling::AllDayBit) : (options & ~KzScheduling::AllDayBit);
+    options = cbReminder->isChecked() ? (options | KzScheduling::ReminderBit) : (options & ~KzScheduling::ReminderBit);
+    fieldOf(ds, "Cust_Active_Option")->setAsInteger(options | KzScheduling::EnabledBit);
+    if (m_stateChanged || fieldOf(ds, "Cust_Active_State")->IsNull())
+        fieldOf(ds, "Cust_Active_State")->setAsInteger(icbShowTimeAs->currentIndex());
+    if (m_labelChanged)
+        fieldOf(ds, "Cust_Active_Color")->setAsInteger(int(kLabelColours[icbLabel->currentIndex()]));
+    if (cbReminder->isChecked()) {
+        const int minutes = *parseMinutes(cbReminderMinutesBeforeStart->currentText().isEmpty()
+                                              ? QStringLiteral("0")
+                                              : cbReminderMinutesBeforeStart->currentText());
+        fieldOf(ds, "ReminderMinutesBeforeStart")->setAsInteger(minutes);
+        // The reminder's moment follows the start, as the activity dialog's.
+        fieldOf(ds, "Duration")->setAsDateTime(start.addSecs(-qint64(minutes) * 60));
+    }
+    fieldOf(ds, "TaskCompleteField")->setAsInteger(seTaskComplete->value());
+    fieldOf(ds, "TaskStatusField")->setAsInteger(cbxTaskStatus->currentIndex());
+    if (m_recurrenceChanged) {
+        if (m_pattern) {
+            writeText(ds, "Cust_Active_Type", KzScheduling::textOfEventType(KzScheduling::EventType::Pattern));
+            writeText(ds, "RecurrenceInfo", m_pattern->toRule());
+        } else {
+            writeText(ds, "Cust_Active_Type", KzScheduling::textOfEventType(KzScheduling::EventType::Simple));
+            fieldOf(ds, "RecurrenceInfo")->Clear();
+        }
+    }
+    ds.Post();
+    return true;
+}
+
+bool TcxSchedulerEventEditorForm::OkClick()
+{
+    if (!btnOk->isEnabled())
+        return false;
+    if (finishOf() < startOf()) {
+        KzClientMessages::showError(ui("SchedulerEventEditor_EndBeforeStart"));
+        deEnd->setFocus();
+        return false;
+    }
+    if (cbReminder->isChecked() && !cbReminderMinutesBeforeStart->currentText().trimmed().isEmpty()
+        && !parseMinutes(cbReminderMinutesBeforeStart->currentText())) {
+        KzClientMessages::showError(ui("SchedulerEventEditor_BadMinutes"));
+        cbReminderMinutesBeforeStart->setFocus();
+        return false;
+    }
+    try {
+        writeRow();
+    } catch (const KzError &e) {
+        // The row stays in edit for another try unless the save reloaded.
+        KzClientMessages::showError(e.message());
+        if (m_ds.State() == KzDataSetState::Browse) {
+            m_outcome = Cancelled;
+            QDialog::reject();
+        }
+        return false;
+    }
+    m_outcome = Saved;
+    accept();
+    return true;
+}
+
+void TcxSchedulerEventEditorForm::CancelClick()
+{
+    if (m_ds.State() != KzDataSetState::Browse)
+        m_ds.Cancel();
+    m_outcome = Cancelled;
+    QDialog::reject();
+}
+
+void TcxSchedulerEventEditorForm::reject()
+{
+    if (m_modified && btnOk->isEnabled() && !m_info.ReadOnly) {
+        const Question &q = closeQuestion();
+        const int answer = q
+            ? q(ui("SchedulerEventEditor_SaveChanges"))
+            : QMessageBox::question(this, windowTitle(), ui("SchedulerEventEditor_SaveChanges"),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            OkClick();
+            return;
+        }
+    }
+    CancelClick();
+}
+
+void TcxSchedulerEventEditorForm::DeleteClick()
+{
+    if (m_modified) {
+        const Question &q = closeQuestion();
+        const int answer = q ? q(ui("SchedulerEventEditor_DeleteChanged"))
+                             : QMessageBox::question(this, windowTitle(), ui("SchedulerEventEditor_DeleteChanged"),
+                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    Outcome outcome = DeleteSeries;
+    if (m_info.Occurrence >= 0 && !m_info.EditSeries) {
+        std::optional<bool> occurrenceOnly;
+        if (const DeleteChoice &c = deleteChoice()) {
+            occurrenceOnly = c();
+        } else {
+            QMessageBox box(QMessageBox::Question, windowTitle(), ui("SchedulerEventEditor_DeleteWhich"),
+                            QMessageBox::Cancel, this);
+            QAbstractButton *one = box.addButton(ui("SchedulerEventEditor_DeleteOccurrence"), QMessageBox::YesRole);
+            QAbstractButton *all = box.addButton(ui("SchedulerEventEditor_DeleteSeries"), QMessageBox::NoRole);
+            box.exec();
+            if (box.clickedButton() == one)
+                occurrenceOnly = true;
+            else if (box.clickedButton() == all)
+                occurrenceOnly = false;
+        }
+        if (!occurrenceOnly)
+            return;
+        outcome = *occurrenceOnly ? DeleteOccurrence : DeleteSeries;
+    }
+    if (m_ds.State() != KzDataSetState::Browse)
+        m_ds.Cancel();
+    m_outcome = outcome;
+    done(QDialog::Rejected);
+}
+
+void TcxSchedulerEventEditorForm::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+int TcxSchedulerEventEditorForm::ShowModal()
+{
+    if (m_ds.State() == KzDataSetState::Insert)
+        teSubject->setFocus();
+    else
+        meMessage->setFocus();
+    return exec();
+}
+
+bool kzShowSchedulerEditor(TSchedulerDMForm &dm, KzDataSet &dataSet, const TSchedulerEditInfo &info)
+{
+    const QString id = dataSet.FieldByName(QStringLiteral("Cust_Active_ID")).AsString();
+    TcxSchedulerEventEditorForm editor(&dm, dataSet, info, QApplication::activeWindow());
+    editor.ShowModal();
+    switch (editor.outcome()) {
+    case TcxSchedulerEventEditorForm::Saved: return true;
+    case TcxSchedulerEventEditorForm::DeleteOccurrence: dm.DeleteOccurrence(dataSet, id, info.Occurrence); return false;
+    case TcxSchedulerEventEditorForm::DeleteSeries: dm.DeleteEntry(dataSet, id); return false;
+    case TcxSchedulerEventEditorForm::Cancelled: break;
+    }
+    return false;
+}

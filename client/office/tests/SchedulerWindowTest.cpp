@@ -1,0 +1,241 @@
+// The calendar window over real databases: the stored view, the navigator's
+// rows, the user picker, the before-editing rules, drawing a new entry, and
+// pictures of each view and of the dialogs.
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "SchedulerFixture.h"
+#include "client/core/KzUiText.h"
+#include "client/office/Scheduler.h"
+#include "client/office/SchedulerEventEditor.h"
+#include "client/office/SchedulerReminder.h"
+#include "client/office/SchedulerView.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+
+namespace {
+
+class SchedulerWindow : public SchedulerFixture
+{
+protected:
+    void TearDown() override
+    {
+        delete window;
+        SchedulerFixture::TearDown();
+    }
+    TSchedulerForm *open()
+    {
+        window = CreateForm<TSchedulerForm>();
+        window->resize(1280, 800);
+        return window;
+    }
+    TSchedulerForm *window = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, SchedulerWindow, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
+
+QString grabTo(QWidget *w, const QString &name)
+{
+    const QString path = QDir::temp().filePath(name);
+    w->grab().save(path);
+    return path;
+}
+
+} // namespace
+
+TEST(SchedulerWindowRules, StoredViewModesAndNavigatorRows)
+{
+    const std::pair<int, TViewMode> modes[] = {{0, vmDate},  {1, vmDate}, {2, vmTime}, {3, vmWeek},
+                                               {4, vmWeeks}, {5, vmYear}, {6, vmDate}, {-1, vmDate}};
+    for (const auto &[stored, mode] : modes)
+        EXPECT_EQ(TSchedulerForm::viewModeOf(stored), mode) << stored;
+    EXPECT_EQ(TSchedulerForm::navigatorRowsFor(1199), 3);
+    EXPECT_EQ(TSchedulerForm::navigatorRowsFor(1200), 4);
+}
+
+// The view is stored on closing and shown again on opening.
+TEST_P(SchedulerWindow, TheViewModeIsRememberedAcrossOpenings)
+{
+    TSchedulerForm *w = open();
+    EXPECT_TRUE(w->ViewDate->isChecked());
+    w->ViewWeeksClick();
+    TCloseAction action = caFree;
+    w->FormClose(w, action);
+    delete window;
+    window = nullptr;
+    w = open();
+    EXPECT_EQ(w->ViewMode, vmWeeks);
+    EXPECT_TRUE(w->ViewWeeks->isChecked());
+    EXPECT_EQ(w->cxScheduler1->view(), TSchedulerView::ViewKind::Month);
+}
+
+// The empty item and the own name show the own calendar; another user's
+// name shows theirs.
+TEST_P(SchedulerWindow, TheUserPickerChoosesTheCalendar)
+{
+    kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q1")},
+                 {QStringLiteral("User_ID"), userB},
+                 {QStringLiteral("Right_Module_ID"), DM_ClientForm->Right_Module_ID()}});
+    kzInsertRow(db(), QStringLiteral("Right_UserRight"),
+                {{QStringLiteral("Right_UserRight_ID"), QStringLiteral("R1")},
+                 {QStringLiteral("User_ID"), userB},
+                 {QStringLiteral("Right_Module_ID"), DM_ClientForm->Right_Module_ID()},
+                 {QStringLiteral("Right_UserRight_IsForbid"), 0}});
+    kzInsertRow(db(), QStringLiteral("Cust_Active"),
+                {{QStringLiteral("Cust_Active_ID"), QStringLiteral("B1")},
+                 {QStringLiteral("User_ID"), userB},
+                 {QStringLiteral("IsScheduler"), 1},
+                 {QStringLiteral("Cust_Active_Start"), QDateTime(QDate(2024, 5, 6), QTime(9, 0))},
+                 {QStringLiteral("Cust_Active_End"), QDateTime(QDate(2024, 5, 6), QTime(10, 0))}});
+    TSchedulerForm *w = open();
+    w->DM->InitData();
+    w->InitUI();
+    EXPECT_EQ(w->cxComboBox1->itemText(0), QString());
+    EXPECT_GE(w->cxComboBox1->findText(QStringLiteral("李四")), 0);
+    w->cxComboBox1->setCurrentText(QStringLiteral("李四"));
+    EXPECT_EQ(w->cxScheduler1->dataSet(), &w->DM->ClientDataSet1);
+    EXPECT_EQ(w->DM->ClientDataSet1.RecordCount(), 1);
+    w->cxComboBox1->setCurrentIndex(0);
+    EXPECT_EQ(w->cxScheduler1->dataSet(), &w->DM->SchedulerDataSet);
+}
+
+// Before editing: an entry without a party becomes a customer entry and is
+// asked nothing; an own entry with a party asks; No with a customer link
+// opens the activity dialog; No without one opens the editor.
+TEST_P(SchedulerWindow, BeforeEditingRules)
+{
+    TSchedulerForm *w = open();
+    KzDataSet &ds = w->DM->SchedulerDataSet;
+    auto add = [&](const QString &subject, const QVariant &cust, const QVariant &provide) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("Cust_Active_Name")).setAsString(subject);
+        ds.FieldByName(QStringLiteral("Cust_Active_Start")).setAsDateTime(QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
+        ds.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+        ds.FieldByName(QStringLiteral("Cust_Name")).setValue(cust);
+        ds.FieldByName(QStringLiteral("Provide_Name")).setValue(provide);
+        ds.Post();
+    };
+    add(QStringLiteral("无方"), QVariant(), QVariant());
+    add(QStringLiteral("客户的"), QStringLiteral("客户C1"), QVariant());
+    add(QStringLiteral("供应商的"), QVariant(), QStringLiteral("供应商甲"));
+    w->showDate(QDate(2024, 5, 6));
+    w->ViewDateClick();
+    auto shownOf = [&](const QString &subject) {
+        const auto &shown = w->cxScheduler1->shown();
+        for (int i = 0; i < shown.size(); ++i)
+            if (w->cxScheduler1->entries()[shown[i].entry].subject == subject)
+                return i;
+        return -1;
+    };
+    messages.answer = KzClientMessages::No;
+    messages.questions.clear();
+    KzCustomersFace::standIn().calls.clear();
+
+    EXPECT_TRUE(w->cxScheduler1BeforeEditing(shownOf(QStringLiteral("无方"))));
+    EXPECT_TRUE(messages.questions.isEmpty());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Cust_Name")).IsNull(), false);
+    ds.Cancel();
+
+    EXPECT_FALSE(w->cxScheduler1BeforeEditing(shownOf(QStringLiteral("客户的"))));
+    EXPECT_EQ(messages.questions, QStringList{kzUiText(QStringLiteral("SchedulerForm_Question"))});
+    ASSERT_FALSE(KzCustomersFace::standIn().calls.isEmpty());
+    EXPECT_EQ(KzCustomersFace::standIn().calls.last(), QStringLiteral("ShowActivityEditor %1 0").arg(kCust));
+
+    EXPECT_TRUE(w->cxScheduler1BeforeEditing(shownOf(QStringLiteral("供应商的"))));
+    EXPECT_EQ(messages.questions.size(), 2);
+}
+
+// Another user's entries never ask.
+TEST_P(SchedulerWindow, AnotherUsersEntryNeverAsks)
+{
+    kzInsertRow(db(), QStringLiteral("Cust_Active"),
+                {{QStringLiteral("Cust_Active_ID"), QStringLiteral("B1")},
+                 {QStringLiteral("User_ID"), userB},
+                 {QStringLiteral("IsScheduler"), 1},
+                 {QStringLiteral("Cust_Name"), QStringLiteral("客户C1")},
+                 {QStringLiteral("Cust_Active_Start"), QDateTime(QDate(2024, 5, 6), QTime(9, 0))},
+                 {QStringLiteral("Cust_Active_End"), QDateTime(QDate(2024, 5, 6), QTime(10, 0))}});
+    TSchedulerForm *w = open();
+    w->DM->GetData(userB);
+    w->cxScheduler1->setDataSet(&w->DM->ClientDataSet1);
+    w->showDate(QDate(2024, 5, 6));
+    messages.questions.clear();
+    ASSERT_EQ(w->cxScheduler1->shown().size(), 1);
+    EXPECT_TRUE(w->cxScheduler1BeforeEditing(0));
+    EXPECT_TRUE(messages.questions.isEmpty());
+}
+
+// Drawing a new entry stores a customer entry with empty names and no link.
+TEST_P(SchedulerWindow, ADrawnEntryWithoutAPartyIsStored)
+{
+    TSchedulerForm *w = open();
+    ASSERT_TRUE(w->NewEntry(QDateTime(QDate(2024, 5, 6), QTime(14, 0)), QDateTime(QDate(2024, 5, 6), QTime(15, 0))));
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Name = ''")), 1);
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active_List")), 0);
+    w->showDate(QDate(2024, 5, 6));
+    EXPECT_EQ(w->cxScheduler1->shown().size(), 1);
+}
+
+// Pictures of each view with a weekly series and of the dialogs, to look at.
+TEST_P(SchedulerWindow, PicturesOfTheViewsAndDialogs)
+{
+    if (GetParam() != TestRoad::LocalSqlite)
+        GTEST_SKIP() << "pictures once";
+    TSchedulerForm *w = open();
+    KzDataSet &ds = w->DM->SchedulerDataSet;
+    const std::tuple<const char *, int, int, const char *> entries[] = {
+        {"周例会", 9, 60, "FREQ=WEEKLY;BYDAY=MO,WE;WKST=MO;COUNT=10"},
+        {"拜访客户C1", 14, 90, nullptr},
+        {"项目评审", 10, 120, nullptr},
+    };
+    int day = 0;
+    for (const auto &[subject, hour, minutes, rule] : entries) {
+        ds.Append();
+        const QDateTime start(QDate(2024, 5, 6).addDays(day++), QTime(hour, 0));
+        ds.FieldByName(QStringLiteral("Cust_Active_Name")).setAsString(QString::fromUtf8(subject));
+        ds.FieldByName(QStringLiteral("Cust_Active_Start")).setAsDateTime(start);
+        ds.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(start.addSecs(minutes * 60));
+        ds.FieldByName(QStringLiteral("Cust_Active_Option")).setAsInteger(6);
+        ds.FieldByName(QStringLiteral("ReminderMinutesBeforeStart")).setAsInteger(15);
+        if (rule) {
+            ds.FieldByName(QStringLiteral("Cust_Active_Type")).setAsString(QStringLiteral("1"));
+            ds.FieldByName(QStringLiteral("RecurrenceInfo")).setAsString(QString::fromLatin1(rule));
+        }
+        ds.Post();
+    }
+    w->show();
+    w->showDate(QDate(2024, 5, 6));
+    const std::pair<void (TSchedulerForm::*)(), const char *> views[] = {
+        {&TSchedulerForm::ViewDateClick, "kz-calendar-day.png"},
+        {&TSchedulerForm::ViewTimeGridClick, "kz-calendar-time.png"},
+        {&TSchedulerForm::ViewWeekClick, "kz-calendar-week.png"},
+        {&TSchedulerForm::ViewWeeksClick, "kz-calendar-month.png"},
+        {&TSchedulerForm::ViewYearClick, "kz-calendar-year.png"},
+    };
+    for (const auto &[click, file] : views) {
+        (w->*click)();
+        EXPECT_FALSE(w->cxScheduler1->shown().isEmpty()) << file;
+        const QString path = grabTo(w, QString::fromLatin1(file));
+        EXPECT_FALSE(kzPictureIsBlank(QImage(path))) << file;
+    }
+    ASSERT_TRUE(ds.Locate(QStringLiteral("Cust_Active_Name"), QStringLiteral("周例会")));
+    {
+        TcxSchedulerEventEditorForm editor(w->DM, ds, {});
+        editor.resize(560, 620);
+        editor.show();
+        grabTo(&editor, QStringLiteral("kz-calendar-editor.png"));
+        KzRecurrence::Pattern p = *KzRecurrence::Pattern::fromRule(QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10"));
+        TcxSchedulerRecurrenceEventEditorForm recurrence(p, QDateTime(QDate(2024, 5, 6), QTime(9, 0)), true);
+        recurrence.show();
+        grabTo(&recurrence, QStringLiteral("kz-calendar-recurrence.png"));
+        editor.CancelClick();
+    }
+    TSchedulerReminderForm reminders(w->DM);
+    reminders.showReminders(w->DM->DueReminders(QDateTime(QDate(2030, 1, 1), QTime())));
+    grabTo(&reminders, QStringLiteral("kz-calendar-reminders.png"));
+}
