@@ -11,13 +11,10 @@ void kzRegisterOfficeModule()
 {
     KzFormRegistry &forms = kzFormRegistry();
     // The document window (command 7) and the picker other modules open.
-    forms.registerForm(QStringLiteral("TDocumentManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TDocumentManagerForm>(owner); });
-    forms.registerForm(QStringLiteral("TDocumentManagerSearchForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TDocumentManagerSearchForm>(owner); });
+    forms.window<TDocumentManagerForm>(KzFormCompletion::AtOnce);
+    forms.dialog<TDocumentManagerSearchForm>();
     // The knowledge window (command 9).
-    forms.registerForm(QStringLiteral("TInfoManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TInfoManagerForm>(owner); });
+    forms.window<TInfoManagerForm>(KzFormCompletion::AtOnce);
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);
     kzAddOfficeScriptSteps(kzScriptSteps());

@@ -38,10 +38,8 @@ private:
 
 void kzRegisterPartnersModule()
 {
-    kzFormRegistry().registerForm(QStringLiteral("TProvideManagerForm"), KzFormKind::Window,
-                                  [](QWidget *owner) { return new TProvideManagerForm(owner); });
-    kzFormRegistry().registerForm(QStringLiteral("TBatchUpdateFieldValueForm"), KzFormKind::Dialog,
-                                  [](QWidget *owner) { return CreateForm<TBatchUpdateFieldValueForm>(owner); });
+    kzFormRegistry().window<TProvideManagerForm>();
+    kzFormRegistry().dialog<TBatchUpdateFieldValueForm>();
     KzPartnersServices::setBatchUpdateDialog(kzShowBatchUpdate);
     KzGroupTreeHosts::setMaker(GTProvide, [] { return std::make_unique<ProvideGroupTreeHost>(); });
     static KzPartnersModuleServices services;
