@@ -1,4 +1,5 @@
 #include "client/products/Select_Product.h"
+#include "client/kit/KzGridCommands.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -79,13 +80,6 @@ auto makeDialog(QWidget *owner)
 {
     const auto free = [](T *form) { kzFreeForm(form); };
     return std::unique_ptr<T, decltype(free)>(CreateForm<T>(owner), free);
-}
-
-void popupOn(TKzGrid *grid, QMenu *menu)
-{
-    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid->view(), &QWidget::customContextMenuRequested, menu,
-                     [grid, menu](const QPoint &pos) { menu->popup(grid->view()->viewport()->mapToGlobal(pos)); });
 }
 
 } // namespace
@@ -172,8 +166,8 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     QAction *editItem = makeItem(PopupMenu2, QStringLiteral("N_Edit"));
     QAction *deleteItem = makeItem(PopupMenu2, QStringLiteral("N_Delete"));
-    popupOn(KzGrid1, PopupMenu1);
-    popupOn(cxGrid1, PopupMenu2);
+    kzAttachGridMenu(KzGrid1, PopupMenu1);
+    kzAttachGridMenu(cxGrid1, PopupMenu2);
 
     auto *search = new QHBoxLayout;
     search->addWidget(Label1);

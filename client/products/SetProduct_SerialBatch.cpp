@@ -1,4 +1,5 @@
 #include "client/products/SetProduct_SerialBatch.h"
+#include "client/kit/KzGridCommands.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -47,9 +48,7 @@ TSetProduct_SerialBatchForm::TSetProduct_SerialBatchForm(QWidget *AOwner) : TSet
     Menu_UnSelectAll->setObjectName(QStringLiteral("Menu_UnSelectAll"));
     kzConnectCommand(Menu_SelectAll, &QAction::triggered, this, [this] { TickAll(true); });
     kzConnectCommand(Menu_UnSelectAll, &QAction::triggered, this, [this] { TickAll(false); });
-    KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(KzGrid1->view()->viewport()->mapToGlobal(pos)); });
+    kzAttachGridMenu(KzGrid1, PopupMenu1);
 
     KzButton1 = new QPushButton(this);
     KzButton1->setObjectName(QStringLiteral("KzButton1"));
