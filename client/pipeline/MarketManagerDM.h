@@ -89,6 +89,7 @@ public:
     void Contact_Add();
     void Contact_Delete();
     QAction *Action(const QString &name) const { return m_commands.find(name); }
+    const KzModuleCommands &Commands() const { return m_commands; }
 
     // "MarketActiveList" (the customer module mirrors activity edits and
     // deletes made elsewhere into it).

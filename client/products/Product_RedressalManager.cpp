@@ -1,4 +1,5 @@
 #include "client/products/Product_RedressalManager.h"
+#include "client/core/KzDataModule.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -183,7 +184,7 @@ void TProduct_RedressalManagerForm::InitData()
 {
     TMDIForm::InitData();
     if (!m_dm) {
-        m_dm = TProduct_RedressalManagerDMForm::instance();
+        m_dm = kzDataModule<TProduct_RedressalManagerDMForm>();
         if (!m_dm)
             return;
         m_dm->Window = this;
