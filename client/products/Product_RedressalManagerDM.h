@@ -76,6 +76,8 @@ public:
     // Yes/No box "SalesManagerForm_StorageWarning".
     std::function<bool(const QString &productName)> StockQuestion;
 
+    const KzModuleCommands &Commands() const { return m_commands; }
+
 private:
     KzModuleCommands m_commands;
     void MainDataSetAfterScroll();
