@@ -248,9 +248,8 @@ void TProduct_AddBymoreFrom::createGrids()
     };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *columns = PopupMenu1->addAction(QString());
-    columns->setObjectName(QStringLiteral("SetGridView"));
-    kzConnectCommand(columns, &QAction::triggered, this, [this] { SetGridUI(KzGrid1); });
+    m_commands.create<TProduct_AddBymoreFrom>(this, {{.name = "SetGridView", .run = [this] { SetGridUI(KzGrid1); }}});
+    PopupMenu1->addActions(m_commands.actions());
     kzAttachGridMenu(KzGrid1, PopupMenu1);
 
     GroupBox_History = new QGroupBox(this);

@@ -42,12 +42,14 @@ TSetProduct_SerialBatchForm::TSetProduct_SerialBatchForm(QWidget *AOwner) : TSet
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Menu_SelectAll = PopupMenu1->addAction(QString());
-    Menu_SelectAll->setObjectName(QStringLiteral("Menu_SelectAll"));
-    Menu_UnSelectAll = PopupMenu1->addAction(QString());
-    Menu_UnSelectAll->setObjectName(QStringLiteral("Menu_UnSelectAll"));
-    kzConnectCommand(Menu_SelectAll, &QAction::triggered, this, [this] { TickAll(true); });
-    kzConnectCommand(Menu_UnSelectAll, &QAction::triggered, this, [this] { TickAll(false); });
+    m_commands.create<TSetProduct_SerialBatchForm>(this,
+                                                   {
+                                                       {.name = "Menu_SelectAll", .run = [this] { TickAll(true); }},
+                                                       {.name = "Menu_UnSelectAll", .run = [this] { TickAll(false); }},
+                                                   });
+    Menu_SelectAll = m_commands.find(QStringLiteral("Menu_SelectAll"));
+    Menu_UnSelectAll = m_commands.find(QStringLiteral("Menu_UnSelectAll"));
+    PopupMenu1->addActions(m_commands.actions());
     kzAttachGridMenu(KzGrid1, PopupMenu1);
 
     KzButton1 = new QPushButton(this);
