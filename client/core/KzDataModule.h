@@ -12,9 +12,10 @@ T *kzDataModule()
 {
     if (!DM_ClientForm)
         return nullptr;
-    T *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(T::RegistryName), dm);
-    return dm;
+    // Another class under the name (a module's mistake) gives null, never a
+    // module of the wrong class.
+    return dynamic_cast<T *>(
+        DM_ClientForm->GetDataModule(QString::fromLatin1(T::RegistryName), [] { return new T(nullptr); }));
 }
 
 // The data module another part declared as interface I (a face's
