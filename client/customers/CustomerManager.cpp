@@ -245,9 +245,9 @@ void TCustomerManagerForm::buildCustomerGrid()
     };
     CustomerGrid->setDataSource(m_dm->CustomerDataSource);
 
-    CustomerGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(CustomerGrid->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupCustomerMenu(CustomerGrid->view()->viewport()->mapToGlobal(pos)); });
+    // The menu is made after the grid (buildCustomerMenu).
+    kzPopupMenuOnGrid(
+        this, CustomerGrid, [this] { PrepareCustomerMenu(); }, [this] { return CustomerPopupMenu; });
     connect(CustomerGrid, &TKzGrid::newItemRowFocused, this,
             [this](bool on) { kzRunCommand([this, on] { onNewItemRowFocused(on); }); });
     connect(CustomerGrid, &TKzGrid::focusedRecordChanged, this, [this](int) {
