@@ -15,7 +15,8 @@ QStringList kzDocumentedScriptVerbs(const QString &module)
     QStringList verbs;
     for (const QString &line : QString::fromUtf8(doc.readAll()).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = row.match(line);
-        if (m.hasMatch() && m.captured(2) == module)
+        // A verb with two shapes has a row for each.
+        if (m.hasMatch() && m.captured(2) == module && !verbs.contains(m.captured(1)))
             verbs << m.captured(1);
     }
     return verbs;
