@@ -108,7 +108,9 @@ endfunction()
 # Builds the .cpp files (and Designer .ui forms) of the calling folder into a
 # static library <target>,
 # and, when the folder has a tests/ subfolder, its .cpp files into one test
-# program <target>_tests registered with CTest. No compile line names a
+# program <target>_tests registered with CTest; when it has a bench/
+# subfolder (and benchmarks are built), each .cpp there into a benchmark
+# program of the file's name, in <build>/bench/ beside the tree's others. No compile line names a
 # folder (a clone elsewhere would miss the compiler cache): tests find the
 # source tree and the built programs when they run
 # (common/testsupport/BuildPaths.h).
@@ -146,5 +148,22 @@ function(kz_module target)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
     endif()
+  endif()
+
+  # A benchmark links what the module's tests link (their support starts
+  # databases and servers), Google Benchmark, and the plain libraries its
+  # figures are set against (sqlite3, libpq).
+  if(KZ_BUILD_BENCHMARKS AND KZ_BUILD_TESTS AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/bench")
+    find_package(benchmark REQUIRED)
+    file(GLOB bench_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp")
+    foreach(source IN LISTS bench_sources)
+      get_filename_component(bench ${source} NAME_WE)
+      add_executable(${bench} ${source})
+      target_link_libraries(${bench} PRIVATE ${target} ${KZ_TEST_DEPS} kz_testsupport benchmark::benchmark
+        PostgreSQL::PostgreSQL SQLite::SQLite3)
+      set_target_properties(${bench} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
+      kz_precompile(${bench} ${target} ${KZ_TEST_DEPS})
+      kz_moc_when_needed(${bench} ${source})
+    endforeach()
   endif()
 endfunction()

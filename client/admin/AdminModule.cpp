@@ -17,26 +17,20 @@ void kzRegisterAdminModule()
 {
     KzFormRegistry &forms = kzFormRegistry();
     // ---- password change (command 17, and the rights window's operators)
-    forms.registerForm(QStringLiteral("TChangePasswordForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TChangePasswordForm>(owner); });
+    forms.dialog<TChangePasswordForm>();
     // ---- end of password change
     // ---- users and departments (command 10)
-    forms.registerForm(QStringLiteral("TUserForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TUserForm>(owner); });
+    forms.window<TUserForm>(KzFormCompletion::AtOnce);
     // ---- end of users and departments
     // ---- rights (command 11)
-    forms.registerForm(QStringLiteral("TRightForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TRightForm>(owner); });
+    forms.window<TRightForm>(KzFormCompletion::AtOnce);
     // ---- end of rights
     // ---- preferences (command 64) and the look and feel (command 13)
-    forms.registerForm(QStringLiteral("TIndividuationForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TIndividuationForm>(owner); });
-    forms.registerForm(QStringLiteral("TUISettingForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TUISettingForm>(owner); });
+    forms.dialog<TIndividuationForm>();
+    forms.dialog<TUISettingForm>();
     // ---- end of preferences and the look and feel
     // ---- backup and restore (command 18, and the closing backup)
-    forms.registerForm(QStringLiteral("TBackupForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TBackupForm>(owner); });
+    forms.dialog<TBackupForm>();
     KzAdminServices::setBackupDialog([] {
         std::unique_ptr<TBackupForm> form(CreateForm<TBackupForm>());
         form->exec();

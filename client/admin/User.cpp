@@ -1,4 +1,5 @@
 #include "client/admin/User.h"
+#include "client/kit/KzGridCommands.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -93,22 +94,17 @@ TUserForm::TUserForm(QWidget *AOwner) : TMDIForm(AOwner)
     dxBarPopupMenu2->addSeparator();
     dxBarPopupMenu2->addAction(DM->Action(QStringLiteral("SendMail")));
     dxBarPopupMenu2->addSeparator();
-    QAction *showColumn = dxBarPopupMenu2->addAction(QString());
-    showColumn->setObjectName(QStringLiteral("Menu_SetGrid"));
-    QAction *expand = dxBarPopupMenu2->addAction(QString());
-    expand->setObjectName(QStringLiteral("FullExpand"));
-    QAction *collapse = dxBarPopupMenu2->addAction(QString());
-    collapse->setObjectName(QStringLiteral("FullCollapse"));
-    kzConnectCommand(showColumn, &QAction::triggered, this, [this] { SetGridUI(KzGrid1); });
-    kzConnectCommand(expand, &QAction::triggered, this, [this] { KzGrid1->FullExpand(); });
-    kzConnectCommand(collapse, &QAction::triggered, this, [this] { KzGrid1->FullCollapse(); });
+    m_commands.create<TUserForm>(this,
+                                 {
+                                     {.name = "Menu_SetGrid", .run = [this] { SetGridUI(KzGrid1); }},
+                                     {.name = "FullExpand", .run = [this] { KzGrid1->FullExpand(); }},
+                                     {.name = "FullCollapse", .run = [this] { KzGrid1->FullCollapse(); }},
+                                 });
+    dxBarPopupMenu2->addActions(m_commands.actions());
 
     connect(KzTreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { dxBarPopupMenu1->popup(KzTreeView1->viewport()->mapToGlobal(pos)); });
-    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        dxBarPopupMenu2Popup();
-        dxBarPopupMenu2->popup(KzGrid1->view()->viewport()->mapToGlobal(pos));
-    });
+    kzAttachGridMenu(KzGrid1, dxBarPopupMenu2, [this] { dxBarPopupMenu2Popup(); });
     connect(KzTreeView1, &TKzTreeView::SelectItem, this,
             [this](QTreeWidgetItem *node) { kzRunCommand([this, node] { KzTreeView1SelectItem(node); }); });
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });

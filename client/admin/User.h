@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/TMDIForm.h"
@@ -51,6 +52,7 @@ public:
     QMenu *dxBarPopupMenu2 = nullptr; // the grid's
 
 private:
+    KzModuleCommands m_commands; // the grid menu's own items
     void showDepartmentDialog();
     void showUserDialog();
     bool departmentSelected() const;

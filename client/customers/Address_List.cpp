@@ -133,8 +133,7 @@ void TAddress_ListForm::createMenus()
     Menu_Detail->addSeparator();
     Menu_Detail->addActions({FullExpandAction, FullCollapseAction});
     connect(Menu_Detail, &QMenu::aboutToShow, this, [this] { kzRunCommand([this] { UpdateDetailMenu(); }); });
-    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { Menu_Detail->popup(KzGrid1->view()->viewport()->mapToGlobal(pos)); });
+    kzAttachGridMenu(KzGrid1, Menu_Detail);
 }
 
 void TAddress_ListForm::InitUI()

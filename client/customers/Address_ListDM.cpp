@@ -1,4 +1,5 @@
 #include "client/customers/Address_ListDM.h"
+#include "client/core/KzDataModule.h"
 
 #include <QAction>
 #include <QRegularExpression>
@@ -70,8 +71,7 @@ TAddress_ListDMForm::~TAddress_ListDMForm() = default;
 
 TAddress_ListDMForm *TAddress_ListDMForm::Instance()
 {
-    TAddress_ListDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
+    TAddress_ListDMForm *dm = kzDataModule<TAddress_ListDMForm>();
     // Another user of the same group logged in since the book was loaded
     // (the registry keeps its modules then): never show the former user's.
     if (dm->FLoadedUser_ID != DM_ClientForm->User_ID()) {
@@ -89,36 +89,29 @@ void TAddress_ListDMForm::setDialogRunner(DialogRunner runner)
 
 void TAddress_ListDMForm::createActions()
 {
-    const std::pair<const char *, void (TAddress_ListDMForm::*)()> commands[] = {
-        {"Type_Add", &TAddress_ListDMForm::Type_Add},
-        {"Type_Edit", &TAddress_ListDMForm::Type_Edit},
-        {"Type_Delete", &TAddress_ListDMForm::Type_Delete},
-        {"Type_Save", &TAddress_ListDMForm::Type_Save},
-        {"Type_Cancel", &TAddress_ListDMForm::Type_Cancel},
-        {"Address_List_Add", &TAddress_ListDMForm::Address_List_Add},
-        {"Address_List_Edit", &TAddress_ListDMForm::Address_List_Edit},
-        {"Address_List_Delete", &TAddress_ListDMForm::Address_List_Delete},
-        {"Address_List_Save", &TAddress_ListDMForm::Address_List_Save},
-        {"Address_List_Cancel", &TAddress_ListDMForm::Address_List_Cancel},
-        {"SendMail", &TAddress_ListDMForm::SendMail},
-        {"SendNote", &TAddress_ListDMForm::SendNote},
-        {"OpenQQ", &TAddress_ListDMForm::OpenQQ},
-        {"OpenMSN", &TAddress_ListDMForm::OpenMSN},
-    };
-    for (const auto &[name, method] : commands) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        kzConnectCommand(action, &QAction::triggered, this, [this, method = method] { (this->*method)(); });
-        m_actions.append(action);
-    }
+    using DM = TAddress_ListDMForm;
+    m_commands.create<DM>(this,
+                          {
+                              {"Type", "Type_Add", &DM::Type_Add},
+                              {"Type", "Type_Edit", &DM::Type_Edit},
+                              {"Type", "Type_Delete", &DM::Type_Delete},
+                              {"Type", "Type_Save", &DM::Type_Save},
+                              {"Type", "Type_Cancel", &DM::Type_Cancel},
+                              {"Address", "Address_List_Add", &DM::Address_List_Add},
+                              {"Address", "Address_List_Edit", &DM::Address_List_Edit},
+                              {"Address", "Address_List_Delete", &DM::Address_List_Delete},
+                              {"Address", "Address_List_Save", &DM::Address_List_Save},
+                              {"Address", "Address_List_Cancel", &DM::Address_List_Cancel},
+                              {"Other", "SendMail", &DM::SendMail},
+                              {"Other", "SendNote", &DM::SendNote},
+                              {"Other", "OpenQQ", &DM::OpenQQ},
+                              {"Other", "OpenMSN", &DM::OpenMSN},
+                          });
 }
 
 QAction *TAddress_ListDMForm::Action(const QString &name) const
 {
-    for (QAction *action : m_actions)
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 void TAddress_ListDMForm::InitData()

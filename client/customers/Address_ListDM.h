@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
@@ -62,7 +63,7 @@ public:
 
     // The command of the name ("Type_Add"); null for an unknown name.
     QAction *Action(const QString &name) const;
-    const QList<QAction *> &Actions() const { return m_actions; }
+    const QList<QAction *> &Actions() const { return m_commands.actions(); }
 
     // ---- selection in the categories tree
     // A node was selected: the root (empty id) keeps the entry list's
@@ -104,7 +105,7 @@ private:
     // Puts the entry list on one category's rows.
     void filterEntriesTo(const QString &Lookup_ID);
 
-    QList<QAction *> m_actions;
+    KzModuleCommands m_commands;
     bool FTypeNodeSelected = false;
     QString FSelectedType_ID;
     // The category last selected since the tree was built.

@@ -14,13 +14,6 @@ TCustomerAssignDMForm::TCustomerAssignDMForm(QObject *owner) : TDM_RootForm(owne
     InitData();
 }
 
-TCustomerAssignDMForm *TCustomerAssignDMForm::Instance()
-{
-    TCustomerAssignDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
-
 void TCustomerAssignDMForm::InitData()
 {
     DepartmentList.setData(DM_DataAccessForm->GetData(QStringLiteral("RightDM_DepartmentList"), {}, {}));

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "common/dataset/KzDataSet.h"
 
 // Whose records are handed over: customers, channels or suppliers.
@@ -23,7 +24,7 @@ public:
     explicit TCustomerAssignDMForm(QObject *owner = nullptr);
 
     // The registry's one instance, made on first use.
-    static TCustomerAssignDMForm *Instance();
+    static TCustomerAssignDMForm *Instance() { return kzDataModule<TCustomerAssignDMForm>(); }
 
     void InitData() override;
 

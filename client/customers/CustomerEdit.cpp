@@ -96,7 +96,6 @@ TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     KzButton1->setAutoDefault(false);
     KzButton2->setAutoDefault(false);
     kzConnectCommand(Button_FindLikeCustomer, &QToolButton::clicked, this, [this] { FindLikeCustomer(); });
-    kzConnectCommand(ToAdmin, &QAction::triggered, this, [this] { ToAdminClick(); });
     DBEdit_Cust_Name->installEventFilter(this);
     DBEdit_Cust_HomePage->installEventFilter(this);
     kzArrangePageKeys(PageControl1, KzButton1);
@@ -194,8 +193,11 @@ void TCustomerEditForm::buildBaseTab()
 
     LikeCustomerMenu = new QMenu(this);
     LikeCustomerMenu->setObjectName(QStringLiteral("LikeCustomerMenu"));
-    ToAdmin = LikeCustomerMenu->addAction(QString());
-    ToAdmin->setObjectName(QStringLiteral("ToAdmin"));
+    using F = TCustomerEditForm;
+    m_commands.create<F>(this,
+                         {{.name = "ToAdmin", .operation = &F::ToAdminClick, .captionKey = "CustomerEdit_ToAdmin"}});
+    ToAdmin = m_commands.find(QStringLiteral("ToAdmin"));
+    LikeCustomerMenu->addAction(ToAdmin);
     LikeCustomerGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LikeCustomerGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (canHandToAdmin())
@@ -350,7 +352,7 @@ void TCustomerEditForm::InitUI()
         PageControl1->setTabText(i, kzUiText(QString::fromLatin1(tabKeys[i])));
     Label_LikeCustomer->setText(kzUiText(QStringLiteral("CustomerEdit_LikeCustomer")));
     Button_FindLikeCustomer->setToolTip(kzUiText(QStringLiteral("CustomerEdit_FindLikeCustomer")));
-    ToAdmin->setText(kzUiText(QStringLiteral("CustomerEdit_ToAdmin")));
+    m_commands.setCaptions();
     for (const char *field : {"Cust_Name", "User_Name", "Cust_Address"}) {
         if (KzGridColumn *column = LikeCustomerGrid->columnByField(QString::fromLatin1(field)))
             LikeCustomerGrid->setColumnCaption(column->name, kzUiText(QLatin1String("CustomerForm_") + field));

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "client/customers/ContactEdit.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFieldForm.h"
 #include "common/dataset/KzDataSet.h"
@@ -103,6 +104,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    KzModuleCommands m_commands; // the similar customers' menu
     void addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor, Tab tab,
                     int columnSpan = 1);
     void buildBaseTab();

@@ -93,23 +93,6 @@ QList<KzColumnRow> listColumns()
     return c;
 }
 
-// The window's own commands of the list menu and their caption keys (the
-// list's grid commands aside).
-struct OwnCommand
-{
-    const char *name;
-    const char *captionKey;
-};
-
-const QList<OwnCommand> &ownCommands()
-{
-    static const QList<OwnCommand> commands = {
-        {"BatchEdit", "CustomerForm_BatchEdit"},
-        {"AddSchedulerEvent", "CustomerForm_AddSchedulerEvent"},
-    };
-    return commands;
-}
-
 // The list menu in order; a name after "|" has a separator before it.
 const QStringList &customerMenuItems()
 {
@@ -262,9 +245,9 @@ void TCustomerManagerForm::buildCustomerGrid()
     };
     CustomerGrid->setDataSource(m_dm->CustomerDataSource);
 
-    CustomerGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(CustomerGrid->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupCustomerMenu(CustomerGrid->view()->viewport()->mapToGlobal(pos)); });
+    // The menu is made after the grid (buildCustomerMenu).
+    kzPopupMenuOnGrid(
+        this, CustomerGrid, [this] { PrepareCustomerMenu(); }, [this] { return CustomerPopupMenu; });
     connect(CustomerGrid, &TKzGrid::newItemRowFocused, this,
             [this](bool on) { kzRunCommand([this, on] { onNewItemRowFocused(on); }); });
     connect(CustomerGrid, &TKzGrid::focusedRecordChanged, this, [this](int) {
@@ -276,20 +259,22 @@ void TCustomerManagerForm::buildCustomerGrid()
 
 void TCustomerManagerForm::buildCommands()
 {
-    for (const OwnCommand &c : ownCommands()) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(c.name));
-        m_commands << action;
-    }
-    kzConnectCommand(Command(QStringLiteral("BatchEdit")), &QAction::triggered, this, [this] { BatchEdit(); });
-    kzConnectCommand(Command(QStringLiteral("AddSchedulerEvent")), &QAction::triggered, this,
-                     [this] { AddSchedulerEvent(); });
+    // The window's own commands of the list menu (the list's grid commands
+    // aside).
+    using W = TCustomerManagerForm;
+    m_commands.create<W>(this,
+                         {
+                             {.name = "BatchEdit", .operation = &W::BatchEdit, .captionKey = "CustomerForm_BatchEdit"},
+                             {.name = "AddSchedulerEvent",
+                              .operation = &W::AddSchedulerEvent,
+                              .captionKey = "CustomerForm_AddSchedulerEvent"},
+                         });
     m_gridCommands = new KzGridCommands(this,
                                         {QStringLiteral("CustomerPrint"), QStringLiteral("CustomerExport"),
                                          QStringLiteral("SetGridCustomer"), QStringLiteral("FullExpandCustomer"),
                                          QStringLiteral("FullCollapseCustomer")},
                                         [this] { return CustomerGrid; });
-    m_commands << m_gridCommands->actions();
+    m_commands.adopt(m_gridCommands->actions());
 }
 
 void TCustomerManagerForm::buildCustomerMenu()
@@ -308,9 +293,8 @@ void TCustomerManagerForm::buildCustomerMenu()
 
 QAction *TCustomerManagerForm::Command(const QString &name) const
 {
-    for (QAction *action : m_commands)
-        if (action->objectName() == name)
-            return action;
+    if (QAction *action = m_commands.find(name))
+        return action;
     if (QAction *tabCommand = TabMenus ? TabMenus->OwnCommand(name) : nullptr) // ---- tab menus
         return tabCommand;
     return m_dm ? m_dm->Action(name) : nullptr;
@@ -370,8 +354,7 @@ void TCustomerManagerForm::InitUI()
     setWindowTitle(kzUiText(QStringLiteral("CustomerManagerForm_Caption")));
     SearchButton->setText(kzUiText(QStringLiteral("CustomerManagerForm_Search")));
     kzSetColumnCaptions(CustomerGrid, listColumns());
-    for (const OwnCommand &c : ownCommands())
-        Command(QString::fromLatin1(c.name))->setText(kzUiText(QString::fromLatin1(c.captionKey)));
+    m_commands.setCaptions();
     m_gridCommands->setCaptions(QStringLiteral("CustomerForm_CustomerPrint"),
                                 QStringLiteral("CustomerForm_CustomerExport"));
     for (const QString &item : customerMenuItems()) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "client/customers/CustomerDetailTabs.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;
@@ -135,7 +136,7 @@ private:
 
     QPointer<TCustomerManagerDMForm> m_dm;
     TCustomerTree *m_tree = nullptr;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     KzGridCommands *m_gridCommands = nullptr;
     QStringList m_rightErrors;
 };

@@ -55,13 +55,6 @@ TCustomerManagerDMForm::~TCustomerManagerDMForm()
     CustomerDataSet.AfterScroll = nullptr;
 }
 
-TCustomerManagerDMForm *TCustomerManagerDMForm::Instance()
-{
-    TCustomerManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
-
 void TCustomerManagerDMForm::createDataSources()
 {
     const auto source = [this](KzDataSet &ds, const char *name) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/core/KzRights.h"
 #include "client/customers/CustomerLists.h"
 #include "client/customers/CustomerTabSheetType.h"
@@ -48,7 +49,7 @@ public:
     ~TCustomerManagerDMForm() override;
 
     // The registry's one instance, made on first use.
-    static TCustomerManagerDMForm *Instance();
+    static TCustomerManagerDMForm *Instance() { return kzDataModule<TCustomerManagerDMForm>(); }
 
     void InitData() override;
 

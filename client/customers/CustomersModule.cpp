@@ -15,18 +15,13 @@
 void kzRegisterCustomersModule()
 {
     KzFormRegistry &forms = kzFormRegistry();
-    forms.registerForm(QStringLiteral("TCustomerManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TCustomerManagerForm(owner); });
-    forms.registerForm(QStringLiteral("TAddress_ListForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TAddress_ListForm(owner); });
+    forms.window<TCustomerManagerForm>();
+    forms.window<TAddress_ListForm>();
     // Sharing, hand-over and the groups editor, opened by name by the
     // channel, supplier and search windows (set up through Prepare / Init).
-    forms.registerForm(QStringLiteral("TShareCustomerForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TShareCustomerForm>(owner); });
-    forms.registerForm(QStringLiteral("TCustomerAssignForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TCustomerAssignForm>(owner); });
-    forms.registerForm(QStringLiteral("TSetCustomerGroupForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetCustomerGroupForm>(owner); });
+    forms.dialog<TShareCustomerForm>();
+    forms.dialog<TCustomerAssignForm>();
+    forms.dialog<TSetCustomerGroupForm>();
     kzInstallCustomerContactDialog();
     static KzCustomersServices services;
     KzCustomersFace::install(&services);

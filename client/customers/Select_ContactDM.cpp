@@ -13,13 +13,6 @@ TSelect_ContactDMForm::TSelect_ContactDMForm(QObject *owner) : TDM_RootForm(owne
     ContactDataSet.setOwnerName(objectName());
 }
 
-TSelect_ContactDMForm *TSelect_ContactDMForm::Instance()
-{
-    TSelect_ContactDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
-
 void TSelect_ContactDMForm::FillContactList(const QString &Cust_ID, QStringList &ContactList)
 {
     ContactDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Select_ContactDM_GetContactList"),

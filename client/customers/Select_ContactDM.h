@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "common/dataset/KzDataSet.h"
 
 // The data module of the contact picker: the contacts of one customer and
@@ -18,7 +19,7 @@ public:
     explicit TSelect_ContactDMForm(QObject *owner = nullptr);
 
     // The registry's one instance, made on first use.
-    static TSelect_ContactDMForm *Instance();
+    static TSelect_ContactDMForm *Instance() { return kzDataModule<TSelect_ContactDMForm>(); }
 
     // Loads the customer's contacts into ContactDataSet and lists their
     // names, in the order returned.

@@ -38,13 +38,6 @@ TShareCustomerDMForm::TShareCustomerDMForm(QObject *owner) : TDM_RootForm(owner)
     setShareType(stCustomer);
 }
 
-TShareCustomerDMForm *TShareCustomerDMForm::Instance()
-{
-    TShareCustomerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
-
 void TShareCustomerDMForm::setShareType(TShareType type)
 {
     FShareType = type;

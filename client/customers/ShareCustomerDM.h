@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
@@ -23,7 +24,7 @@ public:
     explicit TShareCustomerDMForm(QObject *owner = nullptr);
 
     // The registry's one instance, made on first use.
-    static TShareCustomerDMForm *Instance();
+    static TShareCustomerDMForm *Instance() { return kzDataModule<TShareCustomerDMForm>(); }
 
     // Sets the kind and the share table's three names.
     void setShareType(TShareType type);

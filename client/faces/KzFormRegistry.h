@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,10 @@ enum class KzFormKind {
     Dialog, // a modal dialog, made for one use and freed afterwards
 };
 
+// When a registered window runs its completion (AfterConstruction: copy
+// restriction, look and feel): before its first show, or as soon as it is made.
+enum class KzFormCompletion { OnFirstShow, AtOnce };
+
 struct KzFormEntry
 {
     QString className;
@@ -30,12 +35,53 @@ class KzFormRegistry
 public:
     // A later registration of the same class replaces the earlier one.
     void registerForm(const QString &className, KzFormKind kind, std::function<QWidget *(QWidget *owner)> create);
+
+    // Registers window class T under its own class name, made with the owner
+    // it is given: `kzFormRegistry().window<TXxxManagerForm>();`. A window
+    // completes itself (AfterConstruction) before its first show, or at once
+    // when made with KzFormCompletion::AtOnce.
+    template <typename T>
+    KzFormRegistry &window(KzFormCompletion completion = KzFormCompletion::OnFirstShow)
+    {
+        if (completion == KzFormCompletion::AtOnce)
+            registerForm(classNameOf<T>(), KzFormKind::Window, &completed<T>);
+        else
+            registerForm(classNameOf<T>(), KzFormKind::Window,
+                         [](QWidget *owner) -> QWidget * { return new T(owner); });
+        return *this;
+    }
+    // Registers dialog class T under its own class name, made and completed
+    // (AfterConstruction) for each use.
+    template <typename T>
+    KzFormRegistry &dialog()
+    {
+        registerForm(classNameOf<T>(), KzFormKind::Dialog, &completed<T>);
+        return *this;
+    }
     // Null when nobody registered the class.
     const KzFormEntry *find(const QString &className) const;
     bool isRegistered(const QString &className) const { return find(className) != nullptr; }
     void clear() { m_entries.clear(); }
 
+    // The class name T registers under: its meta-object's, so the name is
+    // never typed apart from the class (a class without Q_OBJECT would give
+    // its base's name, hence the check).
+    template <typename T>
+    static QString classNameOf()
+    {
+        static_assert(QtPrivate::HasQ_OBJECT_Macro<T>::Value, "a registered form declares Q_OBJECT");
+        return QString::fromLatin1(T::staticMetaObject.className());
+    }
+
 private:
+    template <typename T>
+    static QWidget *completed(QWidget *owner)
+    {
+        T *form = new T(owner);
+        form->AfterConstruction();
+        return form;
+    }
+
     QHash<QString, KzFormEntry> m_entries;
 };
 

@@ -74,6 +74,11 @@ void KzGridCommands::applyRights(const std::function<bool(const QString &rightCl
     m_actions[Export]->setEnabled(granted(QStringLiteral("rcDataOut")));
 }
 
+void kzAttachGridMenu(TKzGrid *grid, QMenu *menu, std::function<void()> beforePopup)
+{
+    kzPopupMenuOnGrid(menu, grid, std::move(beforePopup), [menu] { return menu; });
+}
+
 void kzPopupMenuOnGrid(QObject *context, TKzGrid *grid, std::function<void()> prepare, std::function<QMenu *()> menu)
 {
     grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);

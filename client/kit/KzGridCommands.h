@@ -52,8 +52,11 @@ private:
     std::function<TKzGrid *()> m_grid;
 };
 
-// Pops the menu up over the grid's rows on a right click. `prepare` (the
-// menu's state) runs first through the command catch point; when it fails no
-// menu shows. The menu is asked for at the click, so a window may make it
-// after its grids.
+// Pops the menu up over the grid's rows on a right click, for as long as the
+// menu lives. `beforePopup` (the items' state) runs first through the command
+// catch point; when it fails its message shows and no menu does.
+void kzAttachGridMenu(TKzGrid *grid, QMenu *menu, std::function<void()> beforePopup = {});
+
+// The same for a menu the window makes after its grids: the menu is asked
+// for at the click; the connection lasts as long as `context`.
 void kzPopupMenuOnGrid(QObject *context, TKzGrid *grid, std::function<void()> prepare, std::function<QMenu *()> menu);

@@ -8,6 +8,7 @@
 
 #include "client/core/KzRights.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/kit/KzModuleCommands.h"
 
 class KzDataSet;
 class QAction;
@@ -124,6 +125,18 @@ std::function<void()> kzTabMenuOperation(Owner *owner, const QList<KzTabMenuOper
         if (name == QLatin1String(row.name))
             return [owner, operation = row.operation] { (owner->*operation)(); };
     kzFailUnknownTabMenuOperation(name);
+}
+
+// Makes, in the window's command table, the commands of its menu rows that
+// the window runs itself (KzTabCommandRun::Window), each running its row of
+// `operations`; a row without one fails at the window's start with its name.
+template <typename Owner>
+void kzMakeWindowCommands(KzModuleCommands &table, Owner *owner, const QList<KzTabMenuCommand> &commands,
+                          const QList<KzTabMenuOperation<Owner>> &operations)
+{
+    for (const KzTabMenuCommand &c : commands)
+        if (c.run == KzTabCommandRun::Window)
+            table.make(owner, c.name, kzTabMenuOperation(owner, operations, c.name));
 }
 
 // ---- building the rows

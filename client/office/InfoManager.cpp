@@ -196,17 +196,15 @@ TInfoManagerForm::TInfoManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    const std::pair<const char *, void (TInfoManagerForm::*)()> commands[] = {
-        {"AddFolder", &TInfoManagerForm::AddFolder},
-        {"AddArticle", &TInfoManagerForm::AddArticle},
-        {"EditFolder", &TInfoManagerForm::EditFolder},
-        {"Delete", &TInfoManagerForm::Delete},
-    };
-    for (const auto &[name, op] : commands) {
-        QAction *a = dxBarPopupMenu1->addAction(QString());
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, op = op] { kzRunCommand([this, op] { (this->*op)(); }); });
-    }
+    using F = TInfoManagerForm;
+    m_commands.create<F>(this,
+                         {
+                             {.name = "AddFolder", .operation = &F::AddFolder},
+                             {.name = "AddArticle", .operation = &F::AddArticle},
+                             {.name = "EditFolder", .operation = &F::EditFolder},
+                             {.name = "Delete", .operation = &F::Delete},
+                         });
+    dxBarPopupMenu1->addActions(m_commands.actions());
     connect(KzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (!dxBarPopupMenu1->actions().isEmpty())
             dxBarPopupMenu1->popup(KzTreeView1->viewport()->mapToGlobal(pos));

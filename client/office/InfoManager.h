@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 #include "client/widgets/TRootForm.h"
 
@@ -94,6 +95,7 @@ public:
     QString AddItem(const QString &kind, const QString &title, const QString &pageFile);
 
 private:
+    KzModuleCommands m_commands; // the tree menu's items
     void addOrEdit(const QString &kind, bool isNew);
     void selectKey(const QString &key);
 };

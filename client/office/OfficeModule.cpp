@@ -38,8 +38,7 @@ PartyKind partyOf(KzSchedulerServices::PartyKind kind)
 void registerCalendar()
 {
     // The calendar window (command 2), its data module and entry editor.
-    kzFormRegistry().registerForm(QStringLiteral("TSchedulerForm"), KzFormKind::Window,
-                                  [](QWidget *owner) { return CreateForm<TSchedulerForm>(owner); });
+    kzFormRegistry().window<TSchedulerForm>(KzFormCompletion::AtOnce);
     KzSchedulerServices::setMakeDataModule([] { return new TSchedulerDMForm(nullptr); });
     TSchedulerDMForm::setEditor(&kzShowSchedulerEditor);
     TSchedulerDMForm::setReminderWindow([](TSchedulerDMForm &dm, const QList<KzReminders::Reminder> &due) {
@@ -76,13 +75,10 @@ void kzRegisterOfficeModule()
 {
     KzFormRegistry &forms = kzFormRegistry();
     // The document window (command 7) and the picker other modules open.
-    forms.registerForm(QStringLiteral("TDocumentManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TDocumentManagerForm>(owner); });
-    forms.registerForm(QStringLiteral("TDocumentManagerSearchForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TDocumentManagerSearchForm>(owner); });
+    forms.window<TDocumentManagerForm>(KzFormCompletion::AtOnce);
+    forms.dialog<TDocumentManagerSearchForm>();
     // The knowledge window (command 9).
-    forms.registerForm(QStringLiteral("TInfoManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TInfoManagerForm>(owner); });
+    forms.window<TInfoManagerForm>(KzFormCompletion::AtOnce);
     registerCalendar();
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);

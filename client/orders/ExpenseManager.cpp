@@ -1,4 +1,5 @@
 #include "client/orders/ExpenseManager.h"
+#include "client/core/KzDataModule.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -129,43 +130,31 @@ TExpenseManagerForm::TExpenseManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     kzConnectCommand(ed_Search, &QLineEdit::returnPressed, this, [this] { bn_SearchClick(); });
     kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3Change(); });
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
-    KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (!kzRunCommand([this] { dxBarPopupMenu1Popup(); }))
-            return;
-        dxBarPopupMenu1->popup(KzGrid1->view()->viewport()->mapToGlobal(pos));
-    });
-}
-
-QAction *TExpenseManagerForm::command(const char *name)
-{
-    auto *action = new QAction(this);
-    action->setObjectName(QString::fromLatin1(name));
-    m_commands << action;
-    return action;
+    kzAttachGridMenu(KzGrid1, dxBarPopupMenu1, [this] { dxBarPopupMenu1Popup(); });
 }
 
 void TExpenseManagerForm::buildCommands()
 {
     // The first four run the data module's commands.
-    const auto forward = [this](const char *name, QAction *TExpenseManagerDMForm::*target) {
-        QAction *item = command(name);
-        kzConnectCommand(item, &QAction::triggered, this, [this, target] {
-            if (m_dm)
-                (m_dm->*target)->trigger();
+    using W = TExpenseManagerForm;
+    m_commands.create<W>(
+        this,
+        {
+            {.name = "Menu_Add", .captionKey = "ExpenseManagerForm_Menu_Add", .forward = "Add"},
+            {.name = "Menu_Edit", .captionKey = "ExpenseManagerForm_Menu_Edit", .forward = "Edit"},
+            {.name = "Menu_Delete", .captionKey = "ExpenseManagerForm_Menu_Delete", .forward = "Delete"},
+            {.name = "ViewCustomer",
+             .operation = &W::ViewCustomerClick,
+             .captionKey = "ExpenseManagerForm_ViewCustomer"},
+            {.name = "Menu_Review", .captionKey = "ExpenseManagerForm_Menu_Review", .forward = "Review"},
         });
-    };
-    forward("Menu_Add", &TExpenseManagerDMForm::Add);
-    forward("Menu_Edit", &TExpenseManagerDMForm::Edit);
-    forward("Menu_Delete", &TExpenseManagerDMForm::Delete);
-    QAction *view = command("ViewCustomer");
-    kzConnectCommand(view, &QAction::triggered, this, [this] { ViewCustomerClick(); });
-    forward("Menu_Review", &TExpenseManagerDMForm::Review);
+    QAction *view = Command(QStringLiteral("ViewCustomer"));
     m_gridCommands =
         new KzGridCommands(this,
                            {QStringLiteral("Menu_Print"), QStringLiteral("Menu_Export"), QStringLiteral("Menu_SetGrid"),
                             QStringLiteral("FullExpand"), QStringLiteral("FullCollapse")},
                            [this] { return KzGrid1.data(); });
+    m_commands.adopt(m_gridCommands->actions());
 
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
@@ -186,23 +175,18 @@ TExpenseManagerDMForm *TExpenseManagerForm::DM() const
 
 QAction *TExpenseManagerForm::Command(const QString &name) const
 {
-    for (QAction *action : m_commands)
-        if (action->objectName() == name)
-            return action;
-    for (QAction *action : m_gridCommands->actions())
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---------------------------------------------------------------- hooks
 
 void TExpenseManagerForm::InitData()
 {
-    m_dm = TExpenseManagerDMForm::instance();
+    m_dm = kzDataModule<TExpenseManagerDMForm>();
     if (!m_dm)
         return;
     m_dm->Window = this;
+    m_commands.forwardTo(this, m_dm->Commands());
     KzGrid1->setDataSource(m_dm->ExpenseDataSource);
 }
 
@@ -216,8 +200,7 @@ void TExpenseManagerForm::InitUI()
     ed_State->clear();
     for (int i = 1; i <= 3; ++i)
         ed_State->addItem(kzUiText(QStringLiteral("ExpenseManagerForm_State%1").arg(i)));
-    for (const char *name : {"Menu_Add", "Menu_Edit", "Menu_Delete", "ViewCustomer", "Menu_Review"})
-        Command(QString::fromLatin1(name))->setText(kzUiText(formKey(QString::fromLatin1(name))));
+    m_commands.setCaptions();
     m_gridCommands->setCaptions(QStringLiteral("ExpenseManagerForm_Menu_Print"),
                                 QStringLiteral("ExpenseManagerForm_Menu_Export"));
     const bool currencies =

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;
@@ -71,10 +72,9 @@ public:
 
 private:
     void buildCommands();
-    QAction *command(const char *name);
 
     QPointer<TExpenseManagerDMForm> m_dm;
     KzGridCommands *m_gridCommands = nullptr;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     QList<QLabel *> m_labels;
 };

@@ -67,29 +67,22 @@ TExpenseManagerDMForm::TExpenseManagerDMForm(QObject *owner) : TDM_RootForm(owne
     ExpenseDataSet.setName(QStringLiteral("ExpenseDataSet"));
     ExpenseDataSource = new KzDataSource(&ExpenseDataSet, this);
     ExpenseDataSource->setObjectName(QStringLiteral("ExpenseDataSource"));
-    const auto action = [this](const char *name, void (TExpenseManagerDMForm::*operation)()) {
-        auto *a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(name));
-        kzConnectCommand(a, &QAction::triggered, this, [this, operation] { (this->*operation)(); });
-        return a;
-    };
-    Add = action("Add", &TExpenseManagerDMForm::AddExecute);
-    Edit = action("Edit", &TExpenseManagerDMForm::EditExecute);
-    Delete = action("Delete", &TExpenseManagerDMForm::DeleteExecute);
-    Review = action("Review", &TExpenseManagerDMForm::ReviewExecute);
+    using DM = TExpenseManagerDMForm;
+    m_commands.create<DM>(this,
+                          {
+                              {"Expense", "Add", &DM::AddExecute},
+                              {"Expense", "Edit", &DM::EditExecute},
+                              {"Expense", "Delete", &DM::DeleteExecute},
+                              {"Expense", "Review", &DM::ReviewExecute},
+                          });
+    Add = m_commands.find(QStringLiteral("Add"));
+    Edit = m_commands.find(QStringLiteral("Edit"));
+    Delete = m_commands.find(QStringLiteral("Delete"));
+    Review = m_commands.find(QStringLiteral("Review"));
     kzRunCommand([this] { InitData(); });
 }
 
 TExpenseManagerDMForm::~TExpenseManagerDMForm() = default;
-
-TExpenseManagerDMForm *TExpenseManagerDMForm::instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    TExpenseManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
 
 void TExpenseManagerDMForm::setEditorRunner(EditorRunner runner)
 {

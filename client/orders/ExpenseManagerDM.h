@@ -7,8 +7,10 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/faces/ISyncActive.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
 class QAction;
@@ -42,7 +44,7 @@ public:
     ~TExpenseManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TExpenseManagerDMForm *instance();
+    static TExpenseManagerDMForm *instance() { return kzDataModule<TExpenseManagerDMForm>(); }
 
     KzDataSource *ExpenseDataSource = nullptr;
     KzDataSet ExpenseDataSet;
@@ -51,6 +53,8 @@ public:
     QAction *Edit = nullptr;
     QAction *Delete = nullptr;
     QAction *Review = nullptr;
+    // Its commands by name (the window's menu forwards to them).
+    const KzModuleCommands &Commands() const { return m_commands; }
 
     // Gives the list its columns (an empty list of every kind).
     void InitData() override;
@@ -85,6 +89,7 @@ public:
     static void setEditorRunner(EditorRunner runner);
 
 private:
+    KzModuleCommands m_commands;
     void load(const KzExpenseFilter &filter, bool withKeyword);
     void appendRows(const KzDataPacket &packet, bool replace);
     void showEditor(TExpenseType kind);

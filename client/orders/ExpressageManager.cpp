@@ -1,4 +1,5 @@
 #include "client/orders/ExpressageManager.h"
+#include "client/core/KzDataModule.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -31,8 +32,8 @@ KzColumnRow column(const char *field)
     return KzColumnRow{.field = name, .captionKey = formKey(name), .readOnly = true};
 }
 
-// The menu items run the data module's command of the same name after
-// "Menu_".
+// The menu items (the window's command table) run the data module's command
+// of the same name after "Menu_".
 const QStringList kCourierItems = {"Menu_NewExpressage", "Menu_EditExpressage", "Menu_DeleteExpressage"};
 const QStringList kConsignmentItems = {"Menu_NewConsignment", "Menu_EditConsignment", "Menu_DeleteConsignment"};
 const QStringList kAllConsignmentItems = {"Menu_NewConsignment1", "Menu_EditConsignment1", "Menu_DeleteConsignment1"};
@@ -127,6 +128,39 @@ TExpressageManagerForm::TExpressageManagerForm(QWidget *AOwner) : TMDIForm(AOwne
     KzGrid3 = makeGrid(cxTabSheet2, "KzGrid3", "cxGridDBTableView2", consignmentColumns(true));
     page2->addWidget(KzGrid3, 1);
 
+    // Always enabled: the data module's command does nothing where it has
+    // nothing to act on. Page 2's items share the captions of page 1's.
+    using F = TExpressageManagerForm;
+    m_commands.create<F>(this,
+                         {
+                             {.name = "Menu_NewExpressage",
+                              .captionKey = "ExpressageManagerForm_NewExpressage",
+                              .forward = "NewExpressage"},
+                             {.name = "Menu_EditExpressage",
+                              .captionKey = "ExpressageManagerForm_EditExpressage",
+                              .forward = "EditExpressage"},
+                             {.name = "Menu_DeleteExpressage",
+                              .captionKey = "ExpressageManagerForm_DeleteExpressage",
+                              .forward = "DeleteExpressage"},
+                             {.name = "Menu_NewConsignment",
+                              .captionKey = "ExpressageManagerForm_NewConsignment",
+                              .forward = "NewConsignment"},
+                             {.name = "Menu_EditConsignment",
+                              .captionKey = "ExpressageManagerForm_EditConsignment",
+                              .forward = "EditConsignment"},
+                             {.name = "Menu_DeleteConsignment",
+                              .captionKey = "ExpressageManagerForm_DeleteConsignment",
+                              .forward = "DeleteConsignment"},
+                             {.name = "Menu_NewConsignment1",
+                              .captionKey = "ExpressageManagerForm_NewConsignment",
+                              .forward = "NewConsignment1"},
+                             {.name = "Menu_EditConsignment1",
+                              .captionKey = "ExpressageManagerForm_EditConsignment",
+                              .forward = "EditConsignment1"},
+                             {.name = "Menu_DeleteConsignment1",
+                              .captionKey = "ExpressageManagerForm_DeleteConsignment",
+                              .forward = "DeleteConsignment1"},
+                         });
     KzGridCommands *commands = nullptr;
     Menu_Main =
         makeMenu(KzGrid1, "Menu_Main", kCourierItems,
@@ -199,54 +233,36 @@ QMenu *TExpressageManagerForm::makeMenu(TKzGrid *grid, const char *menuName, con
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(menuName));
-    for (const QString &name : items) {
-        auto *item = new QAction(this);
-        item->setObjectName(name);
-        // Always enabled: the data module's command does nothing where it
-        // has nothing to act on.
-        const QString operation = name.mid(int(qstrlen("Menu_")));
-        kzConnectCommand(item, &QAction::triggered, this, [this, operation] {
-            if (m_dm)
-                m_dm->Action(operation)->trigger();
-        });
-        m_items << item;
-        menu->addAction(item);
-    }
+    for (const QString &name : items)
+        menu->addAction(Command(name));
     commands = new KzGridCommands(this, {gridItems[0], gridItems[1], gridItems[2], gridItems[3], gridItems[4]},
                                   [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
     m_gridCommands << commands;
+    m_commands.adopt(commands->actions());
     menu->addSeparator();
     menu->addActions({commands->action(KzGridCommands::Print), commands->action(KzGridCommands::Export)});
     menu->addSeparator();
     menu->addAction(commands->action(KzGridCommands::Columns));
     menu->addSeparator();
     menu->addActions({commands->action(KzGridCommands::Expand), commands->action(KzGridCommands::Collapse)});
-    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid->view(), &QWidget::customContextMenuRequested, this,
-            [grid, menu](const QPoint &pos) { menu->popup(grid->view()->viewport()->mapToGlobal(pos)); });
+    kzAttachGridMenu(grid, menu);
     return menu;
 }
 
 QAction *TExpressageManagerForm::Command(const QString &name) const
 {
-    for (QAction *item : m_items)
-        if (item->objectName() == name)
-            return item;
-    for (KzGridCommands *commands : m_gridCommands)
-        for (QAction *item : commands->actions())
-            if (item->objectName() == name)
-                return item;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---------------------------------------------------------------- hooks
 
 void TExpressageManagerForm::InitData()
 {
-    m_dm = TExpressageManagerDMForm::instance();
+    m_dm = kzDataModule<TExpressageManagerDMForm>();
     if (!m_dm)
         return;
     m_dm->Window = this;
+    m_commands.forwardTo(this, m_dm->Commands());
     KzGrid1->setDataSource(m_dm->ExpressageDataSource);
     KzGrid2->setDataSource(m_dm->ConsignmentDataSource);
     KzGrid3->setDataSource(m_dm->ConsignmentDataSource1);
@@ -267,13 +283,7 @@ void TExpressageManagerForm::InitUI()
         l->setText(kzUiText(formKey(l->objectName())));
     bn_search->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search")));
     bn_search1->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search1")));
-    for (QAction *item : std::as_const(m_items)) {
-        QString operation = item->objectName().mid(int(qstrlen("Menu_")));
-        // Page 2's items share the captions of page 1's.
-        if (operation.endsWith(QLatin1Char('1')))
-            operation.chop(1);
-        item->setText(kzUiText(formKey(operation)));
-    }
+    m_commands.setCaptions();
     for (KzGridCommands *commands : std::as_const(m_gridCommands))
         commands->setCaptions(formKey(commands->action(KzGridCommands::Print)->objectName()),
                               formKey(commands->action(KzGridCommands::Export)->objectName()));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/orders/ExpressageManagerDM.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -98,7 +99,7 @@ private:
     void periodChange(TKzComboBox *period, TKzDateEdit *from, TKzDateEdit *to);
 
     QPointer<TExpressageManagerDMForm> m_dm;
-    QList<QAction *> m_items;
+    KzModuleCommands m_commands;
     QList<KzGridCommands *> m_gridCommands;
     QList<QLabel *> m_labels;
 };

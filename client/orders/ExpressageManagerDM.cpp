@@ -56,38 +56,24 @@ TExpressageManagerDMForm::TExpressageManagerDMForm(QObject *owner) : TDM_RootFor
     ExpressageDataSet.AfterScroll = [this](KzDataSet &) { ExpressageDataSetAfterScroll(); };
 
     using DM = TExpressageManagerDMForm;
-    const struct
-    {
-        const char *name;
-        void (DM::*operation)();
-    } commands[] = {
-        {"NewExpressage", &DM::NewExpressage},           {"EditExpressage", &DM::EditExpressage},
-        {"DeleteExpressage", &DM::DeleteExpressage},     {"NewConsignment", &DM::NewConsignment},
-        {"EditConsignment", &DM::EditConsignment},       {"DeleteConsignment", &DM::DeleteConsignment},
-        {"NewConsignment1", &DM::NewConsignment1},       {"EditConsignment1", &DM::EditConsignment1},
-        {"DeleteConsignment1", &DM::DeleteConsignment1},
-    };
-    for (const auto &c : commands) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(c.name));
-        kzConnectCommand(action, &QAction::triggered, this, [this, op = c.operation] { (this->*op)(); });
-        m_actions << action;
-    }
+    m_commands.create<DM>(this,
+                          {
+                              {"Expressage", "NewExpressage", &DM::NewExpressage},
+                              {"Expressage", "EditExpressage", &DM::EditExpressage},
+                              {"Expressage", "DeleteExpressage", &DM::DeleteExpressage},
+                              {"Consignment", "NewConsignment", &DM::NewConsignment},
+                              {"Consignment", "EditConsignment", &DM::EditConsignment},
+                              {"Consignment", "DeleteConsignment", &DM::DeleteConsignment},
+                              {"Consignment", "NewConsignment1", &DM::NewConsignment1},
+                              {"Consignment", "EditConsignment1", &DM::EditConsignment1},
+                              {"Consignment", "DeleteConsignment1", &DM::DeleteConsignment1},
+                          });
     kzRunCommand([this] { InitData(); });
 }
 
 TExpressageManagerDMForm::~TExpressageManagerDMForm()
 {
     ExpressageDataSet.AfterScroll = nullptr;
-}
-
-TExpressageManagerDMForm *TExpressageManagerDMForm::instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    TExpressageManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
 }
 
 void TExpressageManagerDMForm::setConsignmentEditorRunner(ConsignmentEditorRunner runner)
@@ -102,10 +88,7 @@ void TExpressageManagerDMForm::setExpressageEditorRunner(ExpressageEditorRunner 
 
 QAction *TExpressageManagerDMForm::Action(const QString &name) const
 {
-    for (QAction *action : m_actions)
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---------------------------------------------------------------- lists

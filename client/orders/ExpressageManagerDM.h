@@ -8,7 +8,9 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
 class QAction;
@@ -40,7 +42,7 @@ public:
     ~TExpressageManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TExpressageManagerDMForm *instance();
+    static TExpressageManagerDMForm *instance() { return kzDataModule<TExpressageManagerDMForm>(); }
 
     KzDataSet ExpressageDataSet;
     KzDataSource *ExpressageDataSource = nullptr;
@@ -78,6 +80,7 @@ public:
     void DeleteConsignment1();
     // NewExpressage, …, DeleteConsignment1 by name; null for another name.
     QAction *Action(const QString &name) const;
+    const KzModuleCommands &Commands() const { return m_commands; }
 
     // ---- what other modules call (in the sales face's parameter order)
     // A consignment of BillNO to the party, sent by the current courier and
@@ -122,5 +125,5 @@ private:
     void ExpressageDataSetAfterScroll();
     void Timer1Timer();
 
-    QList<QAction *> m_actions;
+    KzModuleCommands m_commands;
 };

@@ -28,35 +28,25 @@ void kzRegisterOrdersModule()
     // The currency table and the points levels, opened by the system options
     // dialog: it sets MoneyTypeXMLData / IntegralXMLData (properties of the
     // same names), shows the dialog modally and reads the property back.
-    forms.registerForm(QStringLiteral("TSetMoneyTypeForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetMoneyTypeForm>(owner); });
-    forms.registerForm(QStringLiteral("TSetIntegralForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetIntegralForm>(owner); });
-    forms.registerForm(QStringLiteral("TAdd_IntegralForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TAdd_IntegralForm>(owner); });
+    forms.dialog<TSetMoneyTypeForm>();
+    forms.dialog<TSetIntegralForm>();
+    forms.dialog<TAdd_IntegralForm>();
     // The expense window (command 42) and its dialog, which the customer,
     // supplier, project and quotation modules open on their own lists.
-    forms.registerForm(QStringLiteral("TExpenseManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TExpenseManagerForm(owner); });
-    forms.registerForm(QStringLiteral("TExpenseEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TExpenseEditForm>(owner); });
+    forms.window<TExpenseManagerForm>();
+    forms.dialog<TExpenseEditForm>();
     // The sale-order editor, which the sale-order, customer, channel and
     // contract modules open through the sales face.
-    forms.registerForm(QStringLiteral("TSetSale_OrderForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetSale_OrderForm>(owner); });
+    forms.dialog<TSetSale_OrderForm>();
     // The sale-order window (command 36).
-    forms.registerForm(QStringLiteral("TSalesManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TSalesManagerForm(owner); });
+    forms.window<TSalesManagerForm>();
     // Couriers and consignments: the window (command 60); its dialogs open
     // through the sales face's consignment commands.
-    forms.registerForm(QStringLiteral("TExpressageManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TExpressageManagerForm(owner); });
+    forms.window<TExpressageManagerForm>();
     // Sales returns: the window (command 57) and its editor, which the
     // customer module opens through the sales face.
-    forms.registerForm(QStringLiteral("TSalebackManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TSalebackManagerForm(owner); });
-    forms.registerForm(QStringLiteral("TSetSaleback_OrderForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetSaleback_OrderForm>(owner); });
+    forms.window<TSalebackManagerForm>();
+    forms.dialog<TSetSaleback_OrderForm>();
     kzAddSalebackDocumentRow();
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
@@ -67,11 +57,8 @@ void kzRegisterOrdersModule()
     // through the data-module registry.
     KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
     // The payment window (command 70) and its account and line editors.
-    forms.registerForm(QStringLiteral("TPriorGatheringManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TPriorGatheringManagerForm(owner); });
-    forms.registerForm(QStringLiteral("TSetPriorGatheringForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetPriorGatheringForm>(owner); });
-    forms.registerForm(QStringLiteral("TSetPriorGathering_InForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetPriorGathering_InForm>(owner); });
+    forms.window<TPriorGatheringManagerForm>();
+    forms.dialog<TSetPriorGatheringForm>();
+    forms.dialog<TSetPriorGathering_InForm>();
     kzAddPaymentScriptSteps(kzScriptSteps());
 }

@@ -1,4 +1,5 @@
 #include "client/orders/OrdersServices.h"
+#include "client/core/KzDataModule.h"
 
 #include "client/core/DM_DataAccess.h"
 #include "client/faces/KzMainWindowServices.h"
@@ -65,14 +66,14 @@ void KzOrdersSalesServices::AddExpenseByOrderID(const QString &AOrderID, const Q
                                                 const QString &Cust_Name, const QString &Provide_ID,
                                                 const QString &Channel_ID)
 {
-    if (TExpenseManagerDMForm *expenses = TExpenseManagerDMForm::instance())
+    if (TExpenseManagerDMForm *expenses = kzDataModule<TExpenseManagerDMForm>())
         expenses->AddExpenseByOrderID(AOrderID, Cust_ID, Cust_Name, Provide_ID, Channel_ID);
 }
 
 void KzOrdersSalesServices::ViewExpenseByOrderID(const QString &AOrderID)
 {
     KzMainWindowServices::ClickCommand(KzMainWindowServices::ExpenseWindowCommand);
-    if (TExpenseManagerDMForm *expenses = TExpenseManagerDMForm::instance())
+    if (TExpenseManagerDMForm *expenses = kzDataModule<TExpenseManagerDMForm>())
         expenses->ViewExpenseByOrderID(AOrderID);
 }
 
@@ -81,26 +82,26 @@ void KzOrdersSalesServices::ViewExpenseByOrderID(const QString &AOrderID)
 void KzOrdersSalesServices::NewConsignment_1(const QString &BillNO, const QString &ACust_Name, const QString &ALogname,
                                              const QString &ACust_ID, TSelectType ASelectType)
 {
-    if (TExpressageManagerDMForm *dm = TExpressageManagerDMForm::instance())
+    if (TExpressageManagerDMForm *dm = kzDataModule<TExpressageManagerDMForm>())
         dm->NewConsignment_1(BillNO, ACust_Name, ALogname, ACust_ID, ASelectType);
 }
 
 void KzOrdersSalesServices::NewConsignment_2(const QString &ACust_ID, const QString &ACust_Name,
                                              const QString &ALogname, TSelectType ASelectType)
 {
-    if (TExpressageManagerDMForm *dm = TExpressageManagerDMForm::instance())
+    if (TExpressageManagerDMForm *dm = kzDataModule<TExpressageManagerDMForm>())
         dm->NewConsignment_2(ACust_ID, ACust_Name, ALogname, ASelectType);
 }
 
 void KzOrdersSalesServices::EditConsignment_1(const QString &Expressage_ID, const QString &Consignment_ID,
                                               const QString &ALogname)
 {
-    if (TExpressageManagerDMForm *dm = TExpressageManagerDMForm::instance())
+    if (TExpressageManagerDMForm *dm = kzDataModule<TExpressageManagerDMForm>())
         dm->EditConsignment_1(Expressage_ID, Consignment_ID, ALogname);
 }
 
 bool KzOrdersSalesServices::DeleteConsignment_1(const QString &Consignment_ID)
 {
-    TExpressageManagerDMForm *dm = TExpressageManagerDMForm::instance();
+    TExpressageManagerDMForm *dm = kzDataModule<TExpressageManagerDMForm>();
     return dm && dm->DeleteConsignment_1(Consignment_ID);
 }

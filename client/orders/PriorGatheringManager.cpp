@@ -148,28 +148,72 @@ TPriorGatheringManagerForm::TPriorGatheringManagerForm(QWidget *AOwner) : TMDIFo
     cxPageControl1->addTab(tab_customer, QString());
     layout->addWidget(cxPageControl1);
 
-    forward("Main_Add", &TPriorGatheringManagerDMForm::Main_AddExecute);
-    forward("Main_Edit", &TPriorGatheringManagerDMForm::Main_EditExecute);
-    forward("Main_Delete", &TPriorGatheringManagerDMForm::Main_DeleteExecute);
-    forward("Detail_In_Add", &TPriorGatheringManagerDMForm::Detail_In_AddExecute);
-    forward("Detail_In_Edit", &TPriorGatheringManagerDMForm::Detail_In_EditExecute);
-    forward("Detail_In_Delete", &TPriorGatheringManagerDMForm::Detail_In_DeleteExecute);
-    forward("Detail_Out_Add", &TPriorGatheringManagerDMForm::Detail_Out_AddExecute);
-    forward("Detail_Out_Edit", &TPriorGatheringManagerDMForm::Detail_Out_EditExecute);
-    forward("Detail_Out_Delete", &TPriorGatheringManagerDMForm::Detail_Out_DeleteExecute);
-    forward("Pay_New", &TPriorGatheringManagerDMForm::Pay_NewExecute);
-    forward("Pay_Edit", &TPriorGatheringManagerDMForm::Pay_EditExecute);
-    forward("Pay_Delete", &TPriorGatheringManagerDMForm::Pay_DeleteExecute);
-    const auto own = [this](const char *name, void (TPriorGatheringManagerForm::*action)()) {
-        QAction *item = command(name);
-        kzConnectCommand(item, &QAction::triggered, this, [this, action] { (this->*action)(); });
+    // The list commands run the data module's operations (nothing before it
+    // is there), the rest the window's own.
+    using DM = TPriorGatheringManagerDMForm;
+    using W = TPriorGatheringManagerForm;
+    const auto onModule = [this](void (DM::*operation)()) {
+        return std::function<void()>([this, operation] {
+            if (m_dm)
+                (m_dm->*operation)();
+        });
     };
-    own("ViewOrder", &TPriorGatheringManagerForm::ViewOrderExecute);
-    own("ViewCustomer", &TPriorGatheringManagerForm::ViewCustomerExecute);
-    own("ViewCustomer1", &TPriorGatheringManagerForm::ViewCustomer1Execute);
-    own("AddSchedulerEvent", &TPriorGatheringManagerForm::AddSchedulerEventExecute);
-    own("AddSchedulerEvent_1", &TPriorGatheringManagerForm::AddSchedulerEvent_1Execute);
-    own("SendNote", &TPriorGatheringManagerForm::SendNoteExecute);
+    m_commands.create<W>(
+        this,
+        {
+            {.name = "Main_Add",
+             .captionKey = "PriorGatheringManagerForm_Main_Add",
+             .run = onModule(&DM::Main_AddExecute)},
+            {.name = "Main_Edit",
+             .captionKey = "PriorGatheringManagerForm_Main_Edit",
+             .run = onModule(&DM::Main_EditExecute)},
+            {.name = "Main_Delete",
+             .captionKey = "PriorGatheringManagerForm_Main_Delete",
+             .run = onModule(&DM::Main_DeleteExecute)},
+            {.name = "Detail_In_Add",
+             .captionKey = "PriorGatheringManagerForm_Detail_In_Add",
+             .run = onModule(&DM::Detail_In_AddExecute)},
+            {.name = "Detail_In_Edit",
+             .captionKey = "PriorGatheringManagerForm_Detail_In_Edit",
+             .run = onModule(&DM::Detail_In_EditExecute)},
+            {.name = "Detail_In_Delete",
+             .captionKey = "PriorGatheringManagerForm_Detail_In_Delete",
+             .run = onModule(&DM::Detail_In_DeleteExecute)},
+            {.name = "Detail_Out_Add",
+             .captionKey = "PriorGatheringManagerForm_Detail_Out_Add",
+             .run = onModule(&DM::Detail_Out_AddExecute)},
+            {.name = "Detail_Out_Edit",
+             .captionKey = "PriorGatheringManagerForm_Detail_Out_Edit",
+             .run = onModule(&DM::Detail_Out_EditExecute)},
+            {.name = "Detail_Out_Delete",
+             .captionKey = "PriorGatheringManagerForm_Detail_Out_Delete",
+             .run = onModule(&DM::Detail_Out_DeleteExecute)},
+            {.name = "Pay_New",
+             .captionKey = "PriorGatheringManagerForm_Pay_New",
+             .run = onModule(&DM::Pay_NewExecute)},
+            {.name = "Pay_Edit",
+             .captionKey = "PriorGatheringManagerForm_Pay_Edit",
+             .run = onModule(&DM::Pay_EditExecute)},
+            {.name = "Pay_Delete",
+             .captionKey = "PriorGatheringManagerForm_Pay_Delete",
+             .run = onModule(&DM::Pay_DeleteExecute)},
+            {.name = "ViewOrder",
+             .operation = &W::ViewOrderExecute,
+             .captionKey = "PriorGatheringManagerForm_ViewOrder"},
+            {.name = "ViewCustomer",
+             .operation = &W::ViewCustomerExecute,
+             .captionKey = "PriorGatheringManagerForm_ViewCustomer"},
+            {.name = "ViewCustomer1",
+             .operation = &W::ViewCustomer1Execute,
+             .captionKey = "PriorGatheringManagerForm_ViewCustomer1"},
+            {.name = "AddSchedulerEvent",
+             .operation = &W::AddSchedulerEventExecute,
+             .captionKey = "PriorGatheringManagerForm_AddSchedulerEvent"},
+            {.name = "AddSchedulerEvent_1",
+             .operation = &W::AddSchedulerEvent_1Execute,
+             .captionKey = "PriorGatheringManagerForm_AddSchedulerEvent_1"},
+            {.name = "SendNote", .operation = &W::SendNoteExecute, .captionKey = "PriorGatheringManagerForm_SendNote"},
+        });
 
     const auto items = [this](std::initializer_list<const char *> names) {
         QList<QAction *> list;
@@ -327,23 +371,6 @@ TKzGrid *TPriorGatheringManagerForm::grid(const char *name, const QList<KzColumn
     return g;
 }
 
-QAction *TPriorGatheringManagerForm::command(const char *name)
-{
-    auto *action = new QAction(this);
-    action->setObjectName(QString::fromLatin1(name));
-    m_commands << action;
-    return action;
-}
-
-void TPriorGatheringManagerForm::forward(const char *name, void (TPriorGatheringManagerDMForm::*action)())
-{
-    QAction *item = command(name);
-    kzConnectCommand(item, &QAction::triggered, this, [this, action] {
-        if (m_dm)
-            (m_dm->*action)();
-    });
-}
-
 QMenu *TPriorGatheringManagerForm::menuOf(TKzGrid *g, const char *name, const QList<QList<QAction *>> &groups,
                                           const char *prefix, const std::function<void()> &beforePopup)
 {
@@ -354,6 +381,7 @@ QMenu *TPriorGatheringManagerForm::menuOf(TKzGrid *g, const char *name, const QL
                             p + QStringLiteral("_FullExpand"), p + QStringLiteral("_FullCollapse")},
                            [g = QPointer<TKzGrid>(g)] { return g.data(); });
     m_gridCommands << commands;
+    m_commands.adopt(commands->actions());
     auto *menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(name));
     for (const QList<QAction *> &group : groups) {
@@ -361,12 +389,10 @@ QMenu *TPriorGatheringManagerForm::menuOf(TKzGrid *g, const char *name, const QL
         menu->addSeparator();
     }
     menu->addActions(commands->actions());
-    g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(g->view(), &QWidget::customContextMenuRequested, this, [this, g, menu, beforePopup](const QPoint &pos) {
-        if (beforePopup && !kzRunCommand(beforePopup))
-            return;
+    kzAttachGridMenu(g, menu, [this, beforePopup] {
+        if (beforePopup)
+            beforePopup();
         ApplyRight();
-        menu->popup(g->view()->viewport()->mapToGlobal(pos));
     });
     return menu;
 }
@@ -378,14 +404,7 @@ TPriorGatheringManagerDMForm *TPriorGatheringManagerForm::DM() const
 
 QAction *TPriorGatheringManagerForm::Command(const QString &name) const
 {
-    for (QAction *action : m_commands)
-        if (action->objectName() == name)
-            return action;
-    for (KzGridCommands *commands : m_gridCommands)
-        for (QAction *action : commands->actions())
-            if (action->objectName() == name)
-                return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -438,8 +457,7 @@ void TPriorGatheringManagerForm::InitUI()
     ed_OrderType->setCurrentIndex(0);
     fill(ed_StateType, states);
     ed_StateType->setCurrentIndex(1);
-    for (QAction *action : std::as_const(m_commands))
-        action->setText(kzUiText(formKey(action->objectName())));
+    m_commands.setCaptions();
     for (KzGridCommands *commands : std::as_const(m_gridCommands))
         commands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
     const bool currencies =

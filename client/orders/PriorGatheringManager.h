@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;
@@ -107,19 +108,16 @@ private:
     QWidget *buildOrderTab();
     QWidget *buildAccountTab();
     TKzGrid *grid(const char *name, const QList<KzColumnRow> &rows);
-    QAction *command(const char *name);
     // A grid's menu: the groups of items, then its grid commands.
     QMenu *menuOf(TKzGrid *grid, const char *name, const QList<QList<QAction *>> &groups, const char *prefix,
                   const std::function<void()> &beforePopup = {});
-    // The data module's action under the name; its errors show as messages.
-    void forward(const char *name, void (TPriorGatheringManagerDMForm::*action)());
     void bindPayColumns(int orderKind);
     void tellModule();
     void showCompany(const QString &id, const QString &name);
 
     QPointer<TPriorGatheringManagerDMForm> m_dm;
     QList<KzGridCommands *> m_gridCommands;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     QList<QLabel *> m_labels;
     KzDataSource *m_orders = nullptr;
     KzDataSource *m_pays = nullptr;

@@ -1,4 +1,5 @@
 #include "client/orders/SalebackManager.h"
+#include "client/core/KzDataModule.h"
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzWhereParams.h"
@@ -105,7 +106,7 @@ TSalebackManagerDMForm *TSalebackManagerForm::DM() const
 void TSalebackManagerForm::InitData()
 {
     KzDocumentListForm::InitData();
-    m_dm = TSalebackManagerDMForm::instance();
+    m_dm = kzDataModule<TSalebackManagerDMForm>();
     if (!m_dm)
         return;
     m_dm->Window = this;

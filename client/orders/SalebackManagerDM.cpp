@@ -45,15 +45,6 @@ TSalebackManagerDMForm::TSalebackManagerDMForm(QObject *owner) : TDM_RootForm(ow
 
 TSalebackManagerDMForm::~TSalebackManagerDMForm() = default;
 
-TSalebackManagerDMForm *TSalebackManagerDMForm::instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    TSalebackManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(ISalebackManagerDM::RegistryName), dm);
-    return dm;
-}
-
 QString TSalebackManagerDMForm::ListQuery(TSaleback_OrderType SourceType)
 {
     return SourceType == SOTChannel ? QStringLiteral("SalebackManager_Saleback_OrderByChannel")

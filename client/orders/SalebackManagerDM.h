@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/faces/KzSalesServices.h"
 #include "common/dataset/KzDataSet.h"
@@ -35,7 +36,7 @@ public:
     ~TSalebackManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TSalebackManagerDMForm *instance();
+    static TSalebackManagerDMForm *instance() { return kzDataModule<TSalebackManagerDMForm>(); }
 
     KzDataSource *Saleback_OrderDataSource = nullptr;
     KzDataSet Saleback_OrderDataSet;

@@ -1,4 +1,5 @@
 #include "client/orders/SalesManager.h"
+#include "client/core/KzDataModule.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -131,10 +132,7 @@ TSalesManagerDMForm *TSalesManagerForm::DM() const
 
 QAction *TSalesManagerForm::Command(const QString &name) const
 {
-    for (QAction *action : m_commands)
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -142,7 +140,7 @@ QAction *TSalesManagerForm::Command(const QString &name) const
 void TSalesManagerForm::InitData()
 {
     TMDIForm::InitData();
-    m_dm = TSalesManagerDMForm::instance();
+    m_dm = kzDataModule<TSalesManagerDMForm>();
     if (!m_dm)
         return;
     m_dm->Window = this;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "client/kit/KzBatchReview.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/kit/KzTabMenus.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -128,7 +129,7 @@ private:
     QPointer<TSalesManagerDMForm> m_dm;
     KzGridCommands *m_mainGridCommands = nullptr;
     KzGridCommands *m_detailGridCommands = nullptr;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     QList<QLabel *> m_labels;
     KzBatchReview::Result m_lastBatch;
 };

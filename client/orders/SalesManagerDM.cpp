@@ -1,4 +1,5 @@
 #include "client/orders/SalesManagerDM.h"
+#include "client/core/KzDataModule.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -59,15 +60,6 @@ TSalesManagerDMForm::TSalesManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 }
 
 TSalesManagerDMForm::~TSalesManagerDMForm() = default;
-
-TSalesManagerDMForm *TSalesManagerDMForm::instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    TSalesManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(ISalesManagerDM::RegistryName), dm);
-    return dm;
-}
 
 QString TSalesManagerDMForm::ListQuery(TSale_OrderType SourceType)
 {
@@ -371,7 +363,7 @@ void TSalesManagerDMForm::AddExpense()
 {
     if (!kzHasRows(Sale_OrderDataSet))
         return;
-    TExpenseManagerDMForm *expenses = TExpenseManagerDMForm::instance();
+    TExpenseManagerDMForm *expenses = kzDataModule<TExpenseManagerDMForm>();
     if (!expenses)
         return;
     const QString custID = kzFieldText(Sale_OrderDataSet, QStringLiteral("Cust_ID"));
@@ -387,6 +379,6 @@ void TSalesManagerDMForm::ViewExpense()
         return;
     const QString serialNO = kzFieldText(Sale_OrderDataSet, QStringLiteral("Sale_Order_SerialNO"));
     KzMainWindowServices::ClickCommand(KzMainWindowServices::ExpenseWindowCommand);
-    if (TExpenseManagerDMForm *expenses = TExpenseManagerDMForm::instance())
+    if (TExpenseManagerDMForm *expenses = kzDataModule<TExpenseManagerDMForm>())
         expenses->ViewExpenseByOrderID(serialNO);
 }

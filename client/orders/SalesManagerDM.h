@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/faces/ISyncActive.h"
 #include "client/faces/KzSalesServices.h"
@@ -38,7 +39,7 @@ public:
     ~TSalesManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TSalesManagerDMForm *instance();
+    static TSalesManagerDMForm *instance() { return kzDataModule<TSalesManagerDMForm>(); }
 
     KzDataSource *Sale_OrderDataSource = nullptr;
     KzDataSet Sale_OrderDataSet;

@@ -147,23 +147,13 @@ const QList<TSalesManagerForm::RightShown> &TSalesManagerForm::rightsShown()
 void TSalesManagerForm::buildMenus()
 {
     // The window's own commands; the grid commands come from their helper.
-    const auto make = [this](const QList<KzTabMenuCommand> &commands) {
-        for (const KzTabMenuCommand &c : commands) {
-            if (c.run != Run::Window)
-                continue;
-            auto *action = new QAction(this);
-            action->setObjectName(c.name);
-            m_commands << action;
-            kzConnectCommand(action, &QAction::triggered, this, kzTabMenuOperation(this, operations(), c.name));
-        }
-    };
     const auto gridCommandsOf = [this](const QList<KzTabMenuCommand> &commands, TKzGrid *grid) {
         auto *grids = new KzGridCommands(this, kzGridCommandNames(commands),
                                          [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
-        m_commands << grids->actions();
+        m_commands.adopt(grids->actions());
         return grids;
     };
-    make(orderMenuCommands());
+    kzMakeWindowCommands(m_commands, this, orderMenuCommands(), operations());
     m_mainGridCommands = gridCommandsOf(orderMenuCommands(), KzGrid12);
     m_detailGridCommands = gridCommandsOf(lineMenuCommands(), KzGrid1);
     const auto find = [this](const QString &name) { return Command(name); };

@@ -40,12 +40,9 @@ private:
 
 void kzRegisterPartnersModule()
 {
-    kzFormRegistry().registerForm(QStringLiteral("TProvideManagerForm"), KzFormKind::Window,
-                                  [](QWidget *owner) { return new TProvideManagerForm(owner); });
-    kzFormRegistry().registerForm(QStringLiteral("TChannelManagerForm"), KzFormKind::Window,
-                                  [](QWidget *owner) { return new TChannelManagerForm(owner); });
-    kzFormRegistry().registerForm(QStringLiteral("TBatchUpdateFieldValueForm"), KzFormKind::Dialog,
-                                  [](QWidget *owner) { return CreateForm<TBatchUpdateFieldValueForm>(owner); });
+    kzFormRegistry().window<TProvideManagerForm>();
+    kzFormRegistry().window<TChannelManagerForm>();
+    kzFormRegistry().dialog<TBatchUpdateFieldValueForm>();
     KzPartnersServices::setBatchUpdateDialog(kzShowBatchUpdate);
     KzGroupTreeHosts::setMaker(
         GTProvide, [] { return std::make_unique<PartyGroupTreeHost<TProvideManagerDMForm, TProvideManagerForm>>(); });

@@ -276,12 +276,8 @@ void TContractManagerForm::buildGrids()
 QAction *TContractManagerForm::addCommand(QMenu *menu, const QString &name, const QString &captionKey,
                                           std::function<void()> run)
 {
-    auto *action = new QAction(this);
-    action->setObjectName(name);
-    action->setProperty("captionKey", captionKey);
-    kzConnectCommand(action, &QAction::triggered, this, std::move(run));
+    QAction *action = m_commands.make(this, name, std::move(run), captionKey);
     menu->addAction(action);
-    m_commands << action;
     return action;
 }
 
@@ -299,6 +295,7 @@ void TContractManagerForm::addGridCommands(QMenu *menu, const QString &word, TKz
     menu->addSeparator();
     menu->addActions({commands->action(KzGridCommands::Expand), commands->action(KzGridCommands::Collapse)});
     m_gridCommands << commands;
+    m_commands.adopt(commands->actions());
 }
 
 void TContractManagerForm::buildMenus()
@@ -325,11 +322,7 @@ void TContractManagerForm::buildMenus()
     addCommand(MenuContract, QStringLiteral("Menu_UnReViewContract"), formKey("UnReViewContract"),
                [this] { Menu_UnReViewContractClick(); });
     addGridCommands(MenuContract, QStringLiteral("Contract"), KzGrid1);
-    KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (kzRunCommand([this] { ContractPopup(); }))
-            MenuContract->popup(KzGrid1->view()->viewport()->mapToGlobal(pos));
-    });
+    kzAttachGridMenu(KzGrid1, MenuContract, [this] { ContractPopup(); });
     for (int i = 0; i < tabRows().size(); ++i) {
         const TabRow &tab = tabRows()[i];
         auto *menu = new QMenu(this);
@@ -341,24 +334,13 @@ void TContractManagerForm::buildMenus()
         addGridCommands(menu, QLatin1String(tab.name).mid(3), grid);
         TabMenus << menu;
         const TCMTabType type = tab.type;
-        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->view(), &QWidget::customContextMenuRequested, this, [this, grid, menu, type](const QPoint &pos) {
-            if (kzRunCommand([this, type] { DetailPopup(type); }))
-                menu->popup(grid->view()->viewport()->mapToGlobal(pos));
-        });
+        kzAttachGridMenu(grid, menu, [this, type] { DetailPopup(type); });
     }
 }
 
 QAction *TContractManagerForm::Command(const QString &name) const
 {
-    for (QAction *action : m_commands)
-        if (action->objectName() == name)
-            return action;
-    for (KzGridCommands *commands : m_gridCommands)
-        for (QAction *action : commands->actions())
-            if (action->objectName() == name)
-                return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -382,8 +364,7 @@ void TContractManagerForm::InitUI()
     bn_Search->setText(kzUiText(formKey("bn_Search")));
     for (int i = 0; i < tabRows().size(); ++i)
         PageControl->setTabText(i, kzUiText(formKey(tabRows()[i].name)));
-    for (QAction *action : m_commands)
-        action->setText(kzUiText(action->property("captionKey").toString()));
+    m_commands.setCaptions();
     for (KzGridCommands *commands : std::as_const(m_gridCommands))
         commands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
     QList<KzColumnRow> rows;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "client/kit/KzBatchReview.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/pipeline/ContractManagerDM.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -91,7 +92,7 @@ private:
     KzDataSet *tabDataSet(TCMTabType type) const;
 
     QPointer<TContractManagerDMForm> FDM;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     // Print, export, columns, expand and collapse of the contract grid, then
     // of each tab's grid in page order.
     QList<KzGridCommands *> m_gridCommands;

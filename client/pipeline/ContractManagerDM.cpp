@@ -67,14 +67,6 @@ TContractManagerDMForm::TContractManagerDMForm(QObject *owner) : TDM_RootForm(ow
 
 TContractManagerDMForm::~TContractManagerDMForm() = default;
 
-TContractManagerDMForm *TContractManagerDMForm::Instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    return dynamic_cast<TContractManagerDMForm *>(
-        DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), [] { return new TContractManagerDMForm(); }));
-}
-
 void TContractManagerDMForm::createDataSources()
 {
     const std::pair<KzDataSet *, KzDataSource **> pairs[] = {

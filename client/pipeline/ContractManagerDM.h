@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/faces/ISyncActive.h"
 #include "client/faces/KzFace.h"
 #include "client/faces/KzPipelineServices.h"
@@ -103,7 +104,7 @@ public:
     ~TContractManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TContractManagerDMForm *Instance();
+    static TContractManagerDMForm *Instance() { return kzDataModule<TContractManagerDMForm>(); }
 
     // ---- datasets (FindDataSet answers "ContractDataSet",
     // "Contract_ActiveDataSet", "ContractDocumentDataSet", "ContractSaleDataSet")

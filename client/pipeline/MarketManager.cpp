@@ -170,42 +170,35 @@ void TMarketManagerForm::buildPages()
     PageControl1->setCurrentWidget(Remark);
 }
 
-QAction *TMarketManagerForm::makeCommand(const QString &name, const char *moduleAction)
-{
-    auto *action = new QAction(this);
-    action->setObjectName(name);
-    // The window's item runs the module's command of the same job.
-    kzConnectCommand(action, &QAction::triggered, this, [this, moduleAction] {
-        if (!FDM)
-            return;
-        if (QAction *command = FDM->Action(QString::fromLatin1(moduleAction)))
-            command->trigger();
-    });
-    m_commands << action;
-    return action;
-}
-
 void TMarketManagerForm::buildCommands()
 {
-    const std::pair<const char *, const char *> rows[] = {
-        {"Menu_Market_New", "Market_Add"},         {"Menu_Market_Edit", "Market_Edit"},
-        {"Menu_Market_Delete", "Market_Delete"},   {"Menu_Active_Add", "Active_Add"},
-        {"Menu_Active_Edit", "Active_Edit"},       {"Menu_Active_Delete", "Active_Delete"},
-        {"Menu_Active_Done", "Active_Done"},       {"Menu_Contact_Add", "Contact_Add"},
-        {"Menu_Contact_Delete", "Contact_Delete"},
-    };
-    for (const auto &[name, moduleAction] : rows)
-        makeCommand(QString::fromLatin1(name), moduleAction);
+    // The window's items run the module's commands of the same jobs.
+    m_commands.create<TMarketManagerForm>(this,
+                                          {
+                                              {.name = "Menu_Market_New", .forward = "Market_Add"},
+                                              {.name = "Menu_Market_Edit", .forward = "Market_Edit"},
+                                              {.name = "Menu_Market_Delete", .forward = "Market_Delete"},
+                                              {.name = "Menu_Active_Add", .forward = "Active_Add"},
+                                              {.name = "Menu_Active_Edit", .forward = "Active_Edit"},
+                                              {.name = "Menu_Active_Delete", .forward = "Active_Delete"},
+                                              {.name = "Menu_Active_Done", .forward = "Active_Done"},
+                                              {.name = "Menu_Contact_Add", .forward = "Contact_Add"},
+                                              {.name = "Menu_Contact_Delete", .forward = "Contact_Delete"},
+                                          });
+    if (FDM)
+        m_commands.forwardTo(this, FDM->Commands());
     m_activeGridCommands = new KzGridCommands(this,
                                               {QStringLiteral("Print_Active"), QStringLiteral("Export_Active"),
                                                QStringLiteral("SetGrid_Active"), QStringLiteral("FullExpand_Active"),
                                                QStringLiteral("FullCollapse_Active")},
                                               [this] { return ActiveGrid; });
+    m_commands.adopt(m_activeGridCommands->actions());
     m_contactGridCommands = new KzGridCommands(this,
                                                {QStringLiteral("Print_Contact"), QStringLiteral("Export_Contact"),
                                                 QStringLiteral("SetGrid_Contact"), QStringLiteral("FullExpand_Contact"),
                                                 QStringLiteral("FullCollapse_Contact")},
                                                [this] { return ContactGrid; });
+    m_commands.adopt(m_contactGridCommands->actions());
 }
 
 void TMarketManagerForm::buildMenus()
@@ -231,14 +224,8 @@ void TMarketManagerForm::buildMenus()
                        m_activeGridCommands);
     Menu_Contact = menu("Menu_Contact", {QStringLiteral("Menu_Contact_Add"), QStringLiteral("Menu_Contact_Delete")},
                         m_contactGridCommands);
-    connect(ActiveGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (kzRunCommand([this] { MenuActivePopup(); }))
-            Menu_Active->popup(ActiveGrid->view()->viewport()->mapToGlobal(pos));
-    });
-    connect(ContactGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (kzRunCommand([this] { MenuContactPopup(); }))
-            Menu_Contact->popup(ContactGrid->view()->viewport()->mapToGlobal(pos));
-    });
+    kzAttachGridMenu(ActiveGrid, Menu_Active, [this] { MenuActivePopup(); });
+    kzAttachGridMenu(ContactGrid, Menu_Contact, [this] { MenuContactPopup(); });
     // A double click edits, when the popup would let it.
     kzConnectCommand(ActiveGrid, &TKzGrid::doubleClicked, this, [this] {
         MenuActivePopup();
@@ -250,15 +237,7 @@ void TMarketManagerForm::buildMenus()
 
 QAction *TMarketManagerForm::Command(const QString &name) const
 {
-    for (QAction *a : m_commands)
-        if (a->objectName() == name)
-            return a;
-    for (KzGridCommands *commands : {m_activeGridCommands, m_contactGridCommands})
-        if (commands)
-            for (QAction *a : commands->actions())
-                if (a->objectName() == name)
-                    return a;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---------------------------------------------------------------- the tree

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/pipeline/MarketManagerDM.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -94,14 +95,13 @@ private:
     void buildPages();
     void buildCommands();
     void buildMenus();
-    QAction *makeCommand(const QString &name, const char *moduleAction);
     void showPage(QWidget *page, const char *rightClass);
     bool granted(const char *rightClass, int oper) const;
     QTreeWidgetItem *rootNode() const;
 
     // The module goes with the login; the window may outlive it.
     QPointer<TMarketManagerDMForm> FDM;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     KzGridCommands *m_activeGridCommands = nullptr;
     KzGridCommands *m_contactGridCommands = nullptr;
 };

@@ -57,14 +57,6 @@ TMarketManagerDMForm::TMarketManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 
 TMarketManagerDMForm::~TMarketManagerDMForm() = default;
 
-TMarketManagerDMForm *TMarketManagerDMForm::Instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    return dynamic_cast<TMarketManagerDMForm *>(
-        DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), [] { return new TMarketManagerDMForm(); }));
-}
-
 void TMarketManagerDMForm::createCommands()
 {
     using DM = TMarketManagerDMForm;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/faces/ISyncActive.h"
 #include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
@@ -49,7 +50,7 @@ public:
     ~TMarketManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TMarketManagerDMForm *Instance();
+    static TMarketManagerDMForm *Instance() { return kzDataModule<TMarketManagerDMForm>(); }
 
     KzDataSet MarketList;
     KzDataSet MarketActiveList;
@@ -89,6 +90,7 @@ public:
     void Contact_Add();
     void Contact_Delete();
     QAction *Action(const QString &name) const { return m_commands.find(name); }
+    const KzModuleCommands &Commands() const { return m_commands; }
 
     // "MarketActiveList" (the customer module mirrors activity edits and
     // deletes made elsewhere into it).

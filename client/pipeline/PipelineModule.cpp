@@ -33,58 +33,43 @@ void kzRegisterPipelineModule()
     // ---- the project editor and the detail dialogs, which the project data
     // modules and the customer module open over their own lists
     KzFormRegistry &forms = kzFormRegistry();
-    forms.registerForm(QStringLiteral("TProjectEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TProjectEditForm>(owner); });
-    forms.registerForm(QStringLiteral("TSalesForecastEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSalesForecastEditForm>(owner); });
-    forms.registerForm(QStringLiteral("TProject_ContactEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TProject_ContactEditForm>(owner); });
-    forms.registerForm(QStringLiteral("TProject_MemberEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TProject_MemberEditForm>(owner); });
-    forms.registerForm(QStringLiteral("TProject_TaskEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TProject_TaskEditForm>(owner); });
-    forms.registerForm(QStringLiteral("TProject_CompetitorEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TProject_CompetitorEditForm>(owner); });
+    forms.dialog<TProjectEditForm>();
+    forms.dialog<TSalesForecastEditForm>();
+    forms.dialog<TProject_ContactEditForm>();
+    forms.dialog<TProject_MemberEditForm>();
+    forms.dialog<TProject_TaskEditForm>();
+    forms.dialog<TProject_CompetitorEditForm>();
     kzSetProjectDialogs();
     // ---- end of the dialogs
 
     // ---- the three project windows (commands 30, 31, 32)
-    forms.registerForm(QStringLiteral("TProjectManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TProjectManagerForm>(owner); });
-    forms.registerForm(QStringLiteral("TProjectManagerForm_1"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TProjectManagerForm_1>(owner); });
-    forms.registerForm(QStringLiteral("TProjectManagerForm_2"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TProjectManagerForm_2>(owner); });
+    forms.window<TProjectManagerForm>(KzFormCompletion::AtOnce);
+    forms.window<TProjectManagerForm_1>(KzFormCompletion::AtOnce);
+    forms.window<TProjectManagerForm_2>(KzFormCompletion::AtOnce);
     kzAddPipelineScriptSteps(kzScriptSteps());
     // ---- end of the project windows
 
     // ---- contracts: the quote-and-contract face's contract members (the
     // data module "ContractManagerDMForm" is made on first use)
     kzSetQuoteContractServices();
-    forms.registerForm(QStringLiteral("TContractEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TContractEditForm>(owner); });
-    forms.registerForm(QStringLiteral("TContract_SignatoryEditForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TContract_SignatoryEditForm>(owner); });
+    forms.dialog<TContractEditForm>();
+    forms.dialog<TContract_SignatoryEditForm>();
     kzSetContractDialogs();
-    forms.registerForm(QStringLiteral("TSetQuoteForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetQuoteForm>(owner); });
+    forms.dialog<TSetQuoteForm>();
     kzAddQuoteEditScriptSteps(kzScriptSteps());
     // The contract window (command 38).
-    forms.registerForm(QStringLiteral("TContractManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TContractManagerForm>(owner); });
+    forms.window<TContractManagerForm>(KzFormCompletion::AtOnce);
     kzAddContractScriptSteps(kzScriptSteps());
     // ---- end of contracts
 
     // ---- quotations: the window (command 51) and its script steps (the data
     // module "QuoteManagerDMForm" is made on first use)
-    forms.registerForm(QStringLiteral("TQuoteManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TQuoteManagerForm>(owner); });
+    forms.window<TQuoteManagerForm>(KzFormCompletion::AtOnce);
     kzAddQuoteScriptSteps(kzScriptSteps());
     // ---- end of quotations
 
     // ---- market campaigns: the window (command 4) and its script steps
-    forms.registerForm(QStringLiteral("TMarketManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return CreateForm<TMarketManagerForm>(owner); });
+    forms.window<TMarketManagerForm>(KzFormCompletion::AtOnce);
     kzAddCampaignScriptSteps(kzScriptSteps());
     // ---- end of market campaigns
 }

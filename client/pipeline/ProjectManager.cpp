@@ -346,21 +346,17 @@ void TProjectManagerForm_Root::buildPages()
     });
 }
 
-QAction *TProjectManagerForm_Root::makeCommand(const QString &name)
-{
-    auto *action = new QAction(this);
-    action->setObjectName(name);
-    m_commands << action;
-    return action;
-}
-
 void TProjectManagerForm_Root::buildCommands()
 {
+    // The module's commands run on the data module the window is given
+    // (setDM); before it they do nothing.
     for (const ModuleAction &row : moduleActions())
-        makeCommand(QLatin1String(row.command));
-    kzConnectCommand(makeCommand(QStringLiteral("AddSchedulerEvent")), &QAction::triggered, this,
-                     [this] { AddSchedulerEvent(); });
-    kzConnectCommand(makeCommand(QStringLiteral("BatchEdit")), &QAction::triggered, this, [this] { BatchEdit(); });
+        m_commands.make(this, QLatin1String(row.command), [this, fn = row.action] {
+            if (FDM)
+                (FDM.data()->*fn)();
+        });
+    m_commands.make(this, QStringLiteral("AddSchedulerEvent"), [this] { AddSchedulerEvent(); });
+    m_commands.make(this, QStringLiteral("BatchEdit"), [this] { BatchEdit(); });
 
     // Print, export, column chooser, expand and collapse of the list and of
     // each page; the activity commands act on whichever activity page is
@@ -419,13 +415,7 @@ void TProjectManagerForm_Root::buildMenus()
         menu(p.menu, commands, p.gridWord);
     }
     const auto popup = [this](TKzGrid *grid, const QString &menuName, std::function<void()> opening) {
-        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->view(), &QWidget::customContextMenuRequested, this,
-                [this, grid, menuName, opening](const QPoint &pos) {
-                    if (!kzRunCommand(opening))
-                        return;
-                    Menu(menuName)->popup(grid->view()->viewport()->mapToGlobal(pos));
-                });
+        kzPopupMenuOnGrid(this, grid, std::move(opening), [this, menuName] { return Menu(menuName); });
     };
     popup(KzGrid4, QStringLiteral("MemuProject"), [this] { MemuProjectPopup(); });
     for (const KzProjectPage &p : std::as_const(m_pages)) {
@@ -436,21 +426,6 @@ void TProjectManagerForm_Root::buildMenus()
             opening = [this] { MenuExpensePopup(); };
         popup(PageGrid(p.type), p.menu, opening);
     }
-}
-
-void TProjectManagerForm_Root::bindCommandsTo(TProjectManagerDMForm *dm)
-{
-    if (m_boundCommands)
-        return;
-    m_boundCommands = true;
-    for (const ModuleAction &row : moduleActions()) {
-        QAction *action = Command(QLatin1String(row.command));
-        kzConnectCommand(action, &QAction::triggered, this, [this, fn = row.action] {
-            if (FDM)
-                (FDM.data()->*fn)();
-        });
-    }
-    Q_UNUSED(dm);
 }
 
 void TProjectManagerForm_Root::wirePickers()
@@ -556,7 +531,6 @@ void TProjectManagerForm_Root::setDM(TProjectManagerDMForm *value)
             continue;
         m_pageGrids[i]->setDataSource(value->*(m_pages[i].source));
     }
-    bindCommandsTo(value);
 }
 
 void TProjectManagerForm_Root::setManagerType(TManagerType value)
@@ -589,7 +563,7 @@ void TProjectManagerForm_Root::InitUI()
     } else {
         setVisible(QStringLiteral("ConvertPrjoect"), true);
     }
-    for (QAction *action : std::as_const(m_commands))
+    for (QAction *action : m_commands.actions())
         action->setText(kzUiText(captionKey(action->objectName(), sfx)));
     for (KzGridCommands *g : std::as_const(m_gridCommands)) {
         const QString word = g->action(KzGridCommands::Print)->objectName().mid(6);
@@ -857,9 +831,8 @@ void TProjectManagerForm_Root::AddSchedulerEvent()
 
 QAction *TProjectManagerForm_Root::Command(const QString &name) const
 {
-    for (QAction *a : m_commands)
-        if (a->objectName() == name)
-            return a;
+    if (QAction *a = m_commands.find(name))
+        return a;
     for (KzGridCommands *g : m_gridCommands)
         for (QAction *a : g->actions())
             if (a->objectName() == name)

@@ -6,6 +6,7 @@
 
 #include "client/faces/KzPipelineServices.h"
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/kit/KzTabMenus.h"
 #include "client/pipeline/ProjectManagerDM.h"
 #include "client/widgets/TMDIForm.h"
@@ -113,8 +114,6 @@ private:
     void buildPages();
     void buildCommands();
     void buildMenus();
-    QAction *makeCommand(const QString &name);
-    void bindCommandsTo(TProjectManagerDMForm *dm);
     void applyPageRights(const KzProjectPage &page);
     QString logName() const;
     bool has(const QString &rightClass, TUserRightOper oper) const;
@@ -133,13 +132,12 @@ private:
     TManagerType FManagerType;
     QPointer<TProjectManagerDMForm> FDM;
     QList<KzProjectPage> m_pages;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     QList<KzGridCommands *> m_gridCommands;
     QList<QMenu *> m_menus;
     QList<KzColumnRow> m_listColumns;
     QList<QList<KzColumnRow>> m_pageColumns;
     QList<TKzGrid *> m_pageGrids;
-    bool m_boundCommands = false;
 };
 
 // Opportunities.

@@ -183,10 +183,7 @@ void TQuoteManagerForm::buildGrids()
 
 QAction *TQuoteManagerForm::Command(const QString &name) const
 {
-    for (QAction *action : m_commands)
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---------------------------------------------------------------- hooks

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/kit/KzTabMenus.h"
 #include "client/pipeline/QuoteManagerDM.h"
 #include "client/widgets/TMDIForm.h"
@@ -111,6 +112,6 @@ private:
     int FCurrentQuoteEditType = qetCustomer;
     KzGridCommands *m_mainGridCommands = nullptr;
     KzGridCommands *m_detailGridCommands = nullptr;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     QList<QLabel *> m_labels;
 };

@@ -75,14 +75,6 @@ TQuoteManagerDMForm::TQuoteManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 
 TQuoteManagerDMForm::~TQuoteManagerDMForm() = default;
 
-TQuoteManagerDMForm *TQuoteManagerDMForm::Instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    return dynamic_cast<TQuoteManagerDMForm *>(
-        DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), [] { return new TQuoteManagerDMForm(); }));
-}
-
 void TQuoteManagerDMForm::setWindow(IQuoteManagerWindow *window)
 {
     m_window = window;

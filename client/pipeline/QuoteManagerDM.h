@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/faces/KzPipelineServices.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
@@ -58,7 +59,7 @@ public:
     ~TQuoteManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TQuoteManagerDMForm *Instance();
+    static TQuoteManagerDMForm *Instance() { return kzDataModule<TQuoteManagerDMForm>(); }
 
     // IQuoteManagerDM: the quotation list (the customer module drops deleted
     // quotations from it).

@@ -101,18 +101,11 @@ const QList<KzTabMenuCommand> &TQuoteManagerForm::lineMenuCommands()
 void TQuoteManagerForm::buildMenus()
 {
     // The window's own commands; the grid commands come from their helper.
-    for (const KzTabMenuCommand &c : quoteMenuCommands()) {
-        if (c.run != Run::Window)
-            continue;
-        auto *action = new QAction(this);
-        action->setObjectName(c.name);
-        m_commands << action;
-        kzConnectCommand(action, &QAction::triggered, this, kzTabMenuOperation(this, operations(), c.name));
-    }
+    kzMakeWindowCommands(m_commands, this, quoteMenuCommands(), operations());
     const auto gridCommandsOf = [this](const QList<KzTabMenuCommand> &commands, TKzGrid *grid) {
         auto *grids = new KzGridCommands(this, kzGridCommandNames(commands),
                                          [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
-        m_commands << grids->actions();
+        m_commands.adopt(grids->actions());
         return grids;
     };
     m_mainGridCommands = gridCommandsOf(quoteMenuCommands(), KzGrid1);

@@ -164,9 +164,11 @@ void TCheckProductStorageForm::buildMenu()
                            {QStringLiteral("Menu_Print"), QStringLiteral("Menu_Export"), QStringLiteral("Menu_SetGrid"),
                             QStringLiteral("Menu_FullExpand"), QStringLiteral("Menu_FullCollapse")},
                            [this] { return ActiveGrid(); });
-    ToQuote = new QAction(this);
-    ToQuote->setObjectName(QStringLiteral("ToQuote"));
-    kzConnectCommand(ToQuote, &QAction::triggered, this, [this] { ToQuoteClick(); });
+    using F = TCheckProductStorageForm;
+    m_commands.create<F>(
+        this, {{.name = "ToQuote", .operation = &F::ToQuoteClick, .captionKey = "CheckProductStorage_ToQuote"}});
+    m_commands.adopt(m_gridCommands->actions());
+    ToQuote = m_commands.find(QStringLiteral("ToQuote"));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -178,24 +180,13 @@ void TCheckProductStorageForm::buildMenu()
         if (QAction *action = Command(item))
             PopupMenu1->addAction(action);
     }
-    for (TKzGrid *grid : {KzGrid1.data(), KzGrid2.data()}) {
-        QAbstractScrollArea *view = grid->view();
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
-            if (kzRunCommand([this] { PreparePopup(); }))
-                PopupMenu1->popup(view->viewport()->mapToGlobal(pos));
-        });
-    }
+    for (TKzGrid *grid : {KzGrid1.data(), KzGrid2.data()})
+        kzAttachGridMenu(grid, PopupMenu1, [this] { PreparePopup(); });
 }
 
 QAction *TCheckProductStorageForm::Command(const QString &name) const
 {
-    if (name == QLatin1String("ToQuote"))
-        return ToQuote;
-    for (QAction *action : m_gridCommands->actions())
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 TKzGrid *TCheckProductStorageForm::ActiveGrid() const
@@ -224,7 +215,7 @@ void TCheckProductStorageForm::InitUI()
     kzSetColumnCaptions(KzGrid1, limitColumns());
     kzSetColumnCaptions(KzGrid2, limitColumns());
     m_gridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
-    ToQuote->setText(text("CheckProductStorage_ToQuote"));
+    m_commands.setCaptions();
     KzButton1->setText(text("CheckProductStorage_OK"));
     KzButton2->setText(text("CheckProductStorage_Cancel"));
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/TSetForm.h"
 #include "common/dataset/KzDataSet.h"
@@ -73,4 +74,5 @@ private:
     KzDataSource *UpperlimitSource = nullptr;
     KzDataSource *LowerlimitSource = nullptr;
     KzGridCommands *m_gridCommands = nullptr;
+    KzModuleCommands m_commands;
 };

@@ -1,4 +1,5 @@
 #include "client/products/CostManager.h"
+#include "client/core/KzDataModule.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,9 +179,7 @@ void TCostManagerForm::buildGrid()
     PopupMenu1->addActions(actions.mid(0, 2));
     PopupMenu1->addSeparator();
     PopupMenu1->addActions(actions.mid(2));
-    KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(KzGrid1->view()->viewport()->mapToGlobal(pos)); });
+    kzAttachGridMenu(KzGrid1, PopupMenu1);
 }
 
 TCostManagerDMForm *TCostManagerForm::DM() const
@@ -198,7 +197,7 @@ bool TCostManagerForm::currencies() const
 void TCostManagerForm::InitData()
 {
     TMDIForm::InitData();
-    m_dm = TCostManagerDMForm::instance();
+    m_dm = kzDataModule<TCostManagerDMForm>();
     if (m_dm)
         KzGrid1->setDataSource(m_dm->DataSource1);
 }

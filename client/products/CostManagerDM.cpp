@@ -161,15 +161,6 @@ TCostManagerDMForm::TCostManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 
 TCostManagerDMForm::~TCostManagerDMForm() = default;
 
-TCostManagerDMForm *TCostManagerDMForm::instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    TCostManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
-
 void TCostManagerDMForm::Search(const QDate &AStart, const QDate &AEnd, const QString &Product_Name,
                                 const QString &CurrencyFormat, const QString &Product_Storage_Name)
 {

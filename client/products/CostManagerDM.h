@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/core/KzWhereParams.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
@@ -58,7 +59,7 @@ public:
     ~TCostManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TCostManagerDMForm *instance();
+    static TCostManagerDMForm *instance() { return kzDataModule<TCostManagerDMForm>(); }
 
     KzDataSet ClientDataSet1;
     KzDataSource *DataSource1 = nullptr;

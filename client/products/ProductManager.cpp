@@ -325,19 +325,21 @@ void TProductManagerForm::buildStorageInfoPage()
 void TProductManagerForm::buildCommands()
 {
     // The product menu's stock entries run the data module's movements.
-    for (const char *name : {"Stock", "Shipment"}) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        m_ownCommands << action;
-    }
-    kzConnectCommand(Command(QStringLiteral("Stock")), &QAction::triggered, this, [this] {
-        if (m_dm)
-            m_dm->ChangeStorage_Stock();
-    });
-    kzConnectCommand(Command(QStringLiteral("Shipment")), &QAction::triggered, this, [this] {
-        if (m_dm)
-            m_dm->ChangeStorage_Shipment();
-    });
+    m_ownCommands.create<TProductManagerForm>(this,
+                                              {
+                                                  {.name = "Stock",
+                                                   .run =
+                                                       [this] {
+                                                           if (m_dm)
+                                                               m_dm->ChangeStorage_Stock();
+                                                       }},
+                                                  {.name = "Shipment",
+                                                   .run =
+                                                       [this] {
+                                                           if (m_dm)
+                                                               m_dm->ChangeStorage_Shipment();
+                                                       }},
+                                              });
     m_productGridCommands = new KzGridCommands(this,
                                                {QStringLiteral("PrintProduct"), QStringLiteral("ExportProduct"),
                                                 QStringLiteral("SetProductGrid"), QStringLiteral("FullExpandProduct"),
@@ -353,8 +355,8 @@ void TProductManagerForm::buildCommands()
         {QStringLiteral("PrintStorageInfo"), QStringLiteral("ExportStorageInfo"), QStringLiteral("SetStorageInfoGrid"),
          QStringLiteral("FullExpandStorageInfo"), QStringLiteral("FullCollapseStorageInfo")},
         [this] { return KzGrid7.data(); });
-    m_ownCommands << m_productGridCommands->actions() << m_journalGridCommands->actions()
-                  << m_storageInfoGridCommands->actions();
+    for (KzGridCommands *commands : {m_productGridCommands, m_journalGridCommands, m_storageInfoGridCommands})
+        m_ownCommands.adopt(commands->actions());
 }
 
 QMenu *TProductManagerForm::makeMenu(const QString &name, const QStringList &items)
@@ -435,9 +437,8 @@ void TProductManagerForm::bindDataModule()
 
 QAction *TProductManagerForm::Command(const QString &name) const
 {
-    for (QAction *action : m_ownCommands)
-        if (action->objectName() == name)
-            return action;
+    if (QAction *action = m_ownCommands.find(name))
+        return action;
     return m_dm ? m_dm->Action(name) : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;
@@ -130,7 +131,7 @@ private:
     bool systemRight(const QString &rightClass) const;
 
     QPointer<TProductManagerDMForm> m_dm;
-    QList<QAction *> m_ownCommands;
+    KzModuleCommands m_ownCommands;
     KzGridCommands *m_productGridCommands = nullptr;
     KzGridCommands *m_journalGridCommands = nullptr;
     KzGridCommands *m_storageInfoGridCommands = nullptr;

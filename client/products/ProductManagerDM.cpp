@@ -41,13 +41,6 @@ TProductManagerDMForm::~TProductManagerDMForm()
         ds->AfterScroll = nullptr;
 }
 
-TProductManagerDMForm *TProductManagerDMForm::Instance()
-{
-    TProductManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
-
 void TProductManagerDMForm::setDialogRunner(DialogRunner runner)
 {
     dialogRunner() = std::move(runner);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"
@@ -42,7 +43,7 @@ public:
     ~TProductManagerDMForm() override;
 
     // The registry's one instance, made on first use.
-    static TProductManagerDMForm *Instance();
+    static TProductManagerDMForm *Instance() { return kzDataModule<TProductManagerDMForm>(); }
 
     // Warehouses, types, an empty product list and an empty journal.
     void InitData() override;

@@ -1,4 +1,5 @@
 #include "client/products/Product_AddBymore.h"
+#include "client/kit/KzGridCommands.h"
 
 #include <QDoubleValidator>
 #include <QGroupBox>
@@ -247,12 +248,9 @@ void TProduct_AddBymoreFrom::createGrids()
     };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *columns = PopupMenu1->addAction(QString());
-    columns->setObjectName(QStringLiteral("SetGridView"));
-    kzConnectCommand(columns, &QAction::triggered, this, [this] { SetGridUI(KzGrid1); });
-    KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(KzGrid1->view()->viewport()->mapToGlobal(pos)); });
+    m_commands.create<TProduct_AddBymoreFrom>(this, {{.name = "SetGridView", .run = [this] { SetGridUI(KzGrid1); }}});
+    PopupMenu1->addActions(m_commands.actions());
+    kzAttachGridMenu(KzGrid1, PopupMenu1);
 
     GroupBox_History = new QGroupBox(this);
     GroupBox_History->setObjectName(QStringLiteral("GroupBox_History"));

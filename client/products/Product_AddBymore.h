@@ -7,6 +7,7 @@
 
 #include "client/core/KzProductRowsPricing.h"
 #include "client/faces/KzProductLineKinds.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TSetForm.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"
@@ -90,6 +91,7 @@ public:
     QMenu *PopupMenu1 = nullptr;
 
 private:
+    KzModuleCommands m_commands; // the grid menu's items
     void createGrids();
     void createHistoryColumns();
     void cellEdited(const KzGridColumn &column);

@@ -1,4 +1,5 @@
 #include "client/products/Product_RedressalManager.h"
+#include "client/core/KzDataModule.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -138,17 +139,23 @@ void TProduct_RedressalManagerForm::buildMenus()
 {
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    const auto item = [this](const char *name) {
-        QAction *action = dxBarPopupMenu1->addAction(QString());
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    MenuNewRedressal = item("MenuNewRedressal");
-    MenuEditRedressal = item("MenuEditRedressal");
-    MenuDeleteRedressal = item("MenuDeleteRedressal");
+    // The menu items run the module's commands (InitData gives them).
+    m_commands.create<TProduct_RedressalManagerForm>(this,
+                                                     {
+                                                         {.name = "MenuNewRedressal", .forward = "New"},
+                                                         {.name = "MenuEditRedressal", .forward = "Edit"},
+                                                         {.name = "MenuDeleteRedressal", .forward = "Delete"},
+                                                         {.name = "MenuReview", .forward = "Review"},
+                                                         {.name = "MenuUnReview", .forward = "UnReview"},
+                                                     });
+    MenuNewRedressal = m_commands.find(QStringLiteral("MenuNewRedressal"));
+    MenuEditRedressal = m_commands.find(QStringLiteral("MenuEditRedressal"));
+    MenuDeleteRedressal = m_commands.find(QStringLiteral("MenuDeleteRedressal"));
+    MenuReview = m_commands.find(QStringLiteral("MenuReview"));
+    MenuUnReview = m_commands.find(QStringLiteral("MenuUnReview"));
+    dxBarPopupMenu1->addActions({MenuNewRedressal, MenuEditRedressal, MenuDeleteRedressal});
     dxBarPopupMenu1->addSeparator();
-    MenuReview = item("MenuReview");
-    MenuUnReview = item("MenuUnReview");
+    dxBarPopupMenu1->addActions({MenuReview, MenuUnReview});
     dxBarPopupMenu1->addSeparator();
     m_mainGridCommands = new KzGridCommands(this,
                                             {QStringLiteral("MenuPrint_Main"), QStringLiteral("MenuExport_Main"),
@@ -183,21 +190,13 @@ void TProduct_RedressalManagerForm::InitData()
 {
     TMDIForm::InitData();
     if (!m_dm) {
-        m_dm = TProduct_RedressalManagerDMForm::instance();
+        m_dm = kzDataModule<TProduct_RedressalManagerDMForm>();
         if (!m_dm)
             return;
         m_dm->Window = this;
         KzGrid1->setDataSource(m_dm->MainDataSource);
         KzGrid2->setDataSource(m_dm->DetailDataSource);
-        // The menu items run the module's actions.
-        const auto link = [this](QAction *item, QAction *action) {
-            kzConnectCommand(item, &QAction::triggered, this, [action] { action->trigger(); });
-        };
-        link(MenuNewRedressal, m_dm->New);
-        link(MenuEditRedressal, m_dm->Edit);
-        link(MenuDeleteRedressal, m_dm->Delete);
-        link(MenuReview, m_dm->Review);
-        link(MenuUnReview, m_dm->UnReview);
+        m_commands.forwardTo(this, m_dm->Commands());
     }
     // This month's transfers in the chosen state.
     KzComboBox3PropertiesEditValueChanged();

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/products/Product_RedressalManagerDM.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -63,6 +64,7 @@ public:
     QAction *MenuUnReview = nullptr;
 
 private:
+    KzModuleCommands m_commands;
     QHBoxLayout *buildFilterBar();
     void buildGrids();
     void buildMenus();

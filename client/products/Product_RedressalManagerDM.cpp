@@ -43,29 +43,24 @@ TProduct_RedressalManagerDMForm::TProduct_RedressalManagerDMForm(QObject *owner)
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    const auto action = [this](QAction *&slot, const char *name, const std::function<void()> &operation) {
-        slot = new QAction(this);
-        slot->setObjectName(QString::fromLatin1(name));
-        kzConnectCommand(slot, &QAction::triggered, this, operation);
-    };
-    action(New, "New", [this] { NewExecute(); });
-    action(Edit, "Edit", [this] { EditExecute(); });
-    action(Delete, "Delete", [this] { DeleteExecute(); });
-    action(Review, "Review", [this] { ReviewExecute(); });
-    action(UnReview, "UnReview", [this] { UnReviewExecute(); });
+    using DM = TProduct_RedressalManagerDMForm;
+    m_commands.create<DM>(this,
+                          {
+                              {"Redressal", "New", &DM::NewExecute},
+                              {"Redressal", "Edit", &DM::EditExecute},
+                              {"Redressal", "Delete", &DM::DeleteExecute},
+                              {.category = "Redressal", .name = "Review", .run = [this] { ReviewExecute(); }},
+                              {"Redressal", "UnReview", &DM::UnReviewExecute},
+                          });
+    New = m_commands.find(QStringLiteral("New"));
+    Edit = m_commands.find(QStringLiteral("Edit"));
+    Delete = m_commands.find(QStringLiteral("Delete"));
+    Review = m_commands.find(QStringLiteral("Review"));
+    UnReview = m_commands.find(QStringLiteral("UnReview"));
     InitData();
 }
 
 TProduct_RedressalManagerDMForm::~TProduct_RedressalManagerDMForm() = default;
-
-TProduct_RedressalManagerDMForm *TProduct_RedressalManagerDMForm::instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    TProduct_RedressalManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
 
 QString TProduct_RedressalManagerDMForm::currentID() const
 {

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
+#include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
@@ -32,7 +34,7 @@ public:
     ~TProduct_RedressalManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TProduct_RedressalManagerDMForm *instance();
+    static TProduct_RedressalManagerDMForm *instance() { return kzDataModule<TProduct_RedressalManagerDMForm>(); }
 
     KzDataSource *MainDataSource = nullptr;
     KzDataSet MainDataSet;
@@ -74,7 +76,10 @@ public:
     // Yes/No box "SalesManagerForm_StorageWarning".
     std::function<bool(const QString &productName)> StockQuestion;
 
+    const KzModuleCommands &Commands() const { return m_commands; }
+
 private:
+    KzModuleCommands m_commands;
     void MainDataSetAfterScroll();
     void Timer1Timer();
     KzDataPacket fetchList(const QVariantList &params, const QVariantList &values, const QString &keyword) const;

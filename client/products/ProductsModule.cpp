@@ -24,45 +24,34 @@
 void kzRegisterProductsModule()
 {
     KzFormRegistry &forms = kzFormRegistry();
-    forms.registerForm(QStringLiteral("TProductManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TProductManagerForm(owner); });
+    forms.window<TProductManagerForm>();
     // The type and warehouse pickers, which the document editors of other
     // modules open by name.
-    forms.registerForm(QStringLiteral("TSelect_ProductTypeForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSelect_ProductTypeForm>(owner); });
-    forms.registerForm(QStringLiteral("TSelect_StorageForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSelect_StorageForm>(owner); });
+    forms.dialog<TSelect_ProductTypeForm>();
+    forms.dialog<TSelect_StorageForm>();
     // Storage transfers: the window (command 68) and its editor.
-    forms.registerForm(QStringLiteral("TProduct_RedressalManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TProduct_RedressalManagerForm(owner); });
-    forms.registerForm(QStringLiteral("TSetProduct_RedressalForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetProduct_RedressalForm>(owner); });
+    forms.window<TProduct_RedressalManagerForm>();
+    forms.dialog<TSetProduct_RedressalForm>();
     kzAddRedressalDocumentRow();
 
     // The purchase-order and purchase-return windows, with their rows of
     // the document steps.
-    forms.registerForm(QStringLiteral("TStockManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TStockManagerForm(owner); });
-    forms.registerForm(QStringLiteral("TStockbackManagerform"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TStockbackManagerform(owner); });
+    forms.window<TStockManagerForm>();
+    forms.window<TStockbackManagerform>();
     kzAddStockDocumentRows();
 
     // The purchase-order and purchase-return editors.
-    forms.registerForm(QStringLiteral("TSetStock_OrderForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetStock_OrderForm>(owner); });
-    forms.registerForm(QStringLiteral("TSetStockback_OrderForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TSetStockback_OrderForm>(owner); });
+    forms.dialog<TSetStock_OrderForm>();
+    forms.dialog<TSetStockback_OrderForm>();
     // The stock-limit window the product data module's check opens, and its
     // script step.
-    forms.registerForm(QStringLiteral("TCheckProductStorageForm"), KzFormKind::Dialog,
-                       [](QWidget *owner) { return CreateForm<TCheckProductStorageForm>(owner); });
+    forms.dialog<TCheckProductStorageForm>();
     kzAddCheckProductStorageScriptSteps(kzScriptSteps());
     static KzProductsServices services;
     KzProductsFace::install(&services);
     kzAddProductScriptSteps(kzScriptSteps());
 
     // The purchase and sales summary (command 55) and its script step.
-    forms.registerForm(QStringLiteral("TCostManagerForm"), KzFormKind::Window,
-                       [](QWidget *owner) { return new TCostManagerForm(owner); });
+    forms.window<TCostManagerForm>();
     kzAddCostScriptSteps(kzScriptSteps());
 }

@@ -1,4 +1,5 @@
 #include "client/products/Select_Product.h"
+#include "client/kit/KzGridCommands.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -66,26 +67,12 @@ QPushButton *makeButton(QWidget *owner, const QString &name)
     return button;
 }
 
-QAction *makeItem(QMenu *menu, const QString &name)
-{
-    auto *item = menu->addAction(QString());
-    item->setObjectName(name);
-    return item;
-}
-
 // A dialog made as forms are made, freed however the scope ends.
 template <class T>
 auto makeDialog(QWidget *owner)
 {
     const auto free = [](T *form) { kzFreeForm(form); };
     return std::unique_ptr<T, decltype(free)>(CreateForm<T>(owner), free);
-}
-
-void popupOn(TKzGrid *grid, QMenu *menu)
-{
-    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid->view(), &QWidget::customContextMenuRequested, menu,
-                     [grid, menu](const QPoint &pos) { menu->popup(grid->view()->viewport()->mapToGlobal(pos)); });
 }
 
 } // namespace
@@ -166,14 +153,20 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *addItem = makeItem(PopupMenu1, QStringLiteral("N_Add"));
-    QAction *columnsItem = makeItem(PopupMenu1, QStringLiteral("N_SetGrid"));
+    using F = TSelect_ProductForm;
+    m_commands.create<F>(this,
+                         {
+                             {.name = "N_Add", .operation = &F::Product_Add},
+                             {.name = "N_SetGrid", .run = [this] { SetGridUI(KzGrid1); }},
+                             {.name = "N_Edit", .operation = &F::Product_Edit},
+                             {.name = "N_Delete", .operation = &F::Product_Delete},
+                         });
+    PopupMenu1->addActions({m_commands.find(QStringLiteral("N_Add")), m_commands.find(QStringLiteral("N_SetGrid"))});
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    QAction *editItem = makeItem(PopupMenu2, QStringLiteral("N_Edit"));
-    QAction *deleteItem = makeItem(PopupMenu2, QStringLiteral("N_Delete"));
-    popupOn(KzGrid1, PopupMenu1);
-    popupOn(cxGrid1, PopupMenu2);
+    PopupMenu2->addActions({m_commands.find(QStringLiteral("N_Edit")), m_commands.find(QStringLiteral("N_Delete"))});
+    kzAttachGridMenu(KzGrid1, PopupMenu1);
+    kzAttachGridMenu(cxGrid1, PopupMenu2);
 
     auto *search = new QHBoxLayout;
     search->addWidget(Label1);
@@ -215,12 +208,8 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
             [this](QTreeWidgetItem *node) { kzRunCommand([this, node] { ListByType(node); }); });
     kzConnectCommand(Button_Add, &QPushButton::clicked, this, [this] { Product_Add(); });
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { Product_Add(); });
-    kzConnectCommand(addItem, &QAction::triggered, this, [this] { Product_Add(); });
-    kzConnectCommand(columnsItem, &QAction::triggered, this, [this] { SetGridUI(KzGrid1); });
     kzConnectCommand(Button_Delete, &QPushButton::clicked, this, [this] { Product_Delete(); });
-    kzConnectCommand(deleteItem, &QAction::triggered, this, [this] { Product_Delete(); });
     kzConnectCommand(cxGrid1, &TKzGrid::doubleClicked, this, [this] { Product_Edit(); });
-    kzConnectCommand(editItem, &QAction::triggered, this, [this] { Product_Edit(); });
     connect(KzComboBox1, &QComboBox::textActivated, this,
             [this](const QString &name) { kzRunCommand([this, name] { chooseStorage(name); }); });
     kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { accept(); });

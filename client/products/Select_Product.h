@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "client/faces/KzProductsServices.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TSetForm.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -78,6 +79,7 @@ public:
     QMenu *PopupMenu2 = nullptr;      // of the chosen lines
 
 private:
+    KzModuleCommands m_commands; // the grid menus' items
     void readProductList(const QString &queryName, const QVariantList &params, const QVariantList &values);
     void createTree();
     void addOne();

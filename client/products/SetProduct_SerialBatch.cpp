@@ -1,4 +1,5 @@
 #include "client/products/SetProduct_SerialBatch.h"
+#include "client/kit/KzGridCommands.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -41,15 +42,15 @@ TSetProduct_SerialBatchForm::TSetProduct_SerialBatchForm(QWidget *AOwner) : TSet
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Menu_SelectAll = PopupMenu1->addAction(QString());
-    Menu_SelectAll->setObjectName(QStringLiteral("Menu_SelectAll"));
-    Menu_UnSelectAll = PopupMenu1->addAction(QString());
-    Menu_UnSelectAll->setObjectName(QStringLiteral("Menu_UnSelectAll"));
-    kzConnectCommand(Menu_SelectAll, &QAction::triggered, this, [this] { TickAll(true); });
-    kzConnectCommand(Menu_UnSelectAll, &QAction::triggered, this, [this] { TickAll(false); });
-    KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(KzGrid1->view()->viewport()->mapToGlobal(pos)); });
+    m_commands.create<TSetProduct_SerialBatchForm>(this,
+                                                   {
+                                                       {.name = "Menu_SelectAll", .run = [this] { TickAll(true); }},
+                                                       {.name = "Menu_UnSelectAll", .run = [this] { TickAll(false); }},
+                                                   });
+    Menu_SelectAll = m_commands.find(QStringLiteral("Menu_SelectAll"));
+    Menu_UnSelectAll = m_commands.find(QStringLiteral("Menu_UnSelectAll"));
+    PopupMenu1->addActions(m_commands.actions());
+    kzAttachGridMenu(KzGrid1, PopupMenu1);
 
     KzButton1 = new QPushButton(this);
     KzButton1->setObjectName(QStringLiteral("KzButton1"));

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TSetForm.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -42,5 +43,6 @@ public:
     QPushButton *KzButton2 = nullptr; // Cancel
 
 private:
+    KzModuleCommands m_commands; // the grid menu's items
     KzDataSource *BatchSerialSource = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "client/products/StockManager.h"
+#include "client/core/KzDataModule.h"
 
 #include "client/core/DM_Client.h"
 #include "client/faces/KzMainWindowServices.h"
@@ -105,7 +106,7 @@ TStockManagerDMForm *TStockManagerForm::DM() const
 void TStockManagerForm::InitData()
 {
     KzDocumentListForm::InitData();
-    m_dm = TStockManagerDMForm::instance();
+    m_dm = kzDataModule<TStockManagerDMForm>();
     if (!m_dm)
         return;
     m_dm->Window = this;

@@ -54,15 +54,6 @@ TStockManagerDMForm::TStockManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 
 TStockManagerDMForm::~TStockManagerDMForm() = default;
 
-TStockManagerDMForm *TStockManagerDMForm::instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    TStockManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
-
 // ---------------------------------------------------------------- the lists
 
 KzDataPacket TStockManagerDMForm::fetchOrders(const QVariantList &params, const QVariantList &values,

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/faces/KzProductsServices.h"
 #include "common/dataset/KzDataSet.h"
@@ -31,7 +32,7 @@ public:
     ~TStockManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TStockManagerDMForm *instance();
+    static TStockManagerDMForm *instance() { return kzDataModule<TStockManagerDMForm>(); }
 
     KzDataSource *Stock_OrderDataSource = nullptr;
     KzDataSet Stock_OrderDataSet;

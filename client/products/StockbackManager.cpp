@@ -1,4 +1,5 @@
 #include "client/products/StockbackManager.h"
+#include "client/core/KzDataModule.h"
 
 #include "client/core/DM_Client.h"
 #include "client/faces/KzMainWindowServices.h"
@@ -104,7 +105,7 @@ TStockbackManagerDMForm *TStockbackManagerform::DM() const
 void TStockbackManagerform::InitData()
 {
     KzDocumentListForm::InitData();
-    m_dm = TStockbackManagerDMForm::instance();
+    m_dm = kzDataModule<TStockbackManagerDMForm>();
     if (!m_dm)
         return;
     m_dm->Window = this;

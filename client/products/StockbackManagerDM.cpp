@@ -47,15 +47,6 @@ TStockbackManagerDMForm::TStockbackManagerDMForm(QObject *owner) : TDM_RootForm(
 
 TStockbackManagerDMForm::~TStockbackManagerDMForm() = default;
 
-TStockbackManagerDMForm *TStockbackManagerDMForm::instance()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    TStockbackManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
-    return dm;
-}
-
 // ---------------------------------------------------------------- the lists
 
 KzDataPacket TStockbackManagerDMForm::fetchReturns(const QVariantList &params, const QVariantList &values,

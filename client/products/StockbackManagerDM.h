@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/faces/KzProductsServices.h"
 #include "common/dataset/KzDataSet.h"
@@ -31,7 +32,7 @@ public:
     ~TStockbackManagerDMForm() override;
 
     // The registered module, made on first use (null before a login).
-    static TStockbackManagerDMForm *instance();
+    static TStockbackManagerDMForm *instance() { return kzDataModule<TStockbackManagerDMForm>(); }
 
     KzDataSource *Stockback_OrderDataSource = nullptr;
     KzDataSet Stockback_OrderDataSet;

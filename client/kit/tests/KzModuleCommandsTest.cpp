@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzUiText.h"
 #include "client/kit/KzModuleCommands.h"
 #include "common/types/KzError.h"
 
@@ -142,6 +143,69 @@ TEST(ModuleCommands, ANewWindowJoinsAgainAndTheOldOnesOperationGoesWithIt)
     commands.find(QStringLiteral("ShareItem"))->trigger();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
+}
+
+// A window's table: its menu items forward to the data module's commands by
+// name, run a callable of their own, or run a member; captions come from
+// their keys.
+TEST(ModuleCommands, AWindowsRowsForwardToTheDataModuleRunCallablesAndTakeTheirCaptions)
+{
+    ErrorRecorder recorder;
+    SampleModule module;
+    KzModuleCommands moduleCommands;
+    using M = SampleModule;
+    moduleCommands.create<M>(&module, {{"Item", "NewItem", &M::NewItem}, {"Item", "DeleteItem", &M::DeleteItem}});
+
+    QObject window;
+    int views = 0;
+    KzModuleCommands windowCommands;
+    windowCommands.create<QObject>(&window,
+                                   {
+                                       {.name = "Menu_Add", .captionKey = "Caption_Add", .forward = "NewItem"},
+                                       {.name = "Menu_Delete", .forward = "DeleteItem"},
+                                       {.name = "ViewItem", .run = [&views] { ++views; }},
+                                   });
+    // Until the data module is given, the forwarding rows are still open.
+    std::string failure = failureOf([&] { windowCommands.requireOperations(); });
+    EXPECT_NE(failure.find("Menu_Add"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("ViewItem"), std::string::npos) << failure;
+
+    windowCommands.forwardTo(&window, moduleCommands);
+    EXPECT_EQ(failureOf([&] { windowCommands.requireOperations(); }), std::string());
+    windowCommands.find(QStringLiteral("Menu_Add"))->trigger();
+    windowCommands.find(QStringLiteral("ViewItem"))->trigger();
+    windowCommands.find(QStringLiteral("Menu_Delete"))->trigger();
+    EXPECT_EQ(module.runs, QStringList{QStringLiteral("NewItem")});
+    EXPECT_EQ(views, 1);
+    EXPECT_EQ(recorder.errors, QStringList{QStringLiteral("不能删除！")}) << "the data module's failure shows once";
+    // Given the data module again (a new login), a row still runs it once.
+    windowCommands.forwardTo(&window, moduleCommands);
+    windowCommands.find(QStringLiteral("Menu_Add"))->trigger();
+    EXPECT_EQ(module.runs, (QStringList{QStringLiteral("NewItem"), QStringLiteral("NewItem")}));
+
+    kzSetUiTextSource([](const QString &key) { return QStringLiteral("«%1»").arg(key); });
+    windowCommands.setCaptions();
+    kzSetUiTextSource({});
+    EXPECT_EQ(windowCommands.find(QStringLiteral("Menu_Add"))->text(), QStringLiteral("«Caption_Add»"));
+    EXPECT_EQ(windowCommands.find(QStringLiteral("ViewItem"))->text(), QString()) << "no key, no caption";
+}
+
+// A row forwarding to an operation the data module lacks fails the start
+// with both names, before any connection is made.
+TEST(ModuleCommands, ARowForwardingToAnUnknownOperationFailsWithItsName)
+{
+    SampleModule module;
+    KzModuleCommands moduleCommands;
+    moduleCommands.create<SampleModule>(&module, {{"Item", "NewItem", &SampleModule::NewItem}});
+    QObject window;
+    KzModuleCommands windowCommands;
+    windowCommands.create<QObject>(
+        &window, {{.name = "Menu_Add", .forward = "NewItem"}, {.name = "Menu_Edit", .forward = "EditItems"}});
+    const std::string failure = failureOf([&] { windowCommands.forwardTo(&window, moduleCommands); });
+    EXPECT_NE(failure.find("Menu_Edit"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("EditItems"), std::string::npos) << failure;
+    windowCommands.find(QStringLiteral("Menu_Add"))->trigger();
+    EXPECT_TRUE(module.runs.isEmpty()) << "nothing connected on a failed start";
 }
 
 } // namespace

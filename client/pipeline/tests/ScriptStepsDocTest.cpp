@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ScriptStepsDoc.h"
+#include "client/kit/KzScriptSteps.h"
+#include "client/pipeline/CampaignScriptSteps.h"
+#include "client/pipeline/ContractScriptSteps.h"
+#include "client/pipeline/PipelineScriptSteps.h"
+#include "client/pipeline/QuoteEditScriptSteps.h"
+#include "client/pipeline/QuoteScriptSteps.h"
+
+namespace {
+
+// The step table of docs/scripted-runs.md lists exactly the verbs the module
+// registers: a verb added, renamed or dropped on one side fails here.
+TEST(ScriptStepsDoc, TheTableListsTheVerbsThePipelineModuleRegisters)
+{
+    KzScriptSteps steps;
+    kzAddPipelineScriptSteps(steps);
+    kzAddQuoteEditScriptSteps(steps);
+    kzAddContractScriptSteps(steps);
+    kzAddQuoteScriptSteps(steps);
+    kzAddCampaignScriptSteps(steps);
+    QStringList registered;
+    for (const KzScriptStep &step : steps.all())
+        if (step.module == QLatin1String("pipeline"))
+            registered << step.verb;
+    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("pipeline"));
+    ASSERT_FALSE(registered.isEmpty());
+    std::sort(registered.begin(), registered.end());
+    std::sort(documented.begin(), documented.end());
+    EXPECT_EQ(documented, registered);
+}
+
+} // namespace

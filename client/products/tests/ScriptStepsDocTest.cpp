@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ScriptStepsDoc.h"
+#include "client/kit/KzScriptSteps.h"
+#include "client/products/CheckProductStorageScriptSteps.h"
+#include "client/products/CostScriptSteps.h"
+#include "client/products/ProductScriptSteps.h"
+
+namespace {
+
+// The step table of docs/scripted-runs.md lists exactly the verbs the module
+// registers: a verb added, renamed or dropped on one side fails here.
+TEST(ScriptStepsDoc, TheTableListsTheVerbsTheProductsModuleRegisters)
+{
+    KzScriptSteps steps;
+    kzAddCheckProductStorageScriptSteps(steps);
+    kzAddProductScriptSteps(steps);
+    kzAddCostScriptSteps(steps);
+    QStringList registered;
+    for (const KzScriptStep &step : steps.all())
+        if (step.module == QLatin1String("products"))
+            registered << step.verb;
+    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("products"));
+    ASSERT_FALSE(registered.isEmpty());
+    std::sort(registered.begin(), registered.end());
+    std::sort(documented.begin(), documented.end());
+    EXPECT_EQ(documented, registered);
+}
+
+} // namespace
