@@ -4,6 +4,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -62,4 +63,52 @@ void KzSalesParty::pick(KzDataSet &document) const
 QString KzSalesParty::storedName(const QString &id) const
 {
     return m_channel ? DM_ClientForm->GetChannel_NameByID(id) : DM_ClientForm->GetCust_NameByID(id);
+}
+
+// ------------------------------------------------------------------ the sales documents' editor
+
+KzDocumentEditor::FoundParty KzSalesDocumentForm::lookUpParty(const QString &name)
+{
+    const KzSalesParty::Found found = party().lookUp(name);
+    return {.Known = !found.Id.isEmpty(), .Id = found.Id, .Address = found.Address, .Contacts = found.Contacts};
+}
+
+KzDocumentEditor::PartyContact KzSalesDocumentForm::partyContact(const QString &partyName, const QString &contactName)
+{
+    const KzSalesParty::Contact contact = party().contact(partyName, contactName);
+    return {.Known = contact.Known, .Phone = contact.Phone, .Fax = contact.Fax, .Address = contact.Address};
+}
+
+bool KzSalesDocumentForm::pickParty(KzDataSet &document)
+{
+    if (!editable())
+        return false;
+    party().pick(document);
+    return true;
+}
+
+QString KzSalesDocumentForm::storedPartyName(const QString &id) const
+{
+    return party().storedName(id);
+}
+
+TFastLookupType KzSalesDocumentForm::partyLookup() const
+{
+    return channel() ? fltChannel : fltCustomer;
+}
+
+KzSchedulerServices::PartyKind KzSalesDocumentForm::calendarParty() const
+{
+    return channel() ? KzSchedulerServices::PartyKind::Channel : KzSchedulerServices::PartyKind::Customer;
+}
+
+QString KzSalesDocumentForm::partyCaptionKey() const
+{
+    return channel() ? QStringLiteral("SetSale_OrderForm_Channel_Name") : QStringLiteral("SetSale_OrderForm_Cust_Name");
+}
+
+void KzSalesDocumentForm::checkHead()
+{
+    if (documentText(QStringLiteral("Cust_ID")).isEmpty())
+        refuseEntry(QStringLiteral("SetSale_OrderForm_CustomerIsEmpty"), Edit_Party);
 }

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "client/faces/KzSalesServices.h"
+#include "client/kit/KzDocumentEditor.h"
+
 class KzDataSet;
 
 // The party of a sales document (sale order, sales return): a customer or a
@@ -48,4 +51,31 @@ public:
 
 private:
     bool m_channel;
+};
+
+// A sales document's editor (a sale order, a sales return): the kit's
+// document editor with a customer or a channel for its party, as the list
+// it was opened from says. The party is looked up by the name typed, its
+// contacts fill the contact list and its picker is the customer's or the
+// channel's.
+class KzSalesDocumentForm : public KzDocumentEditor
+{
+public:
+    using KzDocumentEditor::KzDocumentEditor;
+
+    TSale_OrderType PartyType = SOTCustomer;
+
+protected:
+    bool channel() const { return PartyType == SOTChannel; }
+    KzSalesParty party() const { return KzSalesParty(channel()); }
+
+    FoundParty lookUpParty(const QString &name) override;
+    PartyContact partyContact(const QString &partyName, const QString &contactName) override;
+    bool pickParty(KzDataSet &document) override;
+    QString storedPartyName(const QString &id) const override;
+    TFastLookupType partyLookup() const override;
+    KzSchedulerServices::PartyKind calendarParty() const override;
+    QString partyCaptionKey() const override;
+    // The document names a party.
+    void checkHead() override;
 };

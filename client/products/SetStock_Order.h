@@ -14,7 +14,7 @@ public:
     explicit TSetStock_OrderForm(QWidget *AOwner = nullptr);
     ~TSetStock_OrderForm() override;
 
-    TStock_OrderType &Stock_OrderType = DocumentType;
+    KzDocumentModeAs<TStock_OrderType> Stock_OrderType{Mode};
     KzDataSource *&Stock_OrderDataSource = OrderDataSource;
     QPushButton *&Button_OK = KzButton1;
     QPushButton *&Button_Cancel = KzButton2;

@@ -14,7 +14,7 @@ public:
     explicit TSetStockback_OrderForm(QWidget *AOwner = nullptr);
     ~TSetStockback_OrderForm() override;
 
-    TStockback_OrderType &Stockback_OrderType = DocumentType;
+    KzDocumentModeAs<TStockback_OrderType> Stockback_OrderType{Mode};
     KzDataSource *&Stockback_OrderDataSource = OrderDataSource;
     QPushButton *&KzButton3 = PrintButton;
     QPushButton *&KzButton4 = SchedulerButton;
