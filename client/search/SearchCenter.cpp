@@ -292,7 +292,12 @@ void TSearchCenterForm::InitUI()
     EnvelopePrint->setTitle(kzUiText(QStringLiteral("SearchCenterForm_EnvelopePrint")));
     CustomerGridCommands->setCaptions(QStringLiteral("SearchCenterForm_Print"),
                                       QStringLiteral("SearchCenterForm_Export"));
-    kzSetColumnCaptions(KzGrid1, customerColumns());
+    // the hidden key columns get no caption
+    QList<KzColumnRow> captioned;
+    for (const KzColumnRow &row : customerColumns())
+        if (!row.captionKey.isEmpty())
+            captioned << row;
+    kzSetColumnCaptions(KzGrid1, captioned);
     buildEnvelopeMenu();
 }
 

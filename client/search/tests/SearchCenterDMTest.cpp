@@ -148,27 +148,31 @@ TEST_P(SearchCenterDM, ShareFollowsTheOwnerGuardInSelectionOrder)
     customer(QStringLiteral("C2"), QString::fromLatin1(kzSystemUserId));
     TSearchCenterForm &w = openWindow();
     w.KzButton1->click();
-    KzDataSet &result = w.DM()->SearchResultDataSet;
     KzCustomersFace::standIn().calls.clear();
     selectRows(w.KzGrid1, {0, 1});
     w.DM()->Action(QStringLiteral("ShareCustomer"))->trigger();
     ASSERT_EQ(KzCustomersFace::standIn().calls.size(), 1);
     EXPECT_TRUE(KzCustomersFace::standIn().calls.first().startsWith(QStringLiteral("ShowShareDialog")));
     // a user of another group who owns only the first row: nothing, silently
+    // (a new login frees the data modules: the window goes first)
+    window.reset();
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"));
-    client->setUser_Name(kzFieldText(result, QStringLiteral("User_Name")));
-    result.setRecNo(2);
-    result.Edit();
-    result.FieldByName(QStringLiteral("User_Name")).setAsString(QStringLiteral("别人"));
-    result.Post();
+    TSearchCenterForm &limited = openWindow();
+    limited.KzButton1->click();
+    KzDataSet &rows = limited.DM()->SearchResultDataSet;
+    client->setUser_Name(kzFieldText(rows, QStringLiteral("User_Name")));
+    rows.setRecNo(2);
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("User_Name")).setAsString(QStringLiteral("别人"));
+    rows.Post();
     KzCustomersFace::standIn().calls.clear();
-    selectRows(w.KzGrid1, {0, 1});
-    w.DM()->Action(QStringLiteral("ShareCustomer"))->trigger();
+    selectRows(limited.KzGrid1, {0, 1});
+    limited.DM()->Action(QStringLiteral("ShareCustomer"))->trigger();
     EXPECT_TRUE(KzCustomersFace::standIn().calls.isEmpty());
     EXPECT_TRUE(messages.errors.isEmpty());
     // and the delete item does nothing for him either, whatever reaches it
     messages.answer = KzClientMessages::Yes;
-    w.DM()->Action(QStringLiteral("DeleteCustomer"))->trigger();
+    limited.DM()->Action(QStringLiteral("DeleteCustomer"))->trigger();
     EXPECT_TRUE(messages.questions.isEmpty());
 }
 

@@ -63,6 +63,8 @@ TEST_P(SearchCenterForm, ColumnsAndItemsFollowTheCustomerRights)
     }
     // no read right on the customers: their five groups go, the contact
     // groups follow rcContact, show-detail is off; the menu hides delete
+    // (a new login frees the data modules: the window goes first)
+    window.reset();
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-NOREAD"),
                         {{QStringLiteral("rcCustomers"), 0}, {QStringLiteral("rcShareCustomers"), 0}});
     TSearchCenterForm &w = openWindow();
