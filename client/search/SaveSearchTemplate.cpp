@@ -34,6 +34,8 @@ TSaveSearchTemplateForm::TSaveSearchTemplateForm(QWidget *AOwner) : TSetForm(AOw
     layout->addWidget(KzLabel1, 0, 0);
     layout->addWidget(KzEdit1, 0, 1);
     layout->addLayout(buttons, 1, 0, 1, 2);
+    // a small dialog: the name box and the two buttons, no more
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(KzEdit1, &QLineEdit::textChanged, this, [this](const QString &text) { m_templateName = text; });
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);

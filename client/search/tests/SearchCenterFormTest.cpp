@@ -159,7 +159,7 @@ TEST_P(SearchCenterForm, Pictures)
         client->CXSCREEN = size.width();
         TSearchCenterForm &w = openWindow();
         w.resize(size);
-        w.panel(4)->setPeriodIndex(8);
+        w.panel(1)->FieldValue_Edit->setText(QStringLiteral("客户"));
         w.KzButton1->click();
         w.grab().save(QStringLiteral("/tmp/search-centre-%1.png").arg(size.width()));
     }
