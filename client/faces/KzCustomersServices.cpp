@@ -138,6 +138,9 @@ void KzCustomersServicesStandIn::ShowGroupsDialog(TGroupType Kind, IKzGroupTreeH
     calls.append(callLine("ShowGroupsDialog", {number(Kind)}));
 }
 
+KzCustomersServicesStandIn::KzCustomersServicesStandIn() = default;
+KzCustomersServicesStandIn::~KzCustomersServicesStandIn() = default;
+
 KzDataSet &KzCustomersServicesStandIn::SearchTemplateDataSet()
 {
     if (!templates)

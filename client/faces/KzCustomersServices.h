@@ -102,6 +102,8 @@ public:
 class KzCustomersServicesStandIn : public IKzCustomersServices
 {
 public:
+    KzCustomersServicesStandIn();
+    ~KzCustomersServicesStandIn() override; // where the dataset is complete
     bool SelectCustomer(KzField *Cust_ID, KzField *Cust_Name) override;
     bool SelectContact(KzField *Cust_ID, KzField *Cust_Name, KzField *Contact_ID, KzField *Contact_Name) override;
     void ShowContactEditor(KzDataSet &ContactDataSet, KzPartyKind Kind, const QString &ParentName,
