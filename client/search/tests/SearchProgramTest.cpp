@@ -57,7 +57,7 @@ TEST_P(SearchProgramRun, SearchKeepOneContactTemplatesAndDeletes)
         QStringLiteral("search-cond 1 Cust_Name 相似 无此客户"),
         QStringLiteral("template-load 我的模板"),
         QStringLiteral("search"),
-        QStringLiteral("grab search-result.png"),
+        QStringLiteral("grab ") + client.file(QStringLiteral("search-result.png")),
         QStringLiteral("search-select 客户C2"),
         QStringLiteral("search-action CustomerInfo_Delete"),
         QStringLiteral("search-cond 1 Cust_Name 相似 客户C3"),
