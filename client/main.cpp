@@ -41,6 +41,7 @@
 #include "client/pipeline/PipelineModule.h"
 #include "client/products/ProductsModule.h"
 #include "client/report/ReportModule.h"
+#include "client/search/SearchModule.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzWebBrowser.h"
@@ -224,6 +225,7 @@ int main(int argc, char **argv)
     kzRegisterOfficeModule();
     kzRegisterAdminModule();
     kzRegisterCommunicationModule();
+    kzRegisterSearchModule();
     // The print modules behind the editors' print menus.
     kzRegisterReportModule();
 

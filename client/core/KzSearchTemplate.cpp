@@ -53,13 +53,17 @@ bool hasMarker(const QString &value)
 // A fixed date as the search panel wrote it: yyyy-mm-dd (optionally with a
 // time), or, in rows written against a Jet database, the marker followed by
 // CDate('yyyy-m-d').
-bool readFixedDate(const QString &value, QDateTime *date)
+bool readFixedDate(const QString &value, QDateTime *date, bool jetDayField = false)
 {
     QString text = value.trimmed();
     if (hasMarker(text)) {
         static const QRegularExpression cdate(QStringLiteral("^\\s*cdate\\s*\\(\\s*'([^']*)'\\s*\\)\\s*$"),
                                               QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = cdate.match(text.mid(int(qstrlen(RawValueMarker))));
+        // Against the Jet day form the value also closes the field's iif.
+        static const QRegularExpression closing(QStringLiteral("^\\s*cdate\\s*\\(\\s*'([^']*)'\\s*\\)\\s*\\)\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QString expression = text.mid(int(qstrlen(RawValueMarker)));
+        const QRegularExpressionMatch m = (jetDayField ? closing : cdate).match(expression);
         if (!m.hasMatch())
             return false;
         text = m.captured(1).trimmed();
@@ -96,6 +100,43 @@ bool readNumber(const QString &value, QVariant *number)
     return true;
 }
 
+constexpr char kIdentifier[] = "([A-Za-z_][A-Za-z0-9_]*)";
+
+// The column of a field that compares a date column by its day in one of the
+// forms the search panel writes (SQL Server's two, Jet's), and which one.
+enum class DayForm { None, SqlServer, Jet };
+DayForm dayFormColumn(const QString &field, QString *column)
+{
+    const QString id = QString::fromLatin1(kIdentifier);
+    static const QRegularExpression convert(
+        QStringLiteral("^\\s*cast\\s*\\(\\s*convert\\s*\\(\\s*char\\s*\\(\\s*10\\s*\\)\\s*,\\s*%1\\s*,\\s*120\\s*\\)"
+                       "\\s*as\\s+datetime\\s*\\)\\s*$")
+            .arg(id),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression castCast(QStringLiteral("^\\s*cast\\s*\\(\\s*cast\\s*\\(\\s*%1\\s+as\\s+char\\s*\\("
+                                                            "\\s*10\\s*\\)\\s*\\)\\s*as\\s+datetime\\s*\\)\\s*$")
+                                                 .arg(id),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression jet(
+        QStringLiteral("^\\s*iif\\s*\\(\\s*%1\\s+is\\s+null\\s*,\\s*0\\s*,\\s*cdate\\s*\\(\\s*format\\s*\\(\\s*%1\\s*,"
+                       "\\s*'yyyy-mm-dd'\\s*\\)\\s*\\)\\s*$")
+            .arg(id),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpression *form : {&convert, &castCast}) {
+        const QRegularExpressionMatch m = form->match(field);
+        if (m.hasMatch()) {
+            *column = m.captured(1);
+            return DayForm::SqlServer;
+        }
+    }
+    const QRegularExpressionMatch m = jet.match(field);
+    if (m.hasMatch() && m.captured(1).compare(m.captured(2), Qt::CaseInsensitive) == 0) {
+        *column = m.captured(1);
+        return DayForm::Jet;
+    }
+    return DayForm::None;
+}
+
 } // namespace
 
 QList<KzSearchTemplateBlock> kzSearchTemplateBlocks(const QString &text)
@@ -125,8 +166,12 @@ QString kzSearchTemplateText(const QList<KzSearchTemplateBlock> &blocks)
 
 KzWhereParams kzSearchTemplateWhereParams(const QString &text, const QDate &serverDate)
 {
+    return kzSearchConditionWhereParams(kzSearchTemplateBlocks(text), serverDate);
+}
+
+KzWhereParams kzSearchConditionWhereParams(const QList<KzSearchTemplateBlock> &blocks, const QDate &serverDate)
+{
     KzWhereParams out;
-    const QList<KzSearchTemplateBlock> blocks = kzSearchTemplateBlocks(text);
     for (int b = 0; b < blocks.size(); ++b) {
         const KzSearchTemplateBlock &block = blocks.at(b);
         if (block.operate.trimmed().isEmpty())
@@ -136,9 +181,15 @@ KzWhereParams kzSearchTemplateWhereParams(const QString &text, const QDate &serv
             refuseBlock(b);
         if (block.value.isEmpty())
             continue;
-        if (!readInteger(block.type, &type) || !KzSqlLexer::isPlainIdentifier(block.field, false))
+        if (!readInteger(block.type, &type))
             refuseBlock(b);
-        const QString &field = block.field;
+        // A plain column, or a date column in a day form, which the
+        // where-builder compares by the day in the database's own way.
+        QString column;
+        const DayForm dayForm = dayFormColumn(block.field, &column);
+        if (dayForm == DayForm::None && !KzSqlLexer::isPlainIdentifier(block.field, false))
+            refuseBlock(b);
+        const QString field = dayForm == DayForm::None ? block.field : QStringLiteral("date(%1)").arg(column);
         const QString &value = block.value;
 
         switch (type) {
@@ -152,11 +203,12 @@ KzWhereParams kzSearchTemplateWhereParams(const QString &text, const QDate &serv
                 if (!kzSearchPeriodRange(period, serverDate, &range))
                     break;
                 out.add(field + QLatin1String(">="), kzDayStart(range.first));
-                out.add(field + QLatin1String("<="), kzDayEnd(range.last));
+                out.add(field + QLatin1String("<="),
+                        dayForm == DayForm::None ? kzDayEnd(range.last) : kzDayStart(range.last));
                 break;
             }
             QDateTime date;
-            if (!readFixedDate(value, &date))
+            if (!readFixedDate(value, &date, dayForm == DayForm::Jet))
                 refuseBlock(b);
             out.add(parameterName(operate, field), date);
             break;
@@ -192,4 +244,118 @@ KzWhereParams kzSearchTemplateWhereParams(const QString &text, const QDate &serv
         }
     }
     return out;
+}
+
+// ------------------------------------------------ the search panel's rules
+
+QString kzOperateText(TOperateType operate)
+{
+    switch (operate) {
+    case OtAmount: return kzUiText(QStringLiteral("KzSearchPanel_OtAmount"));
+    case OtNotAmount: return kzUiText(QStringLiteral("KzSearchPanel_OtNotAmount"));
+    case OtGreaterthan: return kzUiText(QStringLiteral("KzSearchPanel_OtGreaterthan"));
+    case OtLessthan: return kzUiText(QStringLiteral("KzSearchPanel_OtLessthan"));
+    case OtLike: break;
+    }
+    return kzUiText(QStringLiteral("KzSearchPanel_OtLike"));
+}
+
+TOperateType kzOperateTypeOfText(const QString &text)
+{
+    for (TOperateType t : {OtAmount, OtNotAmount, OtGreaterthan, OtLessthan})
+        if (text == kzOperateText(t))
+            return t;
+    return OtLike;
+}
+
+QList<TOperateType> kzOperateTypes(TSearchConditionType type)
+{
+    switch (type) {
+    case SctMemo: return {OtLike};
+    case SctString:
+    case SctSelect: return {OtAmount, OtNotAmount, OtLike};
+    case SctDate:
+    case SctNumber: return {OtAmount, OtNotAmount, OtGreaterthan, OtLessthan};
+    case SctBoolean: return {OtAmount};
+    case SctImageState:
+    case SctImageColor: return {OtAmount, OtNotAmount};
+    case SctNull: break;
+    }
+    return {};
+}
+
+QString kzSearchFieldExpression(const QString &column, TSearchConditionType type, bool jet)
+{
+    if (type != SctDate)
+        return column;
+    if (jet)
+        return QStringLiteral("iif(%1 is null,0,CDate(format(%1,'yyyy-mm-dd'))").arg(column);
+    return QStringLiteral("cast(convert(char(10),%1,120) as datetime)").arg(column);
+}
+
+QString kzSearchFieldColumn(const QString &expression, bool jet)
+{
+    if (jet) {
+        static const QLatin1String marker(" is null,0,CDate");
+        const qsizetype at = expression.indexOf(marker);
+        return at >= 4 ? expression.mid(4, at - 4) : expression;
+    }
+    static const QLatin1String older(" as char(10)) as datetime");
+    const qsizetype at = expression.indexOf(older);
+    if (at >= 10)
+        return expression.mid(10, at - 10);
+    const QStringList pieces = expression.split(QLatin1Char(','));
+    return pieces.size() == 3 ? pieces.at(1) : expression;
+}
+
+QString kzSearchDateValue(const QDate &day, bool jet)
+{
+    const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!jet)
+        return text;
+    return QString::fromLatin1(RawValueMarker) + QStringLiteral("CDate('%1'))").arg(text);
+}
+
+QDate kzSearchDateOfValue(const QString &value, bool jet)
+{
+    const auto plain = [&value] {
+        QDateTime date;
+        return !hasMarker(value) && TryParseDate(value.trimmed(), date) ? date.date() : QDate();
+    };
+    // The stored Jet value: the marker, CDate(' and the day, then ')).
+    const auto jetForm = [&value] {
+        static const QRegularExpression form(QStringLiteral("^CDate\\('([^']*)'\\)\\)$"));
+        if (!hasMarker(value))
+            return QDate();
+        const QRegularExpressionMatch m = form.match(value.mid(int(qstrlen(RawValueMarker))));
+        return m.hasMatch() ? QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd")) : QDate();
+    };
+    const QDate first = jet ? jetForm() : plain();
+    return first.isValid() ? first : (jet ? plain() : jetForm());
+}
+
+QString kzSearchNumberValue(const QString &typed)
+{
+    if (typed.isEmpty())
+        return QString();
+    bool ok = false;
+    const double number = typed.toDouble(&ok);
+    if (typed == QLatin1String(".") || !ok || !std::isfinite(number))
+        throw KzError(kzUiText(QStringLiteral("KzSearchPanel_InvalidNumber")));
+    return QString::fromLatin1(RawValueMarker) + typed;
+}
+
+QString kzSearchNumberText(const QString &value)
+{
+    return hasMarker(value) ? value.mid(int(qstrlen(RawValueMarker))) : value;
+}
+
+bool kzSearchPeriodValues(int period, const QDate &reference, bool jet, QString *start, QString *end)
+{
+    KzDayRange range;
+    if (!kzSearchPeriodRange(period, reference, &range))
+        return false;
+    *start = kzSearchDateValue(range.first, jet);
+    *end = kzSearchDateValue(range.last, jet);
+    return true;
 }

@@ -466,6 +466,12 @@ public:
     static void EnableEditButton(TKzGrid *Grid, KzDataSet &DataSet);
     // ---- end of customer dialog and lookup editing
 
+    // Deletes the customer with all its records in one unit of its own,
+    // refusing while it has a reviewed order (the search centre's delete).
+    void DeleteCustomerByID(const QString &Cust_ID) { deleteCustomerRecords(Cust_ID); }
+    // The user's saved search templates, read again from the database.
+    void ReloadSearchTemplates() { loadSearchTemplates(); }
+
 private:
     void connectSavingEvents();
     void saveCustomerRow();

@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
 #include "client/customers/ContactEdit.h"
 #include "client/customers/Cust_ActiveEdit.h"
 #include "client/customers/CustomerAssign.h"
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerTree.h"
 #include "client/customers/Select_Contact.h"
 #include "client/customers/Select_Customer.h"
 #include "client/customers/SetCustomerGroup.h"
@@ -206,4 +208,37 @@ void KzCustomersServices::ShowGroupsDialog(TGroupType Kind, IKzGroupTreeHost &Ho
     std::unique_ptr<TSetCustomerGroupForm> form(CreateForm<TSetCustomerGroupForm>());
     form->Init(Kind, Host);
     form->exec();
+}
+
+KzDataSet &KzCustomersServices::SearchTemplateDataSet()
+{
+    return dataModule().SearchTemplateDataSet;
+}
+
+void KzCustomersServices::SaveSearchTemplates()
+{
+    KzDataSet &templates = dataModule().SearchTemplateDataSet;
+    DM_DataAccessForm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&templates}, QString());
+    InitSelectTemplate();
+}
+
+void KzCustomersServices::InitSelectTemplate()
+{
+    // Only a window already open has a branch to rebuild.
+    const auto rebuild = [](TCustomerManagerForm *window) {
+        if (window && window->Tree())
+            window->Tree()->InitSelectTemplate();
+    };
+    if (QMdiArea *area = kzFormHost().mdiArea)
+        for (QMdiSubWindow *sub : area->subWindowList())
+            if (auto *window = qobject_cast<TCustomerManagerForm *>(sub->widget()))
+                rebuild(window);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<TCustomerManagerForm *>(top))
+            rebuild(window);
+}
+
+void KzCustomersServices::DeleteCustomerByID(const QString &Cust_ID)
+{
+    dataModule().DeleteCustomerByID(Cust_ID);
 }

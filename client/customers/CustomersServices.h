@@ -35,6 +35,10 @@ public:
     void ShowShareDialog(KzPartyKind Kind, const QStringList &Ids) override;
     void ShowAssignDialog(KzPartyKind Kind, const QString &Ids) override;
     void ShowGroupsDialog(TGroupType Kind, IKzGroupTreeHost &Host) override;
+    KzDataSet &SearchTemplateDataSet() override;
+    void SaveSearchTemplates() override;
+    void InitSelectTemplate() override;
+    void DeleteCustomerByID(const QString &Cust_ID) override;
 
 private:
     // The data module of the login, made when needed.

@@ -137,3 +137,30 @@ void KzCustomersServicesStandIn::ShowGroupsDialog(TGroupType Kind, IKzGroupTreeH
 {
     calls.append(callLine("ShowGroupsDialog", {number(Kind)}));
 }
+
+KzCustomersServicesStandIn::KzCustomersServicesStandIn() = default;
+KzCustomersServicesStandIn::~KzCustomersServicesStandIn() = default;
+
+KzDataSet &KzCustomersServicesStandIn::SearchTemplateDataSet()
+{
+    if (!templates)
+        templates = std::make_unique<KzDataSet>();
+    return *templates;
+}
+
+void KzCustomersServicesStandIn::SaveSearchTemplates()
+{
+    calls.append(callLine("SaveSearchTemplates"));
+    if (templates && templates->Active())
+        templates->MergeChangeLog();
+}
+
+void KzCustomersServicesStandIn::InitSelectTemplate()
+{
+    calls.append(callLine("InitSelectTemplate"));
+}
+
+void KzCustomersServicesStandIn::DeleteCustomerByID(const QString &Cust_ID)
+{
+    calls.append(callLine("DeleteCustomerByID", {Cust_ID}));
+}

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "client/faces/ISyncActive.h"
 #include "client/faces/KzFace.h"
 #include "client/faces/KzGroupTreeHost.h"
@@ -75,6 +77,23 @@ public:
     // Ids: the records' IDs separated by commas.
     virtual void ShowAssignDialog(KzPartyKind Kind, const QString &Ids) = 0;
     virtual void ShowGroupsDialog(TGroupType Kind, IKzGroupTreeHost &Host) = 0;
+
+    // ---- saved search templates: the current user's Lookup rows
+    // "SearchTemplate" (Lookup_ID, FieldName, FieldValue, Entry the name,
+    // U_Entry the text), which the template dialogs edit in place (a name,
+    // a new row, a deleted row).
+    virtual KzDataSet &SearchTemplateDataSet() = 0;
+    // Saves the rows' changes (table Lookup, key Lookup_ID), then rebuilds
+    // the open customer window's branch of saved queries. A failure keeps
+    // the changes pending and raises the engine's message.
+    virtual void SaveSearchTemplates() = 0;
+    // Rebuilds that branch from the rows (nothing without the window).
+    virtual void InitSelectTemplate() = 0;
+
+    // ---- deleting a customer with everything that hangs on it, in one unit
+    // of its own; refuses (KzError "CustomerManagerDM_ReviewedOrdersNoDelete")
+    // while the customer has a reviewed order, and then deletes nothing.
+    virtual void DeleteCustomerByID(const QString &Cust_ID) = 0;
 };
 
 // Answers until the customer module registers: keeps a line per call, chooses
@@ -83,6 +102,8 @@ public:
 class KzCustomersServicesStandIn : public IKzCustomersServices
 {
 public:
+    KzCustomersServicesStandIn();
+    ~KzCustomersServicesStandIn() override; // where the dataset is complete
     bool SelectCustomer(KzField *Cust_ID, KzField *Cust_Name) override;
     bool SelectContact(KzField *Cust_ID, KzField *Cust_Name, KzField *Contact_ID, KzField *Contact_Name) override;
     void ShowContactEditor(KzDataSet &ContactDataSet, KzPartyKind Kind, const QString &ParentName,
@@ -108,8 +129,15 @@ public:
     void ShowShareDialog(KzPartyKind Kind, const QStringList &Ids) override;
     void ShowAssignDialog(KzPartyKind Kind, const QString &Ids) override;
     void ShowGroupsDialog(TGroupType Kind, IKzGroupTreeHost &Host) override;
+    KzDataSet &SearchTemplateDataSet() override;
+    void SaveSearchTemplates() override;
+    void InitSelectTemplate() override;
+    void DeleteCustomerByID(const QString &Cust_ID) override;
 
     QStringList calls;
+    // The templates it hands out: whatever a test puts there; a save merges
+    // the changes (nothing is stored). Deleting stores nothing either.
+    std::unique_ptr<KzDataSet> templates;
 };
 
 // The customer module's data module as registered under

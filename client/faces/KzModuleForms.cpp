@@ -74,6 +74,7 @@ const QList<KzModuleForm> &kzModuleForms()
         {"TAnalyseForm", W, kSearch},
         {"TUserManagerForm", W, kSearch},
         {"TReportManagerForm", D, kSearch},
+        {"TEnvelopePrintForm", D, kSearch},
         // Administration
         {"TUserForm", W, kAdmin},
         {"TRightForm", W, kAdmin},

@@ -93,3 +93,11 @@ void KzPartnersServicesStandIn::showPartyWindow(int command)
     if (KzMainWindowServices::CommandShown(command))
         KzMainWindowServices::ClickCommand(command);
 }
+
+bool KzPartnersServicesStandIn::DeletePartyByID(KzPartnerKind kind, const QString &id)
+{
+    calls.append(
+        (kind == KzPartnerKind::Channel ? QStringLiteral("DeleteChannelByID ") : QStringLiteral("DeleteProvideByID "))
+        + id);
+    return false;
+}

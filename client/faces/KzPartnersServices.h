@@ -106,6 +106,12 @@ public:
     // TProvideManagerDMForm.UpdateProvide_LastTime: the supplier's last
     // contact date becomes the server's date; an unknown ID creates nothing.
     virtual void UpdateProvide_LastTime(const QString &Provide_ID) = 0;
+
+    // ---- deleting a channel or supplier with what hangs on it, in one unit
+    // of its own under the module's checks (which raise their message).
+    // False while the suppliers and channels module does not delete yet:
+    // nothing is deleted and the caller says so.
+    virtual bool DeletePartyByID(KzPartnerKind, const QString &) { return false; }
 };
 
 // Answers until the suppliers and channels module registers: keeps a line per
@@ -130,6 +136,7 @@ public:
     void ShowChannelByChannel_Name(const QString &Channel_Name) override;
     void UpdateChannel_LastTime(const QString &Channel_ID) override;
     void UpdateProvide_LastTime(const QString &Provide_ID) override;
+    bool DeletePartyByID(KzPartnerKind kind, const QString &id) override;
 
     QStringList calls;
     ListPickerFn listPicker;

@@ -1,0 +1,18 @@
+#include "client/search/SearchModule.h"
+
+#include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzScriptSteps.h"
+#include "client/search/EditSearchTemplate.h"
+#include "client/search/SaveSearchTemplate.h"
+#include "client/search/SearchCenter.h"
+#include "client/search/SearchScriptSteps.h"
+#include "client/widgets/TRootForm.h"
+
+void kzRegisterSearchModule()
+{
+    KzFormRegistry &forms = kzFormRegistry();
+    forms.window<TSearchCenterForm>();
+    forms.dialog<TSaveSearchTemplateForm>();
+    forms.dialog<TEditSearchTemplateForm>();
+    kzAddSearchScriptSteps(kzScriptSteps());
+}

@@ -1,0 +1,246 @@
+#include "client/search/SearchScriptSteps.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "client/kit/KzScriptSteps.h"
+#include "client/search/KzSearchPanel.h"
+#include "client/search/SearchCenter.h"
+#include "client/search/SearchCenterDM.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridModel.h"
+#include "client/widgets/KzGridParts.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/types/KzError.h"
+
+using namespace KzScriptActions;
+
+namespace {
+
+const QString kModule = QStringLiteral("search");
+
+// The open search centre (the window of command 1); null retries later.
+TSearchCenterForm *searchWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *w = qobject_cast<TSearchCenterForm *>(run.findWindow(QStringLiteral("SearchCenterForm")));
+    if (!w)
+        run.retryLater(QStringLiteral("the search centre is not open"));
+    return w;
+}
+
+TKzSearchPanel *panelOf(KzScriptRun &run, TSearchCenterForm &w, const QString &number, const QString &field,
+                        QString *why)
+{
+    TKzSearchPanel *p = w.panel(number.toInt());
+    if (!p) {
+        *why = QStringLiteral("no panel %1").arg(number);
+        return nullptr;
+    }
+    Q_UNUSED(run);
+    p->setSearchFieldName(field);
+    if (!p->GetCurrentSearchCondition() || p->GetCurrentSearchCondition()->SearchFieldName != field)
+        *why = QStringLiteral("no field %1").arg(field);
+    return why->isEmpty() ? p : nullptr;
+}
+
+void searchCond(KzScriptRun &run, const QStringList &args)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    QString why;
+    TKzSearchPanel *p = panelOf(run, *w, args.at(0), args.at(1), &why);
+    if (p) {
+        const int op = p->Operate->findText(args.at(2));
+        if (op < 0)
+            why = QStringLiteral("no comparison %1").arg(args.at(2));
+        else
+            p->Operate->setCurrentIndex(op);
+        const QString value = args.value(3);
+        if (why.isEmpty()) {
+            if (!p->FieldValue_Edit->isHidden())
+                p->FieldValue_Edit->setText(value);
+            else if (!p->FieldValue_Number->isHidden())
+                p->FieldValue_Number->setText(value);
+            else if (!p->FieldValue_Select->isHidden())
+                p->FieldValue_Select->setEditText(value);
+            else if (!p->FieldValue_Date->isHidden())
+                p->FieldValue_Date->setDate(QDate::fromString(value, Qt::ISODate));
+            else
+                p->setSearchFieldValue(value);
+        }
+    }
+    run.finishStep(outcome(QStringLiteral("search-cond"), why));
+}
+
+void searchPeriod(KzScriptRun &run, const QStringList &args)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    QString why;
+    TKzSearchPanel *p = panelOf(run, *w, args.at(0), args.at(1), &why);
+    if (p) {
+        const int item = p->FieldValue_DateReg->findText(args.at(2));
+        if (item <= 0)
+            why = QStringLiteral("no period %1").arg(args.at(2));
+        else
+            p->setPeriodIndex(item);
+    }
+    run.finishStep(outcome(QStringLiteral("search-period"), why));
+}
+
+// Runs a command of the window and reports the messages it showed.
+QString messagesAfter(KzScriptRun &run, const std::function<void()> &action)
+{
+    run.messages().clear();
+    action();
+    return run.messages().join(QStringLiteral(" / "));
+}
+
+void search(KzScriptRun &run)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString why = messagesAfter(run, [w] { w->KzButton1->click(); });
+    run.finishStep(why.isEmpty() ? rows(QStringLiteral("search"), rowCount(w->KzGrid1))
+                                 : outcome(QStringLiteral("search"), why));
+}
+
+void searchSelect(KzScriptRun &run, const QStringList &names)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    KzDataSet *ds = w->KzGrid1->dataSet();
+    QList<int> picked;
+    const int f = ds ? ds->fieldIndex(QStringLiteral("Cust_Name")) : -1;
+    for (int r = 0; ds && f >= 0 && r < ds->RecordCount(); ++r)
+        if (names.contains(ds->valueAt(r, f).toString()))
+            picked << r;
+    QItemSelectionModel *selection = w->KzGrid1->view()->selectionModel();
+    selection->clearSelection();
+    for (int i = 0; i < picked.size(); ++i) {
+        if (i == 0)
+            w->KzGrid1->focusDataRow(picked.first());
+        selection->select(w->KzGrid1->model()->index(w->KzGrid1->model()->rowOfDataRow(picked.at(i)), 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    run.finishStep(rows(QStringLiteral("search-select"), int(picked.size())));
+}
+
+void searchAction(KzScriptRun &run, const QString &item)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    QString why;
+    QAction *command = gridCommand(run, w->KzGrid1, item, w->DM(), &why);
+    if (!command) {
+        run.finishStep(outcome(QStringLiteral("search-action"), why));
+        return;
+    }
+    run.answerQuestionsYes(true);
+    why = messagesAfter(run, [command] { command->trigger(); });
+    run.answerQuestionsYes(false);
+    run.finishStep(
+        outcomeWith(QStringLiteral("search-action"), why, QStringLiteral("-> %1 rows").arg(rowCount(w->KzGrid1))));
+}
+
+// Puts the grid of the template dialog on the template of that name.
+QString focusTemplate(QDialog &dialog, const QString &name)
+{
+    auto *grid = dialog.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
+    const int row = grid ? rowWith(grid, QStringLiteral("Entry"), name) : -1;
+    if (row < 0)
+        return QStringLiteral("no template %1").arg(name);
+    grid->focusDataRow(row);
+    grid->dataSet()->setRecNo(row + 1);
+    return QString();
+}
+
+void templateSave(KzScriptRun &run, const QString &name)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    run.answerQuestionsYes(true);
+    run.messages().clear();
+    QString why = runInDialog(run, w->SaveTemplate, QStringLiteral("SaveSearchTemplateForm"), [&](QDialog &d) {
+        const QString typed = typeInto(d, QStringLiteral("KzEdit1"), name);
+        return typed.isEmpty() ? press(d, QStringLiteral("KzButton1")) : typed;
+    });
+    run.answerQuestionsYes(false);
+    if (!run.messages().isEmpty())
+        why = run.messages().join(QStringLiteral(" / "));
+    run.finishStep(outcome(QStringLiteral("template-save"), why));
+}
+
+void templateLoad(KzScriptRun &run, const QString &name)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    run.messages().clear();
+    QString why = runInDialog(run, w->LoadTemplate, QStringLiteral("EditSearchTemplateForm"), [&](QDialog &d) {
+        const QString found = focusTemplate(d, name);
+        return found.isEmpty() ? press(d, QStringLiteral("SelectTemplate")) : found;
+    });
+    if (!run.messages().isEmpty())
+        why = run.messages().join(QStringLiteral(" / "));
+    run.finishStep(outcome(QStringLiteral("template-load"), why));
+}
+
+void templateDelete(KzScriptRun &run, const QString &name)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    run.messages().clear();
+    QString found;
+    run.answerQuestionsYes(true);
+    // the dialog is closed with its close button, which is no acceptance
+    runInDialog(run, w->EditTemplate, QStringLiteral("EditSearchTemplateForm"), [&](QDialog &d) {
+        found = focusTemplate(d, name);
+        if (!found.isEmpty())
+            return found;
+        const QString pressed = press(d, QStringLiteral("DeleteTemplate"));
+        return pressed.isEmpty() ? press(d, QStringLiteral("CloseTemplate")) : pressed;
+    });
+    run.answerQuestionsYes(false);
+    QString why = found;
+    if (why.isEmpty() && !run.messages().isEmpty())
+        why = run.messages().join(QStringLiteral(" / "));
+    run.finishStep(outcome(QStringLiteral("template-delete"), why));
+}
+
+} // namespace
+
+void kzAddSearchScriptSteps(KzScriptSteps &steps)
+{
+    steps.add({QStringLiteral("search-cond"), 3, 4, QStringLiteral("search-cond N FIELD OPERATOR [VALUE]"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { searchCond(run, args); }});
+    steps.add({QStringLiteral("search-period"), 3, 3, QStringLiteral("search-period N FIELD ITEM"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { searchPeriod(run, args); }});
+    steps.add({QStringLiteral("search"), 0, 0, QStringLiteral("search"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) { search(run); }});
+    steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
+    steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { searchAction(run, args.at(0)); }});
+    steps.add({QStringLiteral("template-save"), 1, -1, QStringLiteral("template-save NAME"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) { templateSave(run, rest.trimmed()); }});
+    steps.add({QStringLiteral("template-load"), 1, -1, QStringLiteral("template-load NAME"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) { templateLoad(run, rest.trimmed()); }});
+    steps.add(
+        {QStringLiteral("template-delete"), 1, -1, QStringLiteral("template-delete NAME"), kModule,
+         [](KzScriptRun &run, const QStringList &, const QString &rest) { templateDelete(run, rest.trimmed()); }});
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class KzScriptSteps;
+
+// The search centre's verbs for scripted runs (docs/scripted-runs.md).
+void kzAddSearchScriptSteps(KzScriptSteps &steps);

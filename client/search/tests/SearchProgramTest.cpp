@@ -1,0 +1,92 @@
+// The whole program, scripted: search, keep one contact, save and apply a
+// template, delete a customer, and a customer with a reviewed order refused.
+#include <gtest/gtest.h>
+
+#include "ClientTestSupport.h"
+#include "ScriptedClientRun.h"
+#include "TestRows.h"
+#include "client/core/KzUiText.h"
+#include "common/schema/KzSchema.h"
+
+class SearchProgramRun : public ::testing::TestWithParam<ProgramPlace>
+{
+protected:
+    void SetUp() override
+    {
+        if (!place.open(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    }
+    void customer(const QString &id, int contacts, int mainAt)
+    {
+        kzInsertRow(place.db(), QStringLiteral("Customers"),
+                    {{QStringLiteral("Cust_ID"), id},
+                     {QStringLiteral("User_ID"), QString::fromLatin1(kzSystemUserId)},
+                     {QStringLiteral("Cust_Name"), QStringLiteral("客户") + id}});
+        for (int n = 0; n < contacts; ++n)
+            kzInsertRow(place.db(), QStringLiteral("Contact"),
+                        {{QStringLiteral("Contact_ID"), QStringLiteral("%1-K%2").arg(id).arg(n)},
+                         {QStringLiteral("Cust_ID"), id},
+                         {QStringLiteral("Contact_Name"), QStringLiteral("联系人%1-%2").arg(id).arg(n)},
+                         {QStringLiteral("Contact_IsMain"), n == mainAt ? 1 : 0}});
+    }
+    qint64 count(const QString &sql, const QVariantList &binds = {}) { return place.db().count(sql, binds); }
+
+    ProgramPlaceFolder place;
+    ScriptedClientRun client;
+};
+
+TEST_P(SearchProgramRun, SearchKeepOneContactTemplatesAndDeletes)
+{
+    customer(QStringLiteral("C1"), 3, 1);
+    customer(QStringLiteral("C2"), 1, 0);
+    customer(QStringLiteral("C3"), 1, 0);
+    kzInsertRow(place.db(), QStringLiteral("Sale_Order"),
+                {{QStringLiteral("Sale_Order_ID"), QStringLiteral("O3")},
+                 {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("O3")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("C3")},
+                 {QStringLiteral("Sale_Order_Money"), 100.0},
+                 {QStringLiteral("Sale_Order_Review"), 1}});
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+        QStringLiteral("command 1"),
+        QStringLiteral("search"),
+        QStringLiteral("search-select 客户C1"),
+        QStringLiteral("search-action Distinct"),
+        QStringLiteral("search-cond 1 Cust_Name 相似 客户C2"),
+        QStringLiteral("template-save 我的模板"),
+        QStringLiteral("search-cond 1 Cust_Name 相似 无此客户"),
+        QStringLiteral("template-load 我的模板"),
+        QStringLiteral("search"),
+        QStringLiteral("grab ") + client.file(QStringLiteral("search-result.png")),
+        QStringLiteral("search-select 客户C2"),
+        QStringLiteral("search-action CustomerInfo_Delete"),
+        QStringLiteral("search-cond 1 Cust_Name 相似 客户C3"),
+        QStringLiteral("search"),
+        QStringLiteral("search-select 客户C3"),
+        QStringLiteral("search-action CustomerInfo_Delete"),
+        QStringLiteral("template-delete 我的模板"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(place.path(), steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("script: search -> 5 rows"));
+    EXPECT_EQ(lines[4], QStringLiteral("script: search-action ok -> 3 rows"));
+    EXPECT_EQ(lines[6], QStringLiteral("script: template-save ok"));
+    EXPECT_EQ(lines[8], QStringLiteral("script: template-load ok"));
+    EXPECT_EQ(lines[9], QStringLiteral("script: search -> 1 rows"));
+    EXPECT_EQ(lines[12], QStringLiteral("script: search-action ok -> 0 rows"));
+    EXPECT_EQ(lines[16],
+              QStringLiteral("script: search-action failed: ")
+                  + kzDefaultUiText(QStringLiteral("CustomerManagerDM_ReviewedOrdersNoDelete")));
+    EXPECT_EQ(lines[17], QStringLiteral("script: template-delete ok"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_ID='C2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Contact where Cust_ID='C2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_ID='C3'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Lookup where FieldName='SearchTemplate'")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SearchProgramRun,
+                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
+                         programPlaceName);
