@@ -61,7 +61,7 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
     // the single-user database.
     const QList<std::pair<int, QString>> expected{
         {0, "hidden"},
-        {2, "placeholder TSchedulerForm"},
+        {2, "window TSchedulerForm"},
         {14, "placeholder TSelfInfoForm"},
         {18, "dialog TBackupForm"},
         {20, "message 没有设置公司主页的网址，请联系系统管理员。"},
