@@ -109,8 +109,8 @@ public:
 
     // ---- deleting a channel or supplier with what hangs on it, in one unit
     // of its own under the module's checks (which raise their message).
-    // False while the suppliers and channels module does not delete yet:
-    // nothing is deleted and the caller says so.
+    // False where nothing can delete (the stand-in): nothing is deleted and
+    // the caller says so.
     virtual bool DeletePartyByID(KzPartnerKind, const QString &) { return false; }
 };
 

@@ -53,3 +53,12 @@ void KzPartnersModuleServices::UpdateProvide_LastTime(const QString &Provide_ID)
 {
     TProvideManagerDMForm::UpdateProvide_LastTime(Provide_ID);
 }
+
+bool KzPartnersModuleServices::DeletePartyByID(KzPartnerKind kind, const QString &id)
+{
+    if (kind == KzPartnerKind::Channel)
+        TChannelManagerDMForm::Instance()->DeletePartyByID(id);
+    else
+        TProvideManagerDMForm::Instance()->DeletePartyByID(id);
+    return true;
+}

@@ -17,4 +17,5 @@ public:
     void ShowChannelByChannel_Name(const QString &Channel_Name) override;
     void UpdateChannel_LastTime(const QString &Channel_ID) override;
     void UpdateProvide_LastTime(const QString &Provide_ID) override;
+    bool DeletePartyByID(KzPartnerKind kind, const QString &id) override;
 };

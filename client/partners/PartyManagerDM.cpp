@@ -179,6 +179,15 @@ void TPartyManagerDMForm::DeleteCurrentParty()
     PartyDataSet.MergeChangeLog();
 }
 
+void TPartyManagerDMForm::DeletePartyByID(const QString &id)
+{
+    deletePartyRecords(id);
+    if (PartyDataSet.Active() && PartyDataSet.Locate(m_names.KeyField, id)) {
+        PartyDataSet.Delete();
+        PartyDataSet.MergeChangeLog();
+    }
+}
+
 void TPartyManagerDMForm::deletePartyRecords(const QString &id)
 {
     const QString param = QStringLiteral("&") + m_names.KeyField;

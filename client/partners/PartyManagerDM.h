@@ -76,6 +76,9 @@ public:
     // reviewed one refusing, then everything it holds in one unit; the row
     // leaves the list only after the commit.
     void DeleteCurrentParty();
+    // Deletes the party of that key as DeleteCurrentParty does, without the
+    // question (the caller asked it); its row leaves the list if it is there.
+    void DeletePartyByID(const QString &id);
 
     QString CurrentPartyID() const;
     // The default lines of the tree's three branches.

@@ -3,6 +3,7 @@
 // another session after the list was read) or a database refusal keeps
 // everything, the row listed and nothing pending.
 #include "PartnersFixture.h"
+#include "client/partners/PartnersServices.h"
 
 namespace {
 
@@ -183,6 +184,26 @@ TEST_P(ProvideDeleteTest, NoToTheQuestionDeletesNothing)
     dm()->DeleteProvide();
     EXPECT_EQ(heldRows(S1), every(1));
     EXPECT_EQ(dm()->ProvideDataSet.RecordCount(), 2);
+}
+
+// The search centre deletes through the face by key, having asked once for
+// all: no question here, the same unit and refusal, the current row kept when
+// another supplier goes.
+TEST_P(ProvideDeleteTest, TheFaceDeletesByKeyWithoutAQuestionUnderTheSameChecks)
+{
+    KzPartnersModuleServices services;
+    db().exec(QStringLiteral("update Stock set Stock_Review=1 where Stock_ID='ST-S1'"));
+    EXPECT_EQ(errorOf([&] { services.DeletePartyByID(KzPartnerKind::Provide, S1); }).toStdString(),
+              "该供应商有已审核的采购单、退货单或合同，不能删除！");
+    EXPECT_EQ(heldRows(S1), every(1));
+    bool done = false;
+    EXPECT_EQ(errorOf([&] { done = services.DeletePartyByID(KzPartnerKind::Provide, S2); }).toStdString(), "");
+    EXPECT_TRUE(done);
+    EXPECT_EQ(heldRows(S2), every(0));
+    EXPECT_EQ(heldRows(S1), every(1));
+    EXPECT_EQ(keysOf(dm()->ProvideDataSet), QStringList{S1});
+    EXPECT_EQ(dm()->ProvideDataSet.ChangeCount(), 0);
+    EXPECT_TRUE(messages.questions.isEmpty());
 }
 
 KZ_PARTNERS_ROADS(ProvideDeleteTest);
