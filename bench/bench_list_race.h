@@ -39,6 +39,9 @@ struct ListRace
     void (*fillPostgres)(PGconn *connection);
     // What the window does to the loaded rows before showing them.
     void (*afterLoad)(KzDataSet &rows) = nullptr;
+    // The title of the direct road (the in-process engine on PostgreSQL
+    // against libpq); null: the benchmark has no direct road.
+    const char *directTitle = nullptr;
 };
 
 inline const char kShell[] = "/usr/bin/sqlite3";
@@ -102,14 +105,95 @@ void embeddedListRace(const ListRace &race, int pairs)
     printRoad(race.embeddedTitle, ours, theirs, &goalOf(kListRaceGoals, "embedded"), plainCpu);
 }
 
+// A list request's statement as the engine builds it for PostgreSQL, read
+// plainly through libpq in one transaction.
+struct PlainStatement
+{
+    const char *program;
+    QByteArray sql;
+    std::vector<QByteArray> texts;
+    std::vector<bool> nulls;
+
+    template <class Request>
+    PlainStatement(const char *programName, const Request &request) : program(programName)
+    {
+        const KzBuiltSql built = builtListSql(program, KzDialect::PostgreSQL, request);
+        sql = built.text.toUtf8();
+        // An empty text is bound as an empty text, never as null (an empty
+        // QString's bytes are a null QByteArray).
+        for (const QVariant &v : built.binds) {
+            nulls.push_back(kzIsNull(v));
+            texts.push_back(v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "1" : "0") : v.toString().toUtf8());
+        }
+    }
+
+    void run(PGconn *connection, int expectedRows) const
+    {
+        std::vector<const char *> values;
+        for (size_t i = 0; i < texts.size(); ++i)
+            values.push_back(nulls[i] ? nullptr : texts[i].isNull() ? "" : texts[i].constData());
+        PQclear(PQexec(connection, "begin"));
+        PGresult *r = PQexecParams(connection, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                   nullptr, 0);
+        const int rows = PQntuples(r);
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        PQclear(PQexec(connection, "commit"));
+        if (rows != expectedRows)
+            fail(program, QStringLiteral("libpq returned %1 rows: %2").arg(rows).arg(error));
+    }
+};
+
+// A benchmark's database in the throwaway cluster, created and filled.
+inline QString filledPostgres(const ListRace &race, const TestPgServer &pg, PGconn **plain)
+{
+    const QString dbName = pg.createDatabase(QString::fromLatin1(race.databaseName));
+    kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(race.password));
+    *plain = plainConnection(pg, dbName);
+    race.fillPostgres(*plain);
+    return dbName;
+}
+
+// The direct road: the client's in-process engine on PostgreSQL (as a client
+// without an application server runs) and the dataset load, against libpq
+// reading the same rows.
+template <class Request>
+void directListRace(const ListRace &race, int pairs)
+{
+    const TestPgServer pg = TestPgServer::fromEnvironment();
+    PGconn *plain = nullptr;
+    const QString dbName = filledPostgres(race, pg, &plain);
+    {
+        TKzRemoteObject engine;
+        engine.setDataBaseType(TKzDBType::ADO);
+        engine.ConnectDB(pg.connectionString(dbName));
+        const Request request;
+        const PlainStatement statement(race.program, request);
+        ListView view(race.program, race.rows);
+        view.afterLoad = race.afterLoad;
+        std::vector<double> ours, theirs, plainCpu;
+        for (int i = 0; i < pairs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            view.load(engine.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
+                                     QVariant(request.CustomParamValues)));
+            ours.push_back(msSince(t));
+            t.restart();
+            plainCpu.push_back(plainCpuUs(plain, [&] { statement.run(plain, race.rows); }));
+            theirs.push_back(msSince(t));
+        }
+        printRoad(race.directTitle, ours, theirs, nullptr, plainCpu);
+    }
+    PQfinish(plain);
+    pg.dropDatabase(dbName);
+}
+
 template <class Request>
 void tcpListRace(const ListRace &race, int pairs)
 {
     const TestPgServer pg = TestPgServer::fromEnvironment();
-    const QString dbName = pg.createDatabase(QString::fromLatin1(race.databaseName));
-    kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(race.password));
-    PGconn *plain = plainConnection(pg, dbName);
-    race.fillPostgres(plain);
+    PGconn *plain = nullptr;
+    const QString dbName = filledPostgres(race, pg, &plain);
     {
         AppServer server;
         server.start(pg, dbName, 16);
@@ -119,16 +203,7 @@ void tcpListRace(const ListRace &race, int pairs)
         const Request request;
         // The plain side: the same statement and values through libpq, and
         // the very bytes the server sends, deflated and inflated as the wire does.
-        const KzBuiltSql built = builtListSql(race.program, KzDialect::PostgreSQL, request);
-        const QByteArray sql = built.text.toUtf8();
-        std::vector<QByteArray> texts;
-        for (const QVariant &v : built.binds)
-            texts.push_back(kzIsNull(v)                         ? QByteArray()
-                                : v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "1" : "0")
-                                                                : v.toString().toUtf8());
-        std::vector<const char *> values;
-        for (const QByteArray &t : texts)
-            values.push_back(t.isNull() ? nullptr : t.constData());
+        const PlainStatement statement(race.program, request);
         const QByteArray packet =
             client
                 ->GetData(request.QueryName, KzTcpRoad::wireNames(request.Params),
@@ -146,18 +221,7 @@ void tcpListRace(const ListRace &race, int pairs)
                                    request.CustomParamValues));
             ours.push_back(msSince(t));
             t.restart();
-            plainCpu.push_back(plainCpuUs(plain, [&] {
-                PQclear(PQexec(plain, "begin"));
-                PGresult *r = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
-                                           nullptr, 0);
-                if (PQntuples(r) != race.rows)
-                    fail(race.program,
-                         QStringLiteral("libpq returned %1 rows: %2")
-                             .arg(PQntuples(r))
-                             .arg(QString::fromUtf8(PQresultErrorMessage(r))));
-                PQclear(r);
-                PQclear(PQexec(plain, "commit"));
-            }));
+            plainCpu.push_back(plainCpuUs(plain, [&] { statement.run(plain, race.rows); }));
             theirs.push_back(msSince(t));
             t.restart();
             deflateAndInflate(packet);
@@ -180,7 +244,7 @@ void tcpListRace(const ListRace &race, int pairs)
     pg.dropDatabase(dbName);
 }
 
-// Whether the road of that letter (e embedded, t TCP) runs: every road unless
+// Whether the road of that letter (e embedded, d direct, t TCP) runs: every road unless
 // the environment variable lists letters.
 inline bool roadWanted(const char *onlyVariable, char letter)
 {
@@ -220,7 +284,8 @@ inline void fillPostgresWith(const char *program, PGconn *c, const QString &sql)
 template <class Request>
 int listRaceMain(int argc, char **argv, const ListRace &race, const char *onlyVariable, const char *pairsVariable)
 {
-    if (roadWanted(onlyVariable, 't') && !TestPgServer::available())
+    const bool direct = race.directTitle && roadWanted(onlyVariable, 'd');
+    if ((direct || roadWanted(onlyVariable, 't')) && !TestPgServer::available())
         return underPostgres(argc, argv);
     kzTuneHeap(); // as KzClient does
     QCoreApplication app(argc, argv);
@@ -228,6 +293,8 @@ int listRaceMain(int argc, char **argv, const ListRace &race, const char *onlyVa
     try {
         if (roadWanted(onlyVariable, 'e'))
             embeddedListRace<Request>(race, pairs);
+        if (direct)
+            directListRace<Request>(race, pairs);
         if (roadWanted(onlyVariable, 't'))
             tcpListRace<Request>(race, pairs);
     } catch (const KzError &e) {

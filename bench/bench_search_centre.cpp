@@ -7,6 +7,9 @@
 //   embedded) the in-process engine's GetData on the embedded default and the
 //      dataset load, against the `sqlite3` shell running the same SQL (the
 //      catalogue's SQLite text with the same values) to /dev/null;
+//   direct) the in-process engine on PostgreSQL (a client without an
+//      application server) and the dataset load, against libpq reading the
+//      same rows in one transaction;
 //   TCP) a KzAppServer on PostgreSQL on loopback and the client's TCP road,
 //      against libpq reading the same rows in one transaction.
 // Not a test: nothing is asserted.
@@ -14,7 +17,7 @@
 // Run: build/bench/bench_search_centre (starts a throwaway PostgreSQL cluster
 // through scripts/with-postgres.sh and a KzAppServer on loopback by itself).
 // Settings (environment): KZ_SEARCH_PAIRS (5), KZ_SEARCH_ONLY (letters of
-// the roads to run: e embedded, t TCP).
+// the roads to run: e embedded, d direct, t TCP).
 #include <QCoreApplication>
 
 #include <sqlite3.h>
@@ -115,6 +118,8 @@ const kzbench::ListRace kRace{
     "TCP: the search centre, no condition, 100,000 customers of 3 contacts / libpq reading the same rows",
     fillSqlite,
     fillPostgres,
+    nullptr,
+    "direct: the search centre, no condition, 100,000 customers of 3 contacts / libpq reading the same rows",
 };
 
 } // namespace
