@@ -133,8 +133,8 @@ struct PlainStatement
         for (size_t i = 0; i < texts.size(); ++i)
             values.push_back(nulls[i] ? nullptr : texts[i].isNull() ? "" : texts[i].constData());
         PQclear(PQexec(connection, "begin"));
-        PGresult *r = PQexecParams(connection, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
-                                   nullptr, 0);
+        PGresult *r =
+            PQexecParams(connection, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
         const int rows = PQntuples(r);
         const QString error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);
