@@ -1,11 +1,14 @@
 #include "client/office/Scheduler.h"
 
+#include <QMessageBox>
+
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -386,6 +389,40 @@ bool TSchedulerForm::cxScheduler1BeforeEditing(int shownIndex)
     return false;
 }
 
+namespace {
+
+TSchedulerForm::OpenChoice &openChoice()
+{
+    static TSchedulerForm::OpenChoice choice;
+    return choice;
+}
+
+// Which part of a series the user opens: the occurrence, the series, or
+// nothing.
+std::optional<bool> askWhichPart(QWidget *parent)
+{
+    if (const TSchedulerForm::OpenChoice &choice = openChoice())
+        return choice();
+    QMessageBox box(QMessageBox::Question, kzUiText(QStringLiteral("SchedulerForm_Caption")),
+                    kzUiText(QStringLiteral("SchedulerForm_OpenWhich")), QMessageBox::Cancel, parent);
+    QAbstractButton *one =
+        box.addButton(kzUiText(QStringLiteral("SchedulerForm_OpenOccurrence")), QMessageBox::YesRole);
+    QAbstractButton *all = box.addButton(kzUiText(QStringLiteral("SchedulerForm_OpenSeries")), QMessageBox::NoRole);
+    box.exec();
+    if (box.clickedButton() == one)
+        return true;
+    if (box.clickedButton() == all)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+void TSchedulerForm::setOpenChoice(OpenChoice choice)
+{
+    openChoice() = std::move(choice);
+}
+
 void TSchedulerForm::EditShown(int shownIndex)
 {
     KzDataSet *ds = cxScheduler1->dataSet();
@@ -400,7 +437,33 @@ void TSchedulerForm::EditShown(int shownIndex)
     if (!cxScheduler1BeforeEditing(shownIndex))
         return;
     TSchedulerEditInfo info;
-    info.Occurrence = o.type == KzScheduling::EventType::Occurrence ? o.index : -1;
+    const QString pattern = o.patternEntry >= 0 && o.patternEntry < cxScheduler1->entries().size()
+        ? cxScheduler1->entries()[o.patternEntry].id
+        : QString();
+    if (o.type == KzScheduling::EventType::Occurrence) {
+        const std::optional<bool> occurrenceOnly = askWhichPart(this);
+        if (!occurrenceOnly)
+            return;
+        info.Occurrence = o.index;
+        if (*occurrenceOnly) {
+            // The rules above may have named an entry without a party a
+            // customer entry: the changed occurrence is one too, the
+            // pattern stays as stored.
+            const bool noParty = ds->State() != KzDataSetState::Browse;
+            if (!DM->ChangeOccurrence(*ds, pattern, o.index))
+                return;
+            if (noParty) {
+                ds->FieldByName(QStringLiteral("Cust_Name")).setAsString(QString(""));
+                ds->FieldByName(QStringLiteral("Contact_Name")).setAsString(QString(""));
+            }
+            info.Pattern = pattern;
+        } else {
+            info.EditSeries = true;
+        }
+    } else if (o.type == KzScheduling::EventType::Custom && !pattern.isEmpty()) {
+        info.Occurrence = o.index;
+        info.Pattern = pattern;
+    }
     info.ReadOnly =
         ds != &DM->SchedulerDataSet && !DM_ClientForm->HasRight(QStringLiteral("rcCalendarOther"), rtSystem, roEdit);
     if (const auto &edit = TSchedulerDMForm::editor())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QDate>
 #include <QDateTime>
 
@@ -69,8 +72,15 @@ public:
     // The before-editing rules for the entry shown at `shownIndex` of the
     // control; true when the entry editor may open.
     bool cxScheduler1BeforeEditing(int shownIndex);
-    // Opens the entry shown at `shownIndex` as a double click does.
+    // Opens the entry shown at `shownIndex` as a double click does; an
+    // occurrence of a series asks first whether the occurrence alone (then
+    // stored as a changed occurrence) or the whole series is opened.
     void EditShown(int shownIndex);
+    // Asks which part of a series to open: true the occurrence, false the
+    // series, nothing to open nothing. Tests install their own; the default
+    // asks the user.
+    using OpenChoice = std::function<std::optional<bool>()>;
+    static void setOpenChoice(OpenChoice choice);
     // A new entry from `start` to `finish` as drawing one does; true when it
     // was saved.
     bool NewEntry(const QDateTime &start, const QDateTime &finish);

@@ -205,8 +205,14 @@ void TSchedulerDMForm::afterPost(KzDataSet &ds)
     const bool inserted = ds.UpdateStatus() == KzUpdateStatus::Inserted;
     const TSchedulerState state = inserted ? ssInsertScheduler : ssEditScheduler;
     const QString id = ds.FieldByName(QStringLiteral("Cust_Active_ID")).AsString();
+    // A changed occurrence stands in for a date of its series: it is no
+    // activity of a party of its own.
+    const bool changedOccurrence =
+        KzScheduling::eventTypeOfText(ds.FieldByName(QStringLiteral("Cust_Active_Type")).AsString())
+            == KzScheduling::EventType::Custom
+        && !ds.FieldByName(QStringLiteral("Cust_Active_ParentID")).AsString().isEmpty();
     // Entries drawn in another user's calendar get no link row.
-    const QString key = inserted && &ds == &SchedulerDataSet ? lookupPartyKey(ds) : QString();
+    const QString key = inserted && !changedOccurrence && &ds == &SchedulerDataSet ? lookupPartyKey(ds) : QString();
     if (key.isEmpty()) {
         Cust_Active_List.Close();
     } else {
@@ -220,7 +226,7 @@ void TSchedulerDMForm::afterPost(KzDataSet &ds)
         Cust_Active_List.Post();
     }
     saveRow(ds, !key.isEmpty());
-    if (!FCustomEvent) {
+    if (!FCustomEvent && !changedOccurrence) {
         if (state == ssInsertScheduler)
             KzCustomersFace::get().SyncActive(id, SchedulerDataSet, usInserted);
         else
@@ -334,6 +340,42 @@ void TSchedulerDMForm::DeleteOccurrence(KzDataSet &ds, const QString &patternId,
     ds.FieldByName(QStringLiteral("Cust_Active_Option")).setAsInteger(KzScheduling::EnabledBit);
     ds.Post();
     work.commit();
+}
+
+bool TSchedulerDMForm::ChangeOccurrence(KzDataSet &ds, const QString &patternId, int index)
+{
+    if (ds.State() != KzDataSetState::Browse)
+        ds.Cancel();
+    if (!locate(ds, patternId))
+        return false;
+    const KzScheduling::Entry pattern = KzScheduling::entryAt(ds, ds.currentRow());
+    const QDateTime start = KzRecurrence::occurrenceStart(pattern.recurrenceInfo, pattern.start, index);
+    if (!start.isValid())
+        return false;
+    QList<QPair<int, QVariant>> values;
+    static const QStringList ownColumns = {
+        QStringLiteral("Cust_Active_ID"),  QStringLiteral("Cust_Active_Type"), QStringLiteral("Cust_Active_ParentID"),
+        QStringLiteral("RecurrenceIndex"), QStringLiteral("RecurrenceInfo"),   QStringLiteral("Cust_Active_Start"),
+        QStringLiteral("Cust_Active_End"), QStringLiteral("TaskLinksField"),
+    };
+    for (int field = 0; field < ds.FieldCount(); ++field) {
+        if (!ownColumns.contains(ds.Fields(field).FieldName(), Qt::CaseInsensitive))
+            values.append({field, ds.Fields(field).Value()});
+    }
+    ds.Append();
+    for (const auto &[field, value] : std::as_const(values))
+        ds.Fields(field).setValue(value);
+    ds.FieldByName(QStringLiteral("Cust_Active_Type"))
+        .setAsString(KzScheduling::textOfEventType(KzScheduling::EventType::Custom));
+    ds.FieldByName(QStringLiteral("Cust_Active_ParentID")).setAsString(patternId);
+    ds.FieldByName(QStringLiteral("RecurrenceIndex")).setAsInteger(index);
+    ds.FieldByName(QStringLiteral("Cust_Active_Start")).setAsDateTime(start);
+    ds.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(start.addSecs(pattern.lengthSecs()));
+    // The reminder keeps its lead time before the occurrence's own start.
+    if (pattern.reminderAt.isValid() && pattern.start.isValid())
+        ds.FieldByName(QStringLiteral("Duration"))
+            .setAsDateTime(start.addSecs(pattern.start.secsTo(pattern.reminderAt)));
+    return true;
 }
 
 // ---------------------------------------------------------------- AddEvent

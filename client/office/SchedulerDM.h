@@ -29,6 +29,9 @@ struct TSchedulerEditInfo
     bool AllowOverlap = false; // the AddEvent family allows overlaps
     bool EditSeries = false;   // the whole series of a pattern is edited
     int Occurrence = -1;       // the occurrence of a pattern the user opened
+    // The pattern's key when the row edited is a changed occurrence of it
+    // (its delete then goes to the series or the occurrence of the pattern).
+    QString Pattern;
 };
 
 // The calendar's data module: a calendar entry is a row of the activity
@@ -104,6 +107,12 @@ public:
     // Deletes one occurrence of a pattern: a stored deleted occurrence
     // (replacing a changed one).
     void DeleteOccurrence(KzDataSet &dataSet, const QString &patternId, int index);
+    // Appends, unposted, occurrence `index` of the pattern as a changed
+    // occurrence of its own: the pattern's values at the occurrence's times,
+    // for the entry editor. Posting stores it in place of the occurrence (no
+    // link row, nothing mirrored: it is no new activity of a party); a
+    // cancel leaves the series as it was. False when the pattern is gone.
+    bool ChangeOccurrence(KzDataSet &dataSet, const QString &patternId, int index);
 
     // ---- reminders of the signed-in user
     QList<KzScheduling::Entry> Entries() const { return KzScheduling::entriesOf(SchedulerDataSet); }

@@ -899,6 +899,24 @@ bool TcxSchedulerEventEditorForm::writeRow()
     return true;
 }
 
+bool TcxSchedulerEventEditorForm::taskLinksAllowTimes()
+{
+    const KzField *id = fieldOf(m_ds, "Cust_Active_ID");
+    const KzField *links = fieldOf(m_ds, "TaskLinksField");
+    if (!id)
+        return true;
+    const KzScheduling::TaskLinkRange range = KzScheduling::taskLinkRange(KzScheduling::entriesOf(m_ds), id->AsString(),
+                                                                          links ? links->AsString() : QString());
+    if (range.allows(startOf(), finishOf()))
+        return true;
+    const auto shown = [](const QDateTime &t) {
+        return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    };
+    KzClientMessages::showError(
+        kzFormatS(ui("SchedulerEventEditor_TaskLinkRange"), {shown(range.earliestStart), shown(range.latestFinish)}));
+    return false;
+}
+
 bool TcxSchedulerEventEditorForm::OkClick()
 {
     if (!btnOk->isEnabled())
@@ -906,6 +924,10 @@ bool TcxSchedulerEventEditorForm::OkClick()
     if (finishOf() < startOf()) {
         KzClientMessages::showError(ui("SchedulerEventEditor_EndBeforeStart"));
         deEnd->setFocus();
+        return false;
+    }
+    if (!taskLinksAllowTimes()) {
+        deStart->setFocus();
         return false;
     }
     if (cbReminder->isChecked() && !cbReminderMinutesBeforeStart->currentText().trimmed().isEmpty()
@@ -1015,10 +1037,15 @@ bool kzShowSchedulerEditor(TSchedulerDMForm &dm, KzDataSet &dataSet, const TSche
     const QString id = dataSet.FieldByName(QStringLiteral("Cust_Active_ID")).AsString();
     TcxSchedulerEventEditorForm editor(&dm, dataSet, info, QApplication::activeWindow());
     editor.ShowModal();
+    // A changed occurrence's delete goes to its pattern: the occurrence is
+    // then stored as deleted, or the series goes with all its occurrences.
+    const QString series = info.Pattern.isEmpty() ? id : info.Pattern;
     switch (editor.outcome()) {
     case TcxSchedulerEventEditorForm::Saved: return true;
-    case TcxSchedulerEventEditorForm::DeleteOccurrence: dm.DeleteOccurrence(dataSet, id, info.Occurrence); return false;
-    case TcxSchedulerEventEditorForm::DeleteSeries: dm.DeleteEntry(dataSet, id); return false;
+    case TcxSchedulerEventEditorForm::DeleteOccurrence:
+        dm.DeleteOccurrence(dataSet, series, info.Occurrence);
+        return false;
+    case TcxSchedulerEventEditorForm::DeleteSeries: dm.DeleteEntry(dataSet, series); return false;
     case TcxSchedulerEventEditorForm::Cancelled: break;
     }
     return false;

@@ -125,6 +125,9 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The times stay inside what the entry's task links allow; otherwise the
+    // range is shown.
+    bool taskLinksAllowTimes();
     void loadRow();
     void layOut();
     void setModified();

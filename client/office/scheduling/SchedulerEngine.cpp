@@ -41,9 +41,10 @@ struct Columns
         useNote = at("UseNote");
         noteContent = at("NoteContent");
         noteNumber = at("NoteNumber");
+        taskLinks = at("TaskLinksField");
     }
     int id, subject, start, finish, type, parent, recIndex, recInfo, options, minutes, reminderAt, resources, location,
-        message, state, color, user, cust, provide, channel, contact, useNote, noteContent, noteNumber;
+        message, state, color, user, cust, provide, channel, contact, useNote, noteContent, noteNumber, taskLinks;
 };
 
 QVariant value(const KzDataSet &ds, int row, int field)
@@ -90,6 +91,7 @@ Entry entryFrom(const KzDataSet &ds, int row, const Columns &c)
         e.useNote = v.toBool();
     e.noteContent = optText(value(ds, row, c.noteContent));
     e.noteNumber = optText(value(ds, row, c.noteNumber));
+    e.taskLinks = value(ds, row, c.taskLinks).toString();
     return e;
 }
 
@@ -147,6 +149,34 @@ QList<int> replacedOccurrences(const QList<Entry> &entries, const QString &patte
             out << *e.recurrenceIndex;
     }
     return out;
+}
+
+QStringList taskLinkKeys(const QString &taskLinks)
+{
+    QStringList keys;
+    for (const QString &line : taskLinks.split(QLatin1Char('\n'))) {
+        const QString key = line.trimmed();
+        if (!key.isEmpty())
+            keys << key;
+    }
+    return keys;
+}
+
+TaskLinkRange taskLinkRange(const QList<Entry> &entries, const QString &id, const QString &ownLinks)
+{
+    TaskLinkRange range;
+    const QStringList successors = taskLinkKeys(ownLinks);
+    for (const Entry &e : entries) {
+        if (e.id == id)
+            continue;
+        if (successors.contains(e.id) && e.start.isValid()
+            && (!range.latestFinish.isValid() || e.start < range.latestFinish))
+            range.latestFinish = e.start;
+        if (!e.taskLinks.isEmpty() && taskLinkKeys(e.taskLinks).contains(id) && e.finish.isValid()
+            && (!range.earliestStart.isValid() || e.finish > range.earliestStart))
+            range.earliestStart = e.finish;
+    }
+    return range;
 }
 
 QList<Occurrence> occurrencesIn(const QList<Entry> &entries, const QDateTime &from, const QDateTime &to,

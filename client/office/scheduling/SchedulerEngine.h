@@ -57,6 +57,7 @@ struct Entry
     std::optional<bool> useNote;
     OptText noteContent;
     OptText noteNumber;
+    QString taskLinks; // TaskLinksField: the entries this one must finish before
 
     bool allDay() const { return options & AllDayBit; }
     bool reminderOn() const { return options & ReminderBit; }
@@ -97,5 +98,29 @@ QList<Occurrence> occurrencesIn(const QList<Entry> &entries, const QDateTime &fr
 // Numbers of the occurrences of a pattern that are stored as deleted or
 // changed rows.
 QList<int> replacedOccurrences(const QList<Entry> &entries, const QString &patternId);
+
+// Task links, stored in TaskLinksField of the entry that comes first: the
+// keys (Cust_Active_ID) of the entries that may start only when it has
+// finished, one a line (blanks around a key ignored). The calendar itself
+// writes none; stored links are kept and checked.
+QStringList taskLinkKeys(const QString &taskLinks);
+
+// The times task links allow an entry: it starts no earlier than the latest
+// finish of the entries linking to it, and finishes no later than the
+// earliest start of the entries it links to; a side without links is open
+// (an invalid date-time).
+struct TaskLinkRange
+{
+    QDateTime earliestStart;
+    QDateTime latestFinish;
+    bool allows(const QDateTime &start, const QDateTime &finish) const
+    {
+        return (!earliestStart.isValid() || start >= earliestStart)
+            && (!latestFinish.isValid() || finish <= latestFinish);
+    }
+};
+// For the entry of key `id` whose own links are `ownLinks` (as being edited),
+// among `entries` (the entry itself may be among them and is skipped).
+TaskLinkRange taskLinkRange(const QList<Entry> &entries, const QString &id, const QString &ownLinks);
 
 } // namespace KzScheduling

@@ -314,3 +314,23 @@ TEST_P(EventEditor, TaskCompletionAndStatusKeepInStep)
     editor->cbxTaskStatus->setCurrentIndex(0);
     EXPECT_EQ(editor->seTaskComplete->value(), 0);
 }
+
+// An entry linked after another may not start before that one finishes: OK
+// shows the range and keeps the dialog open; times inside it are saved.
+TEST_P(EventEditor, TaskLinksKeepTheTimesInTheirRange)
+{
+    const QString id = entry("2024-05-03 09:00", "2024-05-03 10:00");
+    entry("2024-05-03 11:00", "2024-05-03 12:00", 2,
+          [&](KzDataSet &ds) { ds.FieldByName(QStringLiteral("TaskLinksField")).setAsString(id); });
+    ASSERT_TRUE(sched->SchedulerDataSet.Locate(QStringLiteral("Cust_Active_ID"), id));
+    messages.errors.clear();
+    auto editor = open();
+    EXPECT_FALSE(editor->OkClick());
+    EXPECT_EQ(messages.errors,
+              QStringList{kzFormatS(kzUiText(QStringLiteral("SchedulerEventEditor_TaskLinkRange")),
+                                    {QStringLiteral("2024-05-03 12:00"), QString()})});
+    editor->teStart->setTime(QTime(13, 0));
+    editor->teEnd->setTime(QTime(14, 0));
+    EXPECT_TRUE(editor->OkClick());
+    EXPECT_EQ(column(id, "Cust_Active_Start").toDateTime(), at("2024-05-03 13:00"));
+}

@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,86 @@ TEST_P(SchedulerWindow, ADrawnEntryWithoutAPartyIsStored)
     EXPECT_EQ(rows(QStringLiteral("Cust_Active_List")), 0);
     w->showDate(QDate(2024, 5, 6));
     EXPECT_EQ(w->cxScheduler1->shown().size(), 1);
+}
+
+// Opening an occurrence of a series asks which part: the occurrence opens as
+// a changed occurrence stored only on OK (no link row, the rest of the series
+// as it was); the series opens the pattern; cancelling the question opens
+// nothing. A changed occurrence deleted is stored as deleted.
+TEST_P(SchedulerWindow, AnOccurrenceOpensAloneOrAsItsSeries)
+{
+    TSchedulerForm *w = open();
+    KzDataSet &ds = w->DM->SchedulerDataSet;
+    ds.Append();
+    const QString pattern = ds.FieldByName(QStringLiteral("Cust_Active_ID")).AsString();
+    ds.FieldByName(QStringLiteral("Cust_Active_Name")).setAsString(QStringLiteral("周会"));
+    ds.FieldByName(QStringLiteral("Cust_Active_Start")).setAsDateTime(QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
+    ds.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+    ds.FieldByName(QStringLiteral("Cust_Active_Type")).setAsString(QStringLiteral("1"));
+    ds.FieldByName(QStringLiteral("RecurrenceInfo"))
+        .setAsString(QStringLiteral("FREQ=WEEKLY;BYDAY=MO;WKST=MO;COUNT=5"));
+    ds.FieldByName(QStringLiteral("Cust_Name")).setAsString(QStringLiteral("客户C1"));
+    ds.FieldByName(QStringLiteral("Cust_Active_Location")).setAsString(QStringLiteral("会议室"));
+    ds.Post();
+    ASSERT_EQ(rows(QStringLiteral("Cust_Active_List")), 1);
+    messages.answer = KzClientMessages::Yes; // open as a calendar entry
+    const auto thirdMonday = [&] {
+        w->showDate(QDate(2024, 5, 20));
+        w->ViewDateClick();
+        EXPECT_EQ(w->cxScheduler1->shown().size(), 1);
+        return 0;
+    };
+    const auto count = [&] {
+        return w->CountOccurrences(QDateTime(QDate(2024, 5, 1), QTime()), QDateTime(QDate(2024, 7, 1), QTime()));
+    };
+    std::optional<bool> choice;
+    TSchedulerForm::setOpenChoice([&] { return choice; });
+    const auto restore = qScopeGuard([] { TSchedulerForm::setOpenChoice({}); });
+
+    // Nothing chosen: nothing opens.
+    editInfos.clear();
+    w->EditShown(thirdMonday());
+    EXPECT_TRUE(editInfos.isEmpty());
+
+    // The series: the pattern row, its whole series in the editor.
+    choice = false;
+    w->EditShown(thirdMonday());
+    ASSERT_EQ(editInfos.size(), 1);
+    EXPECT_TRUE(editInfos[0].EditSeries);
+    EXPECT_EQ(editInfos[0].Occurrence, 2);
+
+    // The occurrence, cancelled: nothing stored.
+    choice = true;
+    confirm = false;
+    w->EditShown(thirdMonday());
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active")), 1);
+    EXPECT_EQ(count(), 5);
+
+    // The occurrence, confirmed: a changed occurrence of the pattern's
+    // values at its own times, in place of the occurrence.
+    confirm = true;
+    editInfos.clear();
+    w->EditShown(thirdMonday());
+    ASSERT_EQ(editInfos.size(), 1);
+    EXPECT_FALSE(editInfos[0].EditSeries);
+    EXPECT_EQ(editInfos[0].Pattern, pattern);
+    const QString changed =
+        QStringLiteral("Cust_Active_Type = '4' and Cust_Active_ParentID = '%1' and RecurrenceIndex = 2 "
+                       "and Cust_Active_Location = '会议室' and Cust_Name = '客户C1'")
+            .arg(pattern);
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active"), changed), 1);
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active_List")), 1);
+    w->DM->GetData(DM_ClientForm->User_ID());
+    EXPECT_EQ(count(), 5);
+    w->showDate(QDate(2024, 5, 20));
+    ASSERT_EQ(w->cxScheduler1->shown().size(), 1);
+    EXPECT_EQ(w->cxScheduler1->shown()[0].type, KzScheduling::EventType::Custom);
+
+    // Deleting the changed occurrence stores it as deleted.
+    w->DM->DeleteOccurrence(ds, pattern, 2);
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_Type = '4'")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_Type = '3'")), 1);
+    EXPECT_EQ(count(), 4);
 }
 
 // Pictures of each view with a weekly series and of the dialogs, to look at.

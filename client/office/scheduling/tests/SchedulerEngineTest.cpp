@@ -147,3 +147,37 @@ TEST(SchedulerEngineTest, RowsReadWithNullApartFromEmptyAndForeignTypesAsSimple)
 }
 
 } // namespace
+
+// Task links bound an entry by the finish of those linking to it and the
+// start of those it links to; keys are read one a line, blanks ignored.
+TEST(SchedulerEngineTest, TaskLinksBoundTheTimesOfAnEntry)
+{
+    Entry first = simple("first", "2024-03-04 09:00", "2024-03-04 11:00");
+    first.taskLinks = QStringLiteral(" middle \n\nother");
+    Entry alsoFirst = simple("alsoFirst", "2024-03-04 08:00", "2024-03-04 12:00");
+    alsoFirst.taskLinks = QStringLiteral("middle");
+    const Entry last = simple("last", "2024-03-06 09:00", "2024-03-06 10:00");
+    const Entry unrelated = simple("unrelated", "2024-03-05 09:00", "2024-03-05 10:00");
+    const QList<Entry> entries = {first, alsoFirst, last, unrelated};
+
+    EXPECT_EQ(taskLinkKeys(first.taskLinks), (QStringList{"middle", "other"}));
+    const TaskLinkRange range = taskLinkRange(entries, QStringLiteral("middle"), QStringLiteral("last"));
+    EXPECT_EQ(range.earliestStart, at("2024-03-04 12:00"));
+    EXPECT_EQ(range.latestFinish, at("2024-03-06 09:00"));
+    struct Case
+    {
+        const char *start, *finish;
+        bool allowed;
+    } cases[] = {{"2024-03-04 12:00", "2024-03-06 09:00", true},
+                 {"2024-03-04 11:59", "2024-03-05 09:00", false},
+                 {"2024-03-05 09:00", "2024-03-06 09:01", false},
+                 {"2024-03-05 09:00", "2024-03-05 10:00", true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(range.allows(at(c.start), at(c.finish)), c.allowed) << c.start << " " << c.finish;
+
+    // Without links both sides are open.
+    const TaskLinkRange open = taskLinkRange(entries, QStringLiteral("unrelated"), QString());
+    EXPECT_FALSE(open.earliestStart.isValid());
+    EXPECT_FALSE(open.latestFinish.isValid());
+    EXPECT_TRUE(open.allows(at("2000-01-01 00:00"), at("2100-01-01 00:00")));
+}
