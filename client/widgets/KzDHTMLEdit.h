@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,8 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
+class QFontComboBox;
 class QToolBar;
 
 // The rich-text area of the HTML editor: images and style sheets come only
@@ -92,12 +95,47 @@ public:
     // Tests act in the table dialog instead of its modal loop.
     using TableRunner = std::function<void(class TMailTableForm &dialog)>;
     static void setTableRunner(TableRunner runner);
+    // Tests act in the music dialog instead of its modal loop.
+    using MusicRunner = std::function<void(class TMusicForm &dialog)>;
+    static void setMusicRunner(MusicRunner runner);
+    // Tests choose colours (invalid: cancelled) and link addresses (empty:
+    // cancelled) instead of the dialogs.
+    using ColorPicker = std::function<QColor(const QColor &initial)>;
+    static void setColorPicker(ColorPicker picker);
+    using TextPicker = std::function<QString()>;
+    static void setLinkPicker(TextPicker picker);
+
+    // The font, size and paragraph lists of the toolbar.
+    QFontComboBox *HtmlFontName = nullptr;
+    QComboBox *HtmlFontSize = nullptr;
+    QComboBox *HtmlFormatBlock = nullptr;
+    // Without action; the knowledge base hides it.
+    QComboBox *cbCharset = nullptr;
+
+    // Kept beside the document, which cannot hold them: the page's
+    // background picture and background sound (its loop value, "-1" for
+    // looping); empty when the page has none.
+    QString BackgroundImage() const { return m_background; }
+    QString BackgroundSound() const { return m_sound; }
+    QString BackgroundSoundLoop() const { return m_soundLoop; }
+
+    // The HTML font sizes 1 to 7 in points ("8" is taken as 7).
+    static int pointSizeOfHtmlSize(int htmlSize);
 
 private:
     // The bare name a local picture goes with the page under (its path added
     // to Files), or "" for a stranger's file (named in `foreign`).
     QString localize(const QString &src, QStringList &Files, QStringList &foreign) const;
     void buildToolbar();
+    void buildLists();
+    void applyFormatBlock(int entry);
+    void insertLink();
+    void chooseMusic();
+    void chooseBackground();
+    void readKeptParts(const QString &page);
+    // The kept parts written into the page's body tag, their local files
+    // going with the page as the pictures do.
+    QString withKeptParts(const QString &page, QStringList &Files, QStringList &foreign) const;
     void updateToolbarState();
     void render();
 
@@ -108,4 +146,7 @@ private:
     QString m_charset;
     QByteArray m_bytes;
     bool m_readOnly = false;
+    QString m_background;
+    QString m_sound;
+    QString m_soundLoop;
 };

@@ -2,15 +2,19 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTextTable>
 #include <QToolBar>
 
@@ -19,6 +23,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "client/widgets/MailTable.h"
+#include "client/widgets/MusicForm.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -282,4 +287,137 @@ TEST(KzDHTMLEdit, TheTableDialogWritesTheTableAndRefusesBadSizes)
             break;
         }
     EXPECT_TRUE(found);
+}
+
+// The font, size and paragraph lists and the colour and link buttons change
+// the text at the caret, and the lists show what the caret stands in.
+TEST(KzDHTMLEdit, ListsColoursAndLinksFormatTheText)
+{
+    TKzDHTMLEdit editor;
+    editor.Editor()->setHtml(QStringLiteral("<p>first</p><p>second</p>"));
+    QTextCursor cursor = editor.Editor()->textCursor();
+    cursor.setPosition(1);
+    cursor.select(QTextCursor::WordUnderCursor);
+    editor.Editor()->setTextCursor(cursor);
+
+    editor.HtmlFontSize->setCurrentIndex(4);
+    Q_EMIT editor.HtmlFontSize->activated(4);
+    EXPECT_EQ(qRound(editor.Editor()->textCursor().charFormat().fontPointSize()), 18);
+    TKzDHTMLEdit::setColorPicker([](const QColor &) { return QColor(0x12, 0x34, 0x56); });
+    editor.Action(QStringLiteral("Button_FORECOLOR"))->trigger();
+    editor.Action(QStringLiteral("Button_bgColor"))->trigger();
+    TKzDHTMLEdit::setColorPicker([](const QColor &) { return QColor(); }); // cancelled: nothing changes
+    editor.Action(QStringLiteral("Button_BACKCOLOR"))->trigger();
+    TKzDHTMLEdit::setColorPicker({});
+    EXPECT_EQ(editor.Editor()->textCursor().charFormat().foreground().color(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(editor.Editor()->textCursor().charFormat().background().style(), Qt::NoBrush);
+    EXPECT_EQ(editor.Editor()->document()->rootFrame()->frameFormat().background().color(), QColor(0x12, 0x34, 0x56));
+
+    TKzDHTMLEdit::setLinkPicker([] { return QStringLiteral(" https://example.com/a "); });
+    editor.Action(QStringLiteral("Button_CreateLink"))->trigger();
+    TKzDHTMLEdit::setLinkPicker([] { return QString(); });
+    editor.Action(QStringLiteral("Button_CreateLink"))->trigger();
+    TKzDHTMLEdit::setLinkPicker({});
+    QStringList files;
+    const QString html = editor.GetHtml(files);
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"https://example.com/a\""))
+                || html.contains(QStringLiteral("href=\"https://example.com/a\"")))
+        << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("href=")), 1);
+
+    // The paragraph list: a heading, then a numbered list, shown back.
+    cursor.setPosition(8);
+    editor.Editor()->setTextCursor(cursor);
+    const struct
+    {
+        const char *entry;
+        int heading;
+        bool list;
+    } cases[] = {{"标题 2", 2, false}, {"带编号的列表", 0, true}, {"段落", 0, false}};
+    for (const auto &c : cases) {
+        const int index = editor.HtmlFormatBlock->findText(QString::fromUtf8(c.entry));
+        ASSERT_GE(index, 0) << c.entry;
+        Q_EMIT editor.HtmlFormatBlock->activated(index);
+        const QTextCursor at = editor.Editor()->textCursor();
+        EXPECT_EQ(at.blockFormat().headingLevel(), c.heading) << c.entry;
+        EXPECT_EQ(at.currentList() != nullptr, c.list) << c.entry;
+    }
+    cursor.setPosition(8);
+    editor.Editor()->setTextCursor(cursor);
+    Q_EMIT editor.HtmlFormatBlock->activated(editor.HtmlFormatBlock->findText(QStringLiteral("标题 3")));
+    cursor.setPosition(2);
+    editor.Editor()->setTextCursor(cursor);
+    cursor.setPosition(8);
+    editor.Editor()->setTextCursor(cursor);
+    EXPECT_EQ(editor.HtmlFormatBlock->currentText(), QStringLiteral("标题 3"));
+}
+
+// The music dialog keeps the user on a missing file or count; the chosen
+// sound and background picture go with the saved page as the pictures do,
+// survive a reload, and the picture is removed again by its own button.
+TEST(KzDHTMLEdit, BackgroundSoundAndPictureGoWithThePage)
+{
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("歌曲 1.mid"));
+    const QString picture = dir.filePath(QStringLiteral("bg.png"));
+    writeFile(sound, "MThd");
+    writeFile(picture, png());
+    Notices notices;
+    const struct
+    {
+        QString file, count;
+        bool loop;
+        QString error;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("none.mid")), QStringLiteral("1"), false,
+         QStringLiteral("所选文件不存在，请重新检查！")},
+        {sound, QString(), false, QStringLiteral("请输入循环次数！")},
+        {sound, QString(), true, QString()},
+        {sound, QStringLiteral("3"), false, QString()},
+    };
+    for (const auto &c : cases) {
+        TMusicForm dialog;
+        dialog.FileEdit->setText(c.file);
+        dialog.CountEdit->setText(c.count);
+        dialog.PlayLoop->setChecked(c.loop);
+        notices.shown.clear();
+        EXPECT_EQ(dialog.OKClick(), c.error.isEmpty()) << c.file.toStdString();
+        EXPECT_EQ(notices.shown, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(dialog.loop, c.loop ? QStringLiteral("-1") : c.count);
+        }
+    }
+
+    TKzDHTMLEdit editor;
+    TKzDHTMLEdit::setMusicRunner([&](TMusicForm &dialog) {
+        dialog.FileEdit->setText(sound);
+        dialog.CountEdit->setText(QStringLiteral("2"));
+        dialog.OKClick();
+    });
+    TKzDHTMLEdit::setImagePicker([&] { return picture; });
+    editor.Action(QStringLiteral("Button_Music"))->trigger();
+    editor.Action(QStringLiteral("Button_background"))->trigger();
+    TKzDHTMLEdit::setMusicRunner({});
+    TKzDHTMLEdit::setImagePicker({});
+    EXPECT_TRUE(editor.Modified());
+    QStringList files;
+    const QString html = editor.GetHtml(files);
+    EXPECT_TRUE(html.contains(QStringLiteral("background=\"bg.png\""))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<bgsound src=\"歌曲 1.mid\" loop=\"2\">"))) << html.toStdString();
+    EXPECT_EQ(files.size(), 2);
+
+    // Saved beside its files and opened again: both are kept.
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    writeFile(page, html.toUtf8());
+    TKzDHTMLEdit reopened;
+    reopened.setHtmlFile(page);
+    EXPECT_EQ(reopened.BackgroundSound(), QStringLiteral("歌曲 1.mid"));
+    EXPECT_EQ(reopened.BackgroundSoundLoop(), QStringLiteral("2"));
+    EXPECT_EQ(reopened.BackgroundImage(), QStringLiteral("bg.png"));
+    files.clear();
+    reopened.Action(QStringLiteral("Button_Cancelbackground"))->trigger();
+    const QString again = reopened.GetHtml(files);
+    EXPECT_FALSE(again.contains(QStringLiteral("background="))) << again.toStdString();
+    EXPECT_TRUE(again.contains(QStringLiteral("<bgsound src=\"歌曲 1.mid\" loop=\"2\">")));
+    EXPECT_EQ(files, QStringList{QFileInfo(sound).canonicalFilePath()});
 }
