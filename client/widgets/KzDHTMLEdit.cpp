@@ -225,6 +225,7 @@ void TKzDHTMLEdit::buildLists()
     HtmlFontName->setObjectName(QStringLiteral("HtmlFontName"));
     HtmlFontName->setToolTip(text("KzDHTMLEdit_FontName"));
     HtmlFontName->view()->setMinimumWidth(150);
+    HtmlFontName->setMaximumWidth(150);
     const QString songti = QStringLiteral("宋体");
     if (QFontDatabase::hasFamily(songti))
         HtmlFontName->setCurrentFont(QFont(songti));

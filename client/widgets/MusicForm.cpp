@@ -84,6 +84,8 @@ TMusicForm::TMusicForm(QWidget *AOwner) : TRootForm(AOwner)
     layout->addLayout(fileRow);
     layout->addWidget(repeat);
     layout->addLayout(buttons);
+    // A small dialog: its size follows its contents.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(PlayCount, &QRadioButton::toggled, CountEdit, &QWidget::setEnabled);
     connect(FileButton, &QToolButton::clicked, this, [this] {
