@@ -67,7 +67,11 @@ QWidget *formPage(const QList<QPair<QWidget *, QWidget *>> &rows)
             grid->addWidget(label, r, 0);
             grid->addWidget(field, r, 1);
         } else {
-            grid->addWidget(label ? label : field, r, 0, 1, 2);
+            QWidget *whole = label ? label : field;
+            // A text over the whole line starts at its left.
+            if (auto *text = qobject_cast<QLabel *>(whole))
+                text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            grid->addWidget(whole, r, 0, 1, 2);
         }
         ++r;
     }
@@ -296,6 +300,7 @@ QWidget *TDataInForm::mappingPage(int, TKzComboBox *table, const QList<QPair<TKz
     for (int i = 0; i < grids.size(); ++i) {
         auto *box = new QVBoxLayout;
         auto *title = new TKzLabel;
+        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         FCaptions.append({title, grids.at(i).second});
         box->addWidget(title);
         auto *grid = new TKzGrid;
