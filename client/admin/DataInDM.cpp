@@ -410,6 +410,15 @@ void TDataInDMForm::AssignSourceValue(const QVariant &source, KzField &target)
 
 // ---------------------------------------------------------------- the frame of a run
 
+KzDataPacket TDataInDMForm::emptyPacket(const QString &query, const QString &key)
+{
+    // One empty packet per query and run: its fields are all a new row needs.
+    auto it = FEmptyPackets.constFind(query);
+    if (it == FEmptyPackets.constEnd())
+        it = FEmptyPackets.insert(query, DM_DataAccessForm->GetData(query, {key}, {newGuid()}));
+    return *it;
+}
+
 QString TDataInDMForm::RightOf(TImportType type)
 {
     switch (type) {
@@ -470,6 +479,7 @@ void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
                         const std::function<QString(const Row &)> &rowName)
 {
     const QString caption = kzUiText(captionKey);
+    FEmptyPackets.clear();
     const qint64 maximum = GetSourceRecordCount();
     progress(caption, maximum, 0);
     std::unique_ptr<KzImportRows> rows = FSource->rows(FTableName);
@@ -615,7 +625,7 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
         partyId = found.FieldByName(kind.key).AsString();
         found.Edit();
     } else {
-        load(party, kind.query, {kind.key}, {newGuid()});
+        party.setData(emptyPacket(kind.query, kind.key));
         partyId = newGuid();
         party.Append();
         party.FieldByName(kind.key).setAsString(partyId);
@@ -668,7 +678,7 @@ void TDataInDMForm::importContactRow(const QString &partyId, KzDataSet &mapping,
         found.First();
         found.Edit();
     } else {
-        load(contact, QStringLiteral("DataInForm_GetContact"), {QStringLiteral("Contact_ID")}, {newGuid()});
+        contact.setData(emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
         contact.Append();
         contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(newGuid());
         contact.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
@@ -777,7 +787,7 @@ void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, U
         productId = product.FieldByName(QStringLiteral("Product_ID")).AsString();
         product.Edit();
     } else {
-        load(product, QStringLiteral("DataInForm_GetProduct"), {QStringLiteral("Product_ID")}, {newGuid()});
+        product.setData(emptyPacket(QStringLiteral("DataInForm_GetProduct"), QStringLiteral("Product_ID")));
         productId = newGuid();
         product.Append();
         product.FieldByName(QStringLiteral("Product_ID")).setAsString(productId);
@@ -859,7 +869,7 @@ void TDataInDMForm::ImportActiveData()
 void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
 {
     KzDataSet active;
-    load(active, QStringLiteral("DataInForm_GetActive"), {QStringLiteral("Cust_Active_ID")}, {newGuid()});
+    active.setData(emptyPacket(QStringLiteral("DataInForm_GetActive"), QStringLiteral("Cust_Active_ID")));
     const QString activeId = newGuid();
     active.Append();
     active.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);
@@ -890,7 +900,7 @@ void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
     }
     active.Post();
     KzDataSet link;
-    load(link, QStringLiteral("DataInForm_GetActiveList"), {QStringLiteral("Cust_Active_List_ID")}, {newGuid()});
+    link.setData(emptyPacket(QStringLiteral("DataInForm_GetActiveList"), QStringLiteral("Cust_Active_List_ID")));
     link.Append();
     link.FieldByName(QStringLiteral("Cust_Active_List_ID")).setAsString(newGuid());
     link.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);

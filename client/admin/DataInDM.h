@@ -11,6 +11,7 @@
 #include "client/admin/ImportSource.h"
 #include "client/core/DM_Root.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/packet/DataPacket.h"
 
 class KzDataSource;
 class KzField;
@@ -160,6 +161,7 @@ private:
     QString GetStorageID(const QString &storageName);
     void writeResult(const QString &headingKey);
     void progress(const QString &caption, qint64 maximum, qint64 row);
+    KzDataPacket emptyPacket(const QString &query, const QString &key);
 
     std::unique_ptr<KzImportSource> FSource;
     QString FTableName;
@@ -168,4 +170,5 @@ private:
     QStringList FReported;
     QStringList FRefused;
     KzDataSet ImportProduct_TypeDataSet;
+    QHash<QString, KzDataPacket> FEmptyPackets;
 };
