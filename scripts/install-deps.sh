@@ -13,6 +13,7 @@ PACKAGES=(
   libgmime-3.0-dev dovecot-core dovecot-pop3d
   fonts-noto-cjk adwaita-icon-theme xauth
   qt6-translations-l10n poppler-utils unzip
+  libfreexl-dev unixodbc-dev tdsodbc odbc-mdbtools odbc-postgresql libsqliteodbc
 )
 
 missing=()

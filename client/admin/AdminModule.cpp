@@ -5,6 +5,7 @@
 #include "client/admin/AdminScriptSteps.h"
 #include "client/admin/Backup.h"
 #include "client/admin/ChangePassword.h"
+#include "client/admin/DataIn.h"
 #include "client/admin/Individuation.h"
 #include "client/admin/Right.h"
 #include "client/admin/User.h"
@@ -37,5 +38,8 @@ void kzRegisterAdminModule()
         return form->Backed();
     });
     // ---- end of backup and restore
+    // ---- data import (command 15)
+    forms.dialog<TDataInForm>();
+    // ---- end of data import
     kzAddAdminScriptSteps(kzScriptSteps());
 }

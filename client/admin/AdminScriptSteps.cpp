@@ -10,6 +10,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "client/admin/Backup.h"
+#include "client/admin/DataIn.h"
 #include "client/admin/Right.h"
 #include "client/admin/RightDM.h"
 #include "client/admin/RightQueryGroup.h"
@@ -115,6 +116,91 @@ void restoreStep(KzScriptRun &run, const QStringList &, const QString &rest)
     });
     run.answerQuestionsYes(false);
     run.finishStep(outcome(QStringLiteral("restore"), why));
+}
+
+// import KIND SOURCE LOCATION TABLE [CHOICE ...]: command 15; the kind and
+// the source kind, LOCATION into the source page's file or data-source box,
+// TABLE and the CHOICEs into the mapping page's lists, Next until the result.
+void importStep(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    static const QStringList kinds = {QStringLiteral("customer"), QStringLiteral("product"),
+                                      QStringLiteral("supplier"), QStringLiteral("channel"),
+                                      QStringLiteral("activity"), QStringLiteral("addresslist")};
+    static const QStringList sources = {QStringLiteral("sqlserver"), QStringLiteral("access"), QStringLiteral("excel"),
+                                        QStringLiteral("other")};
+    const int tag = kinds.indexOf(args.value(0).toLower());
+    const int source = sources.indexOf(args.value(1).toLower());
+    if (tag < 0 || source < 0)
+        return run.finishStep(
+            outcome(QStringLiteral("import"), QStringLiteral("no kind or source ") + args.mid(0, 2).join(u' ')));
+    MainCommand command(KzMainWindowServices::DataInCommand);
+    QStringList result;
+    const QString why = runInDialog(run, command.action(), QStringLiteral("DataInForm"), [&](QDialog &dialog) {
+        auto *form = qobject_cast<TDataInForm *>(&dialog);
+        if (!form)
+            return QStringLiteral("no import wizard");
+        auto next = [&](int expected) -> QString {
+            const int before = form->CurrentPage();
+            QString problem = press(dialog, QStringLiteral("KzButton2"));
+            if (problem.isEmpty() && form->CurrentPage() == before && before != expected)
+                problem = run.messages().isEmpty() ? QStringLiteral("the wizard stayed on page %1").arg(before)
+                                                   : run.messages().join(QLatin1Char(' '));
+            return problem;
+        };
+        const int item = form->KindTags().indexOf(tag);
+        if (item < 0)
+            return kzUiText(QStringLiteral("MainForm_NotRight"));
+        form->KzRadioGroup2->setItemIndex(item);
+        QString problem = next(-1);
+        if (!problem.isEmpty())
+            return problem;
+        form->KzRadioGroup1->setItemIndex(source);
+        if (!(problem = next(-1)).isEmpty())
+            return problem;
+        const QString location = args.value(2);
+        switch (source) {
+        case 0: form->KzComboBox1->setEditText(location); break;
+        case 1: form->KzEdit4->setText(location); break;
+        case 2: form->KzEdit6->setText(location); break;
+        default: form->KzEdit7->setText(location); break;
+        }
+        if (!(problem = next(-1)).isEmpty())
+            return problem;
+        // The mapping page's lists in page order: the table, then the choices.
+        QList<TKzComboBox *> lists;
+        switch (form->CurrentPage()) {
+        case TDataInForm::Tab_Customer: lists = {form->KzComboBox3, form->KzComboBox4}; break;
+        case TDataInForm::Tab_Product: lists = {form->KzComboBox5, form->KzComboBox10}; break;
+        case TDataInForm::Tab_Provide: lists = {form->KzComboBox6, form->KzComboBox7}; break;
+        case TDataInForm::Tab_Channel: lists = {form->KzComboBox8, form->KzComboBox9}; break;
+        case TDataInForm::Tab_Active: lists = {form->KzComboBox11, form->KzComboBox12}; break;
+        default: lists = {form->KzComboBox13, form->KzComboBox14, form->KzComboBox15}; break;
+        }
+        const QStringList values = args.mid(3);
+        for (int i = 0; i < lists.size() && i < values.size(); ++i) {
+            TKzComboBox *box = lists.at(i);
+            const int at = box->findText(values.at(i));
+            if (at < 0)
+                return QStringLiteral("no item %1 in %2").arg(values.at(i), box->objectName());
+            box->setCurrentIndex(at);
+            Q_EMIT box->activated(at);
+        }
+        if (!(problem = next(TDataInForm::Tab_Result)).isEmpty())
+            return problem;
+        if (form->CurrentPage() != TDataInForm::Tab_Result)
+            return run.messages().isEmpty() ? QStringLiteral("the import did not end") : run.messages().join(u' ');
+        result = form->KzMemo1->toPlainText().split(u'\n');
+        dialog.accept();
+        return QString();
+    });
+    QStringList lines;
+    for (const QString &line : std::as_const(result))
+        lines << QStringLiteral("script: import result ") + line;
+    lines << outcome(QStringLiteral("import"), why);
+    run.finishStep(lines.join(u'\n'));
 }
 
 // look-and-feel KIND: command 13, the kind's item, OK.
@@ -443,4 +529,6 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
     steps.add({QStringLiteral("look-and-feel"), 1, 1, QStringLiteral("look-and-feel KIND"), kModule, lookAndFeel});
     steps.add({QStringLiteral("backup"), 1, -1, QStringLiteral("backup FOLDER"), kModule, backupStep});
     steps.add({QStringLiteral("restore"), 1, -1, QStringLiteral("restore FILE"), kModule, restoreStep});
+    steps.add({QStringLiteral("import"), 4, 6, QStringLiteral("import KIND SOURCE LOCATION TABLE [CHOICE …]"), kModule,
+               importStep});
 }

@@ -98,6 +98,8 @@ inline constexpr int StockbackWindowCommand = 58;
 inline constexpr int LookAndFeelCommand = 13;
 inline constexpr int ChangePasswordCommand = 17;
 inline constexpr int BackupCommand = 18;
+// The data import wizard.
+inline constexpr int DataInCommand = 15;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -42,6 +42,7 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"LookAndFeelCommand", M::LookAndFeelCommand, KzCommandAction::Special, "TUISettingForm"},
         {"ChangePasswordCommand", M::ChangePasswordCommand, KzCommandAction::Special, "TChangePasswordForm"},
         {"BackupCommand", M::BackupCommand, KzCommandAction::Special, "TBackupForm"},
+        {"DataInCommand", M::DataInCommand, KzCommandAction::Dialog, "TDataInForm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

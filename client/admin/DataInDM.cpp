@@ -1,0 +1,979 @@
+#include "client/admin/DataInDM.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_ClientStock.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzRights.h"
+#include "client/core/KzSerialClaim.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/util/KzDateUtils.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcImport)
+
+namespace {
+
+QString newGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString ui(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
+
+using Targets = QList<QPair<QString, QString>>; // field, caption key
+
+void addRange(Targets &targets, const QString &prefix, const QString &keyPrefix, int from, int to)
+{
+    for (int i = from; i <= to; ++i)
+        targets.append({prefix + QString::number(i), keyPrefix + prefix + QString::number(i)});
+}
+
+Targets prefixed(const QString &keyPrefix, const QStringList &fields)
+{
+    Targets targets;
+    for (const QString &field : fields)
+        targets.append({field, keyPrefix + field});
+    return targets;
+}
+
+Targets customerTargets()
+{
+    const QString k = QStringLiteral("CustomerForm_");
+    Targets t = prefixed(k,
+                         {QStringLiteral("Cust_Name"), QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_PostCode"),
+                          QStringLiteral("Cust_Address"), QStringLiteral("Cust_HomePage")});
+    t.append({QStringLiteral("Cust_Country"), QStringLiteral("CustomerForm_Country")});
+    t.append({QStringLiteral("Cust_Province"), QStringLiteral("CustomerForm_Province")});
+    t.append({QStringLiteral("Cust_City"), QStringLiteral("CustomerForm_City")});
+    t += prefixed(
+        k, {QStringLiteral("Cust_NextTime"), QStringLiteral("Cust_LastTime"),    QStringLiteral("Cust_RegTime"),
+            QStringLiteral("Cust_Rate"),     QStringLiteral("Cust_Habit"),       QStringLiteral("Cust_Type"),
+            QStringLiteral("Cust_Source"),   QStringLiteral("Cust_Trade"),       QStringLiteral("Cust_Region"),
+            QStringLiteral("Cust_Credit"),   QStringLiteral("Cust_Back"),        QStringLiteral("Cust_Back_Open"),
+            QStringLiteral("Cust_TaxName"),  QStringLiteral("Cust_TaxNo"),       QStringLiteral("Cust_TaxBack"),
+            QStringLiteral("Cust_TaxOpen"),  QStringLiteral("Cust_TaxPhone"),    QStringLiteral("Cust_TaxAddress"),
+            QStringLiteral("Cust_Memo"),     QStringLiteral("Cust_MemoCustom1"), QStringLiteral("Cust_MemoCustom2")});
+    addRange(t, QStringLiteral("Cust_TextCustom"), k, 1, 6);
+    addRange(t, QStringLiteral("Cust_Select"), k, 1, 6);
+    addRange(t, QStringLiteral("Cust_DateCustom"), k, 1, 3);
+    addRange(t, QStringLiteral("Cust_NumberCustom"), k, 1, 3);
+    addRange(t, QStringLiteral("Cust_Demand"), k, 1, 24);
+    return t;
+}
+
+Targets partnerTargets(const QString &p, const QString &k, bool channel)
+{
+    Targets t = prefixed(k,
+                         {p + QLatin1String("_Name"), p + QLatin1String("_SerialNO"), p + QLatin1String("_PostCode"),
+                          p + QLatin1String("_Country"), p + QLatin1String("_Province"), p + QLatin1String("_City"),
+                          p + QLatin1String("_RegTime"), p + QLatin1String("_NextTime"), p + QLatin1String("_LastTime"),
+                          p + QLatin1String("_Address"), p + QLatin1String("_HomePage"), p + QLatin1String("_Rate"),
+                          p + QLatin1String("_Habit"), p + QLatin1String("_Type"), p + QLatin1String("_Source"),
+                          p + QLatin1String("_Trade")});
+    if (!channel)
+        t.append({p + QLatin1String("_Region"), k + p + QLatin1String("_Region")});
+    t.append({p + QLatin1String("_Credit"), k + p + QLatin1String("_Credit")});
+    const QString custom = channel ? QStringLiteral("Channel") : QStringLiteral("Custom");
+    if (!channel)
+        t.append({p + QLatin1String("_Memo"), k + p + QLatin1String("_Memo")});
+    addRange(t, p + QLatin1String("_Text") + custom, k, 1, 6);
+    addRange(t, p + QLatin1String("_Select"), k, 1, 6);
+    addRange(t, p + QLatin1String("_Date") + custom, k, 1, 3);
+    addRange(t, p + QLatin1String("_Number") + custom, k, 1, 3);
+    if (channel)
+        t.append({p + QLatin1String("_Memo"), k + p + QLatin1String("_Memo")});
+    return t;
+}
+
+Targets contactTargets()
+{
+    return prefixed(QStringLiteral("ContactForm_"),
+                    {QStringLiteral("Contact_Name"),        QStringLiteral("Contact_Sex"),
+                     QStringLiteral("Contact_Birthday"),    QStringLiteral("Contact_Department"),
+                     QStringLiteral("Contact_Func"),        QStringLiteral("Contact_IsMain"),
+                     QStringLiteral("Contact_PhoneWork"),   QStringLiteral("Contact_Mobile"),
+                     QStringLiteral("Contact_PhoneHome"),   QStringLiteral("Contact_Mail"),
+                     QStringLiteral("Contact_Address"),     QStringLiteral("Contact_QQ"),
+                     QStringLiteral("Contact_MSN"),         QStringLiteral("Contact_Fax"),
+                     QStringLiteral("Contact_ICQ"),         QStringLiteral("Contact_TextCustom1"),
+                     QStringLiteral("Contact_TextCustom2"), QStringLiteral("Contact_DateCustom1"),
+                     QStringLiteral("Contact_DateCustom2"), QStringLiteral("Contact_Select1"),
+                     QStringLiteral("Contact_Select2"),     QStringLiteral("Contact_Memo")});
+}
+
+Targets productTargets()
+{
+    const QString k = QStringLiteral("ProductManagerForm_");
+    Targets t =
+        prefixed(k,
+                 {QStringLiteral("Product_Type_Name"), QStringLiteral("Product_SerialNO"),
+                  QStringLiteral("Product_Name"), QStringLiteral("Product_Spec"), QStringLiteral("Product_Unit"),
+                  QStringLiteral("Product_Cost"), QStringLiteral("Product_Price"), QStringLiteral("Product_Storage"),
+                  QStringLiteral("Product_IsStorage"), QStringLiteral("Product_Memo")});
+    addRange(t, QStringLiteral("Product_TextCustom"), k, 1, 6);
+    addRange(t, QStringLiteral("Product_Select"), k, 1, 3);
+    return t;
+}
+
+Targets activeTargets()
+{
+    Targets t = {{QStringLiteral("Cust_Name"), QStringLiteral("CustomerForm_Cust_Name")},
+                 {QStringLiteral("Channel_Name"), QStringLiteral("ChannelManagerForm_Channel_Name")},
+                 {QStringLiteral("Provide_Name"), QStringLiteral("ProvideManagerForm_Provide_Name")},
+                 {QStringLiteral("Cust_Active_Name"), QStringLiteral("CustomerForm_Cust_Active_Name")},
+                 {QStringLiteral("User_Name"), QStringLiteral("CustomerForm_Cust_Active_User_Name")},
+                 {QStringLiteral("Contact_Name"), QStringLiteral("ContactForm_Contact_Name")}};
+    const QString k = QStringLiteral("CustomerForm_");
+    t += prefixed(
+        k, {QStringLiteral("Cust_Active_Msg"), QStringLiteral("Cust_Active_Start"), QStringLiteral("Cust_Active_End")});
+    addRange(t, QStringLiteral("Cust_Active_Text"), k, 1, 6);
+    addRange(t, QStringLiteral("Cust_Active_Select"), k, 1, 4);
+    addRange(t, QStringLiteral("Cust_Active_Date"), k, 1, 2);
+    return t;
+}
+
+Targets addressListTargets()
+{
+    return prefixed(QString(),
+                    {QStringLiteral("Address_List_Name"), QStringLiteral("Address_List_Sex"),
+                     QStringLiteral("Address_List_Phone"), QStringLiteral("Address_List_Mobile"),
+                     QStringLiteral("Address_List_Mail"), QStringLiteral("Address_List_OICQ"),
+                     QStringLiteral("Address_List_ICQ"), QStringLiteral("Address_List_MSN"),
+                     QStringLiteral("Address_List_Address"), QStringLiteral("Address_List_Birthday"),
+                     QStringLiteral("Address_List_Memo"), QStringLiteral("Address_List_HomePage")});
+}
+
+bool isNumeric(KzFieldType type)
+{
+    switch (type) {
+    case KzFieldType::Smallint:
+    case KzFieldType::Integer:
+    case KzFieldType::Largeint:
+    case KzFieldType::Float:
+    case KzFieldType::Currency: return true;
+    default: return false;
+    }
+}
+
+void load(KzDataSet &dataSet, const QString &query, const QVariantList &params, const QVariantList &values)
+{
+    dataSet.setData(DM_DataAccessForm->GetData(query, params, values));
+}
+
+} // namespace
+
+struct TDataInDMForm::PartyKind
+{
+    QString table, key, nameField, serialField, dateField, query, serialOption, captionKey;
+    KzDataSet *mapping;
+    KzDataSet *contactMapping;
+    bool customer;
+};
+
+TDataInDMForm::TDataInDMForm(QObject *owner) : TDM_RootForm(owner)
+{
+    setObjectName(QString::fromLatin1(RegistryName));
+    // One empty packet of the mapping columns for all nine sets.
+    const KzDataPacket empty =
+        DM_DataAccessForm->GetData(QStringLiteral("DataInForm_GetData"), {QStringLiteral("Lookup_ID")}, {newGuid()});
+    struct Pair
+    {
+        KzDataSet *set;
+        KzDataSource **source;
+    };
+    for (const Pair &p :
+         {Pair{&CustDataSet, &CustDataSource}, Pair{&ContactDataSet, &ContactDataSource},
+          Pair{&ProvideDataSet, &ProvideDataSource}, Pair{&ProvideContactDataSet, &ProvideContactDataSource},
+          Pair{&ChannelDataSet, &ChannelDataSource}, Pair{&ChannelContactDataSet, &ChannelContactDataSource},
+          Pair{&ProductDataSet, &ProductDataSource}, Pair{&ActiveDataSet, &ActiveDataSource},
+          Pair{&AddressListDataSet, &AddressListDataSource}}) {
+        p.set->setData(empty);
+        *p.source = new KzDataSource(p.set, this);
+    }
+    OnIdle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+}
+
+TDataInDMForm::~TDataInDMForm() = default;
+
+// ---------------------------------------------------------------- source
+
+void TDataInDMForm::SetSource(std::unique_ptr<KzImportSource> source)
+{
+    FSource = std::move(source);
+    FTableName.clear();
+    FColumns.clear();
+    FColumnIndex.clear();
+}
+
+void TDataInDMForm::CloseSource()
+{
+    SetSource(nullptr);
+}
+
+QStringList TDataInDMForm::GetDataBaseList(const KzOdbcSettings &settings)
+{
+    return kzSqlServerDatabases(settings);
+}
+
+void TDataInDMForm::GetTableName(const QString &table)
+{
+    if (!FSource)
+        throw KzError(ui("DataInForm_NotConnected"));
+    FTableName.clear();
+    FColumns = FSource->columns(table);
+    FTableName = table;
+    FColumnIndex.clear();
+    for (int i = 0; i < FColumns.size(); ++i) {
+        FColumnIndex.insert(FColumns.at(i), i);
+        const QString lower = FColumns.at(i).toLower();
+        if (!FColumnIndex.contains(lower))
+            FColumnIndex.insert(lower, i);
+    }
+}
+
+qint64 TDataInDMForm::GetSourceRecordCount()
+{
+    requireTable();
+    return FSource->rowCount(FTableName);
+}
+
+bool TDataInDMForm::SourceFieldExists(const QString &name) const
+{
+    for (const QString &column : FColumns)
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TDataInDMForm::requireTable() const
+{
+    if (!FSource || FTableName.isEmpty())
+        throw KzError(kzFormatS(ui("DataInForm_NotSelectedTable"), {ui("DataInForm_Select_SourceTable")}));
+}
+
+// ---------------------------------------------------------------- mapping lists
+
+void TDataInDMForm::buildList(KzDataSet &mapping, KzDataSource *source, const Targets &targets)
+{
+    source->setDataSet(nullptr);
+    mapping.EmptyDataSet();
+    for (const auto &[field, key] : targets) {
+        mapping.Append();
+        mapping.FieldByName(QStringLiteral("FieldName")).setAsString(field);
+        const QString caption = kzUiText(key);
+        mapping.FieldByName(QStringLiteral("TargetField")).setAsString(caption);
+        QString matched;
+        for (const QString &column : FColumns)
+            if (column.compare(caption, Qt::CaseInsensitive) == 0) {
+                matched = column;
+                break;
+            }
+        if (!matched.isEmpty())
+            mapping.FieldByName(QStringLiteral("SourceField")).setAsString(matched);
+        mapping.Post();
+    }
+    mapping.MergeChangeLog();
+    source->setDataSet(&mapping);
+    mapping.First();
+}
+
+void TDataInDMForm::GetCustomerList()
+{
+    buildList(CustDataSet, CustDataSource, customerTargets());
+}
+void TDataInDMForm::GetContactList()
+{
+    buildList(ContactDataSet, ContactDataSource, contactTargets());
+}
+void TDataInDMForm::GetProvideList()
+{
+    buildList(ProvideDataSet, ProvideDataSource,
+              partnerTargets(QStringLiteral("Provide"), QStringLiteral("ProvideManagerForm_"), false));
+}
+void TDataInDMForm::GetProvideContactList()
+{
+    buildList(ProvideContactDataSet, ProvideContactDataSource, contactTargets());
+}
+void TDataInDMForm::GetChannelList()
+{
+    buildList(ChannelDataSet, ChannelDataSource,
+              partnerTargets(QStringLiteral("Channel"), QStringLiteral("ChannelManagerForm_"), true));
+}
+void TDataInDMForm::GetChannelContactList()
+{
+    buildList(ChannelContactDataSet, ChannelContactDataSource, contactTargets());
+}
+void TDataInDMForm::GetProductList()
+{
+    buildList(ProductDataSet, ProductDataSource, productTargets());
+}
+void TDataInDMForm::GetActiveList()
+{
+    buildList(ActiveDataSet, ActiveDataSource, activeTargets());
+}
+void TDataInDMForm::GetAddressListList()
+{
+    buildList(AddressListDataSet, AddressListDataSource, addressListTargets());
+}
+
+QString TDataInDMForm::MappedSource(KzDataSet &mapping, const QString &fieldName)
+{
+    const int field = mapping.fieldIndex(QStringLiteral("FieldName"));
+    const int sourceField = mapping.fieldIndex(QStringLiteral("SourceField"));
+    if (field < 0 || sourceField < 0)
+        return QString();
+    for (int r = 0; r < mapping.RecordCount(); ++r)
+        if (mapping.valueAt(r, field).toString().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return mapping.valueAt(r, sourceField).toString();
+    return QString();
+}
+
+// ---------------------------------------------------------------- conversion
+
+void TDataInDMForm::AssignSourceValue(const QVariant &source, KzField &target)
+{
+    const KzFieldType type = target.DataType();
+    const QString text = source.isNull() ? QString() : source.toString();
+    if (type == KzFieldType::Boolean) {
+        if (source.isNull())
+            return;
+        const QString t = text.trimmed();
+        bool parsed = false;
+        bool value = false;
+        bool isNumber = false;
+        const double number = t.toDouble(&isNumber);
+        if (isNumber) {
+            parsed = true;
+            value = number != 0;
+        } else if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+            parsed = value = true;
+        } else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+            parsed = true;
+        }
+        if (parsed && (target.IsNull() || !target.AsBoolean()))
+            target.setAsBoolean(value);
+        return;
+    }
+    if (type == KzFieldType::Date || type == KzFieldType::Time || type == KzFieldType::DateTime) {
+        QDateTime date;
+        if (!source.isNull() && target.IsNull() && TryParseDate(text.trimmed(), date))
+            target.setAsDateTime(date);
+        return;
+    }
+    if (isNumeric(type)) {
+        if (source.isNull())
+            return;
+        const QString number = QString(text).remove(QChar(0xFFE5)).trimmed();
+        if (number.isEmpty())
+            return; // an empty source leaves the target empty
+        if (!target.IsNull() && !target.AsString().isEmpty())
+            return;
+        if (type == KzFieldType::Currency) {
+            KzMoney money;
+            if (KzMoney::fromString(number, &money)) {
+                target.setAsCurrency(money);
+                return;
+            }
+        } else {
+            bool ok = false;
+            const double value = number.toDouble(&ok);
+            if (ok) {
+                if (type == KzFieldType::Float)
+                    target.setAsFloat(value);
+                else if (value == double(qint64(value)))
+                    target.setAsLargeInt(qint64(value));
+                else
+                    ok = false;
+                if (ok)
+                    return;
+            }
+        }
+        // Not a number the field takes: the field's own conversion decides
+        // (and refuses the row).
+        target.setAsString(number);
+        return;
+    }
+    if (!source.isNull() && target.IsNull())
+        target.setAsString(text);
+}
+
+// ---------------------------------------------------------------- the frame of a run
+
+KzDataPacket TDataInDMForm::emptyPacket(const QString &query, const QString &key)
+{
+    // One empty packet per query and run: its fields are all a new row needs.
+    auto it = FEmptyPackets.constFind(query);
+    if (it == FEmptyPackets.constEnd())
+        it = FEmptyPackets.insert(query, DM_DataAccessForm->GetData(query, {key}, {newGuid()}));
+    return *it;
+}
+
+QString TDataInDMForm::RightOf(TImportType type)
+{
+    switch (type) {
+    case TImportType::itCustomer: return QStringLiteral("rcDataIn");
+    case TImportType::itProduct: return QStringLiteral("rcDataInProduct");
+    case TImportType::itProvide: return QStringLiteral("rcDataInProvide");
+    case TImportType::itChannel: return QStringLiteral("rcDataInChannel");
+    case TImportType::itActive: return QStringLiteral("rcDataInActive");
+    case TImportType::itAddressList: break;
+    }
+    return QStringLiteral("rcDataInAddressList");
+}
+
+void TDataInDMForm::requireRight(TImportType type) const
+{
+    if (!DM_ClientForm || !DM_ClientForm->HasRight(RightOf(type), rtSystem, roInsert))
+        throw KzError(ui("MainForm_NotRight"));
+}
+
+void TDataInDMForm::progress(const QString &caption, qint64 maximum, qint64 row)
+{
+    if (OnProgress)
+        OnProgress(caption + u',' + QString::number(maximum) + u'/' + QString::number(row), maximum, row);
+}
+
+QVariant TDataInDMForm::sourceValue(const Row &row, const QString &column) const
+{
+    if (column.isEmpty())
+        return QVariant();
+    auto it = FColumnIndex.constFind(column);
+    if (it == FColumnIndex.constEnd())
+        it = FColumnIndex.constFind(column.toLower());
+    if (it == FColumnIndex.constEnd() || *it >= row.values.size())
+        return QVariant();
+    return row.values.at(*it);
+}
+
+QVariant TDataInDMForm::mappedValue(const Row &row, KzDataSet &mapping, const QString &fieldName) const
+{
+    return sourceValue(row, MappedSource(mapping, fieldName));
+}
+
+void TDataInDMForm::assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip)
+{
+    const int field = mapping.fieldIndex(QStringLiteral("FieldName"));
+    const int sourceField = mapping.fieldIndex(QStringLiteral("SourceField"));
+    for (int r = 0; r < mapping.RecordCount(); ++r) {
+        const QString name = mapping.valueAt(r, field).toString();
+        const QString column = mapping.valueAt(r, sourceField).toString();
+        if (column.isEmpty() || skip.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (KzField *f = target.FindField(name))
+            AssignSourceValue(sourceValue(row, column), *f);
+    }
+}
+
+void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
+                        const std::function<QString(const Row &)> &rowName)
+{
+    const QString caption = kzUiText(captionKey);
+    FEmptyPackets.clear();
+    const qint64 maximum = GetSourceRecordCount();
+    progress(caption, maximum, 0);
+    std::unique_ptr<KzImportRows> rows = FSource->rows(FTableName);
+    QList<Row> unit;
+    for (;;) {
+        unit.clear();
+        QString stopped;
+        try {
+            Row row;
+            while (unit.size() < UnitRows && rows->next(row.values)) {
+                row.number = rows->rowNumber();
+                unit.append(row);
+            }
+        } catch (const KzError &e) {
+            // A value over a bound, or the source failing: the rows read
+            // before it are written, then the run stops.
+            stopped = e.message();
+        }
+        if (!unit.isEmpty())
+            runUnit(unit, step, rowName, caption, maximum);
+        if (!stopped.isEmpty())
+            throw KzError(stopped);
+        if (unit.size() < UnitRows)
+            break;
+    }
+}
+
+void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::function<QString(const Row &)> &rowName,
+                            const QString &caption, qint64 maximum)
+{
+    try {
+        UnitReport report;
+        KzUnitOfWork work(*DM_DataAccessForm);
+        for (const Row &row : rows) {
+            progress(caption, maximum, row.number);
+            step(row, report);
+            if (OnIdle)
+                OnIdle();
+        }
+        work.commit();
+        FReported += report.reported;
+        return;
+    } catch (const KzError &e) {
+        qCInfo(lcImport).noquote() << "import unit from row" << rows.first().number
+                                   << "rolled back, written again row by row:" << e.message();
+    }
+    for (const Row &row : rows) {
+        UnitReport report;
+        try {
+            KzUnitOfWork work(*DM_DataAccessForm);
+            progress(caption, maximum, row.number);
+            step(row, report);
+            work.commit();
+            FReported += report.reported;
+        } catch (const KzError &e) {
+            qCWarning(lcImport).noquote() << "import row" << row.number << "refused:" << e.message();
+            FRefused << kzFormatS(ui("DataInForm_RowRefused"),
+                                  {QString::number(row.number), rowName(row), e.message()});
+        }
+        if (OnIdle)
+            OnIdle();
+    }
+}
+
+void TDataInDMForm::writeResult(const QString &headingKey)
+{
+    ResultLines.clear();
+    ResultLines += kzUiText(QStringLiteral("DataInForm_Result")).split(u'\n');
+    ResultLines << QString();
+    if (!FReported.isEmpty()) {
+        ResultLines << kzUiText(headingKey);
+        // The entries are joined and split at commas, as the list has always
+        // been read: a name holding a comma shows over two lines.
+        ResultLines += FReported.join(u',').split(u',');
+    }
+    if (!FRefused.isEmpty()) {
+        ResultLines << QString() << ui("DataInForm_RowsRefused");
+        ResultLines += FRefused;
+    }
+}
+
+// ---------------------------------------------------------------- customers, suppliers, channels
+
+void TDataInDMForm::ImportData()
+{
+    importParty({QStringLiteral("Customers"), QStringLiteral("Cust_ID"), QStringLiteral("Cust_Name"),
+                 QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_RegTime"),
+                 QStringLiteral("DataInForm_GetCustomer"), QStringLiteral("CustomerNO"),
+                 QStringLiteral("DataInForm_ImportCustomer"), &CustDataSet, &ContactDataSet, true},
+                TImportType::itCustomer);
+}
+
+void TDataInDMForm::ImportProvideData()
+{
+    importParty({QStringLiteral("Provide"), QStringLiteral("Provide_ID"), QStringLiteral("Provide_Name"),
+                 QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_RegTime"),
+                 QStringLiteral("DataInForm_GetProvide"), QStringLiteral("ProvideNO"),
+                 QStringLiteral("DataInForm_ImportProvide"), &ProvideDataSet, &ProvideContactDataSet, false},
+                TImportType::itProvide);
+}
+
+void TDataInDMForm::ImportChannelData()
+{
+    importParty({QStringLiteral("Channel"), QStringLiteral("Channel_ID"), QStringLiteral("Channel_Name"),
+                 QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_RegTime"),
+                 QStringLiteral("DataInForm_GetChannel"), QStringLiteral("ChannelNO"),
+                 QStringLiteral("DataInForm_ImportChannel"), &ChannelDataSet, &ChannelContactDataSet, false},
+                TImportType::itChannel);
+}
+
+void TDataInDMForm::importParty(const PartyKind &kind, TImportType type)
+{
+    requireRight(type);
+    requireTable();
+    FReported.clear();
+    FRefused.clear();
+    const QString ownerId = DM_ClientForm->GetUser_IDByName(OwnerName);
+    run(
+        kind.captionKey, [&](const Row &row, UnitReport &report) { importPartyRow(kind, ownerId, row, report); },
+        [&](const Row &row) { return mappedValue(row, *kind.mapping, kind.nameField).toString().trimmed(); });
+    writeResult(QStringLiteral("DataInForm_CustomerExisted"));
+    // A finished run empties the kind's mappings and lets the source go.
+    kind.mapping->EmptyDataSet();
+    kind.contactMapping->EmptyDataSet();
+    CloseSource();
+}
+
+void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId, const Row &row, UnitReport &report)
+{
+    const QString name = mappedValue(row, *kind.mapping, kind.nameField).toString().trimmed();
+    if (name.isEmpty())
+        return;
+    // Who else imports or saves this name waits until this unit ends.
+    kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), kind.nameField, name);
+    KzDataSet found;
+    load(found, kind.query, {kind.nameField}, {name});
+    KzDataSet party;
+    KzDataSet *target = &found;
+    QString partyId;
+    if (!found.IsEmpty()) {
+        report.reported << name;
+        found.First();
+        partyId = found.FieldByName(kind.key).AsString();
+        found.Edit();
+    } else {
+        party.setData(emptyPacket(kind.query, kind.key));
+        partyId = newGuid();
+        party.Append();
+        party.FieldByName(kind.key).setAsString(partyId);
+        party.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
+        if (kind.customer)
+            for (int i = 1; i <= 24; ++i)
+                party.FieldByName(QStringLiteral("Cust_Demand%1").arg(i)).setAsBoolean(false);
+        party.FieldByName(kind.nameField).setAsString(name);
+        target = &party;
+    }
+    assignMapped(row, *kind.mapping, *target, {kind.nameField});
+    KzField &serial = target->FieldByName(kind.serialField);
+    if (target == &found) {
+        if (serial.IsNull() || serial.AsString().isEmpty())
+            serial.setAsString(DM_ClientForm->ClaimSerialNO(kind.serialOption));
+    } else {
+        KzField &date = target->FieldByName(kind.dateField);
+        if (date.IsNull())
+            date.setAsDateTime(QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
+        const QString typed = serial.IsNull() ? QString() : serial.AsString();
+        if (!typed.isEmpty()) {
+            KzDataSet holder;
+            load(holder, kind.query, {kind.serialField}, {typed});
+            if (!holder.IsEmpty()) {
+                report.reported << holder.FieldByName(kind.serialField).AsString();
+                return;
+            }
+        }
+        serial.setAsString(DM_ClientForm->ClaimSerialNO(kind.serialOption, typed));
+    }
+    target->Post();
+    DM_DataAccessForm->UpdateData(kind.table, kind.key, {target}, QString());
+    if (!MappedSource(*kind.contactMapping, QStringLiteral("Contact_Name")).isEmpty())
+        importContactRow(partyId, *kind.contactMapping, row);
+}
+
+void TDataInDMForm::importContactRow(const QString &partyId, KzDataSet &mapping, const Row &row)
+{
+    const QVariant nameValue = mappedValue(row, mapping, QStringLiteral("Contact_Name"));
+    // Not trimmed: a name of blanks is a name.
+    const QString name = nameValue.isNull() ? QString() : nameValue.toString();
+    if (name.isEmpty())
+        return;
+    KzDataSet found;
+    load(found, QStringLiteral("DataInForm_GetContact"), {QStringLiteral("Cust_ID"), QStringLiteral("Contact_Name")},
+         {partyId, name});
+    KzDataSet contact;
+    KzDataSet *target = &found;
+    if (!found.IsEmpty()) {
+        found.First();
+        found.Edit();
+    } else {
+        contact.setData(emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
+        contact.Append();
+        contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(newGuid());
+        contact.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
+        contact.FieldByName(QStringLiteral("Contact_Name")).setAsString(name);
+        target = &contact;
+    }
+    assignMapped(row, mapping, *target, {QStringLiteral("Contact_Name")});
+    target->Post();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"), {target}, QString());
+}
+
+// ---------------------------------------------------------------- products
+
+QString TDataInDMForm::GetStorageID(const QString &storageName)
+{
+    KzDataSet storages;
+    load(storages, QStringLiteral("ProductManagerDMForm_GetMulti_Storage"), {QStringLiteral("Product_Storage_Name")},
+         {storageName});
+    if (storages.IsEmpty())
+        return QStringLiteral("1");
+    storages.First();
+    return storages.FieldByName(QStringLiteral("Product_Storage_ID")).AsString();
+}
+
+void TDataInDMForm::ImportProductData(const QString &storageName)
+{
+    requireRight(TImportType::itProduct);
+    requireTable();
+    FReported.clear();
+    FRefused.clear();
+    // Every type is read; only those directly under the root "1" count.
+    load(ImportProduct_TypeDataSet, QStringLiteral("Product_GetType"), {}, {});
+    const QString typeColumn = MappedSource(ProductDataSet, QStringLiteral("Product_Type_Name"));
+    const QString storageId = GetStorageID(storageName);
+    // The type pass: every type the rows name that the root lacks, added
+    // once and saved in one call before the first product.
+    {
+        std::unique_ptr<KzImportRows> rows = FSource->rows(FTableName);
+        Row row;
+        const int nameField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_Name"));
+        const int parentField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_ParentID"));
+        while (rows->next(row.values)) {
+            const QVariant value = sourceValue(row, typeColumn);
+            const QString typeName = value.isNull() ? QString() : value.toString();
+            if (typeName.isEmpty())
+                continue;
+            bool known = false;
+            for (int r = 0; r < ImportProduct_TypeDataSet.RecordCount() && !known; ++r)
+                known = ImportProduct_TypeDataSet.valueAt(r, nameField).toString() == typeName
+                    && ImportProduct_TypeDataSet.valueAt(r, parentField).toString() == QLatin1String("1");
+            if (known)
+                continue;
+            ImportProduct_TypeDataSet.Append();
+            ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(newGuid());
+            ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ParentID"))
+                .setAsString(QStringLiteral("1"));
+            ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(typeName);
+            ImportProduct_TypeDataSet.Post();
+        }
+        if (ImportProduct_TypeDataSet.ChangeCount() > 0)
+            DM_DataAccessForm->UpdateData(QStringLiteral("Product_Type"), QStringLiteral("Product_Type_ID"),
+                                          {&ImportProduct_TypeDataSet}, QString());
+    }
+    run(
+        QStringLiteral("DataInForm_ImportProduct"),
+        [&](const Row &row, UnitReport &report) { importProductRow(storageId, row, report); },
+        [&](const Row &row) { return mappedValue(row, ProductDataSet, QStringLiteral("Product_Name")).toString(); });
+    writeResult(QStringLiteral("DataInForm_ProductCompleted"));
+    // The product mapping stays, and so does the source.
+}
+
+void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, UnitReport &report)
+{
+    const QVariant typeValue = mappedValue(row, ProductDataSet, QStringLiteral("Product_Type_Name"));
+    const QString typeName = typeValue.isNull() ? QString() : typeValue.toString();
+    QString typeId;
+    const int nameField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_Name"));
+    const int idField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_ID"));
+    const int parentField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_ParentID"));
+    for (int r = 0; r < ImportProduct_TypeDataSet.RecordCount() && typeId.isEmpty(); ++r)
+        if (!typeName.isEmpty() && ImportProduct_TypeDataSet.valueAt(r, nameField).toString() == typeName
+            && ImportProduct_TypeDataSet.valueAt(r, parentField).toString() == QLatin1String("1"))
+            typeId = ImportProduct_TypeDataSet.valueAt(r, idField).toString();
+    if (typeId.isEmpty())
+        return;
+    const QVariant nameValue = mappedValue(row, ProductDataSet, QStringLiteral("Product_Name"));
+    const QString name = nameValue.isNull() ? QString() : nameValue.toString();
+    if (name.isEmpty())
+        return;
+    const QString serialColumn = MappedSource(ProductDataSet, QStringLiteral("Product_SerialNO"));
+    const QVariant serialValue = sourceValue(row, serialColumn);
+    const QString serial = serialValue.isNull() ? QString() : serialValue.toString().trimmed();
+
+    KzDataSet product;
+    bool existing = false;
+    if (!serial.isEmpty()) {
+        // The number's holder waits for this unit, as a save of that number would.
+        kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("Product_SerialNO"), serial);
+        load(product, QStringLiteral("DataInForm_GetProduct"), {QStringLiteral("Product_SerialNO")}, {serial});
+        existing = !product.IsEmpty();
+    }
+    QString productId;
+    if (existing) {
+        report.reported << name;
+        product.First();
+        productId = product.FieldByName(QStringLiteral("Product_ID")).AsString();
+        product.Edit();
+    } else {
+        product.setData(emptyPacket(QStringLiteral("DataInForm_GetProduct"), QStringLiteral("Product_ID")));
+        productId = newGuid();
+        product.Append();
+        product.FieldByName(QStringLiteral("Product_ID")).setAsString(productId);
+        product.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(typeId);
+    }
+    KzMoney quantity;
+    bool hasQuantity = false;
+    {
+        const int field = ProductDataSet.fieldIndex(QStringLiteral("FieldName"));
+        const int source = ProductDataSet.fieldIndex(QStringLiteral("SourceField"));
+        for (int r = 0; r < ProductDataSet.RecordCount(); ++r) {
+            const QString column = ProductDataSet.valueAt(r, source).toString();
+            const QString fieldName = ProductDataSet.valueAt(r, field).toString();
+            if (column.isEmpty())
+                continue;
+            if (fieldName.compare(QLatin1String("Product_Storage"), Qt::CaseInsensitive) == 0) {
+                const QVariant v = sourceValue(row, column);
+                KzMoney parsed;
+                if (!v.isNull() && KzMoney::fromString(v.toString().remove(QChar(0xFFE5)).trimmed(), &parsed))
+                    quantity = parsed;
+                hasQuantity = quantity != KzMoney();
+            } else if (KzField *f = product.FindField(fieldName)) {
+                AssignSourceValue(sourceValue(row, column), *f);
+            }
+        }
+    }
+    KzField &serialField = product.FieldByName(QStringLiteral("Product_SerialNO"));
+    if (!existing)
+        serialField.setAsString(DM_ClientForm->ClaimSerialNO(QStringLiteral("ProductNO"), serial));
+    else if (serialField.IsNull() || serialField.AsString().isEmpty())
+        serialField.setAsString(DM_ClientForm->ClaimSerialNO(QStringLiteral("ProductNO")));
+    product.Post();
+    if (!hasQuantity) {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Product"), QStringLiteral("Product_ID"), {&product}, QString());
+        return;
+    }
+    // The stock row under the product's lock, re-read in this unit; the
+    // amount is saved with its old value as the condition.
+    DM_ClientForm->StockServices().LockProducts({productId});
+    KzDataSet stock;
+    load(stock, QStringLiteral("DataInForm_GetProductNum"),
+         {QStringLiteral("Product_ID"), QStringLiteral("Product_Storage_ID")}, {productId, storageId});
+    if (stock.IsEmpty()) {
+        stock.Append();
+        stock.FieldByName(QStringLiteral("Product_Num_ID")).setAsString(newGuid());
+        stock.FieldByName(QStringLiteral("Product_ID")).setAsString(productId);
+        stock.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(storageId);
+    } else {
+        stock.First();
+        stock.Edit();
+    }
+    stock.FieldByName(QStringLiteral("Product_Num_Amount")).setAsCurrency(quantity);
+    stock.Post();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Product,Product_Num"), QStringLiteral("Product_ID,Product_Num_ID"),
+                                  {&product, &stock}, QString());
+}
+
+// ---------------------------------------------------------------- activities
+
+void TDataInDMForm::ImportActiveData()
+{
+    requireRight(TImportType::itActive);
+    requireTable();
+    if (ActiveKind < 0 || ActiveKind > 2)
+        throw KzError(ui("DataInForm_NotSelectedActiveType"));
+    FReported.clear();
+    FRefused.clear();
+    run(
+        QStringLiteral("DataInForm_ImportActive"),
+        [&](const Row &row, UnitReport &report) { importActiveRow(row, report); },
+        [&](const Row &row) { return mappedValue(row, ActiveDataSet, QStringLiteral("Cust_Active_Name")).toString(); });
+    writeResult(QStringLiteral("DataInForm_CustomerNotExisted"));
+    // The "exists already" heading is not this kind's: its list names the
+    // parties that do not exist.
+    ActiveDataSet.EmptyDataSet();
+    CloseSource();
+}
+
+void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
+{
+    KzDataSet active;
+    active.setData(emptyPacket(QStringLiteral("DataInForm_GetActive"), QStringLiteral("Cust_Active_ID")));
+    const QString activeId = newGuid();
+    active.Append();
+    active.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);
+    assignMapped(row, ActiveDataSet, active, {});
+    const QString userName = active.FieldByName(QStringLiteral("User_Name")).AsString();
+    if (!userName.isEmpty()) {
+        const QString userId = DM_ClientForm->GetUser_IDByName(userName);
+        active.FieldByName(QStringLiteral("User_ID")).setValue(userId.isEmpty() ? QVariant() : QVariant(userId));
+    }
+    static const char *const names[] = {"Cust_Name", "Channel_Name", "Provide_Name"};
+    const QString nameField = QString::fromLatin1(names[ActiveKind]);
+    const QString partyName = active.FieldByName(nameField).AsString();
+    QString partyId;
+    if (!partyName.isEmpty()) {
+        if (ActiveKind == 0)
+            partyId = DM_ClientForm->GetCust_IDByName(partyName);
+        else if (ActiveKind == 1)
+            partyId = DM_ClientForm->GetChannel_IDByName(partyName);
+        else
+            partyId = DM_ClientForm->GetProvide_IDByName(partyName);
+        for (const char *other : names)
+            if (QLatin1String(other) != nameField)
+                active.FieldByName(QString::fromLatin1(other)).setAsString(QString());
+    }
+    if (partyId.isEmpty()) {
+        report.reported << partyName;
+        return;
+    }
+    active.Post();
+    KzDataSet link;
+    link.setData(emptyPacket(QStringLiteral("DataInForm_GetActiveList"), QStringLiteral("Cust_Active_List_ID")));
+    link.Append();
+    link.FieldByName(QStringLiteral("Cust_Active_List_ID")).setAsString(newGuid());
+    link.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);
+    link.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
+    link.FieldByName(QStringLiteral("Active_Type")).setAsInteger(0);
+    link.Post();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active,Cust_Active_List"),
+                                  QStringLiteral("Cust_Active_ID,Cust_Active_List_ID"), {&active, &link}, QString());
+}
+
+// ---------------------------------------------------------------- address book
+
+void TDataInDMForm::ImportAddressListData()
+{
+    requireRight(TImportType::itAddressList);
+    requireTable();
+    FReported.clear();
+    FRefused.clear();
+    const QString ownerId = DM_ClientForm->GetUser_IDByName(OwnerName);
+    // The type of exactly the chosen name among the owner's types; none:
+    // the default type, made now.
+    KzDataSet types;
+    load(types, QStringLiteral("Address_ListDM_GetType"),
+         {QStringLiteral("FieldName"), QStringLiteral("FieldValue"), QStringLiteral("Entry")},
+         {QStringLiteral("Address_List_Type"), ownerId, AddressListType});
+    QString typeId;
+    if (!types.IsEmpty()) {
+        types.First();
+        typeId = types.FieldByName(QStringLiteral("Lookup_ID")).AsString();
+    } else {
+        typeId = newGuid();
+        types.Append();
+        types.FieldByName(QStringLiteral("Entry")).setAsString(ui("DataInForm_AddressListDefaultType"));
+        types.FieldByName(QStringLiteral("Lookup_ID")).setAsString(typeId);
+        types.FieldByName(QStringLiteral("FieldName")).setAsString(QStringLiteral("Address_List_Type"));
+        types.FieldByName(QStringLiteral("FieldValue")).setAsString(ownerId);
+        types.Post();
+        DM_DataAccessForm->UpdateData(QStringLiteral("lookup"), QStringLiteral("lookup_id"), {&types}, QString());
+    }
+    run(
+        QStringLiteral("DataInForm_ImportAddressList"),
+        [&](const Row &row, UnitReport &report) { importAddressListRow(typeId, ownerId, row, report); },
+        [&](const Row &row) {
+            return mappedValue(row, AddressListDataSet, QStringLiteral("Address_List_Name")).toString().trimmed();
+        });
+    writeResult(QStringLiteral("DataInForm_CustomerExisted"));
+    AddressListDataSet.EmptyDataSet();
+    CloseSource();
+}
+
+void TDataInDMForm::importAddressListRow(const QString &typeId, const QString &ownerId, const Row &row,
+                                         UnitReport &report)
+{
+    const QString name = mappedValue(row, AddressListDataSet, QStringLiteral("Address_List_Name")).toString().trimmed();
+    if (name.isEmpty())
+        return;
+    kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QLatin1String("Address_List_Name:") + ownerId, name);
+    KzDataSet entry;
+    load(entry, QStringLiteral("DataInForm_GetAddressList"),
+         {QStringLiteral("Address_List_Name"), QStringLiteral("User_ID")}, {name, ownerId});
+    if (!entry.IsEmpty()) {
+        report.reported << name;
+        entry.First();
+        entry.Edit();
+    } else {
+        entry.Append();
+        entry.FieldByName(QStringLiteral("Address_List_ID")).setAsString(newGuid());
+        entry.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
+        entry.FieldByName(QStringLiteral("Address_List_Type_ID")).setAsString(typeId);
+        entry.FieldByName(QStringLiteral("Address_List_Name")).setAsString(name);
+    }
+    assignMapped(row, AddressListDataSet, entry, {QStringLiteral("Address_List_Name")});
+    entry.Post();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Address_List"), QStringLiteral("Address_List_ID"), {&entry},
+                                  QString());
+}

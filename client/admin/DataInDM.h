@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+#include "client/admin/ImportSource.h"
+#include "client/core/DM_Root.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/packet/DataPacket.h"
+
+class KzDataSource;
+class KzField;
+
+// The kind of an import (the wizard's first page).
+enum class TImportType { itProduct, itCustomer, itChannel, itProvide, itActive, itAddressList };
+
+// The import engine: reads the rows of one table of an outside source
+// (ImportSource.h) and writes them as customers, suppliers or channels with
+// their contacts, products with their types and stock, activities, or
+// address-book entries.
+//
+// Nine mapping sets hold, per kind, the system's fields (FieldName), their
+// captions (TargetField) and the source column chosen for each (SourceField);
+// choosing a table maps every field whose caption equals a column name
+// (letter case aside).
+//
+// Rows are written in units of work of up to 200 rows. A unit that fails is
+// rolled back with its report lines, and its rows are written again one unit
+// per row, so a refused row is the only one lost; it is reported with its
+// number. A row's party, its number and its contact are in one unit. The name
+// of a new party is looked up under the name's lock row, so two imports of
+// one name run one after the other; numbers are claimed under the series'
+// lock. Each run checks the kind's import right again before it starts.
+class TDataInDMForm : public TDM_RootForm
+{
+    Q_OBJECT
+public:
+    static constexpr const char *RegistryName = "DataInDMForm";
+    static constexpr int UnitRows = 200;
+
+    explicit TDataInDMForm(QObject *owner = nullptr);
+    ~TDataInDMForm() override;
+
+    // ---- the mapping sets (FieldName, TargetField, SourceField) and their sources
+    KzDataSet CustDataSet;
+    KzDataSet ContactDataSet;
+    KzDataSet ProvideDataSet;
+    KzDataSet ProvideContactDataSet;
+    KzDataSet ChannelDataSet;
+    KzDataSet ChannelContactDataSet;
+    KzDataSet ProductDataSet;
+    KzDataSet ActiveDataSet;
+    KzDataSet AddressListDataSet;
+    KzDataSource *CustDataSource = nullptr;
+    KzDataSource *ContactDataSource = nullptr;
+    KzDataSource *ProvideDataSource = nullptr;
+    KzDataSource *ProvideContactDataSource = nullptr;
+    KzDataSource *ChannelDataSource = nullptr;
+    KzDataSource *ChannelContactDataSource = nullptr;
+    KzDataSource *ProductDataSource = nullptr;
+    KzDataSource *ActiveDataSource = nullptr;
+    KzDataSource *AddressListDataSource = nullptr;
+
+    // ---- what the wizard chose (the engine reads no control of it)
+    // The owner of new customers, suppliers, channels and address-book entries.
+    QString OwnerName;
+    // Activities: 0 customer, 1 channel, 2 supplier.
+    int ActiveKind = -1;
+    // The address-book type's name.
+    QString AddressListType;
+    // Progress: the label ("caption,max/row") and the bar.
+    std::function<void(const QString &label, qint64 maximum, qint64 row)> OnProgress;
+    // Between rows (the wizard repaints); the default processes the pending
+    // events except user input.
+    std::function<void()> OnIdle;
+    // The result text of the last run that ended.
+    QStringList ResultLines;
+
+    // ---- the source
+    void SetSource(std::unique_ptr<KzImportSource> source);
+    KzImportSource *Source() const { return FSource.get(); }
+    void CloseSource();
+    QStringList GetDataBaseList(const KzOdbcSettings &settings);
+    // Opens a table of the source (its columns are read at once).
+    void GetTableName(const QString &table);
+    const QString &TableName() const { return FTableName; }
+    const QStringList &SourceColumns() const { return FColumns; }
+    qint64 GetSourceRecordCount();
+    bool SourceFieldExists(const QString &name) const;
+
+    // ---- the mapping lists
+    void GetCustomerList();
+    void GetContactList();
+    void GetProvideList();
+    void GetProvideContactList();
+    void GetChannelList();
+    void GetChannelContactList();
+    void GetProductList();
+    void GetActiveList();
+    void GetAddressListList();
+    // The source column mapped to a field of a mapping set; empty when none.
+    static QString MappedSource(KzDataSet &mapping, const QString &fieldName);
+
+    // ---- the imports
+    void ImportData();
+    void ImportProvideData();
+    void ImportChannelData();
+    void ImportProductData(const QString &storageName);
+    void ImportActiveData();
+    void ImportAddressListData();
+
+    // Copies one source value (its text form) into a target field: Booleans
+    // and dates parsed, numbers with "￥" removed and trimmed (money to four
+    // decimals, half away from zero), texts as they are; a target that holds
+    // a value keeps it, except that false may become true.
+    static void AssignSourceValue(const QVariant &source, KzField &target);
+
+    // The right class of a kind's import.
+    static QString RightOf(TImportType type);
+
+    // The reported entries of the last run (names, serial numbers).
+    const QStringList &Reported() const { return FReported; }
+    // The rows refused in the last run: "row number, name, message".
+    const QStringList &Refused() const { return FRefused; }
+
+private:
+    struct PartyKind;
+    struct Row
+    {
+        qint64 number = 0;
+        QVariantList values;
+    };
+    // The report lines a unit adds, kept until it commits.
+    struct UnitReport
+    {
+        QStringList reported;
+        QStringList refused;
+    };
+    using RowStep = std::function<void(const Row &row, UnitReport &report)>;
+
+    void buildList(KzDataSet &mapping, KzDataSource *source, const QList<QPair<QString, QString>> &targets);
+    void requireRight(TImportType type) const;
+    void requireTable() const;
+    void run(const QString &captionKey, const RowStep &step, const std::function<QString(const Row &)> &rowName);
+    void runUnit(QList<Row> &rows, const RowStep &step, const std::function<QString(const Row &)> &rowName,
+                 const QString &caption, qint64 maximum);
+    QVariant sourceValue(const Row &row, const QString &column) const;
+    QVariant mappedValue(const Row &row, KzDataSet &mapping, const QString &fieldName) const;
+    void assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip);
+    void importParty(const PartyKind &kind, TImportType type);
+    void importPartyRow(const PartyKind &kind, const QString &ownerId, const Row &row, UnitReport &report);
+    void importContactRow(const QString &partyId, KzDataSet &mapping, const Row &row);
+    void importProductRow(const QString &storageId, const Row &row, UnitReport &report);
+    void importActiveRow(const Row &row, UnitReport &report);
+    void importAddressListRow(const QString &typeId, const QString &ownerId, const Row &row, UnitReport &report);
+    QString GetStorageID(const QString &storageName);
+    void writeResult(const QString &headingKey);
+    void progress(const QString &caption, qint64 maximum, qint64 row);
+    KzDataPacket emptyPacket(const QString &query, const QString &key);
+
+    std::unique_ptr<KzImportSource> FSource;
+    QString FTableName;
+    QStringList FColumns;
+    QHash<QString, int> FColumnIndex;
+    QStringList FReported;
+    QStringList FRefused;
+    KzDataSet ImportProduct_TypeDataSet;
+    QHash<QString, KzDataPacket> FEmptyPackets;
+};

@@ -1,0 +1,66 @@
+#include <QStringList>
+
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "ScriptedClientRun.h"
+#include "common/engine/TKzRemoteObject.h"
+
+namespace {
+
+// The whole program imports a workbook of customers and one of products
+// through the wizard: on the embedded default and over TCP.
+enum class ImportPlace { EmbeddedDefault, ServerOverTcp };
+
+class DataInProgramRun : public ::testing::TestWithParam<ImportPlace>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == ImportPlace::EmbeddedDefault) {
+            folder.makeJet();
+            return;
+        }
+        if (!TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        server = std::make_unique<TestAppServer>(TKzDBType::ADO);
+        folder.makeNetwork(server->port());
+    }
+    TestMainDb &db() { return server ? server->db() : *folder.db; }
+
+    std::unique_ptr<TestAppServer> server;
+    ClientFolder folder;
+    ScriptedClientRun client;
+};
+
+TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
+{
+    const QString data = QStringLiteral(KZ_IMPORT_TEST_DATA "/");
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+        QStringLiteral("import customer excel ") + data + QStringLiteral("customers.xls 客户 admin"),
+        QStringLiteral("import product excel ") + data + QStringLiteral("products.xls 商品"),
+        QStringLiteral("import customer excel ") + data + QStringLiteral("missing.xls 客户 admin"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(folder.path(), steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 导入操作已顺利完成！"))) << r.log.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 甲公司"))) << r.log.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("script: import ok")), 2) << r.log.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("script: import failed: 文件不存在或无法读取：") + data
+                               + QStringLiteral("missing.xls")))
+        << r.log.toStdString();
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_Name in ('甲公司', '丙公司')")), 2);
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Product where Product_Name in ('笔', '纸', '墨')")), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DataInProgramRun,
+                         ::testing::Values(ImportPlace::EmbeddedDefault, ImportPlace::ServerOverTcp),
+                         [](const ::testing::TestParamInfo<ImportPlace> &info) {
+                             return info.param == ImportPlace::EmbeddedDefault ? std::string("EmbeddedDefault")
+                                                                               : std::string("ServerOverTcp");
+                         });
+
+} // namespace
