@@ -1,16 +1,22 @@
 #include "client/office/DocumentManagerTemplate.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -83,9 +89,10 @@ TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerN
     for (int i = 0; i < 4; ++i)
         ListView1->setColumnWidth(i, widths[i]);
 
+    buildViews();
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(KzTreeView1);
-    splitter->addWidget(ListView1);
+    splitter->addWidget(m_listStack);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 900});
     auto *layout = new QHBoxLayout(this);
@@ -101,6 +108,7 @@ TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerN
 
     dxBarPopupMenu2 = new QMenu(this);
     dxBarPopupMenu2->setObjectName(QStringLiteral("dxBarPopupMenu2"));
+    dxBarPopupMenu2->addMenu(FileView);
     for (const char *name : {"File_Load", "File_Save", "File_Open", "File_ReName"})
         dxBarPopupMenu2->addAction(DM->Action(QString::fromLatin1(name)));
     dxBarPopupMenu2->addSeparator();
@@ -114,11 +122,19 @@ TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerN
         if (m_canChange && dxBarPopupMenu1->isEnabled())
             dxBarPopupMenu1->popup(KzTreeView1->viewport()->mapToGlobal(pos));
     });
-    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (!m_canChange)
-            return;
-        updateListMenu();
-        dxBarPopupMenu2->popup(ListView1->viewport()->mapToGlobal(pos));
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(ListView1), static_cast<QAbstractItemView *>(IconView)}) {
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
+            if (!m_canChange)
+                return;
+            updateListMenu();
+            dxBarPopupMenu2->popup(view->viewport()->mapToGlobal(pos));
+        });
+    }
+    // A double click on an icon is one on its file in the list.
+    connect(IconView, &QAbstractItemView::doubleClicked, this, [this] {
+        if (QTreeWidgetItem *item = ListView1->currentItem())
+            Q_EMIT ListView1->itemDoubleClicked(item, 0);
     });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
             [this] { kzRunCommand([this] { ListView1DblClick(); }); });
@@ -126,6 +142,70 @@ TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerN
 
     installDialogs();
     FormActivate();
+}
+
+void TDocumentManagerTemplateForm::buildViews()
+{
+    IconView = new QListView(this);
+    IconView->setObjectName(QStringLiteral("IconView"));
+    IconView->setModel(ListView1->model());
+    IconView->setSelectionModel(ListView1->selectionModel());
+    IconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    IconView->setContextMenuPolicy(Qt::CustomContextMenu);
+    IconView->setResizeMode(QListView::Adjust);
+    IconView->setWrapping(true);
+    m_listStack = new QStackedWidget(this);
+    m_listStack->addWidget(ListView1);
+    m_listStack->addWidget(IconView);
+    // Each file shows the icon of its kind, as the desktop shows it (a
+    // plain file's where the desktop names none).
+    connect(ListView1->model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                static const QFileIconProvider icons;
+                for (int row = first; row <= last; ++row) {
+                    QTreeWidgetItem *item = ListView1->topLevelItem(row);
+                    if (!item || !item->icon(0).isNull())
+                        continue;
+                    QIcon icon = icons.icon(QFileInfo(item->text(0)));
+                    if (icon.isNull() || icon.availableSizes().isEmpty())
+                        icon = style()->standardIcon(QStyle::SP_FileIcon);
+                    item->setIcon(0, icon);
+                }
+            });
+
+    FileView = new QMenu(this);
+    FileView->setObjectName(QStringLiteral("FileView"));
+    auto *styles = new QActionGroup(this);
+    const std::pair<QAction **, const char *> items[] = {
+        {&File_Big, "File_Big"}, {&File_Small, "File_Small"}, {&File_List, "File_List"}, {&File_Detail, "File_Detail"}};
+    int style = 0;
+    for (const auto &[action, name] : items) {
+        *action = FileView->addAction(QString());
+        (*action)->setObjectName(QString::fromLatin1(name));
+        (*action)->setCheckable(true);
+        styles->addAction(*action);
+        connect(*action, &QAction::triggered, this, [this, style] { setFileView(TFileViewStyle(style)); });
+        ++style;
+    }
+    setFileView(TFileViewStyle::Detail);
+}
+
+void TDocumentManagerTemplateForm::setFileView(TFileViewStyle style)
+{
+    m_fileView = style;
+    const QList<QAction *> items = {File_Big, File_Small, File_List, File_Detail};
+    items.at(int(style))->setChecked(true);
+    if (style == TFileViewStyle::Detail) {
+        m_listStack->setCurrentWidget(ListView1);
+        return;
+    }
+    const bool big = style == TFileViewStyle::Big;
+    IconView->setViewMode(big ? QListView::IconMode : QListView::ListMode);
+    IconView->setIconSize(big ? QSize(32, 32) : QSize(16, 16));
+    IconView->setGridSize(big ? QSize(110, 70) : QSize());
+    IconView->setFlow(style == TFileViewStyle::List ? QListView::TopToBottom : QListView::LeftToRight);
+    IconView->setWordWrap(big);
+    m_listStack->setCurrentWidget(IconView);
 }
 
 TDocumentManagerTemplateForm::~TDocumentManagerTemplateForm()
@@ -177,6 +257,11 @@ void TDocumentManagerTemplateForm::InitUI()
     };
     for (const auto &[name, key] : captions)
         DM->Action(QString::fromLatin1(name))->setText(text(key).trimmed());
+    FileView->setTitle(text("DocumentManager_FileMenu_View"));
+    File_Big->setText(text("DocumentManager_FileMenu_View_Big"));
+    File_Small->setText(text("DocumentManager_FileMenu_View_Small"));
+    File_List->setText(text("DocumentManager_FileMenu_View_List"));
+    File_Detail->setText(text("DocumentManager_FileMenu_View_Detail"));
     ListView1->setHeaderLabels({text("DocumentManager_FileName"), text("DocumentManager_FileSize"),
                                 text("DocumentManager_FileType"), text("DocumentManager_ModifyTime"), QString()});
     FormActivate();

@@ -7,8 +7,14 @@
 #include "client/widgets/TMDIForm.h"
 #include "client/widgets/TRootForm.h"
 
+class QAction;
+class QListView;
 class QMenu;
+class QStackedWidget;
 class QTreeWidget;
+
+// How the file list shows its files.
+enum class TFileViewStyle { Big, Small, List, Detail };
 
 // The folder tree on the left and the file list on the right with their two
 // context menus, over the document data module registered under the owning
@@ -24,8 +30,20 @@ public:
     TDocumentManagerTemplateDMForm *DM = nullptr;
     QTreeWidget *KzTreeView1 = nullptr;
     QTreeWidget *ListView1 = nullptr;
+    // The same files as icons or a list, over ListView1's items and
+    // selection; shown in place of ListView1 in every style but details.
+    QListView *IconView = nullptr;
     QMenu *dxBarPopupMenu1 = nullptr; // tree
     QMenu *dxBarPopupMenu2 = nullptr; // list
+    QMenu *FileView = nullptr;        // the list menu's view submenu
+    QAction *File_Big = nullptr;
+    QAction *File_Small = nullptr;
+    QAction *File_List = nullptr;
+    QAction *File_Detail = nullptr;
+
+    // Shows the files in the style (its view item pressed, the others not).
+    void setFileView(TFileViewStyle style);
+    TFileViewStyle fileView() const { return m_fileView; }
 
     void InitUI();
     void RefreshData();
@@ -47,7 +65,11 @@ private:
     void ListView1ColumnClick(int column);
     void installDialogs();
 
+    void buildViews();
+
     QPointer<QWidget> m_window;
+    QStackedWidget *m_listStack = nullptr;
+    TFileViewStyle m_fileView = TFileViewStyle::Detail;
     bool m_canChange = false;
     int FColumnToSort = 0;
     bool FAscSort = true;

@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QListView>
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 #include "OfficeFixture.h"
@@ -60,8 +63,9 @@ protected:
     {
         t->updateListMenu();
         QStringList enabled;
+        // The view submenu is there whatever the folder allows.
         for (QAction *a : t->dxBarPopupMenu2->actions())
-            if (!a->isSeparator() && a->isEnabled())
+            if (!a->isSeparator() && !a->menu() && a->isEnabled())
                 enabled << a->objectName();
         return enabled.join(QLatin1Char(' '));
     }
@@ -111,6 +115,44 @@ TEST_P(DocumentManagerWindow, MenusFollowTheSelectionAndTheFolderRights)
     db().exec(QStringLiteral("update Document_ShareInfo set ShareType = 11"));
     t->selectNode(t->DM->findNode(QStringLiteral("李四的资料")));
     EXPECT_EQ(listMenu(t), QStringLiteral("File_Load File_Open File_Delete"));
+}
+
+// The view submenu shows the files as big or small icons, a list or the
+// detail columns, one item pressed; the icon views share the list's current
+// file, and a double click on an icon opens it.
+TEST_P(DocumentManagerWindow, TheFilesShowInFourStyles)
+{
+    TDocumentManagerTemplateForm *t = open();
+    t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
+    ASSERT_EQ(t->ListView1->topLevelItemCount(), 2);
+    EXPECT_TRUE(t->File_Detail->isChecked());
+    EXPECT_TRUE(t->ListView1->isVisible());
+    const struct
+    {
+        QAction *item;
+        TFileViewStyle style;
+        bool icons;
+    } cases[] = {{t->File_Big, TFileViewStyle::Big, true},
+                 {t->File_Small, TFileViewStyle::Small, true},
+                 {t->File_List, TFileViewStyle::List, true},
+                 {t->File_Detail, TFileViewStyle::Detail, false}};
+    for (const auto &c : cases) {
+        c.item->trigger();
+        EXPECT_EQ(t->fileView(), c.style);
+        int pressed = 0;
+        for (QAction *a : t->FileView->actions())
+            pressed += a->isChecked() ? 1 : 0;
+        EXPECT_EQ(pressed, 1);
+        EXPECT_EQ(t->IconView->isVisible(), c.icons);
+        EXPECT_EQ(t->ListView1->isVisible(), !c.icons);
+    }
+    t->File_Big->trigger();
+    EXPECT_FALSE(kzPictureIsBlank(kzGrabWidget(window, QStringLiteral("office-document-icons"))));
+    t->IconView->setCurrentIndex(t->IconView->model()->index(1, 0));
+    ASSERT_EQ(t->ListView1->currentItem(), t->ListView1->topLevelItem(1));
+    Q_EMIT t->IconView->doubleClicked(t->IconView->currentIndex());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened.first()).fileName(), t->ListView1->topLevelItem(1)->text(dlName));
 }
 
 // Sorting compares the shown texts ignoring case: 10.00KB before 2.00KB,
