@@ -3,11 +3,14 @@
 #include "client/office/OfficeScriptSteps.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include "client/core/DM_Client.h"
 #include "client/kit/KzScriptSteps.h"
@@ -22,6 +25,9 @@
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerView.h"
+#include "client/office/WorkPlan.h"
+#include "client/office/WorkPlanDM.h"
+#include "client/office/WorkPlanEdit.h"
 #include "client/office/Worktable.h"
 #include "client/widgets/KzGrid.h"
 #include "common/types/KzError.h"
@@ -243,6 +249,93 @@ void addBulletinSteps(KzScriptSteps &steps)
                }});
 }
 
+// The open work-plan window; null (the step tried again later) until it is.
+TWorkPlanForm *workPlanWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *form = qobject_cast<TWorkPlanForm *>(run.findWindow(QStringLiteral("WorkPlanForm")));
+    if (!form)
+        run.retryLater(QStringLiteral("the work-plan window is not open"));
+    return form;
+}
+
+// Runs the command of the menu as a user reaches it: the menu's rules
+// first, then the command when they leave it enabled; the dialog it opens
+// answered by `answer`. Empty, or why it failed.
+QString planCommand(KzScriptRun &run, TWorkPlanForm &form, void (TWorkPlanForm::*popup)(), const char *command,
+                    const std::function<QString(QDialog &)> &answer = {})
+{
+    (form.*popup)();
+    QAction *action = form.DM->Action(QString::fromLatin1(command));
+    if (!action->isEnabled() || !action->isVisible())
+        return QStringLiteral("the command %1 is disabled").arg(QLatin1String(command));
+    QString why;
+    TWorkPlanDMForm::setDialogRunner([&](QDialog &dialog) {
+        if (answer)
+            why = answer(dialog);
+    });
+    const QString failed = attempt(run, [&] {
+        const QString name = QString::fromLatin1(command);
+        if (name == QLatin1String("NewWorkPlan"))
+            form.DM->NewWorkPlan();
+        else if (name == QLatin1String("NewProgress"))
+            form.DM->NewProgress();
+        else if (name == QLatin1String("ReviewWorkPlan"))
+            form.DM->ReviewWorkPlan();
+        return true;
+    });
+    TWorkPlanDMForm::setDialogRunner({});
+    return why.isEmpty() ? failed : why;
+}
+
+void addWorkPlanSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    steps.add({QStringLiteral("plan-add"), 1, -1, QStringLiteral("plan-add TITLE"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TWorkPlanForm *form = workPlanWindow(run);
+                   if (!form)
+                       return;
+                   const QString why =
+                       planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, "NewWorkPlan", [&](QDialog &dialog) {
+                           QString failed = typeInto(dialog, QStringLiteral("Edit_Title"), rest.trimmed());
+                           if (failed.isEmpty())
+                               failed = attempt(run, [&] {
+                                   auto &edit = dynamic_cast<TWorkPlanEditForm &>(dialog);
+                                   edit.DoAction();
+                                   return edit.Saved();
+                               });
+                           return failed;
+                       });
+                   run.finishStep(outcome(QStringLiteral("plan-add"), why));
+               }});
+    steps.add({QStringLiteral("plan-progress-add"), 1, -1, QStringLiteral("plan-progress-add TEXT"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TWorkPlanForm *form = workPlanWindow(run);
+                   if (!form)
+                       return;
+                   const QString why =
+                       planCommand(run, *form, &TWorkPlanForm::Menu_ProgressPopup, "NewProgress", [&](QDialog &dialog) {
+                           auto &edit = dynamic_cast<TWorkPlanProgressForm &>(dialog);
+                           edit.Edit_Content->setPlainText(rest.trimmed());
+                           return attempt(run, [&] {
+                               edit.DoAction();
+                               return edit.Saved();
+                           });
+                       });
+                   run.finishStep(outcome(QStringLiteral("plan-progress-add"), why));
+               }});
+    steps.add({QStringLiteral("plan-review"), 0, 0, QStringLiteral("plan-review"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   TWorkPlanForm *form = workPlanWindow(run);
+                   if (!form)
+                       return;
+                   run.finishStep(outcome(QStringLiteral("plan-review"),
+                                          planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, "ReviewWorkPlan")));
+               }});
+}
+
 } // namespace
 
 void kzAddOfficeScriptSteps(KzScriptSteps &steps)
@@ -250,6 +343,7 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
     using namespace KzScriptActions;
     addWorktableSteps(steps);
     addBulletinSteps(steps);
+    addWorkPlanSteps(steps);
     steps.add({QStringLiteral("folder-select"), 1, -1, QStringLiteral("folder-select CAPTION"), kModule,
                [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TDocumentManagerTemplateForm *form = documentWindow(run);

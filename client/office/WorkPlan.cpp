@@ -70,7 +70,7 @@ TKzGrid *makeGrid(QWidget *owner, const char *name, const Column (&columns)[N])
     for (const Column &c : columns)
         grid->addColumn(QString::fromLatin1(c.field), QString(), c.check ? KzGridEditor::Check : KzGridEditor::Text,
                         QStringLiteral("Grid_") + QLatin1String(c.field))
-            .width = 120;
+            .width = QLatin1String(c.field).endsWith(QLatin1String("Date")) ? 150 : 120;
     grid->setAllReadOnly(true);
     grid->setCellSelect(false);
     grid->setNavigatorVisible(false);
