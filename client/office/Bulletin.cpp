@@ -79,6 +79,9 @@ TBulletinForm::TBulletinForm(QWidget *AOwner) : TMDIForm(AOwner)
     labelled("KzLabel2", ed_UserName, "ed_UserName", 1);
     labelled("KzLabel3", ed_Time, "ed_Time", 1);
     detailLayout->addLayout(line);
+    // The whole time shows, the title takes what is left.
+    ed_Time->setMinimumWidth(ed_Time->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 16);
+    ed_UserName->setMinimumWidth(ed_UserName->fontMetrics().horizontalAdvance(QStringLiteral("管理员管理员")) + 16);
     KzDBMemo1 = new QPlainTextEdit(detail);
     KzDBMemo1->setObjectName(QStringLiteral("KzDBMemo1"));
     KzDBMemo1->setReadOnly(true);
@@ -92,6 +95,9 @@ TBulletinForm::TBulletinForm(QWidget *AOwner) : TMDIForm(AOwner)
     lower->addWidget(KzGrid2);
     lower->setStretchFactor(0, 3);
     lower->setStretchFactor(1, 1);
+    KzGrid2->setColumnWidth(QStringLiteral("Grid_User_Name_1"), 100);
+    KzGrid2->setColumnWidth(QStringLiteral("Grid_Readed_1"), 90);
+    KzGrid2->setMinimumWidth(215);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(KzGrid1);
