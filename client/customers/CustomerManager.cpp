@@ -454,6 +454,16 @@ void TCustomerManagerForm::ShowCustomerByFieldName(const QString &FieldName, con
     bringToTop();
 }
 
+void TCustomerManagerForm::GetWorktableCustomers(const QString &DateField, bool IsSystem)
+{
+    if (DateField.compare(QLatin1String("Cust_RegTime"), Qt::CaseInsensitive) == 0)
+        IsSystem ? GetNewCustomer_System() : GetNewCustomer_My();
+    else if (DateField.compare(QLatin1String("Cust_NextTime"), Qt::CaseInsensitive) == 0)
+        IsSystem ? GetContactCustomer_System() : GetContactCustomer_My();
+    else if (DateField.compare(QLatin1String("Cust_LastTime"), Qt::CaseInsensitive) == 0)
+        IsSystem ? GetContactedCustomer_System() : GetContactedCustomer_My();
+}
+
 void TCustomerManagerForm::GetNewCustomer_My()
 {
     m_dm->GetNewCustomer_My();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "client/customers/CustomerDetailTabs.h"
+#include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -29,7 +30,7 @@ struct KzGridColumn;
 // customer data module; the window owns the controls, the list's menu, the
 // rights applied to them and the entry points other modules show customers
 // through. Closing it minimises it; it goes with the program.
-class TCustomerManagerForm : public TMDIForm
+class TCustomerManagerForm : public TMDIForm, public IKzWorktableTarget
 {
     Q_OBJECT
 public:
@@ -64,6 +65,8 @@ public:
     // The keyword list with the value as keyword; the field name travels as
     // a where-parameter that list does not use.
     void ShowCustomerByFieldName(const QString &FieldName, const QString &Value);
+    // The worktable: today's customers by the date column, own or visible.
+    void GetWorktableCustomers(const QString &DateField, bool IsSystem) override;
     void GetNewCustomer_My();
     void GetNewCustomer_System();
     void GetContactCustomer_My();

@@ -93,6 +93,9 @@ inline constexpr int ChannelWindowCommand = 54;
 // The purchase-order and purchase-return windows.
 inline constexpr int StockWindowCommand = 53;
 inline constexpr int StockbackWindowCommand = 58;
+// The work-plan and service-case windows.
+inline constexpr int WorkPlanWindowCommand = 59;
+inline constexpr int ServiceWindowCommand = 61;
 // The administration's dialogs: the look and feel, the password change, the
 // backup and restore (their dialogs are the main window's to open).
 inline constexpr int LookAndFeelCommand = 13;

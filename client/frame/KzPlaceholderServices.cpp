@@ -6,16 +6,13 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzMessagingServices.h"
-#include "client/faces/KzOfficeServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzPipelineServices.h"
-#include "client/frame/BulletinRead.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/widgets/Select_Partner.h"
 
 void kzInstallPlaceholderServices()
 {
-    KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
     KzAdminServices::setBackupDialog([] {
         // The placeholder completes no backup.
         KzFormOpener::runDialog(QStringLiteral("TBackupForm"));

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "client/core/KzDocumentReview.h"
+#include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzBatchReview.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzTabMenus.h"
@@ -79,7 +80,7 @@ struct KzDocumentListShape
 // worktable and other modules use. The window itself names the data module,
 // runs the search and the review of the current document, and supplies the
 // operations of its own commands.
-class KzDocumentListForm : public TMDIForm
+class KzDocumentListForm : public TMDIForm, public IKzWorktableTarget
 {
     Q_OBJECT
 public:
@@ -105,7 +106,7 @@ public:
     // ---- entry points of other modules
     // The worktable: documents of every state, today's (or, with IsReview,
     // every date's unreviewed ones), only the user's own unless IsSystem.
-    void GetWorktableData(bool IsSystem, bool IsReview);
+    void GetWorktableData(bool IsSystem, bool IsReview) override;
     // The documents matching a text over every date and state.
     void Search(const QString &str);
 

@@ -1,6 +1,9 @@
 // The commands of the office windows, one row each: the document store's
-// folder and file commands, which its windows' menus show.
+// folder and file commands, which its windows' menus show, and the bulletin
+// board's and the work plans'.
+#include "client/office/BulletinDM.h"
 #include "client/office/DocumentManagerTemplateDM.h"
+#include "client/office/WorkPlanDM.h"
 
 void TDocumentManagerTemplateDMForm::createCommands()
 {
@@ -16,5 +19,37 @@ void TDocumentManagerTemplateDMForm::createCommands()
                               {"File", "File_Open", &DM::File_Open},
                               {"File", "File_ReName", &DM::File_ReName},
                               {"File", "File_Delete", &DM::File_Delete},
+                          });
+}
+
+void TBulletinDMForm::createCommands()
+{
+    using DM = TBulletinDMForm;
+    m_commands.create<DM>(this,
+                          {
+                              {"Bulletin", "Bulletin_Add", &DM::Bulletin_AddExecute},
+                              {"Bulletin", "Bulletin_Edit", &DM::Bulletin_EditExecute},
+                              {"Bulletin", "Bulletin_Delete", &DM::Bulletin_DeleteExecute},
+                              {"Bulletin", "Bulletin_Save", &DM::Bulletin_SaveExecute},
+                              {"Bulletin", "Bulletin_Cancel", &DM::Bulletin_CancelExecute},
+                              {"Bulletin", "Bulletin_AddScheduler", &DM::Bulletin_AddSchedulerExecute},
+                          });
+}
+
+void TWorkPlanDMForm::createCommands()
+{
+    using DM = TWorkPlanDMForm;
+    m_commands.create<DM>(this,
+                          {
+                              {"WorkPlan", "NewWorkPlan", &DM::NewWorkPlan},
+                              {"WorkPlan", "EditWorkPlan", &DM::EditWorkPlan},
+                              {"WorkPlan", "DeleteWorkPlan", &DM::DeleteWorkPlan},
+                              {"WorkPlan", "ReviewWorkPlan", &DM::ReviewWorkPlan},
+                              {"UserList", "AddUserList", &DM::AddUserList},
+                              {"UserList", "DeleteUserList", &DM::DeleteUserList},
+                              {"Progress", "NewProgress", &DM::NewProgress},
+                              {"Progress", "EditProgress", &DM::EditProgress},
+                              {"Progress", "DeleteProgress", &DM::DeleteProgress},
+                              {"Progress", "ReviewProgress", &DM::ReviewProgress},
                           });
 }

@@ -2,6 +2,8 @@
 
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/office/Bulletin.h"
+#include "client/office/Bulletin_Read.h"
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/InfoManager.h"
 #include "client/office/OfficeScriptSteps.h"
@@ -10,8 +12,11 @@
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerReminder.h"
+#include "client/office/WorkPlan.h"
+#include "client/office/Worktable.h"
 
 #include "client/core/DM_Client.h"
+#include "client/faces/KzOfficeServices.h"
 #include "client/faces/KzSchedulerServices.h"
 
 namespace {
@@ -80,6 +85,13 @@ void kzRegisterOfficeModule()
     // The knowledge window (command 9).
     forms.window<TInfoManagerForm>(KzFormCompletion::AtOnce);
     registerCalendar();
+    // The worktable (command 71), opened at start when the workstation asks.
+    forms.window<TWorktableForm>();
+    // The bulletin board (command 5) and the pop-up the bulletin poll shows.
+    forms.window<TBulletinForm>(KzFormCompletion::AtOnce);
+    // The work plans (command 59).
+    forms.window<TWorkPlanForm>(KzFormCompletion::AtOnce);
+    KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);
     kzAddOfficeScriptSteps(kzScriptSteps());

@@ -2,12 +2,22 @@
 // would (a click on a folder, the menu's commands, the dialogs answered).
 #include "client/office/OfficeScriptSteps.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <functional>
+
+#include "client/core/DM_Client.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/office/Bulletin.h"
+#include "client/office/BulletinDM.h"
+#include "client/office/BulletinEdit.h"
+#include "client/office/Bulletin_Read.h"
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/InfoManager.h"
 #include "client/office/InfoManagerDM.h"
@@ -15,6 +25,11 @@
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerView.h"
+#include "client/office/WorkPlan.h"
+#include "client/office/WorkPlanDM.h"
+#include "client/office/WorkPlanEdit.h"
+#include "client/office/Worktable.h"
+#include "client/widgets/KzGrid.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -99,11 +114,236 @@ std::optional<KzRecurrence::Pattern> scriptPattern(const QString &kind, int coun
     return std::nullopt;
 }
 
+// The open worktable; null (the step tried again later) until it is.
+TWorktableForm *worktableWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *form = qobject_cast<TWorktableForm *>(run.findWindow(QStringLiteral("WorktableForm")));
+    if (!form)
+        run.retryLater(QStringLiteral("the worktable is not open"));
+    return form;
+}
+
+void addWorktableSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    steps.add({QStringLiteral("worktable"), 0, 0, QStringLiteral("worktable"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   TWorktableForm *form = worktableWindow(run);
+                   if (!form)
+                       return;
+                   form->RefreshData();
+                   const QList<QTreeWidgetItem *> nodes = form->countNodes();
+                   QStringList lines{QStringLiteral("script: worktable -> %1 nodes").arg(nodes.size())};
+                   for (QTreeWidgetItem *node : nodes)
+                       lines << QStringLiteral("script: worktable node ") + node->text(0);
+                   run.finishStep(lines.join(QLatin1Char('\n')));
+               }});
+    steps.add({QStringLiteral("worktable-open"), 1, -1, QStringLiteral("worktable-open TEXT"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TWorktableForm *form = worktableWindow(run);
+                   if (!form)
+                       return;
+                   QTreeWidgetItem *node = nullptr;
+                   for (QTreeWidgetItem *n : form->countNodes())
+                       if (!node && n->text(0).startsWith(rest.trimmed()))
+                           node = n;
+                   if (!node) {
+                       run.finishStep(outcome(QStringLiteral("worktable-open"), QStringLiteral("no such node")));
+                       return;
+                   }
+                   form->KzTreeView1->setCurrentItem(node);
+                   const QString why = attempt(run, [&] {
+                       form->KzTreeView1DblClick();
+                       return true;
+                   });
+                   const int kind = TWorktableForm::stateIndexOf(node) % TWorktableForm::SystemOffset;
+                   QWidget *opened = run.findWindow(TWorktableForm::windowOf(kind).mid(1));
+                   if (!why.isEmpty() || !opened) {
+                       run.finishStep(outcome(QStringLiteral("worktable-open"),
+                                              why.isEmpty() ? QStringLiteral("no window opened") : why));
+                       return;
+                   }
+                   auto *grid = opened->findChild<TKzGrid *>();
+                   run.finishStep(QStringLiteral("script: worktable-open -> %1 rows in %2")
+                                      .arg(grid ? rowCount(grid) : 0)
+                                      .arg(opened->objectName()));
+               }});
+}
+
+// The open bulletin board; null (the step tried again later) until it is.
+TBulletinForm *bulletinWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *form = qobject_cast<TBulletinForm *>(run.findWindow(QStringLiteral("BulletinForm")));
+    if (!form)
+        run.retryLater(QStringLiteral("the bulletin board is not open"));
+    return form;
+}
+
+void addBulletinSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    steps.add({QStringLiteral("bulletin-add"), 3, 100, QStringLiteral("bulletin-add TITLE TEXT USER..."), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   TBulletinForm *form = bulletinWindow(run);
+                   if (!form)
+                       return;
+                   QString why;
+                   TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+                       why = typeInto(dialog, QStringLiteral("KzDBEdit1"), args[0]);
+                       if (!why.isEmpty())
+                           return;
+                       dialog.KzDBMemo1->setPlainText(args[1]);
+                       const int name = dialog.SourceDataSet.fieldIndex(QStringLiteral("User_Name"));
+                       const int id = dialog.SourceDataSet.fieldIndex(QStringLiteral("User_ID"));
+                       QStringList readers;
+                       for (const QString &user : args.mid(2)) {
+                           QString found;
+                           for (int row = 0; row < dialog.SourceDataSet.RecordCount() && found.isEmpty(); ++row)
+                               if (dialog.SourceDataSet.valueAt(row, name).toString() == user)
+                                   found = dialog.SourceDataSet.valueAt(row, id).toString();
+                           if (found.isEmpty()) {
+                               why = QStringLiteral("no such user ") + user;
+                               return;
+                           }
+                           readers << found;
+                       }
+                       dialog.AddReaders(readers);
+                       why = attempt(run, [&] {
+                           dialog.DoAction();
+                           return dialog.Saved();
+                       });
+                   });
+                   const QString failed = attempt(run, [&] {
+                       form->DM->Action(QStringLiteral("Bulletin_Add"))->trigger();
+                       return true;
+                   });
+                   TBulletinDMForm::setEditRunner({});
+                   run.finishStep(outcome(QStringLiteral("bulletin-add"), why.isEmpty() ? failed : why));
+               }});
+    steps.add({QStringLiteral("bulletin-read"), 0, 0, QStringLiteral("bulletin-read"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   QString title;
+                   TBulletin_ReadForm::setRunner([&](TBulletin_ReadForm &popup) {
+                       title = popup.KzDBEdit1->text();
+                       popup.KzButton1Click();
+                   });
+                   // The poll's tick at once, when the system option has the poll on.
+                   const QString why = attempt(run, [&] {
+                       if (DM_ClientForm && DM_ClientForm->AgentTimer->isActive())
+                           DM_ClientForm->AgentTimerTimer();
+                       return true;
+                   });
+                   TBulletin_ReadForm::setRunner({});
+                   if (!why.isEmpty())
+                       run.finishStep(outcome(QStringLiteral("bulletin-read"), why));
+                   else if (title.isNull())
+                       run.finishStep(QStringLiteral("script: bulletin-read -> none"));
+                   else
+                       run.finishStep(QStringLiteral("script: bulletin-read ok ") + title);
+               }});
+}
+
+// The open work-plan window; null (the step tried again later) until it is.
+TWorkPlanForm *workPlanWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *form = qobject_cast<TWorkPlanForm *>(run.findWindow(QStringLiteral("WorkPlanForm")));
+    if (!form)
+        run.retryLater(QStringLiteral("the work-plan window is not open"));
+    return form;
+}
+
+// Runs the command of the menu as a user reaches it: the menu's rules
+// first, then the command when they leave it enabled; the dialog it opens
+// answered by `answer`. Empty, or why it failed.
+QString planCommand(KzScriptRun &run, TWorkPlanForm &form, void (TWorkPlanForm::*popup)(), const char *command,
+                    const std::function<QString(QDialog &)> &answer = {})
+{
+    (form.*popup)();
+    QAction *action = form.DM->Action(QString::fromLatin1(command));
+    if (!action->isEnabled() || !action->isVisible())
+        return QStringLiteral("the command %1 is disabled").arg(QLatin1String(command));
+    QString why;
+    TWorkPlanDMForm::setDialogRunner([&](QDialog &dialog) {
+        if (answer)
+            why = answer(dialog);
+    });
+    const QString failed = attempt(run, [&] {
+        const QString name = QString::fromLatin1(command);
+        if (name == QLatin1String("NewWorkPlan"))
+            form.DM->NewWorkPlan();
+        else if (name == QLatin1String("NewProgress"))
+            form.DM->NewProgress();
+        else if (name == QLatin1String("ReviewWorkPlan"))
+            form.DM->ReviewWorkPlan();
+        return true;
+    });
+    TWorkPlanDMForm::setDialogRunner({});
+    return why.isEmpty() ? failed : why;
+}
+
+void addWorkPlanSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    steps.add({QStringLiteral("plan-add"), 1, -1, QStringLiteral("plan-add TITLE"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TWorkPlanForm *form = workPlanWindow(run);
+                   if (!form)
+                       return;
+                   const QString why =
+                       planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, "NewWorkPlan", [&](QDialog &dialog) {
+                           QString failed = typeInto(dialog, QStringLiteral("Edit_Title"), rest.trimmed());
+                           if (failed.isEmpty())
+                               failed = attempt(run, [&] {
+                                   auto &edit = dynamic_cast<TWorkPlanEditForm &>(dialog);
+                                   edit.DoAction();
+                                   return edit.Saved();
+                               });
+                           return failed;
+                       });
+                   run.finishStep(outcome(QStringLiteral("plan-add"), why));
+               }});
+    steps.add({QStringLiteral("plan-progress-add"), 1, -1, QStringLiteral("plan-progress-add TEXT"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TWorkPlanForm *form = workPlanWindow(run);
+                   if (!form)
+                       return;
+                   const QString why =
+                       planCommand(run, *form, &TWorkPlanForm::Menu_ProgressPopup, "NewProgress", [&](QDialog &dialog) {
+                           auto &edit = dynamic_cast<TWorkPlanProgressForm &>(dialog);
+                           edit.Edit_Content->setPlainText(rest.trimmed());
+                           return attempt(run, [&] {
+                               edit.DoAction();
+                               return edit.Saved();
+                           });
+                       });
+                   run.finishStep(outcome(QStringLiteral("plan-progress-add"), why));
+               }});
+    steps.add({QStringLiteral("plan-review"), 0, 0, QStringLiteral("plan-review"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   TWorkPlanForm *form = workPlanWindow(run);
+                   if (!form)
+                       return;
+                   run.finishStep(outcome(QStringLiteral("plan-review"),
+                                          planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, "ReviewWorkPlan")));
+               }});
+}
+
 } // namespace
 
 void kzAddOfficeScriptSteps(KzScriptSteps &steps)
 {
     using namespace KzScriptActions;
+    addWorktableSteps(steps);
+    addBulletinSteps(steps);
+    addWorkPlanSteps(steps);
     steps.add({QStringLiteral("folder-select"), 1, -1, QStringLiteral("folder-select CAPTION"), kModule,
                [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TDocumentManagerTemplateForm *form = documentWindow(run);

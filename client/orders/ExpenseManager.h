@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
@@ -22,7 +23,7 @@ class TKzGrid;
 // The expense window: the expenses the user may see, of every kind of party,
 // filtered by review state, dates and a keyword, with the add, edit, delete
 // and review commands of its data module on the list's menu.
-class TExpenseManagerForm : public TMDIForm
+class TExpenseManagerForm : public TMDIForm, public IKzWorktableTarget
 {
     Q_OBJECT
 public:
@@ -50,7 +51,7 @@ public:
     void ViewCustomerClick();
     // The worktable's entry: today's expenses, or every unreviewed one; all
     // users' for the system group, else only the user's own.
-    void GetWorktableData(bool IsSystem, bool IsReview);
+    void GetWorktableData(bool IsSystem, bool IsReview) override;
     // The expenses of an order: its number as the keyword over all dates.
     void ShowOrderExpenses(const QString &AOrderID);
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzBatchReview.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/kit/KzTabMenus.h"
@@ -25,7 +26,7 @@ class TSalesManagerDMForm;
 // lines of the current order below, and the menu from which orders are made,
 // copied, edited, deleted, reviewed in batches and unreviewed, and the
 // related records reached.
-class TSalesManagerForm : public TMDIForm
+class TSalesManagerForm : public TMDIForm, public IKzWorktableTarget
 {
     Q_OBJECT
 public:
@@ -49,7 +50,7 @@ public:
     // The worktable: customer orders of every state, today's (or, with
     // IsReview, every date's unreviewed ones), only the user's own unless
     // IsSystem.
-    void GetWorktableData(bool IsSystem, bool IsReview);
+    void GetWorktableData(bool IsSystem, bool IsReview) override;
     // The orders of a source (0 customers, 1 channels) matching a text over
     // every date and state.
     void Search(int AType, const QString &str);

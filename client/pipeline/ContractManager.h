@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzBatchReview.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/pipeline/ContractManagerDM.h"
@@ -23,7 +24,7 @@ class TKzGrid;
 // user may see, and the five detail lists of the current contract on tabs.
 // Every record operation runs an action of the contract data module; the
 // window decides which are offered by rights and by the rows' state.
-class TContractManagerForm : public TMDIForm, public IContractManagerWindow
+class TContractManagerForm : public TMDIForm, public IContractManagerWindow, public IKzWorktableTarget
 {
     Q_OBJECT
 public:
@@ -49,7 +50,7 @@ public:
     void Search(const QString &Text) override;
     // Contracts signed today, or every unreviewed one (IsReview); only the
     // user's own unless IsSystem.
-    void GetWorktableData(bool IsSystem, bool IsReview);
+    void GetWorktableData(bool IsSystem, bool IsReview) override;
 
     // ---- commands
     void bn_SearchClick();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/kit/KzTabMenus.h"
 #include "client/pipeline/QuoteManagerDM.h"
@@ -25,7 +26,7 @@ class TKzGrid;
 // and the menu from which quotations are made, renewed, edited, deleted,
 // reviewed and turned into orders, contracts and expenses. The operations
 // run in the quotation data module.
-class TQuoteManagerForm : public TMDIForm, public IQuoteManagerWindow
+class TQuoteManagerForm : public TMDIForm, public IQuoteManagerWindow, public IKzWorktableTarget
 {
     Q_OBJECT
 public:
@@ -51,7 +52,7 @@ public:
     // ---- entry points of other modules
     // The worktable: customer quotations of today (or, with IsReview, the
     // unreviewed ones of every date), only the user's own unless IsSystem.
-    void GetWorktableData(bool IsSystem, bool IsReview);
+    void GetWorktableData(bool IsSystem, bool IsReview) override;
     // The quotations of a kind (0 customer, 1 supplier, 2 channel) whose
     // texts hold str, over every date.
     void Search(int AType, const QString &str);

@@ -227,7 +227,7 @@ TEST(CommandTable, FrameTextsHaveDefaults)
 {
     const QRegularExpression use(QStringLiteral("(?:kzFrameText|text)\\(\"([A-Za-z0-9_]+)\"\\)"));
     int found = 0;
-    for (const char *file : {"Main.cpp", "Login.cpp", "About.cpp", "KzPlaceholderForms.cpp", "BulletinRead.cpp"}) {
+    for (const char *file : {"Main.cpp", "Login.cpp", "About.cpp", "KzPlaceholderForms.cpp"}) {
         QFile source(kzSourcePath(QStringLiteral("client/frame/")) + QLatin1String(file));
         ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file;
         for (const QRegularExpressionMatch &m : use.globalMatch(QString::fromUtf8(source.readAll()))) {

@@ -7,7 +7,6 @@
 
 #include "ClientTestSupport.h"
 #include "client/core/DM_DataAccess.h"
-#include "client/frame/BulletinRead.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/Login.h"
 #include "client/frame/LoginDM.h"
@@ -217,30 +216,4 @@ TEST_F(LoginFormTest, TheUserListHasNoPasswords)
     dm.InitData();
     EXPECT_EQ(dm.UserList.FindField(QStringLiteral("Right_UserRight_PassWord")), nullptr);
     EXPECT_EQ(dm.UserList.RecordCount(), 3); // admin and the two 李四
-}
-
-// The bulletin pop-up: OK marks only the user's row read; closing leaves it.
-TEST_F(LoginFormTest, BulletinOkMarksTheUsersRowRead)
-{
-    TestMainDb &db = *folder.db;
-    const QString bulletin = QStringLiteral("8D000000-0000-4000-8000-000000000001");
-    db.exec(QStringLiteral("insert into Bulletin (Bulletin_ID, User_Name, Bulletin_Title, Bulletin_Text) "
-                           "values (?1, 'admin', '停电通知', '<b>明天</b>停电')"),
-            {bulletin});
-    for (const auto &[row, user] : {std::pair{"1", kLiSales}, std::pair{"2", kLiMarket}})
-        db.exec(
-            QStringLiteral("insert into Bulletin_List (Bulletin_List_ID, Bulletin_ID, User_ID, Bulletin_List_Readed) "
-                           "values (?1, ?2, ?3, 0)"),
-            {QStringLiteral("8E000000-0000-4000-8000-00000000000") + QLatin1String(row), bulletin, user});
-    const QString readCount = QStringLiteral("select count(*) from Bulletin_List where Bulletin_List_Readed <> 0");
-    TBulletin_ReadForm *closed = CreateForm<TBulletin_ReadForm>(bulletin, kLiSales);
-    EXPECT_EQ(closed->Text->toPlainText(), QStringLiteral("<b>明天</b>停电"));
-    closed->reject();
-    kzFreeForm(closed);
-    EXPECT_EQ(db.count(readCount), 0);
-    TBulletin_ReadForm *read = CreateForm<TBulletin_ReadForm>(bulletin, kLiSales);
-    read->DoAction();
-    kzFreeForm(read);
-    EXPECT_EQ(db.count(readCount), 1);
-    EXPECT_EQ(db.count(readCount + QStringLiteral(" and User_ID = ?1"), {kLiSales}), 1);
 }

@@ -39,6 +39,8 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"ChannelWindowCommand", M::ChannelWindowCommand, KzCommandAction::Window, "TChannelManagerForm"},
         {"StockWindowCommand", M::StockWindowCommand, KzCommandAction::Window, "TStockManagerForm"},
         {"StockbackWindowCommand", M::StockbackWindowCommand, KzCommandAction::Window, "TStockbackManagerform"},
+        {"WorkPlanWindowCommand", M::WorkPlanWindowCommand, KzCommandAction::Window, "TWorkPlanForm"},
+        {"ServiceWindowCommand", M::ServiceWindowCommand, KzCommandAction::Window, "TServiceManagerForm"},
         {"LookAndFeelCommand", M::LookAndFeelCommand, KzCommandAction::Special, "TUISettingForm"},
         {"ChangePasswordCommand", M::ChangePasswordCommand, KzCommandAction::Special, "TChangePasswordForm"},
         {"BackupCommand", M::BackupCommand, KzCommandAction::Special, "TBackupForm"},

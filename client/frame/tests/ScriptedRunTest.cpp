@@ -73,7 +73,7 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
         {65, "hidden"},
         {66, "hidden"},
         {67, "hidden"},
-        {71, "placeholder TWorktableForm"},
+        {71, "window TWorktableForm"},
     };
     for (const auto &[tag, outcome] : expected) {
         const QString line = QStringLiteral("script: command %1 -> %2").arg(tag).arg(outcome);

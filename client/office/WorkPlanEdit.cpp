@@ -1,0 +1,255 @@
+#include "client/office/WorkPlanEdit.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/office/WorkPlanDM.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFieldBinding.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+QString text(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
+
+template <typename W>
+W *named(QWidget *owner, const char *name)
+{
+    auto *w = new W(owner);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel *label(QWidget *owner, const char *key)
+{
+    auto *l = new QLabel(owner);
+    l->setProperty("captionKey", QString::fromLatin1(key));
+    return l;
+}
+
+void setLabelCaptions(QWidget *form)
+{
+    for (QLabel *l : form->findChildren<QLabel *>())
+        if (const QString key = l->property("captionKey").toString(); !key.isEmpty())
+            l->setText(kzUiText(key));
+}
+
+// Buttons at the bottom right.
+QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+bool editing(const KzDataSet &rows)
+{
+    return rows.State() == KzDataSetState::Insert || rows.State() == KzDataSetState::Edit;
+}
+
+} // namespace
+
+// ---- the plan dialog
+
+TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
+{
+    setObjectName(QStringLiteral("WorkPlanEditForm"));
+    Edit_Title = named<QLineEdit>(this, "Edit_Title");
+    Edit_Title->setMaxLength(200);
+    Edit_Owner = named<QLineEdit>(this, "Edit_Owner");
+    Edit_Owner->setReadOnly(true);
+    Edit_Date = named<QLineEdit>(this, "Edit_Date");
+    Edit_Date->setReadOnly(true);
+    Edit_StartDate = named<TKzDateEdit>(this, "Edit_StartDate");
+    Edit_EndDate = named<TKzDateEdit>(this, "Edit_EndDate");
+    Edit_WorkPlan_Review = named<QCheckBox>(this, "Edit_WorkPlan_Review");
+    Edit_WorkPlan_Review->setEnabled(false);
+    Edit_ReviewUser = named<QLineEdit>(this, "Edit_ReviewUser");
+    Edit_ReviewUser->setReadOnly(true);
+    Edit_Content = named<QPlainTextEdit>(this, "Edit_Content");
+    Edit_Memo = named<QPlainTextEdit>(this, "Edit_Memo");
+    Button_OK = named<QPushButton>(this, "Button_OK");
+    Button_Cancel = named<QPushButton>(this, "Button_Cancel");
+
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    form->addRow(label(this, "WorkPlanForm_Title"), Edit_Title);
+    auto *who = new QHBoxLayout;
+    who->addWidget(Edit_Owner);
+    who->addWidget(label(this, "WorkPlanForm_WorkPlan_Date"));
+    who->addWidget(Edit_Date);
+    form->addRow(label(this, "WorkPlanForm_Owner"), who);
+    auto *period = new QHBoxLayout;
+    period->addWidget(Edit_StartDate);
+    period->addWidget(label(this, "WorkPlanForm_EndDate"));
+    period->addWidget(Edit_EndDate);
+    form->addRow(label(this, "WorkPlanForm_BeginDate"), period);
+    auto *review = new QHBoxLayout;
+    review->addWidget(Edit_WorkPlan_Review);
+    review->addWidget(label(this, "WorkPlanForm_ReviewUser"));
+    review->addWidget(Edit_ReviewUser);
+    form->addRow(QString(), review);
+    form->addRow(label(this, "WorkPlanForm_WorkPlan_Content"), Edit_Content);
+    form->addRow(label(this, "WorkPlanForm_Memo"), Edit_Memo);
+    layout->addLayout(form);
+    layout->addLayout(buttonRow(Button_OK, Button_Cancel));
+    connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
+    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    resize(560, 520);
+
+    if (DM) {
+        KzDataSource *source = DM->WorkPlanDataSource;
+        new KzFieldBinding(Edit_Title, source, QStringLiteral("WorkPlan_Title"));
+        new KzFieldBinding(Edit_Owner, source, QStringLiteral("WorkPlan_Owner"));
+        new KzFieldBinding(Edit_Date, source, QStringLiteral("WorkPlan_Date"));
+        new KzFieldBinding(Edit_StartDate, source, QStringLiteral("WorkPlan_BeginDate"));
+        new KzFieldBinding(Edit_EndDate, source, QStringLiteral("WorkPlan_EndDate"));
+        new KzFieldBinding(Edit_WorkPlan_Review, source, QStringLiteral("WorkPlan_Review"));
+        new KzFieldBinding(Edit_ReviewUser, source, QStringLiteral("WorkPlan_ReviewUser"));
+        new KzFieldBinding(Edit_Content, source, QStringLiteral("WorkPlan_Content"));
+        new KzFieldBinding(Edit_Memo, source, QStringLiteral("WorkPlan_Memo"));
+    }
+    InitUI();
+    Edit_Title->setFocus();
+}
+
+void TWorkPlanEditForm::InitUI()
+{
+    TSetForm::InitUI();
+    setWindowTitle(text("WorkPlanEditForm_Caption"));
+    setLabelCaptions(this);
+    Edit_WorkPlan_Review->setText(text("WorkPlanForm_WorkPlan_Review"));
+    Button_OK->setText(text("WorkPlanEditForm_OK"));
+    Button_Cancel->setText(text("WorkPlanEditForm_Cancel"));
+}
+
+void TWorkPlanEditForm::DoAction()
+{
+    const QString title = Edit_Title->text().trimmed();
+    if (title.isEmpty())
+        throw KzError(text("WorkPlanForm_TitleEmpty"));
+    // The subject as the box shows it, whether typed or set.
+    DM->WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Title")).setAsString(title);
+    try {
+        DM->SavePlan();
+    } catch (...) {
+        // A refused or failed save undid the row and read the list again:
+        // there is nothing left to edit.
+        if (!editing(DM->WorkPlanDataSet))
+            reject();
+        throw;
+    }
+    m_saved = true;
+    accept();
+}
+
+void TWorkPlanEditForm::CancelAction()
+{
+    if (DM && DM->WorkPlanDataSet.Active())
+        DM->WorkPlanDataSet.CancelUpdates();
+}
+
+// ---- the progress dialog
+
+TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
+{
+    setObjectName(QStringLiteral("WorkPlanProgressForm"));
+    Edit_Owner = named<QLineEdit>(this, "Edit_Owner");
+    Edit_Owner->setReadOnly(true);
+    Edit_Date = named<QLineEdit>(this, "Edit_Date");
+    Edit_Date->setReadOnly(true);
+    Edit_WorkPlanProgress_Review = named<QCheckBox>(this, "Edit_WorkPlanProgress_Review");
+    Edit_WorkPlanProgress_Review->setEnabled(false);
+    Edit_Review = named<QLineEdit>(this, "Edit_Review");
+    Edit_Review->setReadOnly(true);
+    Edit_Content = named<QPlainTextEdit>(this, "Edit_Content");
+    Edit_Estimate = named<QPlainTextEdit>(this, "Edit_Estimate");
+    Edit_EstimateUser = named<QLineEdit>(this, "Edit_EstimateUser");
+    Edit_EstimateUser->setReadOnly(true);
+    Button_OK = named<QPushButton>(this, "Button_OK");
+    Button_Cancel = named<QPushButton>(this, "Button_Cancel");
+
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    auto *who = new QHBoxLayout;
+    who->addWidget(Edit_Owner);
+    who->addWidget(label(this, "WorkPlanForm_WorkPlanProgress_Date"));
+    who->addWidget(Edit_Date);
+    form->addRow(label(this, "WorkPlanForm_WorkPlanProgress_User_Name"), who);
+    auto *review = new QHBoxLayout;
+    review->addWidget(Edit_WorkPlanProgress_Review);
+    review->addWidget(label(this, "WorkPlanForm_ProgressReviewUser"));
+    review->addWidget(Edit_Review);
+    form->addRow(QString(), review);
+    form->addRow(label(this, "WorkPlanForm_WorkPlanProgress_Content"), Edit_Content);
+    form->addRow(label(this, "WorkPlanForm_WorkPlanProgress_Estimate"), Edit_Estimate);
+    form->addRow(label(this, "WorkPlanForm_WorkPlanProgress_EstimateUser"), Edit_EstimateUser);
+    layout->addLayout(form);
+    layout->addLayout(buttonRow(Button_OK, Button_Cancel));
+    connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
+    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    resize(560, 460);
+
+    if (DM) {
+        KzDataSource *source = DM->ProgressDataSource;
+        new KzFieldBinding(Edit_Owner, source, QStringLiteral("WorkPlanProgress_User_Name"));
+        new KzFieldBinding(Edit_Date, source, QStringLiteral("WorkPlanProgress_Date"));
+        new KzFieldBinding(Edit_WorkPlanProgress_Review, source, QStringLiteral("WorkPlanProgress_Review"));
+        new KzFieldBinding(Edit_Review, source, QStringLiteral("WorkPlanProgress_ReviewUser"));
+        new KzFieldBinding(Edit_Content, source, QStringLiteral("WorkPlanProgress_Content"));
+        new KzFieldBinding(Edit_Estimate, source, QStringLiteral("WorkPlanProgress_Estimate"));
+        new KzFieldBinding(Edit_EstimateUser, source, QStringLiteral("WorkPlanProgress_EstimateUser"));
+    }
+    InitUI();
+    Edit_Content->setFocus();
+}
+
+void TWorkPlanProgressForm::InitUI()
+{
+    TSetForm::InitUI();
+    setWindowTitle(text("WorkPlanProgressForm_Caption"));
+    setLabelCaptions(this);
+    Edit_WorkPlanProgress_Review->setText(text("WorkPlanForm_WorkPlanProgress_Review"));
+    Button_OK->setText(text("WorkPlanProgressForm_OK"));
+    Button_Cancel->setText(text("WorkPlanProgressForm_Cancel"));
+}
+
+void TWorkPlanProgressForm::DoAction()
+{
+    if (Edit_Content->toPlainText().trimmed().isEmpty())
+        throw KzError(text("WorkPlanForm_WorkPlanProgress_ContentEmpty"));
+    DM->ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Content"))
+        .setAsString(Edit_Content->toPlainText());
+    DM->ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Estimate"))
+        .setAsString(Edit_Estimate->toPlainText());
+    try {
+        DM->SaveProgress();
+    } catch (...) {
+        if (!editing(DM->ProgressDataSet))
+            reject();
+        throw;
+    }
+    m_saved = true;
+    accept();
+}
+
+void TWorkPlanProgressForm::CancelAction()
+{
+    if (DM && DM->ProgressDataSet.Active())
+        DM->ProgressDataSet.CancelUpdates();
+}
