@@ -2,7 +2,9 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QFontMetrics>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPixmap>
@@ -22,6 +24,7 @@ const QColor kPalette[] = {
     QColor(0x00, 0x00, 0x80), QColor(0x80, 0x00, 0x00), QColor(0x00, 0xff, 0x00), QColor(0x80, 0x80, 0x00),
     QColor(0x80, 0x00, 0x80), QColor(0xc0, 0xc0, 0xc0), QColor(0x00, 0xff, 0xff), QColor(0x00, 0x00, 0x00)};
 constexpr int kPaletteSize = int(sizeof(kPalette) / sizeof(kPalette[0]));
+constexpr int kMostValueLabels = 60;
 
 double numberOf(const QVariant &v)
 {
@@ -53,6 +56,8 @@ QColor KzDBChart::PaletteColor(int index)
 KzDBChart::KzDBChart(QWidget *parent) : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(Qt::white);
     chart()->setTheme(QChart::ChartThemeLight);
     chart()->setBackgroundBrush(Qt::white);
     chart()->setBackgroundRoundness(0);
@@ -229,9 +234,11 @@ void KzDBChart::Rebuild()
             set->append(i % qMax(sets, 1) == s ? values.at(i) : 0.0);
         bars->append(set);
     }
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    bars->setLabelsFormat(QStringLiteral("@value"));
+    // The values above the bars are drawn by the view (drawForeground): the
+    // series' own labels would label every set's zero bars as well.
+    bars->setLabelsVisible(false);
+    m_values = values;
+    m_texts = texts;
 
     auto *pie = new QPieSeries;
     for (int i = 0; i < n; ++i) {
@@ -277,6 +284,28 @@ void KzDBChart::Rebuild()
     }
     applyVisibility();
     applyZoom();
+}
+
+void KzDBChart::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QChartView::drawForeground(painter, rect);
+    // Each bar's value above it, where a few dozen bars leave room to read.
+    if (!m_active[Bar] || !m_series[Bar] || m_values.isEmpty() || m_values.size() > kMostValueLabels)
+        return;
+    painter->save();
+    painter->setPen(Qt::black);
+    const QFontMetrics metrics(painter->font());
+    for (qsizetype i = 0; i < m_values.size(); ++i) {
+        const QPointF top = chart()->mapToPosition(QPointF(double(i), m_values.at(i)), m_series[Bar]);
+        const QPointF at = mapFromScene(chart()->mapToScene(top));
+        const QString text = m_texts.at(i);
+        const int width = metrics.horizontalAdvance(text);
+        QRectF box(at.x() - width / 2.0 - 3, at.y() - metrics.height() - 4, width + 6, metrics.height() + 2);
+        painter->fillRect(box, QColor(255, 255, 225));
+        painter->drawRect(box);
+        painter->drawText(box, Qt::AlignCenter, text);
+    }
+    painter->restore();
 }
 
 void KzDBChart::applyVisibility()

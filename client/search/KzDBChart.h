@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QChartView>
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "common/dataset/KzDataSetObserver.h"
 
@@ -70,6 +72,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
     void dataSetChanged() override;
@@ -86,6 +89,8 @@ private:
     int m_rotation = 345;
     int m_elevation = 345;
     QAbstractSeries *m_series[SeriesCount] = {nullptr, nullptr, nullptr};
+    QList<double> m_values;
+    QStringList m_texts;
     QBarCategoryAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;
 };

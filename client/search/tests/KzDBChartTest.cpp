@@ -1,5 +1,6 @@
 // The chart bound to a dataset and the controller beside it, drawn offscreen.
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLineSeries>
 #include <QSlider>
@@ -163,11 +164,48 @@ TEST_F(KzDBChartTest, SavesABitmapOfAnyNumberOfRows)
         rows.setData(packet(n));
         chart.Bind(&rows, QStringLiteral("class_name"), QStringLiteral("salesum"));
         chart.setColorEachPoint(KzDBChart::Bar, true);
+
         const QString file = dir.filePath(QStringLiteral("chart%1.bmp").arg(n));
         ASSERT_TRUE(chart.SaveAsBitmap(file)) << n;
+
         QImage image(file);
         ASSERT_FALSE(image.isNull()) << n;
         EXPECT_EQ(image.size(), chart.size()) << n;
         EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white)) << n;
+    }
+}
+
+// A bound chart in each kind with its controller, as the analysis window
+// places them; the pictures go to KZ_GRAB_DIR when it is set (to be looked
+// at), and each must show the chart on white with its controller beside it.
+TEST_F(KzDBChartTest, EachKindDrawsBesideItsController)
+{
+    QWidget window;
+    window.resize(760, 380);
+    auto *layout = new QHBoxLayout(&window);
+    auto *shown = new KzDBChart(&window);
+    auto *controller = new TKzDBChartController(&window);
+    layout->addWidget(shown, 1);
+    layout->addWidget(controller, 0, Qt::AlignTop);
+    KzDataPacket p = packet(0);
+    const char *names[] = {"华东", "华南", "华北", "西南", "东北", "西北"};
+    for (int r = 0; r < 6; ++r)
+        p.rows.append(KzRow{QString::fromUtf8(names[r]),
+                            QVariant::fromValue(KzMoney::fromInteger((r % 3 + 1) * 1250 + r * 310))});
+    rows.setData(p);
+    shown->setRotation(360);
+    shown->setElevation(315);
+    shown->Bind(&rows, QStringLiteral("class_name"), QStringLiteral("salesum"));
+    shown->setTitle(QStringLiteral("客户分类统计\n按地区"));
+    controller->setDBChart(shown);
+    window.show();
+    const QString dir = qEnvironmentVariable("KZ_GRAB_DIR");
+    for (int kind = 0; kind < KzDBChart::SeriesCount; ++kind) {
+        controller->KzComboBox1->setCurrentIndex(kind);
+        const QImage picture = window.grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        if (!dir.isEmpty())
+            picture.save(QStringLiteral("%1/chart-kind-%2.png").arg(dir).arg(kind));
+        EXPECT_EQ(shown->ActiveSeries(), kind);
     }
 }
