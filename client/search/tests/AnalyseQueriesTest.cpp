@@ -273,6 +273,30 @@ protected:
              },
              {"CurrencyFormat", "Cust_Name", "SaleSum", "CostSum", "ProfitSum", "ProductNum"},
              {"RMB|客户C1|1300|120|1180|12", "USD|客户C3|500|400|100|5"}},
+            {"profit per salesperson named on the order",
+             false,
+             [](DM &d) -> KzDataSet & {
+                 d.AnalyseForm_ProfitUser(kNone, kNone);
+                 return d.ProfitUserDataSet;
+             },
+             {"CurrencyFormat", "DepartmentName", "User_Name", "SaleSum", "CostSum", "ProfitSum", "ProductNum"},
+             {"RMB|销售部|张三|1300|120|1180|12", "USD|服务部|王五|500|400|100|5"}},
+            {"profit per line",
+             false,
+             [](DM &d) -> KzDataSet & {
+                 d.AnalyseForm_ProfitDetail(kNone, kNone);
+                 return d.ProfitDetailDataSet;
+             },
+             {"Sale_Order_Detail_ID", "SaleSum", "CostSum", "ProfitSum"},
+             {"L1|100|60|40", "L2|100|60|40", "L3|100|0|100", "L4|500|400|100", "L5|1000|0|1000"}},
+            {"supplier keeping",
+             false,
+             [](DM &d) -> KzDataSet & {
+                 d.AnalyseForm_ProvideKeep(kNone, kNone);
+                 return d.ProvideKeepDataSet;
+             },
+             {"Provide_Name", "Provide_Regtime", "keepcount"},
+             {"供应商一|2010-03-01|0"}},
         };
     }
 };
