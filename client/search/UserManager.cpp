@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
@@ -95,6 +97,9 @@ TUserManagerForm::TUserManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     KzRadioGroup1->setObjectName(QStringLiteral("KzRadioGroup1"));
     KzRadioGroup1->setItems({QString(), QString(), QString()});
     KzRadioGroup1->setItemIndex(0);
+    // The three kinds stand in one row.
+    if (auto *row = qobject_cast<QBoxLayout *>(KzRadioGroup1->layout()))
+        row->setDirection(QBoxLayout::LeftToRight);
     bar->addWidget(KzRadioGroup1);
 
     const auto labelled = [this, bar](QLabel *&label, const char *name, QWidget *field) {
@@ -107,10 +112,13 @@ TUserManagerForm::TUserManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     KzDateEdit1->setObjectName(QStringLiteral("KzDateEdit1"));
     KzDateEdit2 = new TKzDateEdit(this);
     KzDateEdit2->setObjectName(QStringLiteral("KzDateEdit2"));
+    KzDateEdit1->setFixedWidth(130);
+    KzDateEdit2->setFixedWidth(130);
     labelled(Label_DateStart, "Label_DateStart", KzDateEdit1);
     labelled(Label_DateEnd, "Label_DateEnd", KzDateEdit2);
     cxComboBox2 = new TKzComboBox(this);
     cxComboBox2->setObjectName(QStringLiteral("cxComboBox2"));
+    cxComboBox2->setMinimumWidth(90);
     labelled(Label_CurrencyFormat, "Label_CurrencyFormat", cxComboBox2);
     // Without several currencies the button stands 10 pixels after the end
     // date: the hidden currency takes no room in the row.

@@ -1,6 +1,7 @@
 // The performance window on both databases: the period of each view kind,
 // the figures of each salesperson in scope, currencies, and collections of
 // another party under the same order number.
+#include <QImage>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,12 @@ TEST_P(UserManagerForm, OpensOnTodayAndEachViewKindTakesItsDays)
     EXPECT_EQ(w.KzDateEdit1->date(), QDate(2010, 3, 8));
     EXPECT_EQ(w.KzDateEdit2->date(), QDate(2010, 3, 14));
     EXPECT_EQ(figures(), (QStringList{"张三|销售部|2|1|3|1|2|350|100|1|500", "李四|-|0|1|1|0|1|200|150|0|-"}));
+    // the window as the user sees it, to be looked at (KZ_GRAB_DIR)
+    const QImage picture = w.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QString dir = qEnvironmentVariable("KZ_GRAB_DIR"); !dir.isEmpty())
+        picture.save(
+            QStringLiteral("%1/performance-%2.png").arg(dir, QString::fromStdString(testRoadName({GetParam(), 0}))));
     run(2);
     EXPECT_EQ(w.KzDateEdit1->date(), QDate(2010, 3, 1));
     EXPECT_EQ(w.KzDateEdit2->date(), QDate(2010, 3, 31));
