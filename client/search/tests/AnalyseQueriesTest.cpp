@@ -384,6 +384,35 @@ TEST_P(AnalyseQueries, AConditionOnAMissingColumnFailsWithTheProgramsText)
         << message.toStdString();
 }
 
+class AnalyseDM : public AnalyseClientTest
+{
+};
+
+// A run replaces the dataset's fields and rows; routines sharing a dataset
+// leave the last run's result; the currency variant follows the option.
+TEST_P(AnalyseDM, EachRunReplacesItsDatasetAndTheLastRunWins)
+{
+    if (!ready)
+        return;
+    seed();
+    setMoneyType(false);
+    dm->Analyse_SaleAnalyse_Trend_Month(kNone, kNone);
+    EXPECT_EQ(table(dm->Analyse_SaleAnalyse_TrendDataSet, {"Trend"}), (QStringList{"-", "2010-03", "2010-04"}));
+    dm->Analyse_SaleAnalyse_Trend_Year(kNone, kNone);
+    EXPECT_EQ(table(dm->Analyse_SaleAnalyse_TrendDataSet, {"Trend"}), (QStringList{"-", "2010"}));
+    EXPECT_LT(dm->Analyse_SaleAnalyse_TrendDataSet.fieldIndex(QStringLiteral("CurrencyFormat")), 0);
+    setMoneyType(true);
+    dm->Analyse_SaleAnalyse_Trend_Year(kNone, kNone);
+    EXPECT_GE(dm->Analyse_SaleAnalyse_TrendDataSet.fieldIndex(QStringLiteral("CurrencyFormat")), 0);
+    // the project routines fill the dataset they are given
+    dm->Analyse_ProjectType(dm->Analyse_ChanceTypeDataSet, kNone, QStringLiteral("Project_State"), kNone, 0);
+    EXPECT_EQ(table(dm->Analyse_ChanceTypeDataSet, {"class_name", "num"}), QStringList{"进行|1"});
+    EXPECT_EQ(dm->Analyse_ProjectTypeDataSet.RecordCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AnalyseDM, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
+
 TEST(AnalyseSelectList, FindsTheFirstItemOfAValueExactly)
 {
     TAnalyseSelectList list;

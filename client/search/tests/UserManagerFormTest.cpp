@@ -201,3 +201,17 @@ TEST_P(UserManagerForm, AnotherCurrencyCountsOnlyItsOrdersAndContracts)
 
 INSTANTIATE_TEST_SUITE_P(Roads, UserManagerForm, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
+
+TEST_P(UserManagerForm, PrintAndExportFollowTheirRights)
+{
+    if (!ready)
+        return;
+    kzLoginLimitedGroup(db(), *client, QStringLiteral("G-NOPRINT"), {{QStringLiteral("rcPrint"), 15}});
+    client->setUser_ID(kUserA);
+    TUserManagerForm &w = open();
+    EXPECT_FALSE(w.Command(QStringLiteral("Menu_Print"))->isEnabled());
+    EXPECT_TRUE(w.Command(QStringLiteral("Menu_Export"))->isEnabled());
+    EXPECT_TRUE(w.Command(QStringLiteral("SetGrid"))->isEnabled());
+    // the scope is the new group's: 张三 alone, 李四 is listed for the other group
+    EXPECT_EQ(figures(), QStringList{"张三|销售部|1|0|1|0|0|-|-|0|-"});
+}
