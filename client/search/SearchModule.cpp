@@ -6,6 +6,7 @@
 #include "client/search/SaveSearchTemplate.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchScriptSteps.h"
+#include "client/search/UserManager.h"
 #include "client/widgets/TRootForm.h"
 
 void kzRegisterSearchModule()
@@ -14,5 +15,6 @@ void kzRegisterSearchModule()
     forms.window<TSearchCenterForm>();
     forms.dialog<TSaveSearchTemplateForm>();
     forms.dialog<TEditSearchTemplateForm>();
+    forms.window<TUserManagerForm>();
     kzAddSearchScriptSteps(kzScriptSteps());
 }

@@ -11,6 +11,7 @@
 #include "client/search/KzSearchPanel.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
+#include "client/search/UserManagerScriptSteps.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
@@ -243,4 +244,5 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
     steps.add(
         {QStringLiteral("template-delete"), 1, -1, QStringLiteral("template-delete NAME"), kModule,
          [](KzScriptRun &run, const QStringList &, const QString &rest) { templateDelete(run, rest.trimmed()); }});
+    kzAddUserManagerScriptSteps(steps);
 }

@@ -1,0 +1,300 @@
+// Every analysis query and the two performance queries through the engine as
+// the analysis data module runs them (GetData and the dataset load), each
+// against the plain tool running the same SQL with the same values, over
+// customers with a contact, a completed forecast, a reviewed order line, a
+// contract and an activity each, plus channels, suppliers and stock-in orders:
+//   embedded) the in-process engine on the embedded default / the `sqlite3`
+//      shell running the SQLite text to /dev/null;
+//   PostgreSQL) the in-process engine on the throwaway cluster (the direct
+//      PostgreSQL road) / libpq reading the same rows.
+// Interleaved pairs; the median ratio ours / plain of each query is printed
+// with the load. Not a test: nothing is asserted.
+//
+// Run: build/bench/bench_analysis (starts a throwaway PostgreSQL cluster
+// through scripts/with-postgres.sh by itself). Settings (environment):
+// KZ_ANALYSIS_CUSTOMERS (100000), KZ_ANALYSIS_PAIRS (3), KZ_ANALYSIS_ONLY
+// (letters of the roads: e embedded, p PostgreSQL).
+#include <QCoreApplication>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include "bench/bench_list_race.h"
+#include "client/core/KzWhereParams.h"
+#include "common/types/KzError.h"
+#include "common/types/KzHeapSetup.h"
+
+namespace {
+
+const char *const kProgram = "bench_analysis";
+const char kOwner[] = "B0000000-0000-4000-8000-000000000002";
+const char kGroup[] = "G-BENCH";
+
+// One request as the data module makes it.
+struct AnalyseRequest
+{
+    QString QueryName;
+    QVariantList Params;
+    QVariantList ParamValues;
+    QString CustomParams;
+    QVariantList CustomParamValues;
+};
+
+QList<AnalyseRequest> requests()
+{
+    const QVariantList scope{kzQuotedLiteral(QLatin1String(kOwner)), kzQuotedLiteral(QLatin1String(kGroup))};
+    const QString scopeNames = QStringLiteral("&User_ID,&Right_Module_ID");
+    QList<AnalyseRequest> list;
+    const auto add = [&](const char *name, const QString &extraNames = QString(), const QVariantList &extra = {}) {
+        AnalyseRequest r;
+        r.QueryName = QString::fromLatin1(name);
+        r.CustomParams = extraNames.isEmpty() ? scopeNames : extraNames + QLatin1Char(',') + scopeNames;
+        r.CustomParamValues = extra + scope;
+        list << r;
+    };
+    const auto cls = [&](const char *name, const char *field) {
+        add(name, QStringLiteral("&class_name"), {QString::fromLatin1(field)});
+    };
+    const auto item = [&](const char *name, const char *field) {
+        add(name, QStringLiteral("&Item"), {QString::fromLatin1(field)});
+    };
+    cls("AnalyseForm_GetAnalyse_Class", "Cust_Rate");
+    add("AnalyseForm_GetAnalyse_Trend");
+    add("AnalyseForm_GetAnalyse_Keep");
+    cls("AnalyseForm_GetAnalyse_Contribute", "Cust_Rate");
+    cls("AnalyseForm_GetAnalyse_Contribute_CurrencyFormat", "Cust_Rate");
+    add("AnalyseForm_GetProject_Type", QStringLiteral("&class_name,&Project_Type"),
+        {QStringLiteral("Project_State"), 1});
+    add("AnalyseForm_GetProject_Detail", QStringLiteral("&Project_Type,&Active_Type"), {1, 1});
+    for (const char *suffix : {"", "_CurrencyFormat"}) {
+        const QString s = QString::fromLatin1(suffix);
+        for (const char *q : {"List", "Gather", "Trend_Month", "Trend_Quarter", "Trend_Year"})
+            add(("AnalyseForm_GetSaleAnalyse_" + QString::fromLatin1(q) + s).toLatin1().constData());
+        cls(("AnalyseForm_GetSaleAnalyse_Class" + s).toLatin1().constData(), "Cust_Rate");
+        cls(("AnalyseForm_GetSaleAnalyse_Sort" + s).toLatin1().constData(), "fieldvalue");
+    }
+    for (const char *suffix : {"_1", "_CurrencyFormat_1"}) {
+        const QString s = QString::fromLatin1(suffix);
+        for (const char *q : {"List", "Gather", "Trend_Month", "Trend_Quarter", "Trend_Year"})
+            add(("AnalyseForm_GetSaleAnalyse_" + QString::fromLatin1(q) + s).toLatin1().constData());
+        cls(("AnalyseForm_GetSaleAnalyse_Class" + s).toLatin1().constData(), "Cust_Rate");
+        cls(("AnalyseForm_GetSaleAnalyse_Sort" + s).toLatin1().constData(), "Product_Name");
+    }
+    for (const char *party : {"Channel", "Provide"}) {
+        const QString p = QStringLiteral("AnalyseForm_") + QString::fromLatin1(party);
+        item((p + QStringLiteral("Type")).toLatin1().constData(), "User_Name");
+        for (const char *q : {"Trend", "Keep", "Sale", "Sale_1"})
+            add((p + QString::fromLatin1(q)).toLatin1().constData());
+    }
+    for (const char *suffix : {"", "_1"}) {
+        const QString s = QString::fromLatin1(suffix);
+        for (const char *q :
+             {"StockDetail", "StockGather", "StockTrend_Month", "StockTrend_Quarter", "StockTrend_Year"})
+            add(("AnalyseForm_" + QString::fromLatin1(q) + s).toLatin1().constData());
+        item(("AnalyseForm_StockType" + s).toLatin1().constData(), "Provide_Rate");
+    }
+    for (const char *q : {"Cust", "Product", "User", "Order", "Detail"})
+        add(("AnalyseForm_Profit_" + QString::fromLatin1(q)).toLatin1().constData());
+    const auto range = [](const char *field) {
+        const QString day = QStringLiteral("date(%1)").arg(QString::fromLatin1(field));
+        return QVariant(QVariantList{QVariantList{day + QStringLiteral(">="), day + QStringLiteral("<=")},
+                                     QVariantList{QDateTime(QDate(2026, 5, 1), QTime(0, 0), Qt::UTC),
+                                                  QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59), Qt::UTC)}});
+    };
+    for (bool currency : {false, true}) {
+        AnalyseRequest r;
+        r.QueryName = currency ? QStringLiteral("UserManagerForm_1") : QStringLiteral("UserManagerForm");
+        r.CustomParams =
+            QStringLiteral("&Cust_Active_Start,&Reg_Date,&User_ID,&Right_Module_ID,&Sale_Date,&Contract_Date");
+        r.CustomParamValues = {range("Cust_Active_Start"), range("Cust_RegTime"),     scope.at(0), scope.at(1),
+                               range("Sale_Order_Date"),   range("Contract_SignDate")};
+        if (currency) {
+            r.CustomParams += QStringLiteral(",&CurrencyFormat");
+            r.CustomParamValues << QStringLiteral("'RMB'");
+        }
+        list << r;
+    }
+    return list;
+}
+
+// N customers of the user (a tenth of them another user's, outside the
+// scope), each with a contact, a completed forecast, a reviewed order of one
+// line, a contract and an activity; N/100 channels, suppliers and stock-in
+// orders.
+QString fillSql(bool postgres, int n)
+{
+    const QString series = postgres ? QStringLiteral("generate_series(1, {N}) as s(i)")
+                                    : QStringLiteral("(with recursive q(i) as (select 1 union all select i + 1 "
+                                                     "from q where i < {N}) select i from q) as s");
+    const QString key =
+        postgres ? QStringLiteral("'{P}' || lpad(i::text, 8, '0')") : QStringLiteral("printf('{P}%08d', i)");
+    const auto k = [&](const char *prefix) {
+        return QString(key).replace(QStringLiteral("{P}"), QLatin1String(prefix));
+    };
+    const auto from = [&](int count) { return QString(series).replace(QStringLiteral("{N}"), QString::number(count)); };
+    const QString owner =
+        QStringLiteral("case when i % 10 = 0 then 'B0000000-0000-4000-8000-00000000000F' else '%1' end")
+            .arg(QLatin1String(kOwner));
+    QString sql;
+    sql += QStringLiteral("insert into Customers (Cust_ID, Cust_Name, User_ID, Cust_Rate, Cust_RegTime) select %1, "
+                          "'客户' || i, %2, 'R' || (i % 5), '2026-05-01 09:00:00' from %3;")
+               .arg(k("C"), owner, from(n));
+    sql +=
+        QStringLiteral("insert into Contact (Contact_ID, Cust_ID, Contact_Name) select %1, %2, '联系人' || i from %3;")
+            .arg(k("K"), k("C"), from(n));
+    sql += QStringLiteral("insert into SalesForecast (SalesForecast_ID, Cust_ID, SalesForecast_Sum, CurrencyFormat, "
+                          "SalesForecast_Completed, SalesForecast_CompletedDate, SalesForecast_Product) select %1, %2, "
+                          "i % 1000, 'RMB', 1, '2026-05-02 00:00:00', '产品' || (i % 50) from %3;")
+               .arg(k("F"), k("C"), from(n));
+    sql += QStringLiteral("insert into Sale_Order (Sale_Order_ID, Sale_Order_SerialNO, Cust_ID, Sale_Order_Money, "
+                          "CurrencyFormat, Sale_Order_Review, Sale_Order_Date, User_Name) select %1, %1, %2, i % 1000, "
+                          "'RMB', 1, '2026-05-03 00:00:00', '张三' from %3;")
+               .arg(k("O"), k("C"), from(n));
+    sql +=
+        QStringLiteral("insert into Sale_Order_Detail (Sale_Order_Detail_ID, Sale_Order_ID, Product_Name, Product_Num, "
+                       "Product_Total, Product_Cost) select %1, %2, '产品' || (i % 50), 1, i % 1000, 1 from %3;")
+            .arg(k("L"), k("O"), from(n));
+    sql += QStringLiteral("insert into Contract (Contract_ID, Cust_ID, Contract_Money, User_Name, Contract_Reviewed, "
+                          "Contract_SignDate, CurrencyFormat) select %1, %2, 10, '张三', 1, '2026-05-04 00:00:00', "
+                          "'RMB' from %3;")
+               .arg(k("T"), k("C"), from(n));
+    sql +=
+        QStringLiteral("insert into Cust_Active (Cust_Active_ID, Cust_ID, User_ID, Cust_Active_Start) select %1, %2, "
+                       "'%4', '2026-05-05 00:00:00' from %3;")
+            .arg(k("A"), k("C"), from(n), QLatin1String(kOwner));
+    sql +=
+        QStringLiteral("insert into Cust_Active_List (Cust_Active_List_ID, Cust_Active_ID, Cust_ID) select %1, %2, %3 "
+                       "from %4;")
+            .arg(k("E"), k("A"), k("C"), from(n));
+    const int few = qMax(1, n / 100);
+    sql += QStringLiteral("insert into Channel (Channel_ID, Channel_Name, User_ID, Channel_RegTime) select %1, "
+                          "'渠道' || i, '%2', '2026-05-01 00:00:00' from %3;")
+               .arg(k("H"), QLatin1String(kOwner), from(few));
+    sql +=
+        QStringLiteral("insert into Provide (Provide_ID, Provide_Name, User_ID, Provide_RegTime, Provide_Rate) select "
+                       "%1, '供应商' || i, '%2', '2026-05-01 00:00:00', 'X' from %3;")
+            .arg(k("P"), QLatin1String(kOwner), from(few));
+    sql += QStringLiteral(
+               "insert into Stock (Stock_ID, Provide_ID, Provide_Name, Stock_Money, Stock_Review, Stock_Date, "
+               "CurrencyFormat) select %1, %2, '供应商' || i, 100, i % 2, '2026-05-06 00:00:00', 'RMB' from %3;")
+               .arg(k("S"), k("P"), from(few));
+    sql += QStringLiteral("insert into Users (User_ID, User_Name) values ('%1', '张三');").arg(QLatin1String(kOwner));
+    return sql;
+}
+
+int customers()
+{
+    return kzbench::envInt("KZ_ANALYSIS_CUSTOMERS", 100000);
+}
+
+void embedded(const QList<AnalyseRequest> &list, int pairs)
+{
+    using namespace kzbench;
+    if (!QFile::exists(QString::fromLatin1(kShell))) {
+        std::puts("embedded: skipped, no /usr/bin/sqlite3");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("KzData.kz"));
+    kzCreateDatabase(TKzDBType::Jet, file, QString());
+    fillSqliteWith(kProgram, file, fillSql(false, customers()));
+    TKzRemoteObject engine;
+    engine.setDataBaseType(TKzDBType::Jet);
+    engine.ConnectDB(file);
+    for (const AnalyseRequest &r : list) {
+        const QString sql = shellListSql(kProgram, r);
+        std::vector<double> ours, theirs, plainCpu;
+        KzDataSet rows;
+        for (int i = 0; i < pairs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            rows.setData(
+                engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams, QVariant(r.CustomParamValues)));
+            ours.push_back(msSince(t));
+            t.restart();
+            plainCpu.push_back(plainProcessCpuUs([&] {
+                QProcess shell;
+                shell.setStandardOutputFile(QProcess::nullDevice());
+                shell.start(QString::fromLatin1(kShell), {file, sql});
+                if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
+                    fail(kProgram, QStringLiteral("the sqlite3 shell failed on ") + r.QueryName);
+            }));
+            theirs.push_back(msSince(t));
+        }
+        const QByteArray title = (QStringLiteral("embedded: ") + r.QueryName).toUtf8();
+        printRoad(title.constData(), ours, theirs, nullptr, plainCpu);
+    }
+}
+
+void postgres(const QList<AnalyseRequest> &list, int pairs)
+{
+    using namespace kzbench;
+    const TestPgServer pg = TestPgServer::fromEnvironment();
+    const QString dbName = pg.createDatabase(QStringLiteral("kz_analysis_bench"));
+    kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QStringLiteral("ANALYSIS-BENCH"));
+    PGconn *plain = plainConnection(pg, dbName);
+    fillPostgresWith(kProgram, plain, fillSql(true, customers()));
+    {
+        TKzRemoteObject engine;
+        engine.setDataBaseType(TKzDBType::ADO);
+        engine.ConnectDB(pg.connectionString(dbName));
+        for (const AnalyseRequest &r : list) {
+            const KzBuiltSql built = builtListSql(kProgram, KzDialect::PostgreSQL, r);
+            const QByteArray sql = built.text.toUtf8();
+            std::vector<QByteArray> texts;
+            for (const QVariant &v : built.binds)
+                texts.push_back(kzIsNull(v) ? QByteArray() : v.toString().toUtf8());
+            std::vector<const char *> values;
+            for (const QByteArray &t : texts)
+                values.push_back(t.isNull() ? nullptr : t.constData());
+            std::vector<double> ours, theirs, plainCpu;
+            KzDataSet rows;
+            for (int i = 0; i < pairs; ++i) {
+                QElapsedTimer t;
+                t.start();
+                rows.setData(engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams,
+                                            QVariant(r.CustomParamValues)));
+                ours.push_back(msSince(t));
+                t.restart();
+                plainCpu.push_back(plainCpuUs(plain, [&] {
+                    PGresult *res = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(),
+                                                 nullptr, nullptr, 0);
+                    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+                        fail(kProgram,
+                             r.QueryName + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(res)));
+                    PQclear(res);
+                }));
+                theirs.push_back(msSince(t));
+            }
+            const QByteArray title = (QStringLiteral("PostgreSQL: ") + r.QueryName).toUtf8();
+            printRoad(title.constData(), ours, theirs, nullptr, plainCpu);
+        }
+    }
+    PQfinish(plain);
+    pg.dropDatabase(dbName);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace kzbench;
+    if (roadWanted("KZ_ANALYSIS_ONLY", 'p') && !TestPgServer::available())
+        return underPostgres(argc, argv);
+    kzTuneHeap();
+    QCoreApplication app(argc, argv);
+    const int pairs = envInt("KZ_ANALYSIS_PAIRS", 3);
+    const QList<AnalyseRequest> list = requests();
+    std::printf("%lld queries over %d customers, %d pairs each\n", static_cast<long long>(list.size()), customers(),
+                pairs);
+    try {
+        if (roadWanted("KZ_ANALYSIS_ONLY", 'e'))
+            embedded(list, pairs);
+        if (roadWanted("KZ_ANALYSIS_ONLY", 'p'))
+            postgres(list, pairs);
+    } catch (const KzError &e) {
+        fail(kProgram, e.message());
+    }
+    return 0;
+}
