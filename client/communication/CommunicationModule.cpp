@@ -3,6 +3,7 @@
 #include "client/communication/CommunicationScriptSteps.h"
 #include "client/communication/CommunicationServices.h"
 #include "client/communication/MailConfig.h"
+#include "client/communication/MailFailList.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/Mail_ProxyConfig.h"
 #include "client/kit/KzScriptSteps.h"
@@ -15,5 +16,6 @@ void kzRegisterCommunicationModule()
     // The account dialog the store's actions open.
     TMailManagerDMForm::accountDialog = kzRunMailConfigForm;
     TMailManagerDMForm::proxyDialog = kzRunMailProxyConfigForm;
+    TMailManagerDMForm::failListDialog = kzRunMailFailListForm;
     kzAddCommunicationScriptSteps(kzScriptSteps());
 }

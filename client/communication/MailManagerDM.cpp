@@ -72,6 +72,7 @@ TMailManagerDMForm::TMailManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 TMailManagerDMForm::~TMailManagerDMForm()
 {
     CancelReceiving();
+    CancelSending();
 }
 
 TMailManagerDMForm *TMailManagerDMForm::instance()
@@ -590,7 +591,7 @@ void TMailManagerDMForm::ReceiveComplete(const QString &AMail_Config_ID, int cou
         KzClientMessages::showError(failures.join(QLatin1Char('\n')));
 }
 
-void TMailManagerDMForm::ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive)
+void TMailManagerDMForm::ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive, int failed)
 {
     auto *notice = new TKzMSNPopForm(this);
     notice->Title = kzUiText(QStringLiteral("MailManagerDM_MSNPopCaption")) + QStringLiteral("  ") + accountName;
@@ -598,6 +599,9 @@ void TMailManagerDMForm::ShowMailNotice(const QString &accountName, int count, b
                                       : kzFormatS(kzUiText(IsReceive ? QStringLiteral("MailManagerDM_ReceiveCount")
                                                                      : QStringLiteral("MailManagerDM_SendCount")),
                                                   {QString::number(count)});
+    if (!IsReceive && failed > 0)
+        notice->MessageText = kzFormatS(kzUiText(QStringLiteral("MailManagerDM_SendCountFailed")),
+                                        {QString::number(count), QString::number(failed)});
     notice->AnimateTime = 600;
     notice->StayTime = IsAuto ? 90000000 : 5000;
     notice->OnClose = [notice] { QTimer::singleShot(1000, notice, [notice] { notice->deleteLater(); }); };

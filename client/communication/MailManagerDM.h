@@ -15,6 +15,7 @@
 #include "common/dataset/KzDataSet.h"
 
 class KzMailReceiveThread;
+class TMailSendThread;
 class TKzMSNPopForm;
 class QAction;
 
@@ -146,9 +147,24 @@ public:
     static qint64 MailSizeLimit();
     static void setMailSizeLimit(qint64 bytes);
 
+    // ---- sending
+    // The mail the composer saved last; a send takes a copy of it.
+    TMail_Info FMail_Info;
+    // Sends FMail_Info through the account on a thread of its own.
+    void SendMail(const QString &AMail_Config_ID);
+    int SendingCount() const;
+    // Asks every send thread to stop, and waits for them.
+    void CancelSending();
+    // The failed recipients after a pass, with why each failed: the lines
+    // to send again (none: the user gave up). The registration installs the
+    // dialog; none: nothing is sent again.
+    static inline std::function<QStringList(TMailManagerDMForm &, const QStringList &lines, const QStringList &reasons)>
+        failListDialog;
+
     // The notice after a receive or send: the count, or the connection's
     // failure (count -1); an automatic receive's notice waits for the user.
-    void ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive);
+    // A send with failed lines names their number.
+    void ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive, int failed = 0);
     // The last notice shown (tests look at it).
     QPointer<TKzMSNPopForm> LastNotice;
 
@@ -168,9 +184,20 @@ Q_SIGNALS:
     void receiveFinished(const QString &accountName, int count, bool IsAuto, const QStringList &failures);
     // A mail was stored (after its activity).
     void mailStored(const QString &Mail_Info_ID);
+    // A send thread was made and is about to start.
+    void sendStarted(TMailSendThread *thread);
+    // A send has ended: the lines sent and failed; the mail moved to the
+    // sent folder only when every line went out.
+    void sendFinished(const QString &Mail_Info_ID, int sent, int failed, bool moved);
 
 private:
     friend class KzMailReceiveThread;
+    friend class TMailSendThread;
+    void MailSent(const TMail_Info &mail);
+    QStringList MailSendFailed(const QStringList &lines, const QStringList &reasons);
+    void SendComplete(const QString &Mail_Info_ID, const QString &AMail_Config_ID, int sent, int failed, bool everyLine,
+                      const QStringList &errors);
+    QList<QPointer<TMailSendThread>> FSendList;
     void MailReceived(TMail_Info &mail);
     void ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto, const QStringList &failures);
     void createCommands();
