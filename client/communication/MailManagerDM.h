@@ -147,6 +147,20 @@ public:
     static qint64 MailSizeLimit();
     static void setMailSizeLimit(qint64 bytes);
 
+    // ---- composing
+    // Opens the composer (TEditType as int: new 0, edit 1, reply 2,
+    // forward 3, template 4) for the account, or the listed mail's account.
+    void EditMail(const QString &AConfig_ID, const QString &Mail_ID, const QString &MailList, int EditType);
+    // The mail of the set's row with the id, with its attachments; false
+    // when the row is not there.
+    bool LoadMailInfo(KzDataSet &set, const QString &Mail_ID, TMail_Info &mail);
+    // Takes the composer's mail and saves it (the outbox, or the template);
+    // false after its message.
+    bool SaveEditMail(QString *AConfig_ID = nullptr);
+    void Save();
+    // Saves and sends the composer's mail, then closes the composer.
+    void SendEdit();
+
     // ---- sending
     // The mail the composer saved last; a send takes a copy of it.
     TMail_Info FMail_Info;
