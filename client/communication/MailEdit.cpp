@@ -468,6 +468,11 @@ void TMailEditForm::CreateByMailAddress(const QStringList &MailAddress)
     for (const QString &a : MailAddress)
         if (IsEmailAddress(a.trimmed()))
             list << a.trimmed();
+    // Without the mail window the listed set is not open: an empty one, so
+    // that the composer can open and the save append to it.
+    if (!dm->Mail_InfoDataSet.Active())
+        dm->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
+                                                                {QStringLiteral("Mail_Info_ID")}, {NewGUIDText()}));
     dm->EditMail(account, QString(), list.join(QLatin1Char('\n')), etNew);
 }
 

@@ -168,6 +168,11 @@ service anvil {
         return n;
     }
     static QString password(const QString &user) { return QStringLiteral("secret-") + user; }
+    // The user's Maildir (an SMTP server of the tests delivers into it).
+    QString maildir(const QString &user) const
+    {
+        return QDir(m_root->path()).filePath(QStringLiteral("home/%1/Maildir").arg(user));
+    }
 
     // Makes the client of this process trust the test CA.
     void trustTestCa() const
