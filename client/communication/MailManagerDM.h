@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "client/core/DM_Root.h"
 #include "client/kit/KzModuleCommands.h"
@@ -17,6 +18,8 @@
 class KzMailReceiveThread;
 class TMailSendThread;
 class TKzMSNPopForm;
+class TKzWebBrowser;
+class QTemporaryDir;
 class QAction;
 
 struct TMail_AttachmentInfo
@@ -161,6 +164,24 @@ public:
     // Saves and sends the composer's mail, then closes the composer.
     void SendEdit();
 
+    // ---- preview and attachments
+    // The previewed mail's file attachments (no content).
+    KzDataSet AttachmentInfoDataSet;
+    // Shows the listed mail: asks once for a read receipt the sender asked
+    // for, writes its page and inline images into the preview's own folder
+    // and lists its attachments in AttachmentInfoDataSet. False when the
+    // mail is not listed.
+    bool Browse(const QString &Mail_ID, TKzWebBrowser *Browser);
+    // The preview's own folder (owner-only, emptied when the store goes).
+    QString ViewFolder();
+    // The attachment's content into the file; false when it is not there.
+    bool SaveAttachmentAs(const QString &Mail_AttachmentInfo_ID, const QString &path);
+    // Opens the attachment with the desktop's program; a program or script
+    // is refused with its message.
+    void AttachmentOpen(const QString &Mail_AttachmentInfo_ID);
+    // Deletes the attachment of the previewed mail (own mailbox only).
+    bool AttachmentDelete(const QString &Mail_AttachmentInfo_ID);
+
     // ---- sending
     // The mail the composer saved last; a send takes a copy of it.
     TMail_Info FMail_Info;
@@ -212,6 +233,7 @@ private:
     void SendComplete(const QString &Mail_Info_ID, const QString &AMail_Config_ID, int sent, int failed, bool everyLine,
                       const QStringList &errors);
     QList<QPointer<TMailSendThread>> FSendList;
+    std::shared_ptr<QTemporaryDir> m_viewFolder;
     void MailReceived(TMail_Info &mail);
     void ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto, const QStringList &failures);
     void createCommands();

@@ -11,6 +11,8 @@
 #include "client/communication/MailSendThread.h"
 #include "client/communication/components/KzMSNPop.h"
 #include "client/faces/KzCustomersServices.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
 
 namespace {
 
@@ -285,4 +287,61 @@ TEST_P(SmtpSend, ASenderThatIsNoAddressSendsNothingAndSaysWhy)
     EXPECT_EQ(typeOf(m), QStringLiteral("2"));
     ASSERT_FALSE(messages.errors.isEmpty());
     EXPECT_TRUE(messages.errors.constLast().contains(QStringLiteral("ann at example")));
+}
+
+TEST_P(SmtpSend, APreviewAsksOnceForTheReceiptAndSendsItFromTheReceivingAccount)
+{
+    if (!ready || !server)
+        return;
+    TMail_Info in;
+    in.Mail_Config_ID = account;
+    in.Mail_Info_ID = QStringLiteral("uid-7@") + account;
+    in.Mail_Info_Type = QStringLiteral("1");
+    in.Mail_Info_Subject = QStringLiteral("合同");
+    in.Mail_Info_Form = QStringLiteral("buyer@example.com");
+    in.Mail_Info_To = QStringLiteral("\"别名\" <alias@example.com>");
+    in.Mail_Info_Receipt = true;
+    in.Mail_Info_ReceiptAddress = QStringLiteral("receipts@example.com");
+    in.Mail_Info_Content = QStringLiteral("<html><body>正文<img src=\"logo.png\"></body></html>");
+    TMail_AttachmentInfo image;
+    image.AttachmentInfo_Type = 1;
+    image.AttachmentInfo_Name = QStringLiteral("logo.png");
+    image.Mail_AttachmentInfo_Content = "PNGDATA";
+    TMail_AttachmentInfo file;
+    file.AttachmentInfo_Name = QStringLiteral("../../合同.doc");
+    file.Mail_AttachmentInfo_Content = "DOC";
+    in.Mail_AttachmentInfoList = {image, file};
+    dm->SaveMailInfo(in);
+    dm->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
+                                                            {QStringLiteral("Mail_Config_ID")}, {account}));
+    messages.answer = KzClientMessages::Yes;
+    ASSERT_TRUE(dm->Browse(in.Mail_Info_ID, nullptr));
+    EXPECT_EQ(messages.questions.size(), 1);
+    waitForSends();
+    const auto got = server->captured();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got.at(0).mailFrom, QStringLiteral("ann@example.com")) << "from the receiving account's own address";
+    EXPECT_EQ(got.at(0).rcptTos, QStringList{QStringLiteral("receipts@example.com")});
+    const KzParsedMail receipt = KzMailMime::parse(got.at(0).data);
+    EXPECT_EQ(receipt.subject, QStringLiteral("已读：合同"));
+    EXPECT_TRUE(receipt.body.contains(QStringLiteral("收件人:ann@example.com"))) << receipt.body.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Subject = '已读：合同'")), 0)
+        << "a receipt is not stored";
+
+    // The page and its image side by side in the preview's own folder; the
+    // file attachment listed under its safe name.
+    const QDir folder(dm->ViewFolder());
+    EXPECT_TRUE(folder.exists(QStringLiteral("Receive.htm")));
+    EXPECT_TRUE(folder.exists(QStringLiteral("logo.png")));
+    EXPECT_EQ(QFileInfo(folder.path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    ASSERT_EQ(dm->AttachmentInfoDataSet.RecordCount(), 1);
+    dm->AttachmentInfoDataSet.First();
+    EXPECT_EQ(kzFieldText(dm->AttachmentInfoDataSet, QStringLiteral("Mail_AttachmentInfo_Name")),
+              QStringLiteral("合同.doc"));
+
+    // Asked once only.
+    ASSERT_TRUE(dm->Browse(in.Mail_Info_ID, nullptr));
+    EXPECT_EQ(messages.questions.size(), 1);
+    waitForSends();
+    EXPECT_EQ(server->captured().size(), 1);
 }
