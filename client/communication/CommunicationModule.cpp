@@ -5,6 +5,7 @@
 #include "client/communication/MailConfig.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailFailList.h"
+#include "client/communication/MailManager.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/MailMessagingServices.h"
 #include "client/communication/Mail_ProxyConfig.h"
@@ -27,6 +28,8 @@ void kzRegisterCommunicationModule()
                                       TMailEditForm::CreateByMailAddress(QStringList());
                                       return nullptr;
                                   });
+    // The mail window (command 3).
+    kzFormRegistry().window<TMailManagerForm>();
     static KzMailMessagingServices messaging;
     KzMessagingFace::install(&messaging);
     kzAddCommunicationScriptSteps(kzScriptSteps());

@@ -4,16 +4,20 @@
 #include "client/communication/CommunicationScriptSteps.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 #include <QObject>
 #include <QPointer>
 #include <QTextCursor>
+#include <QTreeWidget>
 
 #include <memory>
 
 #include "client/communication/MailEdit.h"
+#include "client/communication/MailManager.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/core/DM_Client.h"
 #include "client/faces/KzCommunicationServices.h"
+#include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "common/types/KzError.h"
@@ -51,6 +55,21 @@ struct SendWatch
     QMetaObject::Connection connection;
     std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> dialog;
 };
+
+// The mail window as command 3 opens it: the open one, or a new one.
+TMailManagerForm *mailWindow(KzScriptRun &run)
+{
+    if (auto *open = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm"))))
+        return open;
+    const KzFormEntry *entry = kzFormRegistry().find(KzFormRegistry::classNameOf<TMailManagerForm>());
+    auto *window = entry ? qobject_cast<TMailManagerForm *>(entry->create(nullptr)) : nullptr;
+    if (!window)
+        return nullptr;
+    if (!window->Created())
+        window->AfterConstruction();
+    window->show();
+    return window;
+}
 
 } // namespace
 
@@ -205,5 +224,40 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    watch->started = false;
                    run.finishStep(
                        QStringLiteral("script: mail-send -> %1 sent, %2 failed").arg(watch->sent).arg(watch->failed));
+               }});
+    steps.add({QStringLiteral("mail-folder"), 2, 2, QStringLiteral("mail-folder ACCOUNT FOLDER"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   TMailManagerForm *window = mailWindow(run);
+                   if (!window || !window->SelectFolder(args.at(0), args.at(1))) {
+                       run.finishStep(KzScriptActions::outcome(
+                           QStringLiteral("mail-folder"), QStringLiteral("no folder ") + args.join(QLatin1Char(' '))));
+                       return;
+                   }
+                   run.finishStep(
+                       QStringLiteral("script: mail-folder -> %1 rows").arg(window->KzListView1->topLevelItemCount()));
+               }});
+    steps.add(
+        {QStringLiteral("mail-open"), 1, -1, QStringLiteral("mail-open SUBJECT"), kModule,
+         [](KzScriptRun &run, const QStringList &args, const QString &) {
+             auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
+             if (!window || !window->SelectMail(args.at(0))) {
+                 run.finishStep(
+                     KzScriptActions::outcome(QStringLiteral("mail-open"), QStringLiteral("no mail ") + args.at(0)));
+                 return;
+             }
+             run.finishStep(QStringLiteral("script: mail-open -> %1 attachments").arg(window->kzListView2->count()));
+         }});
+    steps.add({QStringLiteral("mail-reply"), 0, 0, QStringLiteral("mail-reply"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
+                   if (TMailEditForm *open = TMailEditForm::instance())
+                       delete open;
+                   if (window)
+                       window->MenuReply->trigger();
+                   run.finishStep(
+                       KzScriptActions::outcome(QStringLiteral("mail-reply"),
+                                                TMailEditForm::instance() ? QString() : QStringLiteral("no composer")));
                }});
 }

@@ -13,7 +13,11 @@
 
 #include "CommunicationFixture.h"
 #include "client/communication/MailEdit.h"
+#include "client/communication/MailManager.h"
 #include "client/widgets/KzDHTMLEdit.h"
+#include "client/widgets/KzWebBrowser.h"
+#include <QLabel>
+#include <QTreeWidget>
 
 namespace {
 
@@ -286,4 +290,50 @@ TEST_P(MailCompose, AReplyQuotesTheListedMailAndATemplateIsMadeAtOnce)
     QStringList none;
     EXPECT_TRUE(TMailEditForm::instance()->KzDHTMLEdit1->GetHtml(none).contains(QStringLiteral("@Date")))
         << "a template shows its placeholders";
+}
+
+TEST_P(MailCompose, TheWindowListsAnAccountsFoldersAndPreviewsAMailWithItsSender)
+{
+    if (!ready)
+        return;
+    const QString account = accountOf(QStringLiteral("主帐户"), QStringLiteral("me@example.com"));
+    kzInsertRow(
+        db(), QStringLiteral("Customers"),
+        {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")}, {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")}});
+    kzInsertRow(db(), QStringLiteral("Contact"),
+                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
+                 {QStringLiteral("Contact_Name"), QStringLiteral("李雷")},
+                 {QStringLiteral("Contact_Mail"), QStringLiteral("li@example.com")}});
+    for (int i = 1; i <= 2; ++i) {
+        TMail_Info in;
+        in.Mail_Config_ID = account;
+        in.Mail_Info_ID = QStringLiteral("uid-%1@").arg(i) + account;
+        in.Mail_Info_Type = QStringLiteral("1");
+        in.Mail_Info_Subject = QStringLiteral("询价 %1").arg(i);
+        in.Mail_Info_Form = QStringLiteral("李雷 <li@example.com>");
+        in.Mail_Info_To = QStringLiteral("me@example.com");
+        in.Mail_Info_Date = QDateTime(QDate(2026, 3, i), QTime(9, 0));
+        in.Mail_Info_Content = QStringLiteral("<html><body><p>第%1封：请报价。</p></body></html>").arg(i);
+        TMail_AttachmentInfo file;
+        file.AttachmentInfo_Name = QStringLiteral("清单%1.xls").arg(i);
+        file.Mail_AttachmentInfo_Content = "xls";
+        in.Mail_AttachmentInfoList = {file};
+        store->SaveMailInfo(in);
+    }
+    auto *window = CreateForm<TMailManagerForm>();
+    window->resize(1280, 760);
+    window->show();
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("1")));
+    EXPECT_EQ(window->KzListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(window->lb_Status->text(), QStringLiteral("共：2，未读2"));
+    ASSERT_TRUE(window->SelectMail(QStringLiteral("询价 1")));
+    EXPECT_EQ(window->lb_Customer->text(), QStringLiteral("客户名称: 甲公司"));
+    EXPECT_EQ(window->lb_Contact->text(), QStringLiteral("联系人: 李雷"));
+    EXPECT_EQ(window->kzListView2->count(), 1);
+    EXPECT_TRUE(window->KzWebBrowser1->toPlainText().contains(QStringLiteral("第1封：请报价。")))
+        << window->KzWebBrowser1->toPlainText().toStdString();
+    QApplication::processEvents();
+    window->grab().save(QStringLiteral("/tmp/mail-window.png"));
+    delete window;
 }
