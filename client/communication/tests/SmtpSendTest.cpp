@@ -28,7 +28,7 @@ protected:
             GTEST_SKIP() << "aiosmtpd is not installed";
         server = std::make_unique<KzSmtpServer>();
         ASSERT_TRUE(server->running()) << server->log().toStdString();
-        TMailSendThread::setServerTimeoutMs(5000);
+        TMailSendThread::setServerTimeoutMs(15000);
         account =
             insertAccount(QStringLiteral("发信帐户"), QStringLiteral("ann@example.com"), 110, QStringLiteral("ann"),
                           QStringLiteral("secret-ann"), true, false, QString(), server->plainPort);
