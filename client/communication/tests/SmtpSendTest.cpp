@@ -8,11 +8,14 @@
 #include "SmtpServer.h"
 #include "client/communication/MailLayout.h"
 #include "client/communication/MailMime.h"
+#include "client/communication/MailProgress.h"
 #include "client/communication/MailSendThread.h"
 #include "client/communication/components/KzMSNPop.h"
 #include "client/faces/KzCustomersServices.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
+#include <QLabel>
+#include <QProgressBar>
 
 namespace {
 
@@ -344,4 +347,29 @@ TEST_P(SmtpSend, APreviewAsksOnceForTheReceiptAndSendsItFromTheReceivingAccount)
     EXPECT_EQ(messages.questions.size(), 1);
     waitForSends();
     EXPECT_EQ(server->captured().size(), 1);
+}
+
+TEST(MailSendProgress, TheWindowFollowsASendsCodesAndClosesAtItsEnd)
+{
+    auto *form = new TMailProgressForm;
+    QPointer<TMailProgressForm> alive(form);
+    form->Label1->setText(QStringLiteral("ann@example.com"));
+    form->show();
+    form->WMMailProgress(KzMailProgressCode::SendStarted, 0);
+    EXPECT_EQ(form->ProgressType, -1) << "connecting: cancel does nothing yet";
+    form->WMMailProgress(KzMailProgressCode::SendConnected, 0);
+    form->WMMailProgress(KzMailProgressCode::SendCount, 3);
+    form->WMMailProgress(KzMailProgressCode::SendSize, 1000);
+    form->WMMailProgress(KzMailProgressCode::SendIndex, 2);
+    form->WMMailProgress(KzMailProgressCode::SendTransfer, 400);
+    EXPECT_EQ(form->ProgressType, 1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("正在发送邮件..."));
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("共3封邮件，正在发送第2封..."));
+    EXPECT_EQ(form->cxProgressBar1->value(), 400);
+    form->grab().save(QStringLiteral("/tmp/mail-send-progress.png"));
+    form->close();
+    EXPECT_TRUE(form->isVisible()) << "the user cannot close it before the end";
+    form->WMMailProgress(KzMailProgressCode::SendEnded, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }
