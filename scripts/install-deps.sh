@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   zlib1g-dev libdeflate-dev libssl-dev libxlsxwriter-dev libical-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgmime-3.0-dev dovecot-core dovecot-pop3d
+  libgmime-3.0-dev dovecot-core dovecot-pop3d python3-aiosmtpd
   fonts-noto-cjk adwaita-icon-theme xauth
   qt6-translations-l10n poppler-utils unzip
   libfreexl-dev unixodbc-dev tdsodbc odbc-mdbtools odbc-postgresql libsqliteodbc

@@ -3,8 +3,13 @@
 #include "client/communication/CommunicationScriptSteps.h"
 #include "client/communication/CommunicationServices.h"
 #include "client/communication/MailConfig.h"
+#include "client/communication/MailEdit.h"
+#include "client/communication/MailFailList.h"
+#include "client/communication/MailManager.h"
 #include "client/communication/MailManagerDM.h"
+#include "client/communication/MailMessagingServices.h"
 #include "client/communication/Mail_ProxyConfig.h"
+#include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 
 void kzRegisterCommunicationModule()
@@ -15,5 +20,17 @@ void kzRegisterCommunicationModule()
     // The account dialog the store's actions open.
     TMailManagerDMForm::accountDialog = kzRunMailConfigForm;
     TMailManagerDMForm::proxyDialog = kzRunMailProxyConfigForm;
+    TMailManagerDMForm::failListDialog = kzRunMailFailListForm;
+    // The composer: command 27 opens it on a new mail; other modules through
+    // the messaging face.
+    kzFormRegistry().registerForm(KzFormRegistry::classNameOf<TMailEditForm>(), KzFormKind::Dialog,
+                                  [](QWidget *) -> QWidget * {
+                                      TMailEditForm::CreateByMailAddress(QStringList());
+                                      return nullptr;
+                                  });
+    // The mail window (command 3).
+    kzFormRegistry().window<TMailManagerForm>();
+    static KzMailMessagingServices messaging;
+    KzMessagingFace::install(&messaging);
     kzAddCommunicationScriptSteps(kzScriptSteps());
 }

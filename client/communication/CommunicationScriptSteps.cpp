@@ -3,15 +3,23 @@
 // command does, waiting until each pass has ended.
 #include "client/communication/CommunicationScriptSteps.h"
 
+#include <QFileInfo>
+#include <QListWidget>
 #include <QObject>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTreeWidget>
 
 #include <memory>
 
+#include "client/communication/MailEdit.h"
+#include "client/communication/MailManager.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/core/DM_Client.h"
 #include "client/faces/KzCommunicationServices.h"
+#include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/widgets/KzDHTMLEdit.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -37,6 +45,31 @@ struct ReceiveWatch
     QMetaObject::Connection connection;
     bool started = false;
 };
+
+// A send started by mail-send, kept while the step waits for it.
+struct SendWatch
+{
+    QPointer<TMailManagerDMForm> dm;
+    int sent = 0, failed = 0;
+    bool started = false;
+    QMetaObject::Connection connection;
+    std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> dialog;
+};
+
+// The mail window as command 3 opens it: the open one, or a new one.
+TMailManagerForm *mailWindow(KzScriptRun &run)
+{
+    if (auto *open = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm"))))
+        return open;
+    const KzFormEntry *entry = kzFormRegistry().find(KzFormRegistry::classNameOf<TMailManagerForm>());
+    auto *window = entry ? qobject_cast<TMailManagerForm *>(entry->create(nullptr)) : nullptr;
+    if (!window)
+        return nullptr;
+    if (!window->Created())
+        window->AfterConstruction();
+    window->show();
+    return window;
+}
 
 } // namespace
 
@@ -108,5 +141,123 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                                       ? QStringLiteral("script: mail-receive -> %1 new").arg(watch->total)
                                       : KzScriptActions::outcome(QStringLiteral("mail-receive"),
                                                                  watch->failures.join(QLatin1Char(' '))));
+               }});
+    steps.add({QStringLiteral("mail-compose"), 3, -1, QStringLiteral("mail-compose ACCOUNT TO SUBJECT [TEXT]"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   run.messages().clear();
+                   // The composer as command 27 and the other modules open
+                   // it, on the addresses ("," between several).
+                   if (TMailEditForm *open = TMailEditForm::instance())
+                       delete open;
+                   TMailEditForm::CreateByMailAddress(args.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts));
+                   TMailEditForm *composer = TMailEditForm::instance();
+                   if (!composer) {
+                       run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-compose"),
+                                                               run.messages().isEmpty() ? QStringLiteral("no composer")
+                                                                                        : run.messages().last()));
+                       return;
+                   }
+                   composer->SelectAccountByName(args.at(0));
+                   composer->SubjectEdit->setText(args.at(2));
+                   if (args.size() > 3) {
+                       QTextCursor cursor = composer->KzDHTMLEdit1->Editor()->textCursor();
+                       cursor.movePosition(QTextCursor::Start);
+                       cursor.insertText(args.at(3));
+                   }
+                   run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-compose"), QString()));
+               }});
+    steps.add({QStringLiteral("mail-attach"), 1, -1, QStringLiteral("mail-attach FILE"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   TMailEditForm *composer = TMailEditForm::instance();
+                   QString why;
+                   if (!composer)
+                       why = QStringLiteral("no composer");
+                   else if (!QFileInfo(args.at(0)).isFile())
+                       why = QStringLiteral("no file ") + args.at(0);
+                   else
+                       composer->AddAttachment(args.at(0));
+                   run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-attach"), why));
+               }});
+    steps.add({QStringLiteral("mail-send"), 0, 0, QStringLiteral("mail-send"), kModule,
+               [watch = std::make_shared<SendWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
+                   if (!watch->started) {
+                       TMailEditForm *composer = TMailEditForm::instance();
+                       if (!composer) {
+                           run.finishStep(
+                               KzScriptActions::outcome(QStringLiteral("mail-send"), QStringLiteral("no composer")));
+                           return;
+                       }
+                       run.messages().clear();
+                       watch->dm = TMailManagerDMForm::instance();
+                       watch->sent = watch->failed = 0;
+                       // The failure list is answered with Cancel.
+                       watch->dialog = TMailManagerDMForm::failListDialog;
+                       TMailManagerDMForm::failListDialog = [](TMailManagerDMForm &, const QStringList &,
+                                                               const QStringList &) { return QStringList(); };
+                       watch->connection =
+                           QObject::connect(watch->dm, &TMailManagerDMForm::sendFinished, watch->dm,
+                                            [w = watch.get()](const QString &, int sent, int failed, bool) {
+                                                w->sent += sent;
+                                                w->failed += failed;
+                                            });
+                       const int before = watch->dm->SendingCount();
+                       composer->SendMenu->trigger();
+                       if (watch->dm->SendingCount() == before) {
+                           // The save refused the mail: its message.
+                           QObject::disconnect(watch->connection);
+                           TMailManagerDMForm::failListDialog = watch->dialog;
+                           run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-send"),
+                                                                   run.messages().isEmpty() ? QStringLiteral("not sent")
+                                                                                            : run.messages().last()));
+                           return;
+                       }
+                       watch->started = true;
+                   }
+                   if (watch->dm && watch->dm->SendingCount() > 0) {
+                       run.retryLater(QStringLiteral("mail-send: the send did not end"));
+                       return;
+                   }
+                   QObject::disconnect(watch->connection);
+                   TMailManagerDMForm::failListDialog = watch->dialog;
+                   watch->started = false;
+                   run.finishStep(
+                       QStringLiteral("script: mail-send -> %1 sent, %2 failed").arg(watch->sent).arg(watch->failed));
+               }});
+    steps.add({QStringLiteral("mail-folder"), 2, 2, QStringLiteral("mail-folder ACCOUNT FOLDER"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   TMailManagerForm *window = mailWindow(run);
+                   if (!window || !window->SelectFolder(args.at(0), args.at(1))) {
+                       run.finishStep(KzScriptActions::outcome(
+                           QStringLiteral("mail-folder"), QStringLiteral("no folder ") + args.join(QLatin1Char(' '))));
+                       return;
+                   }
+                   run.finishStep(
+                       QStringLiteral("script: mail-folder -> %1 rows").arg(window->KzListView1->topLevelItemCount()));
+               }});
+    steps.add(
+        {QStringLiteral("mail-open"), 1, -1, QStringLiteral("mail-open SUBJECT"), kModule,
+         [](KzScriptRun &run, const QStringList &args, const QString &) {
+             auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
+             if (!window || !window->SelectMail(args.at(0))) {
+                 run.finishStep(
+                     KzScriptActions::outcome(QStringLiteral("mail-open"), QStringLiteral("no mail ") + args.at(0)));
+                 return;
+             }
+             run.finishStep(QStringLiteral("script: mail-open -> %1 attachments").arg(window->kzListView2->count()));
+         }});
+    steps.add({QStringLiteral("mail-reply"), 0, 0, QStringLiteral("mail-reply"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
+                   if (TMailEditForm *open = TMailEditForm::instance())
+                       delete open;
+                   if (window)
+                       window->MenuReply->trigger();
+                   run.finishStep(
+                       KzScriptActions::outcome(QStringLiteral("mail-reply"),
+                                                TMailEditForm::instance() ? QString() : QStringLiteral("no composer")));
                }});
 }

@@ -72,12 +72,14 @@ TMailManagerDMForm::TMailManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 TMailManagerDMForm::~TMailManagerDMForm()
 {
     CancelReceiving();
+    CancelSending();
 }
 
 TMailManagerDMForm *TMailManagerDMForm::instance()
 {
     TMailManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(kName, dm);
+    if (DM_ClientForm)
+        DM_ClientForm->GetDataModule(kName, dm);
     return dm;
 }
 
@@ -137,7 +139,8 @@ void TMailManagerDMForm::SaveMailInfo(const TMail_Info &mail)
     mails.FieldByName(QStringLiteral("Mail_Info_Size")).setValue(mail.Mail_Info_Size());
     mails.FieldByName(QStringLiteral("Mail_Info_Priority")).setValue(mail.Mail_Info_Priority);
     setText(mails, "Mail_Info_Form", mail.Mail_Info_Form, 255);
-    setText(mails, "Mail_Info_To", mail.Mail_Info_To, 1000);
+    setText(mails, "Mail_Info_To", mail.Mail_Info_To);
+    setText(mails, "Mail_Info_MailList", mail.Mail_Info_MailList.join(QLatin1Char('\n')));
     setText(mails, "Mail_Info_CharSet", mail.Mail_Info_CharSet, 50);
     mails.FieldByName(QStringLiteral("Mail_Info_Receipted")).setValue(mail.Mail_Info_Receipt);
     setText(mails, "Mail_Info_ReceiptAddress", mail.Mail_Info_ReceiptAddress, 255);
@@ -148,8 +151,8 @@ void TMailManagerDMForm::SaveMailInfo(const TMail_Info &mail)
     mails.FieldByName(QStringLiteral("Mail_Info_Readed")).setValue(false);
     setText(mails, "Mail_Info_Type", mail.Mail_Info_Type, 50);
     setText(mails, "Mail_Info_Reply", mail.Mail_Info_Reply);
-    setText(mails, "Mail_Info_CC", mail.Mail_Info_CC, 1000);
-    setText(mails, "Mail_Info_BCC", mail.Mail_Info_BCC, 1000);
+    setText(mails, "Mail_Info_CC", mail.Mail_Info_CC);
+    setText(mails, "Mail_Info_BCC", mail.Mail_Info_BCC);
     mails.Post();
 
     // The record's attachments replace every one the mail had.
@@ -590,7 +593,7 @@ void TMailManagerDMForm::ReceiveComplete(const QString &AMail_Config_ID, int cou
         KzClientMessages::showError(failures.join(QLatin1Char('\n')));
 }
 
-void TMailManagerDMForm::ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive)
+void TMailManagerDMForm::ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive, int failed)
 {
     auto *notice = new TKzMSNPopForm(this);
     notice->Title = kzUiText(QStringLiteral("MailManagerDM_MSNPopCaption")) + QStringLiteral("  ") + accountName;
@@ -598,6 +601,9 @@ void TMailManagerDMForm::ShowMailNotice(const QString &accountName, int count, b
                                       : kzFormatS(kzUiText(IsReceive ? QStringLiteral("MailManagerDM_ReceiveCount")
                                                                      : QStringLiteral("MailManagerDM_SendCount")),
                                                   {QString::number(count)});
+    if (!IsReceive && failed > 0)
+        notice->MessageText = kzFormatS(kzUiText(QStringLiteral("MailManagerDM_SendCountFailed")),
+                                        {QString::number(count), QString::number(failed)});
     notice->AnimateTime = 600;
     notice->StayTime = IsAuto ? 90000000 : 5000;
     notice->OnClose = [notice] { QTimer::singleShot(1000, notice, [notice] { notice->deleteLater(); }); };

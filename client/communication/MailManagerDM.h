@@ -9,13 +9,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "client/core/DM_Root.h"
 #include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzMailReceiveThread;
+class TMailSendThread;
 class TKzMSNPopForm;
+class TKzWebBrowser;
+class QTemporaryDir;
 class QAction;
 
 struct TMail_AttachmentInfo
@@ -146,9 +150,56 @@ public:
     static qint64 MailSizeLimit();
     static void setMailSizeLimit(qint64 bytes);
 
+    // ---- composing
+    // Opens the composer (TEditType as int: new 0, edit 1, reply 2,
+    // forward 3, template 4) for the account, or the listed mail's account.
+    void EditMail(const QString &AConfig_ID, const QString &Mail_ID, const QString &MailList, int EditType);
+    // The mail of the set's row with the id, with its attachments; false
+    // when the row is not there.
+    bool LoadMailInfo(KzDataSet &set, const QString &Mail_ID, TMail_Info &mail);
+    // Takes the composer's mail and saves it (the outbox, or the template);
+    // false after its message.
+    bool SaveEditMail(QString *AConfig_ID = nullptr);
+    void Save();
+    // Saves and sends the composer's mail, then closes the composer.
+    void SendEdit();
+
+    // ---- preview and attachments
+    // The previewed mail's file attachments (no content).
+    KzDataSet AttachmentInfoDataSet;
+    // Shows the listed mail: asks once for a read receipt the sender asked
+    // for, writes its page and inline images into the preview's own folder
+    // and lists its attachments in AttachmentInfoDataSet. False when the
+    // mail is not listed.
+    bool Browse(const QString &Mail_ID, TKzWebBrowser *Browser);
+    // The preview's own folder (owner-only, emptied when the store goes).
+    QString ViewFolder();
+    // The attachment's content into the file; false when it is not there.
+    bool SaveAttachmentAs(const QString &Mail_AttachmentInfo_ID, const QString &path);
+    // Opens the attachment with the desktop's program; a program or script
+    // is refused with its message.
+    void AttachmentOpen(const QString &Mail_AttachmentInfo_ID);
+    // Deletes the attachment of the previewed mail (own mailbox only).
+    bool AttachmentDelete(const QString &Mail_AttachmentInfo_ID);
+
+    // ---- sending
+    // The mail the composer saved last; a send takes a copy of it.
+    TMail_Info FMail_Info;
+    // Sends FMail_Info through the account on a thread of its own.
+    void SendMail(const QString &AMail_Config_ID);
+    int SendingCount() const;
+    // Asks every send thread to stop, and waits for them.
+    void CancelSending();
+    // The failed recipients after a pass, with why each failed: the lines
+    // to send again (none: the user gave up). The registration installs the
+    // dialog; none: nothing is sent again.
+    static inline std::function<QStringList(TMailManagerDMForm &, const QStringList &lines, const QStringList &reasons)>
+        failListDialog;
+
     // The notice after a receive or send: the count, or the connection's
     // failure (count -1); an automatic receive's notice waits for the user.
-    void ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive);
+    // A send with failed lines names their number.
+    void ShowMailNotice(const QString &accountName, int count, bool IsAuto, bool IsReceive, int failed = 0);
     // The last notice shown (tests look at it).
     QPointer<TKzMSNPopForm> LastNotice;
 
@@ -168,9 +219,21 @@ Q_SIGNALS:
     void receiveFinished(const QString &accountName, int count, bool IsAuto, const QStringList &failures);
     // A mail was stored (after its activity).
     void mailStored(const QString &Mail_Info_ID);
+    // A send thread was made and is about to start.
+    void sendStarted(TMailSendThread *thread);
+    // A send has ended: the lines sent and failed; the mail moved to the
+    // sent folder only when every line went out.
+    void sendFinished(const QString &Mail_Info_ID, int sent, int failed, bool moved);
 
 private:
     friend class KzMailReceiveThread;
+    friend class TMailSendThread;
+    void MailSent(const TMail_Info &mail);
+    QStringList MailSendFailed(const QStringList &lines, const QStringList &reasons);
+    void SendComplete(const QString &Mail_Info_ID, const QString &AMail_Config_ID, int sent, int failed, bool everyLine,
+                      const QStringList &errors);
+    QList<QPointer<TMailSendThread>> FSendList;
+    std::shared_ptr<QTemporaryDir> m_viewFolder;
     void MailReceived(TMail_Info &mail);
     void ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto, const QStringList &failures);
     void createCommands();

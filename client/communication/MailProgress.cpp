@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/communication/MailReceiveThread.h"
+#include "client/communication/MailSendThread.h"
 #include "client/core/KzUiText.h"
 
 TMailProgressForm::TMailProgressForm(QWidget *owner)
@@ -41,6 +42,8 @@ TMailProgressForm::TMailProgressForm(QWidget *owner)
         // Before the connection stands there is nothing to cancel.
         if ((ProgressType == 0 || ProgressType == 1) && m_thread)
             m_thread->FreeThread();
+        if (ProgressType == 1 && m_sendThread)
+            m_sendThread->FreeThread();
     });
     InitUI();
 }
@@ -63,9 +66,36 @@ void TMailProgressForm::setThread(KzMailReceiveThread *thread)
                      [this](int code, qint64 value) { WMMailProgress(code, value); });
 }
 
+void TMailProgressForm::setThread(TMailSendThread *thread)
+{
+    m_sendThread = thread;
+    QObject::connect(thread, &TMailSendThread::progress, this,
+                     [this](int code, qint64 value) { WMMailProgress(code, value); });
+}
+
 void TMailProgressForm::WMMailProgress(int code, qint64 value)
 {
     switch (code) {
+    case KzMailProgressCode::SendStarted:
+        Progress_SendHint = kzUiText(QStringLiteral("MailProgressForm_SendHint"));
+        break;
+    case KzMailProgressCode::SendConnected:
+        ProgressType = 1;
+        setWindowTitle(kzUiText(QStringLiteral("MailProgressForm_SendCaption")));
+        break;
+    case KzMailProgressCode::SendCount: MailCount = QString::number(value); break;
+    case KzMailProgressCode::SendSize: cxProgressBar1->setMaximum(int(qMin<qint64>(value, INT_MAX))); break;
+    case KzMailProgressCode::SendIndex:
+        Label2->setText(kzFormatS(Progress_SendHint, {MailCount, QString::number(value)}));
+        break;
+    case KzMailProgressCode::SendTransfer:
+        cxProgressBar1->setValue(int(qMin<qint64>(value, cxProgressBar1->maximum())));
+        break;
+    case KzMailProgressCode::SendTransferEnd: cxProgressBar1->setValue(0); break;
+    case KzMailProgressCode::SendEnded:
+        FCanClose = true;
+        close();
+        break;
     case KzMailProgressCode::Started:
         Progress_ReceiveHint = kzUiText(QStringLiteral("MailProgressForm_ReceiveHint"));
         NewMailHint = kzUiText(QStringLiteral("MailProgressForm_ReceiveNewMail"));

@@ -7,6 +7,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class KzMailReceiveThread;
+class TMailSendThread;
 
 // The small window of one receive: the account, what the thread does, how
 // far the current mail has come, and a cancel button. It follows the
@@ -18,6 +19,7 @@ public:
     explicit TMailProgressForm(QWidget *owner = nullptr);
 
     void setThread(KzMailReceiveThread *thread);
+    void setThread(TMailSendThread *thread);
     void WMMailProgress(int code, qint64 value);
 
     int ProgressType = -1; // -1 connecting, 0 receiving, 1 sending
@@ -34,5 +36,6 @@ protected:
 private:
     void InitUI();
     QPointer<KzMailReceiveThread> m_thread;
-    QString Progress_ReceiveHint, NewMailHint;
+    QPointer<TMailSendThread> m_sendThread;
+    QString Progress_ReceiveHint, NewMailHint, Progress_SendHint;
 };

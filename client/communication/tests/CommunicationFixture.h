@@ -168,6 +168,11 @@ service anvil {
         return n;
     }
     static QString password(const QString &user) { return QStringLiteral("secret-") + user; }
+    // The user's Maildir (an SMTP server of the tests delivers into it).
+    QString maildir(const QString &user) const
+    {
+        return QDir(m_root->path()).filePath(QStringLiteral("home/%1/Maildir").arg(user));
+    }
 
     // Makes the client of this process trust the test CA.
     void trustTestCa() const
@@ -237,7 +242,7 @@ protected:
     // An account row straight into the database; the password sealed.
     QString insertAccount(const QString &name, const QString &address, quint16 port, const QString &account,
                           const QString &password, bool keepOnServer = true, bool ssl = false,
-                          const QString &owner = QString())
+                          const QString &owner = QString(), quint16 smtpPort = 25)
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         kzInsertRow(db(), QStringLiteral("Mail_Config"),
@@ -246,7 +251,7 @@ protected:
                      {QStringLiteral("Mail_Config_Name"), name},
                      {QStringLiteral("Mail_Config_Address"), address},
                      {QStringLiteral("Mail_Config_SMTPServer"), QStringLiteral("127.0.0.1")},
-                     {QStringLiteral("Mail_Config_SMTPPort"), 25},
+                     {QStringLiteral("Mail_Config_SMTPPort"), int(smtpPort)},
                      {QStringLiteral("Mail_Config_POPServer"), QStringLiteral("127.0.0.1")},
                      {QStringLiteral("Mail_Config_POPPort"), int(port)},
                      {QStringLiteral("Mail_Config_POPAccount"), account},

@@ -4,6 +4,7 @@
 // last contact), a second receive fetching nothing.
 #include "CommunicationFixture.h"
 #include "ScriptedClientRun.h"
+#include "SmtpServer.h"
 #include "TestRows.h"
 #include "common/schema/KzSchema.h"
 
@@ -78,4 +79,84 @@ TEST_P(MailProgram, AnAccountIsAddedAndItsMailsReceivedOnce)
     // The password never stands in the database in clear.
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Config where Mail_Config_POPPassword = 'secret-ann'")),
               0);
+}
+
+TEST_P(MailProgram, AMailWithAnAttachmentGoesFromOneAccountToAnotherAndARefusedOneStaysInTheOutbox)
+{
+    if (!KzSmtpServer::available())
+        GTEST_SKIP() << "aiosmtpd is not installed (scripts/install-deps.sh)";
+    TestMainDb &db = folder.db();
+    kzInsertRow(db, QStringLiteral("Customers"),
+                {{QStringLiteral("Cust_ID"), QStringLiteral("C-2")},
+                 {QStringLiteral("Cust_Name"), QStringLiteral("乙公司")},
+                 {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
+    kzInsertRow(db, QStringLiteral("Contact"),
+                {{QStringLiteral("Contact_ID"), QStringLiteral("K-2")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("C-2")},
+                 {QStringLiteral("Contact_Name"), QStringLiteral("鲍勃")},
+                 {QStringLiteral("Contact_Mail"), QStringLiteral("bob@example.com")}});
+    KzDovecot pop({QStringLiteral("ann"), QStringLiteral("bob")});
+    ASSERT_TRUE(pop.running()) << pop.log().toStdString();
+    KzSmtpServer smtp({{QStringLiteral("bob@example.com"), pop.maildir(QStringLiteral("bob"))}});
+    ASSERT_TRUE(smtp.running()) << smtp.log().toStdString();
+    QFile attachment(QDir(folder.path()).filePath(QStringLiteral("报价单.txt")));
+    attachment.open(QIODevice::WriteOnly);
+    attachment.write("price list\n");
+    attachment.close();
+
+    const QString smtpAt = QStringLiteral("127.0.0.1:%1").arg(smtp.plainPort);
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
+        QStringLiteral("mail-account 发信 ann@example.com 127.0.0.1:%1 %2 ann %3")
+            .arg(pop.plainPort)
+            .arg(smtpAt, KzDovecot::password(QStringLiteral("ann"))),
+        QStringLiteral("mail-account 收信 bob@example.com 127.0.0.1:%1 %2 bob %3")
+            .arg(pop.plainPort)
+            .arg(smtpAt, KzDovecot::password(QStringLiteral("bob"))),
+        QStringLiteral("mail-compose 发信 bob@example.com 报价 请查收附件"),
+        QStringLiteral("mail-attach ") + attachment.fileName(),
+        QStringLiteral("mail-send"),
+        QStringLiteral("mail-receive"),
+        QStringLiteral("mail-folder 收信 1"),
+        QStringLiteral("mail-open 报价"),
+        QStringLiteral("grab /tmp/mail-program-window.png"),
+        QStringLiteral("mail-compose 发信 refuse-me@example.com 退回"),
+        QStringLiteral("mail-send"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun run = client.run(folder.path(), steps);
+    const QStringList expected{
+        QStringLiteral("script: login ok"),
+        QStringLiteral("script: mail-account ok"),
+        QStringLiteral("script: mail-account ok"),
+        QStringLiteral("script: mail-compose ok"),
+        QStringLiteral("script: mail-attach ok"),
+        QStringLiteral("script: mail-send -> 1 sent, 0 failed"),
+        QStringLiteral("script: mail-receive -> 1 new"),
+        QStringLiteral("script: mail-folder -> 1 rows"),
+        QStringLiteral("script: mail-open -> 1 attachments"),
+        QStringLiteral("script: grab /tmp/mail-program-window.png"),
+        QStringLiteral("script: mail-compose ok"),
+        QStringLiteral("script: mail-send -> 0 sent, 1 failed"),
+        QStringLiteral("script: quit"),
+    };
+    EXPECT_EQ(ScriptedClientRun::scriptLines(run), expected) << run.log.toStdString();
+    // Sent and filed; received by the other account with its attachment.
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Info where Mail_Info_Type = '3' and "
+                                      "Mail_Info_Subject = '报价'")),
+              1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Info where Mail_Info_Type = '1' and "
+                                      "Mail_Info_Subject = '报价'")),
+              1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_AttachmentInfo a join Mail_Info m on "
+                                      "m.Mail_Info_ID = a.Mail_Info_ID where m.Mail_Info_Type = '1' and "
+                                      "a.Mail_AttachmentInfo_Name = '报价单.txt'")),
+              1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Cust_Active where Cust_ID = 'C-2' and "
+                                      "Cust_Active_Name = '发送邮件'")),
+              1);
+    // The refused mail stays in the outbox.
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Info where Mail_Info_Type = '2' and "
+                                      "Mail_Info_Subject = '退回'")),
+              1);
 }

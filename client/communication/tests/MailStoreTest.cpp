@@ -68,7 +68,8 @@ TEST_P(MailStore, AMailIsSavedWholeWithItsIndexAndAttachmentsOrNotAtAll)
         rows(QStringLiteral("Mail_Info"),
              QStringLiteral("Mail_Info_ID = 'uid1@A-1' and Mail_Info_Size = %1").arg(m.Mail_Info_Content.size() + 3)),
         1);
-    EXPECT_EQ(text(QStringLiteral("select Mail_Info_To from Mail_Info")).size(), 1000);
+    // Recipients are kept whole (a text column); a subject is cut to its column.
+    EXPECT_EQ(text(QStringLiteral("select Mail_Info_To from Mail_Info")).size(), 1500);
     EXPECT_EQ(text(QStringLiteral("select Mail_Info_Subject from Mail_Info")).size(), 255);
     EXPECT_EQ(rows(QStringLiteral("Mail_Index"), QStringLiteral("Mail_Index_Text = 'uid1@A-1'")), 1);
     EXPECT_EQ(rows(QStringLiteral("Mail_AttachmentInfo"),

@@ -1520,6 +1520,7 @@ CREATE TABLE Mail_Info (
   Mail_Info_Receipted smallint NOT NULL DEFAULT 0,
   Mail_Info_ReceiptAddress varchar(255),
   Mail_Info_ReceiptUser varchar(100),
+  Mail_Info_MailList text,
   PRIMARY KEY (Mail_Info_ID)
 );
 

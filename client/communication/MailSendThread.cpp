@@ -1,0 +1,252 @@
+#include "client/communication/MailSendThread.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "client/communication/MailLayout.h"
+#include "client/communication/MailReceiveThread.h"
+#include "client/core/KzUiText.h"
+
+Q_LOGGING_CATEGORY(lcMailSend, "kz.mail.send")
+
+namespace {
+std::atomic_int g_sendTimeoutMs{60000};
+}
+
+void TMailSendThread::setServerTimeoutMs(int ms)
+{
+    g_sendTimeoutMs = ms;
+}
+
+QStringList TMailSendThread::RecipientLines(const TMail_Info &mail)
+{
+    QStringList lines;
+    for (const QString &line : mail.Mail_Info_MailList)
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    if (lines.isEmpty() && !mail.Mail_Info_To.trimmed().isEmpty())
+        lines << mail.Mail_Info_To.trimmed();
+    return lines;
+}
+
+TMailSendThread::TMailSendThread(TMailManagerDMForm *dm, const QString &Mail_Config_ID, const TMailConfig &config,
+                                 const TProxyConfig &proxy, const TMail_Info &mail)
+    : m_dm(dm), m_configId(Mail_Config_ID), m_config(config), m_proxy(proxy), m_mail(mail)
+{
+    // The proxy row is kept with the thread but not used: sending connects
+    // directly.
+    m_proxy.IsUsed = false;
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+bool TMailSendThread::onMain(const std::function<void()> &work)
+{
+    struct Call
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool started = false, done = false, abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
+    TMailManagerDMForm *dm = m_dm.data();
+    if (!dm)
+        return false;
+    QMetaObject::invokeMethod(
+        dm,
+        [call, work] {
+            {
+                std::lock_guard<std::mutex> lock(call->m);
+                if (call->abandoned)
+                    return;
+                call->started = true;
+            }
+            work();
+            {
+                std::lock_guard<std::mutex> lock(call->m);
+                call->done = true;
+            }
+            call->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(call->m);
+    while (!call->done) {
+        // Only a store that goes away (logout, program end) stops the wait;
+        // a user's cancel still has the sent lines recorded.
+        if (m_abandoned && !call->started) {
+            call->abandoned = true;
+            return false;
+        }
+        call->cv.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+bool TMailSendThread::SendOne(KzSmtpClient &client, const QStringList &envelope, const QByteArray &message,
+                              QString *why)
+{
+    FCurrentWorkCount = 0;
+    const int every = kzMailReportEvery(FMailSize);
+    auto report = [&](qint64 bytes) {
+        if (++FCurrentWorkCount >= every) {
+            FCurrentWorkCount = 0;
+            Q_EMIT progress(KzMailProgressCode::SendTransfer, bytes);
+        }
+    };
+    auto attempt = [&] {
+        if (!client.isOpen())
+            client.open(m_settings);
+        client.send(m_sender, envelope, message, report);
+        Q_EMIT progress(KzMailProgressCode::SendTransferEnd, 0);
+    };
+    try {
+        attempt();
+        return true;
+    } catch (const KzSmtpError &e) {
+        if (e.kind == KzSmtpError::Kind::Cancelled)
+            throw;
+        if (e.kind != KzSmtpError::Kind::Dropped && e.kind != KzSmtpError::Kind::Timeout) {
+            *why = e.text;
+            return false;
+        }
+        qCInfo(lcMailSend) << "connection lost during a send; connecting again";
+    }
+    // The connection was lost: once more on a new one; a second failure
+    // fails the line.
+    try {
+        client.drop();
+        attempt();
+        return true;
+    } catch (const KzSmtpError &e) {
+        if (e.kind == KzSmtpError::Kind::Cancelled)
+            throw;
+        *why = e.text;
+        return false;
+    }
+}
+
+void TMailSendThread::SendMails(const QStringList &lines, QStringList *failed, QStringList *reasons)
+{
+    KzSmtpClient client;
+    client.setCancelFlag(&m_cancelled);
+    try {
+        client.open(m_settings);
+    } catch (const KzSmtpError &e) {
+        if (e.kind == KzSmtpError::Kind::Cancelled)
+            return;
+        // No connection: every line is left unsent and offered again.
+        for (const QString &line : lines) {
+            *failed << line;
+            *reasons << e.text;
+        }
+        return;
+    }
+    Q_EMIT progress(KzMailProgressCode::SendConnected, 0);
+    Q_EMIT progress(KzMailProgressCode::SendCount, lines.size());
+    const bool withCopies = m_lineCount == 1;
+    int index = 0;
+    for (const QString &line : lines) {
+        if (m_cancelled)
+            break;
+        ++index;
+        QStringList envelope;
+        if (!KzMailLayout::Addresses(line, &envelope) || envelope.isEmpty()) {
+            *failed << line;
+            *reasons << kzUiText(QStringLiteral("MailSend_BadAddress")).arg(line);
+            continue;
+        }
+        if (withCopies) {
+            QStringList copies;
+            if (!KzMailLayout::Addresses(m_mail.Mail_Info_CC, &copies)
+                || !KzMailLayout::Addresses(m_mail.Mail_Info_BCC, &copies)) {
+                *failed << line;
+                *reasons << kzUiText(QStringLiteral("MailSend_BadAddress"))
+                                .arg(m_mail.Mail_Info_CC + QLatin1Char(' ') + m_mail.Mail_Info_BCC);
+                continue;
+            }
+            for (const QString &c : copies)
+                if (!envelope.contains(c, Qt::CaseInsensitive))
+                    envelope << c;
+        }
+        TMail_Info lineMail = m_mail;
+        lineMail.Mail_Info_To = line;
+        const KzMailLayout::Built built =
+            KzMailLayout::BuildMessage(lineMail, line, withCopies, QDateTime::currentDateTime());
+        if (built.bodyAsUtf8)
+            qCInfo(lcMailSend) << "the body holds characters GBK cannot carry; sent as UTF-8";
+        FMailSize = built.bytes.size();
+        Q_EMIT progress(KzMailProgressCode::SendSize, FMailSize);
+        Q_EMIT progress(KzMailProgressCode::SendIndex, index);
+        QString why;
+        bool ok = false;
+        try {
+            ok = SendOne(client, envelope, built.bytes, &why);
+        } catch (const KzSmtpError &) {
+            break; // cancelled: the line was not sent
+        }
+        if (ok) {
+            ++FSendCount;
+            onMain([dm = m_dm, lineMail] {
+                if (dm)
+                    dm->MailSent(lineMail);
+            });
+        } else {
+            *failed << line;
+            *reasons << why;
+        }
+    }
+    client.quit();
+}
+
+void TMailSendThread::run()
+{
+    setPriority(QThread::IdlePriority);
+    Q_EMIT progress(KzMailProgressCode::SendStarted, 0);
+    m_settings.host = m_config.SMTPServer;
+    m_settings.port = quint16(m_config.SMTPPort);
+    m_settings.user = m_config.Account.trimmed();
+    m_settings.password = m_config.Password;
+    m_settings.authenticate = m_config.SMTPValidate;
+    m_settings.security = kzSmtpSecurityFor(m_config.UseSSL, m_config.Account);
+    m_settings.timeoutMs = g_sendTimeoutMs;
+
+    QStringList errors;
+    QStringList lines = RecipientLines(m_mail);
+    m_lineCount = int(lines.size());
+    QStringList senders;
+    KzMailLayout::Addresses(m_mail.Mail_Info_Form, &senders);
+    int failedCount = 0;
+    if (senders.isEmpty()) {
+        errors << kzUiText(QStringLiteral("MailSend_BadSender")).arg(m_mail.Mail_Info_Form);
+        failedCount = int(lines.size());
+        lines.clear();
+    } else {
+        m_sender = senders.constFirst();
+    }
+    while (!lines.isEmpty() && !m_cancelled) {
+        QStringList failed, reasons;
+        SendMails(lines, &failed, &reasons);
+        failedCount = int(failed.size());
+        if (m_cancelled || failed.isEmpty())
+            break;
+        QStringList kept;
+        if (!onMain([dm = m_dm, &kept, failed, reasons] {
+                if (dm)
+                    kept = dm->MailSendFailed(failed, reasons);
+            }))
+            break;
+        lines = kept;
+    }
+    const bool everyLine = !m_cancelled && failedCount == 0 && errors.isEmpty() && FSendCount > 0;
+    if (m_cancelled && failedCount == 0)
+        failedCount = qMax(0, m_lineCount - FSendCount);
+    onMain(
+        [dm = m_dm, id = m_mail.Mail_Info_ID, config = m_configId, sent = FSendCount, failedCount, everyLine, errors] {
+            if (dm)
+                dm->SendComplete(id, config, sent, failedCount, everyLine, errors);
+        });
+    Q_EMIT progress(KzMailProgressCode::SendEnded, 0);
+}

@@ -1,0 +1,352 @@
+#include "client/communication/SmtpClient.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSslSocket>
+
+#include "client/core/KzUiText.h"
+
+namespace {
+
+// Replies are short; a server that sends more without a line end is broken.
+constexpr int kReplyLineMax = 64 * 1024;
+constexpr int kReplyLinesMax = 1000;
+constexpr int kPollMs = 100;
+constexpr qint64 kWriteChunk = 16 * 1024;
+
+QString serverText(const QByteArray &line)
+{
+    // What the server said, for the message: printable and short.
+    QString text = QString::fromUtf8(line.left(200)).trimmed();
+    for (QChar &c : text)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+} // namespace
+
+KzSmtpSecurity kzSmtpSecurityFor(bool useSsl, const QString &account)
+{
+    if (!useSsl)
+        return KzSmtpSecurity::None;
+    return account.trimmed().contains(QLatin1String(kzStartTlsMailDomain), Qt::CaseSensitive)
+        ? KzSmtpSecurity::StartTls
+        : KzSmtpSecurity::Implicit;
+}
+
+KzSmtpClient::KzSmtpClient() = default;
+
+KzSmtpClient::~KzSmtpClient()
+{
+    drop();
+}
+
+void KzSmtpClient::fail(KzSmtpError::Kind kind, const QString &detail, const QString &address)
+{
+    QString text;
+    switch (kind) {
+    case KzSmtpError::Kind::Connect:
+        text = kzUiText(QStringLiteral("MailSend_ConnectFailed")).arg(m_settings.host, detail);
+        break;
+    case KzSmtpError::Kind::Tls: text = kzUiText(QStringLiteral("MailSend_TlsFailed")).arg(detail); break;
+    case KzSmtpError::Kind::Login: text = kzUiText(QStringLiteral("MailSend_LoginFailed")).arg(detail); break;
+    case KzSmtpError::Kind::Timeout: text = kzUiText(QStringLiteral("MailSend_Timeout")); break;
+    case KzSmtpError::Kind::Dropped: text = kzUiText(QStringLiteral("MailSend_Dropped")); break;
+    case KzSmtpError::Kind::Protocol: text = kzUiText(QStringLiteral("MailSend_Protocol")).arg(detail); break;
+    case KzSmtpError::Kind::Refused: text = kzUiText(QStringLiteral("MailSend_Refused")).arg(address, detail); break;
+    case KzSmtpError::Kind::Cancelled: text = kzUiText(QStringLiteral("MailSend_Cancelled")); break;
+    }
+    if (kind != KzSmtpError::Kind::Refused)
+        drop();
+    throw KzSmtpError{kind, text, address};
+}
+
+void KzSmtpClient::checkCancel()
+{
+    if (m_cancelled && m_cancelled->load())
+        fail(KzSmtpError::Kind::Cancelled);
+}
+
+bool KzSmtpClient::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void KzSmtpClient::waitEncrypted()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_socket->isEncrypted()) {
+        checkCancel();
+        m_socket->waitForEncrypted(kPollMs);
+        if (m_socket->isEncrypted())
+            break;
+        if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+            QString why = m_socket->errorString();
+            if (!m_socket->sslHandshakeErrors().isEmpty())
+                why = m_socket->sslHandshakeErrors().constFirst().errorString();
+            fail(KzSmtpError::Kind::Tls, why);
+        }
+        if (clock.elapsed() > m_settings.timeoutMs)
+            fail(KzSmtpError::Kind::Tls, kzUiText(QStringLiteral("MailSend_Timeout")));
+    }
+}
+
+void KzSmtpClient::open(const KzSmtpSettings &settings)
+{
+    drop();
+    m_settings = settings;
+    m_buffer.clear();
+    m_capabilities.clear();
+    m_socket = std::make_unique<QSslSocket>();
+    if (settings.security == KzSmtpSecurity::Implicit) {
+        m_socket->connectToHostEncrypted(settings.host, settings.port);
+    } else {
+        m_socket->connectToHost(settings.host, settings.port);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (m_socket->state() != QAbstractSocket::ConnectedState) {
+        checkCancel();
+        m_socket->waitForConnected(kPollMs);
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            break;
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            fail(KzSmtpError::Kind::Connect, m_socket->errorString());
+        if (clock.elapsed() > settings.timeoutMs)
+            fail(KzSmtpError::Kind::Connect, kzUiText(QStringLiteral("MailSend_Timeout")));
+    }
+    if (settings.security == KzSmtpSecurity::Implicit)
+        waitEncrypted();
+    const Reply greeting = readReply();
+    if (greeting.code != 220)
+        fail(KzSmtpError::Kind::Protocol, serverText(greeting.lines.value(0)));
+    ehlo();
+    if (settings.security == KzSmtpSecurity::StartTls)
+        startTls();
+    if (settings.authenticate)
+        login();
+}
+
+void KzSmtpClient::ehlo()
+{
+    // The client names itself by its address literal: a host name may hold
+    // characters a server refuses.
+    QString self = m_socket->localAddress().toString();
+    if (m_socket->localAddress().protocol() == QAbstractSocket::IPv6Protocol)
+        self = QStringLiteral("IPv6:") + self;
+    Reply reply = command("EHLO [" + self.toLatin1() + "]");
+    m_capabilities.clear();
+    if (reply.code == 250) {
+        for (qsizetype i = 1; i < reply.lines.size(); ++i)
+            m_capabilities << QString::fromLatin1(reply.lines.at(i)).trimmed().toUpper();
+        return;
+    }
+    // A server from before EHLO.
+    reply = command("HELO [" + self.toLatin1() + "]");
+    if (reply.code != 250)
+        fail(KzSmtpError::Kind::Protocol, serverText(reply.lines.value(0)));
+}
+
+void KzSmtpClient::startTls()
+{
+    // Never on without TLS: a server that does not offer it, or refuses it,
+    // ends the connection.
+    bool offered = false;
+    for (const QString &cap : std::as_const(m_capabilities))
+        offered = offered || cap == QStringLiteral("STARTTLS");
+    if (!offered)
+        fail(KzSmtpError::Kind::Tls, kzUiText(QStringLiteral("MailSend_NoStartTls")));
+    const Reply reply = command("STARTTLS");
+    if (reply.code != 220)
+        fail(KzSmtpError::Kind::Tls, serverText(reply.lines.value(0)));
+    m_buffer.clear();
+    m_socket->startClientEncryption();
+    waitEncrypted();
+    ehlo();
+}
+
+void KzSmtpClient::login()
+{
+    bool plain = false, loginMech = false;
+    for (const QString &cap : std::as_const(m_capabilities)) {
+        if (!cap.startsWith(QStringLiteral("AUTH")))
+            continue;
+        const QStringList words = cap.mid(5).split(QRegularExpression(QStringLiteral("[ =]")), Qt::SkipEmptyParts);
+        plain = plain || words.contains(QStringLiteral("PLAIN"));
+        loginMech = loginMech || words.contains(QStringLiteral("LOGIN"));
+    }
+    const QByteArray user = m_settings.user.toUtf8();
+    const QByteArray password = m_settings.password.toUtf8();
+    Reply reply;
+    if (plain || !loginMech) {
+        const QByteArray token = QByteArray(1, '\0') + user + QByteArray(1, '\0') + password;
+        reply = command("AUTH PLAIN " + token.toBase64());
+    } else {
+        reply = command("AUTH LOGIN");
+        if (reply.code == 334)
+            reply = command(user.toBase64());
+        if (reply.code == 334)
+            reply = command(password.toBase64());
+    }
+    if (reply.code != 235)
+        fail(KzSmtpError::Kind::Login, serverText(reply.lines.value(0)));
+}
+
+QByteArray KzSmtpClient::readLine()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end >= 0) {
+            QByteArray line = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            return line;
+        }
+        if (m_buffer.size() > kReplyLineMax)
+            fail(KzSmtpError::Kind::Protocol, kzUiText(QStringLiteral("MailReceive_LineTooLong")));
+        checkCancel();
+        if (!m_socket)
+            fail(KzSmtpError::Kind::Dropped);
+        if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(kPollMs)) {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                fail(KzSmtpError::Kind::Dropped);
+            if (clock.elapsed() > m_settings.timeoutMs)
+                fail(KzSmtpError::Kind::Timeout);
+            continue;
+        }
+        m_buffer.append(m_socket->readAll());
+        clock.restart();
+    }
+}
+
+KzSmtpClient::Reply KzSmtpClient::readReply()
+{
+    // "250-first", "250-…", "250 last": the code of every line must agree.
+    Reply reply;
+    for (;;) {
+        const QByteArray line = readLine();
+        bool ok = false;
+        const int code = line.left(3).toInt(&ok);
+        const char sep = line.size() > 3 ? line.at(3) : ' ';
+        if (!ok || code < 200 || code > 599 || (sep != ' ' && sep != '-') || (reply.code != 0 && code != reply.code))
+            fail(KzSmtpError::Kind::Protocol, serverText(line));
+        reply.code = code;
+        reply.lines << line.mid(4);
+        if (sep == ' ')
+            return reply;
+        if (reply.lines.size() > kReplyLinesMax)
+            fail(KzSmtpError::Kind::Protocol, serverText(line));
+    }
+}
+
+void KzSmtpClient::write(const QByteArray &bytes, const std::function<void(qint64)> &progress)
+{
+    checkCancel();
+    if (!isOpen())
+        fail(KzSmtpError::Kind::Dropped);
+    qint64 offset = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (offset < bytes.size() || m_socket->bytesToWrite() > 0) {
+        checkCancel();
+        if (offset < bytes.size() && m_socket->bytesToWrite() < kWriteChunk) {
+            const qint64 n = qMin<qint64>(kWriteChunk, bytes.size() - offset);
+            m_socket->write(bytes.constData() + offset, n);
+            offset += n;
+            if (progress)
+                progress(offset);
+            clock.restart();
+        }
+        if (m_socket->bytesToWrite() > 0 && !m_socket->waitForBytesWritten(kPollMs)) {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                fail(KzSmtpError::Kind::Dropped);
+            if (clock.elapsed() > m_settings.timeoutMs)
+                fail(KzSmtpError::Kind::Timeout);
+        } else {
+            clock.restart();
+        }
+    }
+}
+
+KzSmtpClient::Reply KzSmtpClient::command(const QByteArray &line)
+{
+    write(line + "\r\n");
+    return readReply();
+}
+
+QByteArray KzSmtpClient::dotStuff(const QByteArray &message)
+{
+    QByteArray out;
+    out.reserve(message.size() + message.size() / 50 + 8);
+    qsizetype start = 0;
+    while (start < message.size()) {
+        qsizetype end = message.indexOf('\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = message.size();
+        qsizetype stop = end;
+        if (stop > start && message.at(stop - 1) == '\r')
+            --stop;
+        if (message.at(start) == '.')
+            out.append('.');
+        out.append(message.constData() + start, stop - start);
+        out.append("\r\n");
+        start = end + 1;
+    }
+    out.append(".\r\n");
+    return out;
+}
+
+void KzSmtpClient::send(const QString &from, const QStringList &recipients, const QByteArray &message,
+                        const std::function<void(qint64)> &progress)
+{
+    Reply reply = command("MAIL FROM:<" + from.toUtf8() + ">");
+    if (reply.code != 250) {
+        const QString why = serverText(reply.lines.value(0));
+        command("RSET");
+        fail(KzSmtpError::Kind::Refused, why, from);
+    }
+    for (const QString &to : recipients) {
+        reply = command("RCPT TO:<" + to.toUtf8() + ">");
+        if (reply.code != 250 && reply.code != 251) {
+            // The server's one line, then the transaction is reset so that
+            // the connection serves the next message.
+            const QString why = serverText(reply.lines.value(0));
+            command("RSET");
+            fail(KzSmtpError::Kind::Refused, why, to);
+        }
+    }
+    reply = command("DATA");
+    if (reply.code != 354)
+        fail(KzSmtpError::Kind::Protocol, serverText(reply.lines.value(0)));
+    write(dotStuff(message), progress);
+    reply = readReply();
+    if (reply.code != 250)
+        fail(KzSmtpError::Kind::Refused, serverText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
+}
+
+void KzSmtpClient::quit()
+{
+    if (!isOpen())
+        return;
+    try {
+        command("QUIT");
+    } catch (const KzSmtpError &) {
+        // The connection goes either way.
+    }
+    drop();
+}
+
+void KzSmtpClient::drop()
+{
+    if (!m_socket)
+        return;
+    m_socket->abort();
+    m_socket.reset();
+    m_buffer.clear();
+}

@@ -1,0 +1,375 @@
+// Sending saved mails through a real aiosmtpd: recipient lines with and
+// without copies, a refused line sent again from the failure list, a
+// connection cut during the data, a server that is not there, two sends back
+// to back, a sender that is no address; the mail is filed as sent only when
+// every line went out, and each line sent becomes an activity.
+#include <gtest/gtest.h>
+
+#include "SmtpServer.h"
+#include "client/communication/MailLayout.h"
+#include "client/communication/MailMime.h"
+#include "client/communication/MailProgress.h"
+#include "client/communication/MailSendThread.h"
+#include "client/communication/components/KzMSNPop.h"
+#include "client/faces/KzCustomersServices.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+class SmtpSend : public CommunicationFixture
+{
+protected:
+    void SetUp() override
+    {
+        CommunicationFixture::SetUp();
+        if (!ready)
+            return;
+        if (!KzSmtpServer::available())
+            GTEST_SKIP() << "aiosmtpd is not installed";
+        server = std::make_unique<KzSmtpServer>();
+        ASSERT_TRUE(server->running()) << server->log().toStdString();
+        TMailSendThread::setServerTimeoutMs(15000);
+        account =
+            insertAccount(QStringLiteral("发信帐户"), QStringLiteral("ann@example.com"), 110, QStringLiteral("ann"),
+                          QStringLiteral("secret-ann"), true, false, QString(), server->plainPort);
+        savedDialog = TMailManagerDMForm::failListDialog;
+        TMailManagerDMForm::failListDialog = [this](TMailManagerDMForm &, const QStringList &lines,
+                                                    const QStringList &reasons) {
+            dialogLines << lines;
+            dialogReasons << reasons;
+            return answers.isEmpty() ? QStringList() : answers.takeFirst();
+        };
+    }
+    void TearDown() override
+    {
+        TMailManagerDMForm::failListDialog = savedDialog;
+        CommunicationFixture::TearDown();
+        server.reset();
+    }
+
+    // A mail saved to the outbox, as the composer's save leaves it.
+    TMail_Info outboxMail(const QString &to, const QStringList &lines = {})
+    {
+        TMail_Info m;
+        m.Mail_Config_ID = account;
+        m.Mail_Info_Type = QStringLiteral("2");
+        m.Mail_Info_Subject = QStringLiteral("测试 ") + m.Mail_Info_ID.left(8);
+        m.Mail_Info_Form = QStringLiteral("ann@example.com");
+        m.Mail_Info_Reply = m.Mail_Info_Form;
+        m.Mail_Info_To = to;
+        m.Mail_Info_MailList = lines;
+        m.Mail_Info_Date = QDateTime::currentDateTime();
+        m.Mail_Info_Content = QStringLiteral("<p>正文</p>");
+        dm->SaveMailInfo(m);
+        return m;
+    }
+    struct Ended
+    {
+        int sent = -1, failed = -1;
+        bool moved = false;
+    };
+    // Sends the mail and waits (the main loop running) until the thread is
+    // gone.
+    Ended send(const TMail_Info &mail)
+    {
+        Ended ended;
+        QObject guard;
+        QObject::connect(dm.get(), &TMailManagerDMForm::sendFinished, &guard,
+                         [&](const QString &id, int sent, int failed, bool moved) {
+                             if (id == mail.Mail_Info_ID)
+                                 ended = {sent, failed, moved};
+                         });
+        dm->FMail_Info = mail;
+        dm->SendMail(account);
+        waitForSends();
+        return ended;
+    }
+    void waitForSends()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (dm->SendingCount() > 0 && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+    }
+    QString typeOf(const TMail_Info &m)
+    {
+        return db()
+            .value(QStringLiteral("select Mail_Info_Type from Mail_Info where Mail_Info_ID = %1").arg(db().p(1)),
+                   {m.Mail_Info_ID})
+            .toString();
+    }
+
+    std::unique_ptr<KzSmtpServer> server;
+    QString account;
+    QList<QStringList> answers; // what the failure list gives back, pass by pass
+    QList<QStringList> dialogLines, dialogReasons;
+    std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> savedDialog;
+    MessageRecorder messages;
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, SmtpSend, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
+
+} // namespace
+
+TEST_P(SmtpSend, OneLineOfTwoAddressesGoesOnceWithItsCopies)
+{
+    if (!ready || !server)
+        return;
+    TMail_Info m = outboxMail(QStringLiteral("李四 <li@example.com>, wang@example.com"));
+    m.Mail_Info_CC = QStringLiteral("cc@example.com");
+    m.Mail_Info_BCC = QStringLiteral("hidden@example.com");
+    const Ended ended = send(m);
+    EXPECT_EQ(ended.sent, 1);
+    EXPECT_EQ(ended.failed, 0);
+    EXPECT_TRUE(ended.moved);
+    EXPECT_EQ(typeOf(m), QStringLiteral("3"));
+    const auto got = server->captured();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got.at(0).mailFrom, QStringLiteral("ann@example.com"));
+    QStringList rcpts = got.at(0).rcptTos;
+    rcpts.sort();
+    EXPECT_EQ(rcpts,
+              (QStringList{QStringLiteral("cc@example.com"), QStringLiteral("hidden@example.com"),
+                           QStringLiteral("li@example.com"), QStringLiteral("wang@example.com")}));
+    EXPECT_FALSE(got.at(0).data.contains("hidden@example.com")) << "BCC only in the envelope";
+    const KzParsedMail parsed = KzMailMime::parse(got.at(0).data);
+    EXPECT_EQ(parsed.subject, m.Mail_Info_Subject);
+    EXPECT_TRUE(parsed.cc.contains(QStringLiteral("cc@example.com")));
+    EXPECT_TRUE(dialogLines.isEmpty());
+    ASSERT_TRUE(dm->LastNotice);
+}
+
+TEST_P(SmtpSend, EachLineIsAMessageOfItsOwnWithoutCopiesAndAnActivityPerContact)
+{
+    if (!ready || !server)
+        return;
+    kzInsertRow(
+        db(), QStringLiteral("Customers"),
+        {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")}, {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")}});
+    kzInsertRow(db(), QStringLiteral("Contact"),
+                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
+                 {QStringLiteral("Contact_Name"), QStringLiteral("李雷")},
+                 {QStringLiteral("Contact_Mail"), QStringLiteral("lilei@example.com")}});
+    kzInsertRow(db(), QStringLiteral("Contact"),
+                {{QStringLiteral("Contact_ID"), QStringLiteral("K-2")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
+                 {QStringLiteral("Contact_Name"), QStringLiteral("韩梅梅")},
+                 {QStringLiteral("Contact_Mail"), QStringLiteral("han@example.com")}});
+    TMail_Info m = outboxMail(QString(),
+                              {QStringLiteral("lilei@example.com"), QStringLiteral("han@example.com"),
+                               QStringLiteral("stranger@example.com")});
+    m.Mail_Info_CC = QStringLiteral("cc@example.com");
+    m.Mail_Info_BCC = QStringLiteral("hidden@example.com");
+    const Ended ended = send(m);
+    EXPECT_EQ(ended.sent, 3);
+    EXPECT_EQ(typeOf(m), QStringLiteral("3"));
+    const auto got = server->captured();
+    ASSERT_EQ(got.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(got.at(i).rcptTos, QStringList{m.Mail_Info_MailList.at(i)});
+        EXPECT_TRUE(KzMailMime::parse(got.at(i).data).to.contains(m.Mail_Info_MailList.at(i)));
+        EXPECT_FALSE(got.at(i).data.contains("cc@example.com"));
+    }
+    EXPECT_EQ(rows(QStringLiteral("Cust_Active"), QStringLiteral("Cust_ID = 'C-1' and Cust_Active_Name = '发送邮件'")),
+              2);
+}
+
+TEST_P(SmtpSend, ARefusedLineIsOfferedAndTheEditedListSentAgain)
+{
+    if (!ready || !server)
+        return;
+    TMail_Info m = outboxMail(QString(),
+                              {QStringLiteral("one@example.com"), QStringLiteral("refuse-x@example.com"),
+                               QStringLiteral("not an address"), QStringLiteral("two@example.com")});
+    answers << QStringList{QStringLiteral("fixed@example.com")};
+    const Ended ended = send(m);
+    ASSERT_EQ(dialogLines.size(), 1);
+    EXPECT_EQ(dialogLines.at(0),
+              (QStringList{QStringLiteral("refuse-x@example.com"), QStringLiteral("not an address")}));
+    EXPECT_TRUE(dialogReasons.at(0).at(0).contains(QStringLiteral("refuse-x@example.com")));
+    EXPECT_EQ(ended.sent, 3);
+    EXPECT_EQ(ended.failed, 0);
+    EXPECT_EQ(typeOf(m), QStringLiteral("3"));
+    QStringList all;
+    for (const auto &c : server->captured())
+        all << c.rcptTos;
+    EXPECT_EQ(all,
+              (QStringList{QStringLiteral("one@example.com"), QStringLiteral("two@example.com"),
+                           QStringLiteral("fixed@example.com")}))
+        << "each line once, nothing to the refused address";
+}
+
+TEST_P(SmtpSend, AFailedLineGivenUpLeavesTheMailInTheOutbox)
+{
+    if (!ready || !server)
+        return;
+    TMail_Info m = outboxMail(QString(), {QStringLiteral("one@example.com"), QStringLiteral("refuse-x@example.com")});
+    const Ended ended = send(m);
+    EXPECT_EQ(dialogLines.size(), 1);
+    EXPECT_EQ(ended.sent, 1);
+    EXPECT_EQ(ended.failed, 1);
+    EXPECT_FALSE(ended.moved);
+    EXPECT_EQ(typeOf(m), QStringLiteral("2"));
+    ASSERT_TRUE(dm->LastNotice);
+    EXPECT_TRUE(dm->LastNotice->MessageText.contains(QStringLiteral("1封发送失败")))
+        << dm->LastNotice->MessageText.toStdString();
+}
+
+TEST_P(SmtpSend, ALostConnectionIsSentOnceMoreAndFailsOnlyWhenThatFailsToo)
+{
+    if (!ready || !server)
+        return;
+    // Cut once: sent again on a new connection, counted once.
+    TMail_Info once = outboxMail(QStringLiteral("cutonce@example.com"));
+    Ended ended = send(once);
+    EXPECT_EQ(ended.sent, 1);
+    EXPECT_EQ(typeOf(once), QStringLiteral("3"));
+    EXPECT_EQ(server->captured().size(), 1);
+    // Cut every time: failed, offered, kept in the outbox.
+    TMail_Info always = outboxMail(QString(), {QStringLiteral("ok@example.com"), QStringLiteral("cut@example.com")});
+    ended = send(always);
+    EXPECT_EQ(ended.sent, 1);
+    EXPECT_EQ(ended.failed, 1);
+    EXPECT_EQ(dialogLines.value(0), QStringList{QStringLiteral("cut@example.com")});
+    EXPECT_EQ(typeOf(always), QStringLiteral("2"));
+    EXPECT_EQ(server->captured().size(), 2);
+}
+
+TEST_P(SmtpSend, NoServerOffersEveryLineAndSendsNothing)
+{
+    if (!ready || !server)
+        return;
+    TMail_Info m = outboxMail(QStringLiteral("one@example.com"));
+    server->stop();
+    const Ended ended = send(m);
+    EXPECT_EQ(ended.sent, 0);
+    ASSERT_EQ(dialogLines.size(), 1) << "the failure list follows a connection failure too";
+    EXPECT_EQ(dialogLines.at(0), QStringList{QStringLiteral("one@example.com")});
+    EXPECT_EQ(typeOf(m), QStringLiteral("2"));
+}
+
+TEST_P(SmtpSend, TwoSendsBackToBackEachGoOutOnce)
+{
+    if (!ready || !server)
+        return;
+    const TMail_Info a = outboxMail(QStringLiteral("a@example.com"));
+    const TMail_Info b = outboxMail(QStringLiteral("b@example.com"));
+    dm->FMail_Info = a;
+    dm->SendMail(account);
+    // The composer's next save replaces the module's mail at once.
+    dm->FMail_Info = b;
+    dm->SendMail(account);
+    dm->FMail_Info = TMail_Info();
+    waitForSends();
+    QStringList subjects;
+    for (const auto &c : server->captured())
+        subjects << KzMailMime::parse(c.data).subject;
+    subjects.sort();
+    QStringList expected{a.Mail_Info_Subject, b.Mail_Info_Subject};
+    expected.sort();
+    EXPECT_EQ(subjects, expected);
+    EXPECT_EQ(typeOf(a), QStringLiteral("3"));
+    EXPECT_EQ(typeOf(b), QStringLiteral("3"));
+}
+
+TEST_P(SmtpSend, ASenderThatIsNoAddressSendsNothingAndSaysWhy)
+{
+    if (!ready || !server)
+        return;
+    TMail_Info m = outboxMail(QStringLiteral("one@example.com"));
+    m.Mail_Info_Form = QStringLiteral("ann at example");
+    const Ended ended = send(m);
+    EXPECT_EQ(ended.sent, 0);
+    EXPECT_TRUE(server->captured().isEmpty());
+    EXPECT_EQ(typeOf(m), QStringLiteral("2"));
+    ASSERT_FALSE(messages.errors.isEmpty());
+    EXPECT_TRUE(messages.errors.constLast().contains(QStringLiteral("ann at example")));
+}
+
+TEST_P(SmtpSend, APreviewAsksOnceForTheReceiptAndSendsItFromTheReceivingAccount)
+{
+    if (!ready || !server)
+        return;
+    TMail_Info in;
+    in.Mail_Config_ID = account;
+    in.Mail_Info_ID = QStringLiteral("uid-7@") + account;
+    in.Mail_Info_Type = QStringLiteral("1");
+    in.Mail_Info_Subject = QStringLiteral("合同");
+    in.Mail_Info_Form = QStringLiteral("buyer@example.com");
+    in.Mail_Info_To = QStringLiteral("\"别名\" <alias@example.com>");
+    in.Mail_Info_Receipt = true;
+    in.Mail_Info_ReceiptAddress = QStringLiteral("receipts@example.com");
+    in.Mail_Info_Content = QStringLiteral("<html><body>正文<img src=\"logo.png\"></body></html>");
+    TMail_AttachmentInfo image;
+    image.AttachmentInfo_Type = 1;
+    image.AttachmentInfo_Name = QStringLiteral("logo.png");
+    image.Mail_AttachmentInfo_Content = "PNGDATA";
+    TMail_AttachmentInfo file;
+    file.AttachmentInfo_Name = QStringLiteral("../../合同.doc");
+    file.Mail_AttachmentInfo_Content = "DOC";
+    in.Mail_AttachmentInfoList = {image, file};
+    dm->SaveMailInfo(in);
+    dm->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
+                                                            {QStringLiteral("Mail_Config_ID")}, {account}));
+    messages.answer = KzClientMessages::Yes;
+    ASSERT_TRUE(dm->Browse(in.Mail_Info_ID, nullptr));
+    EXPECT_EQ(messages.questions.size(), 1);
+    waitForSends();
+    const auto got = server->captured();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got.at(0).mailFrom, QStringLiteral("ann@example.com")) << "from the receiving account's own address";
+    EXPECT_EQ(got.at(0).rcptTos, QStringList{QStringLiteral("receipts@example.com")});
+    const KzParsedMail receipt = KzMailMime::parse(got.at(0).data);
+    EXPECT_EQ(receipt.subject, QStringLiteral("已读：合同"));
+    EXPECT_TRUE(receipt.body.contains(QStringLiteral("收件人:ann@example.com"))) << receipt.body.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Subject = '已读：合同'")), 0)
+        << "a receipt is not stored";
+
+    // The page and its image side by side in the preview's own folder; the
+    // file attachment listed under its safe name.
+    const QDir folder(dm->ViewFolder());
+    EXPECT_TRUE(folder.exists(QStringLiteral("Receive.htm")));
+    EXPECT_TRUE(folder.exists(QStringLiteral("logo.png")));
+    EXPECT_EQ(QFileInfo(folder.path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    ASSERT_EQ(dm->AttachmentInfoDataSet.RecordCount(), 1);
+    dm->AttachmentInfoDataSet.First();
+    EXPECT_EQ(kzFieldText(dm->AttachmentInfoDataSet, QStringLiteral("Mail_AttachmentInfo_Name")),
+              QStringLiteral("合同.doc"));
+
+    // Asked once only.
+    ASSERT_TRUE(dm->Browse(in.Mail_Info_ID, nullptr));
+    EXPECT_EQ(messages.questions.size(), 1);
+    waitForSends();
+    EXPECT_EQ(server->captured().size(), 1);
+}
+
+TEST(MailSendProgress, TheWindowFollowsASendsCodesAndClosesAtItsEnd)
+{
+    auto *form = new TMailProgressForm;
+    QPointer<TMailProgressForm> alive(form);
+    form->Label1->setText(QStringLiteral("ann@example.com"));
+    form->show();
+    form->WMMailProgress(KzMailProgressCode::SendStarted, 0);
+    EXPECT_EQ(form->ProgressType, -1) << "connecting: cancel does nothing yet";
+    form->WMMailProgress(KzMailProgressCode::SendConnected, 0);
+    form->WMMailProgress(KzMailProgressCode::SendCount, 3);
+    form->WMMailProgress(KzMailProgressCode::SendSize, 1000);
+    form->WMMailProgress(KzMailProgressCode::SendIndex, 2);
+    form->WMMailProgress(KzMailProgressCode::SendTransfer, 400);
+    EXPECT_EQ(form->ProgressType, 1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("正在发送邮件..."));
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("共3封邮件，正在发送第2封..."));
+    EXPECT_EQ(form->cxProgressBar1->value(), 400);
+    form->grab().save(QStringLiteral("/tmp/mail-send-progress.png"));
+    form->close();
+    EXPECT_TRUE(form->isVisible()) << "the user cannot close it before the end";
+    form->WMMailProgress(KzMailProgressCode::SendEnded, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}

@@ -1,0 +1,230 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <unistd.h>
+
+#include "CommunicationFixture.h"
+
+// A real SMTP server for the tests: aiosmtpd run by python3 from a private
+// folder, as `mail` when the tests run as root. Three listeners on free
+// loopback ports: plain, STARTTLS (required before AUTH) and TLS from the
+// first byte, with a certificate of a test CA the client is told to trust.
+// AUTH PLAIN and LOGIN against "secret-<user>" (user = the address's local
+// part). A recipient whose local part begins with "refuse" gets 550; one
+// beginning with "cut" has the connection cut after the message's data
+// ("cutonce": only the first time). Every accepted message is kept as
+// N.eml with N.json (envelope); a message to an address named in
+// `maildirs` is also delivered into that Maildir.
+class KzSmtpServer
+{
+public:
+    static QString python() { return QStringLiteral("/usr/bin/python3"); }
+    static bool available()
+    {
+        return QProcess::execute(python(), {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}) == 0;
+    }
+
+    explicit KzSmtpServer(const QHash<QString, QString> &maildirs = {}, bool authRequired = false)
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        const QDir dir(m_root->path());
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        dir.mkpath(QStringLiteral("capture"));
+        makeCertificates();
+        plainPort = kzFreeLoopbackPort();
+        startTlsPort = kzFreeLoopbackPort();
+        tlsPort = kzFreeLoopbackPort();
+        QJsonObject boxes;
+        for (auto it = maildirs.begin(); it != maildirs.end(); ++it)
+            boxes.insert(it.key(), it.value());
+        QJsonObject config{{"plain", plainPort},
+                           {"starttls", startTlsPort},
+                           {"tls", tlsPort},
+                           {"cert", dir.filePath(QStringLiteral("server.crt"))},
+                           {"key", dir.filePath(QStringLiteral("server.key"))},
+                           {"capture", dir.filePath(QStringLiteral("capture"))},
+                           {"state", dir.filePath(QStringLiteral("state.json"))},
+                           {"maildirs", boxes},
+                           {"auth_required", authRequired}};
+        QFile conf(dir.filePath(QStringLiteral("config.json")));
+        conf.open(QIODevice::WriteOnly);
+        conf.write(QJsonDocument(config).toJson());
+        conf.close();
+        QFile script(dir.filePath(QStringLiteral("server.py")));
+        script.open(QIODevice::WriteOnly);
+        script.write(kScript);
+        script.close();
+        const bool root = ::getuid() == 0;
+        if (root)
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("mail:mail"), dir.path()});
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        if (root)
+            m_process.start(QStringLiteral("runuser"),
+                            {QStringLiteral("-u"), QStringLiteral("mail"), QStringLiteral("--"), python(),
+                             script.fileName(), conf.fileName()});
+        else
+            m_process.start(python(), {script.fileName(), conf.fileName()});
+        m_process.waitForStarted(5000);
+        for (int i = 0; i < 150 && !(accepting(plainPort) && accepting(tlsPort) && accepting(startTlsPort)); ++i)
+            QThread::msleep(100);
+    }
+
+    ~KzSmtpServer() { stop(); }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+    bool running() const { return m_process.state() == QProcess::Running && accepting(plainPort); }
+    QString log() { return QString::fromUtf8(m_process.readAll()); }
+
+    struct Captured
+    {
+        QString mailFrom;
+        QStringList rcptTos;
+        QByteArray data;
+    };
+    // The accepted messages, in the order they came.
+    QList<Captured> captured() const
+    {
+        QList<Captured> out;
+        const QDir dir(QDir(m_root->path()).filePath(QStringLiteral("capture")));
+        for (int n = 1;; ++n) {
+            QFile json(dir.filePath(QStringLiteral("%1.json").arg(n)));
+            if (!json.open(QIODevice::ReadOnly))
+                break;
+            const QJsonObject o = QJsonDocument::fromJson(json.readAll()).object();
+            QFile eml(dir.filePath(QStringLiteral("%1.eml").arg(n)));
+            eml.open(QIODevice::ReadOnly);
+            Captured c{o.value("mail_from").toString(), {}, eml.readAll()};
+            for (const QJsonValue &v : o.value("rcpt_tos").toArray())
+                c.rcptTos << v.toString();
+            out << c;
+        }
+        return out;
+    }
+
+    void trustTestCa() const
+    {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.addCaCertificates(QSslCertificate::fromPath(QDir(m_root->path()).filePath(QStringLiteral("ca.crt"))));
+        QSslConfiguration::setDefaultConfiguration(config);
+    }
+
+    quint16 plainPort = 0, startTlsPort = 0, tlsPort = 0;
+
+private:
+    static bool accepting(quint16 port)
+    {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        return probe.waitForConnected(200);
+    }
+    void makeCertificates()
+    {
+        const QDir dir(m_root->path());
+        auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            p.start(QStringLiteral("openssl"), args);
+            p.waitForFinished(30000);
+        };
+        QFile ext(dir.filePath(QStringLiteral("san.ext")));
+        ext.open(QIODevice::WriteOnly);
+        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+        ext.close();
+        run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=KzTest SMTP CA", "-keyout",
+             "ca.key", "-out", "ca.crt"});
+        run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out",
+             "server.csr"});
+        run({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
+             "-extfile", "san.ext", "-out", "server.crt"});
+    }
+
+    static constexpr const char *kScript = R"PY(
+import asyncio, json, os, ssl, sys, time
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+cfg = json.load(open(sys.argv[1]))
+counter = {'n': 0, 'cut': set()}
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    if not isinstance(auth_data, LoginPassword):
+        return AuthResult(success=False, handled=False)
+    user = auth_data.login.decode('utf-8', 'replace')
+    ok = auth_data.password.decode('utf-8', 'replace') == 'secret-' + user.split('@')[0]
+    return AuthResult(success=ok, handled=False)
+
+class Handler:
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.split('@')[0].startswith('refuse'):
+            return '550 5.1.1 <%s>: Recipient address rejected' % address
+        envelope.rcpt_tos.append(address)
+        return '250 OK'
+
+    async def handle_DATA(self, server, session, envelope):
+        for a in envelope.rcpt_tos:
+            local = a.split('@')[0]
+            if local.startswith('cutonce') and a not in counter['cut']:
+                counter['cut'].add(a)
+                server.transport.abort()
+                return '421 cut'
+            if local.startswith('cut') and not local.startswith('cutonce'):
+                server.transport.abort()
+                return '421 cut'
+        counter['n'] += 1
+        n = counter['n']
+        with open(os.path.join(cfg['capture'], '%d.eml' % n), 'wb') as f:
+            f.write(envelope.original_content)
+        with open(os.path.join(cfg['capture'], '%d.json' % n), 'w') as f:
+            json.dump({'mail_from': envelope.mail_from, 'rcpt_tos': envelope.rcpt_tos}, f)
+        for a in envelope.rcpt_tos:
+            box = cfg['maildirs'].get(a)
+            if box:
+                name = '%d.M%dP%d.kzsmtp' % (int(time.time()), n, os.getpid())
+                tmp = os.path.join(box, 'tmp', name)
+                with open(tmp, 'wb') as f:
+                    f.write(envelope.original_content)
+                os.rename(tmp, os.path.join(box, 'new', name))
+        return '250 OK queued as %d' % n
+
+ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+ctx.load_cert_chain(cfg['cert'], cfg['key'])
+common = dict(authenticator=authenticator, auth_required=cfg['auth_required'], hostname='127.0.0.1',
+              decode_data=False, ready_timeout=20)
+controllers = [
+    Controller(Handler(), port=cfg['plain'], auth_require_tls=False, **common),
+    Controller(Handler(), port=cfg['starttls'], tls_context=ctx, require_starttls=True, **common),
+    Controller(Handler(), port=cfg['tls'], ssl_context=ctx, auth_require_tls=False, **common),
+]
+for c in controllers:
+    c.start()
+print('ready', flush=True)
+while True:
+    time.sleep(3600)
+)PY";
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QProcess m_process;
+};
