@@ -11,6 +11,7 @@
 #include "client/search/KzSearchPanel.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
+#include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
@@ -38,7 +39,7 @@ TSearchCenterForm *searchWindow(KzScriptRun &run)
 TKzSearchPanel *panelOf(KzScriptRun &run, TSearchCenterForm &w, const QString &number, const QString &field,
                         QString *why)
 {
-    TKzSearchPanel *p = w.panel(number.toInt());
+    TKzSearchPanel *p = w.searchPanel(number.toInt());
     if (!p) {
         *why = QStringLiteral("no panel %1").arg(number);
         return nullptr;
@@ -113,6 +114,19 @@ void search(KzScriptRun &run)
     const QString why = messagesAfter(run, [w] { w->KzButton1->click(); });
     run.finishStep(why.isEmpty() ? rows(QStringLiteral("search"), rowCount(w->KzGrid1))
                                  : outcome(QStringLiteral("search"), why));
+}
+
+// The channel (supplier) search with the conditions of panels 7-12 (13-18).
+void partySearch(KzScriptRun &run, const QString &step, bool channel)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString why = messagesAfter(run, [w, channel] {
+        w->KzPageControl1->setCurrentWidget(channel ? w->Tab_Channel : w->Tab_Provide);
+        (channel ? w->bn_ChannelSearch : w->bn_ProvideSearch)->click();
+    });
+    run.finishStep(why.isEmpty() ? rows(step, rowCount(channel ? w->KzGrid11 : w->KzGrid3)) : outcome(step, why));
 }
 
 void searchSelect(KzScriptRun &run, const QStringList &names)
@@ -232,6 +246,14 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchPeriod(run, args); }});
     steps.add({QStringLiteral("search"), 0, 0, QStringLiteral("search"), kModule,
                [](KzScriptRun &run, const QStringList &, const QString &) { search(run); }});
+    steps.add({QStringLiteral("channel-search"), 0, 0, QStringLiteral("channel-search"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   partySearch(run, QStringLiteral("channel-search"), true);
+               }});
+    steps.add({QStringLiteral("supplier-search"), 0, 0, QStringLiteral("supplier-search"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   partySearch(run, QStringLiteral("supplier-search"), false);
+               }});
     steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."), kModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
     steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kModule,
