@@ -22,6 +22,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridModel.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 
@@ -46,11 +47,11 @@ QList<KzColumnRow> buildActiveColumns()
     QList<KzColumnRow> rows{
         {.field = QStringLiteral("Cust_NameA"), .captionKey = QStringLiteral("CustomerForm_Cust_Name"), .width = 120},
         {.field = QStringLiteral("Cust_Active_Name"), .footer = KzSummaryKind::Count},
-        {.field = QStringLiteral("Cust_Active_End")},
+        {.field = QStringLiteral("Cust_Active_End"), .width = 130},
         {.field = QStringLiteral("Cust_Active_Color"), .kind = KzColumnKind::ActivityColor},
         {.field = QStringLiteral("Cust_Active_Location")},
         {.field = QStringLiteral("Cust_Active_Msg"), .editor = KzGridEditor::Memo},
-        {.field = QStringLiteral("Cust_Active_Start")},
+        {.field = QStringLiteral("Cust_Active_Start"), .width = 130},
         {.field = QStringLiteral("Cust_Active_State"), .kind = KzColumnKind::ActivityState},
         {.field = QStringLiteral("Contact_Name"), .captionKey = QStringLiteral("ContactForm_Contact_Name")},
     };
@@ -261,8 +262,13 @@ void TSearchCenterForm::bn_ActiveSearchClick()
         }
     }
     ds.MergeChangeLog();
+    // the latest end first, until the user orders the rows otherwise
+    if (ds.IndexFields().isEmpty())
+        KzGrid2->setSorting({{KzGrid2->columnByField(QStringLiteral("Cust_Active_End"))->name, true}});
     ds.First();
-    KzGrid2->focusDataRow(0);
+    // the first row as the grid shows them
+    const int top = ds.RecordCount() > 0 ? KzGrid2->model()->dataRowOf(0) : -1;
+    KzGrid2->focusDataRow(top < 0 ? 0 : top);
 }
 
 void TSearchCenterForm::Menu_ActivePopup()

@@ -129,6 +129,31 @@ void partySearch(KzScriptRun &run, const QString &step, bool channel)
     run.finishStep(why.isEmpty() ? rows(step, rowCount(channel ? w->KzGrid11 : w->KzGrid3)) : outcome(step, why));
 }
 
+// The activity search over FROM..TO (yyyy-mm-dd, both or neither) and OWNER.
+void activitySearch(KzScriptRun &run, const QStringList &args)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString step = QStringLiteral("activity-search");
+    const bool range = args.size() >= 2;
+    const QDate from = range ? QDate::fromString(args.at(0), Qt::ISODate) : QDate();
+    const QDate to = range ? QDate::fromString(args.at(1), Qt::ISODate) : QDate();
+    if (range && (!from.isValid() || !to.isValid())) {
+        run.finishStep(outcome(step, QStringLiteral("no dates %1 %2").arg(args.at(0), args.at(1))));
+        return;
+    }
+    const QString owner = args.size() == 1 || args.size() == 3 ? args.last() : QString();
+    const QString why = messagesAfter(run, [w, range, from, to, owner] {
+        w->KzPageControl1->setCurrentWidget(w->Tab_Active);
+        range ? w->de_ActiveFrom->setDate(from) : w->de_ActiveFrom->clearDate();
+        range ? w->de_ActiveTo->setDate(to) : w->de_ActiveTo->clearDate();
+        w->cb_ActiveUser->setEditText(owner);
+        w->bn_ActiveSearch->click();
+    });
+    run.finishStep(why.isEmpty() ? rows(step, rowCount(w->KzGrid2)) : outcome(step, why));
+}
+
 void searchSelect(KzScriptRun &run, const QStringList &names)
 {
     TSearchCenterForm *w = searchWindow(run);
@@ -254,6 +279,8 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
                [](KzScriptRun &run, const QStringList &, const QString &) {
                    partySearch(run, QStringLiteral("supplier-search"), false);
                }});
+    steps.add({QStringLiteral("activity-search"), 0, 3, QStringLiteral("activity-search [FROM TO] [OWNER]"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { activitySearch(run, args); }});
     steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."), kModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
     steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kModule,

@@ -2,6 +2,8 @@
 // template, delete a customer, and a customer with a reviewed order refused.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
@@ -85,6 +87,65 @@ TEST_P(SearchProgramRun, SearchKeepOneContactTemplatesAndDeletes)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contact where Cust_ID='C2'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_ID='C3'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Lookup where FieldName='SearchTemplate'")), 0);
+}
+
+// The channel, supplier and activity tabs as a user drives them.
+TEST_P(SearchProgramRun, ChannelSupplierAndActivitySearches)
+{
+    const QString me = QString::fromLatin1(kzSystemUserId);
+    for (int i = 1; i <= 3; ++i) {
+        kzInsertRow(place.db(), QStringLiteral("Channel"),
+                    {{QStringLiteral("Channel_ID"), QStringLiteral("H%1").arg(i)},
+                     {QStringLiteral("User_ID"), me},
+                     {QStringLiteral("Channel_Name"), QStringLiteral("渠道%1").arg(i)}});
+        kzInsertRow(place.db(), QStringLiteral("Contact"),
+                    {{QStringLiteral("Contact_ID"), QStringLiteral("H%1-K").arg(i)},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("H%1").arg(i)},
+                     {QStringLiteral("Contact_Name"), QStringLiteral("渠道联系人%1").arg(i)}});
+    }
+    kzInsertRow(place.db(), QStringLiteral("Provide"),
+                {{QStringLiteral("Provide_ID"), QStringLiteral("V1")},
+                 {QStringLiteral("User_ID"), me},
+                 {QStringLiteral("Provide_Name"), QStringLiteral("供应商1")}});
+    for (const auto &[id, party, start] :
+         {std::tuple{"A1", "H1", "2026-05-20 10:00:00"}, std::tuple{"A2", "V1", "2026-05-21 00:00:00"}}) {
+        kzInsertRow(place.db(), QStringLiteral("Cust_Active"),
+                    {{QStringLiteral("Cust_Active_ID"), QString::fromLatin1(id)},
+                     {QStringLiteral("Cust_Active_Name"), QStringLiteral("拜访")},
+                     {QStringLiteral("Cust_Active_Start"), QString::fromLatin1(start)},
+                     {QStringLiteral("User_Name"), QStringLiteral("admin")}});
+        kzInsertRow(place.db(), QStringLiteral("Cust_Active_List"),
+                    {{QStringLiteral("Cust_Active_List_ID"), QString::fromLatin1(id) + QStringLiteral("-L")},
+                     {QStringLiteral("Cust_Active_ID"), QString::fromLatin1(id)},
+                     {QStringLiteral("Cust_ID"), QString::fromLatin1(party)},
+                     {QStringLiteral("Active_Type"), 3}});
+    }
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+        QStringLiteral("command 1"),
+        QStringLiteral("channel-search"),
+        QStringLiteral("search-cond 8 Contact_Name 等于 渠道联系人2"),
+        QStringLiteral("channel-search"),
+        QStringLiteral("grab ") + client.file(QStringLiteral("channel-result.png")),
+        QStringLiteral("supplier-search"),
+        QStringLiteral("activity-search"),
+        QStringLiteral("activity-search 2026-05-20 2026-05-20"),
+        QStringLiteral("activity-search 2026-05-20 2026-05-21 admin"),
+        QStringLiteral("activity-search 无此人"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(place.path(), steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("script: channel-search -> 3 rows"));
+    EXPECT_EQ(lines[3], QStringLiteral("script: search-cond ok"));
+    EXPECT_EQ(lines[4], QStringLiteral("script: channel-search -> 1 rows"));
+    EXPECT_EQ(lines[6], QStringLiteral("script: supplier-search -> 1 rows"));
+    EXPECT_EQ(lines[7], QStringLiteral("script: activity-search -> 2 rows"));
+    EXPECT_EQ(lines[8], QStringLiteral("script: activity-search -> 1 rows"));
+    EXPECT_EQ(lines[9], QStringLiteral("script: activity-search -> 2 rows"));
+    EXPECT_EQ(lines[10], QStringLiteral("script: activity-search -> 0 rows"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SearchProgramRun,
