@@ -129,20 +129,6 @@ bool systemRight(const QString &rightClass)
     return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
 }
 
-QWidget *makePage(QObject *owner, const char *name, int panelHeight)
-{
-    Q_UNUSED(owner);
-    auto *page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QWidget(page);
-    panel->setFixedHeight(panelHeight);
-    layout->addWidget(panel);
-    layout->addStretch();
-    return page;
-}
-
 } // namespace
 
 TSearchCenterForm::TSearchCenterForm(QWidget *AOwner) : TSearchTemplateForm(AOwner)
@@ -164,7 +150,7 @@ void TSearchCenterForm::InitData()
     createActiveTab();
     createPartyTab(2);
     createPartyTab(3);
-    Tab_Share = makePage(this, "Tab_Share", 41);
+    createShareTab();
     for (QWidget *page : {Tab_Active, Tab_Channel, Tab_Provide, Tab_Share})
         KzPageControl1->addTab(page, QString());
     KzPageControl1->setCurrentIndex(0);
@@ -253,6 +239,7 @@ void TSearchCenterForm::createMenus()
     createActiveMenu();
     createPartyMenu(2);
     createPartyMenu(3);
+    createShareMenus();
 }
 
 void TSearchCenterForm::InitUI()
@@ -307,6 +294,7 @@ void TSearchCenterForm::InitUI()
     setActiveCaptions();
     setPartyCaptions(2);
     setPartyCaptions(3);
+    setShareCaptions();
     buildEnvelopeMenu();
 }
 

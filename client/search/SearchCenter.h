@@ -7,6 +7,7 @@
 class QComboBox;
 class QMenu;
 class QPushButton;
+class QStackedWidget;
 class TKzDateEdit;
 class KzGridCommands;
 class TKzGrid;
@@ -71,6 +72,13 @@ public:
     void OutputRecFileClick();
     void DeleteRecFileClick();
 
+    // ---- the share tab: a kind, an owner and a sharer; the shared records
+    // above (one view per kind), their sharers below
+    void KzButton3Click();
+    void InitShareUserList();
+    // The view of the kind (1 customers, 2 channels, 3 suppliers).
+    TKzGrid *ShareView(int kind) const { return m_shareViews.value(kind - 1); }
+
     TSearchCenterDMForm *DM() const { return m_dm; }
     QString SearchTemplateName;
 
@@ -97,6 +105,16 @@ public:
     QAction *MenuDeleteActive = nullptr, *OutputRecFile = nullptr, *DeleteRecFile = nullptr;
     KzGridCommands *ActiveGridCommands = nullptr;
 
+    QWidget *Panel5 = nullptr;
+    QComboBox *KzComboBox1 = nullptr, *KzComboBox2 = nullptr, *KzComboBox3 = nullptr;
+    QPushButton *KzButton3 = nullptr;
+    QStackedWidget *KzGrid4 = nullptr; // holds the three views
+    TKzGrid *KzGrid5 = nullptr;
+    QMenu *Menu_Share = nullptr, *Menu_ShareDetail = nullptr;
+    KzGridCommands *ShareGridCommands = nullptr;
+    // The kind whose view the upper grid shows.
+    int ShareViewKind = 1;
+
 private:
     void createCustomerTab();
     void createMenus();
@@ -111,6 +129,10 @@ private:
     void createActiveMenu();
     void setActiveCaptions();
     void applyActiveRights();
+    void createShareTab();
+    void createShareMenus();
+    void setShareCaptions();
+    void showShareView(int kind);
     void createPartyMenu(int kind);
     void setPartyCaptions(int kind);
     void applyPartyRights(int kind);
@@ -124,4 +146,5 @@ private:
     TSearchCenterDMForm *m_dm = nullptr;
     QList<TKzSearchPanel *> m_partyPanels; // panels 7-18
     QList<TSearchCondition *> m_channelConditions, m_provideConditions;
+    QList<TKzGrid *> m_shareViews;
 };

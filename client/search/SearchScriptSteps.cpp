@@ -154,6 +154,30 @@ void activitySearch(KzScriptRun &run, const QStringList &args)
     run.finishStep(why.isEmpty() ? rows(step, rowCount(w->KzGrid2)) : outcome(step, why));
 }
 
+// The share search: KIND as the kind list shows it, OWNER and SHARER by
+// name ("-" for none).
+void shareSearch(KzScriptRun &run, const QStringList &args)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString step = QStringLiteral("share-search");
+    QString why;
+    const auto pick = [&why](QComboBox *box, const QString &text) {
+        const int at = text == QLatin1String("-") ? 0 : box->findText(text);
+        if (at < 0 && why.isEmpty())
+            why = QStringLiteral("no item %1").arg(text);
+        box->setCurrentIndex(at);
+    };
+    w->KzPageControl1->setCurrentWidget(w->Tab_Share);
+    pick(w->KzComboBox1, args.at(0));
+    pick(w->KzComboBox2, args.at(1));
+    pick(w->KzComboBox3, args.at(2));
+    if (why.isEmpty())
+        why = messagesAfter(run, [w] { w->KzButton3->click(); });
+    run.finishStep(why.isEmpty() ? rows(step, rowCount(w->ShareView(w->ShareViewKind))) : outcome(step, why));
+}
+
 void searchSelect(KzScriptRun &run, const QStringList &names)
 {
     TSearchCenterForm *w = searchWindow(run);
@@ -281,6 +305,8 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
                }});
     steps.add({QStringLiteral("activity-search"), 0, 3, QStringLiteral("activity-search [FROM TO] [OWNER]"), kModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { activitySearch(run, args); }});
+    steps.add({QStringLiteral("share-search"), 3, 3, QStringLiteral("share-search KIND OWNER|- SHARER|-"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { shareSearch(run, args); }});
     steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."), kModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
     steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kModule,

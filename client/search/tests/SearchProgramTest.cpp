@@ -89,8 +89,8 @@ TEST_P(SearchProgramRun, SearchKeepOneContactTemplatesAndDeletes)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Lookup where FieldName='SearchTemplate'")), 0);
 }
 
-// The channel, supplier and activity tabs as a user drives them.
-TEST_P(SearchProgramRun, ChannelSupplierAndActivitySearches)
+// The channel, supplier, activity and share tabs as a user drives them.
+TEST_P(SearchProgramRun, ChannelSupplierActivityAndShareSearches)
 {
     const QString me = QString::fromLatin1(kzSystemUserId);
     for (int i = 1; i <= 3; ++i) {
@@ -120,6 +120,12 @@ TEST_P(SearchProgramRun, ChannelSupplierAndActivitySearches)
                      {QStringLiteral("Cust_ID"), QString::fromLatin1(party)},
                      {QStringLiteral("Active_Type"), 3}});
     }
+    kzInsertUser(place.db(), QStringLiteral("U-B"), QStringLiteral("李四"), QString());
+    for (const char *channel : {"H1", "H2"})
+        kzInsertRow(place.db(), QStringLiteral("Channel_UserList"),
+                    {{QStringLiteral("Channel_UserList_ID"), QStringLiteral("S-") + QString::fromLatin1(channel)},
+                     {QStringLiteral("Channel_ID"), QString::fromLatin1(channel)},
+                     {QStringLiteral("User_ID"), QStringLiteral("U-B")}});
     const QStringList steps{
         QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
         QStringLiteral("command 1"),
@@ -132,6 +138,9 @@ TEST_P(SearchProgramRun, ChannelSupplierAndActivitySearches)
         QStringLiteral("activity-search 2026-05-20 2026-05-20"),
         QStringLiteral("activity-search 2026-05-20 2026-05-21 admin"),
         QStringLiteral("activity-search 无此人"),
+        QStringLiteral("share-search 渠道 admin -"),
+        QStringLiteral("share-search 渠道 - -"),
+        QStringLiteral("share-search 供应商 - 李四"),
         QStringLiteral("quit"),
     };
     const ProgramRun r = client.run(place.path(), steps);
@@ -146,6 +155,9 @@ TEST_P(SearchProgramRun, ChannelSupplierAndActivitySearches)
     EXPECT_EQ(lines[8], QStringLiteral("script: activity-search -> 1 rows"));
     EXPECT_EQ(lines[9], QStringLiteral("script: activity-search -> 2 rows"));
     EXPECT_EQ(lines[10], QStringLiteral("script: activity-search -> 0 rows"));
+    EXPECT_EQ(lines[11], QStringLiteral("script: share-search -> 2 rows"));
+    EXPECT_EQ(lines[12], QStringLiteral("script: share-search failed: 请先选择所属人员或共享人！"));
+    EXPECT_EQ(lines[13], QStringLiteral("script: share-search -> 0 rows"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SearchProgramRun,
