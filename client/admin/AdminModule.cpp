@@ -7,6 +7,7 @@
 #include "client/admin/ChangePassword.h"
 #include "client/admin/Individuation.h"
 #include "client/admin/Right.h"
+#include "client/admin/SelfInfo.h"
 #include "client/admin/User.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
@@ -37,5 +38,8 @@ void kzRegisterAdminModule()
         return form->Backed();
     });
     // ---- end of backup and restore
+    // ---- own company (command 14)
+    forms.dialog<TSelfInfoForm>();
+    // ---- end of own company
     kzAddAdminScriptSteps(kzScriptSteps());
 }

@@ -98,6 +98,7 @@ inline constexpr int StockbackWindowCommand = 58;
 inline constexpr int LookAndFeelCommand = 13;
 inline constexpr int ChangePasswordCommand = 17;
 inline constexpr int BackupCommand = 18;
+inline constexpr int SelfInfoCommand = 14;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices
