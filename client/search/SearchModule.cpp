@@ -3,6 +3,7 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/EditSearchTemplate.h"
+#include "client/search/EnvelopePrint.h"
 #include "client/search/SaveSearchTemplate.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchScriptSteps.h"
@@ -14,5 +15,6 @@ void kzRegisterSearchModule()
     forms.window<TSearchCenterForm>();
     forms.dialog<TSaveSearchTemplateForm>();
     forms.dialog<TEditSearchTemplateForm>();
+    forms.dialog<TEnvelopePrintForm>();
     kzAddSearchScriptSteps(kzScriptSteps());
 }

@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
+#include "client/faces/KzReportServices.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/KzSearchPanel.h"
 #include "client/search/SearchCenter.h"
@@ -178,6 +182,42 @@ void shareSearch(KzScriptRun &run, const QStringList &args)
     run.finishStep(why.isEmpty() ? rows(step, rowCount(w->ShareView(w->ShareViewKind))) : outcome(step, why));
 }
 
+// envelope-print TEMPLATE FILE: the envelope submenu's item TEMPLATE on the
+// selected customer rows; in the dialog the print (KzButton1) writes FILE
+// instead of the preview, then the dialog closes.
+void envelopePrint(KzScriptRun &run, const QStringList &args)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString step = QStringLiteral("envelope-print");
+    const QString file = QFileInfo(args.at(1)).absoluteFilePath();
+    QAction *item = nullptr;
+    for (QAction *action : w->EnvelopePrint->actions())
+        if (action->text() == args.at(0))
+            item = action;
+    if (!item) {
+        run.finishStep(outcome(step, QStringLiteral("no envelope item ") + args.at(0)));
+        return;
+    }
+    QFile::remove(file);
+    run.messages().clear();
+    IKzReportServices &printing = KzReportFace::get();
+    printing.PrintToFile(file);
+    QString why = runInDialog(run, item, QStringLiteral("EnvelopePrintForm"), [](QDialog &dialog) {
+        const QString pressed = press(dialog, QStringLiteral("KzButton1"));
+        if (pressed.isEmpty())
+            dialog.accept(); // the dialog stays open after a print: closed as done
+        return pressed;
+    });
+    printing.PrintToFile(QString());
+    if (!run.messages().isEmpty())
+        why = run.messages().join(QLatin1Char(' '));
+    else if (why.isEmpty() && !QFileInfo::exists(file))
+        why = QStringLiteral("nothing was written to ") + file;
+    run.finishStep(outcomeWith(step, why, file));
+}
+
 void searchSelect(KzScriptRun &run, const QStringList &names)
 {
     TSearchCenterForm *w = searchWindow(run);
@@ -307,6 +347,8 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
                [](KzScriptRun &run, const QStringList &args, const QString &) { activitySearch(run, args); }});
     steps.add({QStringLiteral("share-search"), 3, 3, QStringLiteral("share-search KIND OWNER|- SHARER|-"), kModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { shareSearch(run, args); }});
+    steps.add({QStringLiteral("envelope-print"), 2, 2, QStringLiteral("envelope-print TEMPLATE FILE.pdf"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { envelopePrint(run, args); }});
     steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."), kModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
     steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kModule,

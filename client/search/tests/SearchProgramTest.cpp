@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ClientTestSupport.h"
+#include "PdfText.h"
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
 #include "client/core/KzUiText.h"
@@ -158,6 +159,42 @@ TEST_P(SearchProgramRun, ChannelSupplierActivityAndShareSearches)
     EXPECT_EQ(lines[11], QStringLiteral("script: share-search -> 2 rows"));
     EXPECT_EQ(lines[12], QStringLiteral("script: share-search failed: 请先选择所属人员或共享人！"));
     EXPECT_EQ(lines[13], QStringLiteral("script: share-search -> 0 rows"));
+}
+
+// The own company stored, then envelopes for two of three customers through
+// the installed template, written to a PDF.
+TEST_P(SearchProgramRun, OwnCompanyAndEnvelopesForASelection)
+{
+    customer(QStringLiteral("C1"), 1, 0);
+    customer(QStringLiteral("C2"), 0, -1);
+    customer(QStringLiteral("C3"), 1, 0);
+    const QString pdf = client.file(QStringLiteral("envelopes.pdf"));
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+        QStringLiteral("self-info 科正软件 天津市南开区 300071"),
+        QStringLiteral("command 1"),
+        QStringLiteral("search"),
+        QStringLiteral("search-select 客户C1 客户C2"),
+        QStringLiteral("envelope-print 默认格式 ") + pdf,
+        QStringLiteral("envelope-print 无此模板 ") + pdf,
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(place.path(), steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("script: self-info ok"));
+    EXPECT_EQ(lines[4], QStringLiteral("script: search-select -> 2 rows"));
+    EXPECT_EQ(lines[5], QStringLiteral("script: envelope-print ok ") + pdf);
+    EXPECT_EQ(lines[6], QStringLiteral("script: envelope-print failed: no envelope item 无此模板"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from SelfInfo where SelfInfo_Name='科正软件'")), 1);
+    const QString text = pdfText(pdf);
+    // (pdftotext reads 户 as the radical's look-alike 戶: the names by their tails)
+    EXPECT_TRUE(text.contains(QStringLiteral("联系人C1-0 收"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("C2")));
+    EXPECT_FALSE(text.contains(QStringLiteral("C3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("负责人 收")));
+    EXPECT_TRUE(text.contains(QStringLiteral("天津市南开区")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SearchProgramRun,
