@@ -17,6 +17,7 @@
 TEnvelopePrintForm::TEnvelopePrintForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("EnvelopePrintForm"));
+    resize(460, 320);
     DataSource1 = new KzDataSource(&ClientDataSet2, this);
     const auto label = [this](const char *name) {
         auto *l = new TKzLabel(this);
@@ -55,8 +56,10 @@ TEnvelopePrintForm::TEnvelopePrintForm(QWidget *AOwner) : TSetForm(AOwner)
     int row = 0;
     QFont heading = KzLabel7->font();
     heading.setBold(true);
-    KzLabel7->setFont(heading);
-    KzLabel6->setFont(heading);
+    for (TKzLabel *l : {KzLabel7, KzLabel6}) {
+        l->setFont(heading);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     grid->addWidget(KzLabel7, row++, 0, 1, 2);
     for (const auto &[l, e] : {std::pair<QWidget *, QWidget *>{KzLabel1, KzDBEdit1},
                                {KzLabel2, KzDBEdit2},

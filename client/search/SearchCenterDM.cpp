@@ -512,7 +512,7 @@ void TSearchCenterDMForm::EnvelopePrint()
     if (!kzHasRows(SearchResultDataSet) || rows.isEmpty())
         return;
     std::unique_ptr<TEnvelopePrintForm> dialog(CreateForm<TEnvelopePrintForm>());
-    // the selected rows, in selection order
+    // the selected rows, as the grid lists them
     const KzDataSet &from = SearchResultDataSet;
     dialog->CustomerDataSet.CreateDataSet(from.FieldDefs());
     for (int row : rows) {
