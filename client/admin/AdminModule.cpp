@@ -8,6 +8,7 @@
 #include "client/admin/DataIn.h"
 #include "client/admin/Individuation.h"
 #include "client/admin/Right.h"
+#include "client/admin/SelfInfo.h"
 #include "client/admin/User.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
@@ -41,5 +42,8 @@ void kzRegisterAdminModule()
     // ---- data import (command 15)
     forms.dialog<TDataInForm>();
     // ---- end of data import
+    // ---- own company (command 14)
+    forms.dialog<TSelfInfoForm>();
+    // ---- end of own company
     kzAddAdminScriptSteps(kzScriptSteps());
 }

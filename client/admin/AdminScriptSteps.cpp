@@ -88,6 +88,28 @@ void backupStep(KzScriptRun &run, const QStringList &, const QString &rest)
     run.finishStep(outcomeWith(QStringLiteral("backup"), why, QDir::toNativeSeparators(file)));
 }
 
+// self-info NAME ADDRESS POSTCODE: command 14, the three texts, OK.
+void selfInfoStep(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    MainCommand command(KzMainWindowServices::SelfInfoCommand);
+    run.messages().clear();
+    QString why = runInDialog(run, command.action(), QStringLiteral("SelfInfoForm"), [&](QDialog &dialog) {
+        QString problem;
+        for (const auto &[field, text] :
+             {std::pair{"SelfInfo_Name", args.at(0)}, std::pair{"SelfInfo_Address", args.at(1)},
+              std::pair{"SelfInfo_PostCode", args.at(2)}})
+            if (problem.isEmpty())
+                problem = typeInto(dialog, QString::fromLatin1(field), text);
+        return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+    });
+    if (why.isEmpty() && !run.messages().isEmpty())
+        why = run.messages().join(QLatin1Char(' '));
+    run.finishStep(outcome(QStringLiteral("self-info"), why));
+}
+
 // restore FILE: command 18, the restore page, FILE into KzEdit2, OK, Yes to
 // the question about other sessions.
 void restoreStep(KzScriptRun &run, const QStringList &, const QString &rest)
@@ -516,6 +538,8 @@ void kzAddAdminScriptSteps(KzScriptSteps &steps)
                        });
                    run.finishStep(outcome(QStringLiteral("password-change"), why));
                }});
+    steps.add(
+        {QStringLiteral("self-info"), 3, 3, QStringLiteral("self-info NAME ADDRESS POSTCODE"), kModule, selfInfoStep});
     steps.add({QStringLiteral("department-add"), 1, -1, QStringLiteral("department-add NAME"), kModule, departmentAdd});
     steps.add({QStringLiteral("user-add"), 2, 2, QStringLiteral("user-add NAME DEPARTMENT"), kModule, userAdd});
     steps.add({QStringLiteral("user-delete"), 1, 1, QStringLiteral("user-delete NAME"), kModule, userDelete});

@@ -103,6 +103,7 @@ inline constexpr int ChangePasswordCommand = 17;
 inline constexpr int BackupCommand = 18;
 // The data import wizard.
 inline constexpr int DataInCommand = 15;
+inline constexpr int SelfInfoCommand = 14;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -15,6 +15,14 @@ void KzReportServicesStandIn::Design(KzPrintDocument document, QByteArray &)
         presenter();
 }
 
+void KzReportServicesStandIn::PrintEnvelopes(const KzDataSet &Customers, const KzDataSet &, const QString &Report_ID,
+                                             const QString &, const QString &)
+{
+    calls.append(QStringLiteral("PrintEnvelopes %1 %2").arg(Customers.RecordCount()).arg(Report_ID));
+    if (presenter)
+        presenter();
+}
+
 void KzReportServicesStandIn::PrintToFile(const QString &pdfFile)
 {
     calls.append(QStringLiteral("PrintToFile ") + pdfFile);

@@ -24,6 +24,7 @@ enum class KzPrintDocument {
     Redressal, // "RedressalPrint"
     Sale,      // "Sale_OrderPrint"
     Saleback,  // "SalebackPrint"
+    Envelope,  // "EnvelopePrint" (report type 6): designed here, printed by PrintEnvelopes
 };
 
 class IKzReportServices
@@ -41,6 +42,14 @@ public:
     // Opens the designer (modal) on `ReportBody`, a template of the document's
     // type; each save in the designer puts the template into `ReportBody`.
     virtual void Design(KzPrintDocument document, QByteArray &ReportBody) = 0;
+    // Prints one envelope per row of `Customers` (the customer search's
+    // columns) through the template `Report_ID`, the sender's company from the
+    // first row of `SelfInfo`: a row without contact shows `Former`, the
+    // sender's name is `ContactName`. The modal preview, or the file
+    // PrintToFile named; the caller's rows are not changed. KzError (Chinese)
+    // when the template is missing, empty or unreadable.
+    virtual void PrintEnvelopes(const KzDataSet &Customers, const KzDataSet &SelfInfo, const QString &Report_ID,
+                                const QString &Former, const QString &ContactName) = 0;
     // While set, prints are written to this PDF file instead of previewed
     // (a scripted run prints so); empty: the preview again.
     virtual void PrintToFile(const QString &pdfFile) = 0;
@@ -52,9 +61,12 @@ public:
     void Print(KzPrintDocument document, const KzDataSet &MainDataSet, const KzDataSet &DetailDataSet,
                const QString &Report_ID, const QList<KzSortField> &sortedColumns) override;
     void Design(KzPrintDocument document, QByteArray &ReportBody) override;
+    void PrintEnvelopes(const KzDataSet &Customers, const KzDataSet &SelfInfo, const QString &Report_ID,
+                        const QString &Former, const QString &ContactName) override;
     void PrintToFile(const QString &pdfFile) override;
 
-    // One line per call ("Print 4 REPORT-ID", "Design 4", "PrintToFile FILE").
+    // One line per call ("Print 4 REPORT-ID", "Design 4", "PrintEnvelopes 3 REPORT-ID",
+    // "PrintToFile FILE").
     QStringList calls;
     // Shows that printing is not there yet (the program installs the module).
     std::function<void()> presenter;

@@ -10,6 +10,8 @@ public:
     void Print(KzPrintDocument document, const KzDataSet &MainDataSet, const KzDataSet &DetailDataSet,
                const QString &Report_ID, const QList<KzSortField> &sortedColumns) override;
     void Design(KzPrintDocument document, QByteArray &ReportBody) override;
+    void PrintEnvelopes(const KzDataSet &Customers, const KzDataSet &SelfInfo, const QString &Report_ID,
+                        const QString &Former, const QString &ContactName) override;
     void PrintToFile(const QString &pdfFile) override { m_pdfFile = pdfFile; }
 
 private:

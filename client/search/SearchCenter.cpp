@@ -129,20 +129,6 @@ bool systemRight(const QString &rightClass)
     return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
 }
 
-QWidget *makePage(QObject *owner, const char *name, int panelHeight)
-{
-    Q_UNUSED(owner);
-    auto *page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QWidget(page);
-    panel->setFixedHeight(panelHeight);
-    layout->addWidget(panel);
-    layout->addStretch();
-    return page;
-}
-
 } // namespace
 
 TSearchCenterForm::TSearchCenterForm(QWidget *AOwner) : TSearchTemplateForm(AOwner)
@@ -161,13 +147,16 @@ void TSearchCenterForm::InitData()
     TSearchTemplateForm::InitData();
     DM_ClientForm->GetDataModule(QString::fromLatin1(TSearchCenterDMForm::RegistryName), m_dm);
     createCustomerTab();
-    Tab_Active = makePage(this, "Tab_Active", 41);
-    Tab_Channel = makePage(this, "Tab_Channel", 65);
-    Tab_Provide = makePage(this, "Tab_Provide", 65);
-    Tab_Share = makePage(this, "Tab_Share", 41);
+    createActiveTab();
+    createPartyTab(2);
+    createPartyTab(3);
+    createShareTab();
     for (QWidget *page : {Tab_Active, Tab_Channel, Tab_Provide, Tab_Share})
         KzPageControl1->addTab(page, QString());
     KzPageControl1->setCurrentIndex(0);
+    CreateChannelProvidePanels();
+    InitChannelProvideCondition();
+    InitChannelProvideConditionSelect();
     createMenus();
 }
 
@@ -247,6 +236,10 @@ void TSearchCenterForm::createMenus()
     kzConnectCommand(SaveTemplate, &QAction::triggered, this, [this] { SaveTemplateClick(); });
     kzConnectCommand(LoadTemplate, &QAction::triggered, this, [this] { LoadTemplateClick(); });
     kzConnectCommand(EditTemplate, &QAction::triggered, this, [this] { EditTemplateClick(); });
+    createActiveMenu();
+    createPartyMenu(2);
+    createPartyMenu(3);
+    createShareMenus();
 }
 
 void TSearchCenterForm::InitUI()
@@ -298,6 +291,10 @@ void TSearchCenterForm::InitUI()
         if (!row.captionKey.isEmpty())
             captioned << row;
     kzSetColumnCaptions(KzGrid1, captioned);
+    setActiveCaptions();
+    setPartyCaptions(2);
+    setPartyCaptions(3);
+    setShareCaptions();
     buildEnvelopeMenu();
 }
 
@@ -331,6 +328,8 @@ void TSearchCenterForm::FormShow(QObject *Sender)
     if (narrowScreen()) {
         KzButton1->move(550, KzButton1->y());
         KzButton2->move(550, KzButton2->y());
+        bn_ChannelSearch->move(550, bn_ChannelSearch->y());
+        bn_ProvideSearch->move(550, bn_ProvideSearch->y());
     }
     ApplyRight();
     Endupdate();
@@ -346,6 +345,9 @@ void TSearchCenterForm::ApplyRight()
 {
     TSearchTemplateForm::ApplyRight();
     applyCustomerRights();
+    applyActiveRights();
+    applyPartyRights(2);
+    applyPartyRights(3);
 }
 
 void TSearchCenterForm::applyCustomerRights()
@@ -372,13 +374,13 @@ void TSearchCenterForm::applyCustomerRights()
 void TSearchCenterForm::StoreUI()
 {
     TSearchTemplateForm::StoreUI();
-    DM_ClientForm->SaveGridUI({KzGrid1});
+    DM_ClientForm->SaveGridUI({KzGrid1, KzGrid2, KzGrid11, KzGrid3});
 }
 
 void TSearchCenterForm::RestoreUI()
 {
     TSearchTemplateForm::RestoreUI();
-    DM_ClientForm->LoadGridUI({KzGrid1});
+    DM_ClientForm->LoadGridUI({KzGrid1, KzGrid2, KzGrid11, KzGrid3});
 }
 
 void TSearchCenterForm::FindData()

@@ -17,6 +17,7 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/search/EnvelopePrint.h"
 #include "client/search/SearchTemplate.h"
 #include "client/widgets/DocumentProgress.h"
 #include "client/widgets/KzGrid.h"
@@ -507,9 +508,25 @@ void TSearchCenterDMForm::SendNotebyProvide()
 
 void TSearchCenterDMForm::EnvelopePrint()
 {
-    if (!kzHasRows(SearchResultDataSet) || selectedRows(party(1)).isEmpty())
+    const QList<int> rows = selectedRows(party(1));
+    if (!kzHasRows(SearchResultDataSet) || rows.isEmpty())
         return;
-    KzMainWindowServices::RunDialog(QStringLiteral("TEnvelopePrintForm"));
+    std::unique_ptr<TEnvelopePrintForm> dialog(CreateForm<TEnvelopePrintForm>());
+    // the selected rows, as the grid lists them
+    const KzDataSet &from = SearchResultDataSet;
+    dialog->CustomerDataSet.CreateDataSet(from.FieldDefs());
+    for (int row : rows) {
+        QVariantMap values;
+        for (int f = 0; f < from.FieldDefs().size(); ++f)
+            values.insert(from.FieldDefs().at(f).name, from.valueAt(row, f));
+        dialog->CustomerDataSet.AppendUnlogged(values);
+    }
+    dialog->CustomerDataSet.First();
+    dialog->Report_ID = EnvelopeReport_ID;
+    if (OnEnvelopeDialog)
+        OnEnvelopeDialog(*dialog);
+    else
+        dialog->exec();
 }
 
 // ---------------------------------------------------------------- details

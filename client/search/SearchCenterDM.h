@@ -90,6 +90,9 @@ public:
     QPointer<TKzGrid> CustomerGrid, ActiveGrid, ChannelGrid, ProvideGrid, ShareGrid, ShareDetailGrid;
     std::function<int()> ShareKind;
     QString EnvelopeReport_ID;
+    // Runs the envelope dialog in place of its modal showing (scripted runs
+    // and tests act in it so).
+    std::function<void(class TEnvelopePrintForm &)> OnEnvelopeDialog;
 
 private:
     struct PartyList;

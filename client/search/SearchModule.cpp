@@ -3,6 +3,7 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/EditSearchTemplate.h"
+#include "client/search/EnvelopePrint.h"
 #include "client/search/SaveSearchTemplate.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchScriptSteps.h"
@@ -16,5 +17,6 @@ void kzRegisterSearchModule()
     forms.dialog<TSaveSearchTemplateForm>();
     forms.dialog<TEditSearchTemplateForm>();
     forms.window<TUserManagerForm>();
+    forms.dialog<TEnvelopePrintForm>();
     kzAddSearchScriptSteps(kzScriptSteps());
 }

@@ -3,15 +3,20 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
+#include "client/faces/KzReportServices.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/KzSearchPanel.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
 #include "client/search/UserManagerScriptSteps.h"
+#include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
@@ -39,7 +44,7 @@ TSearchCenterForm *searchWindow(KzScriptRun &run)
 TKzSearchPanel *panelOf(KzScriptRun &run, TSearchCenterForm &w, const QString &number, const QString &field,
                         QString *why)
 {
-    TKzSearchPanel *p = w.panel(number.toInt());
+    TKzSearchPanel *p = w.searchPanel(number.toInt());
     if (!p) {
         *why = QStringLiteral("no panel %1").arg(number);
         return nullptr;
@@ -114,6 +119,104 @@ void search(KzScriptRun &run)
     const QString why = messagesAfter(run, [w] { w->KzButton1->click(); });
     run.finishStep(why.isEmpty() ? rows(QStringLiteral("search"), rowCount(w->KzGrid1))
                                  : outcome(QStringLiteral("search"), why));
+}
+
+// The channel (supplier) search with the conditions of panels 7-12 (13-18).
+void partySearch(KzScriptRun &run, const QString &step, bool channel)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString why = messagesAfter(run, [w, channel] {
+        w->KzPageControl1->setCurrentWidget(channel ? w->Tab_Channel : w->Tab_Provide);
+        (channel ? w->bn_ChannelSearch : w->bn_ProvideSearch)->click();
+    });
+    run.finishStep(why.isEmpty() ? rows(step, rowCount(channel ? w->KzGrid11 : w->KzGrid3)) : outcome(step, why));
+}
+
+// The activity search over FROM..TO (yyyy-mm-dd, both or neither) and OWNER.
+void activitySearch(KzScriptRun &run, const QStringList &args)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString step = QStringLiteral("activity-search");
+    const bool range = args.size() >= 2;
+    const QDate from = range ? QDate::fromString(args.at(0), Qt::ISODate) : QDate();
+    const QDate to = range ? QDate::fromString(args.at(1), Qt::ISODate) : QDate();
+    if (range && (!from.isValid() || !to.isValid())) {
+        run.finishStep(outcome(step, QStringLiteral("no dates %1 %2").arg(args.at(0), args.at(1))));
+        return;
+    }
+    const QString owner = args.size() == 1 || args.size() == 3 ? args.last() : QString();
+    const QString why = messagesAfter(run, [w, range, from, to, owner] {
+        w->KzPageControl1->setCurrentWidget(w->Tab_Active);
+        range ? w->de_ActiveFrom->setDate(from) : w->de_ActiveFrom->clearDate();
+        range ? w->de_ActiveTo->setDate(to) : w->de_ActiveTo->clearDate();
+        w->cb_ActiveUser->setEditText(owner);
+        w->bn_ActiveSearch->click();
+    });
+    run.finishStep(why.isEmpty() ? rows(step, rowCount(w->KzGrid2)) : outcome(step, why));
+}
+
+// The share search: KIND as the kind list shows it, OWNER and SHARER by
+// name ("-" for none).
+void shareSearch(KzScriptRun &run, const QStringList &args)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString step = QStringLiteral("share-search");
+    QString why;
+    const auto pick = [&why](QComboBox *box, const QString &text) {
+        const int at = text == QLatin1String("-") ? 0 : box->findText(text);
+        if (at < 0 && why.isEmpty())
+            why = QStringLiteral("no item %1").arg(text);
+        box->setCurrentIndex(at);
+    };
+    w->KzPageControl1->setCurrentWidget(w->Tab_Share);
+    pick(w->KzComboBox1, args.at(0));
+    pick(w->KzComboBox2, args.at(1));
+    pick(w->KzComboBox3, args.at(2));
+    if (why.isEmpty())
+        why = messagesAfter(run, [w] { w->KzButton3->click(); });
+    run.finishStep(why.isEmpty() ? rows(step, rowCount(w->ShareView(w->ShareViewKind))) : outcome(step, why));
+}
+
+// envelope-print TEMPLATE FILE: the envelope submenu's item TEMPLATE on the
+// selected customer rows; in the dialog the print (KzButton1) writes FILE
+// instead of the preview, then the dialog closes.
+void envelopePrint(KzScriptRun &run, const QStringList &args)
+{
+    TSearchCenterForm *w = searchWindow(run);
+    if (!w)
+        return;
+    const QString step = QStringLiteral("envelope-print");
+    const QString file = QFileInfo(args.at(1)).absoluteFilePath();
+    QAction *item = nullptr;
+    for (QAction *action : w->EnvelopePrint->actions())
+        if (action->text() == args.at(0))
+            item = action;
+    if (!item) {
+        run.finishStep(outcome(step, QStringLiteral("no envelope item ") + args.at(0)));
+        return;
+    }
+    QFile::remove(file);
+    run.messages().clear();
+    IKzReportServices &printing = KzReportFace::get();
+    printing.PrintToFile(file);
+    QString why = runInDialog(run, item, QStringLiteral("EnvelopePrintForm"), [](QDialog &dialog) {
+        const QString pressed = press(dialog, QStringLiteral("KzButton1"));
+        if (pressed.isEmpty())
+            dialog.accept(); // the dialog stays open after a print: closed as done
+        return pressed;
+    });
+    printing.PrintToFile(QString());
+    if (!run.messages().isEmpty())
+        why = run.messages().join(QLatin1Char(' '));
+    else if (why.isEmpty() && !QFileInfo::exists(file))
+        why = QStringLiteral("nothing was written to ") + file;
+    run.finishStep(outcomeWith(step, why, file));
 }
 
 void searchSelect(KzScriptRun &run, const QStringList &names)
@@ -233,6 +336,20 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchPeriod(run, args); }});
     steps.add({QStringLiteral("search"), 0, 0, QStringLiteral("search"), kModule,
                [](KzScriptRun &run, const QStringList &, const QString &) { search(run); }});
+    steps.add({QStringLiteral("channel-search"), 0, 0, QStringLiteral("channel-search"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   partySearch(run, QStringLiteral("channel-search"), true);
+               }});
+    steps.add({QStringLiteral("supplier-search"), 0, 0, QStringLiteral("supplier-search"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   partySearch(run, QStringLiteral("supplier-search"), false);
+               }});
+    steps.add({QStringLiteral("activity-search"), 0, 3, QStringLiteral("activity-search [FROM TO] [OWNER]"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { activitySearch(run, args); }});
+    steps.add({QStringLiteral("share-search"), 3, 3, QStringLiteral("share-search KIND OWNER|- SHARER|-"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { shareSearch(run, args); }});
+    steps.add({QStringLiteral("envelope-print"), 2, 2, QStringLiteral("envelope-print TEMPLATE FILE.pdf"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) { envelopePrint(run, args); }});
     steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."), kModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
     steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kModule,

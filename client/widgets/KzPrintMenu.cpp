@@ -18,6 +18,7 @@ QString kzReportTypeName(KzPrintDocument document)
     case KzPrintDocument::Redressal: return QStringLiteral("RedressalPrint");
     case KzPrintDocument::Sale: return QStringLiteral("Sale_OrderPrint");
     case KzPrintDocument::Saleback: return QStringLiteral("SalebackPrint");
+    case KzPrintDocument::Envelope: return QStringLiteral("EnvelopePrint");
     }
     return QString();
 }

@@ -19,6 +19,7 @@ const QList<KzDefaultReport> &kzDefaultReports()
         {"3", "StockPrint", "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E13"},
         {"4", "StockbackPrint", "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E14"},
         {"5", "QuotePrint", "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E15"},
+        {"6", "EnvelopePrint", "6A1D3E52-8F0B-4C47-9D2E-1B7C5A0F3E16"},
         {"7", "RedressalPrint", "3876D0F9-2CF0-4A36-8C06-E310D48C0115"},
     };
     return reports;

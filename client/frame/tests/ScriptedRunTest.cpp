@@ -62,7 +62,7 @@ TEST_F(ScriptedRun, FreshFolderLoginEveryCommandSwitchUserQuit)
     const QList<std::pair<int, QString>> expected{
         {0, "hidden"},
         {2, "window TSchedulerForm"},
-        {14, "placeholder TSelfInfoForm"},
+        {14, "dialog TSelfInfoForm"},
         {18, "dialog TBackupForm"},
         {20, "message 没有设置公司主页的网址，请联系系统管理员。"},
         {23, "dialog TAboutForm"},

@@ -81,8 +81,8 @@ TEST_P(DefaultReportTest, EachTypeWithoutATemplateGetsItsDefaultAndOthersAreLeft
         const char *typeId;
         const char *title;
     };
-    const QList<Installed> installed = {{"1", "销售单"},     {"2", "销售退货单"}, {"3", "采购单"},
-                                        {"4", "采购退货单"}, {"5", "报价单"},     {"7", "调拨单"}};
+    const QList<Installed> installed = {{"1", "销售单"}, {"2", "销售退货单"}, {"3", "采购单"}, {"4", "采购退货单"},
+                                        {"5", "报价单"}, {"6", "信封标签"},   {"7", "调拨单"}};
     for (const Installed &t : installed) {
         SCOPED_TRACE(t.typeId);
         EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report where ReportType_ID='%1' and "
@@ -95,8 +95,6 @@ TEST_P(DefaultReportTest, EachTypeWithoutATemplateGetsItsDefaultAndOthersAreLeft
         EXPECT_TRUE(templ.contains(QByteArray("type=\"") + d.typeName + '"')) << d.typeName;
         EXPECT_FALSE(kzIsPlaceholderReportTemplate(templ));
     }
-    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report where ReportType_ID='6'")), 0)
-        << "envelopes have no installed template";
 
     // The user replaced the sale order's default with his own and deleted the
     // quotation's, and the quotation's type row went too.
@@ -115,7 +113,7 @@ TEST_P(DefaultReportTest, EachTypeWithoutATemplateGetsItsDefaultAndOthersAreLeft
                                       "ReportType_Name='QuotePrint'")),
               1);
     db.connect();
-    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report")), 6);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Report")), 7);
 }
 
 KZ_ENGINE_KINDS(DefaultReportTest);

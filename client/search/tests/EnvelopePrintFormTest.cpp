@@ -1,0 +1,67 @@
+// The envelope dialog from the customer menu: the selected rows and the
+// template handed over, the own company shown, the sender on the user, and
+// the print through the report face; a picture of the dialog.
+#include <QComboBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "SearchFixture.h"
+#include "client/faces/KzReportServices.h"
+#include "client/search/EnvelopePrint.h"
+#include "client/widgets/KzControls.h"
+#include "common/schema/KzSchema.h"
+
+class EnvelopePrintForm : public SearchClientTest
+{
+};
+
+TEST_P(EnvelopePrintForm, TheSelectedRowsPrintThroughTheChosenTemplate)
+{
+    if (!ready)
+        return;
+    const QString me = QString::fromLatin1(kzSystemUserId);
+    customer(QStringLiteral("C1"), me, 2, 0);
+    customer(QStringLiteral("C2"), me, 0);
+    customer(QStringLiteral("C3"), me, 1, 0);
+    kzInsertRow(db(), QStringLiteral("SelfInfo"),
+                {{QStringLiteral("SelfInfo_ID"), QStringLiteral("S1")},
+                 {QStringLiteral("SelfInfo_Name"), QStringLiteral("天津科正软件有限公司")},
+                 {QStringLiteral("SelfInfo_Address"), QStringLiteral("天津市南开区")},
+                 {QStringLiteral("SelfInfo_PostCode"), QStringLiteral("300071")}});
+    TSearchCenterForm &w = openWindow();
+    w.KzButton1->click();
+    const KzDataSet &result = w.DM()->SearchResultDataSet;
+    selectRows(w.KzGrid1,
+               {rowsWith(result, QStringLiteral("Cust_ID"), QStringLiteral("C2")).value(0),
+                rowsWith(result, QStringLiteral("Contact_ID"), QStringLiteral("C1-K1")).value(0)});
+    KzReportServicesStandIn &report = KzReportFace::standIn();
+    report.calls.clear();
+    int shown = 0;
+    w.DM()->OnEnvelopeDialog = [&](TEnvelopePrintForm &d) {
+        ++shown;
+        EXPECT_EQ(d.Report_ID, QStringLiteral("R-ENV"));
+        EXPECT_EQ(SearchClientTest::column(d.CustomerDataSet, QStringLiteral("Cust_ID")), (QStringList{"C1", "C2"}));
+        EXPECT_EQ(d.KzDBEdit1->text(), QStringLiteral("天津科正软件有限公司"));
+        EXPECT_EQ(d.KzDBEdit3->text(), QStringLiteral("300071"));
+        EXPECT_TRUE(d.KzDBEdit1->isReadOnly());
+        EXPECT_EQ(d.KzComboBox1->currentText(), client->User_Name());
+        EXPECT_EQ(d.KzEdit1->text(), QStringLiteral("负责人"));
+        // the dialog stays open after a print, so the user can print again
+        d.KzButton1->click();
+        d.KzButton1->click();
+        if (GetParam() == TestRoad::LocalSqlite) {
+            d.show();
+            d.grab().save(QStringLiteral("/tmp/envelope-dialog.png"));
+        }
+    };
+    w.DM()->EnvelopeReport_ID = QStringLiteral("R-ENV");
+    w.DM()->EnvelopePrint();
+    w.DM()->OnEnvelopeDialog = nullptr;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(report.calls, (QStringList{"PrintEnvelopes 2 R-ENV", "PrintEnvelopes 2 R-ENV"}));
+    EXPECT_EQ(result.RecordCount(), 4) << "the search's rows are untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EnvelopePrintForm, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
