@@ -2,9 +2,11 @@
 
 #include "client/communication/CommunicationScriptSteps.h"
 #include "client/communication/CommunicationServices.h"
+#include "client/communication/IncomingForm.h"
 #include "client/communication/MailConfig.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/Mail_ProxyConfig.h"
+#include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 
 void kzRegisterCommunicationModule()
@@ -15,5 +17,9 @@ void kzRegisterCommunicationModule()
     // The account dialog the store's actions open.
     TMailManagerDMForm::accountDialog = kzRunMailConfigForm;
     TMailManagerDMForm::proxyDialog = kzRunMailProxyConfigForm;
+    // The telephone box and its incoming-call pop-ups.
+    // A plain hidden widget, not a module window: registered by its maker.
+    kzFormRegistry().registerForm(KzFormRegistry::classNameOf<TCallCenterForm>(), KzFormKind::Window,
+                                  [](QWidget *owner) -> QWidget * { return new TCallCenterForm(owner); });
     kzAddCommunicationScriptSteps(kzScriptSteps());
 }
