@@ -6,6 +6,7 @@
 #include "client/communication/MailConfig.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/Mail_ProxyConfig.h"
+#include "client/communication/MessagingServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 
@@ -21,5 +22,8 @@ void kzRegisterCommunicationModule()
     // A plain hidden widget, not a module window: registered by its maker.
     kzFormRegistry().registerForm(KzFormRegistry::classNameOf<TCallCenterForm>(), KzFormKind::Window,
                                   [](QWidget *owner) -> QWidget * { return new TCallCenterForm(owner); });
+    // The dial dialog for the party modules.
+    static KzMessagingServices messaging;
+    KzMessagingFace::install(&messaging);
     kzAddCommunicationScriptSteps(kzScriptSteps());
 }
