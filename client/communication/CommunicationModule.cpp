@@ -3,6 +3,7 @@
 #include "client/communication/CommunicationScriptSteps.h"
 #include "client/communication/CommunicationServices.h"
 #include "client/communication/IncomingForm.h"
+#include "client/communication/IncomingManager.h"
 #include "client/communication/MailConfig.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/Mail_ProxyConfig.h"
@@ -22,6 +23,7 @@ void kzRegisterCommunicationModule()
     // A plain hidden widget, not a module window: registered by its maker.
     kzFormRegistry().registerForm(KzFormRegistry::classNameOf<TCallCenterForm>(), KzFormKind::Window,
                                   [](QWidget *owner) -> QWidget * { return new TCallCenterForm(owner); });
+    kzFormRegistry().window<TIncomingManagerForm>();
     // The dial dialog for the party modules.
     static KzMessagingServices messaging;
     KzMessagingFace::install(&messaging);

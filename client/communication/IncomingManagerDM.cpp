@@ -3,6 +3,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzDataSource.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
@@ -69,6 +70,7 @@ QDateTime dayStart(const QDate &d)
 
 TIncomingManagerDMForm::TIncomingManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 {
+    DataSource1 = new KzDataSource(&ClientDataSet1, this);
     InitData();
 }
 

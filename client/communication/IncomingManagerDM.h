@@ -8,6 +8,8 @@
 #include "client/core/DM_Root.h"
 #include "common/dataset/KzDataSet.h"
 
+class KzDataSource;
+
 // The call log: one row per logged call (table Shorthand) with an optional
 // recording (Shorthand_Record). Loads and saves the log, looks callers up by
 // their number, and turns a call into an activity of its party, creating
@@ -23,8 +25,9 @@ public:
     // Party kinds: 0 customer, 1 channel, 2 supplier.
     enum Kind { Customer = 0, Channel = 1, Provide = 2 };
 
-    KzDataSet ClientDataSet1; // the call log shown
-    KzDataSet UserDataSet;    // the users of the data scope
+    KzDataSet ClientDataSet1;            // the call log shown
+    KzDataSet UserDataSet;               // the users of the data scope
+    KzDataSource *DataSource1 = nullptr; // ClientDataSet1 for the grid and the pop-ups
 
     // The empty log and the users of the group's data scope.
     void InitData() override;
