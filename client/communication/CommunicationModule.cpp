@@ -8,6 +8,7 @@
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/Mail_ProxyConfig.h"
 #include "client/communication/MessagingServices.h"
+#include "client/communication/NoteManager.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 
@@ -24,6 +25,7 @@ void kzRegisterCommunicationModule()
     kzFormRegistry().registerForm(KzFormRegistry::classNameOf<TCallCenterForm>(), KzFormKind::Window,
                                   [](QWidget *owner) -> QWidget * { return new TCallCenterForm(owner); });
     kzFormRegistry().window<TIncomingManagerForm>();
+    kzFormRegistry().window<TNoteManagerForm>();
     // The dial dialog for the party modules.
     static KzMessagingServices messaging;
     KzMessagingFace::install(&messaging);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include "client/widgets/TSetForm.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class KzDataSet;
+
+// Editing a short message against the service's length limit.
+class TSetNoteContentForm : public TSetForm
+{
+    Q_OBJECT
+public:
+    TSetNoteContentForm(int noteLen, QWidget *owner = nullptr);
+    // The counter text for the current memo.
+    QString CounterText() const;
+    // OK: refused (message) when longer than the limit.
+    void OKClick();
+
+    int NoteLen = 0;
+    bool IsOK = false;
+    QPlainTextEdit *Memo = nullptr;
+    QLabel *Counter = nullptr;
+};
+
+// The account of the short-message service: name and password.
+class TSetNoteAccountForm : public TSetForm
+{
+    Q_OBJECT
+public:
+    TSetNoteAccountForm(KzDataSet &config, QWidget *owner = nullptr);
+    // OK: nothing while a field is empty; else stored (the password sealed).
+    void OKClick();
+    QLineEdit *Note_Config_AccountName = nullptr;
+    QLineEdit *Note_Config_Password = nullptr;
+
+protected:
+    void done(int result) override;
+
+private:
+    KzDataSet &m_config;
+    bool m_saved = false;
+};
+
+// The content dialog with the window's text; false when cancelled. The limit
+// is asked of the service first; its failure stops the dialog.
+bool kzRunNoteContentForm(QWidget *owner, const QString &content, QString *edited);
+bool kzRunNoteAccountForm(QWidget *owner, KzDataSet &config);
