@@ -14,6 +14,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "common/types/KzError.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
@@ -117,6 +118,83 @@ void TSetNoteAccountForm::done(int result)
     if (!m_saved && m_config.Active())
         m_config.CancelUpdates();
     TSetForm::done(result);
+}
+
+TSetNotePasswordForm::TSetNotePasswordForm(KzDataSet &config, const QString &account, QWidget *owner)
+    : TSetForm(owner), m_config(config), m_account(account)
+{
+    setObjectName(QStringLiteral("SetNotePasswordForm"));
+    setWindowTitle(text("SetNotePasswordForm_Caption"));
+    auto edit = [this] {
+        auto *e = new QLineEdit(this);
+        e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    OldPassword = edit();
+    NewPassword = edit();
+    ConfirmPassword = edit();
+    auto *form = new QFormLayout;
+    form->addRow(text("SetNotePasswordForm_OldPassword"), OldPassword);
+    form->addRow(text("SetNotePasswordForm_NewPassword"), NewPassword);
+    form->addRow(text("SetNotePasswordForm_ConfirmPassword"), ConfirmPassword);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons(this, "SetNotePasswordForm_OK", "SetNotePasswordForm_Cancel", [this] { OKClick(); }));
+}
+
+void TSetNotePasswordForm::OKClick()
+{
+    // A mistyped confirmation never reaches the service.
+    if (NewPassword->text() != ConfirmPassword->text()) {
+        KzClientMessages::showError(text("SetNotePasswordForm_NewError"));
+        return;
+    }
+    if (!NoteServiceSoap::fromSettings().ChangePassword(m_account, OldPassword->text(), NewPassword->text()))
+        throw KzError(text("SetNotePasswordForm_ChangeFailed"));
+    // The service holds the new password now: so does the account row, or
+    // every later send would fail.
+    if (m_config.Active() && !m_config.IsEmpty()) {
+        m_config.First();
+        m_config.Edit();
+        m_config.FieldByName(QStringLiteral("Note_Config_Password"))
+            .setValue(TNoteManagerForm::SealPassword(NewPassword->text()));
+        m_config.Post();
+        DM_DataAccessForm->UpdateData(QStringLiteral("Note_Config"), QStringLiteral("Note_Config_ID"), {&m_config},
+                                      QString());
+    }
+    KzClientMessages::showInformation(text("SetNotePasswordForm_ChangeSuccess"));
+    accept();
+}
+
+TSetNoteUnderwriteForm::TSetNoteUnderwriteForm(const QString &account, const QString &password, QWidget *owner)
+    : TSetForm(owner), m_account(account), m_password(password)
+{
+    setObjectName(QStringLiteral("SetNoteUnderwriteForm"));
+    setWindowTitle(text("SetNoteUnderwriteForm_Caption"));
+    Underwrite = new QLineEdit(this);
+    auto *form = new QFormLayout;
+    form->addRow(text("SetNoteUnderwriteForm_Underwrite"), Underwrite);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(
+        buttons(this, "SetNoteUnderwriteForm_OK", "SetNoteUnderwriteForm_Cancel", [this] { OKClick(); }));
+    try {
+        Underwrite->setText(NoteServiceSoap::fromSettings().GetUnderwrite(m_account, m_password));
+    } catch (const NoteServiceSoap::Failure &f) {
+        // Opens empty; the user hears why.
+        KzClientMessages::showError(f.message());
+    }
+}
+
+void TSetNoteUnderwriteForm::OKClick()
+{
+    if (Underwrite->text().size() > 4) {
+        KzClientMessages::showError(text("SetNoteUnderwriteForm_TooLength"));
+        return;
+    }
+    NoteServiceSoap::fromSettings().ChangeUnderwrite(m_account, m_password, Underwrite->text());
+    KzClientMessages::showInformation(text("SetNoteUnderwriteForm_ChangeSuccess"));
+    accept();
 }
 
 bool kzRunNoteContentForm(QWidget *owner, const QString &content, QString *edited)

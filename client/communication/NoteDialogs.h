@@ -45,6 +45,37 @@ private:
     bool m_saved = false;
 };
 
+// Changing the account's password at the service; the new one is then
+// stored (sealed) in the account row too.
+class TSetNotePasswordForm : public TSetForm
+{
+    Q_OBJECT
+public:
+    TSetNotePasswordForm(KzDataSet &config, const QString &account, QWidget *owner = nullptr);
+    void OKClick();
+    QLineEdit *OldPassword = nullptr;
+    QLineEdit *NewPassword = nullptr;
+    QLineEdit *ConfirmPassword = nullptr;
+
+private:
+    KzDataSet &m_config;
+    QString m_account;
+};
+
+// The account's signature at the service: at most 4 characters.
+class TSetNoteUnderwriteForm : public TSetForm
+{
+    Q_OBJECT
+public:
+    TSetNoteUnderwriteForm(const QString &account, const QString &password, QWidget *owner = nullptr);
+    void OKClick();
+    QLineEdit *Underwrite = nullptr;
+
+private:
+    QString m_account;
+    QString m_password;
+};
+
 // The content dialog with the window's text; false when cancelled. The limit
 // is asked of the service first; its failure stops the dialog.
 bool kzRunNoteContentForm(QWidget *owner, const QString &content, QString *edited);

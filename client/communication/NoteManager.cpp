@@ -129,6 +129,20 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
         kzRunNoteAccountForm(this, NoteConfig);
     });
     Button_QueryAccount = button("Button_QueryAccount", [this] { QueryBalance(); });
+    Button_ChangePassword = button("Button_ChangePassword", [this] {
+        if (!NoteConfig.Active() || NoteConfig.IsEmpty())
+            throw KzError(text("NoteManagerForm_AccountisEmpty"));
+        TSetNotePasswordForm form(NoteConfig, AccountName(), this);
+        form.AfterConstruction();
+        form.exec();
+    });
+    Button_ChangeUnderwrite = button("Button_ChangeUnderwrite", [this] {
+        if (!NoteConfig.Active() || NoteConfig.IsEmpty())
+            throw KzError(text("NoteManagerForm_AccountisEmpty"));
+        TSetNoteUnderwriteForm form(AccountName(), AccountPassword(), this);
+        form.AfterConstruction();
+        form.exec();
+    });
     Button_AddActive = button("Button_AddActive", [this] { AddActive(); });
     bar->addStretch();
     layout->addLayout(bar);
@@ -245,7 +259,7 @@ void TNoteManagerForm::ApplyRight()
     const bool send = DM_ClientForm->HasRight(QStringLiteral("rcNoteSend"), rtSystem, roReadOnly);
     Button_AddActive->setVisible(DM_ClientForm->HasRight(QStringLiteral("rcActive"), rtEdit, roInsert));
     Button_AddActive->setEnabled(active);
-    for (QPushButton *b : {Button_Account, Button_QueryAccount})
+    for (QPushButton *b : {Button_Account, Button_QueryAccount, Button_ChangePassword, Button_ChangeUnderwrite})
         b->setVisible(account);
     for (QPushButton *b : {Button_Send, Button_Edit, Button_Delete, Button_DeleteEmpty})
         b->setVisible(send);

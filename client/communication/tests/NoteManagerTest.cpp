@@ -212,6 +212,40 @@ TEST_P(NoteManager, TheContentLimitAndTheSealedAccount)
     EXPECT_EQ(w->AccountPassword(), QStringLiteral("s3cret"));
 }
 
+TEST_P(NoteManager, APasswordChangeIsKeptAndTheSignatureHoldsFourCharacters)
+{
+    if (!ready)
+        return;
+    auto w = window(customer(1));
+    const int before = int(stub.requests.size());
+    TSetNotePasswordForm password(w->NoteConfig, w->AccountName());
+    password.OldPassword->setText(QStringLiteral("pw"));
+    password.NewPassword->setText(QStringLiteral("new1"));
+    password.ConfirmPassword->setText(QStringLiteral("new2"));
+    password.OKClick();
+    EXPECT_EQ(int(stub.requests.size()), before) << "a mistyped confirmation contacts no service";
+    EXPECT_EQ(messages.errors.last(), QStringLiteral("两次输入的新密码不相同！"));
+    stub.respond = [](const Stub::Request &r) {
+        return Stub::Answer{Stub::Mode::Reply, 200, Stub::result(opOf(r), QStringLiteral("true"))};
+    };
+    password.ConfirmPassword->setText(QStringLiteral("new1"));
+    password.OKClick();
+    EXPECT_EQ(messages.errors.last(), QStringLiteral("密码修改成功！"));
+    w->InitData();
+    EXPECT_EQ(w->AccountPassword(), QStringLiteral("new1")) << "later sends use the new password";
+
+    TSetNoteUnderwriteForm signature(w->AccountName(), w->AccountPassword());
+    const int asked = int(stub.requests.size());
+    signature.Underwrite->setText(QStringLiteral("科智软件公"));
+    signature.OKClick();
+    EXPECT_EQ(messages.errors.last(), QStringLiteral("签名过长！"));
+    EXPECT_EQ(int(stub.requests.size()), asked);
+    signature.Underwrite->setText(QStringLiteral("科智软件"));
+    signature.OKClick();
+    EXPECT_EQ(messages.errors.last(), QStringLiteral("设置成功！"));
+    EXPECT_TRUE(stub.requests.last().body.contains("<Underwrite>科智软件</Underwrite>"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, NoteManager, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
 
