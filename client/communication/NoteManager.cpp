@@ -85,6 +85,30 @@ KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGrid
                        .readOnly = true};
 }
 
+const QList<KzColumnRow> &noteColumns()
+{
+    static const QList<KzColumnRow> rows = {col("Cust_Demand1", "NoteManagerForm_Sended", KzGridEditor::Check),
+                                            col("Cust_Name", "CustomerForm_Cust_Name"),
+                                            col("Contact_Name", "ContactForm_Contact_Name"),
+                                            col("Contact_Mobile", "ContactForm_Contact_Mobile"),
+                                            col("Contact_Sex", "ContactForm_Contact_Sex"),
+                                            col("Contact_Birthday", "ContactForm_Contact_Birthday", KzGridEditor::Date),
+                                            col("Contact_Department", "ContactForm_Contact_Department"),
+                                            col("Contact_Func", "ContactForm_Contact_Func")};
+    return rows;
+}
+
+const QList<KzColumnRow> &logColumns()
+{
+    static const QList<KzColumnRow> rows = {col("Cust_Name", "CustomerForm_Cust_Name"),
+                                            col("Contact_Name", "ContactForm_Contact_Name"),
+                                            col("Contact_Mobile", "ContactForm_Contact_Mobile"),
+                                            col("Note_Content", "NoteManagerForm_NoteContent", KzGridEditor::Memo),
+                                            col("Note_Log_Datetime", "NoteManagerForm_LogDate"),
+                                            col("Note_Log_User", "NoteManagerForm_LogUser")};
+    return rows;
+}
+
 } // namespace
 
 TNoteManagerForm *TNoteManagerForm::instance()
@@ -156,12 +180,7 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     NoteGrid = new TKzGrid(current);
     NoteGrid->setObjectName(QStringLiteral("NoteGrid"));
     NoteGrid->setNewItemRowVisible(false);
-    for (const KzColumnRow &r :
-         {col("Cust_Demand1", "NoteManagerForm_Sended", KzGridEditor::Check),
-          col("Cust_Name", "CustomerForm_Cust_Name"), col("Contact_Name", "ContactForm_Contact_Name"),
-          col("Contact_Mobile", "ContactForm_Contact_Mobile"), col("Contact_Sex", "ContactForm_Contact_Sex"),
-          col("Contact_Birthday", "ContactForm_Contact_Birthday", KzGridEditor::Date),
-          col("Contact_Department", "ContactForm_Contact_Department"), col("Contact_Func", "ContactForm_Contact_Func")})
+    for (const KzColumnRow &r : noteColumns())
         kzAddColumnFromRow(NoteGrid, r);
     (new QVBoxLayout(current))->addWidget(NoteGrid);
     auto *historyLayout = new QVBoxLayout(history);
@@ -187,11 +206,7 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     LogGrid = new TKzGrid(history);
     LogGrid->setObjectName(QStringLiteral("LogGrid"));
     LogGrid->setNewItemRowVisible(false);
-    for (const KzColumnRow &r :
-         {col("Cust_Name", "CustomerForm_Cust_Name"), col("Contact_Name", "ContactForm_Contact_Name"),
-          col("Contact_Mobile", "ContactForm_Contact_Mobile"),
-          col("Note_Content", "NoteManagerForm_NoteContent", KzGridEditor::Memo),
-          col("Note_Log_Datetime", "NoteManagerForm_LogDate"), col("Note_Log_User", "NoteManagerForm_LogUser")})
+    for (const KzColumnRow &r : logColumns())
         kzAddColumnFromRow(LogGrid, r);
     historyLayout->addWidget(LogGrid, 1);
     NoteGrid->setDataSource(NoteDataSource);
@@ -212,15 +227,22 @@ void TNoteManagerForm::InitUI()
     {
         QPushButton *button;
         const char *key;
-    } captions[] = {
-        {Button_Send, "NoteManagerForm_Send"},           {Button_Edit, "NoteManagerForm_Edit"},
-        {Button_Delete, "NoteManagerForm_Delete"},       {Button_DeleteEmpty, "NoteManagerForm_DeleteEmpty"},
-        {Button_Account, "NoteManagerForm_Account"},     {Button_QueryAccount, "NoteManagerForm_QueryAccount"},
-        {Button_AddActive, "NoteManagerForm_AddActive"}, {Button_Search, "NoteManagerForm_Search"}};
+    } captions[] = {{Button_Send, "NoteManagerForm_Send"},
+                    {Button_Edit, "NoteManagerForm_Edit"},
+                    {Button_Delete, "NoteManagerForm_Delete"},
+                    {Button_DeleteEmpty, "NoteManagerForm_DeleteEmpty"},
+                    {Button_Account, "NoteManagerForm_Account"},
+                    {Button_QueryAccount, "NoteManagerForm_QueryAccount"},
+                    {Button_ChangePassword, "NoteManagerForm_ChangePassword"},
+                    {Button_ChangeUnderwrite, "NoteManagerForm_ChangeUnderwrite"},
+                    {Button_AddActive, "NoteManagerForm_AddActive"},
+                    {Button_Search, "NoteManagerForm_Search"}};
     for (const auto &c : captions)
         c.button->setText(text(c.key));
     Pages->setTabText(0, text("NoteManagerForm_CurrentPage"));
     Pages->setTabText(1, text("NoteManagerForm_LogPage"));
+    kzSetColumnCaptions(NoteGrid, noteColumns());
+    kzSetColumnCaptions(LogGrid, logColumns());
 }
 
 void TNoteManagerForm::FormCreate(QObject *Sender)
