@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QObject>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 
 #include <memory>
 

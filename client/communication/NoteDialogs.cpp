@@ -14,9 +14,9 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
-#include "common/types/KzError.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -176,8 +176,7 @@ TSetNoteUnderwriteForm::TSetNoteUnderwriteForm(const QString &account, const QSt
     form->addRow(text("SetNoteUnderwriteForm_Underwrite"), Underwrite);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(
-        buttons(this, "SetNoteUnderwriteForm_OK", "SetNoteUnderwriteForm_Cancel", [this] { OKClick(); }));
+    layout->addWidget(buttons(this, "SetNoteUnderwriteForm_OK", "SetNoteUnderwriteForm_Cancel", [this] { OKClick(); }));
     try {
         Underwrite->setText(NoteServiceSoap::fromSettings().GetUnderwrite(m_account, m_password));
     } catch (const NoteServiceSoap::Failure &f) {
