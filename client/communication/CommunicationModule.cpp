@@ -2,13 +2,16 @@
 
 #include "client/communication/CommunicationScriptSteps.h"
 #include "client/communication/CommunicationServices.h"
+#include "client/communication/IncomingForm.h"
+#include "client/communication/IncomingManager.h"
 #include "client/communication/MailConfig.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailFailList.h"
 #include "client/communication/MailManager.h"
 #include "client/communication/MailManagerDM.h"
-#include "client/communication/MailMessagingServices.h"
 #include "client/communication/Mail_ProxyConfig.h"
+#include "client/communication/MessagingServices.h"
+#include "client/communication/NoteManager.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 
@@ -30,7 +33,14 @@ void kzRegisterCommunicationModule()
                                   });
     // The mail window (command 3).
     kzFormRegistry().window<TMailManagerForm>();
-    static KzMailMessagingServices messaging;
+    // The telephone box and its incoming-call pop-ups.
+    // A plain hidden widget, not a module window: registered by its maker.
+    kzFormRegistry().registerForm(KzFormRegistry::classNameOf<TCallCenterForm>(), KzFormKind::Window,
+                                  [](QWidget *owner) -> QWidget * { return new TCallCenterForm(owner); });
+    kzFormRegistry().window<TIncomingManagerForm>();
+    kzFormRegistry().window<TNoteManagerForm>();
+    // Mail, dialling and short messages for the other modules.
+    static KzMessagingServices messaging;
     KzMessagingFace::install(&messaging);
     kzAddCommunicationScriptSteps(kzScriptSteps());
 }

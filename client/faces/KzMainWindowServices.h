@@ -85,6 +85,8 @@ inline constexpr int SalesWindowCommand = 36;
 inline constexpr int ContractWindowCommand = 38;
 // The expense window.
 inline constexpr int ExpenseWindowCommand = 42;
+// The short-message window.
+inline constexpr int NoteWindowCommand = 41;
 inline constexpr int QuoteWindowCommand = 51;
 inline constexpr int SalebackWindowCommand = 57;
 // The supplier and channel windows.

@@ -57,6 +57,9 @@ public:
         QString Contact_Name;
         QString Cust_Name;
         const KzDataSet *ContactDataSet = nullptr;
+        // Further numbers the caller offers (a field's text each, one number
+        // a line), listed after the contact's.
+        QStringList Numbers;
         AddActiveEvent AddActive;
     };
     virtual void ToPhone(const PhoneRequest &Request) = 0;

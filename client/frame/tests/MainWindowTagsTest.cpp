@@ -33,6 +33,7 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"SalesWindowCommand", M::SalesWindowCommand, KzCommandAction::Window, "TSalesManagerForm"},
         {"ContractWindowCommand", M::ContractWindowCommand, KzCommandAction::Window, "TContractManagerForm"},
         {"ExpenseWindowCommand", M::ExpenseWindowCommand, KzCommandAction::Window, "TExpenseManagerForm"},
+        {"NoteWindowCommand", M::NoteWindowCommand, KzCommandAction::Window, "TNoteManagerForm"},
         {"QuoteWindowCommand", M::QuoteWindowCommand, KzCommandAction::Window, "TQuoteManagerForm"},
         {"SalebackWindowCommand", M::SalebackWindowCommand, KzCommandAction::Window, "TSalebackManagerForm"},
         {"ProvideWindowCommand", M::ProvideWindowCommand, KzCommandAction::Window, "TProvideManagerForm"},

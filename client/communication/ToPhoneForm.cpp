@@ -1,0 +1,271 @@
+#include "client/communication/ToPhoneForm.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "client/communication/TelephoneBox.h"
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzSystemOptions.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/core/KzWhereParams.h"
+#include "client/widgets/KzCommand.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
+
+namespace {
+
+QString text(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
+
+bool boxOpen()
+{
+    return DM_ClientForm && DM_ClientForm->CPE_ID != kzNoTelephoneBox && kzTelephoneBox();
+}
+
+} // namespace
+
+TToPhoneForm::TToPhoneForm(QWidget *owner) : TSetForm(owner)
+{
+    setObjectName(QStringLiteral("ToPhoneForm"));
+    setWindowTitle(text("ToPhoneForm_Caption"));
+    m_autoRec = DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->AutoRec;
+    KzListView1 = new QListWidget(this);
+    KzListView1->setObjectName(QStringLiteral("KzListView1"));
+    KzListView1->setMinimumSize(260, 120);
+    ed_MSG = new QPlainTextEdit(this);
+    ed_MSG->setObjectName(QStringLiteral("ed_MSG"));
+    ed_MSG->setFixedHeight(80);
+    auto button = [this](const char *key, const char *name, void (TToPhoneForm::*run)()) {
+        auto *b = new QPushButton(text(key), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        kzConnectCommand(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
+        return b;
+    };
+    Button_Start = button("IncomingForm_StartRecord", "Button_Start", &TToPhoneForm::StartRecording);
+    Button_End = button("IncomingForm_EndRecord", "Button_End", &TToPhoneForm::StopRecording);
+    Button_Add = button("IncomingManager_AddActive", "Button_Add", &TToPhoneForm::AddClick);
+    Button_To = button("ToPhoneForm_To", "Button_To", &TToPhoneForm::DialClick);
+    Button_Reset = button("ToPhoneForm_Reset", "Button_Reset", &TToPhoneForm::HangUp);
+    Button_Cancel = button("ToPhoneForm_Cancel", "Button_Cancel", &TToPhoneForm::CancelClick);
+    Button_End->setEnabled(false);
+    Button_Add->setEnabled(false);
+    const bool canRecord = DM_ClientForm && DM_ClientForm->RecordEnabled;
+    Button_Start->setVisible(canRecord && !m_autoRec);
+    Button_End->setVisible(canRecord && !m_autoRec);
+    Button_Add->setVisible(canRecord);
+
+    auto *title = new QLabel(text("ToPhoneForm_Title"), this);
+    auto *msg = new QLabel(text("CustomerForm_Cust_Active_Msg"), this);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {Button_To, Button_Reset, Button_Start, Button_End, Button_Add})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(Button_Cancel);
+    auto *left = new QVBoxLayout;
+    left->addWidget(title);
+    left->addWidget(KzListView1);
+    left->addWidget(msg);
+    left->addWidget(ed_MSG);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(buttons);
+    resize(440, 320);
+}
+
+TToPhoneForm::~TToPhoneForm()
+{
+    // A recording never outlives its dialog: the box would stay busy.
+    if (m_recording)
+        if (ITelephoneBox *box = kzTelephoneBox())
+            box->RecordFinish();
+}
+
+void TToPhoneForm::addLines(const QString &value)
+{
+    for (const QString &line : value.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString number = line.trimmed();
+        if (!number.isEmpty())
+            KzListView1->addItem(number);
+    }
+}
+
+void TToPhoneForm::SetDataSource(const QString &ACust_Type, const QString &AContact_Name, const QString &ACust_Name,
+                                 const KzDataSet *AContact, TRecordAddActiveEvent AddActiveEvent)
+{
+    Cust_Type = ACust_Type;
+    Contact_Name = AContact_Name;
+    Cust_Name = ACust_Name;
+    if (AContact && AContact->Active() && !AContact->IsEmpty()) {
+        Cust_ID = kzFieldText(*AContact, QStringLiteral("Cust_ID"));
+        for (const char *name : {"Contact_PhoneWork", "Contact_Fax", "Contact_Mobile", "Contact_PhoneHome"})
+            if (const KzField *field = AContact->FindField(QString::fromLatin1(name)))
+                addLines(field->AsString());
+    }
+    RecordAddActiveEvent = std::move(AddActiveEvent);
+}
+
+void TToPhoneForm::SetPhone(const QString &DataField, TRecordAddActiveEvent AddActiveEvent)
+{
+    addLines(DataField);
+    RecordAddActiveEvent = std::move(AddActiveEvent);
+}
+
+void TToPhoneForm::showEvent(QShowEvent *event)
+{
+    TSetForm::showEvent(event);
+    if (!m_started && !event->spontaneous()) {
+        m_started = true;
+        if (m_autoRec && DM_ClientForm->RecordEnabled)
+            kzRunCommand([this] { StartRecording(); });
+    }
+}
+
+void TToPhoneForm::DialClick()
+{
+    QListWidgetItem *item = KzListView1->currentItem();
+    if (!boxOpen() || !item)
+        return;
+    Phone = item->text();
+    kzTelephoneBox()->Dial(DM_ClientForm->CPE_ID, Phone);
+}
+
+void TToPhoneForm::HangUp()
+{
+    if (boxOpen())
+        kzTelephoneBox()->OnHand(DM_ClientForm->CPE_ID);
+}
+
+void TToPhoneForm::StartRecording()
+{
+    if (!boxOpen() || m_recording)
+        return;
+    const QString temp = DM_ClientForm->GetTempDir();
+    if (temp.isEmpty())
+        return;
+    const QString file = temp + NewGUIDText() + QStringLiteral(".wav");
+    if (kzTelephoneBox()->RecordStart(file) == 0)
+        return;
+    RecordFile = file;
+    m_recording = true;
+    Button_End->setEnabled(true);
+    Button_Start->setEnabled(false);
+}
+
+void TToPhoneForm::StopRecording()
+{
+    if (!m_recording || !kzTelephoneBox())
+        return;
+    if (kzTelephoneBox()->RecordFinish() != 0) {
+        m_recording = false;
+        Button_End->setEnabled(false);
+        Button_Add->setEnabled(true);
+    }
+}
+
+void TToPhoneForm::AddClick()
+{
+    if (RecordFile.isEmpty())
+        return;
+    StopRecording();
+    const bool inDatabase = DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->RecSaveto;
+    QByteArray body;
+    QString copy;
+    if (inDatabase) {
+        QFile f(RecordFile);
+        if (!f.open(QIODevice::ReadOnly))
+            throw KzError(text("IncomingForm_RecordCopyFailed"));
+        body = f.readAll();
+    } else {
+        copy = DM_ClientForm->GetRecordDir(RecordFile);
+        if (copy.isEmpty())
+            throw KzError(text("IncomingForm_RecordCopyFailed"));
+    }
+    KzDataSet record, call;
+    KzWhereParams noRecord;
+    noRecord.add(QStringLiteral("Shorthand_Record.Shorthand_Record_ID"), NewGUIDText());
+    record.setData(
+        DM_DataAccessForm->GetData(QStringLiteral("Incoming_GetRecord"), noRecord.Params, noRecord.ParamValues));
+    KzWhereParams noCall;
+    noCall.add(QStringLiteral("Shorthand_ID"), NewGUIDText());
+    call.setData(DM_DataAccessForm->GetData(QStringLiteral("Incoming_GetShorthandList"), noCall.Params,
+                                            noCall.ParamValues, QStringLiteral("&Right_Module_ID,&User_ID"),
+                                            {kzQuotedLiteral(NewGUIDText()), kzQuotedLiteral(NewGUIDText())}));
+    const QString recordId = NewGUIDText();
+    const QString callId = NewGUIDText();
+    record.Append();
+    record.FieldByName(QStringLiteral("Shorthand_Record_ID")).setValue(recordId);
+    record.FieldByName(QStringLiteral("Shorthand_ID")).setValue(callId);
+    if (inDatabase)
+        record.FieldByName(QStringLiteral("Shorthand_Record_Body")).setValue(body);
+    else
+        record.FieldByName(QStringLiteral("Shorthand_Record_Path")).setValue(copy);
+    record.Post();
+    const QString title = text("IncomingForm_ActiveTitleToPhone");
+    call.Append();
+    call.FieldByName(QStringLiteral("Shorthand_ID")).setValue(callId);
+    call.FieldByName(QStringLiteral("Shorthand_Record_ID")).setValue(recordId);
+    call.FieldByName(QStringLiteral("Shorthand_Phone")).setValue(Phone);
+    call.FieldByName(QStringLiteral("Shorthand_Content")).setValue(title);
+    call.FieldByName(QStringLiteral("Shorthand_Contact")).setValue(Contact_Name);
+    call.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
+    call.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
+    call.FieldByName(QStringLiteral("Shorthand_Date")).setValue(DM_ClientForm->GetDateTime());
+    call.FieldByName(QStringLiteral("Shorthand_Type")).setValue(Cust_Type);
+    call.FieldByName(QStringLiteral("Shorthand_IsNew")).setValue(false);
+    call.FieldByName(QStringLiteral("Shorthand_CustName")).setValue(Cust_Name);
+    call.Post();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Shorthand_Record,Shorthand"),
+                                  QStringLiteral("Shorthand_Record_ID,Shorthand_ID"), {&record, &call}, QString());
+    // Logged once: a second click has nothing left to save.
+    RecordFile.clear();
+    Button_Add->setEnabled(false);
+    if (RecordAddActiveEvent) {
+        RecordAddActiveEvent(title, ed_MSG->toPlainText(), recordId);
+        if (!m_autoRec)
+            KzClientMessages::showInformation(text("ToPhoneForm_AddComplete"));
+    }
+}
+
+void TToPhoneForm::CancelClick()
+{
+    close();
+}
+
+void TToPhoneForm::done(int result)
+{
+    if (!m_closing) {
+        m_closing = true;
+        HangUp();
+        // An automatically recorded call is saved and logged as it closes.
+        if (m_autoRec && Button_Add->isVisible() && !RecordFile.isEmpty()) {
+            Button_Add->setEnabled(true);
+            kzRunCommand([this] { AddClick(); });
+        }
+    }
+    TSetForm::done(result);
+}
+
+void kzRunToPhone(const IKzMessagingServices::PhoneRequest &Request)
+{
+    TToPhoneForm form;
+    form.AfterConstruction();
+    form.SetDataSource(Request.Cust_Type, Request.Contact_Name, Request.Cust_Name, Request.ContactDataSet,
+                       Request.AddActive);
+    for (const QString &field : Request.Numbers)
+        form.SetPhone(field, Request.AddActive);
+    form.exec();
+}

@@ -1,0 +1,176 @@
+// The short-message service client against a real local SOAP stub: what it
+// posts, and every kind of answer: a result, an error text, nothing, a
+// fault, a body that is no envelope, a wrong type, a hanging peer and an
+// answer over the size bound.
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include "NoteServiceStub.h"
+#include "client/communication/NoteService.h"
+
+namespace {
+
+using Kind = NoteServiceSoap::FailureKind;
+using Stub = KzNoteServiceStub;
+
+const QString kNs = QStringLiteral("http://kz.test/");
+
+TEST(NoteService, PostsADocumentStyleEnvelopeWithTheActionAndReadsTheResult)
+{
+    Stub stub;
+    stub.answer.body = Stub::result(QStringLiteral("SendSM"), QStringLiteral("true"));
+    NoteServiceSoap service(QUrl(stub.url()), kNs);
+    EXPECT_EQ(service.SendSM(QStringLiteral("acc"), QStringLiteral("p&w<"), QStringLiteral("13800138000,13900139000"),
+                             QStringLiteral("您好，明天开会")),
+              QStringLiteral("true"));
+    ASSERT_EQ(stub.requests.size(), 1);
+    const Stub::Request &r = stub.requests[0];
+    EXPECT_EQ(r.soapAction(), QByteArray("\"http://kz.test/SendSM\""));
+    EXPECT_TRUE(r.head.toLower().contains("content-type: text/xml; charset=utf-8"));
+    // The parameters, in order, as elements of the operation in the namespace.
+    QXmlStreamReader x(r.body);
+    QStringList seen;
+    bool operation = false;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement || x.namespaceUri() != kNs)
+            continue;
+        if (x.name() == QLatin1String("SendSM")) {
+            operation = true;
+            continue;
+        }
+        seen << x.name().toString() + QLatin1Char('=') + x.readElementText();
+    }
+    EXPECT_FALSE(x.hasError());
+    EXPECT_TRUE(operation);
+    EXPECT_EQ(seen,
+              QStringList({QStringLiteral("UserName=acc"), QStringLiteral("PassWord=p&w<"),
+                           QStringLiteral("pMobileList=13800138000,13900139000"),
+                           QStringLiteral("szContent=您好，明天开会")}));
+}
+
+TEST(NoteService, EachKindOfAnswerGivesItsResultOrItsFailure)
+{
+    const QByteArray big = Stub::result(QStringLiteral("QueryAccount"), QString(1100 * 1024, u'9'));
+    const struct
+    {
+        const char *what;
+        Stub::Answer answer;
+        bool ok;
+        Kind kind;
+        QString message;
+        int value;
+    } cases[] = {
+        {"a number",
+         {Stub::Mode::Reply, 200, Stub::result(QStringLiteral("QueryAccount"), QStringLiteral("2"))},
+         true,
+         Kind::Transport,
+         {},
+         2},
+        {"an empty body",
+         {Stub::Mode::Reply, 200, {}},
+         false,
+         Kind::Transport,
+         QStringLiteral("网络不通，请重试！"),
+         0},
+        {"no answer at all",
+         {Stub::Mode::Close, 200, {}},
+         false,
+         Kind::Transport,
+         QStringLiteral("网络不通，请重试！"),
+         0},
+        {"a hanging peer",
+         {Stub::Mode::Hang, 200, {}},
+         false,
+         Kind::Transport,
+         QStringLiteral("网络不通，请重试！"),
+         0},
+        {"a fault",
+         {Stub::Mode::Reply, 500, Stub::fault(QStringLiteral("账户或密码错误"))},
+         false,
+         Kind::Fault,
+         QStringLiteral("账户或密码错误"),
+         0},
+        {"not an envelope",
+         {Stub::Mode::Reply, 200, "<html>502 Bad Gateway</html>"},
+         false,
+         Kind::BadReply,
+         QStringLiteral("短信服务返回的内容无法识别！"),
+         0},
+        {"not XML",
+         {Stub::Mode::Reply, 200, "garbage"},
+         false,
+         Kind::BadReply,
+         QStringLiteral("短信服务返回的内容无法识别！"),
+         0},
+        {"another operation's result",
+         {Stub::Mode::Reply, 200, Stub::result(QStringLiteral("GetNoteLen"), QStringLiteral("70"))},
+         false,
+         Kind::BadReply,
+         QStringLiteral("短信服务返回的内容无法识别！"),
+         0},
+        {"a wrong type",
+         {Stub::Mode::Reply, 200, Stub::result(QStringLiteral("QueryAccount"), QStringLiteral("many"))},
+         false,
+         Kind::BadReply,
+         QStringLiteral("短信服务返回的内容无法识别！"),
+         0},
+        {"over 1 MB",
+         {Stub::Mode::Reply, 200, big},
+         false,
+         Kind::BadReply,
+         QStringLiteral("短信服务返回的内容无法识别！"),
+         0},
+    };
+    for (const auto &c : cases) {
+        Stub stub;
+        stub.answer = c.answer;
+        NoteServiceSoap service(QUrl(stub.url()), kNs, 1500);
+        try {
+            const int value = service.QueryAccount(QStringLiteral("acc"), QStringLiteral("pw"));
+            EXPECT_TRUE(c.ok) << c.what;
+            EXPECT_EQ(value, c.value) << c.what;
+        } catch (const NoteServiceSoap::Failure &f) {
+            EXPECT_FALSE(c.ok) << c.what;
+            EXPECT_EQ(f.kind(), c.kind) << c.what;
+            EXPECT_EQ(f.message(), c.message) << c.what;
+        }
+    }
+}
+
+TEST(NoteService, WithoutAnEndpointEveryCallIsTheTransportFailure)
+{
+    for (const QString &url : {QString(), QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("not a url")}) {
+        NoteServiceSoap service(QUrl(url), kNs);
+        try {
+            service.GetUnderwrite(QStringLiteral("a"), QStringLiteral("b"));
+            ADD_FAILURE() << url.toStdString();
+        } catch (const NoteServiceSoap::Failure &f) {
+            EXPECT_EQ(f.kind(), Kind::Transport) << url.toStdString();
+        }
+    }
+}
+
+TEST(NoteService, TheTypedOperationsReadTheirAnswers)
+{
+    Stub stub;
+    stub.respond = [](const Stub::Request &r) {
+        const QByteArray action = r.soapAction();
+        const QString op = QString::fromUtf8(action.mid(action.lastIndexOf('/') + 1)).remove(u'"');
+        QString value = QStringLiteral("true");
+        if (op == QLatin1String("GetNoteLen"))
+            value = QStringLiteral("70");
+        else if (op == QLatin1String("GetUnderwrite"))
+            value = QStringLiteral("科智");
+        return Stub::Answer{Stub::Mode::Reply, 200, Stub::result(op, value)};
+    };
+    NoteServiceSoap service(QUrl(stub.url()), kNs);
+    EXPECT_EQ(service.GetNoteLen(QStringLiteral("a"), QStringLiteral("b")), 70);
+    EXPECT_EQ(service.GetUnderwrite(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("科智"));
+    EXPECT_TRUE(service.ChangePassword(QStringLiteral("a"), QStringLiteral("old"), QStringLiteral("new")));
+    EXPECT_TRUE(service.ChangeUnderwrite(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("科智")));
+    ASSERT_EQ(stub.requests.size(), 4);
+    EXPECT_TRUE(stub.requests[2].body.contains("<OldPassWord>old</OldPassWord><NewPassword>new</NewPassword>"));
+}
+
+} // namespace
