@@ -7,6 +7,7 @@
 #include "client/admin/ChangePassword.h"
 #include "client/admin/Individuation.h"
 #include "client/admin/Right.h"
+#include "client/admin/SystemOptions.h"
 #include "client/admin/User.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
@@ -37,5 +38,8 @@ void kzRegisterAdminModule()
         return form->Backed();
     });
     // ---- end of backup and restore
+    // ---- system options (command 40)
+    forms.dialog<TSystemOptionsForm>();
+    // ---- end of system options
     kzAddAdminScriptSteps(kzScriptSteps());
 }
