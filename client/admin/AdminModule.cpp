@@ -5,6 +5,7 @@
 #include "client/admin/AdminScriptSteps.h"
 #include "client/admin/Backup.h"
 #include "client/admin/ChangePassword.h"
+#include "client/admin/CustomFieldManager.h"
 #include "client/admin/Individuation.h"
 #include "client/admin/Right.h"
 #include "client/admin/SystemOptions.h"
@@ -41,5 +42,8 @@ void kzRegisterAdminModule()
     // ---- system options (command 40)
     forms.dialog<TSystemOptionsForm>();
     // ---- end of system options
+    // ---- UI-text editor (command 12)
+    forms.window<TCustomFieldManagerForm>(KzFormCompletion::AtOnce);
+    // ---- end of UI-text editor
     kzAddAdminScriptSteps(kzScriptSteps());
 }
