@@ -8,6 +8,7 @@
 #include "client/admin/CustomFieldManager.h"
 #include "client/admin/Individuation.h"
 #include "client/admin/Right.h"
+#include "client/admin/SystemLog.h"
 #include "client/admin/SystemOptions.h"
 #include "client/admin/User.h"
 #include "client/faces/KzAdminServices.h"
@@ -45,5 +46,8 @@ void kzRegisterAdminModule()
     // ---- UI-text editor (command 12)
     forms.window<TCustomFieldManagerForm>(KzFormCompletion::AtOnce);
     // ---- end of UI-text editor
+    // ---- system-log viewer (command 65)
+    forms.window<TSystemLogForm>(KzFormCompletion::AtOnce);
+    // ---- end of system-log viewer
     kzAddAdminScriptSteps(kzScriptSteps());
 }
