@@ -7,6 +7,7 @@
 #include "client/admin/ChangePassword.h"
 #include "client/admin/CustomFieldManager.h"
 #include "client/admin/Individuation.h"
+#include "client/admin/OptionsScriptSteps.h"
 #include "client/admin/Right.h"
 #include "client/admin/SystemLog.h"
 #include "client/admin/SystemOptions.h"
@@ -50,4 +51,5 @@ void kzRegisterAdminModule()
     forms.window<TSystemLogForm>(KzFormCompletion::AtOnce);
     // ---- end of system-log viewer
     kzAddAdminScriptSteps(kzScriptSteps());
+    kzAddAdminOptionsScriptSteps(kzScriptSteps());
 }

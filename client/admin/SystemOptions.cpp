@@ -10,6 +10,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzMoneyTypes.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
@@ -496,6 +497,18 @@ void TSystemOptionsForm::save()
         writeSwitch(QLatin1String(def.key));
     for (const SerialRow &row : SerialRows)
         write(row.valueKey, row.prefix->text().trimmed(), row.length->text().trimmed(), true);
+    // Several currencies need a readable currency table, else the next login
+    // refuses the options: none yet is an empty table, a damaged one is
+    // refused here with the table's own message.
+    if (SwitchBox(QStringLiteral("UseMoneyType"))->isChecked()) {
+        KzDataSet currencies;
+        if (MoneyTypeConfigStr.isEmpty()) {
+            KzMoneyTypes::createDataSet(currencies);
+            MoneyTypeConfigStr = KzMoneyTypes::encode(currencies);
+        } else {
+            KzMoneyTypes::decode(MoneyTypeConfigStr, currencies);
+        }
+    }
     write(QStringLiteral("IntegralConfig"), IntegralConfigStr, QVariant(), false);
     write(QStringLiteral("MoneyTypeConfig"), MoneyTypeConfigStr, QVariant(), false);
     // With no item chosen (decimals in force outside the list) the value in

@@ -98,6 +98,10 @@ inline constexpr int StockbackWindowCommand = 58;
 inline constexpr int LookAndFeelCommand = 13;
 inline constexpr int ChangePasswordCommand = 17;
 inline constexpr int BackupCommand = 18;
+// The system options dialog, the UI-text editor and the system-log viewer.
+inline constexpr int SystemOptionsCommand = 40;
+inline constexpr int CustomFieldCommand = 12;
+inline constexpr int SystemLogCommand = 65;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -9,6 +9,7 @@
 #include "ModalDialogs.h"
 #include "client/admin/SystemOptions.h"
 #include "client/core/KzMoneyTypes.h"
+#include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/orders/SetIntegral.h"
@@ -206,6 +207,12 @@ TEST_P(SystemOptionsFormTest, AnEmptyDatabaseIsRefusedUntilPrefixesAndDaysAreSet
     EXPECT_TRUE(client->LookupDataSet.Locate(QStringLiteral("FieldValue"), QStringLiteral("ContractNO")));
     EXPECT_EQ(kzFieldText(client->LookupDataSet, QStringLiteral("Entry")), QStringLiteral("P1"));
     EXPECT_FALSE(client->SystemOptions()->FindLikeCustomer);
+    // What was saved is read at the next login without complaint, several
+    // currencies with an empty table among it.
+    TSystemOptions next;
+    EXPECT_NO_THROW(next.load(client->LookupDataSet));
+    EXPECT_TRUE(next.UseMoneyType);
+    EXPECT_TRUE(next.FindLikeCustomer);
 
     // A second opening shows what was saved.
     auto again = open();

@@ -42,6 +42,9 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"LookAndFeelCommand", M::LookAndFeelCommand, KzCommandAction::Special, "TUISettingForm"},
         {"ChangePasswordCommand", M::ChangePasswordCommand, KzCommandAction::Special, "TChangePasswordForm"},
         {"BackupCommand", M::BackupCommand, KzCommandAction::Special, "TBackupForm"},
+        {"SystemOptionsCommand", M::SystemOptionsCommand, KzCommandAction::Dialog, "TSystemOptionsForm"},
+        {"CustomFieldCommand", M::CustomFieldCommand, KzCommandAction::Window, "TCustomFieldManagerForm"},
+        {"SystemLogCommand", M::SystemLogCommand, KzCommandAction::Window, "TSystemLogForm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
