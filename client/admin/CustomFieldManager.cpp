@@ -18,6 +18,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzGridParts.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -311,7 +312,22 @@ void TCustomFieldManagerForm::RefreshData()
 void TCustomFieldManagerForm::FindData()
 {
     TMDIForm::FindData();
-    KzGrid1->ShowFilterDialog();
+    // The filter of the focused column (the current texts when none), in a
+    // dialog that leaves the program's event loop running; it acts within the
+    // rows the area shows.
+    KzGridModel *model = KzGrid1->model();
+    int at = KzGrid1->view()->currentIndex().column();
+    if (at < 0 || at >= model->columnCount())
+        at = model->columnCount() - 1;
+    if (at < 0)
+        return;
+    const KzGridColumn &column = model->column(at);
+    auto *dialog = new KzGridFilterDialog(column.caption.isEmpty() ? column.fieldName : column.caption,
+                                          model->columnFilter(at), model->distinctValues(at), this);
+    dialog->setObjectName(QStringLiteral("FilterDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [model, at, dialog] { model->setColumnFilter(at, dialog->filter()); });
+    dialog->open();
 }
 
 void TCustomFieldManagerForm::StoreUI()

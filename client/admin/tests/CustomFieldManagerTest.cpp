@@ -220,6 +220,12 @@ TEST_P(CustomFieldManagerTest, TheEditorOnAnArea)
         editor->grab().save(QDir(folder).filePath(QStringLiteral("CustomFieldManagerForm.png")));
     }
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("自定义字段管理"));
+    // Find opens the grid's filter without holding the program in a loop of its own.
+    editor->FindData();
+    auto *filter = editor->findChild<QDialog *>(QStringLiteral("FilterDialog"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->isVisible());
+    filter->reject();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CustomFieldManagerTest,
