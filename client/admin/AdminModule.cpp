@@ -5,10 +5,14 @@
 #include "client/admin/AdminScriptSteps.h"
 #include "client/admin/Backup.h"
 #include "client/admin/ChangePassword.h"
+#include "client/admin/CustomFieldManager.h"
 #include "client/admin/DataIn.h"
 #include "client/admin/Individuation.h"
+#include "client/admin/OptionsScriptSteps.h"
 #include "client/admin/Right.h"
 #include "client/admin/SelfInfo.h"
+#include "client/admin/SystemLog.h"
+#include "client/admin/SystemOptions.h"
 #include "client/admin/User.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
@@ -45,5 +49,15 @@ void kzRegisterAdminModule()
     // ---- own company (command 14)
     forms.dialog<TSelfInfoForm>();
     // ---- end of own company
+    // ---- system options (command 40)
+    forms.dialog<TSystemOptionsForm>();
+    // ---- end of system options
+    // ---- UI-text editor (command 12)
+    forms.window<TCustomFieldManagerForm>(KzFormCompletion::AtOnce);
+    // ---- end of UI-text editor
+    // ---- system-log viewer (command 65)
+    forms.window<TSystemLogForm>(KzFormCompletion::AtOnce);
+    // ---- end of system-log viewer
     kzAddAdminScriptSteps(kzScriptSteps());
+    kzAddAdminOptionsScriptSteps(kzScriptSteps());
 }

@@ -106,6 +106,10 @@ inline constexpr int BackupCommand = 18;
 // The data import wizard.
 inline constexpr int DataInCommand = 15;
 inline constexpr int SelfInfoCommand = 14;
+// The system options dialog, the UI-text editor and the system-log viewer.
+inline constexpr int SystemOptionsCommand = 40;
+inline constexpr int CustomFieldCommand = 12;
+inline constexpr int SystemLogCommand = 65;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -93,8 +93,10 @@ TEST_P(LocalRestoreTest, ABadFileIsRefusedBeforeTheLiveDatabaseOrAnySessionIsTou
         {"empty file", [&] { return fileWith(QByteArray()); }},
         {"truncated",
          [&] {
+             // Cut inside its table of contents, whatever the size of the
+             // seeded texts (a dump cut in its data: the test below).
              const QByteArray whole = bytesOf(backupWith());
-             return fileWith(whole.left(whole.size() / 2));
+             return fileWith(whole.left(qMin<qsizetype>(whole.size() / 2, 2048)));
          }},
     };
     if (sqlite()) {

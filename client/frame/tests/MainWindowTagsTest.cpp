@@ -46,6 +46,9 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"ChangePasswordCommand", M::ChangePasswordCommand, KzCommandAction::Special, "TChangePasswordForm"},
         {"BackupCommand", M::BackupCommand, KzCommandAction::Special, "TBackupForm"},
         {"DataInCommand", M::DataInCommand, KzCommandAction::Dialog, "TDataInForm"},
+        {"SystemOptionsCommand", M::SystemOptionsCommand, KzCommandAction::Dialog, "TSystemOptionsForm"},
+        {"CustomFieldCommand", M::CustomFieldCommand, KzCommandAction::Window, "TCustomFieldManagerForm"},
+        {"SystemLogCommand", M::SystemLogCommand, KzCommandAction::Window, "TSystemLogForm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

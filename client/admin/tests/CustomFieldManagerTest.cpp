@@ -1,0 +1,371 @@
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidgetItem>
+
+#include <memory>
+
+#include "AdminFixture.h"
+#include "client/admin/CustomFieldManager.h"
+#include "client/admin/UiTextAreas.h"
+#include "client/core/KzUiText.h"
+#include "client/widgets/KzFormHost.h"
+#include "client/widgets/KzGrid.h"
+#include "client/widgets/TMDIForm.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
+
+namespace {
+
+// A child window that counts how often it was captioned.
+class CountingWindow : public TMDIForm
+{
+public:
+    void InitUI() override
+    {
+        TMDIForm::InitUI();
+        ++captioned;
+    }
+    int captioned = 0;
+};
+
+class CustomFieldManagerTest : public AdminClientTest
+{
+protected:
+    void TearDown() override
+    {
+        editor.reset();
+        area.reset();
+        AdminClientTest::TearDown();
+    }
+    TCustomFieldManagerForm &open()
+    {
+        editor.reset(CreateForm<TCustomFieldManagerForm>());
+        return *editor;
+    }
+    // The keys the grid now shows.
+    QStringList shownKeys()
+    {
+        QStringList keys;
+        KzDataSet &copy = editor->ClientDataSet1;
+        copy.First();
+        while (!copy.Eof()) {
+            keys << copy.FieldByName(QStringLiteral("FieldValue")).AsString();
+            copy.Next();
+        }
+        copy.First();
+        return keys;
+    }
+    void setCurrent(const QString &key, const QString &text)
+    {
+        KzDataSet &copy = editor->ClientDataSet1;
+        ASSERT_TRUE(copy.Locate(QStringLiteral("FieldValue"), key)) << key.toStdString();
+        copy.Edit();
+        copy.FieldByName(QStringLiteral("U_Entry")).setValue(text);
+        copy.Post();
+    }
+    QString storedText(const QString &key)
+    {
+        return base()
+            .value(QStringLiteral("select U_Entry from Lookup where FieldName='CustomField' and FieldValue=%1")
+                       .arg(base().p(1)),
+                   {key})
+            .toString();
+    }
+    QString counter()
+    {
+        return base().value(QStringLiteral("select FieldValue from Lookup where FieldName='CustomDate'")).toString();
+    }
+
+    std::unique_ptr<QMdiArea> area;
+    std::unique_ptr<TCustomFieldManagerForm> editor;
+};
+
+TEST_P(CustomFieldManagerTest, TheAboutTextsAndTheApplicationNameAreNeverShownNorSaved)
+{
+    if (!ready)
+        return;
+    base().exec(
+        QStringLiteral("update Lookup set U_Entry='旧的' where FieldName='CustomField' and FieldValue like 'About%'"));
+    access->GetCustomData();
+    open();
+    const QStringList keys = shownKeys();
+    EXPECT_GT(keys.size(), 1000);
+    for (const QString &key : keys)
+        EXPECT_FALSE(key.startsWith(QLatin1String("About")) || key == QLatin1String("MainForm_ApplicationName"))
+            << key.toStdString();
+    EXPECT_EQ(editor->ClientDataSet1.ChangeCount(), 0);
+    setCurrent(QStringLiteral("LoginForm_Caption"), QStringLiteral("进入系统"));
+    editor->Apply->click();
+    EXPECT_EQ(messages.errors, QStringList());
+    EXPECT_EQ(storedText(QStringLiteral("LoginForm_Caption")), QStringLiteral("进入系统"));
+    EXPECT_EQ(base().count(QStringLiteral("select count(*) from Lookup where FieldName='CustomField' and FieldValue "
+                                          "like 'About%' and U_Entry='旧的'")),
+              base().count(QStringLiteral("select count(*) from Lookup where FieldName='CustomField' and FieldValue "
+                                          "like 'About%'")));
+    // This client answers with the new text, and still knows the About texts.
+    EXPECT_EQ(kzUiText(QStringLiteral("LoginForm_Caption")), QStringLiteral("进入系统"));
+    EXPECT_TRUE(access->FCustomField.Locate(QStringLiteral("FieldValue"), QStringLiteral("AboutForm_Caption")));
+}
+
+TEST_P(CustomFieldManagerTest, AreasFilterTheirKeysCaseSensitivelyAndRestoreActsOnlyOnTheShownArea)
+{
+    if (!ready)
+        return;
+    base().exec(QStringLiteral("update Lookup set U_Entry='改过' where FieldName='CustomField' and FieldValue in "
+                               "('MainForm_CurrentUser', 'LoginForm_Caption')"));
+    access->GetCustomData();
+    open();
+    // The rights' system area: "RightForm_*" leaves "RightFormCaption" out.
+    ASSERT_TRUE(editor->selectArea(QStringLiteral("系统维护及其它")));
+    QStringList keys = shownKeys();
+    EXPECT_GT(keys.size(), 100);
+    EXPECT_FALSE(keys.contains(QStringLiteral("RightFormCaption")));
+    for (const QString &key : keys)
+        EXPECT_TRUE(key.startsWith(QLatin1String("RightForm_"))) << key.toStdString();
+
+    ASSERT_TRUE(editor->selectArea(QStringLiteral("状态栏")));
+    keys = shownKeys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("MainForm_CurrentTime"), QStringLiteral("MainForm_CurrentUser")}));
+    messages.answer = KzClientMessages::No;
+    editor->Restore->click();
+    EXPECT_EQ(editor->ClientDataSet1.ChangeCount(), 0);
+    messages.answer = KzClientMessages::Yes;
+    editor->Restore->click();
+    EXPECT_EQ(messages.questions.value(1), QStringLiteral("确实要恢复为默认值吗？"));
+    // Back to the root: only the status bar's text was restored.
+    ASSERT_TRUE(editor->selectArea(QStringLiteral("自定义模块")));
+    ASSERT_TRUE(editor->ClientDataSet1.Locate(QStringLiteral("FieldValue"), QStringLiteral("MainForm_CurrentUser")));
+    EXPECT_EQ(kzFieldText(editor->ClientDataSet1, QStringLiteral("U_Entry")),
+              kzDefaultUiText(QStringLiteral("MainForm_CurrentUser")));
+    ASSERT_TRUE(editor->ClientDataSet1.Locate(QStringLiteral("FieldValue"), QStringLiteral("LoginForm_Caption")));
+    EXPECT_EQ(kzFieldText(editor->ClientDataSet1, QStringLiteral("U_Entry")), QStringLiteral("改过"));
+    EXPECT_EQ(editor->ClientDataSet1.ChangeCount(), 1);
+    // Nothing is saved before Apply.
+    EXPECT_EQ(storedText(QStringLiteral("MainForm_CurrentUser")), QStringLiteral("改过"));
+}
+
+TEST_P(CustomFieldManagerTest, ApplyRaisesTheCounterAlsoWithoutEditsAndRecaptionsEveryWindow)
+{
+    if (!ready)
+        return;
+    area = std::make_unique<QMdiArea>();
+    kzFormHost().mdiArea = area.get();
+    // Owned by its sub-window in the area.
+    CountingWindow *other = CreateForm<CountingWindow>();
+    open();
+    other->captioned = 0;
+    EXPECT_TRUE(counter().isEmpty());
+    editor->Apply->click();
+    EXPECT_EQ(messages.errors, QStringList());
+    EXPECT_EQ(counter(), QStringLiteral("1"));
+    EXPECT_EQ(other->captioned, 1);
+    // The editor's own root renamed at once.
+    ASSERT_TRUE(editor->selectArea(QStringLiteral("自定义模块")));
+    setCurrent(QStringLiteral("CustomFieldManagerForm_Root"), QStringLiteral("全部文字"));
+    editor->Apply->click();
+    EXPECT_EQ(counter(), QStringLiteral("2"));
+    EXPECT_EQ(other->captioned, 2);
+    EXPECT_EQ(editor->KzTreeView1->topLevelItem(0)->text(0), QStringLiteral("全部文字"));
+    EXPECT_EQ(editor->FCurrentNode, nullptr);
+}
+
+TEST_P(CustomFieldManagerTest, ATextWithoutItsPlaceholderOrWithTwoStillShows)
+{
+    if (!ready)
+        return;
+    open();
+    const QString key = QStringLiteral("Exception_ECustomFieldNotFound");
+    for (const auto &[typed, shown] :
+         {std::pair{QStringLiteral("没有找到自定义字段！"), QStringLiteral("没有找到自定义字段！")},
+          std::pair{QStringLiteral("字段%s和%s"), QStringLiteral("字段K和%s")}}) {
+        setCurrent(key, typed);
+        editor->Apply->click();
+        EXPECT_EQ(storedText(key), typed);
+        EXPECT_EQ(kzFormatS(kzUiText(key), {QStringLiteral("K")}), shown);
+    }
+    EXPECT_EQ(messages.errors, QStringList());
+}
+
+TEST_P(CustomFieldManagerTest, ApplyIsRefusedWithoutTheRightAndRefreshBringsTheKeptOutTextsBack)
+{
+    if (!ready)
+        return;
+    open();
+    setCurrent(QStringLiteral("LoginForm_Caption"), QStringLiteral("不该保存"));
+    kzLoginLimitedGroup(base(), *client, QStringLiteral("G-NOCUSTOM"), {{QStringLiteral("rcCustom"), 15}});
+    editor->Apply->click();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("你没有使用该功能的权限！")});
+    EXPECT_NE(storedText(QStringLiteral("LoginForm_Caption")), QStringLiteral("不该保存"));
+    editor->RefreshData();
+    EXPECT_EQ(editor->ClientDataSet1.ChangeCount(), 0);
+    bool about = false;
+    for (const QString &key : shownKeys())
+        about = about || key.startsWith(QLatin1String("About"));
+    EXPECT_TRUE(about);
+}
+
+TEST_P(CustomFieldManagerTest, TheEditorOnAnArea)
+{
+    if (!ready)
+        return;
+    open();
+    editor->resize(1000, 640);
+    editor->show();
+    ASSERT_TRUE(editor->selectArea(QStringLiteral("工具栏")));
+    const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
+    if (!folder.isEmpty()) {
+        QCoreApplication::processEvents();
+        editor->grab().save(QDir(folder).filePath(QStringLiteral("CustomFieldManagerForm.png")));
+    }
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("自定义字段管理"));
+    // Find opens the grid's filter without holding the program in a loop of its own.
+    editor->FindData();
+    auto *filter = editor->findChild<QDialog *>(QStringLiteral("FilterDialog"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->isVisible());
+    filter->reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CustomFieldManagerTest,
+                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
+
+// ------------------------------------------------------------------ the area catalogue
+
+QStringList listOf(const QString &area)
+{
+    return kzUiTextAreaKeyList(area).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+TEST(UiTextAreas, TheTreeHas143AreasUnderOneRootWith35Below17Parents)
+{
+    const QList<KzUiTextArea> &areas = kzUiTextAreas();
+    ASSERT_EQ(areas.size(), 143);
+    EXPECT_EQ(areas.first().name, QStringLiteral("Root"));
+    QSet<QString> parents;
+    int top = 0;
+    QSet<QString> seen;
+    for (const KzUiTextArea &area : areas) {
+        EXPECT_TRUE(area.parent.isEmpty() || seen.contains(area.parent)) << area.name.toStdString();
+        seen.insert(area.name);
+        if (area.parent == QLatin1String("Root"))
+            ++top;
+        else if (!area.parent.isEmpty())
+            parents.insert(area.parent);
+        // Every caption key has its default text, the area's caption.
+        EXPECT_EQ(kzDefaultUiText(kzUiTextAreaCaptionKey(area.name)), area.defaultCaption) << area.name.toStdString();
+    }
+    EXPECT_EQ(top, 35);
+    EXPECT_EQ(parents.size(), 17);
+    EXPECT_EQ(areas.size() - 1 - top, 107);
+    EXPECT_EQ(kzDefaultUiText(QStringLiteral("CustomFieldManagerForm_ProvideManager")), QStringLiteral("供应商信息"));
+    EXPECT_TRUE(kzUiTextAreaKeyList(QStringLiteral("Root")).isEmpty());
+}
+
+TEST(UiTextAreas, TheListsGivenInFullAndTheParentsRules)
+{
+    struct Case
+    {
+        QString area;
+        QStringList keys;
+    };
+    const Case full[] = {
+        {"MainToolbar",
+         {"MainForm_ToolBarExitConst", "MainForm_ToolBarHelpConst", "MainForm_MainToolBarConst",
+          "MainForm_ToolBarFindConst", "MainForm_ToolBarRefreshConst", "MainForm_ToolBarNavigationConst",
+          "MainForm_ToolBarReLoginConst", "MainForm_ToolBarWindowConst", "MainForm_ToolBarWorktableConst"}},
+        {"MainStatusbar", {"MainForm_CurrentUser", "MainForm_CurrentTime"}},
+        {"Customer_History",
+         {"CustomerForm_MoveUser_Name", "CustomerForm_MoveOld_User_Name", "CustomerForm_MoveDate",
+          "CustomerForm_MoveNew_User_Name", "CustomerForm_MoveReason"}},
+        {"ChanceTab",
+         {"ProjectManagerForm_Project_Active_Chance", "ProjectManagerForm_Project_Actived_Chance",
+          "ProjectManagerForm_Project_Competitor_Chance", "ProjectManagerForm_Project_Contact_Chance",
+          "ProjectManagerForm_Project_Document_List_Chance", "ProjectManagerForm_Project_Member_Chance",
+          "ProjectManagerForm_Project_Sales_Chance", "ProjectManagerForm_Project_Task_Chance",
+          "ProjectManagerForm_Expense_Chance"}},
+        {"ProjectTab",
+         {"ProjectManagerForm_Project_Active_Project", "ProjectManagerForm_Project_Actived_Project",
+          "ProjectManagerForm_Project_Contact_Project", "ProjectManagerForm_Project_Document_List_Project",
+          "ProjectManagerForm_Project_Member_Project", "ProjectManagerForm_Project_Sales_Project",
+          "ProjectManagerForm_Project_Task_Project", "ProjectManagerForm_Expense_Project"}},
+        {"Address_List_Base",
+         {"Address_List_Caption", "Address_List_TypeAdd", "Address_List_TypeEdit", "Address_List_TypeDelete",
+          "Address_List_Add", "Address_List_Edit", "Address_List_Delete", "Address_List_Print", "Address_List_Export"}},
+        {"Address_List_Msg",
+         {"Address_List_DeleteQuestion", "Address_List_TypeDeleteQuestion", "Address_List_Empty",
+          "Address_List_Existed", "Address_List_TypeEdit_Empty", "Address_List_TypeEdit_Existed",
+          "Address_List__MobileNoFound", "Address_List__EMailNoFound"}},
+        {"ContractTab",
+         {"ContractManagerForm_TabSignatory", "ContractManagerForm_TabActive", "ContractManagerForm_TabDocument",
+          "ContractManagerForm_TabSales", "ContractManagerForm_TabActived"}},
+        {"ServiceUser", {"ServiceManagerForm_AddUser", "ServiceManagerForm_DeleteUser"}},
+        {"ProductType",
+         {"SetProductTypeForm_Caption", "SetProductTypeForm_Button1", "SetProductTypeForm_Button2",
+          "SetProductTypeForm_Label", "SetProductTypeForm_TypeExisted"}},
+        {"Right_System", {"RightForm_*"}},
+        {"Scheduler", {"SchedulerForm*"}},
+        {"Customer", {"CustomerManagerForm_*", "CustomerForm_*"}},
+    };
+    for (const Case &c : full)
+        EXPECT_EQ(listOf(c.area), c.keys) << c.area.toStdString();
+    EXPECT_EQ(listOf(QStringLiteral("Address_List_Detail")).size(), 12);
+    EXPECT_EQ(listOf(QStringLiteral("Address_List")).size(), 29);
+
+    const QString customer = kzUiTextAreaKeyList(QStringLiteral("Customer"));
+    EXPECT_TRUE(kzKeyListMatches(customer, QStringLiteral("CustomerForm_Cust_Name")));
+    EXPECT_FALSE(kzKeyListMatches(customer, QStringLiteral("ContactForm_Contact_Name")));
+    EXPECT_FALSE(kzKeyListMatches(customer, QStringLiteral("customerForm_Cust_Name")));
+    for (const char *parent : {"Chance", "Project", "SaleAfter"}) {
+        const QString list = kzUiTextAreaKeyList(QLatin1String(parent));
+        for (const QString &tab : listOf(QLatin1String(parent) + QStringLiteral("Tab")))
+            EXPECT_FALSE(list.split(u',').contains(tab)) << parent << " " << tab.toStdString();
+    }
+    const QStringList right = listOf(QStringLiteral("Right"));
+    EXPECT_TRUE(right.contains(QStringLiteral("RightForm_rcSystemOptions")));
+    EXPECT_TRUE(right.contains(QStringLiteral("RightForm_Backup")));
+    EXPECT_FALSE(right.contains(QStringLiteral("RightForm_*")));
+    EXPECT_FALSE(listOf(QStringLiteral("Right_Title")).contains(QStringLiteral("RightForm_rcSystemOptions")));
+    EXPECT_FALSE(listOf(QStringLiteral("Right_DataEdit")).contains(QStringLiteral("RightForm_rcSystemOptions")));
+    const QStringList goods = listOf(QStringLiteral("Goods"));
+    EXPECT_TRUE(goods.contains(QStringLiteral("ProductManagerForm_Product_Storage_Name")));
+    EXPECT_TRUE(goods.contains(QStringLiteral("Multi_StorageEditForm_Cancel")));
+    const QStringList redressal = listOf(QStringLiteral("Redressal"));
+    EXPECT_TRUE(redressal.contains(QStringLiteral("SetProduct_Redressal_View")));
+    EXPECT_TRUE(redressal.contains(QStringLiteral("Product_RedressalManagerForm_ReviewUser")));
+    const QString main = kzUiTextAreaKeyList(QStringLiteral("Main"));
+    for (const char *child : {"MainMenu", "MainToolbar", "MainNavigation", "MainStatusbar"})
+        for (const QString &key : listOf(QLatin1String(child)))
+            EXPECT_TRUE(kzKeyListMatches(main, key)) << key.toStdString();
+}
+
+TEST(UiTextAreas, KeyListsMatchWholeKeysOrPrefixesCaseSensitively)
+{
+    struct Case
+    {
+        QString list, key;
+        bool match;
+    };
+    const Case cases[] = {
+        {"RightForm_*", "RightForm_rcUser", true},
+        {"RightForm_*", "RightFormCaption", false},
+        {"RightForm_*", "rightForm_rcUser", false},
+        {"A_B", "A_B", true},
+        {"A_B", "A_BC", false},
+        {"", "anything", true},
+        {"X,Y*", "Yes", true},
+        {"X,Y*", "x", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kzKeyListMatches(c.list, c.key), c.match) << c.list.toStdString() << " " << c.key.toStdString();
+    QString list;
+    kzAppendKeyList(list, QString());
+    EXPECT_EQ(list, QString());
+    kzAppendKeyList(list, QStringLiteral("A"));
+    kzAppendKeyList(list, QString());
+    kzAppendKeyList(list, QStringLiteral("B*"));
+    EXPECT_EQ(list, QStringLiteral("A,B*"));
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ScriptStepsDoc.h"
+#include "client/admin/AdminScriptSteps.h"
+#include "client/admin/OptionsScriptSteps.h"
+#include "client/kit/KzScriptSteps.h"
+
+namespace {
+
+// The step table of docs/scripted-runs.md lists exactly the verbs the module
+// registers: a verb added, renamed or dropped on one side fails here.
+TEST(ScriptStepsDoc, TheTableListsTheVerbsTheAdministrationModuleRegisters)
+{
+    KzScriptSteps steps;
+    kzAddAdminScriptSteps(steps);
+    kzAddAdminOptionsScriptSteps(steps);
+    QStringList registered;
+    for (const KzScriptStep &step : steps.all())
+        if (step.module == QLatin1String("admin"))
+            registered << step.verb;
+    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("admin"));
+    ASSERT_FALSE(registered.isEmpty());
+    std::sort(registered.begin(), registered.end());
+    std::sort(documented.begin(), documented.end());
+    EXPECT_EQ(documented, registered);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include <QDate>
+#include <QStringList>
+
+#include <memory>
+
+#include "ClientTestSupport.h"
+#include "ScriptedClientRun.h"
+#include "common/schema/KzSchema.h"
+
+namespace {
+
+enum class OptionsPlace { EmbeddedDefault, ServerOverTcp };
+
+std::string optionsPlaceName(const ::testing::TestParamInfo<OptionsPlace> &info)
+{
+    return info.param == OptionsPlace::EmbeddedDefault ? "EmbeddedDefault" : "ServerOverTcp";
+}
+
+class SystemOptionsFormProgramRun : public ::testing::TestWithParam<OptionsPlace>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == OptionsPlace::EmbeddedDefault) {
+            folder.makeJet();
+            return;
+        }
+        if (!TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        server = std::make_unique<TestAppServer>(TKzDBType::ADO);
+        folder.makeNetwork(server->port());
+    }
+    TestMainDb &db() { return server ? server->db() : *folder.db; }
+
+    std::unique_ptr<TestAppServer> server;
+    ClientFolder folder;
+    ScriptedClientRun client;
+};
+
+TEST_P(SystemOptionsFormProgramRun, OptionsSavedThenAfterARestartATextAppliedAndTheDaysLogListed)
+{
+    const QString login = QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword);
+    const QStringList first{
+        login,
+        QStringLiteral("options SystemLog=yes CustomerNO=KH/6 ContractNO=HT/8 Sale_OrderNO=XS/8 QuoteNO=BJ/8 "
+                       "StockNO=CG/8 ProductNO=SP/8 ProvideNO=GY/8 ChannelNO=QD/8 Saleback_OrderNO=XT/8 "
+                       "StockbackNO=CT/8 RedressalNO=DB/8 ActiveStrategyEnabled=no/30 "
+                       "SalesForecastStrategyEnabled=no/30 SaleStrategyEnabled=no/30 SelectNum=50"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(folder.path(), first);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), first.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("script: options ok"));
+    EXPECT_EQ(db().value(QStringLiteral("select Entry from Lookup where FieldName='SystemOptions' and "
+                                        "FieldValue='SystemLog'"))
+                  .toString(),
+              QStringLiteral("yes"));
+    EXPECT_EQ(db().value(QStringLiteral("select U_Entry from Lookup where FieldName='SystemOptions' and "
+                                        "FieldValue='CustomerNO'"))
+                  .toString(),
+              QStringLiteral("6"));
+
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QStringList second{
+        login,
+        QStringLiteral("uitext-set LoginForm_Caption 进入 系统"),
+        QStringLiteral("uitext-area 状态栏"),
+        QStringLiteral("log-find ") + today + QLatin1Char(' ') + today,
+        QStringLiteral("quit"),
+    };
+    const ProgramRun again = client.run(folder.path(), second);
+    ASSERT_EQ(again.exitCode, 0) << again.log.toStdString();
+    lines = ScriptedClientRun::scriptLines(again);
+    ASSERT_EQ(lines.size(), second.size()) << again.log.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("script: uitext-set ok"));
+    EXPECT_EQ(lines[2], QStringLiteral("script: uitext-area -> 2 rows"));
+    EXPECT_EQ(db().value(QStringLiteral("select U_Entry from Lookup where FieldName='CustomField' and "
+                                        "FieldValue='LoginForm_Caption'"))
+                  .toString(),
+              QStringLiteral("进入 系统"));
+    EXPECT_EQ(db().value(QStringLiteral("select FieldValue from Lookup where FieldName='CustomDate'")).toString(),
+              QStringLiteral("1"));
+    ASSERT_TRUE(lines[3].startsWith(QStringLiteral("script: log-find -> "))) << lines[3].toStdString();
+    // The day's entries until the search (the closing ones come later).
+    const qint64 listed = lines[3].section(QLatin1Char(' '), 3, 3).toLongLong();
+    EXPECT_GT(listed, 0) << lines[3].toStdString();
+    EXPECT_LE(listed, db().count(QStringLiteral("select count(*) from SystemLog")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SystemOptionsFormProgramRun,
+                         ::testing::Values(OptionsPlace::EmbeddedDefault, OptionsPlace::ServerOverTcp),
+                         optionsPlaceName);
+
+} // namespace
