@@ -76,29 +76,31 @@ TMailManagerForm *mailWindow(KzScriptRun &run)
         window->AfterConstruction();
     window->show();
     return window;
-    // A call that rang and waits for its pop-up.
-    struct CallWatch
-    {
-        QList<QPointer<TIncomingForm>> before;
-        bool rang = false;
-    };
+}
 
-    TCallCenterForm *callCenter()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *center = qobject_cast<TCallCenterForm *>(w))
-                return center;
-        return nullptr;
-    }
+// A call that rang and waits for its pop-up.
+struct CallWatch
+{
+    QList<QPointer<TIncomingForm>> before;
+    bool rang = false;
+};
 
-    QList<QPointer<TIncomingForm>> popUps()
-    {
-        QList<QPointer<TIncomingForm>> found;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TIncomingForm *>(w); f && f->isVisible())
-                found << f;
-        return found;
-    }
+TCallCenterForm *callCenter()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *center = qobject_cast<TCallCenterForm *>(w))
+            return center;
+    return nullptr;
+}
+
+QList<QPointer<TIncomingForm>> popUps()
+{
+    QList<QPointer<TIncomingForm>> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TIncomingForm *>(w); f && f->isVisible())
+            found << f;
+    return found;
+}
 
 } // namespace
 
@@ -278,57 +280,57 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
              }
              run.finishStep(QStringLiteral("script: mail-open -> %1 attachments").arg(window->kzListView2->count()));
          }});
-    steps.add({
-    QStringLiteral("mail-reply"), 0, 0, QStringLiteral("mail-reply"), kModule,
-        [](KzScriptRun &run, const QStringList &, const QString &) {
-            auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
-            if (TMailEditForm *open = TMailEditForm::instance())
-                delete open;
-            if (window)
-                window->MenuReply->trigger();
-            run.finishStep(KzScriptActions::outcome(
-                QStringLiteral("mail-reply"), TMailEditForm::instance() ? QString() : QStringLiteral("no composer")));
-            steps.add(
-                {QStringLiteral("call-in"), 1, 3, QStringLiteral("call-in NUMBER [record] [activity]"), kModule,
-                 [watch = std::make_shared<CallWatch>()](KzScriptRun &run, const QStringList &args, const QString &) {
-                     if (!run.waitForMainWindow())
-                         return;
-                     const QString verb = QStringLiteral("call-in");
-                     TCallCenterForm *center = callCenter();
-                     auto *box = center ? dynamic_cast<SimulatedTelephoneBox *>(center->box()) : nullptr;
-                     if (!box) {
-                         // The call centre comes 2 s after the main window shows.
-                         run.retryLater(QStringLiteral("call-in: no simulated telephone box"));
-                         return;
-                     }
-                     if (!watch->rang) {
-                         watch->before = popUps();
-                         watch->rang = true;
-                         box->ring(args.at(0));
-                     }
-                     TIncomingForm *pop = nullptr;
-                     for (const QPointer<TIncomingForm> &f : popUps())
-                         if (!watch->before.contains(f))
-                             pop = f;
-                     if (!pop) {
-                         run.retryLater(QStringLiteral("call-in: no pop-up"));
-                         return;
-                     }
-                     watch->rang = false;
-                     const bool record = args.contains(QStringLiteral("record"));
-                     const bool activity = args.contains(QStringLiteral("activity"));
-                     const QString party = pop->Edit_Cust_Name->text();
-                     run.messages().clear();
-                     pop->Button_Offhand->click();
-                     if (record)
-                         pop->Button_StartRecord->click();
-                     (activity ? pop->Button_AddCustomer : pop->Button_OK)->click();
-                     // The pop-up's own notice ("添加成功！") is not a failure.
-                     QStringList failures = run.messages();
-                     failures.removeAll(kzUiText(QStringLiteral("IncomingManager_AddSuccess")));
-                     if (!failures.isEmpty())
-                         run.finishStep(KzScriptActions::outcome(verb, failures.join(u' ')));
-                     else
-                         run.finishStep(QStringLiteral("script: call-in ok %1").arg(party).trimmed());
-                 }});
-        }
+    steps.add({QStringLiteral("mail-reply"), 0, 0, QStringLiteral("mail-reply"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
+                   if (TMailEditForm *open = TMailEditForm::instance())
+                       delete open;
+                   if (window)
+                       window->MenuReply->trigger();
+                   run.finishStep(
+                       KzScriptActions::outcome(QStringLiteral("mail-reply"),
+                                                TMailEditForm::instance() ? QString() : QStringLiteral("no composer")));
+               }});
+    steps.add({QStringLiteral("call-in"), 1, 3, QStringLiteral("call-in NUMBER [record] [activity]"), kModule,
+               [watch = std::make_shared<CallWatch>()](KzScriptRun &run, const QStringList &args, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   const QString verb = QStringLiteral("call-in");
+                   TCallCenterForm *center = callCenter();
+                   auto *box = center ? dynamic_cast<SimulatedTelephoneBox *>(center->box()) : nullptr;
+                   if (!box) {
+                       // The call centre comes 2 s after the main window shows.
+                       run.retryLater(QStringLiteral("call-in: no simulated telephone box"));
+                       return;
+                   }
+                   if (!watch->rang) {
+                       watch->before = popUps();
+                       watch->rang = true;
+                       box->ring(args.at(0));
+                   }
+                   TIncomingForm *pop = nullptr;
+                   for (const QPointer<TIncomingForm> &f : popUps())
+                       if (!watch->before.contains(f))
+                           pop = f;
+                   if (!pop) {
+                       run.retryLater(QStringLiteral("call-in: no pop-up"));
+                       return;
+                   }
+                   watch->rang = false;
+                   const bool record = args.contains(QStringLiteral("record"));
+                   const bool activity = args.contains(QStringLiteral("activity"));
+                   const QString party = pop->Edit_Cust_Name->text();
+                   run.messages().clear();
+                   pop->Button_Offhand->click();
+                   if (record)
+                       pop->Button_StartRecord->click();
+                   (activity ? pop->Button_AddCustomer : pop->Button_OK)->click();
+                   // The pop-up's own notice ("添加成功！") is not a failure.
+                   QStringList failures = run.messages();
+                   failures.removeAll(kzUiText(QStringLiteral("IncomingManager_AddSuccess")));
+                   if (!failures.isEmpty())
+                       run.finishStep(KzScriptActions::outcome(verb, failures.join(u' ')));
+                   else
+                       run.finishStep(QStringLiteral("script: call-in ok %1").arg(party).trimmed());
+               }});
+}
