@@ -110,6 +110,7 @@ const KzPartyNames &TProvideManagerDMForm::PartyNames()
         .DocumentTable = QStringLiteral("Cust_Document_List"),
         .DocumentKey = QStringLiteral("Cust_Document_List_ID"),
         .DocumentPartyField = QStringLiteral("Cust_ID"),
+        .PhoneKindKey = QStringLiteral("IncomingForm_Provide"),
     };
     return names;
 }
