@@ -13,6 +13,7 @@
 // Run: scripts/with-postgres.sh build/bench/bench_channel
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -236,9 +237,10 @@ QStringList deleteStatements(const QString &c)
                                 {QStringLiteral("&PrimaryValue"),
                                  quoted(QStringLiteral("%1%2-%3").arg(QString::fromLatin1(d.prefix), c).arg(i))}});
     s << catalogueText("ChannelManager_ReviewedDocumentCount", true, values);
-    for (const QString &part : catalogueText("ChannelManager_DeleteChannel", true, values)
-                                   .split(QStringLiteral("\ngo\n"), Qt::SkipEmptyParts))
-        if (!part.trimmed().isEmpty() && part.trimmed() != QLatin1String("go"))
+    // The batch's statements stand between lines of "go".
+    static const QRegularExpression go(QStringLiteral("^\\s*go\\s*$"), QRegularExpression::MultilineOption);
+    for (const QString &part : catalogueText("ChannelManager_DeleteChannel", true, values).split(go))
+        if (!part.trimmed().isEmpty())
             s << part;
     return s;
 }
