@@ -27,7 +27,7 @@ struct KzPartyNames
     QString ScopeListQuery;  // list kind 2: the data scope too
     QString SearchListQuery; // list kind 3: the keyword over the data scope
     QString LastTimeQuery;   // the party's key and last contact time
-    QString LockListQuery;   // the documents a deletion locks first
+    QStringList LockQueries; // the documents a deletion locks first, one kind each
     QString ReviewedQuery;   // the count of reviewed documents that keep the party
     QString DeleteQuery;     // the cascade
     QString DeleteQuestionKey;

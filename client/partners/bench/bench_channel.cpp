@@ -214,28 +214,15 @@ void seedChannel(PlainDb &db, const QString &c)
         db.exec(s);
 }
 
-// What the deletion sends, as the catalogue has it: the lock list, the
-// reviewed count and the cascade, one statement after another.
+// What the deletion sends, as the catalogue has it: the documents' locks,
+// the reviewed count and the cascade, one statement after another.
 QStringList deleteStatements(const QString &c)
 {
     const QList<QPair<QString, QString>> values{{QStringLiteral("&Channel_ID"), quoted(c)}};
     QStringList s;
-    s << catalogueText("ChannelManager_DeleteLockList", true, values);
-    // Each document it lists locked by its own statement, as a review
-    // locks it.
-    const struct
-    {
-        const char *table, *key, *prefix;
-    } documents[] = {{"Sale_Order", "Sale_Order_ID", "S"},
-                     {"Saleback_Order", "Saleback_Order_ID", "B"},
-                     {"Contract", "Contract_ID", "T"}};
-    for (const auto &d : documents)
-        for (int i = 1; i <= kDependentRows / 10; ++i)
-            s << catalogueText("DM_Client_LockOrder", true,
-                               {{QStringLiteral("&ReviewTable"), QString::fromLatin1(d.table)},
-                                {QStringLiteral("&PrimaryName"), QString::fromLatin1(d.key)},
-                                {QStringLiteral("&PrimaryValue"),
-                                 quoted(QStringLiteral("%1%2-%3").arg(QString::fromLatin1(d.prefix), c).arg(i))}});
+    for (const char *lock :
+         {"ChannelManager_LockSale_Orders", "ChannelManager_LockSaleback_Orders", "ChannelManager_LockContracts"})
+        s << catalogueText(lock, true, values);
     s << catalogueText("ChannelManager_ReviewedDocumentCount", true, values);
     // The batch's statements stand between lines of "go".
     static const QRegularExpression go(QStringLiteral("^\\s*go\\s*$"), QRegularExpression::MultilineOption);
