@@ -319,8 +319,8 @@ void BM_Keyword100k_Plain(benchmark::State &state)
 
 BENCHMARK(BM_DeleteChannel10k_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DeleteChannel10k_Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Keyword100k_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Keyword100k_Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Keyword100k_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_Keyword100k_Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
 using kzbench::GoalDirection;
 const kzbench::Goal kGoals[] = {
