@@ -515,3 +515,14 @@ private:
 // Makes NewContact and EditContact open the contact dialog (the program does
 // this at start; tests install their own).
 void kzInstallCustomerContactDialog();
+
+// ---- a customer row of any dataset (the customer list, or another module's
+// list of customers through the face's customer dialog)
+// Trims the name and numbers the row as a save does (inside a unit the
+// number is claimed); the number the row held before.
+QVariant kzNumberCustomerRow(KzDataSet &DataSet);
+// The checks of the row: text lengths, the name (under its lock row inside a
+// unit), name and number held by another customer.
+void kzCheckCustomerRow(KzDataSet &ds, const QString &serialNO);
+// A rollback of the current unit puts the number back into the row.
+void kzGiveBackCustomerNumber(KzDataSet &ds, const QString &Cust_ID, const QVariant &numberBefore);

@@ -1,11 +1,10 @@
 // Mail, short messages and the telephone for the current customer or contact,
 // through the communication module's services.
-#include <QRegularExpression>
-
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzMessagingServices.h"
+#include "client/kit/KzMailAddresses.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
@@ -15,34 +14,6 @@ namespace {
 void showMailNotFound()
 {
     KzClientMessages::showInformation(kzUiText(QStringLiteral("CustomerForm_MailNotFound")));
-}
-
-// The lines of an address text, trimmed, empty ones dropped.
-QStringList addressLines(const QString &text)
-{
-    QStringList lines;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
-        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
-            lines << trimmed;
-    return lines;
-}
-
-// A search of the mails whose sender contains any of the addresses; lines
-// that are no mail address add nothing.
-QList<IKzMessagingServices::MailSearchCondition> senderConditions(const QString &addresses)
-{
-    QList<IKzMessagingServices::MailSearchCondition> conditions;
-    for (const QString &address : addressLines(addresses))
-        if (IsEmailAddress(address))
-            conditions.append({QStringLiteral("Mail_Info_Form"), address});
-    return conditions;
-}
-
-void searchMail(const QString &addresses)
-{
-    const auto conditions = senderConditions(addresses);
-    if (!conditions.isEmpty())
-        KzMessagingFace::get().SearchMail(conditions);
 }
 
 } // namespace
@@ -77,14 +48,14 @@ void TCustomerManagerDMForm::SendMail()
 {
     const QString mails = GetContactMailList();
     if (!mails.isEmpty())
-        KzMessagingFace::get().CreateByMailAddress(addressLines(mails));
+        KzMessagingFace::get().CreateByMailAddress(kzAddressLines(mails));
 }
 
 void TCustomerManagerDMForm::SearchMail()
 {
     const QString mails = GetContactMailList();
     if (!mails.isEmpty())
-        searchMail(mails);
+        kzSearchMailFrom(mails);
 }
 
 void TCustomerManagerDMForm::SendNote()
@@ -100,14 +71,14 @@ void TCustomerManagerDMForm::SendMail_1()
         showMailNotFound();
         return;
     }
-    KzMessagingFace::get().CreateByMailAddress(addressLines(mail));
+    KzMessagingFace::get().CreateByMailAddress(kzAddressLines(mail));
 }
 
 void TCustomerManagerDMForm::SearchMail_1()
 {
     const QString mail = kzFieldText(ContactDataSet, "Contact_Mail");
     if (!mail.trimmed().isEmpty())
-        searchMail(mail);
+        kzSearchMailFrom(mail);
 }
 
 void TCustomerManagerDMForm::SendNote_1()

@@ -50,6 +50,15 @@ bool anyRow(const QString &QueryName, const KzWhereParams &where)
     return !DM_DataAccessForm->GetData(QueryName, where.Params, where.ParamValues).rows.isEmpty();
 }
 
+// Inside the save's unit the number is claimed: the series stays locked
+// until the unit ends, so two clients saving at once never share one.
+QString nextCustomerNumber()
+{
+    if (DM_DataAccessForm->InWork())
+        return DM_ClientForm->ClaimSerialNO(kCustomerNO);
+    return DM_ClientForm->GetNextSerialNO(kCustomerNO);
+}
+
 } // namespace
 
 void TCustomerManagerDMForm::setContactDialog(ContactDialog dialog)
@@ -137,11 +146,7 @@ void TCustomerManagerDMForm::CustomerDataSetAfterDelete(KzDataSet &)
 
 QString TCustomerManagerDMForm::GetCust_SerialNO()
 {
-    // Inside the save's unit the number is claimed: the series stays locked
-    // until the unit ends, so two clients saving at once never share one.
-    if (DM_DataAccessForm->InWork())
-        return DM_ClientForm->ClaimSerialNO(kCustomerNO);
-    return DM_ClientForm->GetNextSerialNO(kCustomerNO);
+    return nextCustomerNumber();
 }
 
 void TCustomerManagerDMForm::CheckCustomerData()
@@ -151,7 +156,11 @@ void TCustomerManagerDMForm::CheckCustomerData()
 
 void TCustomerManagerDMForm::checkCustomerRow(const QString &serialNO)
 {
-    KzDataSet &ds = CustomerDataSet;
+    kzCheckCustomerRow(CustomerDataSet, serialNO);
+}
+
+void kzCheckCustomerRow(KzDataSet &ds, const QString &serialNO)
+{
     kzCheckTextLengths(ds);
     const QString name = kzFieldText(ds, "Cust_Name");
     if (name.isEmpty())
@@ -174,6 +183,28 @@ void TCustomerManagerDMForm::checkCustomerRow(const QString &serialNO)
         throw KzError(kzUiText(QStringLiteral("CustomerForm_Cust_SerialNOIsExisted")));
 }
 
+QVariant kzNumberCustomerRow(KzDataSet &DataSet)
+{
+    trimText(DataSet, QStringLiteral("Cust_Name"));
+    KzField &serialNO = DataSet.FieldByName(QStringLiteral("Cust_SerialNO"));
+    const QVariant numberBefore = serialNO.Value();
+    const auto next = [] { return nextCustomerNumber(); };
+    if (DataSet.State() == KzDataSetState::Insert || DataSet.UpdateStatus() == KzUpdateStatus::Inserted) {
+        const TSystemOptions *options = DM_ClientForm->SystemOptions();
+        if ((options && options->AutoCreateCust_SerialNO) || serialNO.AsString().isEmpty()) {
+            serialNO.setValue(next());
+        } else {
+            // A typed number takes the series' lock too and is refused when
+            // any customer holds it.
+            DM_ClientForm->ClaimSerialNO(kCustomerNO, serialNO.AsString(),
+                                         kzUiText(QStringLiteral("CustomerForm_Cust_SerialNOIsExisted")));
+        }
+    } else if (serialNO.AsString().trimmed().isEmpty()) {
+        serialNO.setValue(next());
+    }
+    return numberBefore;
+}
+
 void TCustomerManagerDMForm::CustomerDataSetBeforePost(KzDataSet &DataSet)
 {
     SavingScope saving(*this);
@@ -187,21 +218,8 @@ void TCustomerManagerDMForm::CustomerDataSetBeforePost(KzDataSet &DataSet)
     if (kzEditing(ContactDataSet))
         ContactDataSet.Post();
 
-    KzField &serialNO = DataSet.FieldByName(QStringLiteral("Cust_SerialNO"));
-    const QVariant numberBefore = serialNO.Value();
-    if (DataSet.State() == KzDataSetState::Insert || DataSet.UpdateStatus() == KzUpdateStatus::Inserted) {
-        const TSystemOptions *options = DM_ClientForm->SystemOptions();
-        if ((options && options->AutoCreateCust_SerialNO) || serialNO.AsString().isEmpty()) {
-            serialNO.setValue(GetCust_SerialNO());
-        } else {
-            // A typed number takes the series' lock too and is refused when
-            // any customer holds it.
-            DM_ClientForm->ClaimSerialNO(kCustomerNO, serialNO.AsString(),
-                                         kzUiText(QStringLiteral("CustomerForm_Cust_SerialNOIsExisted")));
-        }
-    } else if (serialNO.AsString().trimmed().isEmpty()) {
-        serialNO.setValue(GetCust_SerialNO());
-    }
+    const QVariant numberBefore = kzNumberCustomerRow(DataSet);
+    const KzField &serialNO = DataSet.FieldByName(QStringLiteral("Cust_SerialNO"));
     if (serialNO.AsString() != numberBefore.toString())
         giveBackNumberOnRollback(kzFieldText(DataSet, "Cust_ID"), numberBefore);
     CheckCustomerData();
@@ -215,8 +233,12 @@ void TCustomerManagerDMForm::giveBackNumberOnRollback(const QString &Cust_ID, co
 {
     // The number claimed in a unit that rolls back is free again: the row
     // must not keep it, or the next save would claim it a second time.
-    DM_DataAccessForm->whenRolledBack([this, Cust_ID, numberBefore] {
-        KzDataSet &ds = CustomerDataSet;
+    kzGiveBackCustomerNumber(CustomerDataSet, Cust_ID, numberBefore);
+}
+
+void kzGiveBackCustomerNumber(KzDataSet &ds, const QString &Cust_ID, const QVariant &numberBefore)
+{
+    DM_DataAccessForm->whenRolledBack([&ds, Cust_ID, numberBefore] {
         if (kzEditing(ds) && kzFieldText(ds, "Cust_ID") == Cust_ID)
             ds.FieldByName(QStringLiteral("Cust_SerialNO")).setValue(numberBefore);
         else if (ds.Active())

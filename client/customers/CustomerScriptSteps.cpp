@@ -67,27 +67,6 @@ QWidget *settledCustomerWindow(KzScriptRun &run)
     return window;
 }
 
-// The detail grid of the tab the customer window shows.
-TKzGrid *currentDetailGrid(QWidget *window)
-{
-    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("DetailTabs"));
-    QWidget *page = tabs ? tabs->currentWidget() : nullptr;
-    return page ? page->findChild<TKzGrid *>() : nullptr;
-}
-
-// Shows the detail tab of the page name ("TabDetailContact"); false when the
-// user cannot see it.
-bool showDetailTab(QWidget *window, const QString &pageName)
-{
-    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("DetailTabs"));
-    QWidget *page = tabs ? tabs->findChild<QWidget *>(pageName) : nullptr;
-    const int index = page ? tabs->indexOf(page) : -1;
-    if (index < 0 || !tabs->isTabVisible(index) || !tabs->isVisibleTo(window))
-        return false;
-    tabs->setCurrentIndex(index);
-    return true;
-}
-
 // The dialog's box filled with the text, then OK ("KzButton1").
 std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const QString &text)
 {
@@ -113,52 +92,6 @@ void stepCustomerAdd(KzScriptRun &run, const QString &name)
         why = QStringLiteral("the new customer is not the list's current row");
     // The new customer's number follows "ok " (empty without numbering).
     run.finishStep(outcomeWith(QStringLiteral("customer-add"), why, fieldText(rows, "Cust_SerialNO")));
-}
-
-void stepContactAdd(KzScriptRun &run, const QString &name)
-{
-    QWidget *window = settledCustomerWindow(run);
-    if (!window)
-        return;
-    const QString verb = QStringLiteral("contact-add");
-    if (!showDetailTab(window, QStringLiteral("TabDetailContact"))) {
-        run.finishStep(outcome(verb, QStringLiteral("the contact tab is not shown")));
-        return;
-    }
-    TKzGrid *grid = currentDetailGrid(window);
-    QString why;
-    QAction *command = gridCommand(run, grid, QStringLiteral("NewContact"), customerModule(), &why);
-    if (command)
-        why = runInDialog(run, command, QStringLiteral("ContactEditForm"),
-                          typeAndConfirm(QStringLiteral("DBEdit_Contact_Name"), name));
-    const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
-    if (why.isEmpty()
-        && (!rows || rows->State() != KzDataSetState::Browse
-            || rowWith(grid, QStringLiteral("Contact_Name"), name) < 0))
-        why = QStringLiteral("the contact is not listed");
-    run.finishStep(outcome(verb, why));
-}
-
-void stepActivityAdd(KzScriptRun &run, const QString &subject)
-{
-    QWidget *window = settledCustomerWindow(run);
-    if (!window)
-        return;
-    const QString verb = QStringLiteral("activity-add");
-    if (!showDetailTab(window, QStringLiteral("TabDetailActive"))) {
-        run.finishStep(outcome(verb, QStringLiteral("the activity tab is not shown")));
-        return;
-    }
-    TKzGrid *grid = currentDetailGrid(window);
-    QString why;
-    QAction *command = gridCommand(run, grid, QStringLiteral("NewCust_Active"), customerModule(), &why);
-    if (command)
-        why = runInDialog(run, command, QStringLiteral("Cust_ActiveEditForm"),
-                          typeAndConfirm(QStringLiteral("BE_Cust_Active_Name"), subject));
-    const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
-    if (why.isEmpty() && (!rows || rows->State() != KzDataSetState::Browse))
-        why = QStringLiteral("the activity is not saved");
-    run.finishStep(outcome(verb, why));
 }
 
 // In the share dialog: the user's row alone selected in the left list, ">"
@@ -236,16 +169,14 @@ void kzAddCustomerScriptSteps(KzScriptSteps &steps)
                           .Tree = QStringLiteral("CustomerTreeView"),
                           .Tabs = QStringLiteral("DetailTabs"),
                           .DataModule = QStringLiteral("CustomerManagerDMForm"),
-                          .DetailTimer = QStringLiteral("CustomerTimer")});
+                          .DetailTimer = QStringLiteral("CustomerTimer"),
+                          .NewActive = QStringLiteral("NewCust_Active")});
     // A verb taking a text gets the rest of its line.
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
     steps.add(
         {QStringLiteral("customer-add"), 1, -1, QStringLiteral("customer-add NAME"), module, text(stepCustomerAdd)});
-    steps.add({QStringLiteral("contact-add"), 1, -1, QStringLiteral("contact-add NAME"), module, text(stepContactAdd)});
-    steps.add(
-        {QStringLiteral("activity-add"), 1, -1, QStringLiteral("activity-add SUBJECT"), module, text(stepActivityAdd)});
     steps.add({QStringLiteral("customer-share"), 1, -1, QStringLiteral("customer-share USER"), module,
                text(stepCustomerShare)});
     steps.add({QStringLiteral("customer-delete"), 0, 0, QStringLiteral("customer-delete"), module,

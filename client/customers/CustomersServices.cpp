@@ -3,15 +3,19 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 #include <memory>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzDatabaseFailure.h"
+#include "client/core/KzUnitOfWork.h"
 #include "client/customers/ContactEdit.h"
 #include "client/customers/Cust_ActiveEdit.h"
 #include "client/customers/CustomerAssign.h"
 #include "client/customers/CustomerDialogParts.h"
+#include "client/customers/CustomerEdit.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTree.h"
@@ -22,6 +26,8 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/TRootForm.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -241,4 +247,80 @@ void KzCustomersServices::InitSelectTemplate()
 void KzCustomersServices::DeleteCustomerByID(const QString &Cust_ID)
 {
     dataModule().DeleteCustomerByID(Cust_ID);
+}
+
+bool KzCustomersServices::ShowCustomerEditor(KzDataSet &CustomerDataSet, bool NewCustomer,
+                                             const std::function<void()> &SaveRow)
+{
+    // The dialog only posts; the row's checks, number and save are the
+    // module's, run through the dataset's own events for the dialog's life.
+    KzDataSet &ds = CustomerDataSet;
+    const KzDataSetEvent before = ds.BeforePost;
+    const KzDataSetEvent after = ds.AfterPost;
+    std::shared_ptr<KzUnitOfWork> work;
+    bool saved = false;
+    ds.BeforePost = [&](KzDataSet &DataSet) {
+        if (before)
+            before(DataSet);
+        // A post that failed after its BeforePost left its unit here.
+        work.reset();
+        auto unit = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
+        const QVariant numberBefore = kzNumberCustomerRow(DataSet);
+        const QString serialNO = kzFieldText(DataSet, "Cust_SerialNO");
+        if (serialNO != numberBefore.toString())
+            kzGiveBackCustomerNumber(DataSet, kzFieldText(DataSet, "Cust_ID"), numberBefore);
+        kzCheckCustomerRow(DataSet, serialNO);
+        work = std::move(unit);
+    };
+    ds.AfterPost = [&](KzDataSet &DataSet) {
+        std::shared_ptr<KzUnitOfWork> unit = std::move(work);
+        if (!unit)
+            unit = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
+        try {
+            kzSaveWithExistsText(
+                [&] {
+                    if (SaveRow)
+                        SaveRow();
+                    else
+                        DM_DataAccessForm->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                                                      {&DataSet}, QString());
+                },
+                QStringLiteral("CustomerForm_Cust_SerialNOIsExisted"));
+            unit->commit();
+        } catch (const KzError &) {
+            const QString serialNO = kzFieldText(DataSet, "Cust_SerialNO");
+            unit.reset();
+            // Another client saved the same name or number meanwhile: the
+            // check now tells which.
+            kzCheckCustomerRow(DataSet, serialNO);
+            throw;
+        }
+        saved = true;
+        if (after)
+            after(DataSet);
+    };
+    const auto restore = qScopeGuard([&] {
+        ds.BeforePost = before;
+        ds.AfterPost = after;
+    });
+    std::unique_ptr<TCustomerEditForm> form(CreateForm<TCustomerEditForm>());
+    form->DataSource1->setDataSet(&ds);
+    form->setEditOperate(NewCustomer ? cetNewCustomer : cetEditCustomer);
+    kzRunCustomerDialog(form.get());
+    return saved;
+}
+
+void KzCustomersServices::RecordPlayEx(const QString &Shorthand_Record_ID)
+{
+    dataModule().RecordPlayEx(Shorthand_Record_ID);
+}
+
+void KzCustomersServices::RecordSaveEx(const QString &Shorthand_Record_ID)
+{
+    dataModule().RecordSaveEx(Shorthand_Record_ID);
+}
+
+void KzCustomersServices::RecordStopEx()
+{
+    dataModule().RecordStopEx();
 }

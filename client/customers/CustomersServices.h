@@ -15,6 +15,8 @@ public:
     void ShowContactEditor(KzDataSet &ContactDataSet, KzPartyKind Kind, const QString &ParentName,
                            bool NewContact) override;
     void ShowActivityEditor(KzDataSet &ActiveDataSet, const QString &Cust_ID, int Active_Type) override;
+    bool ShowCustomerEditor(KzDataSet &CustomerDataSet, bool NewCustomer,
+                            const std::function<void()> &SaveRow) override;
     void ShowCustomerByCust_ID(const QString &Cust_ID) override;
     void ShowCustomerByCustName(const QString &CustName) override;
     void ShowCustomerByFieldName(const QString &FieldName, const QString &Value) override;
@@ -39,6 +41,9 @@ public:
     void SaveSearchTemplates() override;
     void InitSelectTemplate() override;
     void DeleteCustomerByID(const QString &Cust_ID) override;
+    void RecordPlayEx(const QString &Shorthand_Record_ID) override;
+    void RecordSaveEx(const QString &Shorthand_Record_ID) override;
+    void RecordStopEx() override;
 
 private:
     // The data module of the login, made when needed.

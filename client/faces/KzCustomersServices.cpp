@@ -1,6 +1,7 @@
 #include "client/faces/KzCustomersServices.h"
 
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzField.h"
 
 namespace {
 
@@ -47,6 +48,30 @@ void KzCustomersServicesStandIn::ShowActivityEditor(KzDataSet &ActiveDataSet, co
 {
     calls.append(callLine("ShowActivityEditor", {Cust_ID, number(Active_Type)}));
     cancelRow(ActiveDataSet);
+}
+
+bool KzCustomersServicesStandIn::ShowCustomerEditor(KzDataSet &CustomerDataSet, bool NewCustomer,
+                                                    const std::function<void()> &)
+{
+    const KzField *id = CustomerDataSet.FindField(QStringLiteral("Cust_ID"));
+    calls.append(callLine("ShowCustomerEditor", {number(NewCustomer), id ? id->AsString() : QString()}));
+    cancelRow(CustomerDataSet);
+    return false;
+}
+
+void KzCustomersServicesStandIn::RecordPlayEx(const QString &Shorthand_Record_ID)
+{
+    calls.append(callLine("RecordPlayEx", {Shorthand_Record_ID}));
+}
+
+void KzCustomersServicesStandIn::RecordSaveEx(const QString &Shorthand_Record_ID)
+{
+    calls.append(callLine("RecordSaveEx", {Shorthand_Record_ID}));
+}
+
+void KzCustomersServicesStandIn::RecordStopEx()
+{
+    calls.append(callLine("RecordStopEx"));
 }
 
 void KzCustomersServicesStandIn::ShowCustomerByCust_ID(const QString &Cust_ID)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "client/faces/ISyncActive.h"
@@ -43,6 +44,15 @@ public:
     virtual void ShowContactEditor(KzDataSet &ContactDataSet, KzPartyKind Kind, const QString &ParentName,
                                    bool NewContact) = 0;
     virtual void ShowActivityEditor(KzDataSet &ActiveDataSet, const QString &Cust_ID, int Active_Type) = 0;
+    // The customer dialog over a customer row of the caller's dataset (other
+    // modules' lists of customers). OK trims the name, numbers the row (the
+    // number claimed as the customer window claims it), checks it (name
+    // under its lock row, number in use) and then stores it through SaveRow,
+    // all in one unit (no SaveRow: the row into Customers alone); a refusal
+    // keeps the dialog open with the row, a rollback gives the number back,
+    // and every other way out leaves nothing pending. True when it was saved.
+    virtual bool ShowCustomerEditor(KzDataSet &CustomerDataSet, bool NewCustomer,
+                                    const std::function<void()> &SaveRow) = 0;
 
     // ---- the customer window, opened (or brought forward) when the user may
     // see it, listing the customers asked for.
@@ -94,6 +104,13 @@ public:
     // of its own; refuses (KzError "CustomerManagerDM_ReviewedOrdersNoDelete")
     // while the customer has a reviewed order, and then deletes nothing.
     virtual void DeleteCustomerByID(const QString &Cust_ID) = 0;
+
+    // ---- recordings of calls, kept by the call log: played on the customer
+    // window's player, saved as a ".wav" file the user names, the player
+    // stopped (an empty key does nothing).
+    virtual void RecordPlayEx(const QString &Shorthand_Record_ID) = 0;
+    virtual void RecordSaveEx(const QString &Shorthand_Record_ID) = 0;
+    virtual void RecordStopEx() = 0;
 };
 
 // Answers until the customer module registers: keeps a line per call, chooses
@@ -109,6 +126,10 @@ public:
     void ShowContactEditor(KzDataSet &ContactDataSet, KzPartyKind Kind, const QString &ParentName,
                            bool NewContact) override;
     void ShowActivityEditor(KzDataSet &ActiveDataSet, const QString &Cust_ID, int Active_Type) override;
+    // Keeps "ShowCustomerEditor <new> <Cust_ID>"; the row is cancelled,
+    // nothing saved.
+    bool ShowCustomerEditor(KzDataSet &CustomerDataSet, bool NewCustomer,
+                            const std::function<void()> &SaveRow) override;
     void ShowCustomerByCust_ID(const QString &Cust_ID) override;
     void ShowCustomerByCustName(const QString &CustName) override;
     void ShowCustomerByFieldName(const QString &FieldName, const QString &Value) override;
@@ -133,6 +154,10 @@ public:
     void SaveSearchTemplates() override;
     void InitSelectTemplate() override;
     void DeleteCustomerByID(const QString &Cust_ID) override;
+    // Recordings of calls (kept as "RecordPlayEx <id>" and so on).
+    void RecordPlayEx(const QString &Shorthand_Record_ID) override;
+    void RecordSaveEx(const QString &Shorthand_Record_ID) override;
+    void RecordStopEx() override;
 
     QStringList calls;
     // The templates it hands out: whatever a test puts there; a save merges

@@ -58,6 +58,20 @@ void KzMessagingServicesStandIn::CreateByProvide_ID(const QString &Provide_ID)
         presenter(Kind::NoteByProvide, {Provide_ID});
 }
 
+void KzMessagingServicesStandIn::CreateByProvideContact_ID(const QString &Contact_ID)
+{
+    calls.append({Kind::NoteByProvideContact, {Contact_ID}});
+    if (presenter)
+        presenter(Kind::NoteByProvideContact, {Contact_ID});
+}
+
+void KzMessagingServicesStandIn::CreateByChannelContact_ID(const QString &Contact_ID)
+{
+    calls.append({Kind::NoteByChannelContact, {Contact_ID}});
+    if (presenter)
+        presenter(Kind::NoteByChannelContact, {Contact_ID});
+}
+
 void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
 {
     lastPhone = Request;
@@ -88,6 +102,8 @@ QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
     case Kind::Phone: return QStringLiteral("KzMessaging_PhonePlaceholder");
     case Kind::NoteByChannel: return QStringLiteral("KzMessaging_NoteByChannelPlaceholder");
     case Kind::NoteByProvide: return QStringLiteral("KzMessaging_NoteByProvidePlaceholder");
+    case Kind::NoteByProvideContact:
+    case Kind::NoteByChannelContact: return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
     case Kind::SendNote: return QString();
     }
     return QString();

@@ -46,6 +46,12 @@ public:
     // The same with a channel's or a supplier's recipients.
     virtual void CreateByChannel_ID(const QString &Channel_ID) = 0;
     virtual void CreateByProvide_ID(const QString &Provide_ID) = 0;
+    // The window with one contact of a supplier or of a channel as its
+    // recipient. Their contacts are rows of Contact as a customer's are, so
+    // an implementation without a window of its own for them answers as for
+    // a customer's contact.
+    virtual void CreateByProvideContact_ID(const QString &Contact_ID) { CreateByContact_ID(Contact_ID); }
+    virtual void CreateByChannelContact_ID(const QString &Contact_ID) { CreateByContact_ID(Contact_ID); }
     // The dial dialog (TToPhoneForm), shown modally: it offers the numbers of
     // the current row of the contact dataset and calls AddActiveEvent with a
     // subject, a content and the call record's ID to log a finished call.
@@ -84,7 +90,9 @@ public:
         Phone,
         NoteByChannel,
         NoteByProvide,
-        SendNote
+        SendNote,
+        NoteByProvideContact,
+        NoteByChannelContact
     };
     struct Call
     {
@@ -104,6 +112,8 @@ public:
     void CreateByContact_ID(const QString &Contact_ID) override;
     void CreateByChannel_ID(const QString &Channel_ID) override;
     void CreateByProvide_ID(const QString &Provide_ID) override;
+    void CreateByProvideContact_ID(const QString &Contact_ID) override;
+    void CreateByChannelContact_ID(const QString &Contact_ID) override;
     void ToPhone(const PhoneRequest &Request) override;
     // The last search and dial as given (a test finishes the call through
     // the dial's callback).

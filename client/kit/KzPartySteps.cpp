@@ -1,8 +1,11 @@
 // The steps a script takes in any party window: searching by keyword,
-// picking a tree node, showing a detail tab. Each acts as a user would,
+// picking a tree node, showing a detail tab, adding a contact or an
+// activity. Each acts as a user would,
 // through the window's controls reached by the component names of its row.
 #include "client/kit/KzPartySteps.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,6 +16,7 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSet.h"
 
 namespace {
 
@@ -171,6 +175,83 @@ void stepTab(KzScriptRun &run, const QString &caption)
     run.finishStep(rows(QStringLiteral("tab"), rowCount(page ? page->findChild<TKzGrid *>() : nullptr)));
 }
 
+// The detail grid of the tab the party window shows.
+TKzGrid *currentDetailGrid(const PartyWindow &party)
+{
+    auto *tabs = party.window->findChild<QTabWidget *>(party.row->Tabs);
+    QWidget *page = tabs ? tabs->currentWidget() : nullptr;
+    return page ? page->findChild<TKzGrid *>() : nullptr;
+}
+
+// Shows the detail tab of the page name ("TabDetailContact"); false when the
+// user cannot see it.
+bool showDetailTab(const PartyWindow &party, const QString &pageName)
+{
+    auto *tabs = party.window->findChild<QTabWidget *>(party.row->Tabs);
+    QWidget *page = tabs ? tabs->findChild<QWidget *>(pageName) : nullptr;
+    const int index = page ? tabs->indexOf(page) : -1;
+    if (index < 0 || !tabs->isTabVisible(index) || !tabs->isVisibleTo(party.window))
+        return false;
+    tabs->setCurrentIndex(index);
+    return true;
+}
+
+// The dialog's box filled with the text, then OK ("KzButton1").
+std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const QString &text)
+{
+    return [boxName, text](QDialog &dialog) {
+        const QString problem = typeInto(dialog, boxName, text);
+        return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+    };
+}
+
+// The tab's command (from its menu, else the data module's) opens its dialog,
+// the text goes into the box, OK; `listed` tells whether the row arrived.
+void stepDetailAdd(KzScriptRun &run, const QString &verb, const QString &text, QString KzPartyWindowRow::*tab,
+                   QString KzPartyWindowRow::*newCommand, const QString &dialogName, const QString &boxName,
+                   const std::function<bool(TKzGrid *)> &listed)
+{
+    const PartyWindow party = settledPartyWindow(run);
+    if (!party.window)
+        return;
+    if (!showDetailTab(party, party.row->*tab)) {
+        run.finishStep(
+            outcome(verb, QStringLiteral("the %1 tab is not shown").arg(verb.section(QLatin1Char('-'), 0, 0))));
+        return;
+    }
+    TKzGrid *grid = currentDetailGrid(party);
+    QObject *module = DM_ClientForm ? DM_ClientForm->GetDataModule(party.row->DataModule) : nullptr;
+    QString why;
+    QAction *command = gridCommand(run, grid, party.row->*newCommand, module, &why);
+    if (command)
+        why = runInDialog(run, command, dialogName, typeAndConfirm(boxName, text));
+    if (why.isEmpty() && !listed(grid))
+        why = verb == QLatin1String("contact-add") ? QStringLiteral("the contact is not listed")
+                                                   : QStringLiteral("the activity is not saved");
+    run.finishStep(outcome(verb, why));
+}
+
+void stepContactAdd(KzScriptRun &run, const QString &name)
+{
+    stepDetailAdd(run, QStringLiteral("contact-add"), name, &KzPartyWindowRow::ContactTab,
+                  &KzPartyWindowRow::NewContact, QStringLiteral("ContactEditForm"),
+                  QStringLiteral("DBEdit_Contact_Name"), [&name](TKzGrid *grid) {
+                      const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
+                      return rows && rows->State() == KzDataSetState::Browse
+                          && rowWith(grid, QStringLiteral("Contact_Name"), name) >= 0;
+                  });
+}
+
+void stepActivityAdd(KzScriptRun &run, const QString &subject)
+{
+    stepDetailAdd(run, QStringLiteral("activity-add"), subject, &KzPartyWindowRow::ActiveTab,
+                  &KzPartyWindowRow::NewActive, QStringLiteral("Cust_ActiveEditForm"),
+                  QStringLiteral("BE_Cust_Active_Name"), [](TKzGrid *grid) {
+                      const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
+                      return rows && rows->State() == KzDataSetState::Browse;
+                  });
+}
+
 } // namespace
 
 void KzPartyWindows::add(const KzPartyWindowRow &row)
@@ -212,4 +293,7 @@ void kzAddPartyScriptSteps(KzScriptSteps &steps)
     steps.add({QStringLiteral("keyword"), 0, -1, QStringLiteral("keyword TEXT"), module, text(stepKeyword)});
     steps.add({QStringLiteral("tree"), 1, -1, QStringLiteral("tree CAPTION"), module, text(stepTree)});
     steps.add({QStringLiteral("tab"), 1, -1, QStringLiteral("tab CAPTION"), module, text(stepTab)});
+    steps.add({QStringLiteral("contact-add"), 1, -1, QStringLiteral("contact-add NAME"), module, text(stepContactAdd)});
+    steps.add(
+        {QStringLiteral("activity-add"), 1, -1, QStringLiteral("activity-add SUBJECT"), module, text(stepActivityAdd)});
 }

@@ -25,6 +25,13 @@ struct KzPartyWindowRow
     // of its detail timer: a step waits while a pending detail load runs.
     QString DataModule;
     QString DetailTimer;
+    // The contact and activity tabs' pages and the commands that add to
+    // them: a contact in the customer module's ContactEditForm, an activity
+    // in its Cust_ActiveEditForm.
+    QString ContactTab = QStringLiteral("TabDetailContact");
+    QString ActiveTab = QStringLiteral("TabDetailActive");
+    QString NewContact = QStringLiteral("NewContact");
+    QString NewActive = QStringLiteral("NewActive");
 };
 
 // The rows of the party windows the program has.
@@ -43,7 +50,7 @@ private:
 
 KzPartyWindows &kzPartyWindows();
 
-// Adds the party steps (keyword, tree, tab); they act in the party window the
+// Adds the party steps (keyword, tree, tab, contact-add, activity-add); they act in the party window the
 // last `command` step opened, else in the first open party window by the
 // order of the rows.
 void kzAddPartyScriptSteps(KzScriptSteps &steps);

@@ -63,6 +63,52 @@ void TChannelManagerDMForm::SelectCustomer()
     LoadTab(ctsCustomer, channelId);
 }
 
+void TChannelManagerDMForm::NewCustomer()
+{
+    if (!kzHasRows(ChannelDataSet))
+        return;
+    ensureTab(ctsCustomer, CustomerDataSet);
+    CustomerDataSet.CheckBrowseMode();
+    CustomerDataSet.Append();
+    setIf(CustomerDataSet, "Cust_ID", NewGUIDText());
+    setIf(CustomerDataSet, "User_ID", DM_ClientForm->User_ID());
+    setIf(CustomerDataSet, "User_Name", DM_ClientForm->User_Name());
+    setIf(CustomerDataSet, "Department", DM_ClientForm->Department());
+    setIf(CustomerDataSet, "Channel_CustList_ID", NewGUIDText());
+    setIf(CustomerDataSet, "Channel_ID", CurrentPartyID());
+    setIf(CustomerDataSet, "Cust_Integral", 0);
+    setIf(CustomerDataSet, "Cust_Class", 1);
+    setIf(CustomerDataSet, "Cust_RegTime", DM_ClientForm->GetDate());
+    for (int i = 1; i <= 24; ++i)
+        setIf(CustomerDataSet, qPrintable(QStringLiteral("Cust_Demand%1").arg(i)), false);
+    editCustomer(true);
+}
+
+void TChannelManagerDMForm::EditCustomer()
+{
+    if (!kzHasRows(CustomerDataSet))
+        return;
+    CustomerDataSet.Edit();
+    editCustomer(false);
+}
+
+void TChannelManagerDMForm::editCustomer(bool isNew)
+{
+    // The customer and, for a new one, its link to the channel are stored in
+    // the customer dialog's unit; the link is keyed by its own key, so an
+    // edit never touches the customer's links to other channels.
+    KzCustomersFace::get().ShowCustomerEditor(CustomerDataSet, isNew, [this] {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Customers,Channel_CustList"),
+                                      QStringLiteral("Cust_ID,Channel_CustList_ID"),
+                                      {&CustomerDataSet, &CustomerDataSet}, QStringLiteral("channel_customer"));
+    });
+    // Whatever way the dialog ended, nothing is left pending.
+    if (kzEditing(CustomerDataSet))
+        CustomerDataSet.Cancel();
+    if (CustomerDataSet.ChangeCount() > 0)
+        CustomerDataSet.CancelUpdates();
+}
+
 void TChannelManagerDMForm::DeleteCustomer()
 {
     if (!kzHasRows(CustomerDataSet))

@@ -46,6 +46,27 @@ const KzFieldGroupRow<TChannelManagerDMForm> kListFieldGroups[] = {
       {QStringLiteral("Channel_Rate"), QStringLiteral("Channel_Region")},
       {},
       KzFieldGroupRule::HideOnly}},
+    // The contract tab's columns, as the contract window governs them.
+    {&TChannelManagerDMForm::ContractGridView,
+     {QStringLiteral("rcContractBase"),
+      {QStringLiteral("Contract_SerialNO"), QStringLiteral("Contract_Name"), QStringLiteral("Contract_Cust_Name"),
+       QStringLiteral("Contract_SignDate"), QStringLiteral("Contract_InureDate"), QStringLiteral("Contract_EndDate"),
+       QStringLiteral("Contract_Money"), QStringLiteral("Contract_Type"), QStringLiteral("User_Name"),
+       QStringLiteral("Contract_Execute"), QStringLiteral("Contract_Reviewed")},
+      {},
+      KzFieldGroupRule::HideOnly}},
+    {&TChannelManagerDMForm::ContractGridView,
+     {QStringLiteral("rcContractDetail"),
+      {QStringLiteral("Contract_TextCustom1"), QStringLiteral("Contract_TextCustom2"),
+       QStringLiteral("Contract_TextCustom3"), QStringLiteral("Contract_Select1"), QStringLiteral("Contract_Select2"),
+       QStringLiteral("Contract_Select3"), QStringLiteral("Contract_DateCustom1"),
+       QStringLiteral("Contract_DateCustom2")},
+      {},
+      KzFieldGroupRule::HideOnly}},
+    {&TChannelManagerDMForm::ContractGridView,
+     {QStringLiteral("rcContractDescribing"), {QStringLiteral("Contract_Describing")}, {}, KzFieldGroupRule::HideOnly}},
+    {&TChannelManagerDMForm::ContractGridView,
+     {QStringLiteral("rcContractMemo"), {QStringLiteral("Contract_Memo")}, {}, KzFieldGroupRule::HideOnly}},
 };
 
 struct CommandRight
@@ -69,6 +90,8 @@ const CommandRight kCommandRights[] = {
     {"EditActived", "rcChannelActived", roEdit},
     {"DeleteActived", "rcChannelActived", roDelete},
     {"SelectCustomer", "rcChannelCustomer", roInsert},
+    {"NewCustomer", "rcChannelCustomer", roInsert},
+    {"EditCustomer", "rcChannelCustomer", roEdit},
     {"DeleteCustomer", "rcChannelCustomer", roDelete},
     {"NewMarketActive", "rcChannelMarket", roInsert},
     {"EditMarketActive", "rcChannelMarket", roEdit},
@@ -110,7 +133,9 @@ TChannelManagerForm::TChannelManagerForm(QWidget *owner)
         addCommandButton(QString::fromLatin1(name), QStringLiteral("ChannelManagerForm_") + QString::fromLatin1(name));
     buildListMenu({QStringLiteral("NewChannel"), QStringLiteral("EditChannel"), QStringLiteral("DeleteChannel"),
                    QStringLiteral("BatchEdit"), QString(), QStringLiteral("ShareChannel"),
-                   QStringLiteral("AssignChannel"), QStringLiteral("ChangeRegion")});
+                   QStringLiteral("AssignChannel"), QStringLiteral("ChangeRegion"), QString(),
+                   QStringLiteral("SendNote"), QStringLiteral("SendMail"), QStringLiteral("SearchMail"), QString(),
+                   QStringLiteral("AddSchedulerEvent")});
     DM->ListGridView = KzGrid1;
     DM->NodeSelected = [this] { return KzTreeView1->currentItem() != nullptr; };
 
@@ -118,6 +143,7 @@ TChannelManagerForm::TChannelManagerForm(QWidget *owner)
     tabs->setObjectName(QStringLiteral("DetailTabs"));
     tabs->InitUI();
     Tabs = tabs;
+    DM->ContractGridView = tabs->gridOf(ctsContract);
     DM->TabTypeSource = [tabs] {
         const auto *row = tabs->currentRow();
         return row ? row->type : ctsContact;
@@ -211,7 +237,9 @@ void TChannelManagerForm::ApplyRight()
         QAction *command = DM->Action(QString::fromLatin1(name));
         command->setEnabled(command->isEnabled() && rows);
     }
-    for (const char *rightClass : {"rcChannelBase", "rcChannelDetail"})
+    applyMessagingRights(rows);
+    for (const char *rightClass : {"rcChannelBase", "rcChannelDetail", "rcContractBase", "rcContractDetail",
+                                   "rcContractDescribing", "rcContractMemo"})
         kzApplyFieldGroupRights(*DM, kListFieldGroups, QString::fromLatin1(rightClass), roReadOnly,
                                 has(rightClass, roReadOnly));
     GridCommands->applyRights(

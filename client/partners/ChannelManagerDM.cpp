@@ -28,6 +28,15 @@ KzColumnRow editable(KzColumnRow row)
     return row;
 }
 
+// A column of a Lookup list, its values picked through the button.
+KzColumnRow lookup(const char *field, const char *key)
+{
+    KzColumnRow row = editable(col(field, "", 100, KzGridEditor::LookupButton));
+    row.captionKey = QStringLiteral("ChannelManagerForm_") + row.field;
+    row.lookupKey = QString::fromLatin1(key);
+    return row;
+}
+
 // clang-format off
 const QList<KzColumnRow> kContactColumns = {
     col("Contact_Name", "ContactForm_Contact_Name", 120), col("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
@@ -66,7 +75,25 @@ const QList<KzColumnRow> kQuoteColumns = {
 const QList<KzColumnRow> kContractColumns = {
     col("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
     col("Contract_Name", "ContractEditForm_Contract_Name", 200),
-    col("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
+    col("Contract_Cust_Name", "ContractEditForm_Cust_Name", 160),
+    col("Contract_SignDate", "ContractEditForm_Contract_SignDate", 110, KzGridEditor::Date),
+    col("Contract_InureDate", "ContractEditForm_Contract_InureDate", 110, KzGridEditor::Date),
+    col("Contract_EndDate", "ContractEditForm_Contract_EndDate", 110, KzGridEditor::Date),
+    col("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money),
+    col("Contract_Type", "ContractEditForm_Contract_Type", 100),
+    col("User_Name", "ContractEditForm_User_Name", 90),
+    col("Contract_Execute", "ContractEditForm_Contract_Execute", 100),
+    col("Contract_Reviewed", "ContractEditForm_Contract_Reviewed", 70, KzGridEditor::Check),
+    col("Contract_TextCustom1", "ContractEditForm_Contract_TextCustom1", 100),
+    col("Contract_TextCustom2", "ContractEditForm_Contract_TextCustom2", 100),
+    col("Contract_TextCustom3", "ContractEditForm_Contract_TextCustom3", 100),
+    col("Contract_Select1", "ContractEditForm_Contract_Select1", 100),
+    col("Contract_Select2", "ContractEditForm_Contract_Select2", 100),
+    col("Contract_Select3", "ContractEditForm_Contract_Select3", 100),
+    col("Contract_DateCustom1", "ContractEditForm_Contract_DateCustom1", 110, KzGridEditor::Date),
+    col("Contract_DateCustom2", "ContractEditForm_Contract_DateCustom2", 110, KzGridEditor::Date),
+    col("Contract_Describing", "ContractEditForm_TabDescribing", 200, KzGridEditor::Memo),
+    col("Contract_Memo", "RightForm_rcContractMemo", 200, KzGridEditor::Memo)};
 const QList<KzColumnRow> kConsignmentColumns = {
     col("Expressage_Name", "ExpressageManagerForm_Expressage_Name", 140),
     col("Consignment_SendDate", "ExpressageManagerForm_Consignment_SendDate", 120, KzGridEditor::Date)};
@@ -93,7 +120,9 @@ const KzPartyNames &TChannelManagerDMForm::PartyNames()
         .ScopeListQuery = QStringLiteral("ChannelManagerDMForm_Main"),
         .SearchListQuery = QStringLiteral("ChannelManagerDMForm_Search"),
         .LastTimeQuery = QStringLiteral("ChannelManagerDM_GetChannel_Lasttime"),
-        .LockListQuery = QStringLiteral("ChannelManager_DeleteLockList"),
+        .LockQueries = {QStringLiteral("ChannelManager_LockSale_Orders"),
+                        QStringLiteral("ChannelManager_LockSaleback_Orders"),
+                        QStringLiteral("ChannelManager_LockContracts")},
         .ReviewedQuery = QStringLiteral("ChannelManager_ReviewedDocumentCount"),
         .DeleteQuery = QStringLiteral("ChannelManager_DeleteChannel"),
         .DeleteQuestionKey = QStringLiteral("ChannelManagerForm_DeleteChannelQuery"),
@@ -117,6 +146,7 @@ const KzPartyNames &TChannelManagerDMForm::PartyNames()
         .DocumentTable = QStringLiteral("Channel_DocumentList"),
         .DocumentKey = QStringLiteral("Channel_DocumentList_ID"),
         .DocumentPartyField = QStringLiteral("Channel_ID"),
+        .PhoneKindKey = QStringLiteral("IncomingForm_Channel"),
     };
     return names;
 }
@@ -179,6 +209,22 @@ const QList<KzColumnRow> &TChannelManagerDMForm::listColumns()
         editable(col("Channel_NextTime", "ChannelManagerForm_Channel_NextTime", 110, KzGridEditor::Date)),
         editable(col("Channel_LastTime", "ChannelManagerForm_Channel_LastTime", 110, KzGridEditor::Date)),
         col("User_Name", "ChannelManagerForm_User_Name", 90),
+        lookup("Channel_Country", "BE_Country"),
+        lookup("Channel_Province", "BE_Province"),
+        lookup("Channel_City", "BE_City"),
+        lookup("Channel_Habit", "BE_Habit"),
+        lookup("Channel_Type", "BE_Type"),
+        lookup("Channel_Source", "BE_Source"),
+        lookup("Channel_Trade", "BE_Trade"),
+        lookup("Channel_Credit", "BE_Credit"),
+        // The select columns carry the customers' keys, as the channel
+        // window always had them.
+        lookup("Channel_Select1", "BE_Cust_Select1"),
+        lookup("Channel_Select2", "BE_Cust_Select2"),
+        lookup("Channel_Select3", "BE_Cust_Select3"),
+        lookup("Channel_Select4", "BE_Cust_Select4"),
+        lookup("Channel_Select5", "BE_Cust_Select5"),
+        lookup("Channel_Select6", "BE_Cust_Select6"),
     };
     return columns;
 }

@@ -84,6 +84,10 @@ public:
     // and its class in one unit); one removed leaves it (no longer a
     // channel's customer once no channel links it)
     void SelectCustomer();
+    // A new customer of the channel, or the current one edited, in the
+    // customer module's dialog with its checks and numbering.
+    void NewCustomer();
+    void EditCustomer();
     void DeleteCustomer();
     void ViewCustomer();
     // ---- market activities
@@ -150,14 +154,22 @@ public:
     KzDataSource *ShareDataSource = new KzDataSource(&ShareDataSet, this);
     KzDataSource *MoveDataSource = new KzDataSource(&MoveDataSet, this);
     QPointer<TKzGrid> ListGridView;
+    // The contract tab's grid, whose columns the contract classes govern.
+    QPointer<TKzGrid> ContractGridView;
 
 protected:
     void LoadDetails(const QString &id) override { LoadTab(GetTabType(), id); }
     QStringList GroupColumns() const override;
+    int ShownActivityTab() const override
+    {
+        const TChannelTabSheetType type = GetTabType();
+        return type == ctsActive ? 1 : type == ctsActived ? 2 : 0;
+    }
 
 private:
     void createCommands();
     void ensureTab(TChannelTabSheetType type, KzDataSet &rows);
     QString channelName() const;
+    void editCustomer(bool isNew);
     KzModuleCommands m_commands;
 };

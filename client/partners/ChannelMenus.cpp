@@ -13,29 +13,47 @@ namespace S = KzMenuState;
 QList<MenuRow> buildRows()
 {
     QList<MenuRow> rows;
-    rows << simple<DM>("MenuContact", &DM::ContactDataSet,
-                       {cmd("NewContact", "ChannelManagerForm_NewContact"),
-                        cmd("EditContact", "ChannelManagerForm_EditContact"),
-                        cmd("DeleteContact", "ChannelManagerForm_DeleteContact")},
-                       "Contact", names({"EditContact", "DeleteContact"}), "EditContact");
+    rows << simple<DM>(
+        "MenuContact", &DM::ContactDataSet,
+        {cmd("NewContact", "ChannelManagerForm_NewContact"), cmd("EditContact", "ChannelManagerForm_EditContact"),
+         cmd("DeleteContact", "ChannelManagerForm_DeleteContact"), sep(cmd("ToPhone", "ChannelManagerForm_ToPhone")),
+         sep(cmd("Contact_QQ", "ChannelManagerForm_ContactQQ")), cmd("Contact_MSN", "ChannelManagerForm_ContactMSN"),
+         sep(cmd("SendNote_1", "ChannelManagerForm_SendNote")), cmd("SendMail_1", "ChannelManagerForm_SendMail"),
+         sep(cmd("SearchMail_1", "ChannelManagerForm_SearchMail")),
+         sep(cmd("AddSchedulerEvent_1", "ChannelManagerForm_AddSchedulerEvent")),
+         cmd("AddSchedulerEvent_2", "ChannelManagerForm_AddSchedulerEvent_1")},
+        "Contact",
+        names({"EditContact", "DeleteContact", "ToPhone", "Contact_QQ", "Contact_MSN", "SendMail_1", "SearchMail_1"}),
+        "EditContact");
+    rows.last().narrowRules << when(names({"SendNote_1"}), S::Rows, {module("rcNoteSend")})
+                            << when(names({"SendMail_1", "SearchMail_1"}), S::Rows, {module("rcMail")});
     rows << simple<DM>(
         "MenuActive", &DM::ActiveDataSet,
         {cmd("NewActive", "ChannelManagerForm_NewActive"), cmd("EditActive", "ChannelManagerForm_EditActive"),
-         cmd("DeleteActive", "ChannelManagerForm_DeleteActive"), cmd("DoneActive", "ChannelManagerForm_DoneActive")},
-        "Active", names({"EditActive", "DeleteActive", "DoneActive"}), "EditActive");
-    rows << simple<DM>("MenuActived", &DM::ActivedDataSet,
-                       {cmd("EditActived", "ChannelManagerForm_EditActived"),
-                        cmd("DeleteActived", "ChannelManagerForm_DeleteActived")},
-                       "Actived", names({"EditActived", "DeleteActived"}), "EditActived");
+         cmd("DeleteActive", "ChannelManagerForm_DeleteActive"), cmd("DoneActive", "ChannelManagerForm_DoneActive"),
+         sep(cmd("RecordPlay", "IncomingForm_PlayRecord")), cmd("RecordStop", "IncomingForm_StopRecord"),
+         cmd("RecordSave", "IncomingForm_SaveRecord")},
+        "Active", names({"EditActive", "DeleteActive", "DoneActive", "RecordPlay", "RecordStop", "RecordSave"}),
+        "EditActive");
+    rows << simple<DM>(
+        "MenuActived", &DM::ActivedDataSet,
+        {cmd("EditActived", "ChannelManagerForm_EditActived"), cmd("DeleteActived", "ChannelManagerForm_DeleteActived"),
+         sep(cmd("RecordPlay_1", "IncomingForm_PlayRecord")), cmd("RecordStop_1", "IncomingForm_StopRecord"),
+         cmd("RecordSave_1", "IncomingForm_SaveRecord")},
+        "Actived", names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
+        "EditActived");
     rows << simple<DM>("MenuCustomer", &DM::CustomerDataSet,
                        {cmd("SelectCustomer", "ChannelManagerForm_SelectCustomer"),
+                        cmd("NewCustomer", "ChannelManagerForm_NewCustomer"),
+                        cmd("EditCustomer", "ChannelManagerForm_EditCustomer"),
                         cmd("DeleteCustomer", "ChannelManagerForm_DeleteCustomer"),
                         sep(cmd("ViewCustomer", "ChannelManagerForm_ViewCustomer"))},
-                       "Customer", names({"DeleteCustomer", "ViewCustomer"}), "ViewCustomer");
+                       "Customer", names({"EditCustomer", "DeleteCustomer", "ViewCustomer"}), "ViewCustomer");
     rows << simple<DM>("MenuMarketActive", &DM::MarketActiveDataSet,
                        {cmd("NewMarketActive", "ChannelManagerForm_NewMarketActive"),
                         cmd("EditMarketActive", "ChannelManagerForm_EditMarketActive"),
-                        cmd("DeleteMarketActive", "ChannelManagerForm_DeleteMarketActive")},
+                        cmd("DeleteMarketActive", "ChannelManagerForm_DeleteMarketActive"),
+                        sep(cmd("AddSchedulerEvent_3", "ChannelManagerForm_AddSchedulerEvent"))},
                        "MarketActive", names({"EditMarketActive", "DeleteMarketActive"}), "EditMarketActive");
     rows << simple<DM>("MenuDocument", &DM::DocumentDataSet,
                        {cmd("NewDocument", "ChannelManagerForm_NewDocument"),

@@ -123,6 +123,45 @@ void stepChannelOperation(KzScriptRun &run, const char *step, Fn operation)
     run.finishStep(outcome(QString::fromLatin1(step), why));
 }
 
+// The customer tab's SelectCustomer: in the customer picker, NAME searched,
+// its row taken, OK; ok once the customer is on the channel's list.
+void stepChannelCustomer(KzScriptRun &run, const QString &name)
+{
+    TChannelManagerForm *window = channelWindow(run);
+    if (!window)
+        return;
+    QString why;
+    if (!kzHasRows(window->DM->ChannelDataSet))
+        why = QStringLiteral("no current channel");
+    QAction *command = window->DM->Action(QStringLiteral("SelectCustomer"));
+    if (why.isEmpty() && !command->isEnabled())
+        why = QStringLiteral("SelectCustomer is disabled");
+    if (why.isEmpty()) {
+        run.messages().clear();
+        why = runInDialog(run, command, QStringLiteral("Select_CustomerForm"), [&name](QDialog &dialog) {
+            QString problem = typeInto(dialog, QStringLiteral("Edit_Search"), name);
+            if (problem.isEmpty())
+                problem = press(dialog, QStringLiteral("Button_Search"));
+            if (!problem.isEmpty())
+                return problem;
+            auto *grid = dialog.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
+            const int row = grid ? rowWith(grid, QStringLiteral("Cust_Name"), name) : -1;
+            if (row < 0)
+                return QStringLiteral("no customer ") + name;
+            grid->focusDataRow(row);
+            return press(dialog, QStringLiteral("KzButton1"));
+        });
+        if (why.isEmpty() && !run.messages().isEmpty())
+            why = run.messages().join(QLatin1Char(' '));
+        if (why.isEmpty()) {
+            window->DM->LoadTab(ctsCustomer, window->DM->CurrentPartyID());
+            if (!window->DM->CustomerDataSet.Locate(QStringLiteral("Cust_Name"), name))
+                why = QStringLiteral("the customer is not on the channel's list");
+        }
+    }
+    run.finishStep(outcome(QStringLiteral("channel-customer"), why));
+}
+
 // In the batch update dialog: the column whose field or caption is FIELD,
 // replace all, the value, OK (its question answered Yes).
 void stepBatchSet(KzScriptRun &run, const QStringList &args)
@@ -213,6 +252,8 @@ void kzAddPartnersScriptSteps(KzScriptSteps &steps)
                    stepChannelOperation(run, "channel-region",
                                         [&rest](TChannelManagerForm &window) { window.ChangeRegion(rest); });
                }});
+    steps.add({QStringLiteral("channel-customer"), 1, -1, QStringLiteral("channel-customer NAME"), module,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepChannelCustomer(run, rest); }});
     steps.add({QStringLiteral("market-add"), 1, -1, QStringLiteral("market-add TITLE"), module,
                [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TChannelManagerForm *window = channelWindow(run);

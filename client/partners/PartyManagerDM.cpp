@@ -195,12 +195,10 @@ void TPartyManagerDMForm::deletePartyRecords(const QString &id)
     KzUnitOfWork work(*DM_DataAccessForm);
     // Each document row is locked first, as a review locks it, so that a
     // review running meanwhile either ends before the count or waits for the
-    // deletion to end.
-    const KzDataPacket locks = DM_DataAccessForm->GetData(m_names.LockListQuery, {}, {}, param, value);
-    for (const auto &row : locks.rows)
-        DM_DataAccessForm->GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
-                                   QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
-                                   {row.at(0).toString(), row.at(1).toString(), kzQuotedLiteral(row.at(2).toString())});
+    // deletion to end. One statement per kind locks its rows in key order
+    // (the order a review of several takes them), not one call per row.
+    for (const QString &query : m_names.LockQueries)
+        DM_DataAccessForm->GetData(query, {}, {}, param, value);
     const KzDataPacket reviewed = DM_DataAccessForm->GetData(m_names.ReviewedQuery, {}, {}, param, value);
     if (!reviewed.rows.isEmpty() && reviewed.rows.first().first().toLongLong() > 0)
         throw KzError(kzUiText(m_names.ReviewedKey));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDataSource.h"
@@ -26,7 +27,7 @@ struct KzPartyNames
     QString ScopeListQuery;  // list kind 2: the data scope too
     QString SearchListQuery; // list kind 3: the keyword over the data scope
     QString LastTimeQuery;   // the party's key and last contact time
-    QString LockListQuery;   // the documents a deletion locks first
+    QStringList LockQueries; // the documents a deletion locks first, one kind each
     QString ReviewedQuery;   // the count of reviewed documents that keep the party
     QString DeleteQuery;     // the cascade
     QString DeleteQuestionKey;
@@ -44,6 +45,8 @@ struct KzPartyNames
     QString DeleteDocumentQuestionKey;
     // The party's own attachments: table, key and the party's column.
     QString DocumentTable, DocumentKey, DocumentPartyField;
+    // The party kind's caption in the dial dialog ("IncomingForm_Provide").
+    QString PhoneKindKey;
 };
 
 // The list kinds of a party list: a group value, the own presets, the system
@@ -113,6 +116,46 @@ public:
     void DeleteActive() { deleteActivity(ActiveDataSet); }
     void DeleteActived() { deleteActivity(ActivedDataSet); }
 
+    // ---- reaching the party or its contacts through the communication
+    // module (mail, mail search, short messages, the dial dialog, QQ, MSN),
+    // the calendar (an entry for the party or contact, a birthday reminder)
+    // and the call recordings of the activity lists
+    // The mail addresses of the party's contacts joined by CR; empty (and
+    // the user told so) when none has one.
+    QString GetContactMails();
+    void SendMail();
+    void SearchMail();
+    void SendMail_1();
+    void SearchMail_1();
+    void SendNote();
+    void SendNote_1();
+    void Contact_QQ();
+    void Contact_MSN();
+    void ToPhone();
+    // A recorded call of the dial dialog as a new pending activity (the
+    // party's key is not needed: it is the current party).
+    void AddPhoneActive(const QString &ACust_ID, const QString &ActiveTitle, const QString &Shorthand_Record_ID,
+                        const QString &MSG);
+    void AddSchedulerEvent();
+    void AddSchedulerEvent_1();
+    void AddSchedulerEvent_2();
+    // The recording of the current activity of the shown activity tab.
+    QString GetActiveRecordID() const;
+    void RecordPlay();
+    void RecordStop();
+    void RecordSave();
+
+    // ---- lookup buttons of the party's fields (list grid, edit dialog):
+    // the field a "BE_" key writes (empty: none, nothing happens), the
+    // Lookup list of a field, and the button's handler, which opens the
+    // list's dialog on the field of the grid's or the bound editor's row
+    // (nothing for a read-only editor or column).
+    QString LookupKeyField(const QString &key) const;
+    QString LookupListOf(const QString &field) const;
+    void EditLookup(QObject *Sender, const QString &LookupKey);
+    // The list's dialog (tests put in their own): the field and its list.
+    std::function<void(KzField &field, const QString &list)> LookupDialog;
+
     // ---- documents: a file of the document store attached to the party,
     // viewed, or detached (from the party or from one of its contracts)
     void NewDocument();
@@ -141,6 +184,9 @@ protected:
     virtual void LoadDetails(const QString &id) = 0;
     // The columns the party module's tree groups by, after "Department".
     virtual QStringList GroupColumns() const = 0;
+    // Which activity tab the window shows: 0 neither, 1 the pending, 2 the
+    // past activities.
+    virtual int ShownActivityTab() const = 0;
 
     // Deletes a document of the party's tabs after the question: the stored
     // review flag, read under the document's lock, decides (reviewed

@@ -71,8 +71,10 @@ TPartyManagerForm::TPartyManagerForm(TPartyManagerDMForm *dm, const QList<KzColu
     m_right = new QSplitter(Qt::Vertical, split);
     KzGrid1 = new TKzGrid(m_right);
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
+    KzColumnHandlers handlers;
+    handlers.lookup = [dm](TKzGrid *grid, const QString &key) { dm->EditLookup(grid, key); };
     for (const KzColumnRow &column : listColumns)
-        kzAddColumnFromRow(KzGrid1, column);
+        kzAddColumnFromRow(KzGrid1, column, handlers);
     kzSetColumnCaptions(KzGrid1, listColumns);
     KzGrid1->setDataSource(dm->PartyDataSource);
     KzGrid1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -114,6 +116,16 @@ QToolButton *TPartyManagerForm::addCommandButton(const QString &name, const QStr
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_bar->layout()->addWidget(button);
     return button;
+}
+
+void TPartyManagerForm::applyMessagingRights(bool rows)
+{
+    const auto module = [](const char *rightClass) {
+        return DM_ClientForm->HasRight(QString::fromLatin1(rightClass), rtSystem, roReadOnly);
+    };
+    action(QStringLiteral("SendNote"))->setEnabled(rows && module("rcNoteSend"));
+    for (const char *name : {"SendMail", "SearchMail"})
+        action(QString::fromLatin1(name))->setEnabled(rows && module("rcMail"));
 }
 
 void TPartyManagerForm::buildListMenu(const QStringList &commands)

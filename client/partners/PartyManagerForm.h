@@ -78,6 +78,9 @@ protected:
     // The list's popup menu: the commands by name (a separator for an empty
     // name), then print, export and the layout commands.
     void buildListMenu(const QStringList &commands);
+    // Short messages need the module right of "rcNoteSend", mail and the
+    // mail search that of "rcMail"; all of them a party row.
+    void applyMessagingRights(bool rows);
     // After the tabs are made: the data module's data, the tree, the rights.
     void finishSetup();
 

@@ -116,7 +116,8 @@ TProvideManagerForm::TProvideManagerForm(QWidget *owner)
         addCommandButton(QString::fromLatin1(name), QStringLiteral("ProvideManagerForm_") + QString::fromLatin1(name));
     buildListMenu({QStringLiteral("NewProvide"), QStringLiteral("EditProvide"), QStringLiteral("DeleteProvide"),
                    QStringLiteral("BatchEdit"), QString(), QStringLiteral("ShareProvide"),
-                   QStringLiteral("AssignProvide")});
+                   QStringLiteral("AssignProvide"), QString(), QStringLiteral("SendNote"), QStringLiteral("SendMail"),
+                   QStringLiteral("SearchMail"), QString(), QStringLiteral("AddSchedulerEvent")});
     DM->ListGridView = KzGrid1;
 
     auto *tabs = new ProvideDetailTabs(*DM, detailSplitter());
@@ -185,6 +186,7 @@ void TProvideManagerForm::ApplyRight()
     DM->Action(QStringLiteral("BatchEdit"))->setEnabled(editCommand->isEnabled());
     DM->Action(QStringLiteral("ToStockback"))
         ->setEnabled(DM_ClientForm->HasRight(QStringLiteral("rcStockback"), rtEdit, roReadOnly));
+    applyMessagingRights(rows);
     for (const char *rightClass : {"rcProvideBase", "rcProvideDetail", "rcProvideCustom"})
         kzApplyFieldGroupRights(*DM, kListFieldGroups, QString::fromLatin1(rightClass), roReadOnly,
                                 has(rightClass, roReadOnly));

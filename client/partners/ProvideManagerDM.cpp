@@ -88,7 +88,8 @@ const KzPartyNames &TProvideManagerDMForm::PartyNames()
         .ScopeListQuery = QStringLiteral("ProvideManager_Main"),
         .SearchListQuery = QStringLiteral("ProvideManager_Search"),
         .LastTimeQuery = QStringLiteral("ProvideManagerDMForm_GetProvide_Lasttime"),
-        .LockListQuery = QStringLiteral("ProvideManager_DeleteLockList"),
+        .LockQueries = {QStringLiteral("ProvideManager_LockStocks"), QStringLiteral("ProvideManager_LockStockbacks"),
+                        QStringLiteral("ProvideManager_LockContracts")},
         .ReviewedQuery = QStringLiteral("ProvideManager_ReviewedDocumentCount"),
         .DeleteQuery = QStringLiteral("ProvideManager_DeleteProvide"),
         .DeleteQuestionKey = QStringLiteral("ProvideManagerForm_DeleteProvideQuery"),
@@ -110,6 +111,7 @@ const KzPartyNames &TProvideManagerDMForm::PartyNames()
         .DocumentTable = QStringLiteral("Cust_Document_List"),
         .DocumentKey = QStringLiteral("Cust_Document_List_ID"),
         .DocumentPartyField = QStringLiteral("Cust_ID"),
+        .PhoneKindKey = QStringLiteral("IncomingForm_Provide"),
     };
     return names;
 }

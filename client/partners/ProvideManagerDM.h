@@ -124,6 +124,11 @@ public:
 protected:
     void LoadDetails(const QString &id) override { LoadTab(GetTabType(), id); }
     QStringList GroupColumns() const override;
+    int ShownActivityTab() const override
+    {
+        const TProvideTabSheetType type = GetTabType();
+        return type == ptsActive ? 1 : type == ptsActived ? 2 : 0;
+    }
 
 private:
     void createCommands();

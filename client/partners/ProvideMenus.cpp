@@ -13,20 +13,37 @@ namespace S = KzMenuState;
 QList<MenuRow> buildRows()
 {
     QList<MenuRow> rows;
-    rows << simple<DM>("MenuContact", &DM::ContactDataSet,
-                       {cmd("NewContact", "ProvideManagerForm_NewContact"),
-                        cmd("EditContact", "ProvideManagerForm_EditContact"),
-                        cmd("DeleteContact", "ProvideManagerForm_DeleteContact")},
-                       "Contact", names({"EditContact", "DeleteContact"}), "EditContact");
+    rows << simple<DM>(
+        "MenuContact", &DM::ContactDataSet,
+        {cmd("NewContact", "ProvideManagerForm_NewContact"), cmd("EditContact", "ProvideManagerForm_EditContact"),
+         cmd("DeleteContact", "ProvideManagerForm_DeleteContact"),
+         sep(cmd("Contact_ToPhone", "ProvideManagerForm_Contact_ToPhone")),
+         sep(cmd("Contact_QQ", "ProvideManagerForm_Contact_QQ")), cmd("Contact_MSN", "ProvideManagerForm_Contact_MSN"),
+         sep(cmd("SendNote_1", "ProvideManagerForm_SendNote")), cmd("SendMail_1", "ProvideManagerForm_SendMail"),
+         sep(cmd("SearchMail_1", "ProvideManagerForm_SearchMail")),
+         sep(cmd("AddSchedulerEvent_1", "ProvideManagerForm_AddSchedulerEvent")),
+         cmd("AddSchedulerEvent_2", "ProvideManagerForm_AddRemind")},
+        "Contact",
+        names({"EditContact", "DeleteContact", "Contact_ToPhone", "Contact_QQ", "Contact_MSN", "SendMail_1",
+               "SearchMail_1"}),
+        "EditContact");
+    rows.last().narrowRules << when(names({"SendNote_1"}), S::Rows, {module("rcNoteSend")})
+                            << when(names({"SendMail_1", "SearchMail_1"}), S::Rows, {module("rcMail")});
     rows << simple<DM>(
         "MenuActive", &DM::ActiveDataSet,
         {cmd("NewActive", "ProvideManagerForm_NewActive"), cmd("EditActive", "ProvideManagerForm_EditActive"),
-         cmd("DeleteActive", "ProvideManagerForm_DeleteActive"), cmd("ActiveDone", "ProvideManagerForm_ActiveDone")},
-        "Active", names({"EditActive", "DeleteActive", "ActiveDone"}), "EditActive");
-    rows << simple<DM>("MenuActived", &DM::ActivedDataSet,
-                       {cmd("EditActived", "ProvideManagerForm_EditActived"),
-                        cmd("DeleteActived", "ProvideManagerForm_DeleteActived")},
-                       "Actived", names({"EditActived", "DeleteActived"}), "EditActived");
+         cmd("DeleteActive", "ProvideManagerForm_DeleteActive"), cmd("ActiveDone", "ProvideManagerForm_ActiveDone"),
+         sep(cmd("RecordPlay", "IncomingForm_PlayRecord")), cmd("RecordStop", "IncomingForm_StopRecord"),
+         cmd("RecordSave", "IncomingForm_SaveRecord")},
+        "Active", names({"EditActive", "DeleteActive", "ActiveDone", "RecordPlay", "RecordStop", "RecordSave"}),
+        "EditActive");
+    rows << simple<DM>(
+        "MenuActived", &DM::ActivedDataSet,
+        {cmd("EditActived", "ProvideManagerForm_EditActived"), cmd("DeleteActived", "ProvideManagerForm_DeleteActived"),
+         sep(cmd("RecordPlay_1", "IncomingForm_PlayRecord")), cmd("RecordStop_1", "IncomingForm_StopRecord"),
+         cmd("RecordSave_1", "IncomingForm_SaveRecord")},
+        "Actived", names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
+        "EditActived");
 
     MenuRow stock = simple<DM>(
         "MenuStock", &DM::StockDataSet,

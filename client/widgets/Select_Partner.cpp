@@ -18,6 +18,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/Select_PartnerContactDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -52,9 +53,7 @@ const KzPartnerPickerKind &kzPartnerPickerKind(KzPartnerKind kind)
                                              "Select_Provide_GetProvideList",
                                              "Select_ProvideContactForm",
                                              "Select_ProvideContactForm",
-                                             "Select_ProvideContactForm_Provide",
-                                             "SetStock_OrderForm_GetContact",
-                                             "Provide.Provide_ID"};
+                                             "Select_ProvideContactForm_Provide"};
     static const KzPartnerPickerKind channel{KzPartnerKind::Channel,
                                              "Select_ChannelForm",
                                              "Select_Channel",
@@ -64,9 +63,7 @@ const KzPartnerPickerKind &kzPartnerPickerKind(KzPartnerKind kind)
                                              "Select_Channel_GetChannelList",
                                              "Select_ChannelContactForm",
                                              "Select_ChannelContactForm",
-                                             "Select_ChannelContactForm_Channel",
-                                             "SetSale_OrderForm_GetContactbyChannel",
-                                             "Channel.Channel_ID"};
+                                             "Select_ChannelContactForm_Channel"};
     return kind == KzPartnerKind::Provide ? provide : channel;
 }
 
@@ -204,7 +201,6 @@ KzPartnerContactPicker::KzPartnerContactPicker(KzPartnerKind kind, QWidget *AOwn
     : TSetForm(AOwner), m_kind(kzPartnerPickerKind(kind))
 {
     setObjectName(latin(m_kind.contactFormName));
-    ContactDataSet.setName(QStringLiteral("ContactDataSet"));
     Label_Party = new TKzLabel(this);
     Label_Contact = new TKzLabel(this);
     KzButtonEdit1 = new TKzButtonEdit(this);
@@ -282,45 +278,44 @@ void KzPartnerContactPicker::setParty_Name(KzField *field)
         FillContactListByName(field->AsString());
 }
 
-void KzPartnerContactPicker::LoadContacts(const QString &field, const QString &value)
+TSelect_PartyContactDMForm *KzPartnerContactPicker::DataModule() const
 {
-    if (value.isEmpty()) {
-        ContactDataSet.Close();
-        return;
-    }
-    ContactDataSet.setData(DM_DataAccessForm->GetData(latin(m_kind.contactQuery), {field}, {value}));
-    ContactDataSet.First();
+    if (m_kind.kind == KzPartnerKind::Provide)
+        return TSelect_ProvideContactDMForm::Instance();
+    return TSelect_ChannelContactDMForm::Instance();
 }
 
 void KzPartnerContactPicker::FillContactList(const QString &Party_ID)
 {
-    LoadContacts(latin(m_kind.qualifiedIdField), Party_ID);
-    KzButtonEdit1->setText(
-        ContactDataSet.Active() && !ContactDataSet.IsEmpty() ? fieldText(ContactDataSet, m_kind.nameField) : QString());
-    ShowContacts();
+    QStringList names;
+    TSelect_PartyContactDMForm *dm = DataModule();
+    if (!Party_ID.isEmpty() && dm) {
+        dm->FillContactList(Party_ID, names);
+        KzButtonEdit1->setText(dm->GetPartyName(Party_ID));
+    } else {
+        KzButtonEdit1->clear();
+        if (dm)
+            dm->ContactDataSet.Close();
+    }
+    ShowContacts(names);
 }
 
 void KzPartnerContactPicker::FillContactListByName(const QString &PartyName)
 {
-    LoadContacts(latin(m_kind.nameField), PartyName);
+    // The first party of exactly that name: two parties may share one.
+    TSelect_PartyContactDMForm *dm = DataModule();
+    const QString id = dm && !PartyName.isEmpty() ? dm->GetPartyID(PartyName) : QString();
+    QStringList names;
+    if (!id.isEmpty())
+        dm->FillContactList(id, names);
+    else if (dm)
+        dm->ContactDataSet.Close();
     KzButtonEdit1->setText(PartyName);
-    ShowContacts();
+    ShowContacts(names);
 }
 
-void KzPartnerContactPicker::ShowContacts()
+void KzPartnerContactPicker::ShowContacts(const QStringList &names)
 {
-    // The rows of the first party only: two parties may share a name. A
-    // party without contacts comes as one row without a contact.
-    QStringList names;
-    if (ContactDataSet.Active() && !ContactDataSet.IsEmpty()) {
-        const QString party = fieldText(ContactDataSet, m_kind.idField);
-        for (ContactDataSet.First(); !ContactDataSet.Eof(); ContactDataSet.Next()) {
-            const KzField &name = ContactDataSet.FieldByName(QStringLiteral("Contact_Name"));
-            if (fieldText(ContactDataSet, m_kind.idField) == party && !name.IsNull())
-                names << name.AsString();
-        }
-        ContactDataSet.First();
-    }
     const QSignalBlocker blocker(KzComboBox1);
     KzComboBox1->clear();
     KzComboBox1->addItems(names);
@@ -341,14 +336,14 @@ void KzPartnerContactPicker::PartyButtonClick()
 
 void KzPartnerContactPicker::ContactChange(const QString &AContact_Name)
 {
-    const bool found = ContactDataSet.Active() && !ContactDataSet.IsEmpty()
-        && LocateRecordByFields({latin(m_kind.idField), QStringLiteral("Contact_Name")},
-                                {fieldText(ContactDataSet, m_kind.idField), AContact_Name}, ContactDataSet,
-                                kzMatchEqual);
+    TSelect_PartyContactDMForm *dm = DataModule();
+    KzDataSet *contacts = dm ? &dm->ContactDataSet : nullptr;
+    const bool found = contacts && contacts->Active() && !contacts->IsEmpty()
+        && LocateRecordByFields({QStringLiteral("Contact_Name")}, {AContact_Name}, *contacts, kzMatchEqual);
     if (!found)
         throw KzError(kzFormatS(kzUiText(QStringLiteral("Select_ContactForm_NotFound")), {AContact_Name}));
-    kzWriteCallerField(FContact_Name, fieldText(ContactDataSet, "Contact_Name"));
-    kzWriteCallerField(FContact_ID, fieldText(ContactDataSet, "Contact_ID"));
+    kzWriteCallerField(FContact_Name, fieldText(*contacts, "Contact_Name"));
+    kzWriteCallerField(FContact_ID, fieldText(*contacts, "Contact_ID"));
 }
 
 void KzPartnerContactPicker::OKClick()

@@ -15,6 +15,7 @@ class TKzButtonEdit;
 class TKzComboBox;
 class TKzEdit;
 class TKzGrid;
+class TSelect_PartyContactDMForm;
 
 // The supplier and channel pickers until the suppliers and channels module
 // brings its own: thin lists over the parties the user may see and over one
@@ -31,14 +32,11 @@ struct KzPartnerPickerKind
     const char *nameField;
     const char *nameCaptionKey;
     const char *listQuery;
-    // The contact picker: its component name, the prefix of its keys, the
-    // party label's key, and the query of a party with its contacts, found
-    // by the party's name or by its qualified key field.
+    // The contact picker: its component name, the prefix of its keys and
+    // the party label's key (its data module finds the party and contacts).
     const char *contactFormName;
     const char *contactKeyPrefix;
     const char *partyLabelKey;
-    const char *contactQuery;
-    const char *qualifiedIdField;
 };
 const KzPartnerPickerKind &kzPartnerPickerKind(KzPartnerKind kind);
 
@@ -146,8 +144,10 @@ public:
 
     KzPartyContactChoice result() const;
 
-    // The party and its contacts as the last fill read them.
-    KzDataSet ContactDataSet;
+    // The registry's data module of the kind ("Select_ProvideContactDMForm",
+    // "Select_ChannelContactDMForm"): the party looked up and the contacts
+    // the last fill read.
+    TSelect_PartyContactDMForm *DataModule() const;
     QLabel *Label_Party = nullptr;
     QLabel *Label_Contact = nullptr;
     TKzButtonEdit *KzButtonEdit1 = nullptr; // the party
@@ -156,8 +156,7 @@ public:
     QPushButton *KzButton2 = nullptr;       // Cancel
 
 private:
-    void LoadContacts(const QString &field, const QString &value);
-    void ShowContacts();
+    void ShowContacts(const QStringList &names);
 
     const KzPartnerPickerKind &m_kind;
     KzField *FParty_ID = nullptr;

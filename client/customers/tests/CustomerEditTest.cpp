@@ -24,11 +24,13 @@
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerEdit.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomersServices.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/LookupForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
+#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -624,6 +626,82 @@ TEST_P(CustomerEditTest, SixTabsWithSimilarResults)
     });
     dm->NewCustomer();
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers")), 4);
+}
+
+// Another module's list of customers (a channel's) goes through the face's
+// dialog: the customer module trims, numbers and checks the row and the
+// caller's save runs in the same unit; a refusal of the database keeps the
+// dialog open with nothing stored and the claimed number given back.
+TEST_P(CustomerEditTest, TheFaceDialogSavesAnotherModulesRowWithTheCustomerChecksInOneUnit)
+{
+    customer(QStringLiteral("C-OLD"), QString(kzSystemUserId), QStringLiteral("老客户"));
+    KzDataSet rows;
+    rows.setData(
+        access->GetData(QStringLiteral("CustomerManagerDM_GetCustomer"), {QStringLiteral("Cust_ID")}, {QString()}));
+    const auto append = [&rows] {
+        rows.Append();
+        rows.FieldByName(QStringLiteral("Cust_ID")).setValue(NewGUIDText());
+        rows.FieldByName(QStringLiteral("User_ID")).setValue(QString(kzSystemUserId));
+    };
+    int saves = 0;
+    const auto saveRow = [&] {
+        ++saves;
+        access->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {&rows}, QString());
+    };
+    KzCustomersServices services;
+
+    // A name another customer holds (blanks around it) is refused before the
+    // caller's save; Cancel leaves nothing.
+    append();
+    kzSetCustomerDialogRunner([&](QDialog *d) {
+        auto *form = qobject_cast<TCustomerEditForm *>(d);
+        d->show();
+        typeText(form->DBEdit_Cust_Name, QStringLiteral(" 老客户 "));
+        form->KzButton1->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("该客户名称已经存在！")});
+        form->KzButton2->click();
+        return d->result();
+    });
+    EXPECT_FALSE(services.ShowCustomerEditor(rows, true, saveRow));
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(rows.RecordCount(), 0);
+    EXPECT_EQ(rows.ChangeCount(), 0);
+
+    // The caller's save refused: nothing stored, the number given back, the
+    // dialog open; OK again saves with a number and the handlers come back.
+    messages.errors.clear();
+    append();
+    QString numberAfterRefusal = QStringLiteral("unset");
+    kzSetCustomerDialogRunner([&](QDialog *d) {
+        auto *form = qobject_cast<TCustomerEditForm *>(d);
+        d->show();
+        typeText(form->DBEdit_Cust_Name, QStringLiteral("渠道新客户"));
+        failOn(QStringLiteral("Customers"), QStringLiteral("insert"));
+        form->KzButton1->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("数据库拒绝了这次保存，修改没有保存！")});
+        EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_Name=%1").arg(p(1)),
+                             {QStringLiteral("渠道新客户")}),
+                  0);
+        numberAfterRefusal = rows.FieldByName(QStringLiteral("Cust_SerialNO")).AsString();
+        dropFailure(QStringLiteral("Customers"), QStringLiteral("insert"));
+        form->KzButton1->click();
+        EXPECT_FALSE(d->isVisible());
+        return d->result();
+    });
+    EXPECT_TRUE(services.ShowCustomerEditor(rows, true, saveRow));
+    EXPECT_EQ(numberAfterRefusal, QString());
+    EXPECT_EQ(saves, 2);
+    const QString number = rows.FieldByName(QStringLiteral("Cust_SerialNO")).AsString();
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_EQ(
+        db().count(
+            QStringLiteral("select count(*) from Customers where Cust_Name=%1 and Cust_SerialNO=%2").arg(p(1), p(2)),
+            {QStringLiteral("渠道新客户"), number}),
+        1);
+    EXPECT_FALSE(rows.BeforePost);
+    EXPECT_FALSE(rows.AfterPost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CustomerEditTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

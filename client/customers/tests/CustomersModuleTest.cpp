@@ -33,17 +33,20 @@ TEST(CustomersModule, RegisteringOffersItsFormsItsFaceAndItsScriptVerbs)
     EXPECT_TRUE(KzCustomersFace::installed());
     EXPECT_NE(dynamic_cast<KzCustomersServicesStandIn *>(&KzCustomersFace::get()), &KzCustomersFace::standIn());
 
-    for (const char *verb : {"customer-add", "contact-add", "activity-add", "customer-share", "customer-delete"}) {
+    for (const char *verb : {"customer-add", "customer-share", "customer-delete"}) {
         const KzScriptStep *step = kzScriptSteps().find(QString::fromLatin1(verb));
         ASSERT_NE(step, nullptr) << verb;
         EXPECT_EQ(step->module, QStringLiteral("customers")) << verb;
         EXPECT_TRUE(step->usage.startsWith(QString::fromLatin1(verb))) << verb;
     }
 
-    // The party steps (keyword, tree, tab) find the customer window by its row.
+    // The party steps (keyword, tree, tab, contact-add, activity-add) find
+    // the customer window by its row.
     const KzPartyWindowRow *row = kzPartyWindows().find(QStringLiteral("CustomerManagerForm"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Tree, QStringLiteral("CustomerTreeView"));
+    EXPECT_EQ(row->NewContact, QStringLiteral("NewContact"));
+    EXPECT_EQ(row->NewActive, QStringLiteral("NewCust_Active"));
 
     kzScriptSteps().removeModule(QStringLiteral("customers"));
     KzCustomersFace::install(nullptr);

@@ -17,6 +17,7 @@
 
 #include "ClientTestSupport.h"
 #include "ModuleClientTest.h"
+#include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzCommand.h"
 #include "client/faces/KzPartnersServices.h"
@@ -24,6 +25,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/Select_Partner.h"
+#include "client/widgets/Select_PartnerContactDM.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -294,16 +296,25 @@ TEST_P(PartnerPickersTest, ContactPickerListsTheContactsOfThePartyFoundByKeyOrNa
         EXPECT_TRUE(byKey->KzButtonEdit1->isReadOnly());
         EXPECT_EQ(items(byKey->KzComboBox1), sorted({QStringLiteral("李'四"), QStringLiteral("张三")}));
 
-        // By name only: one party of two of that name, never both's contacts.
+        // By name only: the first of two parties of that name (by key, on
+        // both databases), never both's contacts.
         KzPartyContactRequest byName;
         byName.PartyName = QStringLiteral("甲公司");
         std::unique_ptr<KzPartnerContactPicker> named = contactPicker(k.kind);
         named->setRequest(byName);
         EXPECT_EQ(named->KzButtonEdit1->text(), QStringLiteral("甲公司"));
-        const QStringList found = items(named->KzComboBox1);
-        EXPECT_TRUE(found == sorted({QStringLiteral("李'四"), QStringLiteral("张三")})
-                    || found == QStringList{QStringLiteral("王五")})
-            << found.join(u',').toStdString();
+        EXPECT_EQ(items(named->KzComboBox1), sorted({QStringLiteral("李'四"), QStringLiteral("张三")}));
+        // Every picker of the kind shares the registry's one data module.
+        TSelect_PartyContactDMForm *module = named->DataModule();
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module, byKey->DataModule());
+        EXPECT_EQ(module->objectName(),
+                  k.kind == KzPartnerKind::Provide ? QStringLiteral("Select_ProvideContactDMForm")
+                                                   : QStringLiteral("Select_ChannelContactDMForm"));
+        EXPECT_EQ(DM_ClientForm->GetDataModule(module->objectName()), module);
+        EXPECT_EQ(module->GetPartyID(QStringLiteral("甲公司")), a);
+        EXPECT_EQ(module->GetPartyName(twin), QStringLiteral("甲公司"));
+        EXPECT_EQ(module->GetPartyID(QStringLiteral("没有的公司")), QString());
 
         // A party without contacts, and a name no party has, list nothing.
         for (const QString &name : {QStringLiteral("空公司"), QStringLiteral("没有的公司")}) {

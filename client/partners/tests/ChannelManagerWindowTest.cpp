@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "client/core/KzDataSource.h"
+#include "client/core/KzRights.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/ChannelEdit.h"
@@ -147,6 +148,87 @@ TEST_P(ChannelManagerWindowTest, TheMarketTabsMenuFollowsItsRowsAndARefusedTitle
     EXPECT_EQ(count(QStringLiteral("select count(*) from Channel_MarketActive")), 1);
     window->Menus->PrepareMenu(ctsMarketActive);
     EXPECT_TRUE(window->DM->Action(QStringLiteral("EditMarketActive"))->isEnabled());
+}
+
+// The contract classes govern the contract tab's columns; the messaging
+// rights the list's short-message and mail commands.
+TEST_P(ChannelManagerWindowTest, ContractClassesHideTheContractColumnsAndMessagingNeedsItsRights)
+{
+    const struct
+    {
+        const char *what;
+        QList<QPair<QString, int>> bits;
+        QStringList hidden;
+        QStringList disabled;
+    } cases[] = {
+        {"every right", {}, {}, {}},
+        {"no contract base or memo read right, no short messages",
+         {{QStringLiteral("rcContractBase"), KzRightBits::New | KzRightBits::Edit},
+          {QStringLiteral("rcContractMemo"), 0},
+          {QStringLiteral("rcNoteSend"), 0}},
+         {QStringLiteral("Contract_SerialNO"), QStringLiteral("Contract_Money"), QStringLiteral("Contract_Memo")},
+         {QStringLiteral("SendNote")}},
+        {"no contract detail or describing read right, no mail",
+         {{QStringLiteral("rcContractDetail"), 0},
+          {QStringLiteral("rcContractDescribing"), 0},
+          {QStringLiteral("rcMail"), 0}},
+         {QStringLiteral("Contract_TextCustom1"), QStringLiteral("Contract_DateCustom2"),
+          QStringLiteral("Contract_Describing")},
+         {QStringLiteral("SendMail"), QStringLiteral("SearchMail")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"), c.bits);
+        ASSERT_NE(open(), nullptr);
+        window->ApplyRight();
+        TKzGrid *contracts = window->DM->ContractGridView;
+        ASSERT_NE(contracts, nullptr);
+        QStringList hidden;
+        for (const char *field : {"Contract_SerialNO", "Contract_Money", "Contract_TextCustom1", "Contract_DateCustom2",
+                                  "Contract_Describing", "Contract_Memo"}) {
+            KzGridColumn *column = contracts->columnByField(QString::fromLatin1(field));
+            ASSERT_NE(column, nullptr) << field;
+            if (!contracts->columnVisible(column->name))
+                hidden << QString::fromLatin1(field);
+        }
+        EXPECT_EQ(hidden, c.hidden);
+        QStringList disabled;
+        for (const char *name : {"SendNote", "SendMail", "SearchMail"})
+            if (!window->DM->Action(QString::fromLatin1(name))->isEnabled())
+                disabled << QString::fromLatin1(name);
+        EXPECT_EQ(disabled, c.disabled);
+        window.reset();
+    }
+}
+
+TEST_P(ChannelManagerWindowTest, TheContactMenuOffersTheCommunicationCommands)
+{
+    kzInsertRow(db(), QStringLiteral("Contact"),
+                {{QStringLiteral("Contact_ID"), QStringLiteral("T-1")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("CH-1")},
+                 {QStringLiteral("Contact_Name"), QStringLiteral("张经理")},
+                 {QStringLiteral("Contact_Mail"), QStringLiteral("zhang@example.cn")}});
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(window->DM->ChannelDataSet.Locate(QStringLiteral("Channel_ID"), QStringLiteral("CH-1")));
+    window->Tabs->showTab(QStringLiteral("TabDetailContact"));
+    window->DM->LoadTab(ctsContact, QStringLiteral("CH-1"));
+    window->Menus->PrepareMenu(ctsContact);
+    for (const char *name : {"ToPhone", "Contact_QQ", "Contact_MSN", "SendNote_1", "SendMail_1", "SearchMail_1",
+                             "AddSchedulerEvent_1", "AddSchedulerEvent_2"})
+        EXPECT_TRUE(window->DM->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    QMenu *menu = window->Menus->Menu(ctsContact);
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    for (QAction *item : menu->actions())
+        if (!item->isSeparator())
+            captions << item->text();
+    for (const char *caption :
+         {"拨打电话", "打开QQ", "打开MSN", "发送短信", "发送邮件", "查看邮件", "添加日程安排", "添加生日提醒"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+    kzGrabWidget(window.get(), QStringLiteral("channel-window-contacts"));
+    menu->popup(window->mapToGlobal(QPoint(400, 500)));
+    kzGrabWidget(menu, QStringLiteral("channel-contact-menu"));
+    menu->hide();
 }
 
 KZ_PARTNERS_ROADS(ChannelManagerWindowTest);
