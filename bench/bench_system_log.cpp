@@ -71,6 +71,8 @@ const kzbench::ListRace kRace{
     "TCP: one day's 10,000 of 1,000,000 log entries / libpq reading the same rows in one transaction",
     fillSqlite,
     fillPostgres,
+    nullptr,
+    "direct: one day's 10,000 of 1,000,000 log entries / libpq reading the same rows in one transaction",
 };
 
 } // namespace

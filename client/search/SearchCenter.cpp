@@ -371,16 +371,26 @@ void TSearchCenterForm::applyCustomerRights()
     KzGrid1->EndUpdate();
 }
 
+QList<IKzGridLayoutView *> TSearchCenterForm::layoutGrids() const
+{
+    // The seven views whose layouts the user keeps: customers, activities,
+    // channels, suppliers and the share tab's three views.
+    QList<IKzGridLayoutView *> grids = {KzGrid1, KzGrid2, KzGrid11, KzGrid3};
+    for (TKzGrid *view : m_shareViews)
+        grids << view;
+    return grids;
+}
+
 void TSearchCenterForm::StoreUI()
 {
     TSearchTemplateForm::StoreUI();
-    DM_ClientForm->SaveGridUI({KzGrid1, KzGrid2, KzGrid11, KzGrid3});
+    DM_ClientForm->SaveGridUI(layoutGrids());
 }
 
 void TSearchCenterForm::RestoreUI()
 {
     TSearchTemplateForm::RestoreUI();
-    DM_ClientForm->LoadGridUI({KzGrid1, KzGrid2, KzGrid11, KzGrid3});
+    DM_ClientForm->LoadGridUI(layoutGrids());
 }
 
 void TSearchCenterForm::FindData()

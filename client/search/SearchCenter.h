@@ -4,6 +4,7 @@
 
 #include "client/search/SearchTemplate.h"
 
+class IKzGridLayoutView;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -147,4 +148,5 @@ private:
     QList<TKzSearchPanel *> m_partyPanels; // panels 7-18
     QList<TSearchCondition *> m_channelConditions, m_provideConditions;
     QList<TKzGrid *> m_shareViews;
+    QList<IKzGridLayoutView *> layoutGrids() const;
 };
