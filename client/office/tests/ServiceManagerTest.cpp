@@ -1,0 +1,231 @@
+// Service cases over real databases: which cases a search lists (visibility
+// by receiver, data scope and staff; party kind; dates only when both are
+// given; the search text with quotes and wildcards), the case dialog's
+// required fields, the log's evaluator rule, a duplicate staff member, and a
+// case deleted with its staff and log while its document links stay.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include "ModuleClientTest.h"
+#include "TestRows.h"
+#include "client/core/DM_Client.h"
+#include "client/office/ServiceEdit.h"
+#include "client/office/ServiceManager.h"
+#include "client/office/ServiceManagerDM.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+
+namespace {
+
+// As typed by the user: the bound field follows.
+void type(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    Q_EMIT box->textEdited(text);
+}
+
+class ServiceManager : public KzModuleClientTest
+{
+protected:
+    static inline const QString userB = QStringLiteral("U-B");
+    static inline const QString userC = QStringLiteral("U-C");
+    static inline const QDate today = QDate(2026, 12, 16);
+
+    void SetUp() override
+    {
+        if (!logInAsSystemUser(QDateTime(today, QTime(10, 0))))
+            return;
+        kzInsertUser(db(), userB, QStringLiteral("李四"), QString());
+        kzInsertUser(db(), userC, QStringLiteral("王五"), QString());
+        dm = std::make_unique<TServiceManagerDMForm>();
+        ready = true;
+    }
+    void TearDown() override
+    {
+        TServiceManagerDMForm::setDialogRunner({});
+        TServiceManagerDMForm::setUserPicker({});
+        dm.reset();
+    }
+    qint64 rows(const QString &table, const QString &where = QStringLiteral("1=1"))
+    {
+        return db().count(QStringLiteral("select count(*) from %1 where %2").arg(table, where), {});
+    }
+    void storeCase(const QString &id, const QString &receiver, int source, const QDateTime &reported,
+                   const QString &feedback)
+    {
+        kzInsertRow(db(), QStringLiteral("Service"),
+                    {{QStringLiteral("Service_ID"), id},
+                     {QStringLiteral("Service_Name"), QStringLiteral("服务") + id},
+                     {QStringLiteral("User_Name"), receiver},
+                     {QStringLiteral("Service_Source"), source},
+                     {QStringLiteral("Service_CustName"), QStringLiteral("客户") + id},
+                     {QStringLiteral("Service_FeedbackDate"), reported},
+                     {QStringLiteral("Service_Feedback"), feedback}});
+    }
+    QStringList listed()
+    {
+        QStringList out;
+        const int f = dm->ServiceDataSet.fieldIndex(QStringLiteral("Service_ID"));
+        for (int r = 0; r < dm->ServiceDataSet.RecordCount(); ++r)
+            out << dm->ServiceDataSet.valueAt(r, f).toString();
+        out.sort();
+        return out;
+    }
+
+    bool ready = false;
+    std::unique_ptr<TServiceManagerDMForm> dm;
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, ServiceManager, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
+                         testRoadName);
+
+} // namespace
+
+// Own cases, a case where the user is on the staff, never a stranger's;
+// the party kind always filters; one date alone is no condition; a quote
+// or a percent sign in the text keeps the statement whole.
+TEST_P(ServiceManager, SearchListsTheVisibleCasesByTheFilters)
+{
+    if (!ready)
+        return;
+    const QDateTime yesterday(today.addDays(-1), QTime(17, 30));
+    const QDateTime now(today, QTime(9, 15));
+    storeCase(QStringLiteral("A"), QStringLiteral("admin"), 0, now, QStringLiteral("屏幕不亮"));
+    storeCase(QStringLiteral("B"), QStringLiteral("admin"), 0, yesterday, QStringLiteral("O'Brien 100% 坏了"));
+    storeCase(QStringLiteral("C"), QStringLiteral("李四"), 0, now, QStringLiteral("员工参与"));
+    storeCase(QStringLiteral("D"), QStringLiteral("王五"), 0, now, QStringLiteral("陌生人"));
+    storeCase(QStringLiteral("E"), QStringLiteral("admin"), 1, now, QStringLiteral("渠道"));
+    kzInsertRow(db(), QStringLiteral("Service_UserList"),
+                {{QStringLiteral("Service_UserList_ID"), QStringLiteral("S1")},
+                 {QStringLiteral("Service_ID"), QStringLiteral("C")},
+                 {QStringLiteral("User_ID"), DM_ClientForm->User_ID()}});
+
+    struct Case
+    {
+        const char *what;
+        KzServiceFilter filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"customers, no dates", {0, {}, {}, {}, {}}, {"A", "B", "C"}},
+        {"channels", {1, {}, {}, {}, {}}, {"E"}},
+        {"today only", {0, {}, today, today, {}}, {"A", "C"}},
+        {"one date alone", {0, {}, today, {}, {}}, {"A", "B", "C"}},
+        {"receiver", {0, QStringLiteral("李四"), {}, {}, {}}, {"C"}},
+        {"quote", {0, {}, {}, {}, QStringLiteral("O'Brien")}, {"B"}},
+        {"percent", {0, {}, {}, {}, QStringLiteral("100%")}, {"B"}},
+        {"trimmed", {0, {}, {}, {}, QStringLiteral("  屏幕  ")}, {"A"}},
+        {"nothing", {0, {}, {}, {}, QStringLiteral("没有这个")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dm->Search(c.filter);
+        EXPECT_EQ(listed(), c.expected);
+    }
+}
+
+// Required fields in order, nothing saved; a saved case, a log entry whose
+// evaluation makes the saving user the evaluator and its emptying none; the
+// awaiting-evaluation list; a duplicate staff member refused; the case
+// deleted with staff and log, its document link kept.
+TEST_P(ServiceManager, CasesLogAndStaffAreSavedWithTheirChecks)
+{
+    if (!ready)
+        return;
+    dm->Search({});
+    QStringList refused;
+    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+        auto &dialog = dynamic_cast<TServiceEditForm &>(d);
+        const auto tryOk = [&] { refused << errorOf([&] { dialog.DoAction(); }); };
+        tryOk();
+        type(dialog.Edit_Service_Name, QStringLiteral("退货"));
+        tryOk();
+        type(dialog.Edit_Service_CustName, QStringLiteral("某公司"));
+        dialog.Edit_Service_FeedbackDate->clearDate();
+        tryOk();
+        dialog.Edit_Service_FeedbackDate->setDate(today);
+        tryOk();
+    });
+    dm->NewService();
+    EXPECT_EQ(refused,
+              (QStringList{QStringLiteral("主题不能为空！"), QStringLiteral("投诉客户不能为空！"),
+                           QStringLiteral("反馈日期不能为空！"), QStringLiteral("反馈内容不能为空！")}));
+    EXPECT_EQ(rows(QStringLiteral("Service")), 0);
+
+    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+        auto &dialog = dynamic_cast<TServiceEditForm &>(d);
+        type(dialog.Edit_Service_Name, QStringLiteral("退货"));
+        type(dialog.Edit_Service_CustName, QStringLiteral("某公司"));
+        dialog.Edit_Service_Feedback->setPlainText(QStringLiteral("机器坏了"));
+        dialog.DoAction();
+    });
+    dm->NewService();
+    ASSERT_EQ(rows(QStringLiteral("Service"),
+                   QStringLiteral("Service_Name = '退货' and User_Name = 'admin' and Service_Source = 0")),
+              1);
+    const QString id = dm->CurrentService_ID();
+
+    QString message;
+    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+        auto &dialog = dynamic_cast<TService_LogEditForm &>(d);
+        message = errorOf([&] { dialog.DoAction(); });
+        dialog.Edit_Service_Describing->setPlainText(QStringLiteral("上门检查"));
+        dialog.Edit_Service_Estimate->setPlainText(QStringLiteral("及时"));
+        dialog.DoAction();
+    });
+    dm->NewLog();
+    EXPECT_EQ(message, QStringLiteral("问题描述不能为空！"));
+    EXPECT_EQ(rows(QStringLiteral("ServiceLog"),
+                   QStringLiteral("Service_EstimateUser = 'admin' and Service_UserName = 'admin'")),
+              1);
+    dm->GetWorktableDataByEstimate(QStringLiteral("admin"));
+    EXPECT_TRUE(listed().isEmpty());
+    dm->Search({});
+    dm->DetailTab = 1;
+    dm->LoadDetail();
+    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+        auto &dialog = dynamic_cast<TService_LogEditForm &>(d);
+        dialog.Edit_Service_Estimate->setPlainText(QString());
+        dialog.DoAction();
+    });
+    dm->EditLog();
+    EXPECT_EQ(
+        rows(QStringLiteral("ServiceLog"), QStringLiteral("Service_EstimateUser is null or Service_EstimateUser = ''")),
+        1);
+    dm->GetWorktableDataByEstimate(QStringLiteral("admin"));
+    EXPECT_EQ(listed(), QStringList{id});
+
+    // 李四 added; then 李四 again refused with the picker still open and 王五
+    // taken; then 李四 refused and the picker cancelled: nothing added.
+    QStringList choices{userB, userB, userC, userB};
+    QStringList refusals;
+    TServiceManagerDMForm::setUserPicker([&](QString &uid, QString &, const QString &why) {
+        refusals << why;
+        if (choices.isEmpty())
+            return false;
+        uid = choices.takeFirst();
+        return true;
+    });
+    dm->AddUserList();
+    dm->AddUserList();
+    dm->AddUserList();
+    EXPECT_EQ(refusals,
+              (QStringList{QString(), QString(), QStringLiteral("该服务人员已存在！"), QString(),
+                           QStringLiteral("该服务人员已存在！")}));
+    EXPECT_EQ(rows(QStringLiteral("Service_UserList")), 2);
+
+    kzInsertRow(db(), QStringLiteral("Service_Document_List"),
+                {{QStringLiteral("Service_Document_List_ID"), QStringLiteral("L1")},
+                 {QStringLiteral("Service_ID"), id},
+                 {QStringLiteral("Document_ID"), QStringLiteral("F1")}});
+    dm->Search({});
+    messages.answer = KzClientMessages::Yes;
+    dm->DeleteService();
+    EXPECT_EQ(rows(QStringLiteral("Service")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Service_UserList")), 0);
+    EXPECT_EQ(rows(QStringLiteral("ServiceLog")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Service_Document_List")), 1);
+}
