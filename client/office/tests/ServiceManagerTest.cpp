@@ -11,11 +11,15 @@
 #include "ModuleClientTest.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzMessagingServices.h"
+#include "client/faces/KzPartnersServices.h"
 #include "client/office/ServiceEdit.h"
 #include "client/office/ServiceManager.h"
 #include "client/office/ServiceManagerDM.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
@@ -228,4 +232,128 @@ TEST_P(ServiceManager, CasesLogAndStaffAreSavedWithTheirChecks)
     EXPECT_EQ(rows(QStringLiteral("Service_UserList")), 0);
     EXPECT_EQ(rows(QStringLiteral("ServiceLog")), 0);
     EXPECT_EQ(rows(QStringLiteral("Service_Document_List")), 1);
+}
+
+// A stored case keeps its own kind of party whatever the window's source
+// selector shows: its party picker and "view customer" are those of the
+// case's kind (customer by key, channel and supplier by name).
+TEST_P(ServiceManager, AStoredCaseUsesThePickersAndWindowOfItsOwnKind)
+{
+    if (!ready)
+        return;
+    KzCustomersServicesStandIn customers;
+    KzPartnersServicesStandIn partners;
+    KzCustomersFace::install(&customers);
+    KzPartnersFace::install(&partners);
+    struct Case
+    {
+        int source;
+        int windowShows;
+        QString picker, shown;
+    };
+    const Case cases[] = {
+        {0, 2, QStringLiteral("SelectCustomer"), QStringLiteral("ShowCustomerByCust_ID K0")},
+        {1, 0, QStringLiteral("SelectChannel"), QStringLiteral("ShowChannelByChannel_Name 客户K1")},
+        {2, 1, QStringLiteral("SelectProvide"), QStringLiteral("ShowProvideByProvide_Name 客户K2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString id = QStringLiteral("K%1").arg(c.source);
+        storeCase(id, QStringLiteral("admin"), c.source, QDateTime(today, QTime(8, 0)), QStringLiteral("问题"));
+        db().exec(QStringLiteral("update Service set Service_CustID = Service_ID, Service_CustName = '客户' || "
+                                 "Service_ID where Service_ID = '%1'")
+                      .arg(id));
+        dm->Search({c.source, {}, {}, {}, {}});
+        ASSERT_EQ(listed(), QStringList{id});
+        dm->SourceIndex = [&c] { return c.windowShows; };
+        customers.calls.clear();
+        partners.calls.clear();
+        TServiceManagerDMForm::setDialogRunner(
+            [&](QDialog &d) { dynamic_cast<TServiceEditForm &>(d).Edit_Service_CustNamePropertiesButtonClick(); });
+        dm->EditService();
+        dm->ViewCustomer();
+        const QStringList calls = customers.calls + partners.calls;
+        ASSERT_EQ(calls.size(), 2) << calls.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(calls.at(0).startsWith(c.picker)) << calls.at(0).toStdString();
+        EXPECT_EQ(calls.at(1), c.shown);
+        EXPECT_EQ(rows(QStringLiteral("Service"),
+                       QStringLiteral("Service_ID = '%1' and Service_Source = %2").arg(id).arg(c.source)),
+                  1);
+    }
+    KzCustomersFace::install(nullptr);
+    KzPartnersFace::install(nullptr);
+}
+
+// The contact's numbers replace the case's; a call dialled from the case is
+// filed on its log with its recording, and deleting the entry removes the
+// recording too.
+TEST_P(ServiceManager, ContactNumbersAndTheCallLog)
+{
+    if (!ready)
+        return;
+    storeCase(QStringLiteral("A"), QStringLiteral("admin"), 0, QDateTime(today, QTime(8, 0)), QStringLiteral("问题"));
+    kzInsertRow(db(), QStringLiteral("Contact"),
+                {{QStringLiteral("Contact_ID"), QStringLiteral("CT1")},
+                 {QStringLiteral("Cust_ID"), QStringLiteral("CU1")},
+                 {QStringLiteral("Contact_Name"), QStringLiteral("张三")},
+                 {QStringLiteral("Contact_PhoneWork"), QStringLiteral("010-1234")},
+                 {QStringLiteral("Contact_Mobile"), QStringLiteral("13800000000")},
+                 {QStringLiteral("Contact_Mail"), QStringLiteral("z@example.com")}});
+    dm->Search({});
+    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+        auto &dialog = dynamic_cast<TServiceEditForm &>(d);
+        KzDataSet &rows = dm->ServiceDataSet;
+        rows.FieldByName(QStringLiteral("Service_CustID")).setAsString(QStringLiteral("CU1"));
+        rows.FieldByName(QStringLiteral("Service_Phone")).setAsString(QStringLiteral("旧号码"));
+        rows.FieldByName(QStringLiteral("Service_Contact")).setAsString(QStringLiteral("张三"));
+        dialog.FillContact();
+        dialog.DoAction();
+    });
+    dm->EditService();
+    EXPECT_EQ(rows(QStringLiteral("Service"),
+                   QStringLiteral("Service_Phone = '010-1234' and Service_Mobile = "
+                                  "'13800000000' and Service_EMail = 'z@example.com'")),
+              1);
+
+    KzMessagingServicesStandIn messaging;
+    KzMessagingFace::install(&messaging);
+    dm->ToPhone();
+    ASSERT_EQ(messaging.calls.size(), 1);
+    EXPECT_EQ(messaging.calls.at(0).recipients.mid(3),
+              (QStringList{QStringLiteral("13800000000"), QStringLiteral("010-1234")}));
+    kzInsertRow(db(), QStringLiteral("Shorthand_Record"),
+                {{QStringLiteral("Shorthand_Record_ID"), QStringLiteral("R1")}});
+    messaging.lastPhone.AddActive(QStringLiteral("去电"), QStringLiteral("约好上门"), QStringLiteral("R1"));
+    KzMessagingFace::install(nullptr);
+    EXPECT_EQ(rows(QStringLiteral("ServiceLog"),
+                   QStringLiteral("Service_ID = 'A' and Service_Describing = '去电' "
+                                  "and Service_Result = '约好上门' and "
+                                  "Shorthand_Record_ID = 'R1'")),
+              1);
+    messages.answer = KzClientMessages::Yes;
+    dm->DeleteLog();
+    EXPECT_EQ(rows(QStringLiteral("ServiceLog")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Shorthand_Record")), 0);
+}
+
+// The window on a few cases, looked at.
+TEST_P(ServiceManager, WindowGrab)
+{
+    if (!ready || GetParam() != TestRoad::LocalSqlite)
+        return;
+    storeCase(QStringLiteral("A"), QStringLiteral("admin"), 0, QDateTime(today, QTime(8, 0)),
+              QStringLiteral("屏幕不亮"));
+    TServiceManagerForm form;
+    form.resize(1280, 800);
+    form.show();
+    form.Edit_From->clearDate();
+    form.Button_SearchClick();
+    EXPECT_EQ(form.KzGrid1->view()->model()->rowCount(), 1);
+    kzGrabWidget(&form, QStringLiteral("service-window"));
+    TServiceManagerDMForm::setDialogRunner([](QDialog &d) {
+        d.show();
+        kzGrabWidget(&d, QString::fromLatin1(d.metaObject()->className()));
+    });
+    form.DM->EditService();
+    form.DM->NewLog();
 }
