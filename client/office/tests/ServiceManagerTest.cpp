@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, ServiceManager, ::testing::Values(TestRoad::Loca
 
 } // namespace
 
-// Own cases, a case where the user is on the staff, never a stranger's;
+// Own cases, a case where the user is on the staff, a case received by a
+// user of the data scope, never a stranger's;
 // the party kind always filters; one date alone is no condition; a quote
 // or a percent sign in the text keeps the statement whole.
 TEST_P(ServiceManager, SearchListsTheVisibleCasesByTheFilters)
@@ -102,6 +103,12 @@ TEST_P(ServiceManager, SearchListsTheVisibleCasesByTheFilters)
     storeCase(QStringLiteral("C"), QStringLiteral("李四"), 0, now, QStringLiteral("员工参与"));
     storeCase(QStringLiteral("D"), QStringLiteral("王五"), 0, now, QStringLiteral("陌生人"));
     storeCase(QStringLiteral("E"), QStringLiteral("admin"), 1, now, QStringLiteral("渠道"));
+    storeCase(QStringLiteral("F"), QStringLiteral("赵六"), 0, now, QStringLiteral("范围内"));
+    kzInsertUser(db(), QStringLiteral("U-D"), QStringLiteral("赵六"), QString());
+    kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q1")},
+                 {QStringLiteral("User_ID"), QStringLiteral("U-D")},
+                 {QStringLiteral("Right_Module_ID"), DM_ClientForm->Right_Module_ID()}});
     kzInsertRow(db(), QStringLiteral("Service_UserList"),
                 {{QStringLiteral("Service_UserList_ID"), QStringLiteral("S1")},
                  {QStringLiteral("Service_ID"), QStringLiteral("C")},
@@ -114,10 +121,12 @@ TEST_P(ServiceManager, SearchListsTheVisibleCasesByTheFilters)
         QStringList expected;
     };
     const Case cases[] = {
-        {"customers, no dates", {0, {}, {}, {}, {}}, {"A", "B", "C"}},
+        {"customers, no dates", {0, {}, {}, {}, {}}, {"A", "B", "C", "F"}},
         {"channels", {1, {}, {}, {}, {}}, {"E"}},
-        {"today only", {0, {}, today, today, {}}, {"A", "C"}},
-        {"one date alone", {0, {}, today, {}, {}}, {"A", "B", "C"}},
+        {"today only", {0, {}, today, today, {}}, {"A", "C", "F"}},
+        {"yesterday only", {0, {}, today.addDays(-1), today.addDays(-1), {}}, {"B"}},
+        {"one date alone", {0, {}, today, {}, {}}, {"A", "B", "C", "F"}},
+        {"the other date alone", {0, {}, {}, today, {}}, {"A", "B", "C", "F"}},
         {"receiver", {0, QStringLiteral("李四"), {}, {}, {}}, {"C"}},
         {"quote", {0, {}, {}, {}, QStringLiteral("O'Brien")}, {"B"}},
         {"percent", {0, {}, {}, {}, QStringLiteral("100%")}, {"B"}},
