@@ -70,6 +70,7 @@ void TServiceManagerDMForm::createCommands()
                               {"Log", "EditLog", &DM::EditLog},
                               {"Log", "DeleteLog", &DM::DeleteLog},
                               {"Document", "NewDocument", &DM::NewDocument},
+                              {"Document", "ViewDocument", &DM::ViewDocument},
                               {"Document", "DeleteDocument", &DM::DeleteDocument},
                               {"", "OpenQQ", &DM::OpenQQ},
                               {"", "OpenMSN", &DM::OpenMSN},

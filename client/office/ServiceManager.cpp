@@ -214,7 +214,7 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
             makeMenu("Menu_UserList", {{"AddUserList", "DeleteUserList"}, {"ToPhone_1"}, {"SendNote_1", "SendMail_1"}},
                      m_grids[1]);
         Menu_Log = makeMenu("Menu_Log", {{"NewLog", "EditLog", "DeleteLog"}}, m_grids[2]);
-        Menu_Document = makeMenu("Menu_Document", {{"NewDocument", "DeleteDocument"}}, m_grids[3]);
+        Menu_Document = makeMenu("Menu_Document", {{"NewDocument", "ViewDocument", "DeleteDocument"}}, m_grids[3]);
         KzGrid1->setDataSource(DM->ServiceDataSource);
         KzGrid2->setDataSource(DM->UserListDataSource);
         KzGrid3->setDataSource(DM->LogDataSource);
@@ -284,6 +284,7 @@ void TServiceManagerForm::InitUI()
             {"EditLog", "ServiceManagerForm_EditLog"},
             {"DeleteLog", "ServiceManagerForm_DeleteLog"},
             {"NewDocument", "ServiceManagerForm_NewDocument"},
+            {"ViewDocument", "ServiceManagerForm_ViewDocument"},
             {"DeleteDocument", "ServiceManagerForm_DeleteDocument"},
         };
         for (const auto &[name, key] : captions)
@@ -331,6 +332,7 @@ void TServiceManagerForm::ApplyRight()
     enable("AddUserList", right("rcServiceUser", rtEdit, roInsert));
     enable("DeleteUserList", right("rcServiceUser", rtEdit, roDelete));
     enable("NewDocument", right("rcServiceDocument", rtEdit, roInsert));
+    enable("ViewDocument", right("rcServiceDocument", rtEdit, roEdit));
     enable("DeleteDocument", right("rcServiceDocument", rtEdit, roDelete));
     const char *tabRights[] = {"rcServiceUser", "rcServiceLog", "rcServiceDocument"};
     for (int i = 0; i < 3; ++i)
@@ -344,8 +346,14 @@ void TServiceManagerForm::ApplyRight()
     const auto granted = [](const QString &rightClass) {
         return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
     };
-    for (KzGridCommands *grid : m_grids)
+    // Without the right the print and export items are not shown at all.
+    const bool print = granted(QStringLiteral("rcPrint"));
+    const bool exportRows = granted(QStringLiteral("rcDataOut"));
+    for (KzGridCommands *grid : m_grids) {
         grid->applyRights(granted);
+        grid->action(KzGridCommands::Print)->setVisible(print);
+        grid->action(KzGridCommands::Export)->setVisible(exportRows);
+    }
 }
 
 // Each menu: what the rights allow, narrowed by the rows there are.
@@ -379,8 +387,10 @@ void TServiceManagerForm::Menu_DocumentPopup()
     ApplyRight();
     if (!DM->DocumentDataSet.Active())
         DM->Action(QStringLiteral("NewDocument"))->setEnabled(false);
-    if (!hasRows(DM->DocumentDataSet))
+    if (!hasRows(DM->DocumentDataSet)) {
+        DM->Action(QStringLiteral("ViewDocument"))->setEnabled(false);
         DM->Action(QStringLiteral("DeleteDocument"))->setEnabled(false);
+    }
 }
 
 void TServiceManagerForm::KzGrid1DBTableView1DblClick()

@@ -15,6 +15,7 @@
 #include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzDocumentFiles.h"
 #include "client/kit/KzPreparedDialog.h"
 #include "client/office/ServiceEdit.h"
 #include "client/widgets/Select_User.h"
@@ -494,6 +495,21 @@ void TServiceManagerDMForm::NewDocument()
         DocumentDataSet.CancelUpdates();
         throw;
     }
+}
+
+void TServiceManagerDMForm::ViewDocument()
+{
+    if (!hasRows(DocumentDataSet))
+        return;
+    KzDataSet file;
+    file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
+                                            {QStringLiteral("Document_File_ID")},
+                                            {field(DocumentDataSet, "Document_ID")}));
+    if (file.IsEmpty())
+        return; // the stored file is gone
+    // The stored name decides neither where the copy goes nor whether it runs.
+    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), field(file, "Document_File_Name"),
+                          file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
 }
 
 void TServiceManagerDMForm::DeleteDocument()

@@ -79,6 +79,7 @@ public:
     void EditLog();
     void DeleteLog();
     void NewDocument();
+    void ViewDocument();
     void DeleteDocument();
     void OpenQQ();
     void OpenMSN();

@@ -3,17 +3,24 @@
 // given; the search text with quotes and wildcards), the case dialog's
 // required fields, the log's evaluator rule, a duplicate staff member, and a
 // case deleted with its staff and log while its document links stay.
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "FaceRecorders.h"
 #include "ModuleClientTest.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
+#include "client/core/KzRights.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzDocumentFiles.h"
 #include "client/office/ServiceEdit.h"
 #include "client/office/ServiceManager.h"
 #include "client/office/ServiceManagerDM.h"
@@ -365,4 +372,77 @@ TEST_P(ServiceManager, WindowGrab)
     });
     form.DM->EditService();
     form.DM->NewLog();
+}
+
+// A group that may read cases but not change them, may not read the log and
+// may not print: the log tab is gone, the other tabs stay, editing is
+// disabled (a double click opens nothing) and the print items are hidden.
+TEST_P(ServiceManager, TheWindowFollowsTheGroupsRights)
+{
+    if (!ready)
+        return;
+    storeCase(QStringLiteral("A"), QStringLiteral("admin"), 0, QDateTime(today, QTime(8, 0)), QStringLiteral("问题"));
+    kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LIMITED"),
+                        {{QStringLiteral("rcService"), KzRightBits::ReadOnly},
+                         {QStringLiteral("rcServiceLog"), 0},
+                         {QStringLiteral("rcPrint"), 0}});
+    dm.reset();
+    TServiceManagerForm form;
+    form.Edit_From->clearDate();
+    form.Button_SearchClick();
+    ASSERT_EQ(form.DM->ServiceDataSet.RecordCount(), 1);
+    EXPECT_TRUE(form.KzPageControl1->isTabVisible(0));
+    EXPECT_FALSE(form.KzPageControl1->isTabVisible(1));
+    EXPECT_TRUE(form.KzPageControl1->isTabVisible(2));
+    bool opened = false;
+    TServiceManagerDMForm::setDialogRunner([&](QDialog &) { opened = true; });
+    form.KzGrid1DBTableView1DblClick();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(form.DM->Action(QStringLiteral("NewService"))->isEnabled());
+    for (QMenu *menu : {form.Menu_Main, form.Menu_UserList, form.Menu_Log, form.Menu_Document})
+        for (QAction *action : menu->actions()) {
+            if (action->objectName().startsWith(QLatin1String("Print"))) {
+                EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
+            }
+        }
+}
+
+// A stored file linked to the case, viewed through a copy, and the link
+// removed while the file stays in the store.
+TEST_P(ServiceManager, DocumentLinksAreAddedViewedAndRemoved)
+{
+    if (!ready)
+        return;
+    storeCase(QStringLiteral("A"), QStringLiteral("admin"), 0, QDateTime(today, QTime(8, 0)), QStringLiteral("问题"));
+    kzInsertRow(db(), QStringLiteral("Document_File"),
+                {{QStringLiteral("Document_File_ID"), QStringLiteral("F1")},
+                 {QStringLiteral("Document_File_Name"), QStringLiteral("../报告.txt")},
+                 {QStringLiteral("Document_File_Create_ID"), DM_ClientForm->User_ID()},
+                 {QStringLiteral("Document_File_Size"), 5},
+                 {QStringLiteral("Document_File_Body"), QByteArray("hello")}});
+    auto documents = std::make_unique<KzDocumentRecording>();
+    documents->recorder.answer = QStringLiteral("F1");
+    QStringList opened;
+    KzDocumentFiles::setOpener([&](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    dm->Search({});
+    dm->NewDocument();
+    documents.reset();
+    EXPECT_EQ(rows(QStringLiteral("Service_Document_List"), QStringLiteral("Service_ID = 'A' and Document_ID = 'F1'")),
+              1);
+    dm->DetailTab = 2;
+    dm->LoadDetail();
+    ASSERT_EQ(dm->DocumentDataSet.RecordCount(), 1);
+    EXPECT_EQ(dm->DocumentDataSet.FieldByName(QStringLiteral("User_Name")).AsString(), QStringLiteral("admin"));
+    dm->ViewDocument();
+    KzDocumentFiles::setOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.at(0).endsWith(QStringLiteral("/报告.txt")));
+    EXPECT_FALSE(opened.at(0).contains(QStringLiteral("..")));
+    messages.answer = KzClientMessages::Yes;
+    dm->DeleteDocument();
+    EXPECT_EQ(rows(QStringLiteral("Service_Document_List")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Document_File")), 1);
 }
