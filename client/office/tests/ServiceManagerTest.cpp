@@ -4,6 +4,7 @@
 // required fields, the log's evaluator rule, a duplicate staff member, and a
 // case deleted with its staff and log while its document links stay.
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -174,6 +175,7 @@ TEST_P(ServiceManager, CasesLogAndStaffAreSavedWithTheirChecks)
               (QStringList{QStringLiteral("主题不能为空！"), QStringLiteral("投诉客户不能为空！"),
                            QStringLiteral("反馈日期不能为空！"), QStringLiteral("反馈内容不能为空！")}));
     EXPECT_EQ(rows(QStringLiteral("Service")), 0);
+    EXPECT_EQ(dm->ServiceDataSet.RecordCount(), 0);
 
     TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
         auto &dialog = dynamic_cast<TServiceEditForm &>(d);
@@ -445,4 +447,31 @@ TEST_P(ServiceManager, DocumentLinksAreAddedViewedAndRemoved)
     dm->DeleteDocument();
     EXPECT_EQ(rows(QStringLiteral("Service_Document_List")), 0);
     EXPECT_EQ(rows(QStringLiteral("Document_File")), 1);
+}
+
+// The worktable's entry: today's cases of every receiver, narrowed to the
+// user's own by the grid's filter, which stays for a later search.
+TEST_P(ServiceManager, TheWorktableEntryNarrowsTodaysCases)
+{
+    if (!ready)
+        return;
+    const QDateTime now(today, QTime(8, 0));
+    storeCase(QStringLiteral("A"), QStringLiteral("admin"), 0, now, QStringLiteral("我的"));
+    storeCase(QStringLiteral("B"), QStringLiteral("李四"), 0, now, QStringLiteral("李四的"));
+    storeCase(QStringLiteral("C"), QStringLiteral("admin"), 0, now.addDays(-2), QStringLiteral("前天"));
+    kzInsertRow(db(), QStringLiteral("Service_UserList"),
+                {{QStringLiteral("Service_UserList_ID"), QStringLiteral("S1")},
+                 {QStringLiteral("Service_ID"), QStringLiteral("B")},
+                 {QStringLiteral("User_ID"), DM_ClientForm->User_ID()}});
+    TServiceManagerForm form;
+    const auto shown = [&] { return form.KzGrid1->view()->model()->rowCount(); };
+    form.GetWorktableData(true, false);
+    EXPECT_EQ(form.DM->ServiceDataSet.RecordCount(), 2);
+    EXPECT_EQ(shown(), 2);
+    form.GetWorktableData(false, false);
+    EXPECT_EQ(shown(), 1);
+    form.Edit_User_Name->setCurrentIndex(form.Edit_User_Name->findText(QStringLiteral("李四")));
+    form.Button_SearchClick();
+    EXPECT_EQ(form.DM->ServiceDataSet.RecordCount(), 1);
+    EXPECT_EQ(shown(), 0);
 }
