@@ -242,3 +242,18 @@ void KzCustomersServices::DeleteCustomerByID(const QString &Cust_ID)
 {
     dataModule().DeleteCustomerByID(Cust_ID);
 }
+
+void KzCustomersServices::RecordPlayEx(const QString &Shorthand_Record_ID)
+{
+    dataModule().RecordPlayEx(Shorthand_Record_ID);
+}
+
+void KzCustomersServices::RecordSaveEx(const QString &Shorthand_Record_ID)
+{
+    dataModule().RecordSaveEx(Shorthand_Record_ID);
+}
+
+void KzCustomersServices::RecordStopEx()
+{
+    dataModule().RecordStopEx();
+}

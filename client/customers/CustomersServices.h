@@ -39,6 +39,9 @@ public:
     void SaveSearchTemplates() override;
     void InitSelectTemplate() override;
     void DeleteCustomerByID(const QString &Cust_ID) override;
+    void RecordPlayEx(const QString &Shorthand_Record_ID) override;
+    void RecordSaveEx(const QString &Shorthand_Record_ID) override;
+    void RecordStopEx() override;
 
 private:
     // The data module of the login, made when needed.

@@ -164,3 +164,18 @@ void KzCustomersServicesStandIn::DeleteCustomerByID(const QString &Cust_ID)
 {
     calls.append(callLine("DeleteCustomerByID", {Cust_ID}));
 }
+
+void KzCustomersServicesStandIn::RecordPlayEx(const QString &Shorthand_Record_ID)
+{
+    calls.append(callLine("RecordPlayEx", {Shorthand_Record_ID}));
+}
+
+void KzCustomersServicesStandIn::RecordSaveEx(const QString &Shorthand_Record_ID)
+{
+    calls.append(callLine("RecordSaveEx", {Shorthand_Record_ID}));
+}
+
+void KzCustomersServicesStandIn::RecordStopEx()
+{
+    calls.append(callLine("RecordStopEx"));
+}

@@ -94,6 +94,13 @@ public:
     // of its own; refuses (KzError "CustomerManagerDM_ReviewedOrdersNoDelete")
     // while the customer has a reviewed order, and then deletes nothing.
     virtual void DeleteCustomerByID(const QString &Cust_ID) = 0;
+
+    // ---- call recordings (rows of Shorthand_Record) by their key: played,
+    // stopped, saved to a file the user chooses; other modules' call logs
+    // use them too.
+    virtual void RecordPlayEx(const QString &Shorthand_Record_ID) = 0;
+    virtual void RecordSaveEx(const QString &Shorthand_Record_ID) = 0;
+    virtual void RecordStopEx() = 0;
 };
 
 // Answers until the customer module registers: keeps a line per call, chooses
@@ -133,6 +140,9 @@ public:
     void SaveSearchTemplates() override;
     void InitSelectTemplate() override;
     void DeleteCustomerByID(const QString &Cust_ID) override;
+    void RecordPlayEx(const QString &Shorthand_Record_ID) override;
+    void RecordSaveEx(const QString &Shorthand_Record_ID) override;
+    void RecordStopEx() override;
 
     QStringList calls;
     // The templates it hands out: whatever a test puts there; a save merges

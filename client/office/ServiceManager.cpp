@@ -213,7 +213,8 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
         Menu_UserList =
             makeMenu("Menu_UserList", {{"AddUserList", "DeleteUserList"}, {"ToPhone_1"}, {"SendNote_1", "SendMail_1"}},
                      m_grids[1]);
-        Menu_Log = makeMenu("Menu_Log", {{"NewLog", "EditLog", "DeleteLog"}}, m_grids[2]);
+        Menu_Log = makeMenu(
+            "Menu_Log", {{"NewLog", "EditLog", "DeleteLog"}, {"RecordPlay", "RecordStop", "RecordSave"}}, m_grids[2]);
         Menu_Document = makeMenu("Menu_Document", {{"NewDocument", "ViewDocument", "DeleteDocument"}}, m_grids[3]);
         KzGrid1->setDataSource(DM->ServiceDataSource);
         KzGrid2->setDataSource(DM->UserListDataSource);
@@ -283,6 +284,9 @@ void TServiceManagerForm::InitUI()
             {"NewLog", "ServiceManagerForm_NewLog"},
             {"EditLog", "ServiceManagerForm_EditLog"},
             {"DeleteLog", "ServiceManagerForm_DeleteLog"},
+            {"RecordPlay", "IncomingForm_PlayRecord"},
+            {"RecordStop", "IncomingForm_StopRecord"},
+            {"RecordSave", "IncomingForm_SaveRecord"},
             {"NewDocument", "ServiceManagerForm_NewDocument"},
             {"ViewDocument", "ServiceManagerForm_ViewDocument"},
             {"DeleteDocument", "ServiceManagerForm_DeleteDocument"},
@@ -380,6 +384,10 @@ void TServiceManagerForm::Menu_LogPopup()
         DM->Action(QStringLiteral("EditLog"))->setEnabled(false);
         DM->Action(QStringLiteral("DeleteLog"))->setEnabled(false);
     }
+    const bool recorded = DM->LogDataSet.Active() && !DM->LogDataSet.IsEmpty()
+        && !DM->LogDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID")).AsString().isEmpty();
+    for (const char *name : {"RecordPlay", "RecordStop", "RecordSave"})
+        DM->Action(QString::fromLatin1(name))->setEnabled(recorded);
 }
 
 void TServiceManagerForm::Menu_DocumentPopup()

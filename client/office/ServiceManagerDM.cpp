@@ -461,6 +461,24 @@ void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTit
     }
 }
 
+// The current entry's call recording, through the customer module's player.
+void TServiceManagerDMForm::RecordPlay()
+{
+    if (hasRows(LogDataSet) && !field(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordPlayEx(field(LogDataSet, "Shorthand_Record_ID"));
+}
+
+void TServiceManagerDMForm::RecordStop()
+{
+    KzCustomersFace::get().RecordStopEx();
+}
+
+void TServiceManagerDMForm::RecordSave()
+{
+    if (hasRows(LogDataSet) && !field(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordSaveEx(field(LogDataSet, "Shorthand_Record_ID"));
+}
+
 // ---- documents
 
 void TServiceManagerDMForm::NewDocument()

@@ -78,6 +78,9 @@ public:
     void NewLog();
     void EditLog();
     void DeleteLog();
+    void RecordPlay();
+    void RecordStop();
+    void RecordSave();
     void NewDocument();
     void ViewDocument();
     void DeleteDocument();

@@ -303,7 +303,7 @@ TEST_P(ServiceManager, AStoredCaseUsesThePickersAndWindowOfItsOwnKind)
 }
 
 // The contact's numbers replace the case's; a call dialled from the case is
-// filed on its log with its recording, and deleting the entry removes the
+// filed on its log with its recording, which plays, and deleting the entry removes the
 // recording too.
 TEST_P(ServiceManager, ContactNumbersAndTheCallLog)
 {
@@ -348,6 +348,12 @@ TEST_P(ServiceManager, ContactNumbersAndTheCallLog)
                                   "and Service_Result = '约好上门' and "
                                   "Shorthand_Record_ID = 'R1'")),
               1);
+    KzCustomersServicesStandIn customers;
+    KzCustomersFace::install(&customers);
+    dm->RecordPlay();
+    dm->RecordStop();
+    KzCustomersFace::install(nullptr);
+    EXPECT_EQ(customers.calls, (QStringList{QStringLiteral("RecordPlayEx R1"), QStringLiteral("RecordStopEx")}));
     messages.answer = KzClientMessages::Yes;
     dm->DeleteLog();
     EXPECT_EQ(rows(QStringLiteral("ServiceLog")), 0);
