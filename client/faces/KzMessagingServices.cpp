@@ -76,6 +76,7 @@ void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
 {
     lastPhone = Request;
     QStringList lines{Request.Cust_Type, Request.Cust_Name, Request.Contact_Name};
+    lines << Request.Numbers;
     // The numbers the dialog offers, in its order.
     const KzDataSet *contact = Request.ContactDataSet;
     if (contact && contact->Active() && !contact->IsEmpty()) {
@@ -104,12 +105,28 @@ QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
     case Kind::NoteByProvide: return QStringLiteral("KzMessaging_NoteByProvidePlaceholder");
     case Kind::NoteByProvideContact:
     case Kind::NoteByChannelContact: return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
+    case Kind::NoteByService:
+    case Kind::NoteByServiceUser: return QStringLiteral("KzMessaging_NotePlaceholder");
     case Kind::SendNote: return QString();
     }
     return QString();
 }
 
 // ---- end of customer commands
+
+void KzMessagingServicesStandIn::CreateByService_ID(const QString &Service_ID)
+{
+    calls.append({Kind::NoteByService, {Service_ID}});
+    if (presenter)
+        presenter(Kind::NoteByService, {Service_ID});
+}
+
+void KzMessagingServicesStandIn::CreateByServiceUser_ID(const QString &User_ID)
+{
+    calls.append({Kind::NoteByServiceUser, {User_ID}});
+    if (presenter)
+        presenter(Kind::NoteByServiceUser, {User_ID});
+}
 
 void KzMessagingServicesStandIn::SendNote(const QString &Numbers, const QString &Content, const QString &PartyName,
                                           const QString &ContactName)

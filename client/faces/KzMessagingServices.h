@@ -70,6 +70,10 @@ public:
     };
     virtual void ToPhone(const PhoneRequest &Request) = 0;
     // ---- end of customer commands
+    // The short-message window with a service case's contact, or with a
+    // user of a case's staff, as recipient.
+    virtual void CreateByService_ID(const QString &Service_ID) = 0;
+    virtual void CreateByServiceUser_ID(const QString &User_ID) = 0;
 
     // Sends a short message without a window: the calendar's reminders do.
     // Numbers holds one mobile number a line; the party and contact name who
@@ -92,7 +96,9 @@ public:
         NoteByProvide,
         SendNote,
         NoteByProvideContact,
-        NoteByChannelContact
+        NoteByChannelContact,
+        NoteByService,
+        NoteByServiceUser
     };
     struct Call
     {
@@ -122,6 +128,8 @@ public:
     // The UI text that shows a call of the kind.
     static QString placeholderKey(Kind kind);
     // ---- end of customer commands
+    void CreateByService_ID(const QString &Service_ID) override;
+    void CreateByServiceUser_ID(const QString &User_ID) override;
     // Recorded only (numbers, content, party, contact): a reminder sends it
     // from a timer, where no placeholder should pop up.
     void SendNote(const QString &Numbers, const QString &Content, const QString &PartyName,

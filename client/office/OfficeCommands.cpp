@@ -3,6 +3,7 @@
 // board's and the work plans'.
 #include "client/office/BulletinDM.h"
 #include "client/office/DocumentManagerTemplateDM.h"
+#include "client/office/ServiceManagerDM.h"
 #include "client/office/WorkPlanDM.h"
 
 void TDocumentManagerTemplateDMForm::createCommands()
@@ -51,5 +52,36 @@ void TWorkPlanDMForm::createCommands()
                               {"Progress", "EditProgress", &DM::EditProgress},
                               {"Progress", "DeleteProgress", &DM::DeleteProgress},
                               {"Progress", "ReviewProgress", &DM::ReviewProgress},
+                          });
+}
+
+void TServiceManagerDMForm::createCommands()
+{
+    using DM = TServiceManagerDMForm;
+    m_commands.create<DM>(this,
+                          {
+                              {"Service", "NewService", &DM::NewService},
+                              {"Service", "EditService", &DM::EditService},
+                              {"Service", "DeleteService", &DM::DeleteService},
+                              {"Service", "ViewCustomer", &DM::ViewCustomer},
+                              {"UserList", "AddUserList", &DM::AddUserList},
+                              {"UserList", "DeleteUserList", &DM::DeleteUserList},
+                              {"Log", "NewLog", &DM::NewLog},
+                              {"Log", "EditLog", &DM::EditLog},
+                              {"Log", "DeleteLog", &DM::DeleteLog},
+                              {"Record", "RecordPlay", &DM::RecordPlay},
+                              {"Record", "RecordStop", &DM::RecordStop},
+                              {"Record", "RecordSave", &DM::RecordSave},
+                              {"Document", "NewDocument", &DM::NewDocument},
+                              {"Document", "ViewDocument", &DM::ViewDocument},
+                              {"Document", "DeleteDocument", &DM::DeleteDocument},
+                              {"", "OpenQQ", &DM::OpenQQ},
+                              {"", "OpenMSN", &DM::OpenMSN},
+                              {"", "ToPhone", &DM::ToPhone},
+                              {"", "SendNote", &DM::SendNote},
+                              {"", "SendMail", &DM::SendMail},
+                              {"", "ToPhone_1", &DM::ToPhone_1},
+                              {"", "SendNote_1", &DM::SendNote_1},
+                              {"", "SendMail_1", &DM::SendMail_1},
                           });
 }

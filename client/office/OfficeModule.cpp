@@ -12,6 +12,7 @@
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerReminder.h"
+#include "client/office/ServiceManager.h"
 #include "client/office/WorkPlan.h"
 #include "client/office/Worktable.h"
 
@@ -91,6 +92,8 @@ void kzRegisterOfficeModule()
     forms.window<TBulletinForm>(KzFormCompletion::AtOnce);
     // The work plans (command 59).
     forms.window<TWorkPlanForm>(KzFormCompletion::AtOnce);
+    // The service cases (command 61).
+    forms.window<TServiceManagerForm>(KzFormCompletion::AtOnce);
     KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);

@@ -3,6 +3,7 @@
 #include "client/office/OfficeScriptSteps.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -25,11 +26,16 @@
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerView.h"
+#include "client/office/ServiceEdit.h"
+#include "client/office/ServiceManager.h"
+#include "client/office/ServiceManagerDM.h"
 #include "client/office/WorkPlan.h"
 #include "client/office/WorkPlanDM.h"
 #include "client/office/WorkPlanEdit.h"
 #include "client/office/Worktable.h"
+#include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
+#include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -336,6 +342,81 @@ void addWorkPlanSteps(KzScriptSteps &steps)
                }});
 }
 
+TServiceManagerForm *serviceWindow(KzScriptRun &run)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    auto *form = qobject_cast<TServiceManagerForm *>(run.findWindow(QStringLiteral("ServiceManagerForm")));
+    if (!form)
+        run.retryLater(QStringLiteral("the service window is not open"));
+    return form;
+}
+
+// Runs a service command as a user reaches it through its menu; the dialog
+// it opens answered by `answer`. Empty, or why it failed.
+QString serviceCommand(KzScriptRun &run, TServiceManagerForm &form, void (TServiceManagerForm::*popup)(),
+                       const char *command, const std::function<QString(QDialog &)> &answer)
+{
+    (form.*popup)();
+    QAction *action = form.DM->Action(QString::fromLatin1(command));
+    if (!action->isEnabled() || !action->isVisible())
+        return QStringLiteral("the command %1 is disabled").arg(QLatin1String(command));
+    QString why;
+    TServiceManagerDMForm::setDialogRunner([&](QDialog &dialog) { why = answer(dialog); });
+    const QString failed = attempt(run, [&] {
+        if (QLatin1String(command) == QLatin1String("NewService"))
+            form.DM->NewService();
+        else
+            form.DM->NewLog();
+        return true;
+    });
+    TServiceManagerDMForm::setDialogRunner({});
+    return why.isEmpty() ? failed : why;
+}
+
+void addServiceSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    steps.add({QStringLiteral("service-add"), 2, -1, QStringLiteral("service-add SUBJECT PARTY"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   TServiceManagerForm *form = serviceWindow(run);
+                   if (!form)
+                       return;
+                   form->Edit_Source->setCurrentIndex(0);
+                   const QString why = serviceCommand(
+                       run, *form, &TServiceManagerForm::Menu_MainPopup, "NewService", [&](QDialog &dialog) {
+                           auto &edit = dynamic_cast<TServiceEditForm &>(dialog);
+                           edit.Edit_Service_Name->setText(args.at(0));
+                           form->DM->ServiceDataSet.FieldByName(QStringLiteral("Service_Name")).setAsString(args.at(0));
+                           form->DM->ServiceDataSet.FieldByName(QStringLiteral("Service_CustName"))
+                               .setAsString(args.mid(1).join(QLatin1Char(' ')));
+                           edit.Edit_Service_FeedbackDate->setDate(DM_ClientForm->GetDate());
+                           edit.Edit_Service_Feedback->setPlainText(QStringLiteral("script: ") + args.at(0));
+                           return attempt(run, [&] {
+                               edit.DoAction();
+                               return edit.Saved();
+                           });
+                       });
+                   run.finishStep(outcome(QStringLiteral("service-add"), why));
+               }});
+    steps.add({QStringLiteral("service-log-add"), 1, -1, QStringLiteral("service-log-add TEXT"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   TServiceManagerForm *form = serviceWindow(run);
+                   if (!form)
+                       return;
+                   const QString why =
+                       serviceCommand(run, *form, &TServiceManagerForm::Menu_LogPopup, "NewLog", [&](QDialog &dialog) {
+                           auto &edit = dynamic_cast<TService_LogEditForm &>(dialog);
+                           edit.Edit_Service_Describing->setPlainText(rest.trimmed());
+                           return attempt(run, [&] {
+                               edit.DoAction();
+                               return edit.Saved();
+                           });
+                       });
+                   run.finishStep(outcome(QStringLiteral("service-log-add"), why));
+               }});
+}
+
 } // namespace
 
 void kzAddOfficeScriptSteps(KzScriptSteps &steps)
@@ -344,6 +425,7 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
     addWorktableSteps(steps);
     addBulletinSteps(steps);
     addWorkPlanSteps(steps);
+    addServiceSteps(steps);
     steps.add({QStringLiteral("folder-select"), 1, -1, QStringLiteral("folder-select CAPTION"), kModule,
                [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TDocumentManagerTemplateForm *form = documentWindow(run);

@@ -1,0 +1,363 @@
+#include "client/office/ServiceEdit.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzPreparedDialog.h"
+#include "client/office/ServiceManagerDM.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzControls.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFieldBinding.h"
+#include "client/widgets/LookupForm.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+QString text(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
+
+template <typename W>
+W *named(QWidget *owner, const char *name)
+{
+    auto *w = new W(owner);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel *label(QWidget *owner, const char *key)
+{
+    auto *l = new QLabel(owner);
+    l->setProperty("captionKey", QString::fromLatin1(key));
+    return l;
+}
+
+void setLabelCaptions(QWidget *form)
+{
+    for (QLabel *l : form->findChildren<QLabel *>())
+        if (const QString key = l->property("captionKey").toString(); !key.isEmpty())
+            l->setText(kzUiText(key));
+}
+
+QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+QPlainTextEdit *memo(QWidget *owner, const char *name, int height)
+{
+    auto *m = named<QPlainTextEdit>(owner, name);
+    m->setFixedHeight(height);
+    return m;
+}
+
+} // namespace
+
+// ---- the case dialog
+
+TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
+{
+    setObjectName(QStringLiteral("ServiceEditForm"));
+    Edit_Service_Name = named<QLineEdit>(this, "Edit_Service_Name");
+    Edit_Service_Name->setMaxLength(200);
+    Edit_User_Name = named<QLineEdit>(this, "Edit_User_Name");
+    Edit_User_Name->setReadOnly(true);
+    Edit_Service_CustName = named<TKzButtonEdit>(this, "Edit_Service_CustName");
+    Edit_Service_Contact = named<TKzButtonEdit>(this, "Edit_Service_Contact");
+    Edit_Service_Phone = memo(this, "Edit_Service_Phone", 44);
+    Edit_Service_Mobile = memo(this, "Edit_Service_Mobile", 44);
+    Edit_Service_EMail = memo(this, "Edit_Service_EMail", 44);
+    Edit_Service_QQ = memo(this, "Edit_Service_QQ", 44);
+    Edit_Service_MSN = memo(this, "Edit_Service_MSN", 44);
+    Edit_Service_Type = named<TKzButtonEdit>(this, "Edit_Service_Type");
+    Edit_Service_PRI = named<TKzButtonEdit>(this, "Edit_Service_PRI");
+    Edit_Service_State = named<TKzButtonEdit>(this, "Edit_Service_State");
+    Edit_Service_FeedbackDate = named<TKzDateEdit>(this, "Edit_Service_FeedbackDate");
+    Edit_Service_WiseSolveDate = named<TKzDateEdit>(this, "Edit_Service_WiseSolveDate");
+    Edit_Service_Feedback = memo(this, "Edit_Service_Feedback", 80);
+    Edit_Service_SolveDate = named<TKzDateEdit>(this, "Edit_Service_SolveDate");
+    Edit_Service_SolveUserName = named<QComboBox>(this, "Edit_Service_SolveUserName");
+    Edit_Service_Satisfaction = named<TKzButtonEdit>(this, "Edit_Service_Satisfaction");
+    Edit_Service_Memo = memo(this, "Edit_Service_Memo", 80);
+    Button_OK = named<QPushButton>(this, "Button_OK");
+    Button_Cancel = named<QPushButton>(this, "Button_Cancel");
+
+    auto *grid = new QGridLayout;
+    int row = 0;
+    const auto pair = [&](const char *keyA, QWidget *a, const char *keyB, QWidget *b) {
+        grid->addWidget(label(this, keyA), row, 0);
+        grid->addWidget(a, row, 1);
+        if (b) {
+            grid->addWidget(label(this, keyB), row, 2);
+            grid->addWidget(b, row, 3);
+        }
+        ++row;
+    };
+    pair("ServiceManagerForm_Service_Name", Edit_Service_Name, "ServiceManagerForm_User_Name", Edit_User_Name);
+    pair("ServiceManagerForm_Service_CustName", Edit_Service_CustName, "ServiceManagerForm_Service_Contact",
+         Edit_Service_Contact);
+    pair("ServiceManagerForm_Service_Phone", Edit_Service_Phone, "ServiceManagerForm_Service_Mobile",
+         Edit_Service_Mobile);
+    pair("ServiceManagerForm_Service_EMail", Edit_Service_EMail, "ServiceManagerForm_Service_QQ", Edit_Service_QQ);
+    pair("ServiceManagerForm_Service_MSN", Edit_Service_MSN, "ServiceManagerForm_Service_Type", Edit_Service_Type);
+    pair("ServiceManagerForm_Service_PRI", Edit_Service_PRI, "ServiceManagerForm_Service_State", Edit_Service_State);
+    pair("ServiceManagerForm_Service_FeedbackDate", Edit_Service_FeedbackDate,
+         "ServiceManagerForm_Service_WiseSolveDate", Edit_Service_WiseSolveDate);
+    grid->addWidget(label(this, "ServiceManagerForm_Service_Feedback"), row, 0);
+    grid->addWidget(Edit_Service_Feedback, row++, 1, 1, 3);
+    pair("ServiceManagerForm_Service_SolveDate", Edit_Service_SolveDate, "ServiceManagerForm_Service_SolveUserName",
+         Edit_Service_SolveUserName);
+    pair("ServiceManagerForm_Service_Satisfaction", Edit_Service_Satisfaction, nullptr, nullptr);
+    grid->addWidget(label(this, "ServiceManagerForm_Service_Memo"), row, 0);
+    grid->addWidget(Edit_Service_Memo, row++, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttonRow(Button_OK, Button_Cancel));
+    resize(680, 600);
+
+    connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
+    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Edit_Service_CustName, &TKzButtonEdit::ButtonClick, this,
+            [this] { kzRunCommand([this] { Edit_Service_CustNamePropertiesButtonClick(); }); });
+    connect(Edit_Service_Contact, &TKzButtonEdit::ButtonClick, this,
+            [this] { kzRunCommand([this] { Edit_Service_ContactPropertiesButtonClick(); }); });
+    const std::pair<TKzButtonEdit *, const char *> lookups[] = {{Edit_Service_Type, "Service_Type"},
+                                                                {Edit_Service_PRI, "Service_PRI"},
+                                                                {Edit_Service_State, "Service_State"},
+                                                                {Edit_Service_Satisfaction, "Service_Satisfaction"}};
+    for (const auto &[box, name] : lookups)
+        connect(box, &TKzButtonEdit::ButtonClick, this, [this, name = name] { kzRunCommand([&] { lookup(name); }); });
+
+    if (DM_ClientForm) {
+        Edit_Service_SolveUserName->addItem(QString());
+        Edit_Service_SolveUserName->addItems(DM_ClientForm->UserNames());
+    }
+    if (DM) {
+        KzDataSource *source = DM->ServiceDataSource;
+        const std::pair<QWidget *, const char *> bound[] = {
+            {Edit_Service_Name, "Service_Name"},
+            {Edit_User_Name, "User_Name"},
+            {Edit_Service_CustName, "Service_CustName"},
+            {Edit_Service_Contact, "Service_Contact"},
+            {Edit_Service_Phone, "Service_Phone"},
+            {Edit_Service_Mobile, "Service_Mobile"},
+            {Edit_Service_EMail, "Service_EMail"},
+            {Edit_Service_QQ, "Service_QQ"},
+            {Edit_Service_MSN, "Service_MSN"},
+            {Edit_Service_Type, "Service_Type"},
+            {Edit_Service_PRI, "Service_PRI"},
+            {Edit_Service_State, "Service_State"},
+            {Edit_Service_FeedbackDate, "Service_FeedbackDate"},
+            {Edit_Service_WiseSolveDate, "Service_WiseSolveDate"},
+            {Edit_Service_Feedback, "Service_Feedback"},
+            {Edit_Service_SolveDate, "Service_SolveDate"},
+            {Edit_Service_SolveUserName, "Service_SolveUserName"},
+            {Edit_Service_Satisfaction, "Service_Satisfaction"},
+            {Edit_Service_Memo, "Service_Memo"},
+        };
+        for (const auto &[box, name] : bound)
+            new KzFieldBinding(box, source, QString::fromLatin1(name));
+    }
+    InitUI();
+    Edit_Service_Name->setFocus();
+}
+
+void TServiceEditForm::InitUI()
+{
+    TSetForm::InitUI();
+    setWindowTitle(text("ServiceEditForm_Caption"));
+    setLabelCaptions(this);
+    Button_OK->setText(text("ServiceEditForm_OK"));
+    Button_Cancel->setText(text("ServiceEditForm_Cancel"));
+}
+
+void TServiceEditForm::lookup(const char *fieldName)
+{
+    KzDataSet &rows = DM->ServiceDataSet;
+    kzRunPreparedDialog<TLookupForm>(this, [&rows, fieldName](TLookupForm &form) {
+        form.setLookupFieldName(QString::fromLatin1(fieldName));
+        form.setLookupField(rows.FindField(QString::fromLatin1(fieldName)));
+    });
+}
+
+// The pickers of the case's own kind of party: a stored case keeps its kind
+// whatever the window shows now.
+void TServiceEditForm::Edit_Service_CustNamePropertiesButtonClick()
+{
+    KzDataSet &rows = DM->ServiceDataSet;
+    KzField &id = rows.FieldByName(QStringLiteral("Service_CustID"));
+    KzField &name = rows.FieldByName(QStringLiteral("Service_CustName"));
+    switch (DM->CurrentSource()) {
+    case 1: KzPartnersFace::get().SelectChannel(&id, &name); break;
+    case 2: KzPartnersFace::get().SelectProvide(&id, &name); break;
+    default: KzCustomersFace::get().SelectCustomer(&id, &name); break;
+    }
+}
+
+void TServiceEditForm::Edit_Service_ContactPropertiesButtonClick()
+{
+    KzDataSet &rows = DM->ServiceDataSet;
+    KzField &id = rows.FieldByName(QStringLiteral("Service_CustID"));
+    KzField &name = rows.FieldByName(QStringLiteral("Service_CustName"));
+    KzField &contact = rows.FieldByName(QStringLiteral("Service_Contact"));
+    const int source = DM->CurrentSource();
+    if (source == 0) {
+        KzCustomersFace::get().SelectContact(&id, &name, nullptr, &contact);
+    } else {
+        KzPartyContactRequest request;
+        request.Party_ID = &id;
+        request.Party_Name = &name;
+        request.Contact_Name = &contact;
+        const KzPartyContactChoice choice = source == 1 ? KzPartnersFace::get().SelectChannelContact(request)
+                                                        : KzPartnersFace::get().SelectProvideContact(request);
+        if (choice.Chosen && !choice.Contact_Name.isEmpty())
+            contact.setAsString(choice.Contact_Name);
+    }
+    FillContact();
+}
+
+void TServiceEditForm::FillContact()
+{
+    KzDataSet &rows = DM->ServiceDataSet;
+    const QString contact = rows.FieldByName(QStringLiteral("Service_Contact")).AsString();
+    if (contact.isEmpty())
+        return;
+    KzDataSet found;
+    found.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetContact"),
+                                             {QStringLiteral("Cust_ID"), QStringLiteral("Contact_Name")},
+                                             {rows.FieldByName(QStringLiteral("Service_CustID")).AsString(), contact}));
+    if (found.IsEmpty())
+        return;
+    const std::pair<const char *, const char *> copies[] = {{"Service_Phone", "Contact_PhoneWork"},
+                                                            {"Service_Mobile", "Contact_Mobile"},
+                                                            {"Service_EMail", "Contact_Mail"},
+                                                            {"Service_QQ", "Contact_QQ"},
+                                                            {"Service_MSN", "Contact_MSN"}};
+    for (const auto &[to, from] : copies)
+        rows.FieldByName(QString::fromLatin1(to)).setAsString(found.FieldByName(QString::fromLatin1(from)).AsString());
+}
+
+void TServiceEditForm::DoAction()
+{
+    const std::pair<QString, const char *> required[] = {
+        {Edit_Service_Name->text().trimmed(), "ServiceEditForm_Service_NameIsEmpty"},
+        {Edit_Service_CustName->text().trimmed(), "ServiceEditForm_Service_CustNameIsEmpty"},
+        {Edit_Service_FeedbackDate->date().isValid() ? QStringLiteral("x") : QString(),
+         "ServiceEditForm_Service_FeedbackDateIsEmpty"},
+        {Edit_Service_Feedback->toPlainText().trimmed(), "ServiceEditForm_Service_FeedbackIsEmpty"},
+    };
+    for (const auto &[value, key] : required)
+        if (value.isEmpty())
+            throw KzError(text(key));
+    DM->ServiceDataSet.FieldByName(QStringLiteral("Service_Name")).setAsString(Edit_Service_Name->text().trimmed());
+    DM->SaveService();
+    m_saved = true;
+    accept();
+}
+
+void TServiceEditForm::CancelAction()
+{
+    if (DM && DM->ServiceDataSet.Active())
+        DM->ServiceDataSet.CancelUpdates();
+}
+
+// ---- the log dialog
+
+TService_LogEditForm::TService_LogEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
+{
+    setObjectName(QStringLiteral("Service_LogEditForm"));
+    Edit_Service_UserName = named<QLineEdit>(this, "Edit_Service_UserName");
+    Edit_Service_UserName->setReadOnly(true);
+    Edit_Service_Department = named<QLineEdit>(this, "Edit_Service_Department");
+    Edit_Service_Department->setReadOnly(true);
+    Edit_Service_Date = named<TKzDateEdit>(this, "Edit_Service_Date");
+    Edit_Service_Describing = named<QPlainTextEdit>(this, "Edit_Service_Describing");
+    Edit_Service_Result = named<QPlainTextEdit>(this, "Edit_Service_Result");
+    Edit_Service_Estimate = named<QPlainTextEdit>(this, "Edit_Service_Estimate");
+    Label_EstimateUser = named<QLabel>(this, "Label_EstimateUser");
+    Button_OK = named<QPushButton>(this, "Button_OK");
+    Button_Cancel = named<QPushButton>(this, "Button_Cancel");
+
+    auto *form = new QFormLayout;
+    auto *who = new QHBoxLayout;
+    who->addWidget(Edit_Service_UserName);
+    who->addWidget(label(this, "ServiceManagerForm_Service_Department"));
+    who->addWidget(Edit_Service_Department);
+    who->addWidget(label(this, "ServiceManagerForm_Service_Date"));
+    who->addWidget(Edit_Service_Date);
+    form->addRow(label(this, "ServiceManagerForm_Service_UserName"), who);
+    form->addRow(label(this, "ServiceManagerForm_Service_Describing"), Edit_Service_Describing);
+    form->addRow(label(this, "ServiceManagerForm_Service_Result"), Edit_Service_Result);
+    form->addRow(label(this, "ServiceManagerForm_Service_Estimate"), Edit_Service_Estimate);
+    form->addRow(label(this, "ServiceManagerForm_Service_EstimateUser"), Label_EstimateUser);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttonRow(Button_OK, Button_Cancel));
+    resize(620, 480);
+    connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
+    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+
+    if (DM) {
+        KzDataSource *source = DM->LogDataSource;
+        new KzFieldBinding(Edit_Service_UserName, source, QStringLiteral("Service_UserName"));
+        new KzFieldBinding(Edit_Service_Department, source, QStringLiteral("Service_Department"));
+        new KzFieldBinding(Edit_Service_Date, source, QStringLiteral("Service_Date"));
+        new KzFieldBinding(Edit_Service_Describing, source, QStringLiteral("Service_Describing"));
+        new KzFieldBinding(Edit_Service_Result, source, QStringLiteral("Service_Result"));
+        new KzFieldBinding(Edit_Service_Estimate, source, QStringLiteral("Service_Estimate"));
+        Label_EstimateUser->setText(DM->LogDataSet.FieldByName(QStringLiteral("Service_EstimateUser")).AsString());
+    }
+    InitUI();
+    Edit_Service_Describing->setFocus();
+}
+
+void TService_LogEditForm::InitUI()
+{
+    TSetForm::InitUI();
+    setWindowTitle(text("Service_LogEditForm_Caption"));
+    setLabelCaptions(this);
+    Button_OK->setText(text("Service_LogEditForm_OK"));
+    Button_Cancel->setText(text("Service_LogEditForm_Cancel"));
+}
+
+void TService_LogEditForm::DoAction()
+{
+    if (Edit_Service_Describing->toPlainText().trimmed().isEmpty())
+        throw KzError(text("Service_LogEditForm_Service_DescribingIsEmpty"));
+    KzDataSet &rows = DM->LogDataSet;
+    rows.FieldByName(QStringLiteral("Service_Describing")).setAsString(Edit_Service_Describing->toPlainText());
+    rows.FieldByName(QStringLiteral("Service_Result")).setAsString(Edit_Service_Result->toPlainText());
+    rows.FieldByName(QStringLiteral("Service_Estimate")).setAsString(Edit_Service_Estimate->toPlainText());
+    DM->SaveLog();
+    m_saved = true;
+    accept();
+}
+
+void TService_LogEditForm::CancelAction()
+{
+    if (DM && DM->LogDataSet.Active())
+        DM->LogDataSet.CancelUpdates();
+}

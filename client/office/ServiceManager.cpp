@@ -1,0 +1,499 @@
+#include "client/office/ServiceManager.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "client/core/DM_Client.h"
+#include "client/core/KzDataModule.h"
+#include "client/core/KzRights.h"
+#include "client/core/KzUiText.h"
+#include "client/kit/KzGridCommands.h"
+#include "client/office/ServiceManagerDM.h"
+#include "client/widgets/KzClientServicesUI.h"
+#include "client/widgets/KzCommand.h"
+#include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzGrid.h"
+#include "common/dataset/KzField.h"
+
+namespace {
+
+QString text(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
+
+struct Column
+{
+    const char *field;
+    const char *captionKey;
+};
+
+const Column kServiceColumns[] = {
+    {"Service_Name", "ServiceManagerForm_Service_Name"},
+    {"User_Name", "ServiceManagerForm_User_Name"},
+    {"Service_State", "ServiceManagerForm_Service_State"},
+    {"Service_CustName", "ServiceManagerForm_Service_CustName"},
+    {"Service_Contact", "ServiceManagerForm_Service_Contact"},
+    {"Service_Phone", "ServiceManagerForm_Service_Phone"},
+    {"Service_Mobile", "ServiceManagerForm_Service_Mobile"},
+    {"Service_EMail", "ServiceManagerForm_Service_EMail"},
+    {"Service_QQ", "ServiceManagerForm_Service_QQ"},
+    {"Service_MSN", "ServiceManagerForm_Service_MSN"},
+    {"Service_Type", "ServiceManagerForm_Service_Type"},
+    {"Service_PRI", "ServiceManagerForm_Service_PRI"},
+    {"Service_FeedbackDate", "ServiceManagerForm_Service_FeedbackDate"},
+    {"Service_WiseSolveDate", "ServiceManagerForm_Service_WiseSolveDate"},
+    {"Service_Feedback", "ServiceManagerForm_Service_Feedback"},
+    {"Service_SolveDate", "ServiceManagerForm_Service_SolveDate"},
+    {"Service_SolveUserName", "ServiceManagerForm_Service_SolveUserName"},
+    {"Service_Satisfaction", "ServiceManagerForm_Service_Satisfaction"},
+    {"Service_Memo", "ServiceManagerForm_Service_Memo"},
+};
+const Column kUserColumns[] = {
+    {"User_Name", "UserForm_User_Name"},           {"Department_Name", "UserForm_Department"},
+    {"User_PhoneWork", "UserForm_User_PhoneWork"}, {"User_Mobile", "UserForm_User_Mobile"},
+    {"User_Mail", "UserForm_User_Mail"},
+};
+const Column kLogColumns[] = {
+    {"Service_UserName", "ServiceManagerForm_Service_UserName"},
+    {"Service_Department", "ServiceManagerForm_Service_Department"},
+    {"Service_Date", "ServiceManagerForm_Service_Date"},
+    {"Service_Describing", "ServiceManagerForm_Service_Describing"},
+    {"Service_Result", "ServiceManagerForm_Service_Result"},
+    {"Service_Estimate", "ServiceManagerForm_Service_Estimate"},
+    {"Service_EstimateUser", "ServiceManagerForm_Service_EstimateUser"},
+};
+const Column kDocumentColumns[] = {
+    {"Document_File_Name", "ProjectManagerForm_Grid_Document_Name"},
+    {"Document_File_Size", "ProjectManagerForm_Grid_Document_Size"},
+    {"Document_ModifyTime", "ProjectManagerForm_Grid_Document_Date"},
+    {"User_Name", "ProjectManagerForm_Grid_Document_User"},
+};
+
+template <size_t N>
+TKzGrid *makeGrid(QWidget *owner, const char *name, const Column (&columns)[N])
+{
+    auto *grid = new TKzGrid(owner);
+    grid->setObjectName(QString::fromLatin1(name));
+    for (const Column &c : columns)
+        grid->addColumn(QString::fromLatin1(c.field), QString(), KzGridEditor::Text,
+                        QStringLiteral("Grid_") + QLatin1String(c.field))
+            .width = QLatin1String(c.field).endsWith(QLatin1String("Date")) ? 110 : 120;
+    grid->setAllReadOnly(true);
+    grid->setCellSelect(false);
+    grid->setNavigatorVisible(false);
+    grid->setNewItemRowVisible(false);
+    return grid;
+}
+
+template <size_t N>
+void setCaptions(TKzGrid *grid, const Column (&columns)[N])
+{
+    for (const Column &c : columns)
+        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), text(c.captionKey));
+}
+
+bool hasRows(const KzDataSet &rows)
+{
+    return rows.Active() && !rows.IsEmpty();
+}
+
+bool right(const char *rightClass, TRightSetType type, TUserRightOper oper)
+{
+    return DM_ClientForm && DM_ClientForm->HasRight(QString::fromLatin1(rightClass), type, oper);
+}
+
+} // namespace
+
+TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
+{
+    setObjectName(QStringLiteral("ServiceManagerForm"));
+    Beginupdate();
+    DM = kzDataModule<TServiceManagerDMForm>();
+
+    auto *top = new QHBoxLayout;
+    const auto addLabel = [&](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        top->addWidget(l);
+    };
+    addLabel("Label_Source");
+    Edit_Source = new QComboBox(this);
+    Edit_Source->setObjectName(QStringLiteral("Edit_Source"));
+    top->addWidget(Edit_Source);
+    addLabel("Label_User_Name");
+    Edit_User_Name = new QComboBox(this);
+    Edit_User_Name->setObjectName(QStringLiteral("Edit_User_Name"));
+    Edit_User_Name->setMinimumWidth(110);
+    top->addWidget(Edit_User_Name);
+    addLabel("Label_From");
+    Edit_From = new TKzDateEdit(this);
+    Edit_From->setObjectName(QStringLiteral("Edit_From"));
+    top->addWidget(Edit_From);
+    addLabel("Label_To");
+    Edit_To = new TKzDateEdit(this);
+    Edit_To->setObjectName(QStringLiteral("Edit_To"));
+    top->addWidget(Edit_To);
+    KzComboBox3 = new QComboBox(this);
+    KzComboBox3->setObjectName(QStringLiteral("KzComboBox3"));
+    top->addWidget(KzComboBox3);
+    addLabel("Label_Search");
+    Edit_Search = new QLineEdit(this);
+    Edit_Search->setObjectName(QStringLiteral("Edit_Search"));
+    top->addWidget(Edit_Search, 1);
+    Button_Search = new QPushButton(this);
+    Button_Search->setObjectName(QStringLiteral("Button_Search"));
+    top->addWidget(Button_Search);
+
+    KzGrid1 = makeGrid(this, "KzGrid1", kServiceColumns);
+    KzGrid2 = makeGrid(this, "KzGrid2", kUserColumns);
+    KzGrid3 = makeGrid(this, "KzGrid3", kLogColumns);
+    KzGrid4 = makeGrid(this, "KzGrid4", kDocumentColumns);
+    KzGrid4->setFooterVisible(true);
+    KzGrid4->setFooterSummary(QStringLiteral("Grid_Document_File_Name"), KzSummaryKind::Count);
+    KzPageControl1 = new QTabWidget(this);
+    KzPageControl1->setObjectName(QStringLiteral("KzPageControl1"));
+    KzPageControl1->addTab(KzGrid2, QString());
+    KzPageControl1->addTab(KzGrid3, QString());
+    KzPageControl1->addTab(KzGrid4, QString());
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(KzGrid1);
+    splitter->addWidget(KzPageControl1);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+
+    const char *suffixes[] = {"Main", "UserList", "Log", "Document"};
+    TKzGrid *grids[] = {KzGrid1, KzGrid2, KzGrid3, KzGrid4};
+    for (int i = 0; i < 4; ++i) {
+        const QString s = QString::fromLatin1(suffixes[i]);
+        TKzGrid *grid = grids[i];
+        m_grids[i] = new KzGridCommands(this,
+                                        {QStringLiteral("Print") + s, QStringLiteral("Export") + s,
+                                         QStringLiteral("SetGrid") + s, QStringLiteral("FullExpand") + s,
+                                         QStringLiteral("FullCollapse") + s},
+                                        [grid] { return grid; });
+    }
+    const auto makeMenu = [this](const char *name, const QList<QList<const char *>> &groups, KzGridCommands *grid) {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(name));
+        for (const QList<const char *> &group : groups) {
+            if (!menu->actions().isEmpty())
+                menu->addSeparator();
+            for (const char *command : group)
+                menu->addAction(DM->Action(QString::fromLatin1(command)));
+        }
+        const QList<QAction *> gridActions = grid->actions();
+        for (int i = 0; i < gridActions.size(); ++i) {
+            if (i == 0 || i == 2 || i == 3)
+                menu->addSeparator();
+            menu->addAction(gridActions[i]);
+        }
+        return menu;
+    };
+    if (DM) {
+        DM->SourceIndex = [this] { return Edit_Source->currentIndex() < 0 ? 0 : Edit_Source->currentIndex(); };
+        Menu_Main = makeMenu("Menu_Main",
+                             {{"NewService", "EditService", "DeleteService"},
+                              {"ViewCustomer"},
+                              {"OpenQQ", "OpenMSN", "ToPhone"},
+                              {"SendNote", "SendMail"}},
+                             m_grids[0]);
+        Menu_UserList =
+            makeMenu("Menu_UserList", {{"AddUserList", "DeleteUserList"}, {"ToPhone_1"}, {"SendNote_1", "SendMail_1"}},
+                     m_grids[1]);
+        Menu_Log = makeMenu(
+            "Menu_Log", {{"NewLog", "EditLog", "DeleteLog"}, {"RecordPlay", "RecordStop", "RecordSave"}}, m_grids[2]);
+        Menu_Document = makeMenu("Menu_Document", {{"NewDocument", "ViewDocument", "DeleteDocument"}}, m_grids[3]);
+        KzGrid1->setDataSource(DM->ServiceDataSource);
+        KzGrid2->setDataSource(DM->UserListDataSource);
+        KzGrid3->setDataSource(DM->LogDataSource);
+        KzGrid4->setDataSource(DM->DocumentDataSource);
+        kzAttachGridMenu(KzGrid1, Menu_Main, [this] { Menu_MainPopup(); });
+        kzAttachGridMenu(KzGrid2, Menu_UserList, [this] { Menu_UserListPopup(); });
+        kzAttachGridMenu(KzGrid3, Menu_Log, [this] { Menu_LogPopup(); });
+        kzAttachGridMenu(KzGrid4, Menu_Document, [this] { Menu_DocumentPopup(); });
+    }
+    connect(Button_Search, &QPushButton::clicked, this, [this] { kzRunCommand([this] { Button_SearchClick(); }); });
+    connect(KzPageControl1, &QTabWidget::currentChanged, this, [this] { KzPageControl1Change(); });
+    connect(KzComboBox3, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!DM_ClientForm || index < 0)
+            return;
+        QDate from = Edit_From->date(), to = Edit_To->date();
+        DM_ClientForm->StatwheelChange(from, to, index);
+        Edit_From->setDate(from);
+        Edit_To->setDate(to);
+    });
+    connect(KzGrid1->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { kzRunCommand([this] { KzGrid1DBTableView1DblClick(); }); });
+    connect(KzGrid3->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { kzRunCommand([this] { KzGrid3DBTableView1DblClick(); }); });
+
+    InitUI();
+    InitData();
+    ApplyRight();
+}
+
+void TServiceManagerForm::InitUI()
+{
+    TMDIForm::InitUI();
+    setWindowTitle(text("ServiceManagerForm_Caption"));
+    findChild<QLabel *>(QStringLiteral("Label_Source"))->setText(text("ServiceManagerForm_Source"));
+    findChild<QLabel *>(QStringLiteral("Label_User_Name"))->setText(text("ServiceManagerForm_User_Name"));
+    findChild<QLabel *>(QStringLiteral("Label_From"))->setText(text("ServiceManagerForm_From"));
+    findChild<QLabel *>(QStringLiteral("Label_To"))->setText(text("ServiceManagerForm_To"));
+    findChild<QLabel *>(QStringLiteral("Label_Search"))->setText(text("ServiceManagerForm_SearchText"));
+    Button_Search->setText(text("ServiceManagerForm_Search"));
+    if (Edit_Source->count() == 0)
+        Edit_Source->addItems({text("ServiceManagerForm_Source1"), text("ServiceManagerForm_Source2"),
+                               text("ServiceManagerForm_Source3")});
+    KzPageControl1->setTabText(0, text("ServiceManagerForm_UserList"));
+    KzPageControl1->setTabText(1, text("ServiceManagerForm_Log"));
+    KzPageControl1->setTabText(2, text("ServiceManagerForm_Document"));
+    setCaptions(KzGrid1, kServiceColumns);
+    setCaptions(KzGrid2, kUserColumns);
+    setCaptions(KzGrid3, kLogColumns);
+    setCaptions(KzGrid4, kDocumentColumns);
+    if (DM) {
+        const std::pair<const char *, const char *> captions[] = {
+            {"NewService", "ServiceManagerForm_NewService"},
+            {"EditService", "ServiceManagerForm_EditService"},
+            {"DeleteService", "ServiceManagerForm_DeleteService"},
+            {"ViewCustomer", "ServiceManagerForm_ViewCustomer"},
+            {"OpenQQ", "ServiceManagerForm_OpenQQ"},
+            {"OpenMSN", "ServiceManagerForm_OpenMSN"},
+            {"ToPhone", "ServiceManagerForm_ToPhone"},
+            {"SendNote", "ServiceManagerForm_SendNote"},
+            {"SendMail", "ServiceManagerForm_SendMail"},
+            {"AddUserList", "ServiceManagerForm_AddUser"},
+            {"DeleteUserList", "ServiceManagerForm_DeleteUser"},
+            {"ToPhone_1", "ServiceManagerForm_ToPhone"},
+            {"SendNote_1", "ServiceManagerForm_SendNote"},
+            {"SendMail_1", "ServiceManagerForm_SendMail"},
+            {"NewLog", "ServiceManagerForm_NewLog"},
+            {"EditLog", "ServiceManagerForm_EditLog"},
+            {"DeleteLog", "ServiceManagerForm_DeleteLog"},
+            {"RecordPlay", "IncomingForm_PlayRecord"},
+            {"RecordStop", "IncomingForm_StopRecord"},
+            {"RecordSave", "IncomingForm_SaveRecord"},
+            {"NewDocument", "ServiceManagerForm_NewDocument"},
+            {"ViewDocument", "ServiceManagerForm_ViewDocument"},
+            {"DeleteDocument", "ServiceManagerForm_DeleteDocument"},
+        };
+        for (const auto &[name, key] : captions)
+            DM->Action(QString::fromLatin1(name))->setText(text(key));
+    }
+    for (int i = 0; i < 3; ++i)
+        m_grids[i]->setCaptions(QStringLiteral("ServiceManagerForm_Print"),
+                                QStringLiteral("ServiceManagerForm_Export"));
+    m_grids[3]->setCaptions(QStringLiteral("ServiceManagerForm_PrintDocument"),
+                            QStringLiteral("ServiceManagerForm_ExportDocument"));
+    if (DM_ClientForm && KzComboBox3->count() == 0) {
+        const QSignalBlocker quiet(KzComboBox3);
+        FillStatwheel(*DM_ClientForm, KzComboBox3);
+    }
+}
+
+void TServiceManagerForm::InitData()
+{
+    TMDIForm::InitData();
+    if (!DM)
+        return;
+    // The period preset puts the current month into the date boxes.
+    QDate from, to;
+    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
+    Edit_From->setDate(from);
+    Edit_To->setDate(to);
+    Edit_User_Name->clear();
+    Edit_User_Name->addItem(text("ServiceManagerForm_All"));
+    Edit_User_Name->addItems(DM_ClientForm->UserNames());
+    Edit_User_Name->setCurrentIndex(0);
+}
+
+void TServiceManagerForm::ApplyRight()
+{
+    TMDIForm::ApplyRight();
+    if (!DM_ClientForm || !DM)
+        return;
+    const auto enable = [this](const char *name, bool on) { DM->Action(QString::fromLatin1(name))->setEnabled(on); };
+    enable("NewService", right("rcService", rtEdit, roInsert));
+    enable("EditService", right("rcService", rtEdit, roEdit));
+    enable("DeleteService", right("rcService", rtEdit, roDelete));
+    enable("NewLog", right("rcServiceLog", rtEdit, roInsert));
+    enable("EditLog", right("rcServiceLog", rtEdit, roEdit));
+    enable("DeleteLog", right("rcServiceLog", rtEdit, roDelete));
+    enable("AddUserList", right("rcServiceUser", rtEdit, roInsert));
+    enable("DeleteUserList", right("rcServiceUser", rtEdit, roDelete));
+    enable("NewDocument", right("rcServiceDocument", rtEdit, roInsert));
+    enable("ViewDocument", right("rcServiceDocument", rtEdit, roEdit));
+    enable("DeleteDocument", right("rcServiceDocument", rtEdit, roDelete));
+    const char *tabRights[] = {"rcServiceUser", "rcServiceLog", "rcServiceDocument"};
+    for (int i = 0; i < 3; ++i)
+        KzPageControl1->setTabVisible(i, right(tabRights[i], rtEdit, roReadOnly));
+    const bool note = right("rcNoteSend", rtSystem, roReadOnly);
+    const bool mail = right("rcMail", rtSystem, roReadOnly);
+    DM->Action(QStringLiteral("SendNote"))->setVisible(note);
+    DM->Action(QStringLiteral("SendNote_1"))->setVisible(note);
+    DM->Action(QStringLiteral("SendMail"))->setVisible(mail);
+    DM->Action(QStringLiteral("SendMail_1"))->setVisible(mail);
+    const auto granted = [](const QString &rightClass) {
+        return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
+    };
+    // Without the right the print and export items are not shown at all.
+    const bool print = granted(QStringLiteral("rcPrint"));
+    const bool exportRows = granted(QStringLiteral("rcDataOut"));
+    for (KzGridCommands *grid : m_grids) {
+        grid->applyRights(granted);
+        grid->action(KzGridCommands::Print)->setVisible(print);
+        grid->action(KzGridCommands::Export)->setVisible(exportRows);
+    }
+}
+
+// Each menu: what the rights allow, narrowed by the rows there are.
+void TServiceManagerForm::Menu_MainPopup()
+{
+    ApplyRight();
+    if (!hasRows(DM->ServiceDataSet)) {
+        DM->Action(QStringLiteral("EditService"))->setEnabled(false);
+        DM->Action(QStringLiteral("DeleteService"))->setEnabled(false);
+    }
+}
+
+void TServiceManagerForm::Menu_UserListPopup()
+{
+    ApplyRight();
+    if (!hasRows(DM->UserListDataSet))
+        DM->Action(QStringLiteral("DeleteUserList"))->setEnabled(false);
+}
+
+void TServiceManagerForm::Menu_LogPopup()
+{
+    ApplyRight();
+    if (!hasRows(DM->LogDataSet)) {
+        DM->Action(QStringLiteral("EditLog"))->setEnabled(false);
+        DM->Action(QStringLiteral("DeleteLog"))->setEnabled(false);
+    }
+    const bool recorded = DM->LogDataSet.Active() && !DM->LogDataSet.IsEmpty()
+        && !DM->LogDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID")).AsString().isEmpty();
+    for (const char *name : {"RecordPlay", "RecordStop", "RecordSave"})
+        DM->Action(QString::fromLatin1(name))->setEnabled(recorded);
+}
+
+void TServiceManagerForm::Menu_DocumentPopup()
+{
+    ApplyRight();
+    if (!DM->DocumentDataSet.Active())
+        DM->Action(QStringLiteral("NewDocument"))->setEnabled(false);
+    if (!hasRows(DM->DocumentDataSet)) {
+        DM->Action(QStringLiteral("ViewDocument"))->setEnabled(false);
+        DM->Action(QStringLiteral("DeleteDocument"))->setEnabled(false);
+    }
+}
+
+void TServiceManagerForm::KzGrid1DBTableView1DblClick()
+{
+    Menu_MainPopup();
+    QAction *edit = DM->Action(QStringLiteral("EditService"));
+    if (edit->isEnabled() && edit->isVisible())
+        edit->trigger();
+}
+
+void TServiceManagerForm::KzGrid3DBTableView1DblClick()
+{
+    Menu_LogPopup();
+    QAction *edit = DM->Action(QStringLiteral("EditLog"));
+    if (edit->isEnabled() && edit->isVisible())
+        edit->trigger();
+}
+
+KzServiceFilter TServiceManagerForm::Filter() const
+{
+    KzServiceFilter f;
+    f.Source = qMax(0, Edit_Source->currentIndex());
+    if (Edit_User_Name->currentIndex() > 0)
+        f.User_Name = Edit_User_Name->currentText();
+    f.From = Edit_From->date();
+    f.To = Edit_To->date();
+    f.Text = Edit_Search->text().trimmed();
+    return f;
+}
+
+void TServiceManagerForm::Button_SearchClick()
+{
+    DM->Search(Filter());
+}
+
+void TServiceManagerForm::KzPageControl1Change()
+{
+    if (!DM)
+        return;
+    DM->DetailTab = KzPageControl1->currentIndex();
+    DM->Timer1->start();
+}
+
+void TServiceManagerForm::GetWorktableData(bool IsSystem, bool)
+{
+    Edit_User_Name->setCurrentIndex(0);
+    Edit_From->setDate(DM_ClientForm->GetDate());
+    Edit_To->setDate(DM_ClientForm->GetDate());
+    Button_SearchClick();
+    // The filter stays for later searches until replaced or cleared.
+    KzGrid1->clearFilter();
+    if (!IsSystem)
+        KzGrid1->setFilterCondition(QStringLiteral("Grid_User_Name"), KzGridColumnFilter::Equal,
+                                    DM_ClientForm->User_Name());
+}
+
+void TServiceManagerForm::GetWorktableDataByEstimate(const QString &AUserName)
+{
+    DM->GetWorktableDataByEstimate(AUserName);
+}
+
+void TServiceManagerForm::RefreshData()
+{
+    // Nothing fetched again: the list stays as the last search left it.
+    TMDIForm::RefreshData();
+}
+
+void TServiceManagerForm::StoreUI()
+{
+    TMDIForm::StoreUI();
+    DM_ClientForm->SaveGridUI({KzGrid1, KzGrid2, KzGrid3, KzGrid4});
+}
+
+void TServiceManagerForm::RestoreUI()
+{
+    TMDIForm::RestoreUI();
+    DM_ClientForm->LoadGridUI({KzGrid1, KzGrid2, KzGrid3, KzGrid4});
+}
+
+void TServiceManagerForm::FormCreate(QObject *Sender)
+{
+    TMDIForm::FormCreate(Sender);
+    SetSystemLogByOpen(QStringLiteral("InsertLog_Service"));
+}
+
+void TServiceManagerForm::FormShow(QObject *Sender)
+{
+    TMDIForm::FormShow(Sender);
+    KzPageControl1->setCurrentIndex(0);
+    kzRunCommand([this] { Button_SearchClick(); });
+    Endupdate();
+}
+
+void TServiceManagerForm::FormDestroy(QObject *Sender)
+{
+    kzRunCommand([this] { SetSystemLogByClose(QStringLiteral("InsertLog_Service")); });
+    TMDIForm::FormDestroy(Sender);
+}

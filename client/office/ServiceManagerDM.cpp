@@ -1,0 +1,624 @@
+#include "client/office/ServiceManagerDM.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QUuid>
+
+#include "client/core/DM_Client.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientMessages.h"
+#include "client/core/KzDataSource.h"
+#include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
+#include "client/core/KzWhereParams.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzDocumentServices.h"
+#include "client/faces/KzMessagingServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzDocumentFiles.h"
+#include "client/kit/KzPreparedDialog.h"
+#include "client/office/ServiceEdit.h"
+#include "client/widgets/Select_User.h"
+#include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
+
+namespace {
+
+QString newKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString text(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
+
+QString field(const KzDataSet &rows, const char *name)
+{
+    return rows.FieldByName(QString::fromLatin1(name)).AsString();
+}
+
+bool hasRows(const KzDataSet &rows)
+{
+    return rows.Active() && !rows.IsEmpty();
+}
+
+// The non-empty lines of a memo of numbers or addresses.
+QStringList lines(const QString &memo)
+{
+    QStringList out;
+    for (const QString &line : memo.split(QLatin1Char('\n'))) {
+        const QString value = line.trimmed();
+        if (!value.isEmpty())
+            out << value;
+    }
+    return out;
+}
+
+TServiceManagerDMForm::DialogRunner &dialogRunner()
+{
+    static TServiceManagerDMForm::DialogRunner r;
+    return r;
+}
+
+TServiceManagerDMForm::UserPicker &userPicker()
+{
+    static TServiceManagerDMForm::UserPicker p;
+    return p;
+}
+
+const QString kService = QStringLiteral("Service");
+const QString kServiceKey = QStringLiteral("Service_ID");
+const QString kLog = QStringLiteral("ServiceLog");
+const QString kLogKey = QStringLiteral("ServiceLog_ID");
+
+} // namespace
+
+TServiceManagerDMForm::TServiceManagerDMForm(QObject *owner) : TDM_RootForm(owner)
+{
+    ServiceDataSet.setName(QStringLiteral("ServiceDataSet"));
+    UserListDataSet.setName(QStringLiteral("UserListDataSet"));
+    LogDataSet.setName(QStringLiteral("LogDataSet"));
+    DocumentDataSet.setName(QStringLiteral("DocumentDataSet"));
+    ServiceDataSource = new KzDataSource(&ServiceDataSet, this);
+    UserListDataSource = new KzDataSource(&UserListDataSet, this);
+    LogDataSource = new KzDataSource(&LogDataSet, this);
+    DocumentDataSource = new KzDataSource(&DocumentDataSet, this);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        try {
+            LoadDetail();
+        } catch (const KzError &e) {
+            KzClientMessages::showError(e.message());
+        }
+    });
+    ServiceDataSet.AfterScroll = [this](KzDataSet &) { Timer1->start(); };
+    createCommands();
+}
+
+void TServiceManagerDMForm::setDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = std::move(runner);
+}
+
+void TServiceManagerDMForm::setUserPicker(UserPicker picker)
+{
+    userPicker() = std::move(picker);
+}
+
+void TServiceManagerDMForm::runDialog(QDialog &dialog)
+{
+    if (dialogRunner())
+        dialogRunner()(dialog);
+    else
+        dialog.exec();
+}
+
+bool TServiceManagerDMForm::hasCases() const
+{
+    return hasRows(ServiceDataSet);
+}
+
+QString TServiceManagerDMForm::CurrentService_ID() const
+{
+    return hasCases() ? field(ServiceDataSet, "Service_ID") : QString();
+}
+
+int TServiceManagerDMForm::CurrentSource() const
+{
+    if (ServiceDataSet.Active() && (ServiceDataSet.State() == KzDataSetState::Insert || hasCases()))
+        return ServiceDataSet.FieldByName(QStringLiteral("Service_Source")).AsInteger();
+    return SourceIndex ? SourceIndex() : 0;
+}
+
+// ---- lists
+
+void TServiceManagerDMForm::Search(const KzServiceFilter &filter)
+{
+    m_filter = filter;
+    QVariantList names, values;
+    if (!filter.User_Name.isEmpty()) {
+        names << QStringLiteral("User_Name");
+        values << filter.User_Name;
+    }
+    // Dates only when both are given; a case of the last day counts whatever its time.
+    if (filter.From.isValid() && filter.To.isValid()) {
+        names << QStringLiteral("date(Service_FeedbackDate)>=") << QStringLiteral("date(Service_FeedbackDate)<=");
+        values << filter.From << filter.To;
+    }
+    names << QStringLiteral("Service_Source");
+    values << filter.Source;
+    ServiceDataSet.setData(DM_DataAccessForm->GetData(
+        QStringLiteral("ServiceManagerDMForm_GetServiceList"), names, values,
+        QStringLiteral("&User_Name,&User_ID,&Right_Module_ID,&str"),
+        {kzQuotedLiteral(DM_ClientForm->User_Name()), kzQuotedLiteral(DM_ClientForm->User_ID()),
+         kzQuotedLiteral(DM_ClientForm->Right_Module_ID()), filter.Text.trimmed()}));
+    LoadDetail();
+}
+
+void TServiceManagerDMForm::GetWorktableDataByEstimate(const QString &AUserName)
+{
+    const QVariant myName = kzQuotedLiteral(DM_ClientForm->User_Name());
+    if (!AUserName.isEmpty())
+        ServiceDataSet.setData(
+            DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetServiceListByEstimate"), {}, {},
+                                       QStringLiteral("&Service_UserName"), {myName}));
+    else
+        ServiceDataSet.setData(DM_DataAccessForm->GetData(
+            QStringLiteral("ServiceManagerDMForm_GetServiceListByEstimateAll"), {}, {},
+            QStringLiteral("&Right_Module_ID,&User_ID,&User_Name"),
+            {kzQuotedLiteral(DM_ClientForm->Right_Module_ID()), kzQuotedLiteral(DM_ClientForm->User_ID()), myName}));
+    LoadDetail();
+}
+
+void TServiceManagerDMForm::LoadDetail()
+{
+    Timer1->stop();
+    const QString id = CurrentService_ID();
+    switch (DetailTab) {
+    case 0: LoadUserList(id); break;
+    case 1: LoadLogList(id); break;
+    default: LoadDocumentList(id); break;
+    }
+}
+
+// Without a case a key nobody has: the list comes back empty.
+void TServiceManagerDMForm::LoadUserList(const QString &Service_ID)
+{
+    UserListDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetUserList"),
+                                                       {QStringLiteral("Service_UserList.Service_ID")},
+                                                       {Service_ID.isEmpty() ? newKey() : Service_ID}));
+}
+
+void TServiceManagerDMForm::LoadLogList(const QString &Service_ID)
+{
+    LogDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetLogList"), {kServiceKey},
+                                                  {Service_ID.isEmpty() ? newKey() : Service_ID}));
+}
+
+void TServiceManagerDMForm::LoadDocumentList(const QString &Service_ID)
+{
+    DocumentDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetDocument"),
+                                                       {QStringLiteral("Service_Document_List.Service_ID")},
+                                                       {Service_ID.isEmpty() ? newKey() : Service_ID}));
+}
+
+// ---- cases
+
+void TServiceManagerDMForm::NewService()
+{
+    const int source = SourceIndex ? SourceIndex() : 0;
+    ServiceDataSet.Append();
+    ServiceDataSet.FieldByName(kServiceKey).setAsString(newKey());
+    ServiceDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
+    ServiceDataSet.FieldByName(QStringLiteral("Service_FeedbackDate")).setValue(DM_ClientForm->GetDate());
+    ServiceDataSet.FieldByName(QStringLiteral("Service_Source")).setValue(source);
+    TServiceEditForm dialog(this);
+    runDialog(dialog);
+    dialog.CancelAction();
+}
+
+void TServiceManagerDMForm::EditService()
+{
+    if (!hasCases())
+        return;
+    ServiceDataSet.Edit();
+    TServiceEditForm dialog(this);
+    runDialog(dialog);
+    dialog.CancelAction();
+}
+
+void TServiceManagerDMForm::SaveService()
+{
+    ServiceDataSet.CheckBrowseMode();
+    try {
+        DM_DataAccessForm->UpdateData(kService, kServiceKey, {&ServiceDataSet}, QString());
+    } catch (...) {
+        // The row stays as typed so that the dialog can be corrected.
+        ServiceDataSet.Edit();
+        throw;
+    }
+}
+
+void TServiceManagerDMForm::DeleteService()
+{
+    if (!hasCases())
+        return;
+    if (QueryMessage(text("ServiceManagerForm_DeleteServiceQuestion")) == KzClientMessages::No)
+        return;
+    ServiceDataSet.Delete();
+    try {
+        // The case, its staff and its log in one transaction; document links
+        // and recordings stay.
+        KzUnitOfWork work(*DM_DataAccessForm);
+        DM_DataAccessForm->UpdateData(QStringLiteral("Service,Service_UserList,ServiceLog"),
+                                      QStringLiteral("Service_ID,Service_ID,Service_ID"),
+                                      {&ServiceDataSet, &ServiceDataSet, &ServiceDataSet}, QString());
+        work.commit();
+    } catch (...) {
+        ServiceDataSet.CancelUpdates();
+        throw;
+    }
+    LoadDetail();
+}
+
+void TServiceManagerDMForm::ViewCustomer()
+{
+    if (!hasCases())
+        return;
+    // The window of the case's own kind of party.
+    switch (CurrentSource()) {
+    case 1: KzPartnersFace::get().ShowChannelByChannel_Name(field(ServiceDataSet, "Service_CustName")); break;
+    case 2: KzPartnersFace::get().ShowProvideByProvide_Name(field(ServiceDataSet, "Service_CustName")); break;
+    default: KzCustomersFace::get().ShowCustomerByCust_ID(field(ServiceDataSet, "Service_CustID")); break;
+    }
+}
+
+// ---- staff
+
+bool TServiceManagerDMForm::onStaff(const QString &User_ID)
+{
+    KzDataSet listed;
+    listed.setData(DM_DataAccessForm->GetData(
+        QStringLiteral("ServiceManagerDMForm_GetUserList"),
+        {QStringLiteral("Service_UserList.Service_ID"), QStringLiteral("Service_UserList.User_ID")},
+        {CurrentService_ID(), User_ID}));
+    return !listed.IsEmpty();
+}
+
+void TServiceManagerDMForm::AddUserList()
+{
+    const QString id = CurrentService_ID();
+    if (id.isEmpty())
+        return;
+    QString userId, userName;
+    const QString existed = text("ServiceManagerForm_UserExisted");
+    if (userPicker()) {
+        // A user already on the staff keeps the picker open for another choice.
+        QString refusal;
+        for (;;) {
+            if (!userPicker()(userId, userName, refusal) || userId.isEmpty())
+                return;
+            if (!onStaff(userId))
+                break;
+            refusal = existed;
+            KzClientMessages::showError(existed);
+        }
+    } else {
+        KzDataSet chosen;
+        chosen.CreateDataSet({KzFieldDef{QStringLiteral("User_ID"), KzFieldType::String, 36},
+                              KzFieldDef{QStringLiteral("User_Name"), KzFieldType::String, 50}});
+        chosen.Append();
+        bool refused = false;
+        kzRunPreparedDialog<TSelect_UserForm>(nullptr, [&](TSelect_UserForm &picker) {
+            picker.setUser_ID(&chosen.FieldByName(QStringLiteral("User_ID")));
+            picker.setUser_Name(&chosen.FieldByName(QStringLiteral("User_Name")));
+            picker.Check = [&](QObject *) {
+                refused = onStaff(chosen.FieldByName(QStringLiteral("User_ID")).AsString());
+                if (refused)
+                    throw KzError(existed);
+            };
+        });
+        userId = chosen.FieldByName(QStringLiteral("User_ID")).AsString();
+        userName = chosen.FieldByName(QStringLiteral("User_Name")).AsString();
+        if (refused)
+            return;
+    }
+    if (userId.isEmpty())
+        return; // the picker was cancelled
+    if (DetailTab != 0 || !UserListDataSet.Active()) {
+        DetailTab = 0;
+        LoadDetail();
+    }
+    UserListDataSet.Append();
+    UserListDataSet.FieldByName(QStringLiteral("Service_UserList_ID")).setAsString(newKey());
+    UserListDataSet.FieldByName(kServiceKey).setAsString(id);
+    UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
+    UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
+    UserListDataSet.Post();
+    try {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"),
+                                      {&UserListDataSet}, QString());
+    } catch (...) {
+        UserListDataSet.CancelUpdates();
+        throw;
+    }
+    Timer1->start();
+}
+
+void TServiceManagerDMForm::DeleteUserList()
+{
+    if (!hasRows(UserListDataSet))
+        return;
+    if (QueryMessage(text("ServiceManagerForm_DeleteUserListQuestion")) == KzClientMessages::No)
+        return;
+    UserListDataSet.Delete();
+    try {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"),
+                                      {&UserListDataSet}, QString());
+    } catch (...) {
+        UserListDataSet.CancelUpdates();
+        throw;
+    }
+}
+
+// ---- log
+
+void TServiceManagerDMForm::appendLog()
+{
+    if (DetailTab != 1 || !LogDataSet.Active()) {
+        DetailTab = 1;
+        LoadDetail();
+    }
+    LogDataSet.Append();
+    LogDataSet.FieldByName(kLogKey).setAsString(newKey());
+    LogDataSet.FieldByName(kServiceKey).setAsString(CurrentService_ID());
+    LogDataSet.FieldByName(QStringLiteral("Service_UserName")).setAsString(DM_ClientForm->User_Name());
+    LogDataSet.FieldByName(QStringLiteral("Service_Department")).setAsString(DM_ClientForm->Department());
+    LogDataSet.FieldByName(QStringLiteral("Service_Date")).setValue(DM_ClientForm->GetDate());
+}
+
+void TServiceManagerDMForm::saveLogRows()
+{
+    try {
+        DM_DataAccessForm->UpdateData(kLog, kLogKey, {&LogDataSet}, QString());
+    } catch (...) {
+        LogDataSet.Edit();
+        throw;
+    }
+}
+
+void TServiceManagerDMForm::NewLog()
+{
+    if (!hasCases())
+        return;
+    appendLog();
+    TService_LogEditForm dialog(this);
+    runDialog(dialog);
+    dialog.CancelAction();
+}
+
+void TServiceManagerDMForm::EditLog()
+{
+    if (!hasRows(LogDataSet))
+        return;
+    LogDataSet.Edit();
+    TService_LogEditForm dialog(this);
+    runDialog(dialog);
+    dialog.CancelAction();
+}
+
+void TServiceManagerDMForm::SaveLog()
+{
+    if (LogDataSet.State() == KzDataSetState::Insert || LogDataSet.State() == KzDataSetState::Edit) {
+        // Whoever saves a written evaluation is its evaluator; none, no evaluator.
+        const bool evaluated = !field(LogDataSet, "Service_Estimate").trimmed().isEmpty();
+        LogDataSet.FieldByName(QStringLiteral("Service_EstimateUser"))
+            .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
+    }
+    LogDataSet.CheckBrowseMode();
+    saveLogRows();
+}
+
+void TServiceManagerDMForm::DeleteLog()
+{
+    if (!hasRows(LogDataSet))
+        return;
+    if (QueryMessage(text("ServiceManagerForm_DeleteLogQuestion")) == KzClientMessages::No)
+        return;
+    LogDataSet.Delete();
+    try {
+        // The entry and its call recording in one transaction.
+        KzUnitOfWork work(*DM_DataAccessForm);
+        DM_DataAccessForm->UpdateData(QStringLiteral("ServiceLog,Shorthand_Record"),
+                                      QStringLiteral("ServiceLog_ID,Shorthand_Record_ID"), {&LogDataSet, &LogDataSet},
+                                      QString());
+        work.commit();
+    } catch (...) {
+        LogDataSet.CancelUpdates();
+        throw;
+    }
+}
+
+void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTitle, const QString &Shorthand_Record_ID,
+                                       const QString &MSG)
+{
+    if (!hasCases())
+        return;
+    appendLog();
+    LogDataSet.FieldByName(QStringLiteral("Service_Describing")).setAsString(ActiveTitle);
+    LogDataSet.FieldByName(QStringLiteral("Service_Result")).setAsString(MSG);
+    LogDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID")).setAsString(Shorthand_Record_ID);
+    LogDataSet.Post();
+    try {
+        DM_DataAccessForm->UpdateData(kLog, kLogKey, {&LogDataSet}, QString());
+    } catch (...) {
+        LogDataSet.CancelUpdates();
+        throw;
+    }
+}
+
+// The current entry's call recording, through the customer module's player.
+void TServiceManagerDMForm::RecordPlay()
+{
+    if (hasRows(LogDataSet) && !field(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordPlayEx(field(LogDataSet, "Shorthand_Record_ID"));
+}
+
+void TServiceManagerDMForm::RecordStop()
+{
+    KzCustomersFace::get().RecordStopEx();
+}
+
+void TServiceManagerDMForm::RecordSave()
+{
+    if (hasRows(LogDataSet) && !field(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordSaveEx(field(LogDataSet, "Shorthand_Record_ID"));
+}
+
+// ---- documents
+
+void TServiceManagerDMForm::NewDocument()
+{
+    if (!hasCases())
+        return;
+    const QString fileId = KzDocumentFace::get().SearchDocumentFile();
+    if (fileId.isEmpty())
+        return;
+    KzDataSet file;
+    file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFileList"),
+                                            {QStringLiteral("Document_File_ID")}, {fileId}));
+    if (file.IsEmpty())
+        return; // gone meanwhile
+    if (DetailTab != 2 || !DocumentDataSet.Active()) {
+        DetailTab = 2;
+        LoadDetail();
+    }
+    DocumentDataSet.Append();
+    DocumentDataSet.FieldByName(QStringLiteral("Service_Document_List_ID")).setAsString(newKey());
+    DocumentDataSet.FieldByName(kServiceKey).setAsString(CurrentService_ID());
+    DocumentDataSet.FieldByName(QStringLiteral("Document_ID")).setAsString(fileId);
+    for (const char *name : {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"})
+        if (KzField *f = DocumentDataSet.FindField(QString::fromLatin1(name)))
+            if (const KzField *from = file.FindField(QString::fromLatin1(name)))
+                f->setValue(from->Value());
+    DocumentDataSet.Post();
+    try {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Service_Document_List"),
+                                      QStringLiteral("Service_Document_List_ID"), {&DocumentDataSet}, QString());
+    } catch (...) {
+        DocumentDataSet.CancelUpdates();
+        throw;
+    }
+}
+
+void TServiceManagerDMForm::ViewDocument()
+{
+    if (!hasRows(DocumentDataSet))
+        return;
+    KzDataSet file;
+    file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
+                                            {QStringLiteral("Document_File_ID")},
+                                            {field(DocumentDataSet, "Document_ID")}));
+    if (file.IsEmpty())
+        return; // the stored file is gone
+    // The stored name decides neither where the copy goes nor whether it runs.
+    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), field(file, "Document_File_Name"),
+                          file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
+}
+
+void TServiceManagerDMForm::DeleteDocument()
+{
+    if (QueryMessage(text("ServiceManagerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
+        return;
+    if (!hasRows(DocumentDataSet))
+        return;
+    DocumentDataSet.Delete();
+    try {
+        DM_DataAccessForm->UpdateData(QStringLiteral("Service_Document_List"),
+                                      QStringLiteral("Service_Document_List_ID"), {&DocumentDataSet}, QString());
+    } catch (...) {
+        DocumentDataSet.CancelUpdates();
+        throw;
+    }
+}
+
+// ---- the contact and the staff member
+
+void TServiceManagerDMForm::OpenQQ()
+{
+    if (hasCases())
+        DM_ClientForm->OpenQQ(ServiceDataSet.FieldByName(QStringLiteral("Service_QQ")));
+}
+
+void TServiceManagerDMForm::OpenMSN()
+{
+    if (hasCases())
+        DM_ClientForm->OpenMSN(ServiceDataSet.FieldByName(QStringLiteral("Service_MSN")));
+}
+
+void TServiceManagerDMForm::ToPhone()
+{
+    if (!hasCases())
+        return;
+    IKzMessagingServices::PhoneRequest request;
+    request.Cust_Name = field(ServiceDataSet, "Service_CustName");
+    request.Contact_Name = field(ServiceDataSet, "Service_Contact");
+    request.Numbers = lines(field(ServiceDataSet, "Service_Mobile")) + lines(field(ServiceDataSet, "Service_Phone"));
+    request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Record) {
+        AddCallLog(QString(), Subject, Record, Content);
+    };
+    KzMessagingFace::get().ToPhone(request);
+}
+
+void TServiceManagerDMForm::ToPhone_1()
+{
+    if (!hasCases())
+        return;
+    IKzMessagingServices::PhoneRequest request;
+    if (hasRows(UserListDataSet)) {
+        request.Contact_Name = field(UserListDataSet, "User_Name");
+        request.Numbers =
+            lines(field(UserListDataSet, "User_PhoneWork")) + lines(field(UserListDataSet, "User_Mobile"));
+    }
+    request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Record) {
+        AddCallLog(QString(), Subject, Record, Content);
+    };
+    KzMessagingFace::get().ToPhone(request);
+}
+
+void TServiceManagerDMForm::SendNote()
+{
+    if (hasCases())
+        KzMessagingFace::get().CreateByService_ID(CurrentService_ID());
+}
+
+void TServiceManagerDMForm::SendNote_1()
+{
+    if (hasCases())
+        KzMessagingFace::get().CreateByServiceUser_ID(hasRows(UserListDataSet) ? field(UserListDataSet, "User_ID")
+                                                                               : QString());
+}
+
+void TServiceManagerDMForm::SendMail()
+{
+    if (!hasCases())
+        return;
+    const QStringList to = lines(field(ServiceDataSet, "Service_EMail"));
+    if (to.isEmpty())
+        throw KzError(text("ServiceManagerForm_MailNotFound"));
+    KzMessagingFace::get().CreateByMailAddress(to);
+}
+
+void TServiceManagerDMForm::SendMail_1()
+{
+    if (!hasRows(UserListDataSet))
+        return;
+    const QStringList to = lines(field(UserListDataSet, "User_Mail"));
+    if (to.isEmpty())
+        throw KzError(text("ServiceManagerForm_MailNotFound"));
+    KzMessagingFace::get().CreateByMailAddress(to);
+}

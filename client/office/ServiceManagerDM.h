@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+#include "client/core/DM_Root.h"
+#include "client/kit/KzModuleCommands.h"
+#include "common/dataset/KzDataSet.h"
+
+class KzDataSource;
+class QAction;
+class QDialog;
+
+// The window's filters a search reads: the party kind (0 customer, 1
+// channel, 2 supplier), the receiver (empty: every one), the report dates
+// (a condition only when both are given) and the text looked for.
+struct KzServiceFilter
+{
+    int Source = 0;
+    QString User_Name;
+    QDate From;
+    QDate To;
+    QString Text;
+};
+
+// After-sales service cases: the cases the user may see (received by the
+// user, by a user of the data scope, or with the user on the staff), their
+// staff, log and document links, and the lists of cases with log entries
+// nobody has evaluated. One instance, "ServiceManagerDMForm".
+class TServiceManagerDMForm : public TDM_RootForm
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *RegistryName = "ServiceManagerDMForm";
+
+    explicit TServiceManagerDMForm(QObject *owner = nullptr);
+
+    KzDataSet ServiceDataSet;
+    KzDataSet UserListDataSet;
+    KzDataSet LogDataSet;
+    KzDataSet DocumentDataSet;
+    KzDataSource *ServiceDataSource = nullptr;
+    KzDataSource *UserListDataSource = nullptr;
+    KzDataSource *LogDataSource = nullptr;
+    KzDataSource *DocumentDataSource = nullptr;
+    // Loads the visible tab's list 100 ms after the case or the tab changed.
+    QTimer *Timer1 = nullptr;
+    // The window's visible detail tab: 0 staff, 1 log, 2 documents.
+    int DetailTab = 0;
+    // The window's party kind now: a new case takes it.
+    std::function<int()> SourceIndex;
+
+    QAction *Action(const QString &name) const { return m_commands.find(name); }
+
+    void Search(const KzServiceFilter &filter);
+    // Cases with log entries awaiting evaluation: entries the user wrote (a
+    // name given), or of every visible case (empty).
+    void GetWorktableDataByEstimate(const QString &AUserName);
+    void LoadDetail();
+    void LoadUserList(const QString &Service_ID);
+    void LoadLogList(const QString &Service_ID);
+    void LoadDocumentList(const QString &Service_ID);
+    QString CurrentService_ID() const;
+    // The party kind of the current case: its own once stored, the window's
+    // for a new one.
+    int CurrentSource() const;
+
+    void NewService();
+    void EditService();
+    void DeleteService();
+    void ViewCustomer();
+    void AddUserList();
+    void DeleteUserList();
+    void NewLog();
+    void EditLog();
+    void DeleteLog();
+    void RecordPlay();
+    void RecordStop();
+    void RecordSave();
+    void NewDocument();
+    void ViewDocument();
+    void DeleteDocument();
+    void OpenQQ();
+    void OpenMSN();
+    void ToPhone();
+    void ToPhone_1();
+    void SendNote();
+    void SendNote_1();
+    void SendMail();
+    void SendMail_1();
+    // The dial dialog files a finished call on the current case's log.
+    void AddCallLog(const QString &ACust_ID, const QString &ActiveTitle, const QString &Shorthand_Record_ID,
+                    const QString &MSG);
+
+    // The dialogs' saves: the case row and the log row (its evaluator set by
+    // its evaluation).
+    void SaveService();
+    void SaveLog();
+
+    // Tests and scripted runs answer the dialogs and the user picker
+    // instead of their modal loops.
+    using DialogRunner = std::function<void(QDialog &dialog)>;
+    static void setDialogRunner(DialogRunner runner);
+    // Writes the chosen user; called again while it answers false with the
+    // message of a refused choice, ends with false when cancelled.
+    using UserPicker = std::function<bool(QString &User_ID, QString &User_Name, const QString &refusal)>;
+    static void setUserPicker(UserPicker picker);
+
+private:
+    void createCommands();
+    void runDialog(QDialog &dialog);
+    bool hasCases() const;
+    void appendLog();
+    void saveLogRows();
+    // True when the user is already on the staff of the current case.
+    bool onStaff(const QString &User_ID);
+
+    KzServiceFilter m_filter;
+    KzModuleCommands m_commands;
+};
