@@ -63,3 +63,15 @@ void KzMessagingServices::ToPhone(const PhoneRequest &Request)
     else
         kzRunToPhone(Request);
 }
+
+// The short-message window does not take a service case's recipients yet:
+// the callers see what the face's stand-in tells them.
+void KzMessagingServices::CreateByService_ID(const QString &Service_ID)
+{
+    KzMessagingFace::standIn().CreateByService_ID(Service_ID);
+}
+
+void KzMessagingServices::CreateByServiceUser_ID(const QString &User_ID)
+{
+    KzMessagingFace::standIn().CreateByServiceUser_ID(User_ID);
+}
