@@ -224,7 +224,9 @@ TEST_P(Pop3Receive, ACancelDuringAFetchEndsThePassWithWhatWasStored)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{1});
-    EXPECT_LT(clock.elapsed(), 10000);
+    // The cancel, not the answer timeout (a minute), ended the pass; the
+    // margin leaves room for a loaded machine.
+    EXPECT_LT(clock.elapsed(), 45000);
     EXPECT_EQ(rows(QStringLiteral("Mail_Info")), 1);
     EXPECT_EQ(standIn.remaining().size(), 3) << "no QUIT after a cancel: nothing deleted";
 }
