@@ -95,11 +95,16 @@ TEST(ImportConcurrency, TwoImportsOfTheSameNewCustomersOverTcp)
               300);
     // A contact per name: the second import completed the first's.
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Contact where Contact_Name like '联系人并发客户%'")), 300);
-    // Every name the other run stored first is reported by the one that came second.
-    const int reported =
-        ScriptedClientRun::scriptLines(ra).filter(QStringLiteral("script: import result 并发客户")).size()
-        + ScriptedClientRun::scriptLines(rb).filter(QStringLiteral("script: import result 并发客户")).size();
-    EXPECT_EQ(reported, 300);
+    // Every name the other run stored first is reported by the one that came
+    // second: as existing, or, when the contention cost that run its row, in
+    // the list of rows not saved. No name goes unmentioned.
+    const auto mentions = [](const ProgramRun &run) {
+        return ScriptedClientRun::scriptLines(run)
+            .filter(QStringLiteral("script: import result "))
+            .filter(QStringLiteral("并发客户"))
+            .size();
+    };
+    EXPECT_EQ(mentions(ra) + mentions(rb), 300);
 }
 
 } // namespace
