@@ -767,6 +767,74 @@ struct TKzDataBase::Pg
             throw KzError(failure);
     }
 
+    // A batch's statements sent in one pipeline inside an open transaction:
+    // one round trip to the server instead of one a statement. The first
+    // failure is raised (the server skipped the rest and the transaction is
+    // spoilt either way, as it would be statement by statement). Outside a
+    // transaction each statement keeps its own commit, so callers there go
+    // one by one. `completed` counts the statements that ran; the affected
+    // rows of the last are answered.
+    bool canPipeline(const QList<KzSqlStatement> &batch) const
+    {
+        if (batch.size() < 2 || piping || PQtransactionStatus(conn) != PQTRANS_INTRANS)
+            return false;
+        for (const KzSqlStatement &st : batch)
+            if (changesTables(st.text.toUtf8()))
+                return false;
+        return true;
+    }
+
+    qint64 runPipelined(const QList<KzSqlStatement> &batch, KzDialect dialect, quint64 &completed)
+    {
+        if (PQenterPipelineMode(conn) != 1)
+            throw KzError(lastError());
+        QString failure;
+        qsizetype sent = 0;
+        for (const KzSqlStatement &st : batch) {
+            const Params params(st.binds, dialect);
+            const QByteArray sql = st.text.toUtf8();
+            if (PQsendQueryParams(conn, sql.constData(), params.count(), params.types.data(), params.ptrs.data(),
+                                  params.lengths.data(), params.formats.data(), 0)
+                != 1) {
+                failure = lastError();
+                break;
+            }
+            ++sent;
+        }
+        bool lost = PQpipelineSync(conn) != 1;
+        qint64 affected = 0;
+        for (qsizetype i = 0; i < sent && !lost; ++i) {
+            PGresult *r = PQgetResult(conn);
+            if (!r) {
+                lost = true;
+                break;
+            }
+            const ExecStatusType status = PQresultStatus(r);
+            if (failure.isEmpty()) {
+                if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                    affected = QByteArray(PQcmdTuples(r)).toLongLong();
+                    ++completed;
+                } else {
+                    failure = failureOf(r);
+                }
+            }
+            PQclear(r);
+            while ((r = PQgetResult(conn)) != nullptr) // the end of this statement's answer
+                PQclear(r);
+        }
+        if (!lost) {
+            PGresult *sync = PQgetResult(conn); // the pipeline's end
+            lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+            PQclear(sync);
+        }
+        if (lost && failure.isEmpty())
+            failure = lastError();
+        PQexitPipelineMode(conn);
+        if (!failure.isEmpty())
+            throw KzError(failure);
+        return affected;
+    }
+
     // Ends a pipeline that is being given up; its errors no longer matter.
     void finishQuietly() noexcept
     {
@@ -1367,7 +1435,13 @@ qint64 TKzDataBase::exec(const QString &sql, const QVariantList &binds)
         throw KzError(QStringLiteral("数据库未连接！"));
     refuseNulCharacter(sql);
     qint64 affected = 0;
-    for (const KzSqlStatement &st : kzSplitStatements(m_dialect, sql, binds)) {
+    const QList<KzSqlStatement> statements = kzSplitStatements(m_dialect, sql, binds);
+    if (m_pg && m_pg->canPipeline(statements)) {
+        for (const KzSqlStatement &st : statements)
+            traceSql(st.text);
+        return m_pg->runPipelined(statements, m_dialect, m_statementsCompleted);
+    }
+    for (const KzSqlStatement &st : statements) {
         traceSql(st.text);
         if (m_pg) {
             PGresult *r = m_pg->run(st, m_dialect);

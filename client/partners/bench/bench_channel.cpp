@@ -7,25 +7,26 @@
 //   b) 100,000 channels searched by keyword on the embedded default
 //      (SQLite) through the data module's keyword list; against sqlite3
 //      running the same SQL text (goal: at most 1.5 times).
-// Prints the ratios ours / plain and the machine's load at the end.
-// Nothing is asserted.
+// Interleaved pairs (KZ_BENCH_PAIRS, 11 by default): prints the median of
+// the ratios ours / plain, each pair, and the machine's load. Nothing is
+// asserted.
 //
 // Run: scripts/with-postgres.sh build/bench/bench_channel
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "ClientTestSupport.h"
 #include "bench/bench_machine.h"
-#include "bench/bench_ratio_reporter.h"
 #include "bench/bench_verdict.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -232,42 +233,37 @@ QStringList deleteStatements(const QString &c)
     return s;
 }
 
-void BM_DeleteChannel10k_Ours(benchmark::State &state)
+// One channel deleted through the data module over TCP, in milliseconds.
+double oursDeleting(Client &c)
 {
-    if (!TestPgServer::available())
-        return state.SkipWithError("no PostgreSQL cluster");
-    Client &c = client(true);
     TChannelManagerDMForm &dm = c.dm();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString id = QStringLiteral("DC%1").arg(++c.serial);
-        seedChannel(*c.plain, id);
-        dm.GetChannelList(2, {QStringLiteral("Channel_ID")}, {id});
-        if (dm.ChannelDataSet.RecordCount() != 1)
-            fail(QStringLiteral("the channel to delete is not listed"));
-        state.ResumeTiming();
-        dm.DeleteChannel();
-        if (!dm.ChannelDataSet.IsEmpty())
-            fail(QStringLiteral("the channel was not deleted: ") + c.messages.errors.join(u' '));
-    }
+    const QString id = QStringLiteral("DC%1").arg(++c.serial);
+    seedChannel(*c.plain, id);
+    dm.GetChannelList(2, {QStringLiteral("Channel_ID")}, {id});
+    if (dm.ChannelDataSet.RecordCount() != 1)
+        fail(QStringLiteral("the channel to delete is not listed"));
+    QElapsedTimer t;
+    t.start();
+    dm.DeleteChannel();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (!dm.ChannelDataSet.IsEmpty())
+        fail(QStringLiteral("the channel was not deleted: ") + c.messages.errors.join(u' '));
+    return ms;
 }
 
-void BM_DeleteChannel10k_Plain(benchmark::State &state)
+// The same statements sent by libpq in one transaction, in milliseconds.
+double plainDeleting(Client &c)
 {
-    if (!TestPgServer::available())
-        return state.SkipWithError("no PostgreSQL cluster");
-    Client &c = client(true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString id = QStringLiteral("DC%1").arg(++c.serial);
-        seedChannel(*c.plain, id);
-        const QStringList statements = deleteStatements(id);
-        state.ResumeTiming();
-        c.plain->exec(QStringLiteral("begin"));
-        for (const QString &s : statements)
-            c.plain->exec(s);
-        c.plain->exec(QStringLiteral("commit"));
-    }
+    const QString id = QStringLiteral("DC%1").arg(++c.serial);
+    seedChannel(*c.plain, id);
+    const QStringList statements = deleteStatements(id);
+    QElapsedTimer t;
+    t.start();
+    c.plain->exec(QStringLiteral("begin"));
+    for (const QString &s : statements)
+        c.plain->exec(s);
+    c.plain->exec(QStringLiteral("commit"));
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // 100,000 channels of the user, one of each thousand holding the keyword.
@@ -285,42 +281,30 @@ void seedChannels(PlainDb &db)
 
 const QString kKeyword = QStringLiteral("黄浦江");
 
-void BM_Keyword100k_Ours(benchmark::State &state)
+double oursSearching(Client &c)
 {
-    Client &c = client(false);
-    if (c.serial == 0) {
-        seedChannels(*c.plain);
-        c.serial = 1;
-    }
     TChannelManagerDMForm &dm = c.dm();
-    for (auto _ : state) {
-        dm.GetChannelList(3, {QStringLiteral("keyword")}, {kKeyword});
-        if (dm.ChannelDataSet.RecordCount() != kChannels / 1000)
-            fail(QStringLiteral("keyword list of %1 rows").arg(dm.ChannelDataSet.RecordCount()));
-    }
+    QElapsedTimer t;
+    t.start();
+    dm.GetChannelList(3, {QStringLiteral("keyword")}, {kKeyword});
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (dm.ChannelDataSet.RecordCount() != kChannels / 1000)
+        fail(QStringLiteral("keyword list of %1 rows").arg(dm.ChannelDataSet.RecordCount()));
+    return ms;
 }
 
-void BM_Keyword100k_Plain(benchmark::State &state)
+double plainSearching(Client &c)
 {
-    Client &c = client(false);
-    if (c.serial == 0) {
-        seedChannels(*c.plain);
-        c.serial = 1;
-    }
     const QString sql = catalogueText("ChannelManagerDMForm_Search", false,
                                       {{QStringLiteral("&User_ID"), quoted(QString(kzSystemUserId))},
                                        {QStringLiteral("&Right_Module_ID"), quoted(QString(kzSystemGroupId))},
                                        {QStringLiteral("&keyword"), kKeyword}});
-    for (auto _ : state) {
-        if (c.plain->exec(sql) != kChannels / 1000)
-            fail(QStringLiteral("plain keyword list"));
-    }
+    QElapsedTimer t;
+    t.start();
+    if (c.plain->exec(sql) != kChannels / 1000)
+        fail(QStringLiteral("plain keyword list"));
+    return double(t.nsecsElapsed()) / 1e6;
 }
-
-BENCHMARK(BM_DeleteChannel10k_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_DeleteChannel10k_Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Keyword100k_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-BENCHMARK(BM_Keyword100k_Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
 using kzbench::GoalDirection;
 const kzbench::Goal kGoals[] = {
@@ -328,31 +312,57 @@ const kzbench::Goal kGoals[] = {
     {"channel keyword, 100,000 channels, SQLite", GoalDirection::AtMost, 1.5},
 };
 
+// Pairs of ours and plain, each pair taken in turn in the other order so
+// that a machine growing busier during the run weighs on both sides alike;
+// the median of the pairs' ratios, the first (cold) pair and every pair.
+template <class Ours, class Plain>
+void race(const char *figure, int pairs, Ours ours, Plain plain)
+{
+    std::vector<double> ratios, oursMs, plainMs;
+    for (int i = 0; i < pairs; ++i) {
+        double a, b;
+        if (i % 2 == 0) {
+            a = ours();
+            b = plain();
+        } else {
+            b = plain();
+            a = ours();
+        }
+        oursMs.push_back(a);
+        plainMs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    std::printf("%s\n    median ratio %.2f, first (cold) pair %.2f  (pairs:", figure, kzbench::medianOf(ratios),
+                ratios.front());
+    for (double r : ratios)
+        std::printf(" %.2f", r);
+    std::printf(")\n    ours %.1f ms, plain %.1f ms (medians)\n", kzbench::medianOf(oursMs),
+                kzbench::medianOf(plainMs));
+    kzbench::printVerdict(kzbench::goalOf(kGoals, figure), kzbench::medianOf(ratios), std::vector<double>());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    KzRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct
-    {
-        const char *what, *goal;
-    } figures[] = {
-        {"BM_DeleteChannel10k", "channel deletion, 10,000 rows, TCP and PostgreSQL"},
-        {"BM_Keyword100k", "channel keyword, 100,000 channels, SQLite"},
-    };
-    for (const auto &f : figures) {
-        const double r = reporter.ratio(f.what + std::string("_Ours"), f.what + std::string("_Plain"));
-        if (!r)
-            continue;
-        std::printf("%s: ours / plain = %.2f\n", f.what, r);
-        kzbench::printVerdict(kzbench::goalOf(kGoals, f.goal), r, std::vector<double>());
+    const int asked = qEnvironmentVariableIntValue("KZ_BENCH_PAIRS");
+    const int pairs = asked > 0 ? asked : 11;
+    if (TestPgServer::available()) {
+        Client &c = client(true);
+        race(
+            "channel deletion, 10,000 rows, TCP and PostgreSQL", pairs, [&] { return oursDeleting(c); },
+            [&] { return plainDeleting(c); });
+    } else {
+        std::puts("channel deletion: skipped, no PostgreSQL cluster");
     }
+    Client &c = client(false);
+    seedChannels(*c.plain);
+    race(
+        "channel keyword, 100,000 channels, SQLite", pairs, [&] { return oursSearching(c); },
+        [&] { return plainSearching(c); });
     kzPrintLoadAverage();
-    benchmark::Shutdown();
     g_client.reset();
     return 0;
 }

@@ -89,6 +89,49 @@ TEST_P(TransactionGuardTest, CommitAfterTheLevelWasRolledBackBelowFails)
     EXPECT_EQ(rows(), 1);
 }
 
+// A batch inside a transaction may travel in one round trip; it must still
+// run every statement in order with its own values, answer the last one's
+// count, and on a failure raise the database's error with nothing of the
+// batch kept once its level is undone.
+TEST_P(TransactionGuardTest, ABatchInsideATransactionRunsWholeOrRaisesItsFailure)
+{
+    {
+        KzTransactionGuard work(*db);
+        QString batch = QStringLiteral("insert into T (v) values (#1); insert into T (v) values (#2);"
+                                       "update T set v = v * 10 where v > #3");
+        batch.replace(u'#', GetParam() == TKzDBType::ADO ? u'$' : u'?');
+        const qint64 affected = db->exec(batch, {1, 2, 0});
+        EXPECT_EQ(affected, 2);
+        work.commit();
+    }
+    EXPECT_EQ(db->query(QStringLiteral("select sum(v) from T")).rows.first().at(0).toLongLong(), 30);
+
+    KzTransactionGuard outer(*db);
+    insert(5);
+    try {
+        KzTransactionGuard inner(*db);
+        db->exec(QStringLiteral("insert into T (v) values (7); insert into NoSuchTable values (1); "
+                                "insert into T (v) values (9)"));
+        inner.commit();
+        ADD_FAILURE() << "the failing batch reported success";
+    } catch (const KzError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(db->transactionDepth(), 1);
+    insert(100);
+    outer.commit();
+    EXPECT_EQ(db->query(QStringLiteral("select sum(v) from T")).rows.first().at(0).toLongLong(), 135);
+}
+
+// Outside a transaction every statement of a batch commits on its own: the
+// one before a failure stays.
+TEST_P(TransactionGuardTest, ABatchOutsideATransactionKeepsWhatRanBeforeAFailure)
+{
+    EXPECT_THROW(db->exec(QStringLiteral("insert into T (v) values (1); insert into NoSuchTable values (1)")), KzError);
+    EXPECT_EQ(rows(), 1);
+}
+
 KZ_ENGINE_KINDS(TransactionGuardTest);
 
 // The same rule for any other begin/commit/rollback triple (a road's unit of
