@@ -1108,6 +1108,10 @@ void TAnalyseForm::navItemClicked(KzAnalyseTab tab, int tag)
                                                        : QString::fromLatin1(kPartyItems[int(tab) - 1][tag]);
     QToolButton *item = bar->item(name);
     const QString caption = item ? item->text() : QString();
+    // the item's group is the open one (a scripted click may come from a closed one)
+    for (int g = 0; g < bar->groupCount(); ++g)
+        if (bar->itemNames(g).contains(name) && !bar->groupExpanded(g))
+            bar->expandGroup(g);
     setWindowTitle(kzUiText(key("Caption")) + QLatin1Char('-') + caption);
     pageControl(tab)->setCurrentIndex(tag);
 }
