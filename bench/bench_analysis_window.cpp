@@ -99,7 +99,7 @@ QString fillSql(bool postgres)
     sql.replace(QStringLiteral("{CONTACT}"), key("K", "i"));
     sql.replace(QStringLiteral("{ORDER}"), key("D", "i"));
     sql.replace(QStringLiteral("{LINE}"), key("E", "i"));
-    sql.replace(QStringLiteral("{TRUE}"), postgres ? QStringLiteral("true") : QStringLiteral("1"));
+    sql.replace(QStringLiteral("{TRUE}"), QStringLiteral("1"));
     sql.replace(QStringLiteral("{OWNER}"), QLatin1String(kOwner));
     return sql;
 }
