@@ -2,6 +2,7 @@
 
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/search/AnalyseForm.h"
 #include "client/search/EditSearchTemplate.h"
 #include "client/search/EnvelopePrint.h"
 #include "client/search/SaveSearchTemplate.h"
@@ -17,6 +18,7 @@ void kzRegisterSearchModule()
     forms.dialog<TSaveSearchTemplateForm>();
     forms.dialog<TEditSearchTemplateForm>();
     forms.window<TUserManagerForm>();
+    forms.window<TAnalyseForm>();
     forms.dialog<TEnvelopePrintForm>();
     kzAddSearchScriptSteps(kzScriptSteps());
 }

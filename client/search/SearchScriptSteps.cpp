@@ -12,6 +12,7 @@
 
 #include "client/faces/KzReportServices.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/search/AnalyseScriptSteps.h"
 #include "client/search/KzSearchPanel.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
@@ -362,4 +363,5 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
         {QStringLiteral("template-delete"), 1, -1, QStringLiteral("template-delete NAME"), kModule,
          [](KzScriptRun &run, const QStringList &, const QString &rest) { templateDelete(run, rest.trimmed()); }});
     kzAddUserManagerScriptSteps(steps);
+    kzAddAnalyseScriptSteps(steps);
 }
