@@ -194,10 +194,15 @@ void KzDBChart::Rebuild()
 {
     QChart *c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis *axis : c->axes())
-        c->removeAxis(axis), delete axis;
-    m_axisX = nullptr;
-    m_axisY = nullptr;
+    // The axes are made once and refilled: an axis removed and replaced
+    // while the chart waits for its next layout went on drawing its old
+    // labels beside the new one's.
+    if (!m_axisX) {
+        m_axisX = new QBarCategoryAxis;
+        m_axisY = new QValueAxis;
+        c->addAxis(m_axisX, Qt::AlignBottom);
+        c->addAxis(m_axisY, Qt::AlignLeft);
+    }
 
     QStringList labels, texts;
     QList<double> values;
@@ -215,7 +220,8 @@ void KzDBChart::Rebuild()
     // invisible trailing blanks.
     QStringList categories;
     for (int i = 0; i < n; ++i) {
-        QString label = labels.at(i);
+        // An empty label would read as the bar's number.
+        QString label = labels.at(i).isEmpty() ? QString(QChar(0x200B)) : labels.at(i);
         while (categories.contains(label))
             label += QChar(0x200B);
         categories << label;
@@ -269,15 +275,12 @@ void KzDBChart::Rebuild()
     m_series[Pie] = pie;
     m_series[Line] = line;
 
-    m_axisX = new QBarCategoryAxis;
+    m_axisX->clear();
     m_axisX->append(categories);
-    m_axisY = new QValueAxis;
     double low = 0, high = 0;
     for (double v : values)
         low = qMin(low, v), high = qMax(high, v);
     m_axisY->setRange(low, high > low ? high * 1.1 : low + 1);
-    c->addAxis(m_axisX, Qt::AlignBottom);
-    c->addAxis(m_axisY, Qt::AlignLeft);
     for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(bars), static_cast<QAbstractSeries *>(line)}) {
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);

@@ -308,7 +308,10 @@ TEST_P(AnalyseForm, Pictures)
 {
     if (!ready || GetParam() != TestRoad::LocalSqlite)
         return;
-    const QString folder = QDir::temp().filePath(QStringLiteral("kz-analyse-pictures"));
+    // Kept where KZ_TEST_ARTIFACTS points, else in a folder of the run.
+    QTemporaryDir scratch;
+    const QString artifacts = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
+    const QString folder = artifacts.isEmpty() ? scratch.path() : artifacts;
     QDir().mkpath(folder);
     for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
         TAnalyseForm &w = open(size.width());

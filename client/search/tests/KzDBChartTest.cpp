@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -208,4 +209,27 @@ TEST_F(KzDBChartTest, EachKindDrawsBesideItsController)
             picture.save(QStringLiteral("%1/chart-kind-%2.png").arg(dir).arg(kind));
         EXPECT_EQ(shown->ActiveSeries(), kind);
     }
+}
+
+// The value axis reads the values the bars stand for, however the chart came
+// to its rows: bound to them, or bound empty and the dataset filled later.
+TEST_F(KzDBChartTest, TheValueAxisSpansTheValuesDrawn)
+{
+    const auto axisTop = [this] {
+        const QList<QAbstractAxis *> axes = chart.chart()->axes(Qt::Vertical);
+        return axes.isEmpty() ? -1.0 : static_cast<QValueAxis *>(axes.first())->max();
+    };
+    chart.show();
+    rows.setData(packet(1));
+    chart.Bind(&rows, QStringLiteral("class_name"), QStringLiteral("salesum"));
+    EXPECT_GE(axisTop(), 10.0);
+
+    KzDataSet later;
+    later.setData(packet(0));
+    chart.Bind(&later, QStringLiteral("class_name"), QStringLiteral("salesum"));
+    later.setData(packet(4));
+    EXPECT_GE(axisTop(), 40.0);
+    chart.setSeriesActive(KzDBChart::Line, true);
+    chart.setSeriesActive(KzDBChart::Line, false);
+    EXPECT_GE(axisTop(), 40.0);
 }
