@@ -174,6 +174,49 @@ void TServiceManagerDMForm::GetWorktableDataByEstimate(const QString &AUserName)
     LoadDetail();
 }
 
+const QList<TServiceManagerDMForm::TabRow> &TServiceManagerDMForm::tabRows()
+{
+    using DM = TServiceManagerDMForm;
+    const auto col = [](const char *field, const char *captionKey) {
+        return KzColumnRow{.field = QString::fromLatin1(field),
+                           .captionKey = QString::fromLatin1(captionKey),
+                           .width = QLatin1String(field).endsWith(QLatin1String("Date")) ? 110 : 120};
+    };
+    KzColumnRow fileName = col("Document_File_Name", "ProjectManagerForm_Grid_Document_Name");
+    // The document tab counts its files in the footer.
+    fileName.footer = KzSummaryKind::Count;
+    // clang-format off
+    static const QList<TabRow> rows = {
+        {.name = QStringLiteral("TabServiceUserList"), .type = stsUserList,
+         .captionKey = QStringLiteral("ServiceManagerForm_UserList"), .source = &DM::UserListDataSource,
+         .dataSet = &DM::UserListDataSet, .image = 1, .readRight = QStringLiteral("rcServiceUser"),
+         .readBothWays = true, .allReadOnly = true, .noEditButtons = true, .menu = QStringLiteral("Menu_UserList"),
+         .columns = {col("User_Name", "UserForm_User_Name"), col("Department_Name", "UserForm_Department"),
+                     col("User_PhoneWork", "UserForm_User_PhoneWork"), col("User_Mobile", "UserForm_User_Mobile"),
+                     col("User_Mail", "UserForm_User_Mail")}},
+        {.name = QStringLiteral("TabServiceLog"), .type = stsLog,
+         .captionKey = QStringLiteral("ServiceManagerForm_Log"), .source = &DM::LogDataSource,
+         .dataSet = &DM::LogDataSet, .image = 2, .readRight = QStringLiteral("rcServiceLog"),
+         .readBothWays = true, .allReadOnly = true, .noEditButtons = true, .menu = QStringLiteral("Menu_Log"),
+         .columns = {col("Service_UserName", "ServiceManagerForm_Service_UserName"),
+                     col("Service_Department", "ServiceManagerForm_Service_Department"),
+                     col("Service_Date", "ServiceManagerForm_Service_Date"),
+                     col("Service_Describing", "ServiceManagerForm_Service_Describing"),
+                     col("Service_Result", "ServiceManagerForm_Service_Result"),
+                     col("Service_Estimate", "ServiceManagerForm_Service_Estimate"),
+                     col("Service_EstimateUser", "ServiceManagerForm_Service_EstimateUser")}},
+        {.name = QStringLiteral("TabServiceDocument"), .type = stsDocument,
+         .captionKey = QStringLiteral("ServiceManagerForm_Document"), .source = &DM::DocumentDataSource,
+         .dataSet = &DM::DocumentDataSet, .image = 3, .readRight = QStringLiteral("rcServiceDocument"),
+         .readBothWays = true, .allReadOnly = true, .noEditButtons = true, .menu = QStringLiteral("Menu_Document"),
+         .columns = {fileName, col("Document_File_Size", "ProjectManagerForm_Grid_Document_Size"),
+                     col("Document_ModifyTime", "ProjectManagerForm_Grid_Document_Date"),
+                     col("User_Name", "ProjectManagerForm_Grid_Document_User")}},
+    };
+    // clang-format on
+    return rows;
+}
+
 void TServiceManagerDMForm::LoadDetail()
 {
     Timer1->stop();

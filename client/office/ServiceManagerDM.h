@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "client/core/DM_Root.h"
+#include "client/kit/KzDetailTabs.h"
 #include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -25,6 +26,9 @@ struct KzServiceFilter
     QDate To;
     QString Text;
 };
+
+// The detail tabs of a case, in display order.
+enum TServiceTabSheetType { stsUserList, stsLog, stsDocument };
 
 // After-sales service cases: the cases the user may see (received by the
 // user, by a user of the data scope, or with the user on the staff), their
@@ -51,6 +55,10 @@ public:
     QTimer *Timer1 = nullptr;
     // The window's visible detail tab: 0 staff, 1 log, 2 documents.
     int DetailTab = 0;
+    // The staff, log and document tabs: one row each; their rows load by
+    // the detail timer, not by the tab switch itself.
+    using TabRow = KzDetailTabRow<TServiceManagerDMForm, TServiceTabSheetType>;
+    static const QList<TabRow> &tabRows();
     // The window's party kind now: a new case takes it.
     std::function<int()> SourceIndex;
 
