@@ -56,12 +56,6 @@ QStringList lines(const QString &memo)
     return out;
 }
 
-TServiceManagerDMForm::DialogRunner &dialogRunner()
-{
-    static TServiceManagerDMForm::DialogRunner r;
-    return r;
-}
-
 TServiceManagerDMForm::UserPicker &userPicker()
 {
     static TServiceManagerDMForm::UserPicker p;
@@ -75,7 +69,7 @@ const QString kLogKey = QStringLiteral("ServiceLog_ID");
 
 } // namespace
 
-TServiceManagerDMForm::TServiceManagerDMForm(QObject *owner) : TDM_RootForm(owner)
+TServiceManagerDMForm::TServiceManagerDMForm(QObject *owner) : TOfficeListDMForm(owner)
 {
     ServiceDataSet.setName(QStringLiteral("ServiceDataSet"));
     UserListDataSet.setName(QStringLiteral("UserListDataSet"));
@@ -85,36 +79,13 @@ TServiceManagerDMForm::TServiceManagerDMForm(QObject *owner) : TDM_RootForm(owne
     UserListDataSource = new KzDataSource(&UserListDataSet, this);
     LogDataSource = new KzDataSource(&LogDataSet, this);
     DocumentDataSource = new KzDataSource(&DocumentDataSet, this);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        try {
-            LoadDetail();
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
-    });
-    ServiceDataSet.AfterScroll = [this](KzDataSet &) { Timer1->start(); };
+    followList(ServiceDataSet);
     createCommands();
-}
-
-void TServiceManagerDMForm::setDialogRunner(DialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
 }
 
 void TServiceManagerDMForm::setUserPicker(UserPicker picker)
 {
     userPicker() = std::move(picker);
-}
-
-void TServiceManagerDMForm::runDialog(QDialog &dialog)
-{
-    if (dialogRunner())
-        dialogRunner()(dialog);
-    else
-        dialog.exec();
 }
 
 bool TServiceManagerDMForm::hasCases() const
