@@ -22,6 +22,7 @@
 
 #include "ClientTestSupport.h"
 #include "bench/bench_ratio_reporter.h"
+#include "bench_document_store.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/kit/KzDocumentFiles.h"
@@ -30,64 +31,40 @@
 
 namespace {
 
-constexpr qint64 kFileBytes = 10 * 1000 * 1000;
+constexpr qint64 kFileBytes = kDocumentBenchBytes;
 
 [[noreturn]] void fail(const QString &what)
 {
-    std::fprintf(stderr, "bench_document_tcp: %s\n", what.toUtf8().constData());
-    std::exit(1);
+    documentBenchFail(what);
+}
+
+// Not one repeated byte: the road compresses, and a real document does not
+// shrink to nothing.
+QByteArray noisyBytes(qint64 size)
+{
+    QByteArray body(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : body) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return body;
 }
 
 // A client logged in over TCP with one folder, and the file to import.
 struct TcpStore
 {
-    MessageRecorder messages;
     std::unique_ptr<TestAppServer> server;
     ClientFolder folder;
-    QTemporaryDir scratch;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> services;
-    std::unique_ptr<QTreeWidget> tree, list;
-    std::unique_ptr<TDocumentManagerTemplateDMForm> dm;
-    QString file;
+    std::unique_ptr<DocumentBenchStore> store;
 
     TcpStore()
     {
         server = std::make_unique<TestAppServer>(TKzDBType::ADO, TestAppServer::Transport::Tcp, 2);
         folder.makeNetwork(server->port());
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        if (!access->roadOpen()
-            || !access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)))
-            fail(QStringLiteral("no road: ") + messages.errors.join(u'\n'));
-        services = std::make_unique<TDM_ClientForm>(access.get());
-        services->setUser_Name(QStringLiteral("admin"));
-        services->setRight_Module_ID(QString(kzSystemGroupId));
-        services->setUser_ID(QString(kzSystemUserId));
-        server->db().exec(QStringLiteral("insert into Document_Folder (Folder_ID, Folder_Parent_ID, Folder_Name, "
-                                         "Folder_Type, Folder_Owner_User_ID) values ('F1', 'ftMy', '资料', 0, '%1')")
-                              .arg(QString(kzSystemUserId)));
-        tree = std::make_unique<QTreeWidget>();
-        list = std::make_unique<QTreeWidget>();
-        dm = std::make_unique<TDocumentManagerTemplateDMForm>();
-        dm->TreeItems = tree.get();
-        dm->ListItems = list.get();
-        dm->InitTreeView();
-        file = scratch.filePath(QStringLiteral("report.dat"));
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            fail(QStringLiteral("scratch file"));
-        // Not one repeated byte: the road compresses, and a real document
-        // does not shrink to nothing.
-        QByteArray body(kFileBytes, Qt::Uninitialized);
-        quint32 x = 2463534242u;
-        for (char &c : body) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            c = char(x);
-        }
-        f.write(body);
-        KzDocumentFiles::setOpener([](const QUrl &) { return true; });
+        store = std::make_unique<DocumentBenchStore>(folder.path(), server->db(), noisyBytes(kFileBytes));
     }
 };
 
@@ -99,18 +76,7 @@ TcpStore &store()
 
 void BM_ImportOpen10MB_Tcp_Ours(benchmark::State &state)
 {
-    TcpStore &s = store();
-    TFolderNode *folder = s.dm->findNode(QStringLiteral("资料"));
-    for (auto _ : state) {
-        const QString id = s.dm->ImportFile(folder, s.file, false);
-        if (id.isEmpty())
-            fail(QStringLiteral("import: ") + s.messages.errors.join(u'\n'));
-        s.dm->OpenFile(id);
-        state.PauseTiming();
-        s.dm->DeleteFile(id, false);
-        QDir(DM_ClientForm->GetTempDir() + QStringLiteral("/Documents")).removeRecursively();
-        state.ResumeTiming();
-    }
+    store().store->importAndOpen(state);
 }
 BENCHMARK(BM_ImportOpen10MB_Tcp_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -120,14 +86,14 @@ void BM_ImportOpen10MB_Tcp_Libpq(benchmark::State &state)
     PGconn *c = PQconnectdb(s.server->db().connStr().toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK)
         fail(QStringLiteral("libpq: ") + QString::fromUtf8(PQerrorMessage(c)));
-    const QString copy = s.scratch.filePath(QStringLiteral("copy.dat"));
+    const QString copy = s.store->scratch.filePath(QStringLiteral("copy.dat"));
     const auto ok = [c](PGresult *r, ExecStatusType want) {
         if (PQresultStatus(r) != want)
             fail(QStringLiteral("libpq: ") + QString::fromUtf8(PQresultErrorMessage(r)));
         Q_UNUSED(c);
     };
     for (auto _ : state) {
-        QFile in(s.file);
+        QFile in(s.store->file);
         if (!in.open(QIODevice::ReadOnly))
             fail(QStringLiteral("read"));
         const QByteArray body = in.readAll();

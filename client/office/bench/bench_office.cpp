@@ -24,6 +24,7 @@
 
 #include "ClientTestSupport.h"
 #include "bench/bench_ratio_reporter.h"
+#include "bench_document_store.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/kit/KzDocumentFiles.h"
@@ -33,12 +34,11 @@
 
 namespace {
 
-constexpr qint64 kFileBytes = 10 * 1000 * 1000;
+constexpr qint64 kFileBytes = kDocumentBenchBytes;
 
 [[noreturn]] void fail(const QString &what)
 {
-    std::fprintf(stderr, "bench_office: %s\n", what.toUtf8().constData());
-    std::exit(1);
+    documentBenchFail(what);
 }
 
 // A size of the process in bytes from /proc/self/status: "VmHWM" the peak
@@ -75,41 +75,12 @@ bool resetPeak()
 // A logged-in client on the embedded database with one folder.
 struct StoreClient
 {
-    MessageRecorder messages;
     ClientFolder folder;
-    QTemporaryDir scratch;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> services;
-    std::unique_ptr<QTreeWidget> tree, list;
-    std::unique_ptr<TDocumentManagerTemplateDMForm> dm;
-    QString file;
-
+    std::unique_ptr<DocumentBenchStore> store;
     StoreClient()
     {
         folder.makeJet();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        if (!access->roadOpen()
-            || !access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)))
-            fail(QStringLiteral("no road: ") + messages.errors.join(u'\n'));
-        services = std::make_unique<TDM_ClientForm>(access.get());
-        services->setUser_Name(QStringLiteral("admin"));
-        services->setRight_Module_ID(QString(kzSystemGroupId));
-        services->setUser_ID(QString(kzSystemUserId));
-        folder.db->exec(QStringLiteral("insert into Document_Folder (Folder_ID, Folder_Parent_ID, Folder_Name, "
-                                       "Folder_Type, Folder_Owner_User_ID) values ('F1', 'ftMy', '资料', 0, '%1')")
-                            .arg(QString(kzSystemUserId)));
-        tree = std::make_unique<QTreeWidget>();
-        list = std::make_unique<QTreeWidget>();
-        dm = std::make_unique<TDocumentManagerTemplateDMForm>();
-        dm->TreeItems = tree.get();
-        dm->ListItems = list.get();
-        dm->InitTreeView();
-        file = scratch.filePath(QStringLiteral("report.dat"));
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            fail(QStringLiteral("scratch file"));
-        f.write(QByteArray(kFileBytes, 'x'));
-        KzDocumentFiles::setOpener([](const QUrl &) { return true; });
+        store = std::make_unique<DocumentBenchStore>(folder.path(), *folder.db, QByteArray(kFileBytes, 'x'));
     }
 };
 
@@ -122,19 +93,9 @@ StoreClient &store()
 void BM_ImportOpen10MB_Ours(benchmark::State &state)
 {
     StoreClient &c = store();
-    TFolderNode *folder = c.dm->findNode(QStringLiteral("资料"));
     const bool peakReset = resetPeak();
     const qint64 before = statusBytes("VmRSS");
-    for (auto _ : state) {
-        const QString id = c.dm->ImportFile(folder, c.file, false);
-        if (id.isEmpty())
-            fail(QStringLiteral("import: ") + c.messages.errors.join(u'\n'));
-        c.dm->OpenFile(id);
-        state.PauseTiming();
-        c.dm->DeleteFile(id, false);
-        QDir(DM_ClientForm->GetTempDir() + QStringLiteral("/Documents")).removeRecursively();
-        state.ResumeTiming();
-    }
+    c.store->importAndOpen(state);
     if (peakReset)
         g_importPeakOverBase = qMax(g_importPeakOverBase, peakBytes() - before);
 }
@@ -143,10 +104,10 @@ BENCHMARK(BM_ImportOpen10MB_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ImportOpen10MB_Plain(benchmark::State &state)
 {
     StoreClient &c = store();
-    const QString copy = c.scratch.filePath(QStringLiteral("copy.dat"));
+    const QString copy = c.store->scratch.filePath(QStringLiteral("copy.dat"));
     for (auto _ : state) {
         QFile::remove(copy);
-        if (!QFile::copy(c.file, copy))
+        if (!QFile::copy(c.store->file, copy))
             fail(QStringLiteral("copy"));
     }
 }
