@@ -63,11 +63,33 @@ struct Rows : KzDataSet
     Rows(const KzDataPacket &packet) { setData(packet); } // NOLINT: converting on purpose
 };
 
+// The file's bytes in one buffer of its size: readAll grows its buffer as
+// it goes and holds half as much again at its peak, and a file growing
+// meanwhile would pass the size checked before. A device without a size
+// (a pipe) is read to its end.
 QByteArray readWholeFile(const QString &path, bool *ok)
 {
     QFile f(path);
     *ok = f.open(QIODevice::ReadOnly);
-    return *ok ? f.readAll() : QByteArray();
+    if (!*ok)
+        return QByteArray();
+    if (f.isSequential())
+        return f.readAll();
+    const qint64 size = f.size();
+    QByteArray body(size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = f.read(body.data() + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (f.error() != QFileDevice::NoError) {
+        *ok = false;
+        return QByteArray();
+    }
+    body.truncate(got); // it shrank meanwhile
+    return body;
 }
 
 } // namespace

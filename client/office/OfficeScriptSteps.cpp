@@ -33,6 +33,7 @@
 #include "client/office/WorkPlanDM.h"
 #include "client/office/WorkPlanEdit.h"
 #include "client/office/Worktable.h"
+#include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzField.h"
@@ -374,6 +375,33 @@ QString serviceCommand(KzScriptRun &run, TServiceManagerForm &form, void (TServi
     return why.isEmpty() ? failed : why;
 }
 
+// The party box's button as a user presses it: in the customer picker the
+// name searched, its row taken, OK; empty once the case names the party.
+QString pickServiceParty(KzScriptRun &run, TServiceEditForm &edit, const QString &party)
+{
+    using namespace KzScriptActions;
+    QAction button;
+    QObject::connect(&button, &QAction::triggered, edit.Edit_Service_CustName, &TKzButtonEdit::ButtonClick);
+    const QString why = runInDialog(run, &button, QStringLiteral("Select_CustomerForm"), [&party](QDialog &picker) {
+        QString problem = typeInto(picker, QStringLiteral("Edit_Search"), party);
+        if (problem.isEmpty())
+            problem = press(picker, QStringLiteral("Button_Search"));
+        if (!problem.isEmpty())
+            return problem;
+        auto *grid = picker.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
+        const int row = grid ? rowWith(grid, QStringLiteral("Cust_Name"), party) : -1;
+        if (row < 0)
+            return QStringLiteral("no customer ") + party;
+        grid->focusDataRow(row);
+        return press(picker, QStringLiteral("KzButton1"));
+    });
+    if (!why.isEmpty())
+        return why;
+    if (edit.DM->ServiceDataSet.FieldByName(QStringLiteral("Service_CustName")).AsString() != party)
+        return QStringLiteral("the picker did not take ") + party;
+    return QString();
+}
+
 void addServiceSteps(KzScriptSteps &steps)
 {
     using namespace KzScriptActions;
@@ -388,8 +416,10 @@ void addServiceSteps(KzScriptSteps &steps)
                            auto &edit = dynamic_cast<TServiceEditForm &>(dialog);
                            edit.Edit_Service_Name->setText(args.at(0));
                            form->DM->ServiceDataSet.FieldByName(QStringLiteral("Service_Name")).setAsString(args.at(0));
-                           form->DM->ServiceDataSet.FieldByName(QStringLiteral("Service_CustName"))
-                               .setAsString(args.mid(1).join(QLatin1Char(' ')));
+                           const QString party = args.mid(1).join(QLatin1Char(' '));
+                           const QString picked = pickServiceParty(run, edit, party);
+                           if (!picked.isEmpty())
+                               return picked;
                            edit.Edit_Service_FeedbackDate->setDate(DM_ClientForm->GetDate());
                            edit.Edit_Service_Feedback->setPlainText(QStringLiteral("script: ") + args.at(0));
                            return attempt(run, [&] {

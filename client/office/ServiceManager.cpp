@@ -8,13 +8,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataModule.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/office/ServiceManagerDM.h"
 #include "client/widgets/KzClientServicesUI.h"
@@ -57,27 +57,6 @@ const Column kServiceColumns[] = {
     {"Service_Satisfaction", "ServiceManagerForm_Service_Satisfaction"},
     {"Service_Memo", "ServiceManagerForm_Service_Memo"},
 };
-const Column kUserColumns[] = {
-    {"User_Name", "UserForm_User_Name"},           {"Department_Name", "UserForm_Department"},
-    {"User_PhoneWork", "UserForm_User_PhoneWork"}, {"User_Mobile", "UserForm_User_Mobile"},
-    {"User_Mail", "UserForm_User_Mail"},
-};
-const Column kLogColumns[] = {
-    {"Service_UserName", "ServiceManagerForm_Service_UserName"},
-    {"Service_Department", "ServiceManagerForm_Service_Department"},
-    {"Service_Date", "ServiceManagerForm_Service_Date"},
-    {"Service_Describing", "ServiceManagerForm_Service_Describing"},
-    {"Service_Result", "ServiceManagerForm_Service_Result"},
-    {"Service_Estimate", "ServiceManagerForm_Service_Estimate"},
-    {"Service_EstimateUser", "ServiceManagerForm_Service_EstimateUser"},
-};
-const Column kDocumentColumns[] = {
-    {"Document_File_Name", "ProjectManagerForm_Grid_Document_Name"},
-    {"Document_File_Size", "ProjectManagerForm_Grid_Document_Size"},
-    {"Document_ModifyTime", "ProjectManagerForm_Grid_Document_Date"},
-    {"User_Name", "ProjectManagerForm_Grid_Document_User"},
-};
-
 template <size_t N>
 TKzGrid *makeGrid(QWidget *owner, const char *name, const Column (&columns)[N])
 {
@@ -100,6 +79,28 @@ void setCaptions(TKzGrid *grid, const Column (&columns)[N])
     for (const Column &c : columns)
         grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), text(c.captionKey));
 }
+
+// The case's tabs: a tab switch starts the data module's detail timer
+// instead of loading at once, so a burst of switches and moves loads once.
+class ServiceDetailTabs : public KzDetailTabs<TServiceManagerDMForm, TServiceTabSheetType>
+{
+public:
+    ServiceDetailTabs(TServiceManagerDMForm &dm, QWidget *parent)
+        : KzDetailTabs(dm, TServiceManagerDMForm::tabRows(), parent)
+    {
+        for (TKzGrid *grid : Views()) {
+            grid->setCellSelect(false);
+            grid->setNavigatorVisible(false);
+        }
+    }
+
+protected:
+    void loadRow(int row) override
+    {
+        module().DetailTab = row;
+        module().Timer1->start();
+    }
+};
 
 bool hasRows(const KzDataSet &rows)
 {
@@ -154,16 +155,16 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     top->addWidget(Button_Search);
 
     KzGrid1 = makeGrid(this, "KzGrid1", kServiceColumns);
-    KzGrid2 = makeGrid(this, "KzGrid2", kUserColumns);
-    KzGrid3 = makeGrid(this, "KzGrid3", kLogColumns);
-    KzGrid4 = makeGrid(this, "KzGrid4", kDocumentColumns);
-    KzGrid4->setFooterVisible(true);
-    KzGrid4->setFooterSummary(QStringLiteral("Grid_Document_File_Name"), KzSummaryKind::Count);
-    KzPageControl1 = new QTabWidget(this);
+    // Before a login there is no registered module: the tabs then sit on
+    // an empty one of the window's own and stay empty.
+    auto *tabs = new ServiceDetailTabs(DM ? *DM : *new TServiceManagerDMForm(this), this);
+    m_tabsInitUI = [tabs] { tabs->InitUI(); };
+    m_tabsApplyRight = [tabs] { tabs->ApplyRight(); };
+    KzPageControl1 = tabs;
     KzPageControl1->setObjectName(QStringLiteral("KzPageControl1"));
-    KzPageControl1->addTab(KzGrid2, QString());
-    KzPageControl1->addTab(KzGrid3, QString());
-    KzPageControl1->addTab(KzGrid4, QString());
+    KzGrid2 = KzPageControl1->View(QStringLiteral("TabServiceUserList"));
+    KzGrid3 = KzPageControl1->View(QStringLiteral("TabServiceLog"));
+    KzGrid4 = KzPageControl1->View(QStringLiteral("TabServiceDocument"));
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(KzGrid1);
     splitter->addWidget(KzPageControl1);
@@ -226,7 +227,6 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
         kzAttachGridMenu(KzGrid4, Menu_Document, [this] { Menu_DocumentPopup(); });
     }
     connect(Button_Search, &QPushButton::clicked, this, [this] { kzRunCommand([this] { Button_SearchClick(); }); });
-    connect(KzPageControl1, &QTabWidget::currentChanged, this, [this] { KzPageControl1Change(); });
     connect(KzComboBox3, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!DM_ClientForm || index < 0)
             return;
@@ -258,13 +258,8 @@ void TServiceManagerForm::InitUI()
     if (Edit_Source->count() == 0)
         Edit_Source->addItems({text("ServiceManagerForm_Source1"), text("ServiceManagerForm_Source2"),
                                text("ServiceManagerForm_Source3")});
-    KzPageControl1->setTabText(0, text("ServiceManagerForm_UserList"));
-    KzPageControl1->setTabText(1, text("ServiceManagerForm_Log"));
-    KzPageControl1->setTabText(2, text("ServiceManagerForm_Document"));
+    m_tabsInitUI();
     setCaptions(KzGrid1, kServiceColumns);
-    setCaptions(KzGrid2, kUserColumns);
-    setCaptions(KzGrid3, kLogColumns);
-    setCaptions(KzGrid4, kDocumentColumns);
     if (DM) {
         const std::pair<const char *, const char *> captions[] = {
             {"NewService", "ServiceManagerForm_NewService"},
@@ -338,9 +333,8 @@ void TServiceManagerForm::ApplyRight()
     enable("NewDocument", right("rcServiceDocument", rtEdit, roInsert));
     enable("ViewDocument", right("rcServiceDocument", rtEdit, roEdit));
     enable("DeleteDocument", right("rcServiceDocument", rtEdit, roDelete));
-    const char *tabRights[] = {"rcServiceUser", "rcServiceLog", "rcServiceDocument"};
-    for (int i = 0; i < 3; ++i)
-        KzPageControl1->setTabVisible(i, right(tabRights[i], rtEdit, roReadOnly));
+    // Each tab shows while its class may be read.
+    m_tabsApplyRight();
     const bool note = right("rcNoteSend", rtSystem, roReadOnly);
     const bool mail = right("rcMail", rtSystem, roReadOnly);
     DM->Action(QStringLiteral("SendNote"))->setVisible(note);
@@ -432,14 +426,6 @@ KzServiceFilter TServiceManagerForm::Filter() const
 void TServiceManagerForm::Button_SearchClick()
 {
     DM->Search(Filter());
-}
-
-void TServiceManagerForm::KzPageControl1Change()
-{
-    if (!DM)
-        return;
-    DM->DetailTab = KzPageControl1->currentIndex();
-    DM->Timer1->start();
 }
 
 void TServiceManagerForm::GetWorktableData(bool IsSystem, bool)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "client/faces/IKzWorktableTarget.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -8,7 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTabWidget;
+class KzDetailTabPages;
 class TKzDateEdit;
 class TKzGrid;
 class TServiceManagerDMForm;
@@ -33,11 +35,11 @@ public:
     QComboBox *KzComboBox3 = nullptr;
     QLineEdit *Edit_Search = nullptr;
     QPushButton *Button_Search = nullptr;
-    TKzGrid *KzGrid1 = nullptr; // cases
-    QTabWidget *KzPageControl1 = nullptr;
-    TKzGrid *KzGrid2 = nullptr; // staff
-    TKzGrid *KzGrid3 = nullptr; // log
-    TKzGrid *KzGrid4 = nullptr; // documents
+    TKzGrid *KzGrid1 = nullptr;                 // cases
+    KzDetailTabPages *KzPageControl1 = nullptr; // the detail tabs from the data module's rows
+    TKzGrid *KzGrid2 = nullptr;                 // staff
+    TKzGrid *KzGrid3 = nullptr;                 // log
+    TKzGrid *KzGrid4 = nullptr;                 // documents
     QMenu *Menu_Main = nullptr;
     QMenu *Menu_UserList = nullptr;
     QMenu *Menu_Log = nullptr;
@@ -56,7 +58,6 @@ public:
     // The filters as the window shows them.
     KzServiceFilter Filter() const;
     void Button_SearchClick();
-    void KzPageControl1Change();
     void Menu_MainPopup();
     void Menu_UserListPopup();
     void Menu_LogPopup();
@@ -69,4 +70,7 @@ public:
 
 private:
     KzGridCommands *m_grids[4] = {};
+    // The tab steps of the rows: captions, shown by their read rights.
+    std::function<void()> m_tabsInitUI;
+    std::function<void()> m_tabsApplyRight;
 };

@@ -56,12 +56,6 @@ QStringList lines(const QString &memo)
     return out;
 }
 
-TServiceManagerDMForm::DialogRunner &dialogRunner()
-{
-    static TServiceManagerDMForm::DialogRunner r;
-    return r;
-}
-
 TServiceManagerDMForm::UserPicker &userPicker()
 {
     static TServiceManagerDMForm::UserPicker p;
@@ -75,7 +69,7 @@ const QString kLogKey = QStringLiteral("ServiceLog_ID");
 
 } // namespace
 
-TServiceManagerDMForm::TServiceManagerDMForm(QObject *owner) : TDM_RootForm(owner)
+TServiceManagerDMForm::TServiceManagerDMForm(QObject *owner) : TOfficeListDMForm(owner)
 {
     ServiceDataSet.setName(QStringLiteral("ServiceDataSet"));
     UserListDataSet.setName(QStringLiteral("UserListDataSet"));
@@ -85,36 +79,13 @@ TServiceManagerDMForm::TServiceManagerDMForm(QObject *owner) : TDM_RootForm(owne
     UserListDataSource = new KzDataSource(&UserListDataSet, this);
     LogDataSource = new KzDataSource(&LogDataSet, this);
     DocumentDataSource = new KzDataSource(&DocumentDataSet, this);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        try {
-            LoadDetail();
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
-    });
-    ServiceDataSet.AfterScroll = [this](KzDataSet &) { Timer1->start(); };
+    followList(ServiceDataSet);
     createCommands();
-}
-
-void TServiceManagerDMForm::setDialogRunner(DialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
 }
 
 void TServiceManagerDMForm::setUserPicker(UserPicker picker)
 {
     userPicker() = std::move(picker);
-}
-
-void TServiceManagerDMForm::runDialog(QDialog &dialog)
-{
-    if (dialogRunner())
-        dialogRunner()(dialog);
-    else
-        dialog.exec();
 }
 
 bool TServiceManagerDMForm::hasCases() const
@@ -172,6 +143,49 @@ void TServiceManagerDMForm::GetWorktableDataByEstimate(const QString &AUserName)
             QStringLiteral("&Right_Module_ID,&User_ID,&User_Name"),
             {kzQuotedLiteral(DM_ClientForm->Right_Module_ID()), kzQuotedLiteral(DM_ClientForm->User_ID()), myName}));
     LoadDetail();
+}
+
+const QList<TServiceManagerDMForm::TabRow> &TServiceManagerDMForm::tabRows()
+{
+    using DM = TServiceManagerDMForm;
+    const auto col = [](const char *field, const char *captionKey) {
+        return KzColumnRow{.field = QString::fromLatin1(field),
+                           .captionKey = QString::fromLatin1(captionKey),
+                           .width = QLatin1String(field).endsWith(QLatin1String("Date")) ? 110 : 120};
+    };
+    KzColumnRow fileName = col("Document_File_Name", "ProjectManagerForm_Grid_Document_Name");
+    // The document tab counts its files in the footer.
+    fileName.footer = KzSummaryKind::Count;
+    // clang-format off
+    static const QList<TabRow> rows = {
+        {.name = QStringLiteral("TabServiceUserList"), .type = stsUserList,
+         .captionKey = QStringLiteral("ServiceManagerForm_UserList"), .source = &DM::UserListDataSource,
+         .dataSet = &DM::UserListDataSet, .image = 1, .readRight = QStringLiteral("rcServiceUser"),
+         .readBothWays = true, .allReadOnly = true, .noEditButtons = true, .menu = QStringLiteral("Menu_UserList"),
+         .columns = {col("User_Name", "UserForm_User_Name"), col("Department_Name", "UserForm_Department"),
+                     col("User_PhoneWork", "UserForm_User_PhoneWork"), col("User_Mobile", "UserForm_User_Mobile"),
+                     col("User_Mail", "UserForm_User_Mail")}},
+        {.name = QStringLiteral("TabServiceLog"), .type = stsLog,
+         .captionKey = QStringLiteral("ServiceManagerForm_Log"), .source = &DM::LogDataSource,
+         .dataSet = &DM::LogDataSet, .image = 2, .readRight = QStringLiteral("rcServiceLog"),
+         .readBothWays = true, .allReadOnly = true, .noEditButtons = true, .menu = QStringLiteral("Menu_Log"),
+         .columns = {col("Service_UserName", "ServiceManagerForm_Service_UserName"),
+                     col("Service_Department", "ServiceManagerForm_Service_Department"),
+                     col("Service_Date", "ServiceManagerForm_Service_Date"),
+                     col("Service_Describing", "ServiceManagerForm_Service_Describing"),
+                     col("Service_Result", "ServiceManagerForm_Service_Result"),
+                     col("Service_Estimate", "ServiceManagerForm_Service_Estimate"),
+                     col("Service_EstimateUser", "ServiceManagerForm_Service_EstimateUser")}},
+        {.name = QStringLiteral("TabServiceDocument"), .type = stsDocument,
+         .captionKey = QStringLiteral("ServiceManagerForm_Document"), .source = &DM::DocumentDataSource,
+         .dataSet = &DM::DocumentDataSet, .image = 3, .readRight = QStringLiteral("rcServiceDocument"),
+         .readBothWays = true, .allReadOnly = true, .noEditButtons = true, .menu = QStringLiteral("Menu_Document"),
+         .columns = {fileName, col("Document_File_Size", "ProjectManagerForm_Grid_Document_Size"),
+                     col("Document_ModifyTime", "ProjectManagerForm_Grid_Document_Date"),
+                     col("User_Name", "ProjectManagerForm_Grid_Document_User")}},
+    };
+    // clang-format on
+    return rows;
 }
 
 void TServiceManagerDMForm::LoadDetail()

@@ -6,8 +6,9 @@
 
 #include <functional>
 
-#include "client/core/DM_Root.h"
+#include "client/kit/KzDetailTabs.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/office/OfficeListDM.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
@@ -26,11 +27,14 @@ struct KzServiceFilter
     QString Text;
 };
 
+// The detail tabs of a case, in display order.
+enum TServiceTabSheetType { stsUserList, stsLog, stsDocument };
+
 // After-sales service cases: the cases the user may see (received by the
 // user, by a user of the data scope, or with the user on the staff), their
 // staff, log and document links, and the lists of cases with log entries
 // nobody has evaluated. One instance, "ServiceManagerDMForm".
-class TServiceManagerDMForm : public TDM_RootForm
+class TServiceManagerDMForm : public TOfficeListDMForm<TServiceManagerDMForm>
 {
     Q_OBJECT
 
@@ -47,10 +51,12 @@ public:
     KzDataSource *UserListDataSource = nullptr;
     KzDataSource *LogDataSource = nullptr;
     KzDataSource *DocumentDataSource = nullptr;
-    // Loads the visible tab's list 100 ms after the case or the tab changed.
-    QTimer *Timer1 = nullptr;
     // The window's visible detail tab: 0 staff, 1 log, 2 documents.
     int DetailTab = 0;
+    // The staff, log and document tabs: one row each; their rows load by
+    // the detail timer, not by the tab switch itself.
+    using TabRow = KzDetailTabRow<TServiceManagerDMForm, TServiceTabSheetType>;
+    static const QList<TabRow> &tabRows();
     // The window's party kind now: a new case takes it.
     std::function<int()> SourceIndex;
 
@@ -101,10 +107,8 @@ public:
     void SaveService();
     void SaveLog();
 
-    // Tests and scripted runs answer the dialogs and the user picker
-    // instead of their modal loops.
-    using DialogRunner = std::function<void(QDialog &dialog)>;
-    static void setDialogRunner(DialogRunner runner);
+    // Tests and scripted runs answer the dialogs (setDialogRunner) and the
+    // user picker instead of their modal loops.
     // Writes the chosen user; called again while it answers false with the
     // message of a refused choice, ends with false when cancelled.
     using UserPicker = std::function<bool(QString &User_ID, QString &User_Name, const QString &refusal)>;
@@ -112,7 +116,6 @@ public:
 
 private:
     void createCommands();
-    void runDialog(QDialog &dialog);
     bool hasCases() const;
     void appendLog();
     void saveLogRows();

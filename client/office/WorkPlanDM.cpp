@@ -34,12 +34,6 @@ QString field(const KzDataSet &rows, const char *name)
     return rows.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
-TWorkPlanDMForm::DialogRunner &dialogRunner()
-{
-    static TWorkPlanDMForm::DialogRunner r;
-    return r;
-}
-
 TWorkPlanDMForm::UserPicker &userPicker()
 {
     static TWorkPlanDMForm::UserPicker p;
@@ -53,7 +47,7 @@ const QString kProgressKey = QStringLiteral("WorkPlanProgress_ID");
 
 } // namespace
 
-TWorkPlanDMForm::TWorkPlanDMForm(QObject *owner) : TDM_RootForm(owner)
+TWorkPlanDMForm::TWorkPlanDMForm(QObject *owner) : TOfficeListDMForm(owner)
 {
     WorkPlanDataSet.setName(QStringLiteral("WorkPlanDataSet"));
     UserListDataSet.setName(QStringLiteral("UserListDataSet"));
@@ -61,36 +55,13 @@ TWorkPlanDMForm::TWorkPlanDMForm(QObject *owner) : TDM_RootForm(owner)
     WorkPlanDataSource = new KzDataSource(&WorkPlanDataSet, this);
     UserListDataSource = new KzDataSource(&UserListDataSet, this);
     ProgressDataSource = new KzDataSource(&ProgressDataSet, this);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        try {
-            LoadDetail();
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
-    });
-    WorkPlanDataSet.AfterScroll = [this](KzDataSet &) { Timer1->start(); };
+    followList(WorkPlanDataSet);
     createCommands();
-}
-
-void TWorkPlanDMForm::setDialogRunner(DialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
 }
 
 void TWorkPlanDMForm::setUserPicker(UserPicker picker)
 {
     userPicker() = std::move(picker);
-}
-
-void TWorkPlanDMForm::runDialog(QDialog &dialog)
-{
-    if (dialogRunner())
-        dialogRunner()(dialog);
-    else
-        dialog.exec();
 }
 
 QString TWorkPlanDMForm::CurrentWorkPlan_ID() const

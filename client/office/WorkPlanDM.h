@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "client/core/DM_Root.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/office/OfficeListDM.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
@@ -23,7 +23,7 @@ class QDialog;
 // A review or unreview holds the row and changes the mark only when it is
 // still what the list showed; an edit or delete of a plan or entry that was
 // reviewed meanwhile is refused. Either way the lists are read again.
-class TWorkPlanDMForm : public TDM_RootForm
+class TWorkPlanDMForm : public TOfficeListDMForm<TWorkPlanDMForm>
 {
     Q_OBJECT
 
@@ -38,8 +38,6 @@ public:
     KzDataSource *WorkPlanDataSource = nullptr;
     KzDataSource *UserListDataSource = nullptr;
     KzDataSource *ProgressDataSource = nullptr;
-    // Loads the visible tab's list 100 ms after the plan or the tab changed.
-    QTimer *Timer1 = nullptr;
     // The window's visible detail tab: 0 executors, 1 progress.
     int DetailTab = 0;
 
@@ -76,17 +74,14 @@ public:
     void SavePlan();
     void SaveProgress();
 
-    // Tests and scripted runs answer the dialogs and the user picker
-    // instead of their modal loops. The dialog runner gets the plan or
-    // progress dialog; the picker writes the chosen user's id and name.
-    using DialogRunner = std::function<void(QDialog &dialog)>;
-    static void setDialogRunner(DialogRunner runner);
+    // Tests and scripted runs answer the dialogs (setDialogRunner: the plan
+    // or progress dialog) and the user picker instead of their modal loops;
+    // the picker writes the chosen user's id and name.
     using UserPicker = std::function<bool(QString &User_ID, QString &User_Name)>;
     static void setUserPicker(UserPicker picker);
 
 private:
     void createCommands();
-    void runDialog(QDialog &dialog);
     // The unit that holds the row of `table` with the key and gives its
     // stored review mark (false when the row is gone, `exists` then false).
     bool storedReview(const QString &table, const QString &key, bool *exists);

@@ -60,6 +60,11 @@ int TWorktableDMForm::run(const char *base, bool IsSystem, const QVariantList &m
 {
     const QString query = QStringLiteral("WorktableDM_") + QLatin1String(base)
         + (IsSystem ? QStringLiteral("_System") : QStringLiteral("_My"));
+    if (m_capture) {
+        *m_capture = IsSystem ? KzWorktableRequest{query, systemNames, systemValues, customNames, customValues}
+                              : KzWorktableRequest{query, mineNames, mineValues, QString(), {}};
+        return 0;
+    }
     if (IsSystem)
         ClientDataSet1.setData(DM_DataAccessForm->GetData(query, systemNames, systemValues, customNames, customValues));
     else
@@ -272,4 +277,13 @@ int TWorktableDMForm::Count(int kind, bool IsSystem)
     if (kind < 1 || kind > KindCount)
         return -1;
     return (this->*counters[kind - 1])(IsSystem);
+}
+
+KzWorktableRequest TWorktableDMForm::Request(int kind, bool IsSystem)
+{
+    KzWorktableRequest request;
+    m_capture = &request;
+    Count(kind, IsSystem);
+    m_capture = nullptr;
+    return request;
 }

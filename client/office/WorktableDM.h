@@ -6,6 +6,16 @@
 #include "client/core/DM_Root.h"
 #include "common/dataset/KzDataSet.h"
 
+// What one count asks of the database: the catalogued query and its
+// parameters as GetData takes them.
+struct KzWorktableRequest
+{
+    QString query;
+    QVariantList names, values;
+    QString customNames;
+    QVariantList customValues;
+};
+
 // The worktable's counts: how many records of a kind await the user today,
 // each over the user's own records (IsSystem false) or over every record of
 // the user's data scope and of those shared with the user (IsSystem true).
@@ -54,6 +64,10 @@ public:
     // that a window or a benchmark can walk them; -1 for another kind.
     int Count(int kind, bool IsSystem);
     static constexpr int KindCount = 23;
+    // The request the counter of the kind makes, without running it (a
+    // benchmark runs the same statement beside us); an empty query for
+    // another kind.
+    KzWorktableRequest Request(int kind, bool IsSystem);
 
 private:
     // Runs "WorktableDM_<base>_My" with `mine` or "..._System" with
@@ -61,4 +75,7 @@ private:
     int run(const char *base, bool IsSystem, const QVariantList &mineNames, const QVariantList &mineValues,
             const QVariantList &systemNames, const QVariantList &systemValues, const QString &customNames,
             const QVariantList &customValues);
+
+    // While set, `run` writes its request here instead of running it.
+    KzWorktableRequest *m_capture = nullptr;
 };

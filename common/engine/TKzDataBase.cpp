@@ -1009,11 +1009,16 @@ struct TKzDataBase::Lite
     QElapsedTimer clock;
     KzLiteStatements statements;
     bool prepared = false; // the statement now running may be a kept one
+    // The blobs bound to a statement in use, held until its use ends: SQLite
+    // reads them in place instead of copying each (a stored file is
+    // megabytes).
+    QHash<sqlite3_stmt *, QList<QByteArray>> boundBlobs;
 
     ~Lite() { close(); }
     void close()
     {
         statements.clear();
+        boundBlobs.clear();
         if (db)
             sqlite3_close_v2(db);
         db = nullptr;
@@ -1027,6 +1032,7 @@ struct TKzDataBase::Lite
             statements.release(stmt);
         else
             sqlite3_finalize(stmt);
+        boundBlobs.remove(stmt);
     }
 
     QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
@@ -1063,9 +1069,14 @@ struct TKzDataBase::Lite
                                        SQLITE_TRANSIENT);
                 break;
             case BindValue::Blob:
-                rc = b.bytes.isEmpty()
-                    ? sqlite3_bind_zeroblob(stmt, i + 1, 0)
-                    : sqlite3_bind_blob(stmt, i + 1, b.bytes.constData(), int(b.bytes.size()), SQLITE_TRANSIENT);
+                if (b.bytes.isEmpty()) {
+                    rc = sqlite3_bind_zeroblob(stmt, i + 1, 0);
+                } else {
+                    // Kept alive (and unchanged: shared data is never
+                    // written through) until done() lets the statement go.
+                    boundBlobs[stmt].append(b.bytes);
+                    rc = sqlite3_bind_blob(stmt, i + 1, b.bytes.constData(), int(b.bytes.size()), SQLITE_STATIC);
+                }
                 break;
             }
             if (rc != SQLITE_OK) {

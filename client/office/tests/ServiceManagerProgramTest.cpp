@@ -1,7 +1,10 @@
 // Service cases in the built KzClient, scripted, on the embedded database and
 // through an application server over TCP: a case and a log entry entered
 // through the window are counted on the worktable, whose node opens the
-// service window on today's cases.
+// service window on today's cases. The party is taken through the
+// customer picker, so the case carries the customer's key.
+#include <QDateTime>
+
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
 #include "common/schema/KzSchema.h"
@@ -29,6 +32,11 @@ INSTANTIATE_TEST_SUITE_P(Places, ServiceManagerProgram,
 TEST_P(ServiceManagerProgram, ACaseWithALogEntryIsCountedAndOpensItsWindow)
 {
     TestMainDb &db = folder.db();
+    kzInsertRow(db, QStringLiteral("Customers"),
+                {{QStringLiteral("Cust_ID"), QStringLiteral("C-SERVICE")},
+                 {QStringLiteral("Cust_Name"), QStringLiteral("某公司")},
+                 {QStringLiteral("User_ID"), QString(kzSystemUserId)},
+                 {QStringLiteral("Cust_RegTime"), QDateTime::currentDateTime()}});
     const QStringList steps{
         QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
         QStringLiteral("command 61"),
@@ -47,8 +55,9 @@ TEST_P(ServiceManagerProgram, ACaseWithALogEntryIsCountedAndOpensItsWindow)
           "script: worktable node 待评价服务(1)条记录", "script: worktable-open -> 1 rows in ServiceManagerForm"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << run.log.toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("script: quit"));
-    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Service where Service_Name = '退货' and "
-                                      "Service_CustName = '某公司' and User_Name = 'admin'")),
+    EXPECT_EQ(db.count(QStringLiteral(
+                  "select count(*) from Service where Service_Name = '退货' and "
+                  "Service_CustName = '某公司' and Service_CustID = 'C-SERVICE' and User_Name = 'admin'")),
               1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from ServiceLog where Service_Describing = '上门检查' and "
                                       "Service_UserName = 'admin'")),

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTabWidget>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "client/office/ServiceEdit.h"
 #include "client/office/ServiceManager.h"
@@ -453,6 +454,36 @@ TEST_P(ServiceManager, DocumentLinksAreAddedViewedAndRemoved)
     dm->DeleteDocument();
     EXPECT_EQ(rows(QStringLiteral("Service_Document_List")), 0);
     EXPECT_EQ(rows(QStringLiteral("Document_File")), 1);
+}
+
+// The detail tabs: a switch loads the shown tab's rows of the current case
+// once the detail timer fires, and the document tab counts its files.
+TEST_P(ServiceManager, TheDetailTabsLoadTheShownTabAndCountTheFiles)
+{
+    if (!ready)
+        return;
+    storeCase(QStringLiteral("A"), QStringLiteral("admin"), 0, QDateTime(today, QTime(8, 0)), QStringLiteral("问题"));
+    for (const char *id : {"F1", "F2"}) {
+        kzInsertRow(db(), QStringLiteral("Document_File"),
+                    {{QStringLiteral("Document_File_ID"), QString::fromLatin1(id)},
+                     {QStringLiteral("Document_File_Name"), QString::fromLatin1(id) + QStringLiteral(".txt")},
+                     {QStringLiteral("Document_File_Create_ID"), DM_ClientForm->User_ID()}});
+        kzInsertRow(db(), QStringLiteral("Service_Document_List"),
+                    {{QStringLiteral("Service_Document_List_ID"), QStringLiteral("L-") + QLatin1String(id)},
+                     {QStringLiteral("Service_ID"), QStringLiteral("A")},
+                     {QStringLiteral("Document_ID"), QString::fromLatin1(id)}});
+    }
+    dm.reset();
+    TServiceManagerForm form;
+    form.Edit_From->clearDate();
+    form.Button_SearchClick();
+    ASSERT_EQ(form.DM->ServiceDataSet.RecordCount(), 1);
+    EXPECT_EQ(form.KzPageControl1->tabText(2), QStringLiteral("相关文档"));
+    form.KzPageControl1->setCurrentIndex(2);
+    EXPECT_EQ(form.DM->DetailTab, 2);
+    EXPECT_TRUE(form.DM->Timer1->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.DM->DocumentDataSet.RecordCount() == 2; }, 5000));
+    EXPECT_EQ(form.KzGrid4->footerText(QStringLiteral("Column_Document_File_Name")), QStringLiteral("2"));
 }
 
 // The worktable's entry: today's cases of every receiver, narrowed to the

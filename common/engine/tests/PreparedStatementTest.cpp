@@ -176,4 +176,33 @@ TEST_P(PreparedStatementTest, InsertedRowsShareOneStatementWhateverTheirNulls)
     EXPECT_EQ(p.rows.at(0).at(3), QVariant(true));
 }
 
+// Blobs are read by the database in place while their statement runs: each
+// row of one kept statement keeps its own bytes, also when the caller's copy
+// is gone or changed right after the call, and a statement that fails lets
+// its blob go without harm to the next one.
+TEST_P(PreparedStatementTest, BoundBlobsArriveWholeWhateverTheCallerDoesAfter)
+{
+    TKzDataBase &db = ro->database();
+    const QString insert = QStringLiteral("insert into Product (Product_ID, Product_Name, Product_Image) "
+                                          "values (%1, %2, %3)")
+                               .arg(mark(1), mark(2), mark(3));
+    QByteArray big(3 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 251);
+    const QByteArray expected = big;
+    db.execPrepared(insert, {QStringLiteral("B1"), QStringLiteral("big"), big});
+    big.fill('z'); // the caller's own copy changes once the call is done
+    db.execPrepared(insert, {QStringLiteral("B2"), QStringLiteral("temp"), QByteArray(1000, 'q')});
+    EXPECT_FALSE(errorOf([&] {
+                     db.execPrepared(insert, {QStringLiteral("B1"), QStringLiteral("dup"), QByteArray(10, 'd')});
+                 }).startsWith(QLatin1String("(no error)")));
+    db.execPrepared(insert, {QStringLiteral("B3"), QStringLiteral("after"), QByteArray("\x00tail", 5)});
+    const KzDataPacket p = db.queryPrepared(
+        QStringLiteral("select Product_ID, Product_Image from Product where Product_ID like 'B%' order by 1"));
+    ASSERT_EQ(p.rows.size(), 3);
+    EXPECT_TRUE(p.rows.at(0).at(1).toByteArray() == expected);
+    EXPECT_EQ(p.rows.at(1).at(1).toByteArray(), QByteArray(1000, 'q'));
+    EXPECT_EQ(p.rows.at(2).at(1).toByteArray(), QByteArray("\x00tail", 5));
+}
+
 KZ_ENGINE_KINDS(PreparedStatementTest);

@@ -1,8 +1,9 @@
 // The office module's heavy paths, against the plain work they stand on:
 //   a) a 10 MB file imported into a folder of the document store and opened
 //      again (read back and written for viewing) on the embedded database,
-//      against `cp` of the same file (QFile::copy); the peak memory of the
-//      process after the runs, against the file's size;
+//      against `cp` of the same file (QFile::copy); the peak memory the
+//      imports and opens add to the process, and the process's whole peak,
+//      against the file's size;
 //   b) the HTML editor's GetHtml of a 1 MB page with pictures beside it,
 //      against QTextDocument::toHtml of the same document.
 // Prints the ratios ours / plain at the end. Nothing is asserted.
@@ -23,6 +24,7 @@
 
 #include "ClientTestSupport.h"
 #include "bench/bench_ratio_reporter.h"
+#include "bench_document_store.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/kit/KzDocumentFiles.h"
@@ -32,64 +34,53 @@
 
 namespace {
 
-constexpr qint64 kFileBytes = 10 * 1000 * 1000;
+constexpr qint64 kFileBytes = kDocumentBenchBytes;
 
 [[noreturn]] void fail(const QString &what)
 {
-    std::fprintf(stderr, "bench_office: %s\n", what.toUtf8().constData());
-    std::exit(1);
+    documentBenchFail(what);
 }
 
-// The peak resident size of the process in bytes (VmHWM).
-qint64 peakBytes()
+// A size of the process in bytes from /proc/self/status: "VmHWM" the peak
+// resident size, "VmRSS" the resident size now.
+qint64 statusBytes(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     return 0;
+}
+
+qint64 peakBytes()
+{
+    return statusBytes("VmHWM");
+}
+
+// What the imports and opens themselves hold at their peak: the process's
+// peak while they ran over its resident size before them (Qt, the client
+// and the database connection already loaded). 0 until measured.
+qint64 g_importPeakOverBase = 0;
+
+// Starts a new peak at the resident size now (Linux: "5" to clear_refs).
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 // A logged-in client on the embedded database with one folder.
 struct StoreClient
 {
-    MessageRecorder messages;
     ClientFolder folder;
-    QTemporaryDir scratch;
-    std::unique_ptr<TDM_DataAccessForm> access;
-    std::unique_ptr<TDM_ClientForm> services;
-    std::unique_ptr<QTreeWidget> tree, list;
-    std::unique_ptr<TDocumentManagerTemplateDMForm> dm;
-    QString file;
-
+    std::unique_ptr<DocumentBenchStore> store;
     StoreClient()
     {
         folder.makeJet();
-        access = std::make_unique<TDM_DataAccessForm>(folder.path());
-        if (!access->roadOpen()
-            || !access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)))
-            fail(QStringLiteral("no road: ") + messages.errors.join(u'\n'));
-        services = std::make_unique<TDM_ClientForm>(access.get());
-        services->setUser_Name(QStringLiteral("admin"));
-        services->setRight_Module_ID(QString(kzSystemGroupId));
-        services->setUser_ID(QString(kzSystemUserId));
-        folder.db->exec(QStringLiteral("insert into Document_Folder (Folder_ID, Folder_Parent_ID, Folder_Name, "
-                                       "Folder_Type, Folder_Owner_User_ID) values ('F1', 'ftMy', '资料', 0, '%1')")
-                            .arg(QString(kzSystemUserId)));
-        tree = std::make_unique<QTreeWidget>();
-        list = std::make_unique<QTreeWidget>();
-        dm = std::make_unique<TDocumentManagerTemplateDMForm>();
-        dm->TreeItems = tree.get();
-        dm->ListItems = list.get();
-        dm->InitTreeView();
-        file = scratch.filePath(QStringLiteral("report.dat"));
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            fail(QStringLiteral("scratch file"));
-        f.write(QByteArray(kFileBytes, 'x'));
-        KzDocumentFiles::setOpener([](const QUrl &) { return true; });
+        store = std::make_unique<DocumentBenchStore>(folder.path(), *folder.db, QByteArray(kFileBytes, 'x'));
     }
 };
 
@@ -102,27 +93,21 @@ StoreClient &store()
 void BM_ImportOpen10MB_Ours(benchmark::State &state)
 {
     StoreClient &c = store();
-    TFolderNode *folder = c.dm->findNode(QStringLiteral("资料"));
-    for (auto _ : state) {
-        const QString id = c.dm->ImportFile(folder, c.file, false);
-        if (id.isEmpty())
-            fail(QStringLiteral("import: ") + c.messages.errors.join(u'\n'));
-        c.dm->OpenFile(id);
-        state.PauseTiming();
-        c.dm->DeleteFile(id, false);
-        QDir(DM_ClientForm->GetTempDir() + QStringLiteral("/Documents")).removeRecursively();
-        state.ResumeTiming();
-    }
+    const bool peakReset = resetPeak();
+    const qint64 before = statusBytes("VmRSS");
+    c.store->importAndOpen(state);
+    if (peakReset)
+        g_importPeakOverBase = qMax(g_importPeakOverBase, peakBytes() - before);
 }
 BENCHMARK(BM_ImportOpen10MB_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ImportOpen10MB_Plain(benchmark::State &state)
 {
     StoreClient &c = store();
-    const QString copy = c.scratch.filePath(QStringLiteral("copy.dat"));
+    const QString copy = c.store->scratch.filePath(QStringLiteral("copy.dat"));
     for (auto _ : state) {
         QFile::remove(copy);
-        if (!QFile::copy(c.file, copy))
+        if (!QFile::copy(c.store->file, copy))
             fail(QStringLiteral("copy"));
     }
 }
@@ -191,7 +176,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.ratio("BM_ImportOpen10MB_Ours", "BM_ImportOpen10MB_Plain"))
         std::printf("10 MB import and open, embedded: ours / cp = %.2f (goal <= 4)\n", r);
-    std::printf("peak memory / file size = %.2f (goal <= 3; the process's whole peak, Qt included)\n",
+    if (g_importPeakOverBase > 0)
+        std::printf("peak memory of the imports and opens / file size = %.2f (goal <= 3; the peak while they ran "
+                    "over the resident size before them)\n",
+                    double(g_importPeakOverBase) / double(kFileBytes));
+    std::printf("whole process peak / file size = %.2f (Qt, the client, the page of the editor benchmarks "
+                "included)\n",
                 double(peakBytes()) / double(kFileBytes));
     if (const double r = reporter.ratio("BM_GetHtml1MB_Ours", "BM_GetHtml1MB_Plain"))
         std::printf("GetHtml of a 1 MB page: ours / toHtml = %.2f (goal <= 2)\n", r);

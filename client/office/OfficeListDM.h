@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+#include "client/core/DM_Root.h"
+#include "client/core/KzClientMessages.h"
+#include "common/dataset/KzDataSet.h"
+#include "common/types/KzError.h"
+
+// What the office's list data modules (service cases, work plans) share:
+// the detail timer, which loads the details of the current record 100 ms
+// after the record or the window's tab changed, so that a burst of moves
+// loads once; and the dialogs, which tests and scripted runs answer instead
+// of their modal loops (one answerer per module class). `Module` has a
+// public LoadDetail().
+template <typename Module>
+class TOfficeListDMForm : public TDM_RootForm
+{
+public:
+    using DialogRunner = std::function<void(QDialog &dialog)>;
+    static void setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
+
+    // Loads the visible tab's list 100 ms after the record or the tab changed.
+    QTimer *Timer1 = nullptr;
+
+protected:
+    explicit TOfficeListDMForm(QObject *owner) : TDM_RootForm(owner)
+    {
+        Timer1 = new QTimer(this);
+        Timer1->setInterval(100);
+        Timer1->setSingleShot(true);
+        QObject::connect(Timer1, &QTimer::timeout, this, [this] {
+            try {
+                static_cast<Module *>(this)->LoadDetail();
+            } catch (const KzError &e) {
+                KzClientMessages::showError(e.message());
+            }
+        });
+    }
+
+    // The module's list whose moves start the timer (a member made after
+    // this base, so it is named once it exists).
+    void followList(KzDataSet &list)
+    {
+        list.AfterScroll = [this](KzDataSet &) { Timer1->start(); };
+    }
+
+    void runDialog(QDialog &dialog)
+    {
+        if (dialogRunner())
+            dialogRunner()(dialog);
+        else
+            dialog.exec();
+    }
+
+private:
+    static DialogRunner &dialogRunner()
+    {
+        static DialogRunner runner;
+        return runner;
+    }
+};
