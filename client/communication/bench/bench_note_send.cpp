@@ -5,7 +5,6 @@
 //   headers to the same service (goal: ours <= 1.5 x curl).
 // The service is a small HTTP stand-in on a free loopback port, on a thread
 // of its own, answering every request with the same "true".
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTcpServer>
@@ -74,13 +73,15 @@ private:
 struct Service
 {
     QThread thread;
+    QObject context;
     StubServer *server = nullptr;
     quint16 port = 0;
     Service()
     {
+        context.moveToThread(&thread);
         thread.start();
         QMetaObject::invokeMethod(
-            QAbstractEventDispatcher::instance(&thread),
+            &context,
             [this] {
                 server = new StubServer;
                 server->listen(QHostAddress::LocalHost, 0);
@@ -91,7 +92,7 @@ struct Service
     ~Service()
     {
         QMetaObject::invokeMethod(
-            QAbstractEventDispatcher::instance(&thread), [this] { delete server; }, Qt::BlockingQueuedConnection);
+            &context, [this] { delete server; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
     }
