@@ -128,12 +128,12 @@ KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGrid
 // The message columns, wide enough for a whole time and a whole message.
 void addColumns(TKzGrid *grid)
 {
-    for (const KzColumnRow &row : TIMForm::columns()) {
-        KzGridColumn &c = kzAddColumnFromRow(grid, row);
+    for (KzColumnRow row : TIMForm::columns()) {
         if (row.field == QLatin1String("SendTime"))
-            c.width = 150;
+            row.width = 150;
         else if (row.field == QLatin1String("IM_Msg"))
-            c.width = 320;
+            row.width = 240;
+        kzAddColumnFromRow(grid, row);
     }
 }
 
@@ -546,7 +546,7 @@ TChatRoomForm::TChatRoomForm(QWidget *AOwner) : TMDIForm(AOwner)
     layout->addLayout(buttons);
     kzConnectCommand(Button_Send, &QPushButton::clicked, this, [this] { SendClick(); });
     connect(Button_Close, &QPushButton::clicked, this, &QWidget::close);
-    resize(560, 420);
+    resize(660, 420);
     KzIMWindowHost::add(this);
 }
 

@@ -128,7 +128,7 @@ TEST_P(IMForm, ChatsOpenOnlyWithOtherUsersOnLine)
     TIMForm::onlineSource = [] { return QStringList(); };
     w->RefreshOnlineState();
     EXPECT_FALSE(w->isOnlineNode(li));
-    w->resize(900, 500);
+    w->resize(1280, 800);
     w->show();
     QCoreApplication::processEvents();
     w->grab().save(QDir::temp().filePath(QStringLiteral("kz-im-form.png")));
@@ -244,7 +244,7 @@ TEST_P(ChatRoom, AReceivedMessageFillsTheSendersChatOrOpensOne)
     EXPECT_EQ(rooms().size(), 2) << "one room per sender";
     EXPECT_EQ(texts(room->Messages), (QStringList{QStringLiteral("在吗"), QStringLiteral("回话")}));
     EXPECT_EQ(list->Messages.RecordCount(), listed + 3);
-    room->resize(560, 420);
+    room->resize(660, 420);
     room->grab().save(QDir::temp().filePath(QStringLiteral("kz-chat-room.png")));
     kzInstallIMWindowHost(nullptr);
 }
