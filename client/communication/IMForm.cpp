@@ -329,6 +329,20 @@ void TIMForm::InitUI()
     kzSetColumnCaptions(KzGrid1, columns());
 }
 
+void TIMForm::StoreUI()
+{
+    TMDIForm::StoreUI();
+    if (DM_ClientForm)
+        DM_ClientForm->SaveGridUI({KzGrid1});
+}
+
+void TIMForm::RestoreUI()
+{
+    TMDIForm::RestoreUI();
+    if (DM_ClientForm)
+        DM_ClientForm->LoadGridUI({KzGrid1});
+}
+
 void TIMForm::FormCreate(QObject *Sender)
 {
     TMDIForm::FormCreate(Sender);

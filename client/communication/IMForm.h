@@ -41,6 +41,9 @@ public:
     void ApplyRight() override;
     void RefreshData() override;
     void FormCreate(QObject *Sender) override;
+    // The grid's layout, per user.
+    void StoreUI() override;
+    void RestoreUI() override;
 
     // IKzIMWindow
     Kind imKind() const override { return Kind::MessageList; }
