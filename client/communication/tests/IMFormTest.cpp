@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -168,13 +169,21 @@ TEST_P(ChatRoom, ASentMessageIsStoredOnceAndShownInOpenListsAtOnce)
               1);
     EXPECT_EQ(list->Messages.RecordCount(), listed + 1);
     EXPECT_EQ(texts(room.Messages), QStringList{QStringLiteral("你好")});
+    // Ctrl+Enter in the memo sends as the button does; Enter alone does not.
+    room.Memo->setPlainText(QStringLiteral("第二句"));
+    QTest::keyClick(room.Memo, Qt::Key_Return);
+    EXPECT_EQ(texts(room.Messages).size(), 1);
+    room.Memo->setPlainText(QStringLiteral("第二句"));
+    QTest::keyClick(room.Memo, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(texts(room.Messages), (QStringList{QStringLiteral("你好"), QStringLiteral("第二句")}));
+    EXPECT_TRUE(room.Memo->toPlainText().isEmpty());
     // Neither to oneself nor to nobody; a long text is cut to 200 characters.
     room.Memo->setPlainText(QStringLiteral("x"));
     room.SendTo(me);
     room.SendTo(QString());
     room.Memo->setPlainText(QString(250, u'长'));
     EXPECT_EQ(room.Memo->toPlainText().size(), TChatRoomForm::MaxLength);
-    EXPECT_EQ(db().count(QStringLiteral("select count(*) from IM")), 1);
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from IM")), 2);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
 }
 
