@@ -2,6 +2,7 @@
 
 #include "client/communication/CommunicationScriptSteps.h"
 #include "client/communication/CommunicationServices.h"
+#include "client/communication/IMForm.h"
 #include "client/communication/IncomingForm.h"
 #include "client/communication/IncomingManager.h"
 #include "client/communication/MailConfig.h"
@@ -39,6 +40,11 @@ void kzRegisterCommunicationModule()
                                   [](QWidget *owner) -> QWidget * { return new TCallCenterForm(owner); });
     kzFormRegistry().window<TIncomingManagerForm>();
     kzFormRegistry().window<TNoteManagerForm>();
+    // Instant messages (command 66): the module window; received messages
+    // reach its windows through the connection.
+    kzFormRegistry().window<TIMForm>();
+    static KzIMWindowHost imWindows;
+    kzInstallIMWindowHost(&imWindows);
     // Mail, dialling and short messages for the other modules.
     static KzMessagingServices messaging;
     KzMessagingFace::install(&messaging);

@@ -5,26 +5,36 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
 
+#include "client/communication/IMForm.h"
 #include "client/communication/IncomingForm.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailManager.h"
 #include "client/communication/MailManagerDM.h"
+#include "client/communication/NoteManager.h"
 #include "client/communication/TelephoneBox.h"
 #include "client/core/DM_Client.h"
+#include "client/core/DM_Connection.h"
+#include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
+#include "client/core/UDPConnection.h"
 #include "client/faces/KzCommunicationServices.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "common/types/KzError.h"
@@ -102,10 +112,281 @@ QList<QPointer<TIncomingForm>> popUps()
     return found;
 }
 
+// The short-message window as command 41 opens it (its rights checked by
+// the main window); null when it did not open.
+TNoteManagerForm *noteWindow()
+{
+    if (!TNoteManagerForm::instance())
+        KzMainWindowServices::ClickCommand(KzMainWindowServices::NoteWindowCommand);
+    return TNoteManagerForm::instance();
+}
+
+// A button of the window as a command for runInDialog.
+QString clickIntoDialog(KzScriptRun &run, QPushButton *button, const QString &dialogName,
+                        const std::function<QString(QDialog &)> &act)
+{
+    if (!button->isVisible() || !button->isEnabled())
+        return QStringLiteral("the button %1 is not offered").arg(button->objectName());
+    QAction click;
+    QObject::connect(&click, &QAction::triggered, button, &QPushButton::click);
+    return KzScriptActions::runInDialog(run, &click, dialogName, act);
+}
+
+// The rows of the recipient list marked sent.
+int sentRows(TNoteManagerForm &window)
+{
+    KzDataSet &list = window.NoteDataSet;
+    if (!list.Active())
+        return 0;
+    const int column = list.fieldIndex(QStringLiteral("Cust_Demand1"));
+    int sent = 0;
+    for (int r = 0; column >= 0 && r < list.RecordCount(); ++r)
+        sent += list.valueAt(r, column).toBool() ? 1 : 0;
+    return sent;
+}
+
+void addNoteSteps(KzScriptSteps &steps)
+{
+    steps.add({QStringLiteral("sms-account"), 2, 2, QStringLiteral("sms-account NAME PASSWORD"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   const QString verb = QStringLiteral("sms-account");
+                   TNoteManagerForm *window = noteWindow();
+                   if (!window) {
+                       run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message window")));
+                       return;
+                   }
+                   const QString why = clickIntoDialog(
+                       run, window->Button_Account, QStringLiteral("SetNoteAccountForm"), [&args](QDialog &dialog) {
+                           QString problem =
+                               KzScriptActions::typeInto(dialog, QStringLiteral("Note_Config_AccountName"), args.at(0));
+                           if (problem.isEmpty())
+                               problem = KzScriptActions::typeInto(dialog, QStringLiteral("Note_Config_Password"),
+                                                                   args.at(1));
+                           return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("Button_OK"))
+                                                    : problem;
+                       });
+                   run.finishStep(KzScriptActions::outcome(verb, why));
+               }});
+    steps.add({QStringLiteral("sms-customer"), 0, 0, QStringLiteral("sms-customer"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   const QString verb = QStringLiteral("sms-customer");
+                   // The customer window's own command, on its current customer.
+                   QObject *customers =
+                       DM_ClientForm ? DM_ClientForm->GetDataModule(QStringLiteral("CustomerManagerDMForm")) : nullptr;
+                   auto *command = customers ? customers->findChild<QAction *>(QStringLiteral("SendNote")) : nullptr;
+                   if (!command || !command->isEnabled()) {
+                       run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message command")));
+                       return;
+                   }
+                   run.messages().clear();
+                   command->trigger();
+                   TNoteManagerForm *window = TNoteManagerForm::instance();
+                   if (!window || !run.messages().isEmpty()) {
+                       run.finishStep(KzScriptActions::outcome(verb,
+                                                               run.messages().isEmpty()
+                                                                   ? QStringLiteral("no short-message window")
+                                                                   : run.messages().join(u' ')));
+                       return;
+                   }
+                   run.finishStep(QStringLiteral("script: sms-customer -> %1 recipients")
+                                      .arg(window->NoteDataSet.Active() ? window->NoteDataSet.RecordCount() : 0));
+               }});
+    steps.add(
+        {QStringLiteral("sms-send"), 1, -1, QStringLiteral("sms-send TEXT"), kModule,
+         [](KzScriptRun &run, const QStringList &, const QString &rest) {
+             if (!run.waitForMainWindow())
+                 return;
+             const QString verb = QStringLiteral("sms-send");
+             TNoteManagerForm *window = TNoteManagerForm::instance();
+             if (!window) {
+                 run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message window")));
+                 return;
+             }
+             QString why = clickIntoDialog(run, window->Button_Edit, QStringLiteral("SetNoteContentForm"),
+                                           [&rest](QDialog &dialog) {
+                                               auto *memo = dialog.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+                                               if (!memo)
+                                                   return QStringLiteral("the dialog has no box Memo");
+                                               memo->setPlainText(rest);
+                                               return KzScriptActions::press(dialog, QStringLiteral("Button_OK"));
+                                           });
+             if (!why.isEmpty()) {
+                 run.finishStep(KzScriptActions::outcome(verb, why));
+                 return;
+             }
+             run.messages().clear();
+             window->Button_Send->click();
+             // Invalid and repeated numbers were cleaned away before sending:
+             // the rows left are the ones sent or not.
+             const int listed = window->NoteDataSet.Active() ? window->NoteDataSet.RecordCount() : 0;
+             // The window's own closing notice is not a failure.
+             QStringList failures = run.messages();
+             failures.removeAll(kzUiText(QStringLiteral("NoteManagerForm_SendCompleted")));
+             const int sent = sentRows(*window);
+             if (!failures.isEmpty() && sent == 0) {
+                 run.finishStep(KzScriptActions::outcome(verb, failures.join(u' ')));
+                 return;
+             }
+             run.finishStep(QStringLiteral("script: sms-send -> %1 sent, %2 failed").arg(sent).arg(listed - sent));
+         }});
+    steps.add({QStringLiteral("sms-activity"), 0, 0, QStringLiteral("sms-activity"), kModule,
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   const QString verb = QStringLiteral("sms-activity");
+                   TNoteManagerForm *window = TNoteManagerForm::instance();
+                   if (!window || !window->Button_AddActive->isVisible() || !window->Button_AddActive->isEnabled()) {
+                       run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("activities are not offered")));
+                       return;
+                   }
+                   run.messages().clear();
+                   window->Button_AddActive->click();
+                   QStringList failures = run.messages();
+                   const QString done = kzUiText(QStringLiteral("NoteManagerForm_SaveActiveCompleted"));
+                   const bool saved = failures.removeAll(done) > 0;
+                   run.finishStep(KzScriptActions::outcome(verb,
+                                                           saved && failures.isEmpty() ? QString()
+                                                               : failures.isEmpty()    ? QStringLiteral("nothing saved")
+                                                                                       : failures.join(u' ')));
+               }});
+}
+
+// The events run until `done` holds or the time is up; whether it held.
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// The message window as command 66 makes it: the open one, or a new one.
+TIMForm *imWindow(KzScriptRun &run)
+{
+    if (auto *open = qobject_cast<TIMForm *>(run.findWindow(QStringLiteral("IMForm"))))
+        return open;
+    const KzFormEntry *entry = kzFormRegistry().find(KzFormRegistry::classNameOf<TIMForm>());
+    auto *window = entry ? qobject_cast<TIMForm *>(entry->create(nullptr)) : nullptr;
+    if (!window)
+        return nullptr;
+    if (!window->Created())
+        window->AfterConstruction();
+    window->show();
+    return window;
+}
+
+QList<TChatRoomForm *> chatRooms(const QString &partner)
+{
+    QList<TChatRoomForm *> rooms;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *room = qobject_cast<TChatRoomForm *>(w); room && room->ReceiveUserName() == partner)
+            rooms << room;
+    return rooms;
+}
+
+// The last message from the partner a chat room with the partner shows.
+QString lastMessageFrom(const QString &partner)
+{
+    for (TChatRoomForm *room : chatRooms(partner)) {
+        KzDataSet &ds = room->Messages;
+        const int from = ds.fieldIndex(QStringLiteral("SendUserName"));
+        const int msg = ds.fieldIndex(QStringLiteral("IM_Msg"));
+        for (int r = ds.Active() ? ds.RecordCount() - 1 : -1; r >= 0 && from >= 0 && msg >= 0; --r)
+            if (ds.valueAt(r, from).toString() == partner)
+                return ds.valueAt(r, msg).toString();
+    }
+    return QString();
+}
+
+void addIMSteps(KzScriptSteps &steps)
+{
+    steps.add({QStringLiteral("im-send"), 2, -1, QStringLiteral("im-send USER TEXT"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &rest) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   const QString verb = QStringLiteral("im-send");
+                   const QString user = args.at(0);
+                   const QString text = rest.section(QLatin1Char(' '), 1).trimmed();
+                   TIMForm *window = imWindow(run);
+                   if (!window) {
+                       run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no message window")));
+                       return;
+                   }
+                   // The user's node once it shows the user on line.
+                   const bool online = waitUntil(
+                       [window, &user] {
+                           TDM_ConnectionForm *c = DM_DataAccessForm ? DM_DataAccessForm->ConnectionForm() : nullptr;
+                           if (c && c->UDPClient)
+                               c->UDPClient->RefreshUserList();
+                           window->RefreshOnlineState();
+                           return window->isOnlineNode(window->userNode(user));
+                       },
+                       60000);
+                   if (!online) {
+                       run.finishStep(KzScriptActions::outcome(verb, user + QStringLiteral(" is not on line")));
+                       return;
+                   }
+                   window->KzTreeView1->setCurrentItem(window->userNode(user));
+                   const QList<TChatRoomForm *> before = chatRooms(user);
+                   run.messages().clear();
+                   window->Menu_SendBySelected->trigger();
+                   TChatRoomForm *room = nullptr;
+                   for (TChatRoomForm *r : chatRooms(user))
+                       if (!before.contains(r))
+                           room = r;
+                   if (!room) {
+                       run.finishStep(KzScriptActions::outcome(verb,
+                                                               run.messages().isEmpty() ? QStringLiteral("no chat room")
+                                                                                        : run.messages().join(u' ')));
+                       return;
+                   }
+                   room->Memo->setPlainText(text);
+                   room->Button_Send->click();
+                   run.finishStep(KzScriptActions::outcome(verb, run.messages().join(u' ')));
+               }});
+    steps.add({QStringLiteral("im-wait"), 2, 2, QStringLiteral("im-wait USER SECONDS"), kModule,
+               [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
+                   const QString user = args.at(0);
+                   bool ok = false;
+                   const int seconds = args.at(1).toInt(&ok);
+                   if (!ok || seconds <= 0) {
+                       run.finishStep(
+                           KzScriptActions::outcome(QStringLiteral("im-wait"), QStringLiteral("SECONDS expected")));
+                       return;
+                   }
+                   QString text;
+                   waitUntil(
+                       [&] {
+                           text = lastMessageFrom(user);
+                           return !text.isEmpty();
+                       },
+                       seconds * 1000);
+                   if (text.isEmpty())
+                       run.finishStep(KzScriptActions::outcome(QStringLiteral("im-wait"),
+                                                               QStringLiteral("no message from ") + user));
+                   else
+                       run.finishStep(QStringLiteral("script: im-wait -> ") + text);
+               }});
+}
+
 } // namespace
 
 void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
 {
+    addIMSteps(steps);
+    addNoteSteps(steps);
     steps.add({QStringLiteral("mail-account"), 6, 6,
                QStringLiteral("mail-account NAME ADDRESS POP3HOST:PORT SMTPHOST:PORT USER PASSWORD"), kModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) {

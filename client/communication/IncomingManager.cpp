@@ -18,6 +18,7 @@
 #include "client/core/KzDataModule.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
+#include "client/faces/KzCustomersServices.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzClientServicesUI.h"
@@ -141,6 +142,12 @@ TIncomingManagerForm::TIncomingManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
                                                         QStringLiteral("Shorthand_ID"));
                                       });
                                   }},
+                             {.name = "Button_Play",
+                              .captionKey = "IncomingForm_PlayRecord",
+                              .run = [this] { runOnList([this] { m_dm->PlayRecord(); }); }},
+                             {.name = "Button_Stop",
+                              .captionKey = "IncomingForm_StopRecord",
+                              .run = [] { KzCustomersFace::get().RecordStopEx(); }},
                          });
     m_gridCommands = new KzGridCommands(this, {"Print", "Export", "SetGrid", "FullExpand", "FullCollapse"},
                                         [grid = QPointer<TKzGrid>(KzGrid1)] { return grid.data(); });
@@ -150,6 +157,8 @@ TIncomingManagerForm::TIncomingManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     PopupMenu->addActions({Command(QStringLiteral("AddCustomer")), Command(QStringLiteral("AddActive"))});
     PopupMenu->addSeparator();
     PopupMenu->addActions({Command(QStringLiteral("RecOutput")), Command(QStringLiteral("RecDelete"))});
+    PopupMenu->addSeparator();
+    PopupMenu->addActions({Command(QStringLiteral("Button_Play")), Command(QStringLiteral("Button_Stop"))});
     PopupMenu->addSeparator();
     PopupMenu->addActions(
         {m_gridCommands->action(KzGridCommands::Print), m_gridCommands->action(KzGridCommands::Export)});
@@ -280,6 +289,9 @@ void TIncomingManagerForm::MenuPopup()
     Command(QStringLiteral("AddCustomer"))->setEnabled(rows && anyCustomer);
     Command(QStringLiteral("RecOutput"))->setEnabled(rows);
     Command(QStringLiteral("RecDelete"))->setEnabled(rows);
+    const bool recorded = rows && !kzFieldText(m_dm->ClientDataSet1, QStringLiteral("Shorthand_Record_ID")).isEmpty();
+    Command(QStringLiteral("Button_Play"))->setEnabled(recorded);
+    Command(QStringLiteral("Button_Stop"))->setEnabled(recorded);
 }
 
 void TIncomingManagerForm::runOnList(const std::function<void()> &work)

@@ -8,6 +8,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
+#include "client/faces/KzCustomersServices.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -323,6 +324,15 @@ void TIncomingManagerDMForm::addContact(const QString &partyId, const QString &c
     ds.Post();
     DM_DataAccessForm->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"), {&ds},
                                   QStringLiteral("incoming_contact"));
+}
+
+void TIncomingManagerDMForm::PlayRecord()
+{
+    if (!ClientDataSet1.Active() || ClientDataSet1.IsEmpty())
+        return;
+    const QString id = kzFieldText(ClientDataSet1, QStringLiteral("Shorthand_Record_ID"));
+    if (!id.isEmpty())
+        KzCustomersFace::get().RecordPlayEx(id);
 }
 
 void TIncomingManagerDMForm::AddActive()

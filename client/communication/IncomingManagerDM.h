@@ -39,6 +39,9 @@ public:
     void SaveData();
     // An activity for the current row's existing party; nothing without a row.
     void AddActive();
+    // Plays the current row's recording through the customers module;
+    // nothing without a row or a recording.
+    void PlayRecord();
     // The current row's party, contact and activity; nothing without a row.
     void AddCustomer();
 

@@ -64,14 +64,13 @@ void KzMessagingServices::ToPhone(const PhoneRequest &Request)
         kzRunToPhone(Request);
 }
 
-// The short-message window does not take a service case's recipients yet:
-// the callers see what the face's stand-in tells them.
+// A service case's party and contact, or a staff member: never activities.
 void KzMessagingServices::CreateByService_ID(const QString &Service_ID)
 {
-    KzMessagingFace::standIn().CreateByService_ID(Service_ID);
+    openWith(QStringLiteral("NoteManager_GetServiceByID"), QStringLiteral("Service_ID"), Service_ID, false, false);
 }
 
 void KzMessagingServices::CreateByServiceUser_ID(const QString &User_ID)
 {
-    KzMessagingFace::standIn().CreateByServiceUser_ID(User_ID);
+    openWith(QStringLiteral("NoteManager_GetServiceUserByID"), QStringLiteral("User_ID"), User_ID, false, false);
 }

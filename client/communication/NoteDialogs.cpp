@@ -44,6 +44,7 @@ TSetNoteContentForm::TSetNoteContentForm(int noteLen, QWidget *owner) : TSetForm
     setObjectName(QStringLiteral("SetNoteContentForm"));
     setWindowTitle(text("SetNoteContent_Caption"));
     Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setMinimumSize(360, 160);
     Counter = new QLabel(this);
     auto *layout = new QVBoxLayout(this);
@@ -77,8 +78,10 @@ TSetNoteAccountForm::TSetNoteAccountForm(KzDataSet &config, QWidget *owner) : TS
     setObjectName(QStringLiteral("SetNoteAccountForm"));
     setWindowTitle(text("SetNoteAccountForm_Caption"));
     Note_Config_AccountName = new QLineEdit(this);
+    Note_Config_AccountName->setObjectName(QStringLiteral("Note_Config_AccountName"));
     Note_Config_AccountName->setMaxLength(100);
     Note_Config_Password = new QLineEdit(this);
+    Note_Config_Password->setObjectName(QStringLiteral("Note_Config_Password"));
     Note_Config_Password->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout;
     form->addRow(text("SetNoteAccountForm_AccountName"), Note_Config_AccountName);

@@ -1,6 +1,7 @@
 #include "client/communication/NoteManager.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QHBoxLayout>
@@ -177,6 +178,21 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     Pages->addTab(current, QString());
     Pages->addTab(history, QString());
     layout->addWidget(Pages, 1);
+    // The service's network, kept per workstation; sending does not use it.
+    auto *server = new QWidget(Pages);
+    auto *serverLayout = new QHBoxLayout(server);
+    serverLayout->setContentsMargins(0, 0, 0, 0);
+    Label_NoteServer = new QLabel(server);
+    Button_NoteServer = new QComboBox(server);
+    Button_NoteServer->setObjectName(QStringLiteral("Button_NoteServer"));
+    Button_NoteServer->addItems({QString(), QString()});
+    connect(Button_NoteServer, &QComboBox::activated, this, [](int index) {
+        if (DM_DataAccessForm)
+            DM_DataAccessForm->setUserConfigValue(QString::fromLatin1(NoteServerConfig), QString::number(index));
+    });
+    serverLayout->addWidget(Label_NoteServer);
+    serverLayout->addWidget(Button_NoteServer);
+    Pages->setCornerWidget(server, Qt::TopRightCorner);
     NoteGrid = new TKzGrid(current);
     NoteGrid->setObjectName(QStringLiteral("NoteGrid"));
     NoteGrid->setNewItemRowVisible(false);
@@ -239,6 +255,9 @@ void TNoteManagerForm::InitUI()
                     {Button_Search, "NoteManagerForm_Search"}};
     for (const auto &c : captions)
         c.button->setText(text(c.key));
+    Label_NoteServer->setText(text("NoteManagerForm_NoteServer"));
+    Button_NoteServer->setItemText(0, text("NoteManagerForm_NoteServer_A"));
+    Button_NoteServer->setItemText(1, text("NoteManagerForm_NoteServer_B"));
     Pages->setTabText(0, text("NoteManagerForm_CurrentPage"));
     Pages->setTabText(1, text("NoteManagerForm_LogPage"));
     kzSetColumnCaptions(NoteGrid, noteColumns());
@@ -265,6 +284,13 @@ void TNoteManagerForm::InitData()
         return;
     load(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
     load(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
+    QString server;
+    if (DM_DataAccessForm->userConfigValue(QString::fromLatin1(NoteServerConfig), &server)) {
+        bool ok = false;
+        const int index = server.toInt(&ok);
+        if (ok && index >= 0 && index < Button_NoteServer->count())
+            Button_NoteServer->setCurrentIndex(index);
+    }
     const QDate today = DM_ClientForm->GetDate();
     Date_From->setDate(today);
     Date_To->setDate(today);
@@ -283,6 +309,8 @@ void TNoteManagerForm::ApplyRight()
     Button_AddActive->setEnabled(active);
     for (QPushButton *b : {Button_Account, Button_QueryAccount, Button_ChangePassword, Button_ChangeUnderwrite})
         b->setVisible(account);
+    Label_NoteServer->setVisible(account);
+    Button_NoteServer->setVisible(account);
     for (QPushButton *b : {Button_Send, Button_Edit, Button_Delete, Button_DeleteEmpty})
         b->setVisible(send);
 }

@@ -7,7 +7,9 @@
 #include "client/widgets/TMDIForm.h"
 #include "common/dataset/KzDataSet.h"
 
+class QComboBox;
 class QDateEdit;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class TKzGrid;
@@ -27,6 +29,8 @@ public:
     ~TNoteManagerForm() override;
     static constexpr const char *LogName = "InsertLog_Note";
     static constexpr int BatchSize = 85;
+    // The workstation setting (userconfig) of the chosen service network.
+    static constexpr const char *NoteServerConfig = "NoteServer";
 
     // The open window, or null.
     static TNoteManagerForm *instance();
@@ -90,6 +94,8 @@ public:
     QPushButton *Button_ChangeUnderwrite = nullptr;
     QPushButton *Button_AddActive = nullptr;
     QPushButton *Button_Search = nullptr;
+    QLabel *Label_NoteServer = nullptr;
+    QComboBox *Button_NoteServer = nullptr;
     QTabWidget *Pages = nullptr;
     TKzGrid *NoteGrid = nullptr;
     TKzGrid *LogGrid = nullptr;

@@ -589,13 +589,15 @@ bool TDM_ConnectionForm::KillActiveConnection(const QString &DBName)
 
 void TDM_ConnectionForm::OnIMMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg)
 {
-    if (SendUserName.isEmpty() || !m_imHost)
+    // A host of its own, else the windows the communication module installed.
+    IKzIMWindowHost *const host = m_imHost ? m_imHost : kzInstalledIMWindowHost();
+    if (SendUserName.isEmpty() || !host)
         return;
     const auto append = [&](IKzIMWindow &window) {
         KzDataSet &ds = window.ClientDataSet1();
         ds.Append();
         ds.FieldByName(QStringLiteral("IM_ID")).setValue(NewGUIDText());
-        ds.FieldByName(QStringLiteral("User_ID")).setValue(m_imHost->currentUserId());
+        ds.FieldByName(QStringLiteral("User_ID")).setValue(host->currentUserId());
         ds.FieldByName(QStringLiteral("SendTime")).setValue(m_dataAccess.GetDateTime());
         ds.FieldByName(QStringLiteral("SendUserName")).setValue(SendUserName);
         ds.FieldByName(QStringLiteral("ReceiveUserName")).setValue(ReceiveUserName);
@@ -605,14 +607,14 @@ void TDM_ConnectionForm::OnIMMsg(const QString &SendUserName, const QString &Rec
         ds.MergeChangeLog();
     };
     const auto toTop = [&](IKzIMWindow &window) {
-        if (!m_imHost->applicationActive())
-            m_imHost->flashMainWindow();
+        if (!host->applicationActive())
+            host->flashMainWindow();
         if (!window.isActiveWindow())
             window.bringToTop();
     };
 
     bool chatOpen = false;
-    for (IKzIMWindow *window : m_imHost->openWindows()) {
+    for (IKzIMWindow *window : host->openWindows()) {
         if (window->imKind() == IKzIMWindow::Kind::MessageList) {
             append(*window);
         } else if (window->ReceiveUserName() == SendUserName) {
@@ -622,9 +624,9 @@ void TDM_ConnectionForm::OnIMMsg(const QString &SendUserName, const QString &Rec
         }
     }
     if (!chatOpen) {
-        if (!m_imHost->applicationActive())
-            m_imHost->flashMainWindow();
-        if (IKzIMWindow *chat = m_imHost->createChatRoom(SendUserName))
+        if (!host->applicationActive())
+            host->flashMainWindow();
+        if (IKzIMWindow *chat = host->createChatRoom(SendUserName))
             chat->bringToTop();
     }
 }

@@ -494,6 +494,21 @@ void TUDPConnection::setIMActive(bool value)
     }
 }
 
+void TUDPConnection::RefreshUserList()
+{
+    // The server answers a repeated registration with the users on line, as
+    // it answered the first; the answer replaces the list when it comes.
+    if (!UDPServer || !m_imActive)
+        return;
+    bool ok = false;
+    TDataHead registration;
+    registration.Command = TDataHead::RegisterIM;
+    registration.ThreadID = ThreadID;
+    registration.setPayload(kzUdpEncodeTextOr(UserName, &ok));
+    if (ok)
+        UDPServer->sendTo(registration.GetBytes(), resolve(ServerIP), ServerPort);
+}
+
 void TUDPConnection::imLoop()
 {
     while (!m_imStop) {

@@ -85,6 +85,9 @@ public:
     void CommitWork();
     void RollbackWork();
 
+    // Asks the server again for the users on line (UserList, userListChanged
+    // when the answer comes); nothing while messages are off.
+    void RefreshUserList();
     // Sends an instant message once; no answer is awaited.
     void SendMsg(const QString &Msg, const QString &SendUserName, const QString &ReceiveUserName);
 

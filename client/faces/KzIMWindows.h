@@ -41,5 +41,11 @@ public:
     virtual QString currentUserId() const = 0;
 };
 
+// The message windows the module that has them installed at registration:
+// every connection hands received messages there unless it was given a host
+// of its own. Null: none installed (messages are dropped).
+IKzIMWindowHost *kzInstalledIMWindowHost();
+void kzInstallIMWindowHost(IKzIMWindowHost *host);
+
 // The columns of a message dataset, for the stand-in and for tests.
 void kzCreateIMDataSet(KzDataSet &dataSet);

@@ -2,6 +2,20 @@
 
 #include "common/types/FieldType.h"
 
+namespace {
+IKzIMWindowHost *g_installedHost = nullptr;
+} // namespace
+
+IKzIMWindowHost *kzInstalledIMWindowHost()
+{
+    return g_installedHost;
+}
+
+void kzInstallIMWindowHost(IKzIMWindowHost *host)
+{
+    g_installedHost = host;
+}
+
 void kzCreateIMDataSet(KzDataSet &dataSet)
 {
     QList<KzFieldDef> fields;

@@ -18,7 +18,9 @@
 #include "client/communication/TelephoneBox.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataModule.h"
+#include "client/faces/KzCustomersServices.h"
 #include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -88,6 +90,36 @@ TEST_P(IncomingManager, OpensOnThisMonthsCallsWithTheNoteOnlyWithoutABox)
             form->grab().save(QDir::temp().filePath(QStringLiteral("kz-incoming-manager.png")));
     }
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+}
+
+// Play and stop are offered only on a call with a recording, and play asks
+// the customers module for exactly that recording.
+TEST_P(IncomingManager, PlaysOnlyTheCurrentCallsRecording)
+{
+    if (!ready)
+        return;
+    const QDateTime at(QDate(2026, 4, 2), QTime(9, 0));
+    call(at, QStringLiteral("有录音"), QByteArray("RIFFa"));
+    call(at.addSecs(60), QStringLiteral("无录音"));
+    auto form = std::make_unique<TIncomingManagerForm>();
+    form->AfterConstruction();
+    TIncomingManagerDMForm *dm = kzDataModule<TIncomingManagerDMForm>();
+    dm->Search(at.date(), at.date(), QString());
+    ASSERT_EQ(dm->ClientDataSet1.RecordCount(), 2);
+    KzCustomersFace::standIn().calls.clear();
+    QStringList expected;
+    for (int row = 1; row <= 2; ++row) {
+        dm->ClientDataSet1.setRecNo(row);
+        const QString recordId = kzFieldText(dm->ClientDataSet1, QStringLiteral("Shorthand_Record_ID"));
+        form->MenuPopup();
+        SCOPED_TRACE(kzFieldText(dm->ClientDataSet1, QStringLiteral("Shorthand_CustName")).toStdString());
+        EXPECT_EQ(form->Command(QStringLiteral("Button_Play"))->isEnabled(), !recordId.isEmpty());
+        EXPECT_EQ(form->Command(QStringLiteral("Button_Stop"))->isEnabled(), !recordId.isEmpty());
+        dm->PlayRecord();
+        if (!recordId.isEmpty())
+            expected << QStringLiteral("RecordPlayEx ") + recordId;
+    }
+    EXPECT_EQ(KzCustomersFace::standIn().calls, expected);
 }
 
 TEST_P(IncomingManager, DeletingRemovesEveryListedRecordingAfterOneQuestion)

@@ -2,17 +2,21 @@
 // batches of 85, cleaning the list, each answer of a batch, the checks
 // before sending, sending without the window against the balance, the
 // content dialog's limit and the account stored sealed.
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "ModuleClientTest.h"
 #include "NoteServiceStub.h"
 #include "TestRows.h"
+#include "client/communication/MessagingServices.h"
 #include "client/communication/NoteDialogs.h"
 #include "client/communication/NoteManager.h"
 #include "client/core/DM_DataAccess.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/util/KzUtils.h"
 
@@ -244,6 +248,63 @@ TEST_P(NoteManager, APasswordChangeIsKeptAndTheSignatureHoldsFourCharacters)
     signature.OKClick();
     EXPECT_EQ(messages.errors.last(), QStringLiteral("设置成功！"));
     EXPECT_TRUE(stub.requests.last().body.contains("<Underwrite>科智软件</Underwrite>"));
+}
+
+// A service case's party and contact, and a staff member, become the list;
+// neither can be turned into activities.
+TEST_P(NoteManager, ServiceCaseAndStaffRecipientsTakeNoActivities)
+{
+    if (!ready)
+        return;
+    const QString serviceId = NewGUIDText();
+    kzInsertRow(db(), QStringLiteral("Service"),
+                {{QStringLiteral("Service_ID"), serviceId},
+                 {QStringLiteral("Service_CustID"), QStringLiteral("C-9")},
+                 {QStringLiteral("Service_CustName"), QStringLiteral("服务客户")},
+                 {QStringLiteral("Service_Contact"), QStringLiteral("王工")},
+                 {QStringLiteral("Service_Mobile"), QStringLiteral("13900000001")}});
+    kzInsertRow(db(), QStringLiteral("Service"),
+                {{QStringLiteral("Service_ID"), NewGUIDText()},
+                 {QStringLiteral("Service_CustName"), QStringLiteral("别的案子")},
+                 {QStringLiteral("Service_Mobile"), QStringLiteral("13900000002")}});
+    auto w = window(customer(1));
+    ASSERT_TRUE(w->Button_AddActive->isEnabled());
+    KzMessagingServices messaging;
+    struct Case
+    {
+        std::function<void()> open;
+        QString party, contact;
+    } cases[] = {
+        {[&] { messaging.CreateByService_ID(serviceId); }, QStringLiteral("服务客户"), QStringLiteral("王工")},
+        {[&] { messaging.CreateByServiceUser_ID(DM_ClientForm->User_ID()); }, QStringLiteral(" "),
+         DM_ClientForm->User_Name()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.party.toStdString());
+        c.open();
+        ASSERT_EQ(w->NoteDataSet.RecordCount(), 1);
+        EXPECT_EQ(kzFieldText(w->NoteDataSet, QStringLiteral("Cust_Name")), c.party);
+        EXPECT_EQ(kzFieldText(w->NoteDataSet, QStringLiteral("Contact_Name")), c.contact);
+        EXPECT_FALSE(w->Button_AddActive->isEnabled());
+    }
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+}
+
+// The service network chosen is kept by the workstation and comes back
+// when the window opens again.
+TEST_P(NoteManager, TheServerChoiceSurvivesReopening)
+{
+    if (!ready)
+        return;
+    {
+        auto w = window(customer(1));
+        EXPECT_EQ(w->Button_NoteServer->currentIndex(), 0);
+        EXPECT_EQ(w->Button_NoteServer->itemText(1), QStringLiteral("网通"));
+        w->Button_NoteServer->setCurrentIndex(1);
+        Q_EMIT w->Button_NoteServer->activated(1);
+    }
+    auto again = window(customer(1));
+    EXPECT_EQ(again->Button_NoteServer->currentIndex(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, NoteManager, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
