@@ -176,7 +176,7 @@ void load(KzDataSet &dataSet, const QString &query, const QVariantList &params, 
 
 struct TDataInDMForm::PartyKind
 {
-    QString table, key, nameField, serialField, dateField, query, serialOption, captionKey;
+    QString table, key, nameField, serialField, dateField, query, findQuery, serialOption, captionKey;
     KzDataSet *mapping;
     KzDataSet *contactMapping;
     bool customer;
@@ -615,8 +615,9 @@ void TDataInDMForm::ImportData()
 {
     importParty({QStringLiteral("Customers"), QStringLiteral("Cust_ID"), QStringLiteral("Cust_Name"),
                  QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_RegTime"),
-                 QStringLiteral("DataInForm_GetCustomer"), QStringLiteral("CustomerNO"),
-                 QStringLiteral("DataInForm_ImportCustomer"), &CustDataSet, &ContactDataSet, true},
+                 QStringLiteral("DataInForm_GetCustomer"), QStringLiteral("DataInForm_FindCustomer"),
+                 QStringLiteral("CustomerNO"), QStringLiteral("DataInForm_ImportCustomer"), &CustDataSet,
+                 &ContactDataSet, true},
                 TImportType::itCustomer);
 }
 
@@ -624,8 +625,9 @@ void TDataInDMForm::ImportProvideData()
 {
     importParty({QStringLiteral("Provide"), QStringLiteral("Provide_ID"), QStringLiteral("Provide_Name"),
                  QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_RegTime"),
-                 QStringLiteral("DataInForm_GetProvide"), QStringLiteral("ProvideNO"),
-                 QStringLiteral("DataInForm_ImportProvide"), &ProvideDataSet, &ProvideContactDataSet, false},
+                 QStringLiteral("DataInForm_GetProvide"), QStringLiteral("DataInForm_FindProvide"),
+                 QStringLiteral("ProvideNO"), QStringLiteral("DataInForm_ImportProvide"), &ProvideDataSet,
+                 &ProvideContactDataSet, false},
                 TImportType::itProvide);
 }
 
@@ -633,8 +635,9 @@ void TDataInDMForm::ImportChannelData()
 {
     importParty({QStringLiteral("Channel"), QStringLiteral("Channel_ID"), QStringLiteral("Channel_Name"),
                  QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_RegTime"),
-                 QStringLiteral("DataInForm_GetChannel"), QStringLiteral("ChannelNO"),
-                 QStringLiteral("DataInForm_ImportChannel"), &ChannelDataSet, &ChannelContactDataSet, false},
+                 QStringLiteral("DataInForm_GetChannel"), QStringLiteral("DataInForm_FindChannel"),
+                 QStringLiteral("ChannelNO"), QStringLiteral("DataInForm_ImportChannel"), &ChannelDataSet,
+                 &ChannelContactDataSet, false},
                 TImportType::itChannel);
 }
 
@@ -666,8 +669,11 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
     // in the database like any other: the pending parties are written first.
     if (FBatch.names.contains(name.toLower()))
         flushBatch();
+    // The whole record is read only for a name that exists.
     KzDataSet found;
-    load(found, kind.query, {kind.nameField}, {name});
+    load(found, kind.findQuery, {kind.nameField}, {name});
+    if (!found.IsEmpty())
+        load(found, kind.query, {kind.nameField}, {name});
     KzDataSet party;
     KzDataSet *target = &found;
     QString partyId;
