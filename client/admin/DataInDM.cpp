@@ -481,6 +481,8 @@ void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
 {
     const QString caption = kzUiText(captionKey);
     FEmptyPackets.clear();
+    FNewParty.reset();
+    FNewContact.reset();
     const qint64 maximum = GetSourceRecordCount();
     progress(caption, maximum, 0);
     std::unique_ptr<KzImportRows> rows = FSource->rows(FTableName);
@@ -674,7 +676,7 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
     load(found, kind.findQuery, {kind.nameField}, {name});
     if (!found.IsEmpty())
         load(found, kind.query, {kind.nameField}, {name});
-    KzDataSet party;
+    KzDataSet *party = nullptr;
     KzDataSet *target = &found;
     QString partyId;
     if (!found.IsEmpty()) {
@@ -683,16 +685,16 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
         partyId = found.FieldByName(kind.key).AsString();
         found.Edit();
     } else {
-        party.setData(emptyPacket(kind.query, kind.key));
+        party = &scratch(FNewParty, kind.query, kind.key);
         partyId = newGuid();
-        party.Append();
-        party.FieldByName(kind.key).setAsString(partyId);
-        party.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
+        party->Append();
+        party->FieldByName(kind.key).setAsString(partyId);
+        party->FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
         if (kind.customer)
             for (int i = 1; i <= 24; ++i)
-                party.FieldByName(QStringLiteral("Cust_Demand%1").arg(i)).setAsBoolean(false);
-        party.FieldByName(kind.nameField).setAsString(name);
-        target = &party;
+                party->FieldByName(QStringLiteral("Cust_Demand%1").arg(i)).setAsBoolean(false);
+        party->FieldByName(kind.nameField).setAsString(name);
+        target = party;
     }
     const auto textOf = [](const KzField &f) { return f.IsNull() ? QString() : f.AsString(); };
     const QString held = textOf(target->FieldByName(kind.serialField));
@@ -723,11 +725,14 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
         serial.setAsString(claimNumber(kind.serialOption, typed));
     }
     target->Post();
-    KzDataSet contact;
+    KzDataSet foundContact;
+    KzDataSet &contact = party
+        ? scratch(FNewContact, QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID"))
+        : foundContact;
     if (!MappedSource(*kind.contactMapping, QStringLiteral("Contact_Name")).isEmpty())
-        importContactRow(partyId, target == &party, *kind.contactMapping, row, contact);
-    if (target == &party) {
-        batchParty(kind, name, party, contact);
+        importContactRow(partyId, party != nullptr, *kind.contactMapping, row, contact);
+    if (party) {
+        batchParty(kind, name, *party, contact);
         return;
     }
     // A party that exists is written at once, with its contact.
@@ -736,6 +741,19 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
                                       {target, &contact}, QString());
     else
         DM_DataAccessForm->UpdateData(kind.table, kind.key, {target}, QString());
+}
+
+KzDataSet &TDataInDMForm::scratch(std::unique_ptr<KzDataSet> &slot, const QString &query, const QString &key)
+{
+    if (!slot) {
+        slot = std::make_unique<KzDataSet>();
+        slot->setData(emptyPacket(query, key));
+        return *slot;
+    }
+    if (slot->State() != KzDataSetState::Browse)
+        slot->Cancel();
+    slot->EmptyDataSet();
+    return *slot;
 }
 
 void TDataInDMForm::resetBatch()
@@ -818,7 +836,8 @@ void TDataInDMForm::importContactRow(const QString &partyId, bool newParty, KzDa
         contact.First();
         contact.Edit();
     } else {
-        contact.setData(emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
+        if (!contact.Active())
+            contact.setData(emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
         contact.Append();
         contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(newGuid());
         contact.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);

@@ -187,6 +187,11 @@ private:
         QSet<QString> names; // trimmed, in lower case
     };
     PartyBatch FBatch;
+    // The datasets a new party and its contact are built in, emptied for
+    // each row (an empty packet per row costs more than the row).
+    std::unique_ptr<KzDataSet> FNewParty;
+    std::unique_ptr<KzDataSet> FNewContact;
+    KzDataSet &scratch(std::unique_ptr<KzDataSet> &slot, const QString &query, const QString &key);
     void resetBatch();
     void flushBatch();
     void batchParty(const PartyKind &kind, const QString &name, const KzDataSet &party, const KzDataSet &contact);

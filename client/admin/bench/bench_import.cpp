@@ -10,11 +10,16 @@
 // then plain, each on a fresh database) and the medians are compared; the
 // load is printed with them. Nothing is asserted.
 //
-// Where the time goes: per row the engine takes the name's lock row, looks
-// the name up, claims the next number (the series' lock row and the highest
-// number read again), inserts the customer, looks the contact up and inserts
-// it: some eight statements per row, in units of 200 rows. The plain tools
-// write two rows per source row in one transaction and check nothing.
+// Where the time goes: per row the engine takes the name's lock row and
+// looks the name up (its key only); the first new customer of a unit claims
+// its number in full (the series' lock row, the highest number read, the
+// next one checked) and the others count on from it under that lock; a
+// unit's new customers and contacts are written in one call at its end:
+// about two statements per row besides the inserts, in units of 200 rows.
+// What remains is mostly the engine's writing of the inserts (a statement
+// text built and split per row, columns found by name) and the datasets a
+// row is built in. The plain tools write two rows per source row in one
+// transaction and check nothing.
 //
 // Run: scripts/with-postgres.sh build/bench/bench_import [ROWS] [ROUNDS]
 // (100000 rows and 3 rounds by default).
