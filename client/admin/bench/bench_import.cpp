@@ -90,6 +90,12 @@ void makeSources(const QDir &dir, int rows)
              + QString::fromUtf8(python.readAllStandardError()));
 }
 
+// The processor seconds of the last run of each side: this thread for ours
+// (the server's share on PostgreSQL not counted, as on the plain side), the
+// tool's process for the plain one. A loaded machine stretches the elapsed
+// time of both; these much less.
+double lastCpu = 0;
+
 double ours(bool pg, const QDir &dir)
 {
     ClientFolder folder;
@@ -107,6 +113,7 @@ double ours(bool pg, const QDir &dir)
     dm->OwnerName = QStringLiteral("admin");
     QElapsedTimer timer;
     timer.start();
+    const double cpu = kzbench::threadCpuSeconds();
     try {
         for (const char *sheet : {"S1", "S2"}) {
             dm->SetSource(kzOpenExcelSource(dir.filePath(QStringLiteral("customers.xls"))));
@@ -118,6 +125,7 @@ double ours(bool pg, const QDir &dir)
     } catch (const KzError &e) {
         fail(e.message());
     }
+    lastCpu = kzbench::threadCpuSeconds() - cpu;
     return timer.elapsed() / 1000.0;
 }
 
@@ -149,11 +157,13 @@ double plain(bool pg, const QDir &dir)
     }
     QElapsedTimer timer;
     timer.start();
+    const double cpu = kzbench::childrenCpuSeconds();
     tool.start(program, args);
     tool.write(input.toUtf8());
     tool.closeWriteChannel();
     if (!tool.waitForFinished(600000) || tool.exitCode() != 0)
         fail(program + QStringLiteral(": ") + QString::fromUtf8(tool.readAllStandardError()));
+    lastCpu = kzbench::childrenCpuSeconds() - cpu;
     return timer.elapsed() / 1000.0;
 }
 
@@ -178,16 +188,24 @@ int main(int argc, char **argv)
             std::printf("PostgreSQL: skipped (run through scripts/with-postgres.sh)\n");
             continue;
         }
-        std::vector<double> a, b;
+        std::vector<double> a, b, ca, cb;
         for (int r = 0; r < rounds; ++r) {
             a.push_back(ours(pg, QDir(dir.path())));
+            ca.push_back(lastCpu);
             b.push_back(plain(pg, QDir(dir.path())));
+            cb.push_back(lastCpu);
+            std::printf("  %s round %d: ours %.2f s (CPU %.2f s), plain %.2f s (CPU %.2f s), load %.2f\n",
+                        pg ? "PostgreSQL" : "SQLite", r + 1, a.back(), ca.back(), b.back(), cb.back(),
+                        kzbench::loadAverage1());
+            std::fflush(stdout);
         }
         const double mo = median(a), mp = median(b);
         std::printf("%s, %d customers with one contact: ours %.2f s, %s %.2f s, ratio %.1f (goal <= 20), "
                     "load %.2f on %ld cores\n",
                     pg ? "PostgreSQL" : "SQLite", rows, mo, pg ? "psql \\copy" : "sqlite3 .import", mp,
                     mp > 0 ? mo / mp : 0.0, kzbench::loadAverage1(), sysconf(_SC_NPROCESSORS_ONLN));
+        std::printf("  CPU medians: ours %.2f s, plain %.2f s\n", median(ca), median(cb));
+        std::fflush(stdout);
     }
     return 0;
 }
