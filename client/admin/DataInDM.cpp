@@ -14,6 +14,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzField.h"
+#include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/util/KzDateUtils.h"
@@ -169,6 +170,12 @@ bool isNumeric(KzFieldType type)
 
 void load(KzDataSet &dataSet, const QString &query, const QVariantList &params, const QVariantList &values)
 {
+    // The engine takes a text beginning with its raw marker as an expression
+    // (a column name matches every record), not as the text: a row of the
+    // file that holds one is refused, never looked up.
+    for (const QVariant &v : values)
+        if (v.typeId() == QMetaType::QString && v.toString().startsWith(QLatin1String(RawValueMarker)))
+            throw KzError(kzUiText(QStringLiteral("DataInForm_ReservedText")));
     dataSet.setData(DM_DataAccessForm->GetData(query, params, values));
 }
 

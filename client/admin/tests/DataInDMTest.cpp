@@ -4,6 +4,7 @@
 #include "ImportTestSource.h"
 #include "client/admin/DataInDM.h"
 #include "client/core/KzDataModule.h"
+#include "common/sql/KzWhereBuilder.h"
 
 namespace {
 
@@ -295,6 +296,31 @@ TEST_P(DataInDMTest, NumbersCountOnWithinAUnitAndPastATypedOne)
                     {QStringLiteral("庚")})
                   .toString(),
               number(14));
+}
+
+// A cell beginning with the engine's raw marker is not an expression: its
+// row is refused and no existing customer is taken for it.
+TEST_P(DataInDMTest, ARowHoldingTheRawMarkerIsRefused)
+{
+    if (!ready)
+        return;
+    kzInsertRow(base(), QStringLiteral("Customers"),
+                {{QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")},
+                 {QStringLiteral("Cust_Name"), QStringLiteral("旧客户")}});
+    const QString forged = QString::fromLatin1(RawValueMarker) + QStringLiteral("Cust_Name");
+    open(std::make_unique<ImportTestSource>(
+             QStringList{QStringLiteral("客户名称"), QStringLiteral("联系人")},
+             QList<QVariantList>{{QStringLiteral("甲"), QStringLiteral("张三")}, {forged, QStringLiteral("李四")}}),
+         QStringLiteral("T"));
+    dm->GetCustomerList();
+    dm->GetContactList();
+    dm->ImportData();
+    ASSERT_EQ(dm->Refused().size(), 1);
+    EXPECT_TRUE(dm->Refused().at(0).startsWith(QStringLiteral("第2行 "))) << dm->Refused().at(0).toStdString();
+    EXPECT_TRUE(dm->Refused().at(0).endsWith(QStringLiteral("该行含有系统保留的文字，不能导入")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Contact where Cust_ID='C-OLD'")), 0);
+    EXPECT_TRUE(value(QStringLiteral("select Cust_SerialNO from Customers where Cust_ID='C-OLD'")).isNull());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 2);
 }
 
 TEST_P(DataInDMTest, AValueOverABoundStopsAtItsRowAfterTheRowsBefore)
