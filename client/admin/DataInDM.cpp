@@ -10,9 +10,11 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzSerialClaim.h"
+#include "client/core/KzSerialNumbers.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzField.h"
+#include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/util/KzDateUtils.h"
@@ -168,6 +170,12 @@ bool isNumeric(KzFieldType type)
 
 void load(KzDataSet &dataSet, const QString &query, const QVariantList &params, const QVariantList &values)
 {
+    // The engine takes a text beginning with its raw marker as an expression
+    // (a column name matches every record), not as the text: a row of the
+    // file that holds one is refused, never looked up.
+    for (const QVariant &v : values)
+        if (v.typeId() == QMetaType::QString && v.toString().startsWith(QLatin1String(RawValueMarker)))
+            throw KzError(kzUiText(QStringLiteral("DataInForm_ReservedText")));
     dataSet.setData(DM_DataAccessForm->GetData(query, params, values));
 }
 
@@ -175,7 +183,7 @@ void load(KzDataSet &dataSet, const QString &query, const QVariantList &params, 
 
 struct TDataInDMForm::PartyKind
 {
-    QString table, key, nameField, serialField, dateField, query, serialOption, captionKey;
+    QString table, key, nameField, serialField, dateField, query, findQuery, serialOption, captionKey;
     KzDataSet *mapping;
     KzDataSet *contactMapping;
     bool customer;
@@ -480,6 +488,8 @@ void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
 {
     const QString caption = kzUiText(captionKey);
     FEmptyPackets.clear();
+    FNewParty.reset();
+    FNewContact.reset();
     const qint64 maximum = GetSourceRecordCount();
     progress(caption, maximum, 0);
     std::unique_ptr<KzImportRows> rows = FSource->rows(FTableName);
@@ -512,6 +522,8 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
 {
     try {
         UnitReport report;
+        FUnitClaims.clear();
+        resetBatch();
         KzUnitOfWork work(*DM_DataAccessForm);
         for (const Row &row : rows) {
             progress(caption, maximum, row.number);
@@ -519,6 +531,7 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
             if (OnIdle)
                 OnIdle();
         }
+        flushBatch();
         work.commit();
         FReported += report.reported;
         return;
@@ -529,9 +542,12 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
     for (const Row &row : rows) {
         UnitReport report;
         try {
+            FUnitClaims.clear();
+            resetBatch();
             KzUnitOfWork work(*DM_DataAccessForm);
             progress(caption, maximum, row.number);
             step(row, report);
+            flushBatch();
             work.commit();
             FReported += report.reported;
         } catch (const KzError &e) {
@@ -561,14 +577,56 @@ void TDataInDMForm::writeResult(const QString &headingKey)
     }
 }
 
+// ---------------------------------------------------------------- numbers
+
+QString TDataInDMForm::claimNumber(const QString &option, const QString &typed)
+{
+    // The unit's first claim of a series takes the series' lock, reads the
+    // highest number in use and checks the next: the claim's own rule. The
+    // lock stays with the unit to its end, so until then every new number of
+    // the series is this unit's, and the highest in use is the last one it
+    // claimed: the next is counted on from it without asking the database
+    // again. Only the number of all nines, which the highest read leaves
+    // out and which may be in use, goes back to the full claim; so does a
+    // typed number, which is checked against the records and may lie
+    // anywhere in the series.
+    const auto last = FUnitClaims.constFind(option);
+    QString prefix;
+    int length = 0;
+    // The series' prefix and length as the claim takes them: the options,
+    // or their defaults.
+    const auto settings = [&] {
+        if (DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->serialSettings(option, &prefix, &length))
+            return true;
+        return TSystemOptions().serialSettings(option, &prefix, &length);
+    };
+    if (typed.isEmpty() && last != FUnitClaims.constEnd() && settings() && last->size() == prefix.size() + length
+        && last->startsWith(prefix)) {
+        const QString next = prefix + KzSerialNumbers::GetSerialNO(last->mid(prefix.size()), length);
+        if (next.mid(prefix.size()) != KzSerialNumbers::GetMaxStr(length)) {
+            FUnitClaims.insert(option, next);
+            return next;
+        }
+    }
+    // The full claim reads the records: the unit's pending parties first.
+    flushBatch();
+    const QString number = DM_ClientForm->ClaimSerialNO(option, typed);
+    if (typed.isEmpty())
+        FUnitClaims.insert(option, number);
+    else
+        FUnitClaims.remove(option);
+    return number;
+}
+
 // ---------------------------------------------------------------- customers, suppliers, channels
 
 void TDataInDMForm::ImportData()
 {
     importParty({QStringLiteral("Customers"), QStringLiteral("Cust_ID"), QStringLiteral("Cust_Name"),
                  QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_RegTime"),
-                 QStringLiteral("DataInForm_GetCustomer"), QStringLiteral("CustomerNO"),
-                 QStringLiteral("DataInForm_ImportCustomer"), &CustDataSet, &ContactDataSet, true},
+                 QStringLiteral("DataInForm_GetCustomer"), QStringLiteral("DataInForm_FindCustomer"),
+                 QStringLiteral("CustomerNO"), QStringLiteral("DataInForm_ImportCustomer"), &CustDataSet,
+                 &ContactDataSet, true},
                 TImportType::itCustomer);
 }
 
@@ -576,8 +634,9 @@ void TDataInDMForm::ImportProvideData()
 {
     importParty({QStringLiteral("Provide"), QStringLiteral("Provide_ID"), QStringLiteral("Provide_Name"),
                  QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_RegTime"),
-                 QStringLiteral("DataInForm_GetProvide"), QStringLiteral("ProvideNO"),
-                 QStringLiteral("DataInForm_ImportProvide"), &ProvideDataSet, &ProvideContactDataSet, false},
+                 QStringLiteral("DataInForm_GetProvide"), QStringLiteral("DataInForm_FindProvide"),
+                 QStringLiteral("ProvideNO"), QStringLiteral("DataInForm_ImportProvide"), &ProvideDataSet,
+                 &ProvideContactDataSet, false},
                 TImportType::itProvide);
 }
 
@@ -585,8 +644,9 @@ void TDataInDMForm::ImportChannelData()
 {
     importParty({QStringLiteral("Channel"), QStringLiteral("Channel_ID"), QStringLiteral("Channel_Name"),
                  QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_RegTime"),
-                 QStringLiteral("DataInForm_GetChannel"), QStringLiteral("ChannelNO"),
-                 QStringLiteral("DataInForm_ImportChannel"), &ChannelDataSet, &ChannelContactDataSet, false},
+                 QStringLiteral("DataInForm_GetChannel"), QStringLiteral("DataInForm_FindChannel"),
+                 QStringLiteral("ChannelNO"), QStringLiteral("DataInForm_ImportChannel"), &ChannelDataSet,
+                 &ChannelContactDataSet, false},
                 TImportType::itChannel);
 }
 
@@ -614,9 +674,16 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
         return;
     // Who else imports or saves this name waits until this unit ends.
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), kind.nameField, name);
+    // A name this unit has just made (the file names it twice) is looked up
+    // in the database like any other: the pending parties are written first.
+    if (FBatch.names.contains(name.toLower()))
+        flushBatch();
+    // The whole record is read only for a name that exists.
     KzDataSet found;
-    load(found, kind.query, {kind.nameField}, {name});
-    KzDataSet party;
+    load(found, kind.findQuery, {kind.nameField}, {name});
+    if (!found.IsEmpty())
+        load(found, kind.query, {kind.nameField}, {name});
+    KzDataSet *party = nullptr;
     KzDataSet *target = &found;
     QString partyId;
     if (!found.IsEmpty()) {
@@ -625,28 +692,36 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
         partyId = found.FieldByName(kind.key).AsString();
         found.Edit();
     } else {
-        party.setData(emptyPacket(kind.query, kind.key));
+        party = &scratch(FNewParty, kind.query, kind.key);
         partyId = newGuid();
-        party.Append();
-        party.FieldByName(kind.key).setAsString(partyId);
-        party.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
+        party->Append();
+        party->FieldByName(kind.key).setAsString(partyId);
+        party->FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
         if (kind.customer)
             for (int i = 1; i <= 24; ++i)
-                party.FieldByName(QStringLiteral("Cust_Demand%1").arg(i)).setAsBoolean(false);
-        party.FieldByName(kind.nameField).setAsString(name);
-        target = &party;
+                party->FieldByName(QStringLiteral("Cust_Demand%1").arg(i)).setAsBoolean(false);
+        party->FieldByName(kind.nameField).setAsString(name);
+        target = party;
     }
+    const auto textOf = [](const KzField &f) { return f.IsNull() ? QString() : f.AsString(); };
+    const QString held = textOf(target->FieldByName(kind.serialField));
     assignMapped(row, *kind.mapping, *target, {kind.nameField});
     KzField &serial = target->FieldByName(kind.serialField);
     if (target == &found) {
-        if (serial.IsNull() || serial.AsString().isEmpty())
-            serial.setAsString(DM_ClientForm->ClaimSerialNO(kind.serialOption));
+        const QString typed = textOf(serial);
+        if (typed.isEmpty())
+            serial.setAsString(claimNumber(kind.serialOption));
+        else if (typed != held)
+            // A number the row gives a record that had none is claimed as a
+            // typed one: checked under the series' lock like any other.
+            serial.setAsString(claimNumber(kind.serialOption, typed));
     } else {
         KzField &date = target->FieldByName(kind.dateField);
         if (date.IsNull())
             date.setAsDateTime(QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
         const QString typed = serial.IsNull() ? QString() : serial.AsString();
         if (!typed.isEmpty()) {
+            flushBatch();
             KzDataSet holder;
             load(holder, kind.query, {kind.serialField}, {typed});
             if (!holder.IsEmpty()) {
@@ -654,40 +729,129 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
                 return;
             }
         }
-        serial.setAsString(DM_ClientForm->ClaimSerialNO(kind.serialOption, typed));
+        serial.setAsString(claimNumber(kind.serialOption, typed));
     }
     target->Post();
-    DM_DataAccessForm->UpdateData(kind.table, kind.key, {target}, QString());
+    KzDataSet foundContact;
+    KzDataSet &contact = party
+        ? scratch(FNewContact, QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID"))
+        : foundContact;
     if (!MappedSource(*kind.contactMapping, QStringLiteral("Contact_Name")).isEmpty())
-        importContactRow(partyId, *kind.contactMapping, row);
+        importContactRow(partyId, party != nullptr, *kind.contactMapping, row, contact);
+    if (party) {
+        batchParty(kind, name, *party, contact);
+        return;
+    }
+    // A party that exists is written at once, with its contact.
+    if (contact.Active() && contact.ChangeCount() > 0)
+        DM_DataAccessForm->UpdateData(kind.table + QLatin1String(",Contact"), kind.key + QLatin1String(",Contact_ID"),
+                                      {target, &contact}, QString());
+    else
+        DM_DataAccessForm->UpdateData(kind.table, kind.key, {target}, QString());
 }
 
-void TDataInDMForm::importContactRow(const QString &partyId, KzDataSet &mapping, const Row &row)
+KzDataSet &TDataInDMForm::scratch(std::unique_ptr<KzDataSet> &slot, const QString &query, const QString &key)
+{
+    if (!slot) {
+        slot = std::make_unique<KzDataSet>();
+        slot->setData(emptyPacket(query, key));
+        return *slot;
+    }
+    if (slot->State() != KzDataSetState::Browse)
+        slot->Cancel();
+    slot->EmptyDataSet();
+    return *slot;
+}
+
+void TDataInDMForm::resetBatch()
+{
+    FBatch.kind = nullptr;
+    FBatch.parties.reset();
+    FBatch.contacts.reset();
+    FBatch.names.clear();
+}
+
+void TDataInDMForm::flushBatch()
+{
+    if (!FBatch.kind || !FBatch.parties)
+        return;
+    const PartyKind &kind = *FBatch.kind;
+    // Parties before contacts. A failure here fails the unit, whose rows are
+    // then written again one unit per row.
+    if (FBatch.contacts)
+        DM_DataAccessForm->UpdateData(kind.table + QLatin1String(",Contact"), kind.key + QLatin1String(",Contact_ID"),
+                                      {FBatch.parties.get(), FBatch.contacts.get()}, QString());
+    else
+        DM_DataAccessForm->UpdateData(kind.table, kind.key, {FBatch.parties.get()}, QString());
+    resetBatch();
+}
+
+namespace {
+
+// Appends the current row of `from` (a dataset of the same packet) to `to`:
+// an insert of the same values.
+void appendCopy(KzDataSet &to, const KzDataSet &from)
+{
+    to.Append();
+    for (int i = 0; i < from.FieldCount(); ++i) {
+        const KzField &field = from.Fields(i);
+        if (!field.IsNull())
+            to.Fields(i).setValue(field.Value());
+    }
+    to.Post();
+}
+
+} // namespace
+
+// A new party and its contact join the unit's pending rows: one call per
+// unit writes them, in place of one per row.
+void TDataInDMForm::batchParty(const PartyKind &kind, const QString &name, const KzDataSet &party,
+                               const KzDataSet &contact)
+{
+    if (!FBatch.parties) {
+        FBatch.kind = &kind;
+        FBatch.parties = std::make_unique<KzDataSet>();
+        FBatch.parties->setData(emptyPacket(kind.query, kind.key));
+    }
+    appendCopy(*FBatch.parties, party);
+    if (contact.Active() && contact.ChangeCount() > 0) {
+        if (!FBatch.contacts) {
+            FBatch.contacts = std::make_unique<KzDataSet>();
+            FBatch.contacts->setData(
+                emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
+        }
+        appendCopy(*FBatch.contacts, contact);
+    }
+    FBatch.names.insert(name.toLower());
+}
+
+// Fills `contact` with the row's contact of the party, new or completed;
+// leaves it closed when the row names none.
+void TDataInDMForm::importContactRow(const QString &partyId, bool newParty, KzDataSet &mapping, const Row &row,
+                                     KzDataSet &contact)
 {
     const QVariant nameValue = mappedValue(row, mapping, QStringLiteral("Contact_Name"));
     // Not trimmed: a name of blanks is a name.
     const QString name = nameValue.isNull() ? QString() : nameValue.toString();
     if (name.isEmpty())
         return;
-    KzDataSet found;
-    load(found, QStringLiteral("DataInForm_GetContact"), {QStringLiteral("Cust_ID"), QStringLiteral("Contact_Name")},
-         {partyId, name});
-    KzDataSet contact;
-    KzDataSet *target = &found;
-    if (!found.IsEmpty()) {
-        found.First();
-        found.Edit();
+    // A party made by this row has no contact yet: nothing to look up.
+    if (!newParty)
+        load(contact, QStringLiteral("DataInForm_GetContact"),
+             {QStringLiteral("Cust_ID"), QStringLiteral("Contact_Name")}, {partyId, name});
+    if (contact.Active() && !contact.IsEmpty()) {
+        contact.First();
+        contact.Edit();
     } else {
-        contact.setData(emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
+        if (!contact.Active())
+            contact.setData(emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
         contact.Append();
         contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(newGuid());
         contact.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
         contact.FieldByName(QStringLiteral("Contact_Name")).setAsString(name);
-        target = &contact;
     }
-    assignMapped(row, mapping, *target, {QStringLiteral("Contact_Name")});
-    target->Post();
-    DM_DataAccessForm->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"), {target}, QString());
+    assignMapped(row, mapping, contact, {QStringLiteral("Contact_Name")});
+    contact.Post();
 }
 
 // ---------------------------------------------------------------- products
@@ -816,9 +980,9 @@ void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, U
     }
     KzField &serialField = product.FieldByName(QStringLiteral("Product_SerialNO"));
     if (!existing)
-        serialField.setAsString(DM_ClientForm->ClaimSerialNO(QStringLiteral("ProductNO"), serial));
+        serialField.setAsString(claimNumber(QStringLiteral("ProductNO"), serial));
     else if (serialField.IsNull() || serialField.AsString().isEmpty())
-        serialField.setAsString(DM_ClientForm->ClaimSerialNO(QStringLiteral("ProductNO")));
+        serialField.setAsString(claimNumber(QStringLiteral("ProductNO")));
     product.Post();
     if (!hasQuantity) {
         DM_DataAccessForm->UpdateData(QStringLiteral("Product"), QStringLiteral("Product_ID"), {&product}, QString());

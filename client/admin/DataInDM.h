@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -154,7 +155,9 @@ private:
     void assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip);
     void importParty(const PartyKind &kind, TImportType type);
     void importPartyRow(const PartyKind &kind, const QString &ownerId, const Row &row, UnitReport &report);
-    void importContactRow(const QString &partyId, KzDataSet &mapping, const Row &row);
+    void importContactRow(const QString &partyId, bool newParty, KzDataSet &mapping, const Row &row,
+                          KzDataSet &contact);
+    QString claimNumber(const QString &option, const QString &typed = QString());
     void importProductRow(const QString &storageId, const Row &row, UnitReport &report);
     void importActiveRow(const Row &row, UnitReport &report);
     void importAddressListRow(const QString &typeId, const QString &ownerId, const Row &row, UnitReport &report);
@@ -171,4 +174,25 @@ private:
     QStringList FRefused;
     KzDataSet ImportProduct_TypeDataSet;
     QHash<QString, KzDataPacket> FEmptyPackets;
+    // The last number the open unit claimed per series (option key): the
+    // unit holds the series' lock from its first claim to its end.
+    QHash<QString, QString> FUnitClaims;
+    // The new parties of the open unit and their contacts, written in one
+    // call before the unit commits, or sooner when a read must see them.
+    struct PartyBatch
+    {
+        const PartyKind *kind = nullptr;
+        std::unique_ptr<KzDataSet> parties;
+        std::unique_ptr<KzDataSet> contacts;
+        QSet<QString> names; // trimmed, in lower case
+    };
+    PartyBatch FBatch;
+    // The datasets a new party and its contact are built in, emptied for
+    // each row (an empty packet per row costs more than the row).
+    std::unique_ptr<KzDataSet> FNewParty;
+    std::unique_ptr<KzDataSet> FNewContact;
+    KzDataSet &scratch(std::unique_ptr<KzDataSet> &slot, const QString &query, const QString &key);
+    void resetBatch();
+    void flushBatch();
+    void batchParty(const PartyKind &kind, const QString &name, const KzDataSet &party, const KzDataSet &contact);
 };

@@ -10,11 +10,16 @@
 // then plain, each on a fresh database) and the medians are compared; the
 // load is printed with them. Nothing is asserted.
 //
-// Where the time goes: per row the engine takes the name's lock row, looks
-// the name up, claims the next number (the series' lock row and the highest
-// number read again), inserts the customer, looks the contact up and inserts
-// it: some eight statements per row, in units of 200 rows. The plain tools
-// write two rows per source row in one transaction and check nothing.
+// Where the time goes: per row the engine takes the name's lock row and
+// looks the name up (its key only); the first new customer of a unit claims
+// its number in full (the series' lock row, the highest number read, the
+// next one checked) and the others count on from it under that lock; a
+// unit's new customers and contacts are written in one call at its end:
+// about two statements per row besides the inserts, in units of 200 rows.
+// What remains is mostly the engine's writing of the inserts (a statement
+// text built and split per row, columns found by name) and the datasets a
+// row is built in. The plain tools write two rows per source row in one
+// transaction and check nothing.
 //
 // Run: scripts/with-postgres.sh build/bench/bench_import [ROWS] [ROUNDS]
 // (100000 rows and 3 rounds by default).
@@ -85,6 +90,12 @@ void makeSources(const QDir &dir, int rows)
              + QString::fromUtf8(python.readAllStandardError()));
 }
 
+// The processor seconds of the last run of each side: this thread for ours
+// (the server's share on PostgreSQL not counted, as on the plain side), the
+// tool's process for the plain one. A loaded machine stretches the elapsed
+// time of both; these much less.
+double lastCpu = 0;
+
 double ours(bool pg, const QDir &dir)
 {
     ClientFolder folder;
@@ -102,6 +113,7 @@ double ours(bool pg, const QDir &dir)
     dm->OwnerName = QStringLiteral("admin");
     QElapsedTimer timer;
     timer.start();
+    const double cpu = kzbench::threadCpuSeconds();
     try {
         for (const char *sheet : {"S1", "S2"}) {
             dm->SetSource(kzOpenExcelSource(dir.filePath(QStringLiteral("customers.xls"))));
@@ -113,6 +125,7 @@ double ours(bool pg, const QDir &dir)
     } catch (const KzError &e) {
         fail(e.message());
     }
+    lastCpu = kzbench::threadCpuSeconds() - cpu;
     return timer.elapsed() / 1000.0;
 }
 
@@ -144,11 +157,13 @@ double plain(bool pg, const QDir &dir)
     }
     QElapsedTimer timer;
     timer.start();
+    const double cpu = kzbench::childrenCpuSeconds();
     tool.start(program, args);
     tool.write(input.toUtf8());
     tool.closeWriteChannel();
     if (!tool.waitForFinished(600000) || tool.exitCode() != 0)
         fail(program + QStringLiteral(": ") + QString::fromUtf8(tool.readAllStandardError()));
+    lastCpu = kzbench::childrenCpuSeconds() - cpu;
     return timer.elapsed() / 1000.0;
 }
 
@@ -173,16 +188,24 @@ int main(int argc, char **argv)
             std::printf("PostgreSQL: skipped (run through scripts/with-postgres.sh)\n");
             continue;
         }
-        std::vector<double> a, b;
+        std::vector<double> a, b, ca, cb;
         for (int r = 0; r < rounds; ++r) {
             a.push_back(ours(pg, QDir(dir.path())));
+            ca.push_back(lastCpu);
             b.push_back(plain(pg, QDir(dir.path())));
+            cb.push_back(lastCpu);
+            std::printf("  %s round %d: ours %.2f s (CPU %.2f s), plain %.2f s (CPU %.2f s), load %.2f\n",
+                        pg ? "PostgreSQL" : "SQLite", r + 1, a.back(), ca.back(), b.back(), cb.back(),
+                        kzbench::loadAverage1());
+            std::fflush(stdout);
         }
         const double mo = median(a), mp = median(b);
         std::printf("%s, %d customers with one contact: ours %.2f s, %s %.2f s, ratio %.1f (goal <= 20), "
                     "load %.2f on %ld cores\n",
                     pg ? "PostgreSQL" : "SQLite", rows, mo, pg ? "psql \\copy" : "sqlite3 .import", mp,
                     mp > 0 ? mo / mp : 0.0, kzbench::loadAverage1(), sysconf(_SC_NPROCESSORS_ONLN));
+        std::printf("  CPU medians: ours %.2f s, plain %.2f s\n", median(ca), median(cb));
+        std::fflush(stdout);
     }
     return 0;
 }

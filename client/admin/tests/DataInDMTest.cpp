@@ -4,6 +4,7 @@
 #include "ImportTestSource.h"
 #include "client/admin/DataInDM.h"
 #include "client/core/KzDataModule.h"
+#include "common/sql/KzWhereBuilder.h"
 
 namespace {
 
@@ -223,6 +224,103 @@ TEST_P(DataInDMTest, AFailedRowCostsOnlyItselfAndItsUnitIsWrittenAgain)
     EXPECT_TRUE(dm->Refused().at(0).startsWith(QStringLiteral("第20行 客户20：")));
     EXPECT_TRUE(dm->Refused().at(1).startsWith(QStringLiteral("第150行 客户150：")));
     EXPECT_TRUE(dm->ResultLines.contains(QStringLiteral("下列行未能保存，其余各行已经导入：")));
+}
+
+// Within a unit the numbers are counted on from the last one claimed; a
+// typed number moves the count past it, and an existing record given a
+// number by the file claims it like a typed one.
+TEST_P(DataInDMTest, NumbersCountOnWithinAUnitAndPastATypedOne)
+{
+    if (!ready)
+        return;
+    QString prefix;
+    int length = 0;
+    ASSERT_TRUE(client->SystemOptions()->serialSettings(QStringLiteral("CustomerNO"), &prefix, &length));
+    const auto number = [&](int tail) { return prefix + QString::number(tail).rightJustified(length, u'0'); };
+    kzInsertRow(base(), QStringLiteral("Customers"),
+                {{QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")},
+                 {QStringLiteral("Cust_Name"), QStringLiteral("旧客户")}});
+    kzInsertRow(base(), QStringLiteral("Customers"),
+                {{QStringLiteral("Cust_ID"), QStringLiteral("C-HOLDER")},
+                 {QStringLiteral("Cust_Name"), QStringLiteral("占号客户")},
+                 {QStringLiteral("Cust_SerialNO"), QStringLiteral("C-TAKEN")}});
+    const QStringList columns{QStringLiteral("客户名称"), QStringLiteral("客户编号")};
+    open(std::make_unique<ImportTestSource>(columns,
+                                            QList<QVariantList>{{QStringLiteral("甲"), QVariant()},
+                                                                {QStringLiteral("乙"), QVariant()},
+                                                                {QStringLiteral("丙"), number(10)},
+                                                                {QStringLiteral("丁"), QVariant()},
+                                                                {QStringLiteral("甲"), QVariant()},
+                                                                {QStringLiteral("戊"), QVariant()}}),
+         QStringLiteral("T"));
+    dm->GetCustomerList();
+    dm->GetContactList();
+    dm->ImportData();
+    EXPECT_TRUE(dm->Refused().isEmpty()) << dm->Refused().join(u'\n').toStdString();
+    const struct
+    {
+        const char *name;
+        int tail;
+    } expected[] = {{"甲", 1}, {"乙", 2}, {"丙", 10}, {"丁", 11}, {"戊", 12}};
+    for (const auto &e : expected)
+        EXPECT_EQ(value(QStringLiteral("select Cust_SerialNO from Customers where Cust_Name=%1").arg(p(1)),
+                        {QString::fromUtf8(e.name)})
+                      .toString(),
+                  number(e.tail))
+            << e.name;
+    // The file names 甲 twice: one customer, reported once.
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from Customers where Cust_Name=%1").arg(p(1)), {QStringLiteral("甲")}),
+        1);
+    EXPECT_EQ(dm->Reported(), QStringList{QStringLiteral("甲")});
+
+    // An existing customer without a number, given one another holds: that
+    // row is refused with the claim's message, the others are written.
+    open(std::make_unique<ImportTestSource>(columns,
+                                            QList<QVariantList>{{QStringLiteral("己"), QVariant()},
+                                                                {QStringLiteral("旧客户"), QStringLiteral("c-taken")},
+                                                                {QStringLiteral("庚"), QVariant()}}),
+         QStringLiteral("T"));
+    dm->GetCustomerList();
+    dm->GetContactList();
+    dm->ImportData();
+    ASSERT_EQ(dm->Refused().size(), 1);
+    EXPECT_TRUE(dm->Refused().at(0).startsWith(QStringLiteral("第2行 旧客户："))) << dm->Refused().at(0).toStdString();
+    EXPECT_TRUE(dm->Refused().at(0).contains(QStringLiteral("c-taken")));
+    EXPECT_TRUE(value(QStringLiteral("select Cust_SerialNO from Customers where Cust_ID='C-OLD'")).isNull());
+    EXPECT_EQ(value(QStringLiteral("select Cust_SerialNO from Customers where Cust_Name=%1").arg(p(1)),
+                    {QStringLiteral("己")})
+                  .toString(),
+              number(13));
+    EXPECT_EQ(value(QStringLiteral("select Cust_SerialNO from Customers where Cust_Name=%1").arg(p(1)),
+                    {QStringLiteral("庚")})
+                  .toString(),
+              number(14));
+}
+
+// A cell beginning with the engine's raw marker is not an expression: its
+// row is refused and no existing customer is taken for it.
+TEST_P(DataInDMTest, ARowHoldingTheRawMarkerIsRefused)
+{
+    if (!ready)
+        return;
+    kzInsertRow(base(), QStringLiteral("Customers"),
+                {{QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")},
+                 {QStringLiteral("Cust_Name"), QStringLiteral("旧客户")}});
+    const QString forged = QString::fromLatin1(RawValueMarker) + QStringLiteral("Cust_Name");
+    open(std::make_unique<ImportTestSource>(
+             QStringList{QStringLiteral("客户名称"), QStringLiteral("联系人")},
+             QList<QVariantList>{{QStringLiteral("甲"), QStringLiteral("张三")}, {forged, QStringLiteral("李四")}}),
+         QStringLiteral("T"));
+    dm->GetCustomerList();
+    dm->GetContactList();
+    dm->ImportData();
+    ASSERT_EQ(dm->Refused().size(), 1);
+    EXPECT_TRUE(dm->Refused().at(0).startsWith(QStringLiteral("第2行 "))) << dm->Refused().at(0).toStdString();
+    EXPECT_TRUE(dm->Refused().at(0).endsWith(QStringLiteral("该行含有系统保留的文字，不能导入")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Contact where Cust_ID='C-OLD'")), 0);
+    EXPECT_TRUE(value(QStringLiteral("select Cust_SerialNO from Customers where Cust_ID='C-OLD'")).isNull());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 2);
 }
 
 TEST_P(DataInDMTest, AValueOverABoundStopsAtItsRowAfterTheRowsBefore)
