@@ -1059,6 +1059,10 @@ void TMailManagerForm::ChooseUser(const QString &name)
     if (id != DM_ClientForm->User_ID() && !DM_ClientForm->HasRight(QStringLiteral("rcMailOther"), rtSystem, roReadOnly))
         return;
     m_dm->CurrentUser_ID = id;
+    {
+        const QSignalBlocker block(cb_User);
+        cb_User->setCurrentText(name);
+    }
     InitData();
     ApplyUserCommands();
     KzListView1->clear();

@@ -14,6 +14,7 @@
 // Run: build/bench/bench_mail_receive (dovecot and python3 on the PATH)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -36,7 +37,9 @@
 
 namespace {
 
-constexpr int kMails = 1000;
+// The mails of the first figure; KZ_BENCH_MAILS sets another number (a
+// loaded machine takes long over 1,000).
+const int kMails = qEnvironmentVariableIsSet("KZ_BENCH_MAILS") ? qEnvironmentVariableIntValue("KZ_BENCH_MAILS") : 1000;
 constexpr qint64 kBigMail = 40LL * 1024 * 1024;
 
 [[noreturn]] void fail(const QString &what)
@@ -74,6 +77,14 @@ QByteArray mail(int n, qint64 attachmentBytes)
         + wrapped(attachment.toBase64()) + "--b--\r\n";
 }
 
+QList<QByteArray> mails()
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < kMails; ++i)
+        out << mail(i, 4000);
+    return out;
+}
+
 // A logged-in embedded client with the mail store, and a Dovecot with a user
 // for our side ("ours", mails fetched and deleted) and one for Python's
 // ("plain", mails kept).
@@ -109,8 +120,7 @@ struct Setup
         dm = std::make_unique<TMailManagerDMForm>();
         dm->InitData();
         TMailManagerDMForm::setMailSizeLimit(50LL * 1024 * 1024);
-        for (int i = 0; i < kMails; ++i)
-            dovecot->deliver(QStringLiteral("plain"), mail(i, 4000));
+        dovecot->deliverAll(QStringLiteral("plain"), mails());
     }
     QString insert(const QString &user)
     {
@@ -139,13 +149,19 @@ struct Setup
     int receive(const QString &id)
     {
         int stored = -2;
-        QObject guard;
-        QObject::connect(dm.get(), &TMailManagerDMForm::receiveFinished, &guard,
-                         [&](const QString &, int count, bool, const QStringList &) { stored = count; });
+        // Waiting in an event loop, not polling: the receive thread gets the
+        // processor whenever the main thread has nothing to do.
+        QEventLoop wait;
+        QObject::connect(dm.get(), &TMailManagerDMForm::receiveFinished, &wait,
+                         [&](const QString &, int count, bool, const QStringList &) {
+                             stored = count;
+                             wait.quit();
+                         });
         dm->ReceiveMail(id, false);
+        if (dm->ReceivingCount() > 0)
+            wait.exec();
         while (dm->ReceivingCount() > 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         return stored;
     }
 };
@@ -164,8 +180,7 @@ void BM_Receive1000_Ours(benchmark::State &state)
     Setup &s = setup();
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < kMails; ++i)
-            s.dovecot->deliver(QStringLiteral("ours"), mail(i, 4000));
+        s.dovecot->deliverAll(QStringLiteral("ours"), mails());
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();

@@ -145,6 +145,19 @@ service anvil {
         if (::getuid() == 0)
             QProcess::execute(QStringLiteral("chown"), {QStringLiteral("mail:mail"), path});
     }
+    // Many mails at once, each as given (one change of owner for all).
+    void deliverAll(const QString &user, const QList<QByteArray> &raws)
+    {
+        const QDir dir(QDir(m_root->path()).filePath(QStringLiteral("home/%1/Maildir/new").arg(user)));
+        for (const QByteArray &raw : raws) {
+            QFile f(dir.filePath(QStringLiteral("%1.M%2P1.kztest").arg(1700000000 + m_serial).arg(m_serial)));
+            ++m_serial;
+            f.open(QIODevice::WriteOnly);
+            f.write(raw);
+        }
+        if (::getuid() == 0)
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("mail:mail"), dir.path()});
+    }
     // The mails the server holds for the user (new and seen).
     int stored(const QString &user) const
     {

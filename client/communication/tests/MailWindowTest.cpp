@@ -372,6 +372,7 @@ TEST_P(MailWindow, AnotherUsersMailboxOffersNothingThatChangesMail)
     EXPECT_TRUE(window->UserAction->isVisible()) << "two users to choose from";
     EXPECT_GE(window->cb_User->findText(QStringLiteral("王五")), 0);
     window->ChooseUser(QStringLiteral("王五"));
+    EXPECT_EQ(window->cb_User->currentText(), QStringLiteral("王五"));
     ASSERT_EQ(window->KzTreeView1->topLevelItemCount(), 1);
     EXPECT_EQ(window->KzTreeView1->topLevelItem(0)->text(0), QStringLiteral("王五邮箱"));
     for (QAction *a : {window->MenuSend, window->WriteMenuAction, window->ConfigMenuAction, window->MenuReply,
