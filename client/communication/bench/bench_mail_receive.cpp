@@ -190,7 +190,7 @@ void BM_Receive1000_Ours(benchmark::State &state)
             state.SkipWithError(QStringLiteral("stored %1 of %2").arg(stored).arg(kMails).toUtf8().constData());
     }
 }
-BENCHMARK(BM_Receive1000_Ours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Receive1000_Ours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_Receive1000_Poplib(benchmark::State &state)
 {
@@ -224,7 +224,7 @@ print(len(ids), n, time.perf_counter() - start)
         state.SetIterationTime(out.value(2).toDouble());
     }
 }
-BENCHMARK(BM_Receive1000_Poplib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Receive1000_Poplib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 qint64 statusKb(const char *field)
 {
