@@ -283,6 +283,7 @@ int main(int argc, char **argv)
         KzMainWindowServices::setExitedSource([mainForm] { return mainForm->Exited; });
         KzMainWindowServices::setCommandClick([mainForm](int tag) { mainForm->ItemClick(tag); });
         KzMainWindowServices::setCommandShown([mainForm](int tag) { return mainForm->commandVisible(tag); });
+        KzMainWindowServices::setCheckMailTimer([mainForm] { mainForm->CheckMailTimer(); });
         KzMainWindowServices::setRunDialog(
             [mainForm](const QString &className, const KzMainWindowServices::DialogSetupFn &setup) {
                 KzFormOpener::runDialog(className, mainForm, setup);
@@ -310,6 +311,7 @@ int main(int argc, char **argv)
         KzMainWindowServices::setExitedSource({});
         KzMainWindowServices::setCommandClick({});
         KzMainWindowServices::setCommandShown({});
+        KzMainWindowServices::setCheckMailTimer({});
         KzMainWindowServices::setRunDialog({});
         KzMainWindowServices::setOpenWindow({});
         KzMainWindowServices::setShowMainWindow({});

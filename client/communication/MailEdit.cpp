@@ -234,6 +234,18 @@ void TMailEditForm::FormShow(QObject *Sender)
         KzDHTMLEdit1->setIsCanCopy(DM_ClientForm->SystemOptions()->CanCopy);
 }
 
+void TMailEditForm::FormActivate(QObject *Sender)
+{
+    TMDIForm::FormActivate(Sender);
+    // Back in the composer: the editor takes the keys again, under the
+    // copying option as it stands now (it may have changed meanwhile).
+    if (DM_ClientForm && DM_ClientForm->SystemOptions())
+        KzDHTMLEdit1->setIsCanCopy(DM_ClientForm->SystemOptions()->CanCopy);
+    QWidget *focused = focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        KzDHTMLEdit1->setFocus();
+}
+
 void TMailEditForm::AddAccountItem(const QString &name, const QString &id)
 {
     for (QAction *a : std::as_const(AccountMenus)) {

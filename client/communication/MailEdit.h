@@ -108,6 +108,8 @@ public:
     void InitUI() override;
     void InitData() override;
     void FormShow(QObject *Sender) override;
+    // The editor's keys and copying option follow the composer's activation.
+    void FormActivate(QObject *Sender) override;
 
 private:
     void AddAccountItem(const QString &name, const QString &id);

@@ -1,5 +1,10 @@
 #include "client/communication/MailManager.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -18,33 +24,99 @@
 
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailManagerDM.h"
+#include "client/communication/MailSmallDialogs.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzMainWindowServices.h"
+#include "client/faces/KzPartnersServices.h"
 #include "client/widgets/KzWebBrowser.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 
-enum Role { RoleConfig = Qt::UserRole, RoleFolder, RoleName };
+constexpr int RoleConfig = KzMailTree::Config;
+constexpr int RoleFolder = KzMailTree::Folder;
+constexpr int RoleName = KzMailTree::Name;
+
+// The charset menu: caption key and the charset the preview decodes with
+// ("" is the automatic choice: the mail as stored).
+const QPair<const char *, const char *> kCharsets[17] = {
+    {"MailManager_Charset13", "GB2312"},        {"MailManager_Charset16", ""},
+    {"MailManager_Charset15", "UTF-8"},         {"MailManager_Charset14", "BIG5"},
+    {"MailManager_Charset17", "GB18030"},       {"MailManager_Charset7", "euc-jp"},
+    {"MailManager_Charset8", "ks_c_5601-1987"}, {"MailManager_Charset12", "windows-1252"},
+    {"MailManager_Charset9", "windows-874"},    {"MailManager_Charset1", "windows-1256"},
+    {"MailManager_Charset2", "windows-1251"},   {"MailManager_Charset3", "windows-1253"},
+    {"MailManager_Charset4", "windows-1257"},   {"MailManager_Charset5", "windows-1250"},
+    {"MailManager_Charset6", "windows-1255"},   {"MailManager_Charset10", "windows-1254"},
+    {"MailManager_Charset11", "windows-1258"},
+};
 
 QString ui(const char *key)
 {
     return kzUiText(QString::fromLatin1(key));
 }
 
+QPointer<TMailManagerForm> &theWindow()
+{
+    static QPointer<TMailManagerForm> window;
+    return window;
+}
+
 } // namespace
+
+TMailManagerForm *TMailManagerForm::instance()
+{
+    return theWindow().data();
+}
+
+bool TMailManagerForm::SearchMail(const QStringList &lines)
+{
+    bool any = false;
+    for (const QString &line : lines)
+        any = any || IsEmailAddress(line.trimmed());
+    if (!any)
+        return false;
+    KzMainWindowServices::ClickCommand(KzMainWindowServices::MailWindowCommand);
+    TMailManagerForm *window = instance();
+    return window && window->ShowSearchMail(lines);
+}
 
 TMailManagerForm::TMailManagerForm(QWidget *owner) : TMDIForm(owner)
 {
     setObjectName(QStringLiteral("MailManagerForm"));
+    theWindow() = this;
     m_dm = TMailManagerDMForm::instance();
+    // A new window shows mails as stored until a charset is chosen.
+    if (m_dm)
+        m_dm->CharSet.clear();
     InitUI();
     InitData();
+    LoadUserList();
+    ApplyRight();
+}
+
+TMailManagerForm::~TMailManagerForm()
+{
+    // Another user's mailbox was shown: the store serves the logged-in user
+    // again.
+    if (m_dm && DM_ClientForm)
+        m_dm->CurrentUser_ID = DM_ClientForm->User_ID();
+}
+
+void TMailManagerForm::ApplyRight()
+{
+    TMDIForm::ApplyRight();
+    if (UserAction)
+        UserAction->setVisible(cb_User->count() > 1 && DM_ClientForm
+                               && DM_ClientForm->HasRight(QStringLiteral("rcMailOther"), rtSystem, roReadOnly));
 }
 
 void TMailManagerForm::InitUI()
@@ -60,7 +132,6 @@ void TMailManagerForm::InitUI()
     ReceiveMenu->setPopupMode(QToolButton::InstantPopup);
     auto *accounts = new QMenu(ReceiveMenu);
     ReceiveMenu->setMenu(accounts);
-    ToolBar->addWidget(ReceiveMenu);
     for (int i = 0; i < 10; ++i) {
         QAction *a = accounts->addAction(QString());
         a->setVisible(false);
@@ -70,19 +141,72 @@ void TMailManagerForm::InitUI()
         });
         MenuAccounts << a;
     }
+    ReceiveMenuAction = ToolBar->addWidget(ReceiveMenu);
     MenuSend = ToolBar->addAction(ui("MailManagerForm_MenuSend"));
-    MenuWrite = ToolBar->addAction(ui("MailManagerForm_MenuWrite"));
+    // Writing, with the account's template in its drop-down.
+    MenuWrite = new QAction(ui("MailManagerForm_MenuWrite"), this);
+    WriteButton = new QToolButton(ToolBar);
+    WriteButton->setDefaultAction(MenuWrite);
+    WriteButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *writeMenu = new QMenu(WriteButton);
+    Menu_EditTemplate = writeMenu->addAction(ui("MailManagerForm_EditTemplate"));
+    WriteButton->setMenu(writeMenu);
+    WriteMenuAction = ToolBar->addWidget(WriteButton);
     MenuReply = ToolBar->addAction(ui("MailManagerForm_MenuReply"));
     MenuTransmit = ToolBar->addAction(ui("MailManagerForm_MenuTransmit"));
     MenuDelete = ToolBar->addAction(ui("MailManagerForm_MenuDelete"));
+    // Accounts and the proxy.
+    ConfigMenu = new QToolButton(ToolBar);
+    ConfigMenu->setText(ui("MailManagerForm_ConfigMenu"));
+    ConfigMenu->setPopupMode(QToolButton::InstantPopup);
+    auto *configs = new QMenu(ConfigMenu);
+    MenuConfig_New = configs->addAction(ui("MailManagerForm_MenuConfig_New"));
+    MenuConfig_Edit = configs->addAction(ui("MailManagerForm_MenuConfig_Edit"));
+    MenuConfig_Delete = configs->addAction(ui("MailManagerForm_MenuConfig_Delete"));
+    configs->addSeparator();
+    MenuConfig_Proxy = configs->addAction(ui("MailManagerForm_MenuConfig_Proxy"));
+    ConfigMenu->setMenu(configs);
+    ConfigMenuAction = ToolBar->addWidget(ConfigMenu);
+    MailTimerMenu = ToolBar->addAction(ui("MailManagerForm_MailTimer"));
+    ToolBar->addSeparator();
+    auto *userBox = new QWidget(ToolBar);
+    auto *userRow = new QHBoxLayout(userBox);
+    userRow->setContentsMargins(4, 0, 0, 0);
+    userRow->addWidget(new QLabel(ui("MailManagerForm_User"), userBox));
+    cb_User = new QComboBox(userBox);
+    cb_User->setObjectName(QStringLiteral("cb_User"));
+    cb_User->setMinimumWidth(120);
+    userRow->addWidget(cb_User);
+    UserAction = ToolBar->addWidget(userBox);
     connect(MenuSend, &QAction::triggered, this, [this] { EditSelected(etEdit); });
     connect(MenuReply, &QAction::triggered, this, [this] { EditSelected(etReply); });
     connect(MenuTransmit, &QAction::triggered, this, [this] { EditSelected(etTransmit); });
     connect(MenuDelete, &QAction::triggered, this, [this] { DeleteSelected(); });
     connect(MenuWrite, &QAction::triggered, this, [this] {
-        if (m_dm)
-            m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), QString(), QString(), etNew);
+        try {
+            if (m_dm)
+                m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), QString(), QString(), etNew);
+        } catch (const KzError &e) {
+            KzClientMessages::showError(e.message());
+        }
     });
+    connect(Menu_EditTemplate, &QAction::triggered, this, [this] {
+        try {
+            if (m_dm)
+                m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), QString(), QString(), etTemplate);
+        } catch (const KzError &e) {
+            KzClientMessages::showError(e.message());
+        }
+    });
+    connect(MenuConfig_New, &QAction::triggered, this, [this] { runConfigAction("MailConfig_New"); });
+    connect(MenuConfig_Edit, &QAction::triggered, this, [this] { runConfigAction("MailConfig_Edit"); });
+    connect(MenuConfig_Delete, &QAction::triggered, this, [this] { runConfigAction("MailConfig_Delete"); });
+    connect(MenuConfig_Proxy, &QAction::triggered, this, [this] { runConfigAction("SetProxyConfig"); });
+    connect(MailTimerMenu, &QAction::triggered, this, [this] {
+        TMailTimerEditForm dialog(this);
+        runDialog(dialog);
+    });
+    connect(cb_User, &QComboBox::textActivated, this, [this](const QString &name) { ChooseUser(name); });
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     auto *left = new QWidget(split);
@@ -115,6 +239,10 @@ void TMailManagerForm::InitUI()
     labels->addWidget(lb_Customer);
     labels->addWidget(lb_Contact);
     labels->addStretch();
+    bn_Charset = new QToolButton(preview);
+    bn_Charset->setText(ui("MailManagerForm_Charset"));
+    bn_Charset->setPopupMode(QToolButton::InstantPopup);
+    labels->addWidget(bn_Charset);
     p->addLayout(labels);
     auto *body = new QHBoxLayout;
     KzWebBrowser1 = new TKzWebBrowser(preview);
@@ -160,6 +288,107 @@ void TMailManagerForm::InitUI()
             KzClientMessages::showError(e.message());
         }
     });
+    // The mail list's menu.
+    dxBarPopupMenu2 = new QMenu(this);
+    PopupMenuViewContact = dxBarPopupMenu2->addAction(ui("MailManagerForm_ViewContact"));
+    dxBarPopupMenu2->addSeparator();
+    PopupMenuReply = dxBarPopupMenu2->addAction(ui("MailManagerForm_PopupMenuReply"));
+    PopunMenuTransmit = dxBarPopupMenu2->addAction(ui("MailManagerForm_PopunMenuTransmit"));
+    dxBarPopupMenu2->addSeparator();
+    PopupMenuSendAgain = dxBarPopupMenu2->addAction(ui("MailManagerForm_PopupMenuSendAgain"));
+    dxBarPopupMenu2->addSeparator();
+    PopupMenuTransfer = dxBarPopupMenu2->addAction(ui("MailManagerForm_PopupMenuTransfer"));
+    dxBarPopupMenu2->addSeparator();
+    PopupMenuReaded = dxBarPopupMenu2->addAction(ui("MailManagerForm_SetReaded"));
+    PopupMenuNotReaded = dxBarPopupMenu2->addAction(ui("MailManagerForm_SetNotReaded"));
+    connect(PopupMenuViewContact, &QAction::triggered, this, [this] { ViewContact(); });
+    connect(PopupMenuReply, &QAction::triggered, this, [this] { EditSelected(etReply); });
+    connect(PopunMenuTransmit, &QAction::triggered, this, [this] { EditSelected(etTransmit); });
+    connect(PopupMenuSendAgain, &QAction::triggered, this, [this] { EditSelected(etEdit); });
+    connect(PopupMenuTransfer, &QAction::triggered, this, [this] { MoveSelected(); });
+    connect(PopupMenuReaded, &QAction::triggered, this, [this] { SetSelectedReaded(true); });
+    connect(PopupMenuNotReaded, &QAction::triggered, this, [this] { SetSelectedReaded(false); });
+    connect(dxBarPopupMenu2, &QMenu::aboutToShow, this, [this] { dxBarPopupMenu2Popup(); });
+    KzListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(KzListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (dxBarPopupMenu2 && !dxBarPopupMenu2->isVisible() && ownMailbox())
+            dxBarPopupMenu2->popup(KzListView1->viewport()->mapToGlobal(at));
+    });
+    // The tree's menu.
+    dxBarPopupMenu3 = new QMenu(this);
+    PopupMenuNewAccount = dxBarPopupMenu3->addAction(ui("MailManagerForm_PopupMenuNewAccount"));
+    dxBarPopupMenu3->addSeparator();
+    PopupMenuReceive = dxBarPopupMenu3->addAction(ui("MailManagerForm_PopupMenuReceive"));
+    PopupMenuSend = dxBarPopupMenu3->addAction(ui("MailManagerForm_PopupMenuSend"));
+    dxBarPopupMenu3->addSeparator();
+    PopupMenuNewFolder = dxBarPopupMenu3->addAction(ui("MailManagerForm_NewFolder"));
+    PopupMenuEditFolder = dxBarPopupMenu3->addAction(ui("MailManagerForm_EditFolder"));
+    PopupMenuDeleteFolder = dxBarPopupMenu3->addAction(ui("MailManagerForm_DeleteFolder"));
+    dxBarPopupMenu3->addSeparator();
+    PopupMenuConfig = dxBarPopupMenu3->addAction(ui("MailManagerForm_PopupMenuConfig"));
+    PopupMenuClear = dxBarPopupMenu3->addAction(ui("MailManagerForm_PopupMenuClear"));
+    connect(PopupMenuNewAccount, &QAction::triggered, this, [this] { runConfigAction("MailConfig_New"); });
+    connect(PopupMenuReceive, &QAction::triggered, this, [this] {
+        if (m_dm && KzTreeView1->currentItem())
+            m_dm->ReceiveMail(NodeAccount(KzTreeView1->currentItem()), false);
+    });
+    connect(PopupMenuSend, &QAction::triggered, this, [this] { EditSelected(etEdit); });
+    connect(PopupMenuNewFolder, &QAction::triggered, this, [this] { NewFolder(); });
+    connect(PopupMenuEditFolder, &QAction::triggered, this, [this] { EditFolder(); });
+    connect(PopupMenuDeleteFolder, &QAction::triggered, this, [this] { DeleteFolder(); });
+    connect(PopupMenuConfig, &QAction::triggered, this, [this] { runConfigAction("MailConfig_Edit"); });
+    connect(PopupMenuClear, &QAction::triggered, this, [this] {
+        KzListView1->selectAll();
+        DeleteSelected();
+    });
+    connect(dxBarPopupMenu3, &QMenu::aboutToShow, this, [this] { dxBarPopupMenu3Popup(); });
+    KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(KzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (ownMailbox())
+            dxBarPopupMenu3->popup(KzTreeView1->viewport()->mapToGlobal(at));
+    });
+    // The attachments' menu.
+    AttachmentMenu = new QMenu(this);
+    PopupMenuOpen = AttachmentMenu->addAction(ui("MailManagerForm_PopupMenuOpen"));
+    PopupMenuSaveAs = AttachmentMenu->addAction(ui("MailManagerForm_PopupMenuSaveAs"));
+    PopupMenuDelete = AttachmentMenu->addAction(ui("MailManagerForm_PopupMenuDelete"));
+    connect(PopupMenuOpen, &QAction::triggered, this, [this] {
+        try {
+            if (m_dm && !selectedAttachment().isEmpty())
+                m_dm->AttachmentOpen(selectedAttachment());
+        } catch (const KzError &e) {
+            KzClientMessages::showError(e.message());
+        }
+    });
+    connect(PopupMenuSaveAs, &QAction::triggered, this, [this] { saveAttachmentAs(); });
+    connect(PopupMenuDelete, &QAction::triggered, this, [this] { deleteAttachment(); });
+    kzListView2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(kzListView2, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (!kzListView2->itemAt(at))
+            return;
+        kzListView2->setCurrentItem(kzListView2->itemAt(at));
+        // Deleting an attachment changes the mail: only in one's own mailbox.
+        PopupMenuDelete->setVisible(ownMailbox());
+        AttachmentMenu->popup(kzListView2->viewport()->mapToGlobal(at));
+    });
+    // The preview's charset.
+    CharsetMenu = new QMenu(this);
+    auto *charsetGroup = new QActionGroup(this);
+    for (int i = 0; i < 17; ++i) {
+        if (i == 5 || i == 10)
+            CharsetMenu->addSeparator();
+        QAction *a = CharsetMenu->addAction(ui(kCharsets[i].first));
+        a->setCheckable(true);
+        a->setActionGroup(charsetGroup);
+        connect(a, &QAction::triggered, this, [this, i] { ChooseCharset(i); });
+        Charsets << a;
+    }
+    Charsets.at(1)->setChecked(true);
+    bn_Charset->setMenu(CharsetMenu);
+    // Copying from the list and the preview follows the system option.
+    for (QWidget *w : {static_cast<QWidget *>(KzListView1), static_cast<QWidget *>(KzWebBrowser1),
+                       static_cast<QWidget *>(KzTreeView1), KzWebBrowser1->viewport()})
+        w->installEventFilter(this);
     resize(1100, 700);
 }
 
@@ -269,6 +498,7 @@ void TMailManagerForm::TreeViewSelectItemTimer()
             QStringLiteral("MailManagerDM_MailInfo"),
             {QStringLiteral("Mail_Config_ID"), QStringLiteral("Mail_Info_Type")}, {NodeAccount(node), folder}));
         DisplayMailList();
+        m_dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), NodeAccount(node));
         RefreshNodeCount(node);
     } catch (const KzError &e) {
         KzClientMessages::showError(e.message());
@@ -450,18 +680,32 @@ void TMailManagerForm::EditSelected(int editType)
 
 void TMailManagerForm::DeleteSelected()
 {
+    const QList<QTreeWidgetItem *> selected = KzListView1->selectedItems();
     QStringList ids;
-    for (QTreeWidgetItem *item : KzListView1->selectedItems())
+    for (QTreeWidgetItem *item : selected)
         ids << item->data(0, Qt::UserRole).toString();
     if (ids.isEmpty() || !m_dm)
         return;
+    const int position = KzListView1->indexOfTopLevelItem(KzListView1->currentItem());
     try {
         m_dm->DoMail(ids);
     } catch (const KzError &e) {
         KzClientMessages::showError(e.message());
+        // The list shows what the store holds.
+        CurrentNode = nullptr;
+        TreeViewSelectItemTimer();
+        GetHint();
+        return;
     }
-    CurrentNode = nullptr;
-    TreeViewSelectItemTimer();
+    for (QTreeWidgetItem *item : selected)
+        delete item;
+    const int count = KzListView1->topLevelItemCount();
+    if (count > 0) {
+        QTreeWidgetItem *next = KzListView1->topLevelItem(qBound(0, position, count - 1));
+        KzListView1->setCurrentItem(next);
+    }
+    CurrentMailID.clear();
+    SelectMailItem->start();
     GetHint();
 }
 
@@ -473,9 +717,9 @@ void TMailManagerForm::Search()
     TreeViewSelectItem->stop();
     try {
         // The typed text is a value of a like pattern, never query text.
-        m_dm->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(
-            QStringLiteral("MailManagerDM_Search"), {}, {}, QStringLiteral("&key,&Mail_Config_ID"),
-            {key, TDM_ClientForm::QuotedLiteral(NodeAccount(KzTreeView1->currentItem()))}));
+        m_dm->Mail_InfoDataSet.setData(
+            DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_Search"), {}, {}, QStringLiteral("&key,&user"),
+                                       {key, TDM_ClientForm::QuotedLiteral(m_dm->CurrentUser_ID)}));
         DisplayMailList();
     } catch (const KzError &e) {
         KzClientMessages::showError(e.message());
@@ -514,9 +758,339 @@ bool TMailManagerForm::SelectMail(const QString &subject)
 void TMailManagerForm::keyPressEvent(QKeyEvent *event)
 {
     // Delete only in one's own mailbox (the receive menu shows).
-    if (event->key() == Qt::Key_Delete && KzListView1->hasFocus() && ReceiveMenu->isVisible()) {
+    if (event->key() == Qt::Key_Delete && KzListView1->hasFocus() && ownMailbox()) {
         DeleteSelected();
         return;
     }
     TMDIForm::keyPressEvent(event);
+}
+
+bool TMailManagerForm::ownMailbox() const
+{
+    return !ConfigMenuAction || ConfigMenuAction->isVisible();
+}
+
+int TMailManagerForm::runDialog(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+void TMailManagerForm::runConfigAction(const char *name)
+{
+    if (!m_dm)
+        return;
+    if (QTreeWidgetItem *node = KzTreeView1->currentItem())
+        m_dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), NodeAccount(node));
+    try {
+        if (QAction *action = m_dm->Action(QString::fromLatin1(name)))
+            action->trigger();
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+    }
+    if (qstrcmp(name, "SetProxyConfig") == 0)
+        return;
+    // A new, renamed or deleted account: the roots and the receive buttons
+    // follow the account set.
+    InitData();
+    CurrentNode = nullptr;
+    TreeViewSelectItem->start();
+}
+
+// ------------------------------------------------------------------ menus
+
+void TMailManagerForm::dxBarPopupMenu2Popup()
+{
+    const bool selected = !KzListView1->selectedItems().isEmpty();
+    for (QAction *a : {PopupMenuReply, PopunMenuTransmit, PopupMenuSendAgain, PopupMenuTransfer})
+        a->setEnabled(selected);
+    PopupMenuViewContact->setEnabled(selected);
+    PopupMenuReaded->setEnabled(selected);
+    PopupMenuNotReaded->setEnabled(selected);
+}
+
+void TMailManagerForm::dxBarPopupMenu3Popup()
+{
+    QTreeWidgetItem *node = KzTreeView1->currentItem();
+    for (QAction *a : {PopupMenuReceive, PopupMenuSend, PopupMenuConfig, PopupMenuClear})
+        a->setVisible(node != nullptr);
+    PopupMenuNewFolder->setEnabled(node != nullptr);
+    PopupMenuEditFolder->setEnabled(KzMailTree::isUserFolder(node));
+    PopupMenuDeleteFolder->setEnabled(KzMailTree::isUserFolder(node));
+}
+
+// ------------------------------------------------------------------ folders
+
+void TMailManagerForm::NewFolder()
+{
+    QTreeWidgetItem *node = KzTreeView1->currentItem();
+    if (!m_dm || !node)
+        return;
+    TSetMailFolderForm dialog(*m_dm, this);
+    dialog.ParentNode = node;
+    runDialog(dialog);
+}
+
+void TMailManagerForm::EditFolder()
+{
+    QTreeWidgetItem *node = KzTreeView1->currentItem();
+    if (!m_dm || !KzMailTree::isUserFolder(node))
+        return;
+    TSetMailFolderForm dialog(*m_dm, this);
+    dialog.TreeNode = node;
+    runDialog(dialog);
+    RefreshNodeCount(node);
+}
+
+void TMailManagerForm::DeleteFolder()
+{
+    QTreeWidgetItem *node = KzTreeView1->currentItem();
+    if (!m_dm || !KzMailTree::isUserFolder(node))
+        return;
+    if (m_dm->QueryMessage(ui("MailManagerForm_DeleteFolderQuestion")) == KzClientMessages::No)
+        return;
+    // The folder and every folder under it, depth first.
+    QStringList ids;
+    std::function<void(QTreeWidgetItem *)> collect = [&](QTreeWidgetItem *n) {
+        ids << n->data(0, RoleFolder).toString();
+        for (int i = 0; i < n->childCount(); ++i)
+            collect(n->child(i));
+    };
+    collect(node);
+    try {
+        m_dm->DeleteFolders(ids);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+        return;
+    }
+    CurrentNode = nullptr;
+    delete node;
+    TreeViewSelectItemTimer();
+}
+
+// ------------------------------------------------------------------ mails
+
+void TMailManagerForm::MoveSelected()
+{
+    QStringList ids;
+    const QList<QTreeWidgetItem *> selected = KzListView1->selectedItems();
+    for (QTreeWidgetItem *item : selected)
+        ids << item->data(0, Qt::UserRole).toString();
+    if (!m_dm || ids.isEmpty())
+        return;
+    TMail_MoveForm dialog(KzTreeView1, this);
+    if (runDialog(dialog) != QDialog::Accepted || !dialog.FSelected)
+        return;
+    // An account's root stands for its inbox (a mail without a folder would
+    // be listed nowhere).
+    QString folder = dialog.FSelected->data(0, RoleFolder).toString();
+    if (folder.isEmpty())
+        folder = QStringLiteral("1");
+    const QString account = dialog.FSelected->data(0, RoleConfig).toString();
+    try {
+        m_dm->MoveMails(ids, folder, account);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+        CurrentNode = nullptr;
+        TreeViewSelectItemTimer();
+        return;
+    }
+    for (QTreeWidgetItem *item : selected)
+        delete item;
+    CurrentMailID.clear();
+    SelectMailItem->start();
+    GetHint();
+}
+
+void TMailManagerForm::SetSelectedReaded(bool readed)
+{
+    QStringList ids;
+    for (QTreeWidgetItem *item : KzListView1->selectedItems()) {
+        ids << item->data(0, Qt::UserRole).toString();
+        for (int c = 0; c < 5; ++c) {
+            QFont font = item->font(c);
+            font.setBold(!readed);
+            item->setFont(c, font);
+        }
+    }
+    if (!m_dm || ids.isEmpty())
+        return;
+    try {
+        m_dm->SetMailReaded(ids, readed);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+    }
+    RefreshNodeCount(KzTreeView1->currentItem());
+}
+
+void TMailManagerForm::ViewContact()
+{
+    const QString id = SelectedMailID();
+    if (!m_dm || id.isEmpty())
+        return;
+    const QVariantMap row = m_dm->Mail_InfoDataSet.ValuesByKey(QStringLiteral("Mail_Info_ID"), id);
+    const QString first = row.value(QStringLiteral("Mail_Info_Form"))
+                              .toString()
+                              .split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)
+                              .value(0);
+    const QString address = TMailManagerDMForm::GetEMail(first.trimmed()).trimmed();
+    if (address.isEmpty())
+        return;
+    try {
+        KzDataSet found;
+        found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetCustomer"), {}, {},
+                                                 QStringLiteral("&mail"), {address}));
+        found.First();
+        if (found.Eof())
+            return;
+        const QString kind = kzFieldText(found, QStringLiteral("ContactType"));
+        const QString name = kzFieldText(found, QStringLiteral("CustName"));
+        if (kind == QStringLiteral("Customer"))
+            KzCustomersFace::get().ShowCustomerByCustName(name);
+        else if (kind == QStringLiteral("Channel"))
+            KzPartnersFace::get().ShowChannelByChannel_Name(name);
+        else
+            KzPartnersFace::get().ShowProvideByProvide_Name(name);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+    }
+}
+
+void TMailManagerForm::ChooseCharset(int index)
+{
+    if (index < 0 || index >= 17)
+        return;
+    CustomCharSet = QString::fromLatin1(kCharsets[index].second);
+    Charsets.at(index)->setChecked(true);
+    // The preview keeps it for the next mails until another is chosen.
+    if (m_dm)
+        m_dm->CharSet = CustomCharSet;
+    KzWebBrowser1->setCurrentCharset(CustomCharSet.isEmpty() ? QStringLiteral("UTF-8") : CustomCharSet);
+}
+
+bool TMailManagerForm::ShowSearchMail(const QStringList &lines)
+{
+    if (!m_dm)
+        return false;
+    TreeViewSelectItem->stop();
+    try {
+        if (m_dm->SearchMailFrom(lines) < 0)
+            return false;
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+        return false;
+    }
+    DisplayMailList();
+    return true;
+}
+
+// ------------------------------------------------------------------ attachments
+
+QString TMailManagerForm::selectedAttachment() const
+{
+    QListWidgetItem *item = kzListView2->currentItem();
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void TMailManagerForm::saveAttachmentAs()
+{
+    QListWidgetItem *item = kzListView2->currentItem();
+    if (!m_dm || !item)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, ui("MailManagerForm_PopupMenuSaveAs"), item->text());
+    if (path.isEmpty())
+        return;
+    try {
+        m_dm->SaveAttachmentAs(item->data(Qt::UserRole).toString(), path);
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+    }
+}
+
+void TMailManagerForm::deleteAttachment()
+{
+    QListWidgetItem *item = kzListView2->currentItem();
+    if (!m_dm || !item || !ownMailbox())
+        return;
+    try {
+        if (m_dm->AttachmentDelete(item->data(Qt::UserRole).toString()))
+            delete item;
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+    }
+    kzListView2->setVisible(kzListView2->count() > 0);
+}
+
+// ------------------------------------------------------------------ other users
+
+void TMailManagerForm::LoadUserList()
+{
+    if (!m_dm || !DM_ClientForm)
+        return;
+    QStringList names;
+    try {
+        KzDataSet users;
+        users.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetUser"), {}, {},
+                                                 TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues()));
+        for (users.First(); !users.Eof(); users.Next())
+            names << kzFieldText(users, QStringLiteral("User_Name"));
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+    }
+    const QString me = DM_ClientForm->GetUser_NameByID(DM_ClientForm->User_ID());
+    if (!me.isEmpty() && !names.contains(me))
+        names << me;
+    names.removeDuplicates();
+    names.sort();
+    const QSignalBlocker block(cb_User);
+    cb_User->clear();
+    cb_User->addItems(names);
+    cb_User->setCurrentText(me);
+    UserAction->setVisible(names.size() > 1);
+}
+
+void TMailManagerForm::ChooseUser(const QString &name)
+{
+    if (!m_dm || !DM_ClientForm)
+        return;
+    const QString id = DM_ClientForm->GetUser_IDByName(name);
+    if (id.isEmpty())
+        return;
+    // Only users of the list (the data scope) with the right to look in.
+    if (id != DM_ClientForm->User_ID() && !DM_ClientForm->HasRight(QStringLiteral("rcMailOther"), rtSystem, roReadOnly))
+        return;
+    m_dm->CurrentUser_ID = id;
+    {
+        const QSignalBlocker block(cb_User);
+        cb_User->setCurrentText(name);
+    }
+    InitData();
+    ApplyUserCommands();
+    KzListView1->clear();
+    CurrentNode = nullptr;
+    if (KzTreeView1->topLevelItemCount() > 0)
+        KzTreeView1->setCurrentItem(KzTreeView1->topLevelItem(0));
+    TreeViewSelectItemTimer();
+}
+
+void TMailManagerForm::ApplyUserCommands()
+{
+    const bool own = !m_dm || !DM_ClientForm || m_dm->CurrentUser_ID == DM_ClientForm->User_ID();
+    for (QAction *a : {MenuSend, WriteMenuAction, ConfigMenuAction, MenuReply, MenuTransmit, MenuDelete, MailTimerMenu,
+                       ReceiveMenuAction})
+        a->setVisible(own);
+    // Another user's mailbox offers no menu that changes mail.
+    KzListView1->setContextMenuPolicy(own ? Qt::CustomContextMenu : Qt::NoContextMenu);
+    KzTreeView1->setContextMenuPolicy(own ? Qt::CustomContextMenu : Qt::NoContextMenu);
+}
+
+// ------------------------------------------------------------------ copying
+
+bool TMailManagerForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_C && DM_ClientForm
+        && !DM_ClientForm->SystemOptions()->CanCopy) {
+        QApplication::clipboard()->clear();
+        return true;
+    }
+    return TMDIForm::eventFilter(watched, event);
 }

@@ -3,8 +3,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include "client/widgets/TMDIForm.h"
 
+class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,10 +32,20 @@ class TMailManagerForm : public TMDIForm
 
 public:
     explicit TMailManagerForm(QWidget *owner = nullptr);
+    ~TMailManagerForm() override;
+
+    // The open mail window, or null.
+    static TMailManagerForm *instance();
+    // Lists the stored mails from the addresses (one a line; lines that are
+    // no address are skipped) in the mail window, which the main window's
+    // mail command opens or brings forward (its right checked there). False
+    // when no line was an address or no window opened.
+    static bool SearchMail(const QStringList &MailList);
 
     void InitUI() override;
     void InitData() override;
     void RefreshData() override;
+    void ApplyRight() override;
 
     // The account roots and their folders, built again.
     void CreateAccount(const QString &Mail_Config_ID, const QString &Mail_Config_Name);
@@ -48,11 +62,55 @@ public:
     bool SelectMail(const QString &subject);
     QString SelectedMailID() const;
 
+    // ---- folders (the tree's menu)
+    // A new user folder under the selected node, the selected user folder
+    // renamed, or deleted with its sub-folders and the mails filed there.
+    void NewFolder();
+    void EditFolder();
+    void DeleteFolder();
+    // ---- mails (the list's menu)
+    // Files the selected mails into the folder chosen in the move dialog.
+    void MoveSelected();
+    void SetSelectedReaded(bool Readed);
+    // Opens the window of the party whose contact sent the selected mail.
+    void ViewContact();
+    // Deletes (or purges) the selected mails; the selection stays in place.
+    void DeleteSelected();
+    // The charset menu's entry (0 … 16) for the preview.
+    void ChooseCharset(int index);
+    // The mails whose sender holds one of the addresses (one a line), of the
+    // accounts the user may look into; false when no line was an address.
+    bool ShowSearchMail(const QStringList &MailList);
+    // Shows the mailbox of the user of the name (the combo's choice).
+    void ChooseUser(const QString &User_Name);
+
     QToolBar *ToolBar = nullptr;
-    QToolButton *ReceiveMenu = nullptr;
+    QToolButton *ReceiveMenu = nullptr, *WriteButton = nullptr, *ConfigMenu = nullptr;
     QList<QAction *> MenuAccounts; // ten
     QAction *MenuSend = nullptr, *MenuWrite = nullptr, *MenuReply = nullptr, *MenuTransmit = nullptr,
-            *MenuDelete = nullptr;
+            *MenuDelete = nullptr, *Menu_EditTemplate = nullptr, *MenuConfig_New = nullptr, *MenuConfig_Edit = nullptr,
+            *MenuConfig_Delete = nullptr, *MenuConfig_Proxy = nullptr, *MailTimerMenu = nullptr;
+    QAction *ReceiveMenuAction = nullptr, *ConfigMenuAction = nullptr, *WriteMenuAction = nullptr,
+            *UserAction = nullptr;
+    QComboBox *cb_User = nullptr;
+    // The mail list's menu.
+    QMenu *dxBarPopupMenu2 = nullptr;
+    QAction *PopupMenuViewContact = nullptr, *PopupMenuReply = nullptr, *PopunMenuTransmit = nullptr,
+            *PopupMenuSendAgain = nullptr, *PopupMenuTransfer = nullptr, *PopupMenuReaded = nullptr,
+            *PopupMenuNotReaded = nullptr;
+    // The tree's menu.
+    QMenu *dxBarPopupMenu3 = nullptr;
+    QAction *PopupMenuNewAccount = nullptr, *PopupMenuReceive = nullptr, *PopupMenuSend = nullptr,
+            *PopupMenuNewFolder = nullptr, *PopupMenuEditFolder = nullptr, *PopupMenuDeleteFolder = nullptr,
+            *PopupMenuConfig = nullptr, *PopupMenuClear = nullptr;
+    // The attachments' menu.
+    QMenu *AttachmentMenu = nullptr;
+    QAction *PopupMenuOpen = nullptr, *PopupMenuSaveAs = nullptr, *PopupMenuDelete = nullptr;
+    // The charset menu of the preview.
+    QToolButton *bn_Charset = nullptr;
+    QMenu *CharsetMenu = nullptr;
+    QList<QAction *> Charsets; // seventeen
+    QString CustomCharSet;     // "" follows the stored mail
     QLineEdit *KzButtonEdit1 = nullptr;
     QTreeWidget *KzTreeView1 = nullptr;
     QTreeWidget *KzListView1 = nullptr;
@@ -61,8 +119,14 @@ public:
     QListWidget *kzListView2 = nullptr;
     QTimer *TreeViewSelectItem = nullptr, *SelectMailItem = nullptr, *ReadedTimer = nullptr;
 
+    // The mail list's and the tree's menus as they open (entries enabled and
+    // shown by the selection).
+    void dxBarPopupMenu2Popup();
+    void dxBarPopupMenu3Popup();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void TreeViewSelectItemTimer();
@@ -70,9 +134,18 @@ private:
     void ReadedTimerTimer();
     void RefreshNodeCount(QTreeWidgetItem *node);
     void EditSelected(int editType);
-    void DeleteSelected();
     void Search();
+    void LoadUserList();
+    void ApplyUserCommands();
+    void runConfigAction(const char *name);
+    void saveAttachmentAs();
+    void deleteAttachment();
+    QString selectedAttachment() const;
+    int runDialog(QDialog &dialog);
     QString NodeAccount(QTreeWidgetItem *node) const;
+    // The logged-in user's own mailbox is shown (the commands that change
+    // mail are offered).
+    bool ownMailbox() const;
 
     QPointer<TMailManagerDMForm> m_dm;
     QTreeWidgetItem *CurrentNode = nullptr;

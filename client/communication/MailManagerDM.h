@@ -108,6 +108,28 @@ public:
     QStringList FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList);
     static QString IndexText(const QString &uid, const QString &AMail_Config_ID);
 
+    // ---- folders, moving and searching
+    // Names a user folder: a new row under the parent folder ("-1": directly
+    // under the account), or the new name of the folder when its row is
+    // there. Raises on a failure.
+    void SaveFolder(const QString &Mail_Folder_ID, const QString &Mail_Config_ID, const QString &Name,
+                    const QString &ParentID);
+    // Deletes the folders with the mails filed in them and their attachments,
+    // in one unit.
+    void DeleteFolders(const QStringList &FolderIDs);
+    // Files the mails listed in Mail_InfoDataSet into the folder of the
+    // account; the number moved.
+    int MoveMails(const QStringList &MailIDList, const QString &FolderID, const QString &AMail_Config_ID);
+    // The accounts whose mails the logged-in user may look into: the own
+    // ones, and those of the data scope with the right to other users' mail.
+    QStringList SearchableAccounts() const;
+    // Fills Mail_InfoDataSet with the mails whose sender holds one of the
+    // addresses (each matched as itself; lines that are no address are
+    // skipped) of the searchable accounts, newest first, each once; the
+    // number of mails, or -1 when no line was an address (the set is then
+    // left alone).
+    int SearchMailFrom(const QStringList &MailList);
+
     // ---- activities
     // The address inside an address text ("Name <a@b>" or "a@b"); empty
     // unless it is a mail address.
@@ -165,6 +187,8 @@ public:
     void SendEdit();
 
     // ---- preview and attachments
+    // The charset the preview decodes with; empty: the mail as stored.
+    QString CharSet;
     // The previewed mail's file attachments (no content).
     KzDataSet AttachmentInfoDataSet;
     // Shows the listed mail: asks once for a read receipt the sender asked

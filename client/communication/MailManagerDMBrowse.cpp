@@ -105,8 +105,9 @@ bool TMailManagerDMForm::Browse(const QString &Mail_ID, TKzWebBrowser *Browser)
                                                              QStringLiteral("&Mail_Info_ID"),
                                                              {TDM_ClientForm::QuotedLiteral(Mail_ID)}));
     if (Browser) {
-        // The store keeps every body as UTF-8, whatever its page declares.
-        Browser->setCurrentCharset(QStringLiteral("UTF-8"));
+        // The store keeps every body as UTF-8, whatever its page declares;
+        // the charset the user chose for the preview overrides it.
+        Browser->setCurrentCharset(CharSet.isEmpty() ? QStringLiteral("UTF-8") : CharSet);
         Browser->navigate(page);
     }
     return true;

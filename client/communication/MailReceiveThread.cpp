@@ -118,7 +118,10 @@ TMail_Info KzMailReceiveThread::fill(const KzParsedMail &parsed, const QString &
 
 void KzMailReceiveThread::run()
 {
-    setPriority(QThread::IdlePriority);
+    // Below the window, but never idle: on Linux an idle thread (SCHED_IDLE)
+    // gets no processor while anything else runs, and a busy machine
+    // starved the receiving for seconds a mail.
+    setPriority(QThread::LowPriority);
     Q_EMIT progress(KzMailProgressCode::Started, 0);
     KzPop3Settings settings;
     settings.host = m_config.POPServer;

@@ -203,7 +203,10 @@ void TMailSendThread::SendMails(const QStringList &lines, QStringList *failed, Q
 
 void TMailSendThread::run()
 {
-    setPriority(QThread::IdlePriority);
+    // Below the window, but never idle: on Linux an idle thread (SCHED_IDLE)
+    // gets no processor while anything else runs, and a busy machine
+    // starved the sending for seconds a mail.
+    setPriority(QThread::LowPriority);
     Q_EMIT progress(KzMailProgressCode::SendStarted, 0);
     m_settings.host = m_config.SMTPServer;
     m_settings.port = quint16(m_config.SMTPPort);

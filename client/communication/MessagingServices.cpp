@@ -1,6 +1,7 @@
 #include "client/communication/MessagingServices.h"
 
 #include "client/communication/MailEdit.h"
+#include "client/communication/MailManager.h"
 
 #include "client/communication/NoteManager.h"
 #include "client/communication/ToPhoneForm.h"
@@ -19,7 +20,11 @@ void KzMessagingServices::CreateByAddress_List_ID(const QString &List_ID)
 }
 void KzMessagingServices::SearchMail(const QList<MailSearchCondition> &Conditions)
 {
-    KzMessagingFace::standIn().SearchMail(Conditions);
+    QStringList senders;
+    for (const MailSearchCondition &c : Conditions)
+        if (c.field.compare(QLatin1String("Mail_Info_Form"), Qt::CaseInsensitive) == 0)
+            senders << c.value;
+    TMailManagerForm::SearchMail(senders);
 }
 namespace {
 

@@ -79,6 +79,9 @@ void KzPop3Client::open(const KzPop3Settings &settings)
         m_socket->connectToHostEncrypted(settings.host, settings.port);
     else
         m_socket->connectToHost(settings.host, settings.port);
+    // Each command goes out at once, without waiting for the
+    // acknowledgement of the one before (Nagle).
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QElapsedTimer clock;
     clock.start();
     auto ready = [&] {

@@ -117,6 +117,9 @@ void KzSmtpClient::open(const KzSmtpSettings &settings)
         if (clock.elapsed() > settings.timeoutMs)
             fail(KzSmtpError::Kind::Connect, kzUiText(QStringLiteral("MailSend_Timeout")));
     }
+    // Commands and the message's pieces go out at once: waiting for the
+    // acknowledgement of each small write (Nagle) stalls every message.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (settings.security == KzSmtpSecurity::Implicit)
         waitEncrypted();
     const Reply greeting = readReply();

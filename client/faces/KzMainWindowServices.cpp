@@ -62,6 +62,29 @@ void KzMainWindowServices::ShowMainWindow()
         state().show();
 }
 
+// ---- the main window's mail timer
+namespace {
+
+KzMainWindowServices::ShowFn &checkMailTimerFn()
+{
+    static KzMainWindowServices::ShowFn fn;
+    return fn;
+}
+
+} // namespace
+
+void KzMainWindowServices::setCheckMailTimer(ShowFn fn)
+{
+    checkMailTimerFn() = std::move(fn);
+}
+
+void KzMainWindowServices::CheckMailTimer()
+{
+    if (checkMailTimerFn())
+        checkMailTimerFn()();
+}
+// ---- end of the main window's mail timer
+
 // ---- whether a command's item is there to click
 namespace {
 

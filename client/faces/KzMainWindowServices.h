@@ -70,11 +70,21 @@ void setRestartProgram(RestartFn fn);
 bool RestartProgram();
 // ---- end of restarting the program
 
+// ---- the main window's mail timer
+// Reads the user's automatic receive interval again and restarts the main
+// window's mail timer (minutes x 60000 ms; off for 0); nothing without a
+// main window.
+void setCheckMailTimer(ShowFn fn);
+void CheckMailTimer();
+// ---- end of the main window's mail timer
+
 // ---- the main window's commands other modules click, by tag
 // Each tag is named here once; the main window's command table gives the
 // window it opens (a test holds the two together).
 // The search centre.
 inline constexpr int SearchCenterCommand = 1;
+// The mail window.
+inline constexpr int MailWindowCommand = 3;
 // The customer window.
 inline constexpr int CustomerWindowCommand = 29;
 // The three project windows: this plus the manager type (opportunities,

@@ -14,6 +14,7 @@
 #include "CommunicationFixture.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailManager.h"
+#include "client/core/KzSystemOptions.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "client/widgets/KzWebBrowser.h"
 #include <QLabel>
@@ -229,6 +230,24 @@ TEST_P(MailCompose, AddressesOpenOneComposerAndItsGroupMailIsSavedWhole)
         db().value(QStringLiteral("select Mail_Info_MailList from Mail_Info where Mail_Info_Type = '2'")).toString(),
         QStringLiteral("a@example.com\nb@example.com"));
     EXPECT_EQ(store->FMail_Info.Mail_Info_Priority, 3);
+}
+
+TEST_P(MailCompose, ActivatingTheComposerGivesTheEditorTheKeysUnderTheCopyingOptionOfNow)
+{
+    if (!ready)
+        return;
+    accountOf(QStringLiteral("主帐户"), QStringLiteral("me@example.com"));
+    TMailEditForm::CreateByMailAddress(QStringList{QStringLiteral("a@example.com")});
+    TMailEditForm *composer = TMailEditForm::instance();
+    ASSERT_TRUE(composer);
+    TSystemOptions *options = DM_ClientForm->SystemOptions();
+    const bool before = options->CanCopy;
+    for (const bool canCopy : {false, true}) {
+        options->CanCopy = canCopy;
+        composer->FormActivate(composer);
+        EXPECT_EQ(composer->KzDHTMLEdit1->IsCanCopy(), canCopy);
+    }
+    options->CanCopy = before;
 }
 
 TEST_P(MailCompose, AnEmptyAttachmentOrNoRecipientIsRefusedAndNothingSaved)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+#include "CommunicationFixture.h"
 #include "SmtpServer.h"
 #include "client/communication/SmtpClient.h"
 

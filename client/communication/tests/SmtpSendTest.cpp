@@ -5,6 +5,7 @@
 // every line went out, and each line sent becomes an activity.
 #include <gtest/gtest.h>
 
+#include "CommunicationFixture.h"
 #include "SmtpServer.h"
 #include "client/communication/MailLayout.h"
 #include "client/communication/MailMime.h"

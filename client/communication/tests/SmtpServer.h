@@ -15,7 +15,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "CommunicationFixture.h"
+#include "Dovecot.h"
 
 // A real SMTP server for the tests: aiosmtpd run by python3 from a private
 // folder, as `mail` when the tests run as root. Three listeners on free

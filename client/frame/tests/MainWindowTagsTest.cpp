@@ -24,6 +24,7 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         const char *target;
     } cases[] = {
         {"SearchCenterCommand", M::SearchCenterCommand, KzCommandAction::Window, "TSearchCenterForm"},
+        {"MailWindowCommand", M::MailWindowCommand, KzCommandAction::Window, "TMailManagerForm"},
         {"CustomerWindowCommand", M::CustomerWindowCommand, KzCommandAction::Window, "TCustomerManagerForm"},
         {"ProjectWindowCommand", M::ProjectWindowCommand, KzCommandAction::ProjectWindow, "TProjectManagerForm"},
         {"ProjectWindowCommand+1", M::ProjectWindowCommand + 1, KzCommandAction::ProjectWindow,
