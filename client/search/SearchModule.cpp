@@ -4,9 +4,11 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/EditSearchTemplate.h"
 #include "client/search/EnvelopePrint.h"
+#include "client/search/ReportManager.h"
 #include "client/search/SaveSearchTemplate.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchScriptSteps.h"
+#include "client/search/SetReport.h"
 #include "client/search/UserManager.h"
 #include "client/widgets/TRootForm.h"
 
@@ -18,5 +20,7 @@ void kzRegisterSearchModule()
     forms.dialog<TEditSearchTemplateForm>();
     forms.window<TUserManagerForm>();
     forms.dialog<TEnvelopePrintForm>();
+    forms.dialog<TReportManagerForm>();
+    forms.dialog<TSetReportForm>();
     kzAddSearchScriptSteps(kzScriptSteps());
 }

@@ -13,6 +13,7 @@
 #include "client/faces/KzReportServices.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/KzSearchPanel.h"
+#include "client/search/ReportManagerScriptSteps.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
 #include "client/search/UserManagerScriptSteps.h"
@@ -362,4 +363,5 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
         {QStringLiteral("template-delete"), 1, -1, QStringLiteral("template-delete NAME"), kModule,
          [](KzScriptRun &run, const QStringList &, const QString &rest) { templateDelete(run, rest.trimmed()); }});
     kzAddUserManagerScriptSteps(steps);
+    kzAddReportManagerScriptSteps(steps);
 }

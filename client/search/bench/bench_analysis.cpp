@@ -13,7 +13,8 @@
 // Run: build/bench/bench_analysis (starts a throwaway PostgreSQL cluster
 // through scripts/with-postgres.sh by itself). Settings (environment):
 // KZ_ANALYSIS_CUSTOMERS (100000), KZ_ANALYSIS_PAIRS (3), KZ_ANALYSIS_ONLY
-// (letters of the roads: e embedded, p PostgreSQL).
+// (letters of the roads: e embedded, p PostgreSQL), KZ_ANALYSIS_QUERIES
+// (names of the queries to run, separated by commas; all by default).
 #include <QCoreApplication>
 
 #include <sqlite3.h>
@@ -227,6 +228,26 @@ void embedded(const QList<AnalyseRequest> &list, int pairs)
     }
 }
 
+// The plans of the statement as the engine's connection and the plain one
+// run it, with their times (KZ_ANALYSIS_EXPLAIN).
+void explainBoth(TKzRemoteObject &engine, PGconn *plain, const KzBuiltSql &built,
+                 const std::vector<const char *> &values)
+{
+    const QString explain = QStringLiteral("explain (analyze, buffers) ") + built.text;
+    KzDataSet ours;
+    ours.setData(engine.GetData(explain, built.binds));
+    std::printf("--- engine's plan\n");
+    for (ours.First(); !ours.Eof(); ours.Next())
+        std::printf("%s\n", ours.Fields(0).AsString().toUtf8().constData());
+    const QByteArray text = explain.toUtf8();
+    PGresult *res =
+        PQexecParams(plain, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    std::printf("--- plain plan\n");
+    for (int i = 0; i < PQntuples(res); ++i)
+        std::printf("%s\n", PQgetvalue(res, i, 0));
+    PQclear(res);
+}
+
 void postgres(const QList<AnalyseRequest> &list, int pairs)
 {
     using namespace kzbench;
@@ -248,6 +269,8 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             std::vector<const char *> values;
             for (const QByteArray &t : texts)
                 values.push_back(t.isNull() ? nullptr : t.constData());
+            if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
+                explainBoth(engine, plain, built, values);
             std::vector<double> ours, theirs, plainCpu;
             KzDataSet rows;
             for (int i = 0; i < pairs; ++i) {
@@ -285,7 +308,10 @@ int main(int argc, char **argv)
     kzTuneHeap();
     QCoreApplication app(argc, argv);
     const int pairs = envInt("KZ_ANALYSIS_PAIRS", 3);
-    const QList<AnalyseRequest> list = requests();
+    QList<AnalyseRequest> list = requests();
+    const QStringList only = qEnvironmentVariable("KZ_ANALYSIS_QUERIES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!only.isEmpty())
+        list.removeIf([&](const AnalyseRequest &r) { return !only.contains(r.QueryName); });
     std::printf("%lld queries over %d customers, %d pairs each\n", static_cast<long long>(list.size()), customers(),
                 pairs);
     try {
