@@ -256,6 +256,14 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
     kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QStringLiteral("ANALYSIS-BENCH"));
     PGconn *plain = plainConnection(pg, dbName);
     fillPostgresWith(kProgram, plain, fillSql(true, customers()));
+    // KZ_ANALYSIS_PLAIN_SETTINGS: the plain session set as the engine sets
+    // its own (to weigh the session's settings).
+    if (qEnvironmentVariableIsSet("KZ_ANALYSIS_PLAIN_SETTINGS")) {
+        PQsetClientEncoding(plain, "UTF8");
+        PQclear(PQexec(plain,
+                       "set statement_timeout = 600000; set datestyle = 'ISO, YMD'; set client_min_messages = "
+                       "warning; set standard_conforming_strings = on; set bytea_output = 'hex'"));
+    }
     {
         TKzRemoteObject engine;
         engine.setDataBaseType(TKzDBType::ADO);
@@ -269,26 +277,45 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             std::vector<const char *> values;
             for (const QByteArray &t : texts)
                 values.push_back(t.isNull() ? nullptr : t.constData());
+            // KZ_ANALYSIS_UNPREPARED: our side sends the built text as it
+            // stands, never as a prepared statement (to weigh the preparing).
+            const bool unprepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_UNPREPARED");
             if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
                 explainBoth(engine, plain, built, values);
             std::vector<double> ours, theirs, plainCpu;
             KzDataSet rows;
             for (int i = 0; i < pairs; ++i) {
-                QElapsedTimer t;
-                t.start();
-                rows.setData(engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams,
-                                            QVariant(r.CustomParamValues)));
-                ours.push_back(msSince(t));
-                t.restart();
-                plainCpu.push_back(plainCpuUs(plain, [&] {
-                    PGresult *res = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(),
-                                                 nullptr, nullptr, 0);
-                    if (PQresultStatus(res) != PGRES_TUPLES_OK)
-                        fail(kProgram,
-                             r.QueryName + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(res)));
-                    PQclear(res);
-                }));
-                theirs.push_back(msSince(t));
+                const auto runOurs = [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    rows.setData(unprepared ? engine.GetData(built.text, built.binds)
+                                            : engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams,
+                                                             QVariant(r.CustomParamValues)));
+                    ours.push_back(msSince(t));
+                };
+                const auto runPlain = [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    plainCpu.push_back(plainCpuUs(plain, [&] {
+                        PGresult *res = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(),
+                                                     nullptr, nullptr, 0);
+                        if (PQresultStatus(res) != PGRES_TUPLES_OK)
+                            fail(kProgram,
+                                 r.QueryName + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(res)));
+                        PQclear(res);
+                    }));
+                    theirs.push_back(msSince(t));
+                };
+                // Which side goes first in a pair alternates, so that what
+                // the first of two runs pays (the caches the other's run
+                // left) falls on both alike.
+                if (i % 2 == 0) {
+                    runOurs();
+                    runPlain();
+                } else {
+                    runPlain();
+                    runOurs();
+                }
             }
             const QByteArray title = (QStringLiteral("PostgreSQL: ") + r.QueryName).toUtf8();
             printRoad(title.constData(), ours, theirs, nullptr, plainCpu);
