@@ -23,6 +23,7 @@
 
 #include "bench/bench_list_race.h"
 #include "client/core/KzWhereParams.h"
+#include "common/engine/TKzDataBase.h"
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
 
@@ -230,9 +231,18 @@ void embedded(const QList<AnalyseRequest> &list, int pairs)
 
 // The plans of the statement as the engine's connection and the plain one
 // run it, with their times (KZ_ANALYSIS_EXPLAIN).
-void explainBoth(TKzRemoteObject &engine, PGconn *plain, const KzBuiltSql &built,
+void explainBoth(TKzRemoteObject &engine, PGconn *plain, const AnalyseRequest &request, const KzBuiltSql &built,
                  const std::vector<const char *> &values)
 {
+    QString sent;
+    engine.database().setTrace([&sent](const QString &sql) { sent = sql; });
+    KzDataSet once;
+    once.setData(engine.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
+                                QVariant(request.CustomParamValues)));
+    engine.database().setTrace({});
+    std::printf("--- the engine sent %s text\n", sent == built.text ? "the same" : "another");
+    if (sent != built.text)
+        std::printf("%s\n", sent.toUtf8().constData());
     const QString explain = QStringLiteral("explain (analyze, buffers) ") + built.text;
     KzDataSet ours;
     ours.setData(engine.GetData(explain, built.binds));
@@ -281,7 +291,7 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             // stands, never as a prepared statement (to weigh the preparing).
             const bool unprepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_UNPREPARED");
             if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
-                explainBoth(engine, plain, built, values);
+                explainBoth(engine, plain, r, built, values);
             std::vector<double> ours, theirs, plainCpu;
             KzDataSet rows;
             for (int i = 0; i < pairs; ++i) {
