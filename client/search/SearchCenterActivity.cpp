@@ -92,6 +92,19 @@ void appendRows(KzDataSet &into, const KzDataSet &from)
     }
 }
 
+// Whether the rows of `b` can be copied into `a` as they are: the same
+// fields in the same order, of the same types.
+bool sameFields(const KzDataPacket &a, const KzDataPacket &b)
+{
+    if (a.fields.size() != b.fields.size())
+        return false;
+    for (qsizetype f = 0; f < a.fields.size(); ++f)
+        if (a.fields.at(f).type != b.fields.at(f).type
+            || a.fields.at(f).name.compare(b.fields.at(f).name, Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
 bool readRight(const QString &rightClass)
 {
     return DM_ClientForm->HasRight(rightClass, rtEdit, roReadOnly);
@@ -241,6 +254,11 @@ void TSearchCenterForm::bn_ActiveSearchClick()
     if (!owner.isEmpty())
         where.add(QStringLiteral("User_Name"), owner);
     KzDataSet &ds = m_dm->ActiveDataSet;
+    // The six lists become one packet, loaded once: rows of lists with the
+    // first one's fields are copied column by column; a list whose fields
+    // differ is appended row by row into the loaded rows afterwards.
+    KzDataPacket all;
+    QList<KzDataPacket> differing;
     bool first = true;
     for (const ActiveSource &source : kActiveSources) {
         // the label is a value bound into the query, whatever it holds
@@ -251,15 +269,23 @@ void TSearchCenterForm::bn_ActiveSearchClick()
             QString::fromLatin1(source.query), where.Params, where.ParamValues,
             TDM_ClientForm::DataScopeParams() + QLatin1Char(',') + QString::fromLatin1(source.placeholder), values);
         if (first) {
-            ds.setData(packet);
+            all = packet;
             first = false;
+        } else if (sameFields(all, packet)) {
+            all.rows.reserve(all.rows.size() + packet.rows.size());
+            for (qsizetype r = 0; r < packet.rows.size(); ++r)
+                all.rows.appendFrom(packet.rows, r);
         } else {
-            KzDataSet more;
-            more.setData(packet);
-            ds.DisableControls();
-            appendRows(ds, more);
-            ds.EnableControls();
+            differing << packet;
         }
+    }
+    ds.setData(all);
+    for (const KzDataPacket &packet : std::as_const(differing)) {
+        KzDataSet more;
+        more.setData(packet);
+        ds.DisableControls();
+        appendRows(ds, more);
+        ds.EnableControls();
     }
     ds.MergeChangeLog();
     // the latest end first, until the user orders the rows otherwise

@@ -5,9 +5,11 @@
 #include "client/search/AnalyseForm.h"
 #include "client/search/EditSearchTemplate.h"
 #include "client/search/EnvelopePrint.h"
+#include "client/search/ReportManager.h"
 #include "client/search/SaveSearchTemplate.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchScriptSteps.h"
+#include "client/search/SetReport.h"
 #include "client/search/UserManager.h"
 #include "client/widgets/TRootForm.h"
 
@@ -20,5 +22,7 @@ void kzRegisterSearchModule()
     forms.window<TUserManagerForm>();
     forms.window<TAnalyseForm>();
     forms.dialog<TEnvelopePrintForm>();
+    forms.dialog<TReportManagerForm>();
+    forms.dialog<TSetReportForm>();
     kzAddSearchScriptSteps(kzScriptSteps());
 }

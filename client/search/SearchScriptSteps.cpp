@@ -14,6 +14,7 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/AnalyseScriptSteps.h"
 #include "client/search/KzSearchPanel.h"
+#include "client/search/ReportManagerScriptSteps.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
 #include "client/search/UserManagerScriptSteps.h"
@@ -364,4 +365,5 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
          [](KzScriptRun &run, const QStringList &, const QString &rest) { templateDelete(run, rest.trimmed()); }});
     kzAddUserManagerScriptSteps(steps);
     kzAddAnalyseScriptSteps(steps);
+    kzAddReportManagerScriptSteps(steps);
 }

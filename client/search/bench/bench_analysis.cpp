@@ -13,7 +13,8 @@
 // Run: build/bench/bench_analysis (starts a throwaway PostgreSQL cluster
 // through scripts/with-postgres.sh by itself). Settings (environment):
 // KZ_ANALYSIS_CUSTOMERS (100000), KZ_ANALYSIS_PAIRS (3), KZ_ANALYSIS_ONLY
-// (letters of the roads: e embedded, p PostgreSQL).
+// (letters of the roads: e embedded, p PostgreSQL), KZ_ANALYSIS_QUERIES
+// (names of the queries to run, separated by commas; all by default).
 #include <QCoreApplication>
 
 #include <sqlite3.h>
@@ -22,6 +23,7 @@
 
 #include "bench/bench_list_race.h"
 #include "client/core/KzWhereParams.h"
+#include "common/engine/TKzDataBase.h"
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
 
@@ -227,6 +229,35 @@ void embedded(const QList<AnalyseRequest> &list, int pairs)
     }
 }
 
+// The plans of the statement as the engine's connection and the plain one
+// run it, with their times (KZ_ANALYSIS_EXPLAIN).
+void explainBoth(TKzRemoteObject &engine, PGconn *plain, const AnalyseRequest &request, const KzBuiltSql &built,
+                 const std::vector<const char *> &values)
+{
+    QString sent;
+    engine.database().setTrace([&sent](const QString &sql) { sent = sql; });
+    KzDataSet once;
+    once.setData(engine.GetData(request.QueryName, request.Params, request.ParamValues, request.CustomParams,
+                                QVariant(request.CustomParamValues)));
+    engine.database().setTrace({});
+    std::printf("--- the engine sent %s text\n", sent == built.text ? "the same" : "another");
+    if (sent != built.text)
+        std::printf("%s\n", sent.toUtf8().constData());
+    const QString explain = QStringLiteral("explain (analyze, buffers) ") + built.text;
+    KzDataSet ours;
+    ours.setData(engine.GetData(explain, built.binds));
+    std::printf("--- engine's plan\n");
+    for (ours.First(); !ours.Eof(); ours.Next())
+        std::printf("%s\n", ours.Fields(0).AsString().toUtf8().constData());
+    const QByteArray text = explain.toUtf8();
+    PGresult *res =
+        PQexecParams(plain, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    std::printf("--- plain plan\n");
+    for (int i = 0; i < PQntuples(res); ++i)
+        std::printf("%s\n", PQgetvalue(res, i, 0));
+    PQclear(res);
+}
+
 void postgres(const QList<AnalyseRequest> &list, int pairs)
 {
     using namespace kzbench;
@@ -235,6 +266,14 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
     kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QStringLiteral("ANALYSIS-BENCH"));
     PGconn *plain = plainConnection(pg, dbName);
     fillPostgresWith(kProgram, plain, fillSql(true, customers()));
+    // KZ_ANALYSIS_PLAIN_SETTINGS: the plain session set as the engine sets
+    // its own (to weigh the session's settings).
+    if (qEnvironmentVariableIsSet("KZ_ANALYSIS_PLAIN_SETTINGS")) {
+        PQsetClientEncoding(plain, "UTF8");
+        PQclear(PQexec(plain,
+                       "set statement_timeout = 600000; set datestyle = 'ISO, YMD'; set client_min_messages = "
+                       "warning; set standard_conforming_strings = on; set bytea_output = 'hex'"));
+    }
     {
         TKzRemoteObject engine;
         engine.setDataBaseType(TKzDBType::ADO);
@@ -248,24 +287,45 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             std::vector<const char *> values;
             for (const QByteArray &t : texts)
                 values.push_back(t.isNull() ? nullptr : t.constData());
+            // KZ_ANALYSIS_UNPREPARED: our side sends the built text as it
+            // stands, never as a prepared statement (to weigh the preparing).
+            const bool unprepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_UNPREPARED");
+            if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
+                explainBoth(engine, plain, r, built, values);
             std::vector<double> ours, theirs, plainCpu;
             KzDataSet rows;
             for (int i = 0; i < pairs; ++i) {
-                QElapsedTimer t;
-                t.start();
-                rows.setData(engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams,
-                                            QVariant(r.CustomParamValues)));
-                ours.push_back(msSince(t));
-                t.restart();
-                plainCpu.push_back(plainCpuUs(plain, [&] {
-                    PGresult *res = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(),
-                                                 nullptr, nullptr, 0);
-                    if (PQresultStatus(res) != PGRES_TUPLES_OK)
-                        fail(kProgram,
-                             r.QueryName + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(res)));
-                    PQclear(res);
-                }));
-                theirs.push_back(msSince(t));
+                const auto runOurs = [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    rows.setData(unprepared ? engine.GetData(built.text, built.binds)
+                                            : engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams,
+                                                             QVariant(r.CustomParamValues)));
+                    ours.push_back(msSince(t));
+                };
+                const auto runPlain = [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    plainCpu.push_back(plainCpuUs(plain, [&] {
+                        PGresult *res = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(),
+                                                     nullptr, nullptr, 0);
+                        if (PQresultStatus(res) != PGRES_TUPLES_OK)
+                            fail(kProgram,
+                                 r.QueryName + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(res)));
+                        PQclear(res);
+                    }));
+                    theirs.push_back(msSince(t));
+                };
+                // Which side goes first in a pair alternates, so that what
+                // the first of two runs pays (the caches the other's run
+                // left) falls on both alike.
+                if (i % 2 == 0) {
+                    runOurs();
+                    runPlain();
+                } else {
+                    runPlain();
+                    runOurs();
+                }
             }
             const QByteArray title = (QStringLiteral("PostgreSQL: ") + r.QueryName).toUtf8();
             printRoad(title.constData(), ours, theirs, nullptr, plainCpu);
@@ -285,7 +345,10 @@ int main(int argc, char **argv)
     kzTuneHeap();
     QCoreApplication app(argc, argv);
     const int pairs = envInt("KZ_ANALYSIS_PAIRS", 3);
-    const QList<AnalyseRequest> list = requests();
+    QList<AnalyseRequest> list = requests();
+    const QStringList only = qEnvironmentVariable("KZ_ANALYSIS_QUERIES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!only.isEmpty())
+        list.removeIf([&](const AnalyseRequest &r) { return !only.contains(r.QueryName); });
     std::printf("%lld queries over %d customers, %d pairs each\n", static_cast<long long>(list.size()), customers(),
                 pairs);
     try {

@@ -1,5 +1,7 @@
 // The whole program, scripted: search, keep one contact, save and apply a
 // template, delete a customer, and a customer with a reviewed order refused.
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -195,6 +197,45 @@ TEST_P(SearchProgramRun, OwnCompanyAndEnvelopesForASelection)
     EXPECT_FALSE(text.contains(QStringLiteral("C3")));
     EXPECT_TRUE(text.contains(QStringLiteral("负责人 收")));
     EXPECT_TRUE(text.contains(QStringLiteral("天津市南开区")));
+}
+
+// The report-template manager: a template added from the envelope default,
+// saved as a file, printed through, and the system's own one kept.
+TEST_P(SearchProgramRun, ReportTemplateAddedSavedAsAndTheDefaultKept)
+{
+    customer(QStringLiteral("C1"), 1, 0);
+    const QString saved = client.file(QStringLiteral("envelope"));
+    const QString pdf = client.file(QStringLiteral("labels.pdf"));
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
+        QStringLiteral("report-add 信封标签 三列标签 3"),
+        QStringLiteral("report-add EnvelopePrint 三列标签 0"),
+        QStringLiteral("report-add 信封标签 双列标签 abc"),
+        QStringLiteral("report-saveas 信封标签 三列标签 ") + saved,
+        QStringLiteral("report-delete 信封标签 默认格式"),
+        QStringLiteral("command 1"),
+        QStringLiteral("search"),
+        QStringLiteral("search-select 客户C1"),
+        QStringLiteral("envelope-print 三列标签 ") + pdf,
+        QStringLiteral("report-delete 信封标签 三列标签"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun r = client.run(place.path(), steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("script: report-add ok"));
+    EXPECT_EQ(lines[2], QStringLiteral("script: report-add failed: 该报表名称已经存在！请检查！"));
+    EXPECT_EQ(lines[3], QStringLiteral("script: report-add failed: 报表名称或打印行数不能为空！"));
+    EXPECT_EQ(lines[4], QStringLiteral("script: report-saveas ok ") + saved + QStringLiteral(".kzr"));
+    EXPECT_EQ(lines[5], QStringLiteral("script: report-delete failed: 默认报表，不能删除！"));
+    EXPECT_EQ(lines[9], QStringLiteral("script: envelope-print ok ") + pdf);
+    EXPECT_EQ(lines[10], QStringLiteral("script: report-delete ok"));
+    EXPECT_TRUE(QFile::exists(saved + QStringLiteral(".kzr")));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("联系人C1-0")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Report where ReportType_ID='6'")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from Report where Report_Name='默认格式' and ReportType='default'")), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SearchProgramRun,
