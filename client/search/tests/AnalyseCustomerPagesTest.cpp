@@ -130,11 +130,9 @@ TEST_P(AnalyseCustomerPages, EachPageShowsItsResultWithTheDisplayRules)
         EXPECT_EQ(captions(grid).value(0), title);
         ASSERT_NE(w.chartInView(), nullptr);
         EXPECT_EQ(w.chartInView()->Title(), title);
-        // a row without a label draws nothing
-        int labelled = 0;
-        for (const QString &row : c.expected)
-            labelled += row.startsWith(QLatin1Char('|')) ? 0 : 1;
-        EXPECT_EQ(w.chartInView()->PointCount(KzDBChart::Bar), labelled);
+        // every row its bar, a row without a label included (under an
+        // empty label, not under the next row's)
+        EXPECT_EQ(w.chartInView()->PointCount(KzDBChart::Bar), c.expected.size());
     }
 }
 
@@ -224,7 +222,8 @@ TEST_P(AnalyseCustomerPages, AConditionOnAColumnThePageLacksKeepsTheResult)
     p->FieldValue_Edit->setText(QStringLiteral("一号库"));
     EXPECT_EQ(run(), text("DM_DataAccessForm_DatabaseFailed"));
     EXPECT_EQ(shown(w.gridInView()), before);
-    EXPECT_EQ(w.chartInView()->PointCount(KzDBChart::Bar), 2);
+    // one bar a row, the row without a rate included
+    EXPECT_EQ(w.chartInView()->PointCount(KzDBChart::Bar), before.size());
 }
 
 TEST_P(AnalyseCustomerPages, HiddenPanelsOfANarrowScreenStillCount)

@@ -1,4 +1,5 @@
 // The chart bound to a dataset and the controller beside it, drawn offscreen.
+#include <QBarCategoryAxis>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -232,4 +233,21 @@ TEST_F(KzDBChartTest, TheValueAxisSpansTheValuesDrawn)
     chart.setSeriesActive(KzDBChart::Line, true);
     chart.setSeriesActive(KzDBChart::Line, false);
     EXPECT_GE(axisTop(), 40.0);
+}
+
+// A row without a label keeps its own place: its bar is not read under the
+// next row's label, and the labels stay the rows' own.
+TEST_F(KzDBChartTest, ARowWithoutALabelKeepsItsOwnBar)
+{
+    KzDataPacket p = packet(0);
+    for (const char *label : {"", "类1", "类1"})
+        p.rows.append(KzRow{QString::fromUtf8(label), QVariant::fromValue(KzMoney::fromInteger(10))});
+    rows.setData(p);
+    chart.Bind(&rows, QStringLiteral("class_name"), QStringLiteral("salesum"));
+    ASSERT_EQ(chart.PointCount(KzDBChart::Bar), 3);
+    const QStringList labels =
+        static_cast<QBarCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).first())->categories();
+    EXPECT_EQ(labels.at(0).trimmed().remove(QChar(0x200B)), QString());
+    EXPECT_EQ(labels.at(1).trimmed().remove(QChar(0x200B)), QStringLiteral("类1"));
+    EXPECT_EQ(labels.at(2).trimmed().remove(QChar(0x200B)), QStringLiteral("类1"));
 }
