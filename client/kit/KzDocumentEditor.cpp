@@ -82,7 +82,7 @@ void refillContacts(QComboBox *box, const QStringList &contacts)
 } // namespace
 
 KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
-    : KzDocumentEditorForm(AOwner), m_kind(kind), m_lines(Detail_DataSet, latin(kind.lineIdField), latin(kind.idField)),
+    : KzFieldForm(AOwner), m_kind(kind), m_lines(Detail_DataSet, latin(kind.lineIdField), latin(kind.idField)),
       m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(latin(kind.form));
@@ -257,6 +257,37 @@ KzDocumentEditor::~KzDocumentEditor()
 
 // ------------------------------------------------------------------ helpers
 
+QString KzDocumentEditor::documentText(const QString &field) const
+{
+    KzDataSet *ds = document();
+    return ds && ds->Active() ? kzFieldText(*ds, field) : QString();
+}
+
+bool KzDocumentEditor::editable()
+{
+    KzDataSet *ds = document();
+    if (!ds || !ds->Active() || readOnly())
+        return false;
+    if (!kzEditing(*ds))
+        ds->Edit();
+    return true;
+}
+
+void KzDocumentEditor::setDocumentField(const QString &field, const QVariant &value)
+{
+    if (!editable())
+        return;
+    if (KzField *target = document()->FindField(field))
+        target->setValue(value);
+}
+
+void KzDocumentEditor::refuseEntry(const QString &key, QWidget *box)
+{
+    if (box)
+        box->setFocus();
+    throw KzError(kzUiText(key));
+}
+
 QLabel *KzDocumentEditor::addHeadBox(const KzDocumentPlace &place, const QString &field, QWidget *box)
 {
     QLabel *caption = addField(m_headGrid, place.row, place.column, field, box,
@@ -299,7 +330,7 @@ void KzDocumentEditor::InitUI()
 {
     if (Edit_Party)
         setCaptionKey(Edit_Party, partyCaptionKey());
-    KzDocumentEditorForm::InitUI();
+    KzFieldForm::InitUI();
     setWindowTitle(kzUiText(textKey(QStringLiteral("Caption"))));
     PageControl1->setTabText(0, kzUiText(textKey(QStringLiteral("TabBase"))));
     KzDocumentLines::captionCommands(LineCommands, textKey(QString()));
@@ -338,7 +369,7 @@ void KzDocumentEditor::buildPrintMenu()
 
 void KzDocumentEditor::InitData()
 {
-    KzDocumentEditorForm::InitData();
+    KzFieldForm::InitData();
     // A bound warehouse box now shows the row's name: its key follows.
     if (m_kind.storageField)
         m_storagePicker.GetStorageIDByName(Edit_StorageName);
@@ -392,7 +423,7 @@ void KzDocumentEditor::updateTotal()
 
 void KzDocumentEditor::FormShow(QObject *Sender)
 {
-    KzDocumentEditorForm::FormShow(Sender);
+    KzFieldForm::FormShow(Sender);
     InitUI();
     InitData();
     applyMode();
@@ -467,14 +498,14 @@ void KzDocumentEditor::fillNewHead()
 
 void KzDocumentEditor::StoreUI()
 {
-    KzDocumentEditorForm::StoreUI();
+    KzFieldForm::StoreUI();
     if (DM_ClientForm)
         DM_ClientForm->SaveGridUI({KzGrid1});
 }
 
 void KzDocumentEditor::RestoreUI()
 {
-    KzDocumentEditorForm::RestoreUI();
+    KzFieldForm::RestoreUI();
     if (DM_ClientForm)
         DM_ClientForm->LoadGridUI({KzGrid1});
 }

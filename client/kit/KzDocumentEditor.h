@@ -9,9 +9,9 @@
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzReportServices.h"
 #include "client/faces/KzSchedulerServices.h"
-#include "client/kit/KzDocumentEditorForm.h"
 #include "client/kit/KzDocumentLines.h"
 #include "client/widgets/FastLookup.h"
+#include "client/widgets/KzFieldForm.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -196,7 +196,7 @@ private:
 // flag. A reviewed document opens read-only. What a kind does differently
 // (its party's picker and look-ups, its head check, what else its unit
 // writes) comes through the hooks below.
-class KzDocumentEditor : public KzDocumentEditorForm
+class KzDocumentEditor : public KzFieldForm
 {
     Q_OBJECT
 public:
@@ -276,7 +276,21 @@ public:
 
 protected:
     const KzDocumentKind &kind() const { return m_kind; }
-    bool readOnly() const override { return Mode == KzDocumentMode::ReadOnly; }
+    // The head row the editor was opened on (the caller's dataset).
+    KzDataSet *document() const { return DataSet(); }
+    // Whether the document is only shown (reviewed, or opened to view).
+    bool readOnly() const { return Mode == KzDocumentMode::ReadOnly; }
+    // A field of the head row as text; empty while the row is not open.
+    QString documentText(const QString &field) const;
+    // Puts the head row into edit state when the document may change;
+    // false for a read-only document or a closed row.
+    bool editable();
+    // Sets a field of the head row when the document may change; a field
+    // the row lacks is passed over.
+    void setDocumentField(const QString &field, const QVariant &value);
+    // Refuses what was entered: the box (when given) takes the focus and the
+    // message of the UI-text key is raised.
+    [[noreturn]] static void refuseEntry(const QString &key, QWidget *box);
     static QString latin(const char *text) { return QString::fromLatin1(text); }
 
     // ---- hooks: the party
