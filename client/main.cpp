@@ -25,7 +25,9 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzUiText.h"
 #include "client/customers/CustomersModule.h"
+#include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/frame/KzClientBridge.h"
 #include "client/frame/KzFormOpener.h"
@@ -228,6 +230,17 @@ int main(int argc, char **argv)
     kzRegisterSearchModule();
     // The print modules behind the editors' print menus.
     kzRegisterReportModule();
+    // A data module one module reaches in another by name must exist: a
+    // misspelt or missing one stops the start here, with its name, instead
+    // of quietly finding nothing later.
+    if (const QStringList unknown = kzFormRegistry().unknownDataModules(); !unknown.isEmpty()) {
+        const QString text =
+            kzUiText(QStringLiteral("KzClient_UnknownDataModule")).replace(QLatin1String("%s"), unknown.join(u'、'));
+        qCritical("KzClient: %s", qUtf8Printable(text));
+        KzClientMessages::showError(text);
+        dataAccess->ConnectionForm()->CloseNet();
+        return 1;
+    }
 
     // The login dialog; Cancel at start ends the program.
     KzClientLoginTarget loginTarget;

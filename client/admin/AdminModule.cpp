@@ -10,10 +10,12 @@
 #include "client/admin/Individuation.h"
 #include "client/admin/OptionsScriptSteps.h"
 #include "client/admin/Right.h"
+#include "client/admin/RightDM.h"
 #include "client/admin/SelfInfo.h"
 #include "client/admin/SystemLog.h"
 #include "client/admin/SystemOptions.h"
 #include "client/admin/User.h"
+#include "client/admin/UserDM.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzScriptSteps.h"
@@ -22,6 +24,8 @@
 void kzRegisterAdminModule()
 {
     KzFormRegistry &forms = kzFormRegistry();
+    forms.dataModule(QString::fromLatin1(TRightDMForm::RegistryName))
+        .looksUpDataModule(QString::fromLatin1(TUser_DM::RightsModuleName), QStringLiteral("admin"));
     // ---- password change (command 17, and the rights window's operators)
     forms.dialog<TChangePasswordForm>();
     // ---- end of password change

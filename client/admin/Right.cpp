@@ -92,7 +92,7 @@ TRightForm::TRightForm(QWidget *AOwner) : TMDIForm(AOwner)
 {
     setObjectName(QStringLiteral("RightForm"));
     // Made and loaded on first use; found again until the next login.
-    DM = static_cast<TRightDMForm *>(DM_ClientForm->GetDataModule(QStringLiteral("RightDMForm"), [] {
+    DM = static_cast<TRightDMForm *>(DM_ClientForm->GetDataModule(QString::fromLatin1(TRightDMForm::RegistryName), [] {
         auto module = std::make_unique<TRightDMForm>();
         module->InitData();
         return module.release();

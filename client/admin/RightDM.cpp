@@ -49,7 +49,7 @@ void dropPending(KzDataSet &ds)
 
 TRightDMForm::TRightDMForm(QObject *owner) : TDM_RootForm(owner)
 {
-    setObjectName(QStringLiteral("RightDMForm"));
+    setObjectName(QString::fromLatin1(RegistryName));
     RightModuleDataSet.setName(QStringLiteral("RightModuleDataSet"));
     RightGroupDataSet.setName(QStringLiteral("RightGroupDataSet"));
     Right_ClassDataSet.setName(QStringLiteral("Right_ClassDataSet"));

@@ -29,6 +29,7 @@ class TRightDMForm : public TDM_RootForm
 {
     Q_OBJECT
 public:
+    static constexpr const char *RegistryName = "RightDMForm";
     explicit TRightDMForm(QObject *owner = nullptr);
 
     KzDataSet RightModuleDataSet;

@@ -350,6 +350,6 @@ void TUser_DM::RefreshRightUserData()
     // The rights window's operators and data scopes follow the users.
     if (!DM_ClientForm)
         return;
-    if (TDM_RootForm *rights = DM_ClientForm->GetDataModule(QStringLiteral("RightDMForm")))
+    if (TDM_RootForm *rights = DM_ClientForm->GetDataModule(QString::fromLatin1(RightsModuleName)))
         QMetaObject::invokeMethod(rights, "GetUserData");
 }

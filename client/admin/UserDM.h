@@ -21,6 +21,9 @@ class TUser_DM : public TDM_RootForm
 {
     Q_OBJECT
 public:
+    // The rights module whose user lists follow the users (declared at
+    // registration, checked at the start).
+    static constexpr const char *RightsModuleName = "RightDMForm";
     explicit TUser_DM(QObject *owner = nullptr);
 
     KzDataSet DepartmentDataSet;

@@ -40,6 +40,9 @@ class TCustomerManagerDMForm : public TDM_RootForm, public ISyncActive, public I
 {
     Q_OBJECT
 public:
+    // The registry names of the modules whose open lists a change is
+    // mirrored into (declared at registration, checked at the start).
+    static QStringList SyncPartnerModules();
     static constexpr const char *RegistryName = "CustomerManagerDMForm";
     // The delay of the detail loading after the current customer changed.
     static constexpr int DetailDelayMs = 300;

@@ -53,6 +53,11 @@ bool isCalendarSource(const KzDataSet &source)
 
 } // namespace
 
+QStringList TCustomerManagerDMForm::SyncPartnerModules()
+{
+    return {kChance, kProject, kSaleAfter, kMarket, kContract, kExpense, kSales, kProvide};
+}
+
 // ---------------------------------------------------------------- targets
 
 QList<TCustomerManagerDMForm::SyncTarget> TCustomerManagerDMForm::SyncActiveTargets()

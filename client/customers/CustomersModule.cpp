@@ -15,6 +15,8 @@
 void kzRegisterCustomersModule()
 {
     KzFormRegistry &forms = kzFormRegistry();
+    for (const QString &partner : TCustomerManagerDMForm::SyncPartnerModules())
+        forms.looksUpDataModule(partner, QStringLiteral("customers"));
     forms.window<TCustomerManagerForm>();
     forms.window<TAddress_ListForm>();
     // Sharing, hand-over and the groups editor, opened by name by the

@@ -12,6 +12,30 @@ const KzFormEntry *KzFormRegistry::find(const QString &className) const
     return it == m_entries.cend() ? nullptr : &*it;
 }
 
+KzFormRegistry &KzFormRegistry::dataModule(const QString &registryName)
+{
+    if (!m_dataModules.contains(registryName))
+        m_dataModules.append(registryName);
+    return *this;
+}
+
+KzFormRegistry &KzFormRegistry::looksUpDataModule(const QString &registryName, const QString &module)
+{
+    m_lookUps.append({registryName, module});
+    return *this;
+}
+
+QStringList KzFormRegistry::unknownDataModules() const
+{
+    QStringList unknown;
+    for (const auto &[name, module] : m_lookUps) {
+        const QString item = name + QStringLiteral(" (") + module + QLatin1Char(')');
+        if (!m_dataModules.contains(name) && !unknown.contains(item))
+            unknown.append(item);
+    }
+    return unknown;
+}
+
 KzFormRegistry &kzFormRegistry()
 {
     static KzFormRegistry registry;

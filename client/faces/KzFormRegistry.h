@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -61,7 +63,23 @@ public:
     // Null when nobody registered the class.
     const KzFormEntry *find(const QString &className) const;
     bool isRegistered(const QString &className) const { return find(className) != nullptr; }
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        m_dataModules.clear();
+        m_lookUps.clear();
+    }
+
+    // Data modules one module reaches in another by their registry name (to
+    // mirror a change into its open lists): the module that makes the data
+    // module declares the name, the one that looks it up declares the look-up,
+    // each at its registration. The start checks them with
+    // unknownDataModules(): a misspelt name fails the start with its name
+    // instead of quietly finding nothing.
+    KzFormRegistry &dataModule(const QString &registryName);
+    KzFormRegistry &looksUpDataModule(const QString &registryName, const QString &module);
+    // "<name> (<module>)" for each name looked up that no module makes.
+    QStringList unknownDataModules() const;
 
     // The class name T registers under: its meta-object's, so the name is
     // never typed apart from the class (a class without Q_OBJECT would give
@@ -83,6 +101,8 @@ private:
     }
 
     QHash<QString, KzFormEntry> m_entries;
+    QStringList m_dataModules;
+    QList<QPair<QString, QString>> m_lookUps;
 };
 
 // The registry of the process.

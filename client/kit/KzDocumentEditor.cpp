@@ -82,39 +82,48 @@ void refillContacts(QComboBox *box, const QStringList &contacts)
 } // namespace
 
 KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
-    : KzDocumentEditorForm(AOwner), m_kind(kind), m_lines(Detail_DataSet, latin(kind.lineIdField), latin(kind.idField)),
+    : KzFieldForm(AOwner), m_kind(kind), m_lines(Detail_DataSet, latin(kind.lineIdField), latin(kind.idField)),
       m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(latin(kind.form));
-    setButtonKeys(textKey(QStringLiteral("KzButton1")), textKey(QStringLiteral("KzButton2")));
+    setButtonKeys(buttonKey(kind.okButton, "KzButton1"), buttonKey(kind.cancelButton, "KzButton2"));
     OrderDataSource = DataSource1;
     Detail_DataSource = new KzDataSource(&Detail_DataSet, this);
     Detail_DataSource->setObjectName(QStringLiteral("Detail_DataSource"));
     KzButton1->setObjectName(latin(kind.okButton));
     KzButton2->setObjectName(latin(kind.cancelButton));
 
-    Edit_Party = named(new TKzDBButtonEdit, kind.partyBox);
-    Edit_Contact = named(new TKzComboBox, kind.contactBox);
-    Edit_Contact->setEditable(true);
-    Edit_Phone = named(new TKzDBEdit, kind.phoneBox);
-    Edit_Fax = named(new TKzDBEdit, kind.faxBox);
-    Edit_Address = named(new TKzDBEdit, kind.addressBox);
+    if (hasParty()) {
+        Edit_Party = named(new TKzDBButtonEdit, kind.partyBox);
+        Edit_Contact = named(new TKzComboBox, kind.contactBox);
+        Edit_Contact->setEditable(true);
+        Edit_Phone = named(new TKzDBEdit, kind.phoneBox);
+        Edit_Fax = named(new TKzDBEdit, kind.faxBox);
+        Edit_Address = named(new TKzDBEdit, kind.addressBox);
+    }
     Edit_Date = named(new TKzDBDateEdit, kind.dateBox);
     Edit_SerialNO = named(new TKzDBEdit, kind.serialBox);
-    Edit_CurrencyFormat = named(new TKzComboBox, "Edit_CurrencyFormat");
+    if (kind.currency)
+        Edit_CurrencyFormat = named(new TKzComboBox, "Edit_CurrencyFormat");
     Edit_Maker = named(new TKzDBEdit, kind.makerBox);
     Edit_Maker->setReadOnly(true);
     Edit_Memo = named(new TKzDBMemo, "Edit_Memo");
-    Edit_Money = named(new TKzDBCurrencyEdit, "Edit_Money");
-    Edit_Money->setReadOnly(true);
-    Edit_PayMoney = named(new TKzDBCurrencyEdit, "Edit_PayMoney");
-    Edit_Owner = named(new TKzDBEdit, kind.ownerBox);
-    Edit_Owner->setReadOnly(true);
-    SpeedButton2 = named(new QToolButton, "SpeedButton2");
-    SpeedButton2->setText(QStringLiteral("..."));
-    Edit_Review = named(new TKzDBCheckBox, kind.reviewBox);
-    Edit_Review->setEnabled(false);
-    Edit_StorageName = named(new TKzComboBox, "Edit_StorageName");
+    if (hasMoney()) {
+        Edit_Money = named(new TKzDBCurrencyEdit, "Edit_Money");
+        Edit_Money->setReadOnly(true);
+        Edit_PayMoney = named(new TKzDBCurrencyEdit, "Edit_PayMoney");
+    }
+    if (kind.ownerField) {
+        Edit_Owner = named(new TKzDBEdit, kind.ownerBox);
+        Edit_Owner->setReadOnly(true);
+        SpeedButton2 = named(new QToolButton, "SpeedButton2");
+        SpeedButton2->setText(QStringLiteral("..."));
+    }
+    if (kind.reviewBox) {
+        Edit_Review = named(new TKzDBCheckBox, kind.reviewBox);
+        Edit_Review->setEnabled(false);
+    }
+    Edit_StorageName = named(new TKzComboBox, kind.storageBox);
 
     QWidget *page = addPage(QStringLiteral("TabBase"));
     QGridLayout *grid = gridOf(page);
@@ -125,18 +134,29 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
         const QString f = latin(name);
         return addField(grid, at.row, at.column, f, box, at.caption ? latin(at.caption) : textKey(f), 0, at.span);
     };
-    m_partyLabel = addField(grid, places.party.row, places.party.column, latin(kind.partyNameField), Edit_Party,
-                            latin(kind.partyCaption), 0, places.party.span);
+    if (hasParty()) {
+        m_partyLabel = addField(grid, places.party.row, places.party.column, latin(kind.partyNameField), Edit_Party,
+                                latin(kind.partyCaption), 0, places.party.span);
+    }
     place(places.serial, kind.serialField, Edit_SerialNO);
     place(places.date, kind.dateField, Edit_Date);
-    place(places.contact, kind.contactField, Edit_Contact);
-    place(places.phone, kind.phoneField, Edit_Phone);
-    place(places.fax, kind.faxField, Edit_Fax);
-    place(places.address, kind.addressField, Edit_Address);
-    m_storageLabel = addField(grid, places.storage.row, places.storage.column, QString(), Edit_StorageName,
-                              textKey(QStringLiteral("StorageName")));
-    m_storageLabel->setObjectName(QStringLiteral("Label_StorageName"));
-    if (kind.currencyBound) {
+    if (hasParty()) {
+        place(places.contact, kind.contactField, Edit_Contact);
+        place(places.phone, kind.phoneField, Edit_Phone);
+        place(places.fax, kind.faxField, Edit_Fax);
+        place(places.address, kind.addressField, Edit_Address);
+    }
+    if (kind.storageField) {
+        // The warehouse's name is the head row's own field.
+        m_storageLabel = place(places.storage, kind.storageField, Edit_StorageName);
+    } else {
+        m_storageLabel =
+            addField(grid, places.storage.row, places.storage.column, QString(), Edit_StorageName,
+                     places.storage.caption ? latin(places.storage.caption) : textKey(QStringLiteral("StorageName")));
+        m_storageLabel->setObjectName(QStringLiteral("Label_StorageName"));
+    }
+    if (!Edit_CurrencyFormat) {
+    } else if (kind.currencyBound) {
         m_currencyLabel = place(places.currency, "CurrencyFormat", Edit_CurrencyFormat);
     } else {
         m_currencyLabel = addField(grid, places.currency.row, places.currency.column, QString(), Edit_CurrencyFormat,
@@ -144,17 +164,21 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
         m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
     }
     place(places.maker, kind.makerField, Edit_Maker);
-    place(places.money, kind.moneyField, Edit_Money);
-    place(places.payMoney, kind.payMoneyField, Edit_PayMoney);
-    auto *owner = new QHBoxLayout;
-    owner->setContentsMargins(0, 0, 0, 0);
-    owner->addWidget(Edit_Owner, 1);
-    owner->addWidget(SpeedButton2);
-    const QString ownerField = latin(kind.ownerField);
-    grid->addWidget(addFieldOutsideGrid(ownerField, Edit_Owner,
-                                        places.owner.caption ? latin(places.owner.caption) : textKey(ownerField)),
-                    places.owner.row, places.owner.column);
-    grid->addLayout(owner, places.owner.row, places.owner.column + 1);
+    if (hasMoney()) {
+        place(places.money, kind.moneyField, Edit_Money);
+        place(places.payMoney, kind.payMoneyField, Edit_PayMoney);
+    }
+    if (Edit_Owner) {
+        auto *owner = new QHBoxLayout;
+        owner->setContentsMargins(0, 0, 0, 0);
+        owner->addWidget(Edit_Owner, 1);
+        owner->addWidget(SpeedButton2);
+        const QString ownerField = latin(kind.ownerField);
+        grid->addWidget(addFieldOutsideGrid(ownerField, Edit_Owner,
+                                            places.owner.caption ? latin(places.owner.caption) : textKey(ownerField)),
+                        places.owner.row, places.owner.column);
+        grid->addLayout(owner, places.owner.row, places.owner.column + 1);
+    }
     if (kind.quoteLines) {
         Edit_Quote_Order_ID = named(new TKzDBEdit, "Edit_Quote_Order_ID");
         Edit_Quote_Order_ID->setReadOnly(true);
@@ -163,9 +187,11 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     QLabel *memo = place(places.memo, kind.memoField, Edit_Memo);
     grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
     Edit_Memo->setFixedHeight(54);
-    const QString reviewField = latin(kind.reviewField);
-    addCheckField(grid, places.review.row, places.review.column, reviewField, Edit_Review,
-                  places.review.caption ? latin(places.review.caption) : textKey(reviewField));
+    if (Edit_Review) {
+        const QString reviewField = latin(kind.reviewField);
+        addCheckField(grid, places.review.row, places.review.column, reviewField, Edit_Review,
+                      places.review.caption ? latin(places.review.caption) : textKey(reviewField));
+    }
     for (int column : {1, 3, 5})
         grid->setColumnStretch(column, 1);
 
@@ -174,12 +200,15 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     KzGrid1->setMultiSelect(true);
     KzGrid1->setCellSelect(false);
     KzGrid1->setNavigatorVisible(false);
-    KzDocumentLines::addColumns(*KzGrid1);
+    if (kind.lineColumns)
+        kind.lineColumns(*KzGrid1);
+    else
+        KzDocumentLines::addColumns(*KzGrid1);
     KzGrid1->setMinimumHeight(180);
     grid->addWidget(KzGrid1, places.lines.row, places.lines.column, 1, places.lines.span);
     grid->setRowStretch(places.lines.row, 1);
     auto *lineBar = new QHBoxLayout;
-    LineCommands = KzDocumentLines::addCommands(this, KzGrid1, lineBar);
+    LineCommands = KzDocumentLines::addCommands(this, KzGrid1, lineBar, latin(kind.addLineCommand));
     AddProduct = LineCommands.AddProduct;
     EditProduct = LineCommands.EditProduct;
     DeleteProduct = LineCommands.DeleteProduct;
@@ -187,30 +216,37 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     grid->addLayout(lineBar, places.lineBar.row, places.lineBar.column, 1, places.lineBar.span);
 
     PrintButton = named(new QPushButton(this), kind.printButton);
-    SchedulerButton = named(new QPushButton(this), kind.calendarButton);
     PrintMenu = new QMenu(this);
     PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
     PrintButton->setMenu(PrintMenu);
     buttonRow()->insertWidget(0, PrintButton);
-    buttonRow()->insertWidget(1, SchedulerButton);
+    if (kind.calendarButton) {
+        SchedulerButton = named(new QPushButton(this), kind.calendarButton);
+        buttonRow()->insertWidget(1, SchedulerButton);
+    }
     KzButton1->setDefault(true);
 
     bindFields();
     for (QWidget *box : {static_cast<QWidget *>(Edit_Contact), static_cast<QWidget *>(Edit_CurrencyFormat),
                          static_cast<QWidget *>(Edit_StorageName), static_cast<QWidget *>(Edit_Date)})
-        box->setMinimumWidth(150);
+        if (box)
+            box->setMinimumWidth(150);
 
     kzConnectCommand(AddProduct, &QAction::triggered, this, [this] { AddProductClick(); });
     kzConnectCommand(EditProduct, &QAction::triggered, this, [this] { EditProductClick(); });
     kzConnectCommand(DeleteProduct, &QAction::triggered, this, [this] { DeleteProductClick(); });
     kzConnectCommand(SetGrid, &QAction::triggered, this, [this] { SetGridClick(); });
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { EditProductClick(); });
-    kzConnectCommand(Edit_Party, &TKzButtonEdit::ButtonClick, this, [this] { PartyButtonClick(); });
-    kzConnectCommand(Edit_Party, &QLineEdit::textEdited, this, [this] { PartyTyped(); });
-    kzConnectCommand(Edit_Party, &QLineEdit::textChanged, this, [this] { PartyChanged(); });
-    kzConnectCommand(Edit_Contact, &QComboBox::currentTextChanged, this, [this] { ContactChanged(); });
-    kzConnectCommand(SpeedButton2, &QToolButton::clicked, this, [this] { UserButtonClick(); });
-    kzConnectCommand(SchedulerButton, &QPushButton::clicked, this, [this] { SchedulerClick(); });
+    if (hasParty()) {
+        kzConnectCommand(Edit_Party, &TKzButtonEdit::ButtonClick, this, [this] { PartyButtonClick(); });
+        kzConnectCommand(Edit_Party, &QLineEdit::textEdited, this, [this] { PartyTyped(); });
+        kzConnectCommand(Edit_Party, &QLineEdit::textChanged, this, [this] { PartyChanged(); });
+        kzConnectCommand(Edit_Contact, &QComboBox::currentTextChanged, this, [this] { ContactChanged(); });
+    }
+    if (SpeedButton2)
+        kzConnectCommand(SpeedButton2, &QToolButton::clicked, this, [this] { UserButtonClick(); });
+    if (SchedulerButton)
+        kzConnectCommand(SchedulerButton, &QPushButton::clicked, this, [this] { SchedulerClick(); });
     kzRunCommand([this] { InitUI(); });
 }
 
@@ -220,6 +256,37 @@ KzDocumentEditor::~KzDocumentEditor()
 }
 
 // ------------------------------------------------------------------ helpers
+
+QString KzDocumentEditor::documentText(const QString &field) const
+{
+    KzDataSet *ds = document();
+    return ds && ds->Active() ? kzFieldText(*ds, field) : QString();
+}
+
+bool KzDocumentEditor::editable()
+{
+    KzDataSet *ds = document();
+    if (!ds || !ds->Active() || readOnly())
+        return false;
+    if (!kzEditing(*ds))
+        ds->Edit();
+    return true;
+}
+
+void KzDocumentEditor::setDocumentField(const QString &field, const QVariant &value)
+{
+    if (!editable())
+        return;
+    if (KzField *target = document()->FindField(field))
+        target->setValue(value);
+}
+
+void KzDocumentEditor::refuseEntry(const QString &key, QWidget *box)
+{
+    if (box)
+        box->setFocus();
+    throw KzError(kzUiText(key));
+}
 
 QLabel *KzDocumentEditor::addHeadBox(const KzDocumentPlace &place, const QString &field, QWidget *box)
 {
@@ -237,7 +304,14 @@ QLabel *KzDocumentEditor::addHeadBox(const KzDocumentPlace &place, const QString
 
 QString KzDocumentEditor::textKey(const QString &item) const
 {
+    if (m_kind.keyPrefix)
+        return latin(m_kind.keyPrefix) + item;
     return latin(m_kind.form) + QLatin1Char('_') + item;
+}
+
+QString KzDocumentEditor::buttonKey(const char *name, const char *standard) const
+{
+    return textKey(latin(m_kind.keyPrefix ? name : standard));
 }
 
 void KzDocumentEditor::SetStorageNameByID(const QString &Product_Storage_ID)
@@ -254,22 +328,31 @@ QString KzDocumentEditor::NewSerialNO() const
 
 void KzDocumentEditor::InitUI()
 {
-    setCaptionKey(Edit_Party, partyCaptionKey());
-    KzDocumentEditorForm::InitUI();
+    if (Edit_Party)
+        setCaptionKey(Edit_Party, partyCaptionKey());
+    KzFieldForm::InitUI();
     setWindowTitle(kzUiText(textKey(QStringLiteral("Caption"))));
     PageControl1->setTabText(0, kzUiText(textKey(QStringLiteral("TabBase"))));
     KzDocumentLines::captionCommands(LineCommands, textKey(QString()));
-    PrintButton->setText(kzUiText(textKey(QStringLiteral("KzButton3"))));
-    SchedulerButton->setText(kzUiText(textKey(QStringLiteral("KzButton4"))));
-    KzDocumentLines::captionColumns(*KzGrid1, textKey(QString()));
+    PrintButton->setText(kzUiText(buttonKey(m_kind.printButton, "KzButton3")));
+    if (SchedulerButton)
+        SchedulerButton->setText(kzUiText(buttonKey(m_kind.calendarButton, "KzButton4")));
+    if (m_kind.lineCaptions)
+        m_kind.lineCaptions(*KzGrid1, textKey(QString()));
+    else
+        KzDocumentLines::captionColumns(*KzGrid1, textKey(QString()));
     if (!DM_ClientForm || Edit_StorageName->count() > 0)
         return;
     const TSystemOptions *options = DM_ClientForm->SystemOptions();
-    const bool currencies = options && options->UseMoneyType;
-    if (currencies)
-        Edit_CurrencyFormat->addItems(options->MoneyTypeList.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
-    Edit_CurrencyFormat->setVisible(currencies);
-    m_currencyLabel->setVisible(currencies);
+    if (Edit_CurrencyFormat) {
+        const bool currencies = options && options->UseMoneyType;
+        if (currencies)
+            Edit_CurrencyFormat->addItems(options->MoneyTypeList.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+        Edit_CurrencyFormat->setVisible(currencies);
+        m_currencyLabel->setVisible(currencies);
+    }
+    // The lists are filled before the row is attached, so that a bound box
+    // shows its name.
     m_storagePicker.FillMuti_Storage(Edit_StorageName);
     m_storagePicker.GetStorageIDByName(Edit_StorageName);
     buildPrintMenu();
@@ -286,7 +369,10 @@ void KzDocumentEditor::buildPrintMenu()
 
 void KzDocumentEditor::InitData()
 {
-    KzDocumentEditorForm::InitData();
+    KzFieldForm::InitData();
+    // A bound warehouse box now shows the row's name: its key follows.
+    if (m_kind.storageField)
+        m_storagePicker.GetStorageIDByName(Edit_StorageName);
     headLoaded();
     loadLines();
 }
@@ -295,6 +381,7 @@ void KzDocumentEditor::loadLines()
 {
     const QString detailQuery = latin(m_kind.detailQuery);
     const QString id = documentText(idField());
+    const QString readId = id.isEmpty() ? NewGUIDText() : id;
     if (!Quote_ID.isEmpty() || !ReNewID.isEmpty()) {
         // The lines of another document become this one's, each a new line.
         Detail_DataSet.setData(DM_DataAccessForm->GetData(detailQuery, {idField()}, {NewGUIDText()}));
@@ -306,7 +393,7 @@ void KzDocumentEditor::loadLines()
             TempDataSet.setData(DM_DataAccessForm->GetData(detailQuery, {idField()}, {ReNewID}));
         m_lines.appendAll(TempDataSet, KzDocumentLines::copiedFields(), id);
     } else {
-        Detail_DataSet.setData(DM_DataAccessForm->GetData(detailQuery, {idField()}, {id}));
+        Detail_DataSet.setData(DM_DataAccessForm->GetData(detailQuery, {idField()}, {readId}));
     }
     Detail_DataSet.First();
     KzDataSet *ds = document();
@@ -317,12 +404,14 @@ void KzDocumentEditor::loadLines()
 
 void KzDocumentEditor::updateTotal()
 {
-    const KzMoney total = m_lines.total();
     // The lines belong to one warehouse: it stays while there are lines.
-    Edit_StorageName->setEnabled(m_lines.count() == 0 && !readOnly());
+    const int lines = m_lines.count();
+    Edit_StorageName->setEnabled(lines == 0 && !readOnly());
+    linesCounted(lines);
     KzDataSet *ds = document();
-    if (!ds || !ds->Active() || readOnly())
+    if (!hasMoney() || !ds || !ds->Active() || readOnly())
         return;
+    const KzMoney total = m_lines.total();
     KzField &money = ds->FieldByName(latin(m_kind.moneyField));
     if (!money.IsNull() && money.AsCurrency() == total)
         return;
@@ -334,7 +423,7 @@ void KzDocumentEditor::updateTotal()
 
 void KzDocumentEditor::FormShow(QObject *Sender)
 {
-    KzDocumentEditorForm::FormShow(Sender);
+    KzFieldForm::FormShow(Sender);
     InitUI();
     InitData();
     applyMode();
@@ -343,7 +432,7 @@ void KzDocumentEditor::FormShow(QObject *Sender)
         Edit_SerialNO->setReadOnly(automatic);
     // A list without the party's name (a party window's document tab) shows
     // the stored party's.
-    if (KzDataSet *ds = document(); ds && ds->Active() && !ds->FindField(latin(m_kind.partyNameField)))
+    if (KzDataSet *ds = document(); hasParty() && ds && ds->Active() && !ds->FindField(latin(m_kind.partyNameField)))
         Edit_Party->setText(storedPartyName(documentText(latin(m_kind.partyIdField))));
     Inited = true;
     lookUpContacts(false);
@@ -358,54 +447,65 @@ void KzDocumentEditor::applyMode()
             ds->Edit();
         break;
     case KzDocumentMode::ReadOnly: {
-        Edit_Party->setReadOnly(true);
-        if (auto *button = Edit_Party->findChild<QAction *>(QStringLiteral("ButtonEditButton")))
-            button->setVisible(false);
+        if (Edit_Party) {
+            Edit_Party->setReadOnly(true);
+            if (auto *button = Edit_Party->findChild<QAction *>(QStringLiteral("ButtonEditButton")))
+                button->setVisible(false);
+        }
         for (QLineEdit *box : {static_cast<QLineEdit *>(Edit_Phone), static_cast<QLineEdit *>(Edit_Fax),
                                static_cast<QLineEdit *>(Edit_Address), static_cast<QLineEdit *>(Edit_Maker),
                                static_cast<QLineEdit *>(Edit_SerialNO), static_cast<QLineEdit *>(Edit_Money),
                                static_cast<QLineEdit *>(Edit_PayMoney), static_cast<QLineEdit *>(Edit_Owner)})
-            box->setReadOnly(true);
+            if (box)
+                box->setReadOnly(true);
         Edit_Memo->setReadOnly(true);
         for (QWidget *box : {static_cast<QWidget *>(Edit_Date), static_cast<QWidget *>(Edit_Contact),
                              static_cast<QWidget *>(Edit_CurrencyFormat), static_cast<QWidget *>(Edit_StorageName)})
-            box->setEnabled(false);
-        SpeedButton2->setEnabled(false);
+            if (box)
+                box->setEnabled(false);
+        if (SpeedButton2)
+            SpeedButton2->setEnabled(false);
         KzDocumentLines::setCommandsEnabled(LineCommands, KzGrid1, false);
         KzGrid1->setAllReadOnly(true);
         lockHead();
-        setWindowTitle(kzUiText(latin(m_kind.viewCaption)));
+        if (m_kind.viewCaption)
+            setWindowTitle(kzUiText(latin(m_kind.viewCaption)));
         break;
     }
-    case KzDocumentMode::New: {
-        if (!ds || !ds->Active())
-            break;
-        if (m_kind.autoNumbered(*DM_ClientForm->SystemOptions()))
-            setDocumentField(latin(m_kind.serialField), NewSerialNO());
-        setDocumentField(latin(m_kind.dateField), QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
-        // A copy in another currency takes the first one offered too.
-        const QString currency = Edit_CurrencyFormat->count() > 0 ? Edit_CurrencyFormat->itemText(0) : QString();
-        Edit_CurrencyFormat->setCurrentIndex(Edit_CurrencyFormat->count() > 0 ? 0 : -1);
-        setDocumentField(QStringLiteral("CurrencyFormat"), currency);
-        setDocumentField(latin(m_kind.makerField), DM_ClientForm->User_Name());
+    case KzDocumentMode::New:
+        if (ds && ds->Active())
+            fillNewHead();
         break;
     }
-    }
-    if (Mode != KzDocumentMode::New || !ReNewID.isEmpty())
+    if (!m_kind.storageField && (Mode != KzDocumentMode::New || !ReNewID.isEmpty()))
         m_storagePicker.SetStorageNameByID(Edit_StorageName, documentText(QStringLiteral("Product_Storage_ID")));
     updateTotal();
 }
 
+void KzDocumentEditor::fillNewHead()
+{
+    if (m_kind.autoNumbered(*DM_ClientForm->SystemOptions()))
+        setDocumentField(latin(m_kind.serialField), NewSerialNO());
+    setDocumentField(latin(m_kind.dateField), QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
+    if (Edit_CurrencyFormat) {
+        // A copy in another currency takes the first one offered too.
+        const QString currency = Edit_CurrencyFormat->count() > 0 ? Edit_CurrencyFormat->itemText(0) : QString();
+        Edit_CurrencyFormat->setCurrentIndex(Edit_CurrencyFormat->count() > 0 ? 0 : -1);
+        setDocumentField(QStringLiteral("CurrencyFormat"), currency);
+    }
+    setDocumentField(latin(m_kind.makerField), DM_ClientForm->User_Name());
+}
+
 void KzDocumentEditor::StoreUI()
 {
-    KzDocumentEditorForm::StoreUI();
+    KzFieldForm::StoreUI();
     if (DM_ClientForm)
         DM_ClientForm->SaveGridUI({KzGrid1});
 }
 
 void KzDocumentEditor::RestoreUI()
 {
-    KzDocumentEditorForm::RestoreUI();
+    KzFieldForm::RestoreUI();
     if (DM_ClientForm)
         DM_ClientForm->LoadGridUI({KzGrid1});
 }
@@ -441,7 +541,7 @@ void KzDocumentEditor::PartyChanged()
 void KzDocumentEditor::lookUpContacts(bool userChange)
 {
     KzDataSet *ds = document();
-    if (!Inited || m_pickerOpen || !ds || !ds->Active())
+    if (!hasParty() || !Inited || m_pickerOpen || !ds || !ds->Active())
         return;
     const QString name = Edit_Party->text();
     if (m_lookedUpParty && *m_lookedUpParty == name)
@@ -498,33 +598,41 @@ void KzDocumentEditor::SchedulerClick()
     if (!document() || !document()->Active())
         return;
     KzSchedulerServices::AddEvent(calendarParty(), documentText(idField()), Edit_SerialNO->text(),
-                                  Edit_Memo->toPlainText(), Edit_Party->text(),
+                                  Edit_Memo->toPlainText(), Edit_Party ? Edit_Party->text() : QString(),
                                   m_kind.calendarTakesContact ? Edit_Contact->currentText() : QString(), QString());
 }
 
 // ------------------------------------------------------------------ lines
 
+bool KzDocumentEditor::linesMayBeAdded()
+{
+    if (!kzStorageKey(Edit_StorageName).isEmpty())
+        return true;
+    KzClientMessages::showInformation(kzUiText(QStringLiteral("SetSale_OrderForm_StorageNameIsEmpty")));
+    return false;
+}
+
 void KzDocumentEditor::AddProductClick()
 {
     if (!AddProduct->isEnabled() || !Detail_DataSet.Active())
         return;
-    const QString storage = kzStorageKey(Edit_StorageName);
-    if (storage.isEmpty()) {
-        KzClientMessages::showInformation(kzUiText(QStringLiteral("SetSale_OrderForm_StorageNameIsEmpty")));
+    if (!linesMayBeAdded())
         return;
-    }
     KzProductPickRequest request;
     request.Kind = m_kind.lineKind;
-    request.DefaultStorageID = storage;
-    const QString party = documentText(latin(m_kind.partyIdField));
-    if (m_kind.lineParty == KzDocumentLineParty::Provide)
-        request.Provide_ID = party;
-    else
-        request.Cust_ID = party;
+    request.DefaultStorageID = kzStorageKey(Edit_StorageName);
+    if (hasParty()) {
+        const QString party = documentText(latin(m_kind.partyIdField));
+        if (m_kind.lineParty == KzDocumentLineParty::Provide)
+            request.Provide_ID = party;
+        else
+            request.Cust_ID = party;
+    }
+    shapePick(request);
     KzDataSet picked;
     KzProductsFace::get().SelectProducts(request, picked);
     if (picked.Active())
-        m_lines.appendAll(picked, KzDocumentLines::pickedFields(), documentText(idField()));
+        m_lines.appendAll(picked, pickedLineFields(), documentText(idField()));
     updateTotal();
 }
 
@@ -533,11 +641,13 @@ void KzDocumentEditor::EditProductClick()
     if (!EditProduct->isEnabled() || !kzHasRows(Detail_DataSet))
         return;
     KzProductLineRequest request = m_lines.editRequest(m_kind.lineKind);
-    const QString party = documentText(latin(m_kind.partyIdField));
-    if (m_kind.lineParty == KzDocumentLineParty::Provide)
-        request.Provide_ID = party;
-    else
-        request.Cust_ID = party;
+    if (hasParty()) {
+        const QString party = documentText(latin(m_kind.partyIdField));
+        if (m_kind.lineParty == KzDocumentLineParty::Provide)
+            request.Provide_ID = party;
+        else
+            request.Cust_ID = party;
+    }
     request.Product_Storage_ID = kzStorageKey(Edit_StorageName);
     const KzProductLineResult result = KzProductsFace::get().EditProductLine(request);
     if (!result.Succeed)
@@ -568,16 +678,18 @@ void KzDocumentEditor::checkEntries()
     KzDataSet &ds = *document();
     const auto refuse = [](const char *item, QWidget *box) { refuseEntry(latin(item), box); };
     checkHead();
-    if (ds.FieldByName(latin(m_kind.dateField)).IsNull())
+    if (m_kind.dateIsEmpty && ds.FieldByName(latin(m_kind.dateField)).IsNull())
         refuse(m_kind.dateIsEmpty, Edit_Date);
-    if (ds.FieldByName(latin(m_kind.moneyField)).IsNull() || !kzHasRows(Detail_DataSet))
-        refuse(m_kind.moneyIsEmpty, KzGrid1);
-    if (ds.FieldByName(latin(m_kind.payMoneyField)).IsNull())
-        refuse(m_kind.payMoneyIsEmpty, Edit_PayMoney);
+    if (hasMoney()) {
+        if (ds.FieldByName(latin(m_kind.moneyField)).IsNull() || !kzHasRows(Detail_DataSet))
+            refuse(m_kind.moneyIsEmpty, KzGrid1);
+        if (ds.FieldByName(latin(m_kind.payMoneyField)).IsNull())
+            refuse(m_kind.payMoneyIsEmpty, Edit_PayMoney);
+    }
     // Another user may have reviewed the document since it was listed.
     DM_ClientForm->StockServices().CheckOrderReviewState(latin(m_kind.reviewField), latin(m_kind.table), idField(),
                                                          documentText(idField()));
-    if (storedPartyName(kzFieldText(ds, latin(m_kind.partyIdField))).isEmpty())
+    if (hasParty() && storedPartyName(kzFieldText(ds, latin(m_kind.partyIdField))).isEmpty())
         refuse("DM_ClientForm_CustomerNotExisted", Edit_Party);
 }
 
@@ -589,8 +701,9 @@ void KzDocumentEditor::DoAction()
     checkTextLengths();
     checkEntries();
     // Asked before anything is written: no question waits inside a unit.
-    if (ds->FieldByName(latin(m_kind.moneyField)).AsCurrency()
-        < ds->FieldByName(latin(m_kind.payMoneyField)).AsCurrency()) {
+    if (hasMoney()
+        && ds->FieldByName(latin(m_kind.moneyField)).AsCurrency()
+            < ds->FieldByName(latin(m_kind.payMoneyField)).AsCurrency()) {
         if (QueryMessage(kzUiText(latin(m_kind.moneyQuestion))) != KzClientMessages::Yes) {
             CanClose = false;
             return;
@@ -622,6 +735,8 @@ void KzDocumentEditor::saveInUnit()
     save.SerialKind = latin(m_kind.serialKind);
     save.Claim = (Mode == KzDocumentMode::New && m_kind.autoNumbered(*DM_ClientForm->SystemOptions()))
         || documentText(save.SerialField).trimmed().isEmpty();
+    // A warehouse bound to the head row went with it.
+    save.WriteStorage = m_kind.storageField == nullptr;
     save.StorageID = kzStorageKey(Edit_StorageName);
     save.StorageName = Edit_StorageName->currentText();
     shapeSave(save);
@@ -654,8 +769,10 @@ void KzDocumentEditor::CancelAction()
     KzDataSet *ds = document();
     if (!ds || !ds->Active())
         return;
-    if (!kzEditing(*ds) && ds->ChangeCount() == 0)
-        return;
-    DataSource1->setDataSet(nullptr);
-    kzDiscardChanges(*ds);
+    if (kzEditing(*ds) || ds->ChangeCount() > 0) {
+        DataSource1->setDataSet(nullptr);
+        kzDiscardChanges(*ds);
+    }
+    if (Detail_DataSet.Active())
+        kzDiscardChanges(Detail_DataSet);
 }

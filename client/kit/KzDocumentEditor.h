@@ -9,9 +9,9 @@
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzReportServices.h"
 #include "client/faces/KzSchedulerServices.h"
-#include "client/kit/KzDocumentEditorForm.h"
 #include "client/kit/KzDocumentLines.h"
 #include "client/widgets/FastLookup.h"
+#include "client/widgets/KzFieldForm.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -54,8 +54,9 @@ struct KzDocumentPlace
 // kind's own boxes stand between them.
 struct KzDocumentLayout
 {
-    KzDocumentPlace party, serial, date, contact, phone, fax, address, storage, currency, maker, money, payMoney, owner,
-        quote, memo, review, lineBar, lines;
+    // A kind without a party, an amount or a user leaves their places out.
+    KzDocumentPlace party{}, serial{}, date{}, contact{}, phone{}, fax{}, address{}, storage{}, currency{}, maker{},
+        money{}, payMoney{}, owner{}, quote{}, memo{}, review{}, lineBar{}, lines{};
 };
 
 // What tells one kind of document's editor from another's: its tables and
@@ -66,6 +67,10 @@ struct KzDocumentKind
     // The editor's object name and the prefix of its text keys
     // (<form>_Caption, <form>_<field> for each box's caption …).
     const char *form = nullptr;
+    // Another prefix of the text keys (null: "<form>_"); the dialog's
+    // buttons are then captioned by their own names (otherwise by
+    // KzButton1 … KzButton4).
+    const char *keyPrefix = nullptr;
 
     // The head row and its lines.
     const char *table = nullptr;       // "Saleback_Order"
@@ -81,7 +86,9 @@ struct KzDocumentKind
     bool (*autoNumbered)(const TSystemOptions &options) = nullptr;
 
     // The party: its key and name in the head row, whose key the product
-    // dialogs take, and the caption of its box.
+    // dialogs take, and the caption of its box. A kind without a party
+    // (a transfer between warehouses) leaves the key null: it then has no
+    // party, contact, phone, fax or address boxes.
     const char *partyIdField = nullptr;
     const char *partyNameField = nullptr;
     KzDocumentLineParty lineParty = KzDocumentLineParty::Customer;
@@ -93,7 +100,9 @@ struct KzDocumentKind
     // The calendar entry takes the contact shown.
     bool calendarTakesContact = false;
 
-    // The head fields the boxes are bound to.
+    // The head fields the boxes are bound to. A kind without an amount
+    // leaves the money field null (no amount boxes, checks or question);
+    // one without a user leaves the owner field null.
     const char *dateField = nullptr;
     const char *contactField = nullptr;
     const char *phoneField = nullptr;
@@ -116,24 +125,39 @@ struct KzDocumentKind
     const char *serialBox = nullptr;
     const char *makerBox = nullptr;
     const char *ownerBox = nullptr;
-    const char *reviewBox = nullptr;
+    const char *reviewBox = nullptr; // null: the flag is not shown
     const char *okButton = "KzButton1";
     const char *cancelButton = "KzButton2";
     const char *printButton = "KzButton3";
-    const char *calendarButton = "KzButton4";
+    const char *calendarButton = "KzButton4"; // null: no calendar entry
+
+    // The warehouse: its box's name, and the head field it is bound to (the
+    // warehouse's name, as a transfer keeps it). Null: the box is unbound and
+    // the save writes the chosen warehouse's key (and name where listed).
+    const char *storageBox = "Edit_StorageName";
+    const char *storageField = nullptr;
 
     // The lines: the product dialogs' kind; whether a new document may take
     // a quotation's lines (and shows the quotation's number).
     TSelect_ProductType lineKind = SPTSale;
     bool quoteLines = false;
+    // The add-line command's name (its caption: <prefix><name>).
+    const char *addLineCommand = "AddProduct";
+    // The line grid's columns and their captions (null: the shared document
+    // lines' columns, see KzDocumentLines).
+    void (*lineColumns)(TKzGrid &grid) = nullptr;
+    void (*lineCaptions)(TKzGrid &grid, const QString &keyPrefix) = nullptr;
     KzPrintDocument printDocument = KzPrintDocument::Sale;
     // The currency box writes the head row's CurrencyFormat as it changes
     // (otherwise only a new document takes the first currency).
     bool currencyBound = true;
+    // Whether the document has a currency box at all.
+    bool currency = true;
     // Null: the standard head (party and number, date and contact, …).
     const KzDocumentLayout *layout = nullptr;
 
-    // Text keys of the checks, the money question and the read-only caption.
+    // Text keys of the checks, the money question and the read-only caption
+    // (null: no such check, the caption stays).
     const char *dateIsEmpty = nullptr;
     const char *moneyIsEmpty = nullptr;
     const char *payMoneyIsEmpty = nullptr;
@@ -172,7 +196,7 @@ private:
 // flag. A reviewed document opens read-only. What a kind does differently
 // (its party's picker and look-ups, its head check, what else its unit
 // writes) comes through the hooks below.
-class KzDocumentEditor : public KzDocumentEditorForm
+class KzDocumentEditor : public KzFieldForm
 {
     Q_OBJECT
 public:
@@ -252,7 +276,21 @@ public:
 
 protected:
     const KzDocumentKind &kind() const { return m_kind; }
-    bool readOnly() const override { return Mode == KzDocumentMode::ReadOnly; }
+    // The head row the editor was opened on (the caller's dataset).
+    KzDataSet *document() const { return DataSet(); }
+    // Whether the document is only shown (reviewed, or opened to view).
+    bool readOnly() const { return Mode == KzDocumentMode::ReadOnly; }
+    // A field of the head row as text; empty while the row is not open.
+    QString documentText(const QString &field) const;
+    // Puts the head row into edit state when the document may change;
+    // false for a read-only document or a closed row.
+    bool editable();
+    // Sets a field of the head row when the document may change; a field
+    // the row lacks is passed over.
+    void setDocumentField(const QString &field, const QVariant &value);
+    // Refuses what was entered: the box (when given) takes the focus and the
+    // message of the UI-text key is raised.
+    [[noreturn]] static void refuseEntry(const QString &key, QWidget *box);
     static QString latin(const char *text) { return QString::fromLatin1(text); }
 
     // ---- hooks: the party
@@ -265,7 +303,11 @@ protected:
         QVariant Address;
         QStringList Contacts;
     };
-    virtual FoundParty lookUpParty(const QString &name) = 0;
+    virtual FoundParty lookUpParty(const QString &name)
+    {
+        Q_UNUSED(name);
+        return {};
+    }
     // One contact of the party named: phone, fax, address.
     struct PartyContact
     {
@@ -274,14 +316,27 @@ protected:
         QVariant Fax;
         QString Address;
     };
-    virtual PartyContact partyContact(const QString &partyName, const QString &contactName) = 0;
+    virtual PartyContact partyContact(const QString &partyName, const QString &contactName)
+    {
+        Q_UNUSED(partyName);
+        Q_UNUSED(contactName);
+        return {};
+    }
     // Opens the party's picker on the head row; false when nothing was to
     // pick (the contacts are then not looked up again).
-    virtual bool pickParty(KzDataSet &document) = 0;
+    virtual bool pickParty(KzDataSet &document)
+    {
+        Q_UNUSED(document);
+        return false;
+    }
     // The stored party's name by key; empty when it is gone.
-    virtual QString storedPartyName(const QString &id) const = 0;
-    virtual TFastLookupType partyLookup() const = 0;
-    virtual KzSchedulerServices::PartyKind calendarParty() const = 0;
+    virtual QString storedPartyName(const QString &id) const
+    {
+        Q_UNUSED(id);
+        return {};
+    }
+    virtual TFastLookupType partyLookup() const { return fltCustomer; }
+    virtual KzSchedulerServices::PartyKind calendarParty() const { return KzSchedulerServices::PartyKind::Customer; }
     // The caption of the party's box.
     virtual QString partyCaptionKey() const { return latin(m_kind.partyCaption); }
 
@@ -292,14 +347,27 @@ protected:
     // ---- hooks: the head and the lines
     // The head row is attached, its lines not yet read.
     virtual void headLoaded() {}
+    // A new document's head: the number shown (when numbered
+    // automatically), today, the first currency, the user as its maker.
+    virtual void fillNewHead();
     // A read-only document: the kind's own boxes are locked.
     virtual void lockHead() {}
     // The current line was rewritten from the line dialog, before it posts.
     virtual void lineEdited(const KzProductLineResult &result) { Q_UNUSED(result); }
+    // Whether lines may be added now (refused with a message otherwise): by
+    // default once a warehouse is chosen.
+    virtual bool linesMayBeAdded();
+    // The product picker's request, before it opens.
+    virtual void shapePick(KzProductPickRequest &request) { Q_UNUSED(request); }
+    // What a line chosen in the picker takes.
+    virtual QStringList pickedLineFields() const { return KzDocumentLines::pickedFields(); }
+    // The lines were counted again (added, deleted, loaded): the warehouse
+    // stays while there are lines; a kind locks its own boxes too.
+    virtual void linesCounted(int count) { Q_UNUSED(count); }
 
     // ---- hooks: the save
     // The first check of OK: the party (refused with its message).
-    virtual void checkHead() = 0;
+    virtual void checkHead() {}
     // What else the unit saves or writes (more datasets, the log's name, a
     // party's last contact).
     virtual void shapeSave(KzDocumentSave &save) { Q_UNUSED(save); }
@@ -317,7 +385,12 @@ protected:
 
     QString field(const char *name) const { return latin(name); }
     QString textKey(const QString &item) const;
+    // A button's caption key: by its name under another key prefix, by the
+    // standard name otherwise.
+    QString buttonKey(const char *name, const char *standard) const;
     QString idField() const { return latin(m_kind.idField); }
+    bool hasParty() const { return m_kind.partyIdField != nullptr; }
+    bool hasMoney() const { return m_kind.moneyField != nullptr; }
 
 private:
     void buildPrintMenu();

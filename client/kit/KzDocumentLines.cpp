@@ -119,7 +119,8 @@ void KzDocumentLines::captionColumns(TKzGrid &grid, const QString &ownPrefix)
     }
 }
 
-KzDocumentLines::Commands KzDocumentLines::addCommands(QWidget *owner, TKzGrid *grid, QHBoxLayout *bar)
+KzDocumentLines::Commands KzDocumentLines::addCommands(QWidget *owner, TKzGrid *grid, QHBoxLayout *bar,
+                                                       const QString &addName)
 {
     Commands c;
     c.PopupMenu1 = new QMenu(owner);
@@ -128,7 +129,8 @@ KzDocumentLines::Commands KzDocumentLines::addCommands(QWidget *owner, TKzGrid *
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    c.AddProduct = named(c.PopupMenu1->addAction(QString()), "AddProduct");
+    c.AddProduct = c.PopupMenu1->addAction(QString());
+    c.AddProduct->setObjectName(addName);
     c.EditProduct = named(c.PopupMenu1->addAction(QString()), "EditProduct");
     c.DeleteProduct = named(c.PopupMenu1->addAction(QString()), "DeleteProduct");
     c.PopupMenu1->addSeparator();

@@ -50,7 +50,9 @@ public:
         QAction *DeleteProduct = nullptr;
         QAction *SetGrid = nullptr;
     };
-    static Commands addCommands(QWidget *owner, TKzGrid *grid, QHBoxLayout *bar);
+    // `addName` names the add command (its caption key's last part too).
+    static Commands addCommands(QWidget *owner, TKzGrid *grid, QHBoxLayout *bar,
+                                const QString &addName = QStringLiteral("AddProduct"));
     // Captions of the commands: `prefix` + the action's name.
     static void captionCommands(const Commands &commands, const QString &prefix);
     // Closes or opens every line command and the grid's popup.

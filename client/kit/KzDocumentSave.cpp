@@ -20,8 +20,10 @@ void kzSaveDocumentInUnit(const KzDocumentSave &save)
             ds.Edit();
         if (save.Claim)
             ds.FieldByName(save.SerialField).setAsString(DM_ClientForm->ClaimSerialNO(save.SerialKind));
-        ds.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(save.StorageID);
-        kzSetIfPresent(ds, QStringLiteral("Product_Storage_Name"), save.StorageName);
+        if (save.WriteStorage) {
+            ds.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(save.StorageID);
+            kzSetIfPresent(ds, QStringLiteral("Product_Storage_Name"), save.StorageName);
+        }
         DM_DataAccessForm->UpdateData(save.Tables, save.Keys, save.DataSets, save.LogName);
         if (save.AlsoInUnit)
             save.AlsoInUnit();

@@ -27,7 +27,9 @@ struct KzDocumentSave
     bool Claim = false;
     QString SerialField;
     QString SerialKind;
-    // The warehouse chosen in the editor (its name only where listed).
+    // The warehouse chosen in the editor (its name only where listed);
+    // not written by a document that keeps its warehouses in its own fields.
+    bool WriteStorage = true;
     QString StorageID;
     QString StorageName;
     // What else the unit writes after the document (a party's last contact).

@@ -6,6 +6,7 @@
 #include "client/orders/Add_Integral.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
+#include "client/orders/ExpenseManagerDM.h"
 #include "client/orders/ExpressageManager.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
@@ -14,6 +15,7 @@
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SalebackManager.h"
 #include "client/orders/SalesManager.h"
+#include "client/orders/SalesManagerDM.h"
 #include "client/orders/SetIntegral.h"
 #include "client/orders/SetMoneyType.h"
 #include "client/orders/SetPriorGathering.h"
@@ -25,6 +27,9 @@
 void kzRegisterOrdersModule()
 {
     KzFormRegistry &forms = kzFormRegistry();
+    forms.dataModule(QString::fromLatin1(TSalesManagerDMForm::RegistryName))
+        .dataModule(QString::fromLatin1(TExpenseManagerDMForm::RegistryName))
+        .looksUpDataModule(QString::fromLatin1(TSalesManagerDMForm::ContractModuleName), QStringLiteral("orders"));
     // The currency table and the points levels, opened by the system options
     // dialog: it sets MoneyTypeXMLData / IntegralXMLData (properties of the
     // same names), shows the dialog modally and reads the property back.

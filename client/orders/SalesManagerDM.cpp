@@ -261,7 +261,7 @@ void TSalesManagerDMForm::mirrorReview(const QString &Sale_Order_ID, const QStri
                 source->setDataSet(&list);
         }
     }
-    if (TDM_RootForm *contracts = DM_ClientForm->GetDataModule(QStringLiteral("ContractManagerDMForm"))) {
+    if (TDM_RootForm *contracts = DM_ClientForm->GetDataModule(QString::fromLatin1(ContractModuleName))) {
         KzDataSet *sales = contracts->FindDataSet(QStringLiteral("ContractSaleDataSet"));
         if (sales && sales->Active() && sales->State() == KzDataSetState::Browse)
             sales->ModifyUnloggedByKey(kOrderID, Sale_Order_ID, review);

@@ -34,6 +34,9 @@ class TSalesManagerDMForm : public TDM_RootForm, public ISalesManagerDM, public 
     Q_OBJECT
 public:
     static constexpr int Timer1DelayMs = 200;
+    // The contract module whose open sales list follows a review (declared
+    // at registration, checked at the start).
+    static constexpr const char *ContractModuleName = "ContractManagerDMForm";
 
     explicit TSalesManagerDMForm(QObject *owner = nullptr);
     ~TSalesManagerDMForm() override;

@@ -41,6 +41,7 @@ private:
 void kzRegisterPartnersModule()
 {
     kzFormRegistry().window<TProvideManagerForm>();
+    kzFormRegistry().dataModule(QStringLiteral("ProvideManagerDMForm"));
     kzFormRegistry().window<TChannelManagerForm>();
     kzFormRegistry().dialog<TBatchUpdateFieldValueForm>();
     KzPartnersServices::setBatchUpdateDialog(kzShowBatchUpdate);

@@ -5,14 +5,17 @@
 #include "client/pipeline/CampaignScriptSteps.h"
 #include "client/pipeline/ContractEdit.h"
 #include "client/pipeline/ContractManager.h"
+#include "client/pipeline/ContractManagerDM.h"
 #include "client/pipeline/ContractScriptSteps.h"
 #include "client/pipeline/ContractServices.h"
 #include "client/pipeline/MarketManager.h"
+#include "client/pipeline/MarketManagerDM.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
 #include "client/pipeline/ProjectDialogServices.h"
 #include "client/pipeline/ProjectEdit.h"
 #include "client/pipeline/ProjectManager.h"
+#include "client/pipeline/ProjectManagerDM.h"
 #include "client/pipeline/Project_CompetitorEdit.h"
 #include "client/pipeline/Project_ContactEdit.h"
 #include "client/pipeline/Project_MemberEdit.h"
@@ -33,6 +36,11 @@ void kzRegisterPipelineModule()
     // ---- the project editor and the detail dialogs, which the project data
     // modules and the customer module open over their own lists
     KzFormRegistry &forms = kzFormRegistry();
+    // The data modules other modules mirror their changes into.
+    forms.dataModule(QString::fromLatin1(TContractManagerDMForm::RegistryName))
+        .dataModule(QString::fromLatin1(TMarketManagerDMForm::RegistryName));
+    for (TManagerType kind : {mtChance, mtProject, mtSaleAfter})
+        forms.dataModule(TProjectManagerDMForm::RegistryName(kind));
     forms.dialog<TProjectEditForm>();
     forms.dialog<TSalesForecastEditForm>();
     forms.dialog<TProject_ContactEditForm>();
