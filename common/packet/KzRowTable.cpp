@@ -271,7 +271,8 @@ qsizetype segmentRounded(qsizetype bytes)
 {
     return (bytes + KzRawBuffer::kSegmentMask) & ~KzRawBuffer::kSegmentMask;
 }
-static_assert(KzRawBuffer::kSegment == 256 * 1024, "a chain's first piece is the first mapped block");
+static_assert(KzRawBuffer::kSegment <= 256 * 1024 && 256 * 1024 % KzRawBuffer::kSegment == 0,
+              "mapped blocks are whole segments");
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
@@ -439,13 +440,16 @@ char *KzRawBuffer::grow(qsizetype n)
 void KzRawBuffer::chain()
 {
     const qsizetype whole = segmentRounded(std::max(m_capacity, kSegment));
-    if (m_capacity < kMappedFrom || whole != m_capacity)
+    if (whole != m_capacity)
         reserve(whole);
     Piece first;
     first.extent = m_capacity / kSegment * kSegment;
     first.data = m_data;
     first.mapped = m_capacity;
     first.populated = std::min(m_populated, m_capacity);
+    first.fromHeap = m_capacity < kMappedFrom;
+    if (first.fromHeap)
+        first.populated = first.extent; // the heap's pages: no making ready
     m_pieces.assign(1, first);
     m_segments.clear();
     for (qsizetype s = 0; s < first.extent; s += kSegment)
@@ -458,8 +462,17 @@ void KzRawBuffer::chain()
 // A piece of `extent` bytes (whole segments) after the last one.
 void KzRawBuffer::addPiece(qsizetype extent)
 {
-    KzPagePool &pool = KzPagePool::instance();
-    KzPages pages = pool.takeFitting(extent);
+    KzPages pages;
+    const bool fromHeap = extent < kMappedFrom;
+    if (fromHeap) {
+        pages.data = static_cast<char *>(std::malloc(size_t(extent)));
+        if (!pages.data)
+            throw std::bad_alloc();
+        pages.capacity = extent;
+        pages.populated = extent; // the heap's pages: no making ready
+    } else {
+        pages = KzPagePool::instance().takeFitting(extent);
+    }
     if (!pages.data) {
         void *p = mmap(nullptr, size_t(extent), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
@@ -472,6 +485,7 @@ void KzRawBuffer::addPiece(qsizetype extent)
     piece.data = pages.data;
     piece.mapped = pages.capacity;
     piece.populated = pages.populated;
+    piece.fromHeap = fromHeap;
     m_segments.reserve(m_segments.size() + size_t(extent / kSegment));
     for (qsizetype s = 0; s < extent; s += kSegment)
         m_segments.push_back(pages.data + s);
@@ -484,7 +498,7 @@ void KzRawBuffer::dropPiecesAfter(size_t piece)
 {
     while (m_pieces.size() > piece + 1) {
         const Piece &last = m_pieces.back();
-        KzPagePool::instance().give(KzPages{last.data, last.mapped, std::min(last.populated, last.mapped)});
+        release(last);
         m_capacity = last.start;
         m_segments.resize(size_t(last.start / kSegment));
         m_pieces.pop_back();
@@ -497,6 +511,14 @@ qsizetype KzRawBuffer::bytesHeld() const
     for (size_t p = 1; p <= m_current && p < m_pieces.size(); ++p)
         held -= m_pieces[p].skipped;
     return held;
+}
+
+void KzRawBuffer::release(const Piece &piece)
+{
+    if (piece.fromHeap)
+        std::free(piece.data);
+    else
+        KzPagePool::instance().give(KzPages{piece.data, piece.mapped, std::min(piece.populated, piece.mapped)});
 }
 
 size_t KzRawBuffer::pieceOf(qsizetype offset) const
@@ -592,6 +614,25 @@ void KzRawBuffer::shrink()
         dropPiecesAfter(m_current);
         Piece &piece = m_pieces[m_current];
         const qsizetype used = m_size - piece.start;
+        if (piece.fromHeap) {
+            // Whole segments past the used ones go back to the heap (a
+            // block that shrinks stays where it is; its segments are
+            // pointed at again all the same).
+            const qsizetype keep = segmentRounded(used);
+            if (keep < piece.extent) {
+                if (void *p = std::realloc(piece.data, size_t(keep))) {
+                    piece.data = static_cast<char *>(p);
+                    piece.extent = piece.mapped = piece.populated = keep;
+                    m_capacity = piece.start + keep;
+                    m_segments.resize(size_t(m_capacity / kSegment));
+                    for (qsizetype s = 0; s < keep; s += kSegment)
+                        m_segments[size_t((piece.start + s) / kSegment)] = piece.data + s;
+                    if (m_current == 0)
+                        m_data = piece.data;
+                }
+            }
+            return;
+        }
         // Whole segments past the used ones go back; the pages of the last
         // one made ready and not used are given up too.
         const qsizetype keep = std::max(segmentRounded(used), kSegment);
@@ -631,7 +672,7 @@ void KzRawBuffer::clear()
 {
     if (!m_segments.empty()) {
         for (const Piece &piece : m_pieces)
-            KzPagePool::instance().give(KzPages{piece.data, piece.mapped, std::min(piece.populated, piece.mapped)});
+            release(piece);
         m_segments.clear();
         m_pieces.clear();
         m_current = 0;

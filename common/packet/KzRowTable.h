@@ -41,9 +41,10 @@ bool kzIsValidUtf8(const char *data, qsizetype n);
 // A byte buffer for a column's values. Room set aside beforehand (reserve:
 // a row count or the texts' lengths known) is one block. A buffer that grows
 // without knowing its end is a chain of pieces instead: the first grows
-// in place up to one segment, then each further piece is added beside the
-// others, so nothing written is ever copied again and no large block is ever
-// moved. Offsets stay those of one block: a value's address is looked up by
+// in place up to one segment, then each further piece (as large as all
+// before it: small ones from the heap, large ones pages of their own) is
+// added beside the others, so nothing written is ever copied again and no
+// large block is ever moved. Offsets stay those of one block: a value's address is looked up by
 // its offset's segment (at()).
 //
 // Values addressed by their offset (fixed-width cells, bitmaps: widths that
@@ -61,7 +62,7 @@ public:
     KzRawBuffer &operator=(KzRawBuffer &&other) noexcept;
     ~KzRawBuffer();
 
-    static constexpr int kSegmentShift = 18; // 256 KB
+    static constexpr int kSegmentShift = 16; // 64 KB
     static constexpr qsizetype kSegment = qsizetype(1) << kSegmentShift;
     static constexpr qsizetype kSegmentMask = kSegment - 1;
 
@@ -114,7 +115,9 @@ private:
         qsizetype mapped = 0;    // bytes mapped
         qsizetype populated = 0; // bytes from its start made ready to write
         qsizetype skipped = 0;   // the rest of the piece before it left unused
+        bool fromHeap = false;   // malloc'd (small pieces), else mapped pages
     };
+    static void release(const Piece &piece);
 
     void populate();
     void chain();
