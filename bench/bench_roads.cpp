@@ -27,7 +27,9 @@
 // KZ_ROADS_SERVER (another KzAppServer program, to compare two builds),
 // KZ_ROADS_COMPARE_SERVER (a second program for figures a and b: they then
 // run on both programs, in turn),
-// KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at).
+// KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at),
+// KZ_ROADS_GROWTH_ROWS (the list sizes of figure d's memory per row,
+// "10000,100000,1000000"; "" for none).
 
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/KzDatabaseCreator.h"
@@ -305,7 +307,7 @@ void fillPostgres(const TestPgServer &pg, const QString &dbName)
     PQfinish(c);
 }
 
-void fillSqlite(const QString &file)
+void fillSqlite(const QString &file, int rows = kTotalRows)
 {
     const int columns = int(customers().columns.size());
     QStringList marks;
@@ -320,7 +322,7 @@ void fillSqlite(const QString &file)
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(db)));
     RowMaker maker(20261214);
-    for (int r = 0; r < kTotalRows; ++r) {
+    for (int r = 0; r < rows; ++r) {
         const KzRow row = maker.row(r);
         for (int c = 0; c < columns; ++c) {
             const QVariant &v = row.at(c);
@@ -447,8 +449,34 @@ void printFigure(const kzbench::Goal &goal, const QString &title, const std::vec
 
 // ------------------------------------------------------------ figures
 
-void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int pairs, const QString &program)
+// A process's minor page faults and processor seconds so far (/proc).
+struct ProcessCost
 {
+    qint64 minorFaults = 0;
+    double cpuSeconds = 0;
+};
+
+ProcessCost processCost(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // Fields after the command's closing parenthesis: state is field 3.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return {};
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    return ProcessCost{f[7].toLongLong(), (f[11].toDouble() + f[12].toDouble()) / tick};
+}
+
+void figureRead(const TestPgServer &pg, const QString &dbName, const kzbench::AppServer &server, int pairs,
+                const QString &program)
+{
+    const quint16 port = server.port;
+    const qint64 serverPid = server.process.processId();
+    qint64 serverFaults = 0;
+    double serverCpu = 0;
     auto client = connectClient(port, QStringLiteral("ROADS-READ"));
     PGconn *plain = plainConnection(pg, dbName);
     const QByteArray sql = kReadSql.toUtf8();
@@ -457,6 +485,7 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
     std::vector<double> ratios, ours, theirs, plainCpu;
     for (int i = 0; i < pairs; ++i) {
         QElapsedTimer t;
+        const ProcessCost serverBefore = processCost(serverPid);
         t.start();
         {
             const QVariant result = client->GetData(kReadQuery, QVariant(), QVariant(), QString(), QVariant());
@@ -466,6 +495,9 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
                 fail(QStringLiteral("GetData returned %1 rows").arg(ds.RecordCount()));
         }
         const double a = double(t.nsecsElapsed()) / 1e6;
+        const ProcessCost serverAfter = processCost(serverPid);
+        serverFaults += serverAfter.minorFaults - serverBefore.minorFaults;
+        serverCpu += serverAfter.cpuSeconds - serverBefore.cpuSeconds;
         t.restart();
         plainCpu.push_back(kzbench::plainCpuUs(plain, [&] {
             PGresult *r = PQexecParams(plain, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -492,10 +524,13 @@ void figureRead(const TestPgServer &pg, const QString &dbName, quint16 port, int
                 QStringLiteral("a) 10,000 rows GetData over TCP into a dataset / libpq fetch + zlib 9 + inflate%1")
                     .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
                 ratios,
-                QStringLiteral("ours %1 ms, plain %2 ms (medians), packet %3 bytes")
+                QStringLiteral("ours %1 ms, plain %2 ms (medians), packet %3 bytes; the server per call: %4 minor "
+                               "faults, %5 ms of processor time")
                     .arg(median(ours), 0, 'f', 1)
                     .arg(median(theirs), 0, 'f', 1)
-                    .arg(packet.size()),
+                    .arg(packet.size())
+                    .arg(double(serverFaults) / std::max(1, pairs), 0, 'f', 0)
+                    .arg(serverCpu * 1000 / std::max(1, pairs), 0, 'f', 0),
                 plainCpu);
 }
 
@@ -788,6 +823,94 @@ void figureList(const QString &sqliteFile, int pairs)
     kzbench::printVerdictUnloaded(goal("d memory"), double(ourPeak) / 1024);
 }
 
+// What the list costs per row, at several sizes: the growth of the list's
+// process from before the call to the loaded dataset (resident, and peak),
+// beside the texts' own bytes (their UTF-8) and the columns' bytes. Each
+// size in a fresh process on a file of its own.
+void figureGrowth(const QString &sqliteFile100k)
+{
+    const QString sizes = qEnvironmentVariableIsSet("KZ_ROADS_GROWTH_ROWS")
+        ? qEnvironmentVariable("KZ_ROADS_GROWTH_ROWS")
+        : QStringLiteral("10000,100000,1000000");
+    bool printed = false;
+    for (const QString &size : sizes.split(u',', Qt::SkipEmptyParts)) {
+        const int rows = size.trimmed().toInt();
+        if (rows <= 0)
+            continue;
+        QTemporaryDir dir;
+        QString file = sqliteFile100k;
+        if (rows != kTotalRows) {
+            file = dir.filePath(QStringLiteral("KzData.kz"));
+            kzCreateDatabase(TKzDBType::Jet, file, QString());
+            fillSqlite(file, rows);
+            TKzDataBase lite(KzDialect::SQLite);
+            lite.ConnectDB(file);
+            finishDatabase(lite);
+        }
+        const ChildRun run = runChild({selfPath(), QStringLiteral("--list-growth"), file, QString::number(rows)}, true);
+        const QList<QByteArray> parts = run.output.trimmed().split(' ');
+        if (run.status != 0 || parts.size() != 4)
+            fail(QStringLiteral("--list-growth failed: %1").arg(QString::fromUtf8(run.output)));
+        if (!printed)
+            std::puts("d) memory per row of the list (bytes per row: growth resident / peak; the texts' own UTF-8; "
+                      "the columns)");
+        printed = true;
+        std::printf("    %8d rows: growth %6.0f / peak %6.0f, texts %6.0f, columns %6.0f; growth / texts %.2f\n", rows,
+                    parts[0].toDouble() / rows, parts[1].toDouble() / rows, parts[2].toDouble() / rows,
+                    parts[3].toDouble() / rows, parts[0].toDouble() / std::max(1.0, parts[2].toDouble()));
+        std::fflush(stdout);
+    }
+    if (printed)
+        kzPrintLoadAverage();
+}
+
+qint64 statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The child of the memory per row: prints the growth of resident and peak
+// memory over the list's opening, the texts' bytes and the columns' bytes.
+int listGrowth(const QString &sqliteFile, int rows)
+{
+    try {
+        TKzRemoteObject engine;
+        engine.setDataBaseType(TKzDBType::Jet);
+        engine.ConnectDB(sqliteFile);
+        const qint64 before = statusKb("VmRSS:") * 1024;
+        KzDataSet ds;
+        const KzDataPacket packet = engine.GetData(kListQuery, {}, {}, QString(), QVariant());
+        ds.setData(packet);
+        const qint64 after = statusKb("VmRSS:") * 1024;
+        const qint64 peak = statusKb("VmHWM:") * 1024;
+        if (ds.RecordCount() != rows)
+            fail(QStringLiteral("the list holds %1 rows").arg(ds.RecordCount()));
+        qint64 texts = 0, columns = 0;
+        for (qsizetype f = 0; f < packet.rows.columnCount(); ++f) {
+            const KzRowColumn *c = packet.rows.column(f);
+            columns += c->fixed.size() + c->heap.bytesHeld() + c->nulls.size() + c->entryEnds.size();
+            if (c->kind != KzCellKind::Text)
+                continue;
+            for (qsizetype r = 0; r < c->count; ++r)
+                if (!c->isNull(r) && !c->oddValue(r))
+                    texts += c->bytesAt(r).size();
+        }
+        std::printf("%lld %lld %lld %lld\n", static_cast<long long>(after - before),
+                    static_cast<long long>(peak - before), static_cast<long long>(texts),
+                    static_cast<long long>(columns));
+        return 0;
+    } catch (const KzError &e) {
+        fail(e.message());
+    }
+    return 1;
+}
+
 // The child of figure d: what a client in its embedded mode does to open the
 // list, timed from the call to the loaded dataset. Prints milliseconds.
 int openList(const QString &sqliteFile, int rows)
@@ -824,6 +947,10 @@ int main(int argc, char **argv)
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--open-list") == 0) {
         QCoreApplication app(argc, argv);
         return openList(QString::fromLocal8Bit(argv[2]), argc == 4 ? std::atoi(argv[3]) : kTotalRows);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--list-growth") == 0) {
+        QCoreApplication app(argc, argv);
+        return listGrowth(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     }
     if (!TestPgServer::available()) {
         // Figure b holds one engine per client while pgbench opens as many
@@ -870,14 +997,14 @@ int main(int argc, char **argv)
             server.start(pg, dbName, 16, qEnvironmentVariable("KZ_ROADS_SERVER"));
         try {
             if (figureWanted('a')) {
-                figureRead(pg, dbName, server.port, pairs, QString());
+                figureRead(pg, dbName, server, pairs, QString());
                 // The other program in turn with this one, two rounds each.
                 if (const QString other = qEnvironmentVariable("KZ_ROADS_COMPARE_SERVER"); !other.isEmpty()) {
                     kzbench::AppServer second;
                     second.start(pg, dbName, 16, other);
-                    figureRead(pg, dbName, second.port, pairs, other);
-                    figureRead(pg, dbName, server.port, pairs, QString());
-                    figureRead(pg, dbName, second.port, pairs, other);
+                    figureRead(pg, dbName, second, pairs, other);
+                    figureRead(pg, dbName, server, pairs, QString());
+                    figureRead(pg, dbName, second, pairs, other);
                 }
             }
             if (figureWanted('c'))
@@ -888,8 +1015,10 @@ int main(int argc, char **argv)
             fail(e.message());
         }
     }
-    if (figureWanted('d'))
+    if (figureWanted('d')) {
         figureList(sqliteFile, pairs);
+        figureGrowth(sqliteFile);
+    }
     pg.dropDatabase(dbName);
     return 0;
 }

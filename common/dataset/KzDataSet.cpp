@@ -323,7 +323,8 @@ KzDataPacket KzDataSet::data() const
     QList<KzFieldType> types;
     for (const KzFieldDef &f : m_defs)
         types.append(f.type);
-    packet.rows.beginColumns(types);
+    // The rows to come are known: their fixed-width room is set aside at once.
+    packet.rows.beginColumns(types, qsizetype(m_records.size()));
     for (const KzRecord *rec : m_records) {
         if (rec->status == KzUpdateStatus::Deleted || rec->pending)
             continue;

@@ -973,7 +973,14 @@ struct TKzDataBase::Pg
             kept.push_back(c);
         }
         const int rows = fields.isEmpty() ? 0 : PQntuples(r);
-        KzPacketStream stream(fields, rows);
+        // The result holds every value already: the packet's room is set
+        // aside from their lengths (a large answer then grows no buffer by
+        // copying it), each value with its length and room for a length more.
+        qsizetype rowBytes = qsizetype(rows) * ((qsizetype(kept.size()) + 7) / 8);
+        for (const int c : kept)
+            for (int i = 0; i < rows; ++i)
+                rowBytes += PQgetlength(r, i, c) + 4;
+        KzPacketStream stream(fields, rows, rowBytes);
         PacketSink sink{stream};
         for (int i = 0; i < rows; ++i) {
             for (size_t k = 0; k < kept.size(); ++k) {

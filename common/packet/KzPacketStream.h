@@ -24,7 +24,9 @@
 class KzPacketStream
 {
 public:
-    KzPacketStream(const QList<KzFieldDef> &fields, qsizetype rowCount);
+    // `rowBytes`: about how many bytes the rows will take, when the producer
+    // knows (0: not known); the packet's room is set aside for them at once.
+    KzPacketStream(const QList<KzFieldDef> &fields, qsizetype rowCount, qsizetype rowBytes = 0);
     ~KzPacketStream();
     KzPacketStream(const KzPacketStream &) = delete;
     KzPacketStream &operator=(const KzPacketStream &) = delete;

@@ -196,18 +196,35 @@ KzRawBuffer &KzRawBuffer::operator=(const KzRawBuffer &other)
     if (this == &other)
         return *this;
     clear();
-    if (other.m_size > 0) {
+    if (other.m_size == 0)
+        return *this;
+    if (other.m_segments.empty()) {
         reserve(other.m_size);
         std::memcpy(m_data, other.m_data, size_t(other.m_size));
         m_size = other.m_size;
+        return *this;
     }
+    // The same pieces, so that every offset reads the same bytes.
+    for (const Piece &piece : other.m_pieces) {
+        if (piece.start >= other.m_size)
+            break;
+        addPiece(piece.extent);
+        std::memcpy(m_pieces.back().data, piece.data, size_t(std::min(piece.extent, other.m_size - piece.start)));
+    }
+    m_data = m_pieces.front().data;
+    m_size = other.m_size;
+    m_current = pieceOf(m_size);
     return *this;
 }
 
 KzRawBuffer::KzRawBuffer(KzRawBuffer &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0)), m_populated(std::exchange(other.m_populated, 0))
+      m_capacity(std::exchange(other.m_capacity, 0)), m_populated(std::exchange(other.m_populated, 0)),
+      m_segments(std::move(other.m_segments)), m_pieces(std::move(other.m_pieces)),
+      m_current(std::exchange(other.m_current, 0))
 {
+    other.m_segments.clear();
+    other.m_pieces.clear();
 }
 
 KzRawBuffer &KzRawBuffer::operator=(KzRawBuffer &&other) noexcept
@@ -218,6 +235,11 @@ KzRawBuffer &KzRawBuffer::operator=(KzRawBuffer &&other) noexcept
         m_size = std::exchange(other.m_size, 0);
         m_capacity = std::exchange(other.m_capacity, 0);
         m_populated = std::exchange(other.m_populated, 0);
+        m_segments = std::move(other.m_segments);
+        m_pieces = std::move(other.m_pieces);
+        m_current = std::exchange(other.m_current, 0);
+        other.m_segments.clear();
+        other.m_pieces.clear();
     }
     return *this;
 }
@@ -245,6 +267,12 @@ qsizetype pageRounded(qsizetype bytes)
 {
     return (bytes + kPage - 1) / kPage * kPage;
 }
+qsizetype segmentRounded(qsizetype bytes)
+{
+    return (bytes + KzRawBuffer::kSegmentMask) & ~KzRawBuffer::kSegmentMask;
+}
+static_assert(KzRawBuffer::kSegment <= 256 * 1024 && 256 * 1024 % KzRawBuffer::kSegment == 0,
+              "mapped blocks are whole segments");
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
@@ -333,6 +361,10 @@ void KzRawBuffer::reserve(qsizetype bytes)
 {
     if (bytes <= m_capacity)
         return;
+    if (!m_segments.empty()) {
+        addPiece(segmentRounded(bytes - m_capacity));
+        return;
+    }
     if (bytes < kMappedFrom) {
         void *p = std::realloc(m_data, size_t(bytes));
         if (!p)
@@ -384,13 +416,155 @@ void KzRawBuffer::reserve(qsizetype bytes)
 
 char *KzRawBuffer::grow(qsizetype n)
 {
-    if (m_size + n > m_capacity)
-        reserve(std::max<qsizetype>({m_size + n, m_capacity * 2, 64}));
+    if (!m_segments.empty())
+        return growChained(n);
+    if (m_size + n > m_capacity) {
+        if (m_size + n <= kSegment)
+            reserve(std::min(std::max<qsizetype>({m_size + n, m_capacity * 2, 64}), kSegment));
+        else if (m_size == 0)
+            reserve(n); // one run into an empty buffer: its room exactly
+        else {
+            chain();
+            return growChained(n);
+        }
+    }
     char *at = m_data + m_size;
     m_size += n;
     if (m_size > m_populated && m_capacity >= kMappedFrom)
         populate();
     return at;
+}
+
+// The block becomes the first piece of a chain: whole segments of pages of
+// its own (a small block moves there once, copying less than a segment).
+void KzRawBuffer::chain()
+{
+    const qsizetype whole = segmentRounded(std::max(m_capacity, kSegment));
+    if (whole != m_capacity)
+        reserve(whole);
+    Piece first;
+    first.extent = m_capacity / kSegment * kSegment;
+    first.data = m_data;
+    first.mapped = m_capacity;
+    first.populated = std::min(m_populated, m_capacity);
+    first.fromHeap = m_capacity < kMappedFrom;
+    if (first.fromHeap)
+        first.populated = first.extent; // the heap's pages: no making ready
+    m_pieces.assign(1, first);
+    m_segments.clear();
+    for (qsizetype s = 0; s < first.extent; s += kSegment)
+        m_segments.push_back(m_data + s);
+    m_capacity = first.extent;
+    m_populated = 0;
+    m_current = pieceOf(m_size);
+}
+
+// A piece of `extent` bytes (whole segments) after the last one.
+void KzRawBuffer::addPiece(qsizetype extent)
+{
+    KzPages pages;
+    const bool fromHeap = extent < kMappedFrom;
+    if (fromHeap) {
+        pages.data = static_cast<char *>(std::malloc(size_t(extent)));
+        if (!pages.data)
+            throw std::bad_alloc();
+        pages.capacity = extent;
+        pages.populated = extent; // the heap's pages: no making ready
+    } else {
+        pages = KzPagePool::instance().takeFitting(extent);
+    }
+    if (!pages.data) {
+        void *p = mmap(nullptr, size_t(extent), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        pages = KzPages{static_cast<char *>(p), extent, 0};
+    }
+    Piece piece;
+    piece.start = m_capacity;
+    piece.extent = extent;
+    piece.data = pages.data;
+    piece.mapped = pages.capacity;
+    piece.populated = pages.populated;
+    piece.fromHeap = fromHeap;
+    m_segments.reserve(m_segments.size() + size_t(extent / kSegment));
+    for (qsizetype s = 0; s < extent; s += kSegment)
+        m_segments.push_back(pages.data + s);
+    m_pieces.push_back(piece);
+    m_capacity += extent;
+}
+
+// Pieces past `piece` hold nothing: they go back.
+void KzRawBuffer::dropPiecesAfter(size_t piece)
+{
+    while (m_pieces.size() > piece + 1) {
+        const Piece &last = m_pieces.back();
+        release(last);
+        m_capacity = last.start;
+        m_segments.resize(size_t(last.start / kSegment));
+        m_pieces.pop_back();
+    }
+}
+
+qsizetype KzRawBuffer::bytesHeld() const
+{
+    qsizetype held = m_size;
+    for (size_t p = 1; p <= m_current && p < m_pieces.size(); ++p)
+        held -= m_pieces[p].skipped;
+    return held;
+}
+
+void KzRawBuffer::release(const Piece &piece)
+{
+    if (piece.fromHeap)
+        std::free(piece.data);
+    else
+        KzPagePool::instance().give(KzPages{piece.data, piece.mapped, std::min(piece.populated, piece.mapped)});
+}
+
+size_t KzRawBuffer::pieceOf(qsizetype offset) const
+{
+    if (offset <= 0 || m_pieces.size() < 2)
+        return 0;
+    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset - 1,
+                                        [](qsizetype o, const Piece &p) { return o < p.start; });
+    return size_t(after - m_pieces.begin()) - 1;
+}
+
+// A run straddling segments lies whole in the piece of its last byte: it
+// starts where that piece does when the run before it ended in another.
+qsizetype KzRawBuffer::runStart(qsizetype from, qsizetype to) const
+{
+    const Piece &piece = m_pieces[pieceOf(to)];
+    return piece.start > from ? piece.start : from;
+}
+
+char *KzRawBuffer::growChained(qsizetype n)
+{
+    Piece *piece = &m_pieces[m_current];
+    qsizetype at = m_size;
+    if (at + n > piece->start + piece->extent) {
+        // The rest of this piece is too small: the run starts the next one,
+        // made at least as large as all before it (so a chain has few).
+        if (m_current + 1 >= m_pieces.size() || m_pieces[m_current + 1].extent < n) {
+            dropPiecesAfter(m_current);
+            addPiece(std::max(segmentRounded(n), m_capacity));
+        }
+        piece = &m_pieces[++m_current];
+        piece->skipped = piece->start - at;
+        at = piece->start;
+    }
+    m_size = at + n;
+    const qsizetype used = m_size - piece->start;
+    if (used > piece->populated) {
+        // As populate(), within the piece.
+        const qsizetype stretch = std::clamp<qsizetype>(m_size / 16, 16 * 1024, 1024 * 1024);
+        const qsizetype from = piece->populated / kPage * kPage;
+        const qsizetype to = std::min(pageRounded(used + stretch), piece->extent);
+        if (to > from)
+            madvise(piece->data + from, size_t(to - from), kPopulateWrite);
+        piece->populated = to;
+    }
+    return piece->data + (at - piece->start);
 }
 
 // Fresh pages are made ready a stretch at a time, in one call, rather than
@@ -410,23 +584,75 @@ void KzRawBuffer::populate()
 
 void KzRawBuffer::resize(qsizetype bytes)
 {
-    if (bytes > m_size) {
-        const qsizetype from = m_size;
-        grow(bytes - m_size);
-        std::memset(m_data + from, 0, size_t(bytes - from));
-    } else {
+    // Dense: the new bytes follow the old ones at the next offsets, a
+    // piece's rest filled before the next piece is begun.
+    while (m_size < bytes) {
+        qsizetype step = bytes - m_size;
+        if (m_segments.empty() && m_size > 0 && m_size + step > std::max(m_capacity, kSegment))
+            chain();
+        if (!m_segments.empty()) {
+            const Piece &piece = m_pieces[m_current];
+            const qsizetype room = piece.start + piece.extent - m_size;
+            if (room > 0)
+                step = std::min(step, room);
+        }
+        std::memset(grow(step), 0, size_t(step));
+    }
+    if (bytes < m_size) {
         m_size = bytes;
+        m_current = pieceOf(bytes);
     }
 }
 
 void KzRawBuffer::shrink()
 {
-    if (m_size == m_capacity)
-        return;
     if (m_size == 0) {
         clear();
         return;
     }
+    if (!m_segments.empty()) {
+        dropPiecesAfter(m_current);
+        Piece &piece = m_pieces[m_current];
+        const qsizetype used = m_size - piece.start;
+        if (piece.fromHeap) {
+            // Whole segments past the used ones go back to the heap (a
+            // block that shrinks stays where it is; its segments are
+            // pointed at again all the same).
+            const qsizetype keep = segmentRounded(used);
+            if (keep < piece.extent) {
+                if (void *p = std::realloc(piece.data, size_t(keep))) {
+                    piece.data = static_cast<char *>(p);
+                    piece.extent = piece.mapped = piece.populated = keep;
+                    m_capacity = piece.start + keep;
+                    m_segments.resize(size_t(m_capacity / kSegment));
+                    for (qsizetype s = 0; s < keep; s += kSegment)
+                        m_segments[size_t((piece.start + s) / kSegment)] = piece.data + s;
+                    if (m_current == 0)
+                        m_data = piece.data;
+                }
+            }
+            return;
+        }
+        // Whole segments past the used ones go back; the pages of the last
+        // one made ready and not used are given up too.
+        const qsizetype keep = std::max(segmentRounded(used), kSegment);
+        if (keep < piece.mapped && munmap(piece.data + keep, size_t(piece.mapped - keep)) == 0) {
+            piece.mapped = keep;
+            if (keep < piece.extent) {
+                piece.extent = keep;
+                m_capacity = piece.start + keep;
+                m_segments.resize(size_t(m_capacity / kSegment));
+            }
+        }
+        const qsizetype usedPages = pageRounded(used);
+        if (piece.populated > usedPages) {
+            madvise(piece.data + usedPages, size_t(std::min(piece.populated, piece.mapped) - usedPages), MADV_DONTNEED);
+            piece.populated = usedPages;
+        }
+        return;
+    }
+    if (m_size == m_capacity)
+        return;
     if (m_capacity >= kMappedFrom) {
         // The unused pages go back; the buffer stays mapped.
         const qsizetype keep = std::max(pageRounded(m_size), kMappedFrom);
@@ -444,10 +670,17 @@ void KzRawBuffer::shrink()
 
 void KzRawBuffer::clear()
 {
-    if (m_capacity >= kMappedFrom)
+    if (!m_segments.empty()) {
+        for (const Piece &piece : m_pieces)
+            release(piece);
+        m_segments.clear();
+        m_pieces.clear();
+        m_current = 0;
+    } else if (m_capacity >= kMappedFrom) {
         KzPagePool::instance().give(KzPages{m_data, m_capacity, std::min(m_populated, m_capacity)});
-    else
+    } else {
         std::free(m_data);
+    }
     m_data = nullptr;
     m_size = m_capacity = 0;
     m_populated = 0;
@@ -464,9 +697,9 @@ QByteArrayView KzRowColumn::entryBytes(quint32 entry) const
 {
     quint32 start = 0, end = 0;
     if (entry > 0)
-        std::memcpy(&start, entryEnds.data() + qsizetype(entry - 1) * 4, 4);
-    std::memcpy(&end, entryEnds.data() + qsizetype(entry) * 4, 4);
-    return QByteArrayView(heap.data() + start, qsizetype(end - start));
+        std::memcpy(&start, entryEnds.at(qsizetype(entry - 1) * 4), 4);
+    std::memcpy(&end, entryEnds.at(qsizetype(entry) * 4), 4);
+    return heap.span(start, end);
 }
 
 QByteArrayView KzRowColumn::bytesAt(qsizetype row) const
@@ -475,7 +708,7 @@ QByteArrayView KzRowColumn::bytesAt(qsizetype row) const
         return entryBytes(fixedAt<quint32>(row));
     const quint32 start = row == 0 ? 0 : fixedAt<quint32>(row - 1);
     const quint32 end = fixedAt<quint32>(row);
-    return QByteArrayView(heap.data() + start, qsizetype(end - start));
+    return heap.span(start, end);
 }
 
 QVariant KzRowColumn::value(qsizetype row) const
@@ -518,7 +751,8 @@ void KzRowColumn::setNullBit(qsizetype row)
     const qsizetype byte = row >> 3;
     if (byte >= nulls.size())
         nulls.resize(byte + 1);
-    nulls.data()[byte] = char(uchar(nulls.data()[byte]) | (1u << (row & 7)));
+    char *bits = nulls.at(byte);
+    *bits = char(uchar(*bits) | (1u << (row & 7)));
 }
 
 void KzRowColumn::appendEmptySlot()
@@ -636,9 +870,7 @@ quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
     }
     if (check && !kzIsValidUtf8(utf8, n))
         return kNoEntry;
-    if (quint64(heap.size()) + quint64(n) > std::numeric_limits<quint32>::max())
-        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
-    std::memcpy(heap.grow(n), utf8, size_t(n));
+    std::memcpy(growHeap(n), utf8, size_t(n));
     const quint32 end = quint32(heap.size());
     const quint32 entry = quint32(entryCount());
     std::memcpy(entryEnds.grow(4), &end, 4);
@@ -653,16 +885,19 @@ quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
 void KzRowColumn::weighSharing()
 {
     nextCheck = count * 2;
-    const qsizetype saved = sharedBytes - heap.size() - entryEnds.size();
+    const qsizetype saved = sharedBytes - heap.bytesHeld() - entryEnds.size();
     if (saved * 4 < sharedBytes)
         stopSharing();
 }
 
 void KzRowColumn::stopSharing()
 {
+    // Room for the rows expected, the texts to come as long as those so far.
+    const qsizetype rows = std::max(count, expectedRows);
+    const qsizetype bytes = count > 0 ? qsizetype(double(sharedBytes) * double(rows) / double(count)) : 0;
     KzRawBuffer plainFixed, plainHeap;
-    plainFixed.reserve(std::max(fixed.size(), qsizetype(1)));
-    plainHeap.reserve(std::max(sharedBytes + (sharedBytes >> 3), qsizetype(1)));
+    plainFixed.reserve(std::max(rows * 4, qsizetype(1)));
+    plainHeap.reserve(std::max(bytes + (bytes >> 3), qsizetype(1)));
     for (qsizetype r = 0; r < count; ++r) {
         const QByteArrayView bytes = entryBytes(fixedAt<quint32>(r));
         if (!bytes.isEmpty())
@@ -678,12 +913,24 @@ void KzRowColumn::stopSharing()
     sharedTexts = sharedBytes = 0;
 }
 
+// Room for n more bytes of texts or bytes; a column's offsets reach 4 GB.
+char *KzRowColumn::growHeap(qsizetype n)
+{
+    const qsizetype before = heap.size();
+    if (quint64(before) + quint64(n) > std::numeric_limits<quint32>::max())
+        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
+    char *at = heap.grow(n);
+    if (quint64(heap.size()) > std::numeric_limits<quint32>::max()) {
+        heap.resize(before); // the run began a new piece past the limit
+        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
+    }
+    return at;
+}
+
 void KzRowColumn::appendBytes(const char *data, qsizetype n)
 {
-    if (quint64(heap.size()) + quint64(n) > std::numeric_limits<quint32>::max())
-        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
     if (n > 0)
-        std::memcpy(heap.grow(n), data, size_t(n));
+        std::memcpy(growHeap(n), data, size_t(n));
     const quint32 end = quint32(heap.size());
     std::memcpy(fixed.grow(4), &end, 4);
     ++count;
@@ -706,16 +953,16 @@ bool KzRowColumn::appendCanonical(const QVariant &value)
             return true;
         }
         const qsizetype before = heap.size();
-        if (quint64(before) + quint64(text.size()) * 3 > std::numeric_limits<quint32>::max())
-            throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
-        char *out = heap.grow(text.size() * 3);
+        char *out = growHeap(text.size() * 3);
+        // The run may have begun a new piece: it starts where it was put.
+        const qsizetype start = heap.size() - text.size() * 3;
         QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         char *end = encoder.appendToBuffer(out, text);
         if (encoder.hasError()) {
             heap.resize(before); // a lone surrogate: kept as it came
             return false;
         }
-        heap.resize(before + (end - out));
+        heap.resize(start + (end - out));
         const quint32 endOffset = quint32(heap.size());
         std::memcpy(fixed.grow(4), &endOffset, 4);
         ++count;
@@ -787,7 +1034,7 @@ void KzRowColumn::appendFrom(const KzRowColumn &source, qsizetype row)
         return;
     }
     const int w = widthOf(kind);
-    std::memcpy(fixed.grow(w), source.fixed.data() + row * w, size_t(w));
+    std::memcpy(fixed.grow(w), source.fixed.at(row * w), size_t(w));
     ++count;
 }
 
@@ -1033,6 +1280,7 @@ void KzRowTable::beginColumns(const QList<KzFieldType> &types, qsizetype expecte
         KzRowColumn &c = data.columns[size_t(f)];
         c.adopt(kzCellKindOf(types.at(f)));
         c.shareTexts();
+        c.expectedRows = expectedRows;
         if (expectedRows > 0)
             c.fixed.reserve(expectedRows * c.width());
     }

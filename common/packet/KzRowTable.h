@@ -38,8 +38,20 @@ KzCellKind kzCellKindOf(KzFieldType type);
 // forms, no encoded surrogates, nothing beyond U+10FFFF, nothing cut short.
 bool kzIsValidUtf8(const char *data, qsizetype n);
 
-// A byte buffer that grows in place where it can (realloc): a large column
-// grows without a second copy of itself beside it.
+// A byte buffer for a column's values. Room set aside beforehand (reserve:
+// a row count or the texts' lengths known) is one block. A buffer that grows
+// without knowing its end is a chain of pieces instead: the first grows
+// in place up to one segment, then each further piece (as large as all
+// before it: small ones from the heap, large ones pages of their own) is
+// added beside the others, so nothing written is ever copied again and no
+// large block is ever moved. Offsets stay those of one block: a value's address is looked up by
+// its offset's segment (at()).
+//
+// Values addressed by their offset (fixed-width cells, bitmaps: widths that
+// divide the segment) never straddle two pieces. A run of bytes asked for at
+// once (grow) is always whole in one piece: when it does not fit in the rest
+// of the piece, it goes to the start of the next, leaving the rest unused;
+// span() finds it there.
 class KzRawBuffer
 {
 public:
@@ -50,23 +62,80 @@ public:
     KzRawBuffer &operator=(KzRawBuffer &&other) noexcept;
     ~KzRawBuffer();
 
+    static constexpr int kSegmentShift = 16; // 64 KB
+    static constexpr qsizetype kSegment = qsizetype(1) << kSegmentShift;
+    static constexpr qsizetype kSegmentMask = kSegment - 1;
+
     qsizetype size() const { return m_size; }
+    // The bytes written: the size less the rests of pieces that runs left
+    // unused when they began the next piece.
+    qsizetype bytesHeld() const;
+    // The bytes of one block (all of them unless isChained(): then those of
+    // the first piece).
     const char *data() const { return m_data; }
     char *data() { return m_data; }
-    // Room for n more bytes, which count as used; returns where they go.
+    // Where the byte at `offset` is.
+    const char *at(qsizetype offset) const
+    {
+        return m_segments.empty() ? m_data + offset
+                                  : m_segments[size_t(offset >> kSegmentShift)] + (offset & kSegmentMask);
+    }
+    char *at(qsizetype offset)
+    {
+        return m_segments.empty() ? m_data + offset
+                                  : m_segments[size_t(offset >> kSegmentShift)] + (offset & kSegmentMask);
+    }
+    // The bytes of a run that grow() gave, from the end of the run before
+    // it (`from`) to its own end.
+    QByteArrayView span(qsizetype from, qsizetype to) const
+    {
+        if (to <= from)
+            return QByteArrayView();
+        if (!m_segments.empty() && (from >> kSegmentShift) != ((to - 1) >> kSegmentShift))
+            from = runStart(from, to);
+        return QByteArrayView(at(from), to - from);
+    }
+    // Room for n more bytes in one run, which count as used; returns where
+    // they go. The run may start past the old end (see above).
     char *grow(qsizetype n);
     void reserve(qsizetype bytes);
-    void resize(qsizetype bytes); // new bytes are zero
+    void resize(qsizetype bytes); // new bytes are zero and follow on without a gap
     void shrink();                // gives back the unused room
     void clear();
+    // Whether the buffer is a chain of pieces, and how many.
+    bool isChained() const { return !m_segments.empty(); }
+    qsizetype pieceCount() const { return m_segments.empty() ? (m_data ? 1 : 0) : qsizetype(m_pieces.size()); }
 
 private:
+    struct Piece
+    {
+        qsizetype start = 0;     // offset of its first byte
+        qsizetype extent = 0;    // offsets it holds: whole segments
+        char *data = nullptr;    // its pages
+        qsizetype mapped = 0;    // bytes mapped
+        qsizetype populated = 0; // bytes from its start made ready to write
+        qsizetype skipped = 0;   // the rest of the piece before it left unused
+        bool fromHeap = false;   // malloc'd (small pieces), else mapped pages
+    };
+    static void release(const Piece &piece);
+
     void populate();
+    void chain();
+    char *growChained(qsizetype n);
+    void addPiece(qsizetype extent);
+    void dropPiecesAfter(size_t piece);
+    size_t pieceOf(qsizetype offset) const; // the piece holding offset - 1 (0 for 0)
+    qsizetype runStart(qsizetype from, qsizetype to) const;
 
     char *m_data = nullptr;
     qsizetype m_size = 0;
-    qsizetype m_capacity = 0;
-    qsizetype m_populated = 0; // bytes made ready to write
+    qsizetype m_capacity = 0;  // chained: the end of the last piece
+    qsizetype m_populated = 0; // bytes made ready to write (one block)
+    // Chained: where each segment is, the pieces in offset order, and the
+    // one being written.
+    std::vector<char *> m_segments;
+    std::vector<Piece> m_pieces;
+    size_t m_current = 0;
 };
 
 // One column: fixed-width values side by side (texts and bytes: their end
@@ -92,12 +161,13 @@ struct KzRowColumn
     qsizetype sharedTexts = 0;  // sharing: non-empty texts appended
     qsizetype sharedBytes = 0;  // sharing: their bytes
     qsizetype nextCheck = 0;    // sharing: the count at which it is weighed again
+    qsizetype expectedRows = 0; // the rows its producer expects (0: not known)
 
     int width() const;
     bool isNull(qsizetype row) const
     {
         const qsizetype byte = row >> 3;
-        return byte < nulls.size() && (uchar(nulls.data()[byte]) >> (row & 7)) & 1;
+        return byte < nulls.size() && (uchar(*nulls.at(byte)) >> (row & 7)) & 1;
     }
     const QVariant *oddValue(qsizetype row) const
     {
@@ -112,7 +182,7 @@ struct KzRowColumn
     T fixedAt(qsizetype row) const
     {
         T v;
-        std::memcpy(&v, fixed.data() + row * qsizetype(sizeof(T)), sizeof(T));
+        std::memcpy(&v, fixed.at(row * qsizetype(sizeof(T))), sizeof(T));
         return v;
     }
     QVariant value(qsizetype row) const;
@@ -147,6 +217,7 @@ struct KzRowColumn
 
 private:
     void setNullBit(qsizetype row);
+    char *growHeap(qsizetype n);
     bool appendCanonical(const QVariant &value);
     void appendEmptySlot();
     bool appendSharedIfUtf8(const char *utf8, qsizetype n);

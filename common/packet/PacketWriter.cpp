@@ -216,6 +216,14 @@ public:
     }
 
     // ---- a row written value by value (KzPacketStream)
+    // Room for `bytes` more at once, when the caller knows about how large
+    // the rest will be: the packet then never grows by copying itself.
+    void expect(qsizetype bytes)
+    {
+        if (bytes > 0 && bytes <= std::numeric_limits<qsizetype>::max() / 2 - m_size)
+            reserve(m_size + bytes);
+    }
+
     void beginStreamRow()
     {
         m_rowMapAt = m_size;
@@ -612,11 +620,12 @@ QByteArray kzEncodeDelta(const KzDeltaPacket &delta, quint16 version)
 class KzPacketStream::Writer
 {
 public:
-    Writer(const QList<KzFieldDef> &fields, qsizetype rowCount)
+    Writer(const QList<KzFieldDef> &fields, qsizetype rowCount, qsizetype rowBytes)
         : fields(fields), rowCount(rowCount), writer(KzPacketKind::Data, this->fields, rowCount, kzPacketVersion)
     {
         if (fields.isEmpty() && rowCount > 0)
             refuse(QStringLiteral("没有字段的数据包不能带有记录"));
+        writer.expect(rowBytes);
     }
 
     // The field the next value goes to; opens the row with its first value.
@@ -639,8 +648,8 @@ public:
     qsizetype field = 0;
 };
 
-KzPacketStream::KzPacketStream(const QList<KzFieldDef> &fields, qsizetype rowCount)
-    : m_writer(std::make_unique<Writer>(fields, rowCount))
+KzPacketStream::KzPacketStream(const QList<KzFieldDef> &fields, qsizetype rowCount, qsizetype rowBytes)
+    : m_writer(std::make_unique<Writer>(fields, rowCount, rowBytes))
 {
 }
 

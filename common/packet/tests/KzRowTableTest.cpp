@@ -408,4 +408,171 @@ TEST(KzRowTable, BuffersOnKeptPagesStartClean)
     }
 }
 
+// A column that grows without knowing how far is a chain of pieces; one whose
+// room was set aside is one block. Both read back the same values, for every
+// kind of column, with texts of every length: runs longer than a segment,
+// runs that begin a new piece, empty texts right after them, texts kept as
+// they came, and columns holding repeated texts once.
+TEST(KzRowTable, ChainedColumnsReadBackAsOneBlock)
+{
+    const QList<KzFieldType> types = {KzFieldType::String,   KzFieldType::Memo,    KzFieldType::String,
+                                      KzFieldType::Blob,     KzFieldType::Integer, KzFieldType::Largeint,
+                                      KzFieldType::Boolean,  KzFieldType::Float,   KzFieldType::Currency,
+                                      KzFieldType::DateTime, KzFieldType::Date};
+    // Past one segment in every fixed-width column, the Booleans' too.
+    constexpr int kRows = 270000;
+    const QString huge = QString(120000, QChar(u'长')); // 360,000 bytes: longer than a segment
+    const auto value = [&](int r, int f) -> QVariant {
+        if ((r + f) % 13 == 0)
+            return QVariant();
+        switch (f) {
+        case 0: return QStringLiteral("客户名称") + QString::number(r); // distinct: goes back to plain texts
+        case 1:
+            if (r % 100000 == 5)
+                return huge + QString::number(r);
+            if (r % 9 == 0)
+                return QStringLiteral("");
+            return r % 1000 == 1 ? QVariant(QString(QChar(0xD800)))
+                                 : QVariant(QStringLiteral("备注") + QString::number(r));
+        case 2: // few distinct values: stays shared, with the odd long one
+            return r % 50000 == 20007 ? huge : QStringLiteral("城市") + QString::number(r % 40);
+        case 3: return QByteArray(r % 23, char(r));
+        case 4: return r;
+        case 5: return qint64(r) << 33;
+        case 6: return r % 3 == 0;
+        case 7: return r * 0.5;
+        case 8: return money(qint64(r) * 12345 - 77);
+        case 9: return kzWallClock(QDate(2000, 1, 1).addDays(r % 3000), QTime(8, 30));
+        default:
+            return r % 5 == 0 ? QVariant(QDateTime(QDate(2010, 8, 25), QTime(9, 30))) // kept as it came
+                              : QVariant(kzWallClock(QDate(2020, 1, 1).addDays(r % 100), QTime(0, 0)));
+        }
+    };
+    const auto fill = [&](KzRowTable &table) {
+        for (int r = 0; r < kRows; ++r) {
+            for (int f = 0; f < types.size(); ++f) {
+                const QVariant v = value(r, f);
+                KzRowColumn &column = table.fill(f);
+                if (!v.isValid()) {
+                    column.appendNull();
+                } else if (v.typeId() == QMetaType::QString && !v.toString().contains(QChar(0xD800)) && r % 7 != 0) {
+                    const QByteArray utf8 = v.toString().toUtf8();
+                    ASSERT_TRUE(column.appendIfUtf8(utf8.constData(), utf8.size()));
+                } else if (f == 4) {
+                    column.appendFixed<qint32>(v.toInt());
+                } else {
+                    column.appendVariant(v); // texts through their QString every seventh row
+                }
+            }
+            table.endRow();
+        }
+    };
+
+    KzRowTable single, chained;
+    single.beginColumns(types, kRows);
+    for (int f = 0; f < types.size(); ++f) {
+        KzRowColumn &column = single.columnsForFilling()[f];
+        column.heap.reserve(kRows * 48 + 6 * huge.size() * 3);
+        column.nulls.reserve(kRows / 8 + 1);
+        column.entryEnds.reserve(4 * (kRows + 1));
+    }
+    fill(single);
+    chained.beginColumns(types);
+    fill(chained);
+    ASSERT_EQ(chained.size(), kRows);
+
+    // A buffer that grows past a segment chains, unless pages kept from
+    // an earlier large buffer gave it room enough at once.
+    qsizetype chains = 0;
+    for (int f = 0; f < types.size(); ++f) {
+        const KzRowColumn &one = *single.column(f), &many = *chained.column(f);
+        EXPECT_FALSE(one.fixed.isChained() || one.nulls.isChained()) << f;
+        EXPECT_EQ(one.sharing, many.sharing) << f;
+        chains += many.fixed.isChained() + many.heap.isChained() + many.nulls.isChained() + many.entryEnds.isChained();
+    }
+    EXPECT_TRUE(chained.column(2)->sharing);
+    EXPECT_GE(chains, 3);
+
+    const auto sameCells = [&](const KzRowTable &a, const KzRowTable &b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype r = 0; r < a.size(); ++r)
+            for (int f = 0; f < types.size(); ++f) {
+                const QVariant x = a.cell(r, f), y = b.cell(r, f);
+                ASSERT_EQ(x.typeId(), y.typeId()) << r << "," << f;
+                ASSERT_EQ(x, y) << r << "," << f;
+            }
+    };
+    sameCells(chained, single);
+    EXPECT_EQ(chained.cell(100005, 1), QVariant(huge + QStringLiteral("100005")));
+    EXPECT_EQ(chained.cell(70007, 2), QVariant(huge));
+    EXPECT_EQ(chained.cell(9, 1), QVariant(QStringLiteral("")));
+
+    KzDataPacket packet;
+    for (int f = 0; f < types.size(); ++f)
+        packet.fields.append({QStringLiteral("F%1").arg(f), types[f], 0, false, false});
+    packet.rows = single;
+    const QByteArray bytes = kzEncodePacket(packet);
+    packet.rows = chained;
+    EXPECT_EQ(kzEncodePacket(packet), bytes);
+
+    // A copy made on change keeps the chain's offsets; given-back room and
+    // copies row by row read the same.
+    KzRowTable copy = chained;
+    copy.append(single.row(5));
+    EXPECT_EQ(copy.size(), kRows + 1);
+    EXPECT_EQ(copy.row(kRows), single.row(5));
+    chained.squeeze();
+    single.squeeze();
+    packet.rows = chained;
+    EXPECT_EQ(kzEncodePacket(packet), bytes);
+    KzRowTable picked, pickedSingle;
+    picked.beginColumns(types);
+    for (int r = 0; r < kRows; r += 3) {
+        picked.appendFrom(chained, r);
+        pickedSingle.append(single.row(r));
+    }
+    EXPECT_EQ(picked, pickedSingle);
+    EXPECT_EQ(kzEncodePacket(kzDecodeDataPacket(bytes)), bytes);
+}
+
+// Runs of any length read back from a chain where span() finds them, and
+// room filled with resize() follows on without a gap.
+TEST(KzRowTable, ChainedBufferRunsAndDenseGrowth)
+{
+    KzRawBuffer buffer, dense;
+    std::vector<std::pair<qsizetype, QByteArray>> runs; // end offset, bytes
+    quint32 seed = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        qsizetype n = (seed >> 8) % 900;
+        if (i % 500 == 499)
+            n = 3 * KzRawBuffer::kSegment / 2 + i; // longer than a segment
+        if (i % 37 == 0)
+            n = 0;
+        const QByteArray bytes(n, char('a' + i % 26));
+        if (n > 0)
+            std::memcpy(buffer.grow(n), bytes.constData(), size_t(n));
+        runs.emplace_back(buffer.size(), bytes);
+        const qsizetype denseEnd = dense.size();
+        dense.resize(denseEnd + n);
+        for (qsizetype k = 0; k < n; k += 97) {
+            ASSERT_EQ(*dense.at(denseEnd + k), '\0');
+            *dense.at(denseEnd + k) = char('a' + i % 26);
+        }
+    }
+    ASSERT_TRUE(buffer.isChained());
+    ASSERT_TRUE(dense.isChained());
+    qsizetype from = 0, denseFrom = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        ASSERT_EQ(buffer.span(from, runs[i].first), QByteArrayView(runs[i].second)) << i;
+        from = runs[i].first;
+        for (qsizetype k = 0; k < runs[i].second.size(); k += 97)
+            ASSERT_EQ(*dense.at(denseFrom + k), runs[i].second.at(k)) << i;
+        denseFrom += runs[i].second.size();
+    }
+    EXPECT_EQ(dense.size(), denseFrom);
+    const KzRawBuffer copy = buffer;
+    EXPECT_EQ(copy.span(runs[runs.size() - 2].first, runs.back().first), QByteArrayView(runs.back().second));
+}
+
 } // namespace
