@@ -720,18 +720,17 @@ struct TKzDataBase::Pg
             finishQueued();
     }
 
-    // Takes every answer of the pipeline and leaves pipeline mode; raises the
-    // first failure (a statement's error, or what its check raised), after
-    // which the server skipped the rest.
-    void finishQueued()
+    // Syncs a pipeline of `sent` statements, reads their answers in order and
+    // leaves pipeline mode. Each statement that ran goes to `ran` (what it
+    // raises is that statement's failure); `failed` words a statement's own
+    // error. The first failure is answered (empty: none); after it the
+    // server skipped the rest.
+    QString endPipeline(std::size_t sent, const std::function<void(std::size_t, PGresult *)> &ran,
+                        const std::function<QString(std::size_t, PGresult *)> &failed)
     {
-        if (!piping)
-            return;
         QString failure;
         bool lost = PQpipelineSync(conn) != 1;
-        for (Queued &entry : queued) {
-            if (lost)
-                break;
+        for (std::size_t i = 0; i < sent && !lost; ++i) {
             PGresult *r = PQgetResult(conn);
             if (!r) {
                 lost = true;
@@ -741,12 +740,12 @@ struct TKzDataBase::Pg
             if (failure.isEmpty()) {
                 if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
                     try {
-                        entry.checked(QByteArray(PQcmdTuples(r)).toLongLong());
+                        ran(i, r);
                     } catch (const KzError &e) {
                         failure = e.message();
                     }
                 } else {
-                    failure = withStatement(failureOf(r), entry.errorSuffix);
+                    failure = failed(i, r);
                 }
             }
             PQclear(r);
@@ -761,6 +760,20 @@ struct TKzDataBase::Pg
         if (lost && failure.isEmpty())
             failure = lastError();
         PQexitPipelineMode(conn);
+        return failure;
+    }
+
+    // Takes every answer of the pipeline and leaves pipeline mode; raises the
+    // first failure (a statement's error, or what its check raised), after
+    // which the server skipped the rest.
+    void finishQueued()
+    {
+        if (!piping)
+            return;
+        const QString failure = endPipeline(
+            queued.size(),
+            [this](std::size_t i, PGresult *r) { queued[i].checked(QByteArray(PQcmdTuples(r)).toLongLong()); },
+            [this](std::size_t i, PGresult *r) { return withStatement(failureOf(r), queued[i].errorSuffix); });
         queued.clear();
         piping = false;
         if (!failure.isEmpty())
@@ -801,35 +814,16 @@ struct TKzDataBase::Pg
             }
             ++sent;
         }
-        bool lost = PQpipelineSync(conn) != 1;
         qint64 affected = 0;
-        for (qsizetype i = 0; i < sent && !lost; ++i) {
-            PGresult *r = PQgetResult(conn);
-            if (!r) {
-                lost = true;
-                break;
-            }
-            const ExecStatusType status = PQresultStatus(r);
-            if (failure.isEmpty()) {
-                if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-                    affected = QByteArray(PQcmdTuples(r)).toLongLong();
-                    ++completed;
-                } else {
-                    failure = failureOf(r);
-                }
-            }
-            PQclear(r);
-            while ((r = PQgetResult(conn)) != nullptr) // the end of this statement's answer
-                PQclear(r);
-        }
-        if (!lost) {
-            PGresult *sync = PQgetResult(conn); // the pipeline's end
-            lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
-            PQclear(sync);
-        }
-        if (lost && failure.isEmpty())
-            failure = lastError();
-        PQexitPipelineMode(conn);
+        const QString answer = endPipeline(
+            std::size_t(sent),
+            [&](std::size_t, PGresult *r) {
+                affected = QByteArray(PQcmdTuples(r)).toLongLong();
+                ++completed;
+            },
+            [this](std::size_t, PGresult *r) { return failureOf(r); });
+        if (failure.isEmpty())
+            failure = answer;
         if (!failure.isEmpty())
             throw KzError(failure);
         return affected;
