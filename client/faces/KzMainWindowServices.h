@@ -120,6 +120,8 @@ inline constexpr int SelfInfoCommand = 14;
 inline constexpr int SystemOptionsCommand = 40;
 inline constexpr int CustomFieldCommand = 12;
 inline constexpr int SystemLogCommand = 65;
+// The report-template manager.
+inline constexpr int ReportManagerCommand = 63;
 // ---- end of the main window's commands other modules click
 
 } // namespace KzMainWindowServices

@@ -55,7 +55,8 @@ void transferCaptions(TKzGrid &grid, const QString &keyPrefix)
         KzGridColumn &column = grid.columnAt(i);
         const bool own =
             column.fieldName == QLatin1String("Product_Num") || column.fieldName == QLatin1String("Product_Serial");
-        column.caption = kzUiText((own ? keyPrefix : QStringLiteral("ProductManagerForm_")) + column.fieldName);
+        const QString prefix = own ? keyPrefix : QStringLiteral("ProductManagerForm_");
+        column.caption = kzUiText(prefix + column.fieldName);
         grid.columnChanged(column.name);
     }
 }

@@ -16,7 +16,6 @@ using namespace KzScriptActions;
 namespace {
 
 const QString kModule = QStringLiteral("search");
-constexpr int kReportManagerCommand = 63;
 
 // Selects the type (its name or caption) and loads its templates at once;
 // then the template NAME when given. Empty when found, otherwise why not.
@@ -41,7 +40,7 @@ QString selectTemplate(TReportManagerForm &w, const QString &type, const QString
     return QString();
 }
 
-// Command 63 with `act` inside the manager; the messages the program showed
+// The manager's command with `act` inside the manager; the messages the program showed
 // meanwhile are the step's failure.
 void inManager(KzScriptRun &run, const QString &verb, const std::function<QString(TReportManagerForm &)> &act,
                const QString &okDetail = QString())
@@ -49,7 +48,8 @@ void inManager(KzScriptRun &run, const QString &verb, const std::function<QStrin
     if (!run.waitForMainWindow())
         return;
     QAction command;
-    QObject::connect(&command, &QAction::triggered, [] { KzMainWindowServices::ClickCommand(kReportManagerCommand); });
+    QObject::connect(&command, &QAction::triggered,
+                     [] { KzMainWindowServices::ClickCommand(KzMainWindowServices::ReportManagerCommand); });
     run.messages().clear();
     QString problem;
     const QString why = runInDialog(run, &command, QStringLiteral("ReportManagerForm"), [&](QDialog &dialog) {

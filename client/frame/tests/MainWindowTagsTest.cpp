@@ -50,6 +50,7 @@ TEST(MainWindowTags, EachNamedTagOpensTheWindowItIsNamedFor)
         {"SystemOptionsCommand", M::SystemOptionsCommand, KzCommandAction::Dialog, "TSystemOptionsForm"},
         {"CustomFieldCommand", M::CustomFieldCommand, KzCommandAction::Window, "TCustomFieldManagerForm"},
         {"SystemLogCommand", M::SystemLogCommand, KzCommandAction::Window, "TSystemLogForm"},
+        {"ReportManagerCommand", M::ReportManagerCommand, KzCommandAction::Dialog, "TReportManagerForm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
