@@ -6,11 +6,10 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include "client/communication/MailMime.h"
+#include "client/communication/MainThreadCall.h"
 #include "client/communication/Pop3Client.h"
 #include "client/core/KzUiText.h"
 #include "common/types/KzError.h"
@@ -49,42 +48,7 @@ KzMailReceiveThread::KzMailReceiveThread(TMailManagerDMForm *dm, const QString &
 
 bool KzMailReceiveThread::onMain(const std::function<void()> &work)
 {
-    struct Call
-    {
-        std::mutex m;
-        std::condition_variable cv;
-        bool started = false, done = false, abandoned = false;
-    };
-    auto call = std::make_shared<Call>();
-    TMailManagerDMForm *dm = m_dm.data();
-    if (!dm)
-        return false;
-    QMetaObject::invokeMethod(
-        dm,
-        [call, work] {
-            {
-                std::lock_guard<std::mutex> lock(call->m);
-                if (call->abandoned)
-                    return;
-                call->started = true;
-            }
-            work();
-            {
-                std::lock_guard<std::mutex> lock(call->m);
-                call->done = true;
-            }
-            call->cv.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lock(call->m);
-    while (!call->done) {
-        if (m_cancelled && !call->started) {
-            call->abandoned = true;
-            return false;
-        }
-        call->cv.wait_for(lock, std::chrono::milliseconds(100));
-    }
-    return true;
+    return kzCallOnMain(m_dm.data(), work, [this] { return bool(m_cancelled); });
 }
 
 TMail_Info KzMailReceiveThread::fill(const KzParsedMail &parsed, const QString &uid) const

@@ -3,12 +3,11 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include "client/communication/MailLayout.h"
 #include "client/communication/MailReceiveThread.h"
+#include "client/communication/MainThreadCall.h"
 #include "client/core/KzUiText.h"
 
 Q_LOGGING_CATEGORY(lcMailSend, "kz.mail.send")
@@ -45,44 +44,9 @@ TMailSendThread::TMailSendThread(TMailManagerDMForm *dm, const QString &Mail_Con
 
 bool TMailSendThread::onMain(const std::function<void()> &work)
 {
-    struct Call
-    {
-        std::mutex m;
-        std::condition_variable cv;
-        bool started = false, done = false, abandoned = false;
-    };
-    auto call = std::make_shared<Call>();
-    TMailManagerDMForm *dm = m_dm.data();
-    if (!dm)
-        return false;
-    QMetaObject::invokeMethod(
-        dm,
-        [call, work] {
-            {
-                std::lock_guard<std::mutex> lock(call->m);
-                if (call->abandoned)
-                    return;
-                call->started = true;
-            }
-            work();
-            {
-                std::lock_guard<std::mutex> lock(call->m);
-                call->done = true;
-            }
-            call->cv.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lock(call->m);
-    while (!call->done) {
-        // Only a store that goes away (logout, program end) stops the wait;
-        // a user's cancel still has the sent lines recorded.
-        if (m_abandoned && !call->started) {
-            call->abandoned = true;
-            return false;
-        }
-        call->cv.wait_for(lock, std::chrono::milliseconds(100));
-    }
-    return true;
+    // Only a store that goes away (logout, program end) stops the wait; a
+    // user's cancel still has the sent lines recorded.
+    return kzCallOnMain(m_dm.data(), work, [this] { return bool(m_abandoned); });
 }
 
 bool TMailSendThread::SendOne(KzSmtpClient &client, const QStringList &envelope, const QByteArray &message,
