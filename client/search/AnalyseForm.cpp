@@ -214,7 +214,12 @@ QWidget *TAnalyseForm::createPage(const KzAnalysePage &page, QWidget *top)
         }
         if (c.row.footer != KzSummaryKind::None)
             grid->setGroupSummary(column->name, c.row.footer);
+        if (!c.filterDropDown) {
+            column->filterDropDown = false;
+            grid->columnChanged(column->name);
+        }
     }
+    grid->setFilterDropDowns(page.filterDropDowns());
     if (page.groupCountUnderSaleCount)
         if (KzGridColumn *sc = grid->columnByField(QStringLiteral("SaleCount")))
             grid->setGroupSummary(sc->name, KzSummaryKind::Count);

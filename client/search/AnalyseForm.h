@@ -45,7 +45,8 @@ struct KzAnalyseColumn
 {
     KzColumnRow row;
     KzAnalyseColumnRole role = KzAnalyseColumnRole::Plain;
-    QString name; // component name when the field is shown twice
+    QString name;               // component name when the field is shown twice
+    bool filterDropDown = true; // offered in the header when the view offers them
 };
 
 // Which window opens on a row's party.
@@ -65,6 +66,9 @@ struct KzAnalysePage
     bool chart = false;
     KzAnalyseDetail detail = KzAnalyseDetail::None;
     bool groupCountUnderSaleCount = false; // the contribution page's group footer
+    // The customer tab's views filter only through the find command, except
+    // its two lists of single sales.
+    bool filterDropDowns() const { return tab != KzAnalyseTab::Customer || page == 7 || page == 12; }
 };
 
 // The 37 pages, customer tab first.

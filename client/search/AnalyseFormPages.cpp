@@ -39,11 +39,17 @@ KzAnalyseColumn count(const char *field, const char *key)
 {
     return col(field, s(key), KzSummaryKind::Count);
 }
+// A column left out of the header's filter drop-downs.
+KzAnalyseColumn noDropDown(KzAnalyseColumn c)
+{
+    c.filterDropDown = false;
+    return c;
+}
 KzAnalyseColumn hiddenCustId()
 {
     KzAnalyseColumn c = col("Cust_ID", QString());
     c.row.visible = false;
-    return c;
+    return noDropDown(c);
 }
 KzAnalyseColumn currency()
 {
@@ -179,9 +185,9 @@ QList<KzAnalysePage> build()
         QList<KzAnalyseColumn> c{count("SaleDate", "AnalyseForm_SaleDetail_SaleDate"),
                                  col("Cust_Name", "CustomerForm_Cust_Name"),
                                  col("Product", "CustomerForm_Grid_SalesForecast_Product"),
-                                 money("Price", "AnalyseForm_SaleDetail_Price", false),
-                                 sum("Num", s("AnalyseForm_SaleDetail_Num")),
-                                 money("Sum1", "AnalyseForm_SaleDetail_Sum"),
+                                 noDropDown(money("Price", "AnalyseForm_SaleDetail_Price", false)),
+                                 noDropDown(sum("Num", s("AnalyseForm_SaleDetail_Num"))),
+                                 noDropDown(money("Sum1", "AnalyseForm_SaleDetail_Sum")),
                                  currency(),
                                  col("SalesForecast_User", "AnalyseForm_SaleDetail_User_Name"),
                                  hiddenCustId()};
@@ -241,9 +247,9 @@ QList<KzAnalysePage> build()
                                  col("Sale_Order_SerialNO", "Sale_Order_SerialNO"),
                                  count("Cust_Name", "CustomerForm_Cust_Name"),
                                  col("Product_Name", "ProductManagerForm_Product_Name"),
-                                 money("Product_Price", "SetSale_OrderForm_Product_Price", false),
-                                 sum("Product_Num", s("SetSale_OrderForm_Product_Num")),
-                                 money("Product_Total", "SetSale_OrderForm_Product_Total"),
+                                 noDropDown(money("Product_Price", "SetSale_OrderForm_Product_Price", false)),
+                                 noDropDown(sum("Product_Num", s("SetSale_OrderForm_Product_Num"))),
+                                 noDropDown(money("Product_Total", "SetSale_OrderForm_Product_Total")),
                                  currency(),
                                  col("User_Name", "AnalyseForm_SaleDetail_User_Name_1"),
                                  hiddenCustId()};

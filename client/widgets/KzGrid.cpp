@@ -498,6 +498,16 @@ void TKzGrid::updateFilterBar()
     m_header->viewport()->update();
 }
 
+void TKzGrid::setFilterDropDowns(bool on)
+{
+    m_header->setButtonsShown(on);
+}
+
+bool TKzGrid::filterDropDowns() const
+{
+    return m_header->buttonsShown();
+}
+
 void TKzGrid::showFilterMenu(int logical)
 {
     QMenu menu(this);

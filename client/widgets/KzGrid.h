@@ -106,6 +106,11 @@ public:
     void setFilterCondition(const QString &name, KzGridColumnFilter::Op op, const QString &operand);
     void clearFilter();
     bool filtered() const;
+    // The header's filter drop-downs on (the default) or off for the whole
+    // view; a column turns its own off through KzGridColumn::filterDropDown.
+    // Filters set otherwise (the dialog, the find command) still apply.
+    void setFilterDropDowns(bool on);
+    bool filterDropDowns() const;
     // The filter dialog for a column (the focused one when empty).
     void ShowFilterDialog(const QString &name = QString());
 

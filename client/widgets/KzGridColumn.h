@@ -55,6 +55,10 @@ struct KzGridColumn
     KzGridColumnHandler onPopup;
     KzGridColumnHandler onButtonClick;
 
+    // Whether the header offers this column's filter drop-down (the grid's
+    // own switch must be on as well); the filter dialog reaches it either way.
+    bool filterDropDown = true;
+
     KzSummaryKind footerSummary = KzSummaryKind::None;
     KzSummaryKind groupSummary = KzSummaryKind::None;
 

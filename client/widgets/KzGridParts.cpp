@@ -36,10 +36,22 @@ KzGridHeader::KzGridHeader(KzGridModel *model, QWidget *parent) : QHeaderView(Qt
     setSortIndicatorShown(false);
 }
 
+void KzGridHeader::setButtonsShown(bool shown)
+{
+    m_buttonsShown = shown;
+    viewport()->update();
+}
+
+bool KzGridHeader::hasButton(int logicalIndex) const
+{
+    return m_buttonsShown && logicalIndex >= 0 && logicalIndex < m_model->columnCount()
+        && m_model->column(logicalIndex).filterDropDown;
+}
+
 bool KzGridHeader::onButton(const QPoint &pos, int *logical) const
 {
     const int l = logicalIndexAt(pos);
-    if (l < 0)
+    if (!hasButton(l))
         return false;
     const int right = sectionViewportPosition(l) + sectionSize(l);
     if (logical)
@@ -65,6 +77,10 @@ void KzGridHeader::paintSection(QPainter *painter, const QRect &rect, int logica
         painter->setPen(palette().color(QPalette::ButtonText));
         painter->drawText(QRect(rect.right() - kButtonWidth * 2 - 2, rect.top(), kButtonWidth, rect.height()),
                           Qt::AlignCenter, mark);
+    }
+    if (!hasButton(logicalIndex)) {
+        painter->restore();
+        return;
     }
     const QRect button(rect.right() - kButtonWidth - 1, rect.top() + 2, kButtonWidth, rect.height() - 4);
     const bool active = m_model->columnFilter(logicalIndex).active();

@@ -13,14 +13,18 @@ class QLineEdit;
 class QToolButton;
 class TKzGrid;
 
-// Column headers with a filter button on every column, always shown; the
-// button of a filtered column is drawn highlighted.
+// Column headers with a filter button on every column that offers one, always
+// shown; the button of a filtered column is drawn highlighted.
 class KzGridHeader : public QHeaderView
 {
     Q_OBJECT
 public:
     explicit KzGridHeader(KzGridModel *model, QWidget *parent = nullptr);
     static constexpr int kButtonWidth = 14;
+    // The view's switch for every column's drop-down at once.
+    void setButtonsShown(bool shown);
+    bool buttonsShown() const { return m_buttonsShown; }
+    bool hasButton(int logicalIndex) const;
 
 Q_SIGNALS:
     void filterButtonClicked(int logicalIndex);
@@ -36,6 +40,7 @@ private:
     KzGridModel *m_model;
     QPoint m_pressPos;
     int m_pressed = -1;
+    bool m_buttonsShown = true;
 };
 
 // The footer under the table: each column's summary under it.

@@ -20,6 +20,7 @@
 #include "client/search/KzDBChartController.h"
 #include "client/search/KzSearchPanel.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzGridParts.h"
 #include "client/widgets/KzLookAndFeel.h"
 
 class AnalyseForm : public AnalyseWindowTest
@@ -142,6 +143,34 @@ TEST_P(AnalyseForm, CurrencyColumnsOnlyWithSeveralCurrencies)
     setMoneyType(true);
     open();
     EXPECT_EQ(currencyColumns(), 22);
+}
+
+// The customer tab's views focus whole rows and filter only through the find
+// command, except the forecast and sale-order lists, whose price, quantity,
+// amount and customer key still offer no drop-down; the other tabs focus cells
+// and offer every column's drop-down.
+TEST_P(AnalyseForm, FilterDropDownsAndRowFocusPerView)
+{
+    if (!ready)
+        return;
+    open();
+    const QStringList forecastWithout{"Price", "Num", "Sum1", "Cust_ID"};
+    const QStringList ordersWithout{"Product_Price", "Product_Num", "Product_Total", "Cust_ID"};
+    for (const KzAnalysePage &p : kzAnalysePages()) {
+        SCOPED_TRACE(p.viewName.toStdString());
+        TKzGrid *g = window->grid(p);
+        const bool customer = p.tab == KzAnalyseTab::Customer;
+        const QStringList &without = p.page == 7 ? forecastWithout : ordersWithout;
+        const bool listPage = customer && (p.page == 7 || p.page == 12);
+        EXPECT_EQ(g->cellSelect(), !customer);
+        EXPECT_EQ(g->filterDropDowns(), !customer || listPage);
+        const auto *header = static_cast<KzGridHeader *>(g->view()->horizontalHeader());
+        for (int i = 0; i < g->columnCount(); ++i) {
+            const KzGridColumn &c = g->columnAt(i);
+            const bool offered = !customer || (listPage && !without.contains(c.fieldName));
+            EXPECT_EQ(header->hasButton(g->model()->columnByName(c.name)), offered) << c.fieldName.toStdString();
+        }
+    }
 }
 
 TEST_P(AnalyseForm, CommandsActOnTheGridAndChartInView)

@@ -383,3 +383,61 @@ TEST(KzGridFilter, DropDownItemTexts)
     }
     EXPECT_TRUE(kzFilterItemText(longValue, metrics).endsWith(QChar(0x2026)));
 }
+
+// A view may turn the header's filter drop-downs off, all at once or one
+// column at a time: a click where the button would be then sorts the column
+// instead of opening the drop-down, and the header draws no button there.
+TEST(KzGridFilter, DropDownsTurnedOffPerViewAndPerColumn)
+{
+    const struct
+    {
+        bool view;
+        bool column;
+        bool offered;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " column " << c.column);
+        GridFixture f;
+        f.window->show();
+        KzGridHeader *header = static_cast<KzGridHeader *>(f.grid->view()->horizontalHeader());
+        const int money = f.grid->model()->columnByField(QStringLiteral("Cust_Money"));
+        const int type = f.grid->model()->columnByField(QStringLiteral("Cust_Type"));
+        f.grid->setFilterDropDowns(c.view);
+        KzGridColumn *moneyColumn = f.grid->columnByField(QStringLiteral("Cust_Money"));
+        moneyColumn->filterDropDown = c.column;
+        f.grid->columnChanged(moneyColumn->name);
+        EXPECT_EQ(f.grid->filterDropDowns(), c.view);
+        EXPECT_EQ(header->hasButton(money), c.offered);
+        EXPECT_EQ(header->hasButton(type), c.view); // the other columns follow the view alone
+
+        QSignalSpy dropDowns(header, &KzGridHeader::filterButtonClicked);
+        QSignalSpy sorts(header, &KzGridHeader::sortClicked);
+        const int right = header->sectionViewportPosition(money) + header->sectionSize(money);
+        const QPoint onButton(right - KzGridHeader::kButtonWidth / 2 - 1, header->height() / 2);
+        // Where the button would be, drawn or not: the arrow's pixels differ from
+        // the section's plain background only where a button is offered.
+        const QImage picture = header->viewport()->grab().toImage();
+        bool drawn = false;
+        for (int y = header->height() / 2 - 3; y <= header->height() / 2 + 3; ++y) {
+            const QColor background = picture.pixelColor(right - KzGridHeader::kButtonWidth - 20, y);
+            for (int x = right - KzGridHeader::kButtonWidth; x < right - 3; ++x)
+                drawn = drawn || picture.pixelColor(x, y) != background;
+        }
+        EXPECT_EQ(drawn, c.offered);
+
+        // The drop-down runs its own loop: close it once it shows.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        closer.start(20);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onButton);
+        closer.stop();
+        EXPECT_EQ(dropDowns.count(), c.offered ? 1 : 0);
+        EXPECT_EQ(sorts.count(), c.offered ? 0 : 1);
+        // The filter itself still applies through the dialog's road.
+        f.grid->setFilterValues(moneyColumn->name, {QStringLiteral("￥100.50")});
+        EXPECT_TRUE(f.grid->filtered());
+    }
+}
