@@ -1,6 +1,7 @@
-// The mail verbs: an account added through the store's new-account action
-// and receiving every account of the user as the main window's receive
-// command does, waiting until each pass has ended.
+// The communication verbs. The mail ones act in the mail window (command 3)
+// as a user would: an account added through its new-account item and
+// dialog, every account received through its receive buttons, waiting until
+// each pass has ended.
 #include "client/communication/CommunicationScriptSteps.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,7 +34,6 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/core/UDPConnection.h"
-#include "client/faces/KzCommunicationServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzScriptSteps.h"
@@ -399,31 +400,34 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                                                                QStringLiteral("HOST:PORT expected")));
                        return;
                    }
-                   run.messages().clear();
-                   QString why;
-                   try {
-                       TMailManagerDMForm *dm = TMailManagerDMForm::instance();
-                       // The dialog filled as a user would, then OK.
-                       const auto dialog = TMailManagerDMForm::accountDialog;
-                       TMailManagerDMForm::accountDialog = {};
-                       dm->MailConfig_New();
-                       TMailManagerDMForm::accountDialog = dialog;
-                       KzDataSet &row = dm->MailConfigDataSet;
-                       row.FieldByName(QStringLiteral("Mail_Config_Name")).setValue(args.at(0));
-                       row.FieldByName(QStringLiteral("Mail_Config_Address")).setValue(args.at(1));
-                       row.FieldByName(QStringLiteral("Mail_Config_POPServer")).setValue(popHost);
-                       row.FieldByName(QStringLiteral("Mail_Config_POPPort")).setValue(popPort);
-                       row.FieldByName(QStringLiteral("Mail_Config_SMTPServer")).setValue(smtpHost);
-                       row.FieldByName(QStringLiteral("Mail_Config_SMTPPort")).setValue(smtpPort);
-                       row.FieldByName(QStringLiteral("Mail_Config_POPAccount")).setValue(args.at(4));
-                       row.FieldByName(QStringLiteral("Mail_Config_POPPassword")).setValue(args.at(5));
-                       if (!dm->SaveMailConfig()) {
-                           why = run.messages().isEmpty() ? QStringLiteral("refused") : run.messages().last();
-                           dm->MailConfig_Cancel();
-                       }
-                   } catch (const KzError &e) {
-                       why = e.message();
+                   TMailManagerForm *window = mailWindow(run);
+                   if (!window || !window->MenuConfig_New) {
+                       run.finishStep(
+                           KzScriptActions::outcome(QStringLiteral("mail-account"), QStringLiteral("no mail window")));
+                       return;
                    }
+                   // The window's new-account item; its dialog filled as a
+                   // user would, then OK.
+                   const QString why = KzScriptActions::runInDialog(
+                       run, window->MenuConfig_New, QStringLiteral("MailConfigForm"), [&](QDialog &dialog) {
+                           using KzScriptActions::typeInto;
+                           const QList<QPair<QString, QString>> boxes{
+                               {QStringLiteral("AccountName"), args.at(0)}, {QStringLiteral("MailAddress"), args.at(1)},
+                               {QStringLiteral("POPServer"), popHost},      {QStringLiteral("SMTPServer"), smtpHost},
+                               {QStringLiteral("POPAccount"), args.at(4)},  {QStringLiteral("POPPassword"), args.at(5)},
+                           };
+                           for (const auto &[box, text] : boxes)
+                               if (QString problem = typeInto(dialog, box, text); !problem.isEmpty())
+                                   return problem;
+                           for (const auto &[box, port] : {qMakePair(QStringLiteral("POPPort"), popPort),
+                                                           qMakePair(QStringLiteral("SMTPPort"), smtpPort)}) {
+                               auto *spin = dialog.findChild<QSpinBox *>(box);
+                               if (!spin)
+                                   return QStringLiteral("the dialog has no box ") + box;
+                               spin->setValue(port);
+                           }
+                           return KzScriptActions::press(dialog, QStringLiteral("KzButton1"));
+                       });
                    run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"), why));
                }});
     steps.add({QStringLiteral("mail-receive"), 0, 0, QStringLiteral("mail-receive"), kModule,
@@ -431,6 +435,12 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    if (!run.waitForMainWindow())
                        return;
                    if (!watch->started) {
+                       TMailManagerForm *window = mailWindow(run);
+                       if (!window) {
+                           run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-receive"),
+                                                                   QStringLiteral("no mail window")));
+                           return;
+                       }
                        watch->dm = TMailManagerDMForm::instance();
                        watch->total = 0;
                        watch->failures.clear();
@@ -441,7 +451,11 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                                w->failures << failures;
                            });
                        watch->started = true;
-                       KzCommunicationFace::get().ReceiveAll(DM_ClientForm->User_ID(), false);
+                       // Each account's receive button of the window, as a
+                       // user presses them one after another.
+                       for (QAction *account : std::as_const(window->MenuAccounts))
+                           if (account->isVisible() && account->isEnabled())
+                               account->trigger();
                    }
                    if (watch->dm && watch->dm->ReceivingCount() > 0) {
                        run.retryLater(QStringLiteral("mail-receive: the receive did not end"));

@@ -27,6 +27,8 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcMailStore, "kz.mail.store")
+
 std::atomic<qint64> g_mailSizeLimit{50LL * 1024 * 1024};
 
 QString quoted(const QString &text)
@@ -107,30 +109,13 @@ QString TMailManagerDMForm::IndexText(const QString &uid, const QString &AMail_C
 
 // ------------------------------------------------------------------ mails
 
-void TMailManagerDMForm::SaveMailInfo(const TMail_Info &mail)
+namespace {
+
+// The mail's columns into the current row of `mails` (appended or edited).
+// Texts longer than their columns are cut, so a long subject cannot make the
+// whole mail fail.
+void fillMailRow(KzDataSet &mails, const TMail_Info &mail)
 {
-    const bool isTemplate = mail.Mail_Info_Type == QStringLiteral("5");
-    KzDataSet mails, index, attachments;
-    if (isTemplate) {
-        mails.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
-                                                 {QStringLiteral("Mail_Info_ID")}, {mail.Mail_Info_ID}));
-        mails.First();
-        if (mails.IsEmpty())
-            mails.Append();
-        else
-            mails.Edit();
-    } else {
-        mails.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
-                                                 {QStringLiteral("Mail_Info_ID")}, {NewGUIDText()}));
-        mails.Append();
-        index.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetMailID"),
-                                                 {QStringLiteral("Mail_Index_ID")}, {-1}));
-        index.Append();
-        setText(index, "Mail_Index_Text", mail.Mail_Info_ID);
-        index.Post();
-    }
-    // Texts longer than their columns are cut, so a long subject cannot make
-    // the whole mail fail.
     setText(mails, "Mail_Info_ID", mail.Mail_Info_ID);
     setText(mails, "Mail_Config_ID", mail.Mail_Config_ID);
     setText(mails, "Mail_Info_Subject", mail.Mail_Info_Subject, 255);
@@ -154,6 +139,48 @@ void TMailManagerDMForm::SaveMailInfo(const TMail_Info &mail)
     setText(mails, "Mail_Info_CC", mail.Mail_Info_CC);
     setText(mails, "Mail_Info_BCC", mail.Mail_Info_BCC);
     mails.Post();
+}
+
+void appendAttachments(KzDataSet &attachments, const TMail_Info &mail)
+{
+    for (const TMail_AttachmentInfo &a : mail.Mail_AttachmentInfoList) {
+        attachments.Append();
+        setText(attachments, "Mail_AttachmentInfo_ID", NewGUIDText());
+        setText(attachments, "Mail_Info_ID", mail.Mail_Info_ID);
+        setText(attachments, "Mail_AttachmentInfo_Name", KzDocumentFiles::safeBaseName(a.AttachmentInfo_Name), 255);
+        // Shared with the record, not copied: a large attachment is held once.
+        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Content")).setValue(a.Mail_AttachmentInfo_Content);
+        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Size")).setValue(a.AttachmentInfo_Size());
+        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Type")).setValue(a.AttachmentInfo_Type);
+        attachments.Post();
+    }
+}
+
+} // namespace
+
+void TMailManagerDMForm::SaveMailInfo(const TMail_Info &mail)
+{
+    const bool isTemplate = mail.Mail_Info_Type == QStringLiteral("5");
+    KzDataSet mails, index, attachments;
+    if (isTemplate) {
+        mails.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
+                                                 {QStringLiteral("Mail_Info_ID")}, {mail.Mail_Info_ID}));
+        mails.First();
+        if (mails.IsEmpty())
+            mails.Append();
+        else
+            mails.Edit();
+    } else {
+        mails.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
+                                                 {QStringLiteral("Mail_Info_ID")}, {NewGUIDText()}));
+        mails.Append();
+        index.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetMailID"),
+                                                 {QStringLiteral("Mail_Index_ID")}, {-1}));
+        index.Append();
+        setText(index, "Mail_Index_Text", mail.Mail_Info_ID);
+        index.Post();
+    }
+    fillMailRow(mails, mail);
 
     // The record's attachments replace every one the mail had.
     attachments.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_Attachment"),
@@ -161,16 +188,7 @@ void TMailManagerDMForm::SaveMailInfo(const TMail_Info &mail)
     attachments.First();
     while (!attachments.IsEmpty())
         attachments.Delete();
-    for (const TMail_AttachmentInfo &a : mail.Mail_AttachmentInfoList) {
-        attachments.Append();
-        setText(attachments, "Mail_AttachmentInfo_ID", NewGUIDText());
-        setText(attachments, "Mail_Info_ID", mail.Mail_Info_ID);
-        setText(attachments, "Mail_AttachmentInfo_Name", KzDocumentFiles::safeBaseName(a.AttachmentInfo_Name), 255);
-        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Content")).setValue(a.Mail_AttachmentInfo_Content);
-        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Size")).setValue(a.AttachmentInfo_Size());
-        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Type")).setValue(a.AttachmentInfo_Type);
-        attachments.Post();
-    }
+    appendAttachments(attachments, mail);
 
     KzUnitOfWork work(*DM_DataAccessForm);
     if (isTemplate)
@@ -183,6 +201,33 @@ void TMailManagerDMForm::SaveMailInfo(const TMail_Info &mail)
                                       {&mails, &index, &attachments}, QString());
     work.commit();
     Mail_InfoDataSet.setData(mails.data());
+}
+
+void TMailManagerDMForm::SaveReceivedMails(const QList<TMail_Info> &received)
+{
+    // Received mails are new to the store (their index rows were looked up
+    // before fetching): no rows to replace, so the empty rows are read once
+    // and every mail goes in with one change.
+    KzDataSet mails, index, attachments;
+    mails.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"), {QStringLiteral("Mail_Info_ID")},
+                                             {NewGUIDText()}));
+    index.setData(
+        DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetMailID"), {QStringLiteral("Mail_Index_ID")}, {-1}));
+    attachments.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_Attachment"),
+                                                   {QStringLiteral("Mail_Info_ID")}, {NewGUIDText()}));
+    for (const TMail_Info &mail : received) {
+        mails.Append();
+        fillMailRow(mails, mail);
+        index.Append();
+        setText(index, "Mail_Index_Text", mail.Mail_Info_ID);
+        index.Post();
+        appendAttachments(attachments, mail);
+    }
+    KzUnitOfWork work(*DM_DataAccessForm);
+    DM_DataAccessForm->UpdateData(QStringLiteral("Mail_Info,Mail_Index,Mail_AttachmentInfo"),
+                                  QStringLiteral("Mail_Info_ID,Mail_Index_Text,Mail_AttachmentInfo_ID"),
+                                  {&mails, &index, &attachments}, QString());
+    work.commit();
 }
 
 void TMailManagerDMForm::DoMail(const QStringList &MailIDList)
@@ -261,21 +306,36 @@ QString TMailManagerDMForm::GetEMail(const QString &AStr)
     return IsEmailAddress(address) ? address : QString();
 }
 
-void TMailManagerDMForm::MailToActivity(const TMail_Info &mail)
+void TMailManagerDMForm::MailToActivity(const TMail_Info &mail, QHash<QString, QVariantMap> *lookedUp)
 {
     const bool sent = !QUuid::fromString(mail.Mail_Info_ID).isNull();
     const QString address = GetEMail(sent ? mail.Mail_Info_To : mail.Mail_Info_Form);
     if (address.isEmpty())
         return;
-    // The address is a value bound into a like pattern, whatever it holds.
-    KzDataSet found;
-    found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetCustomer"), {}, {},
-                                             QStringLiteral("&mail"), {address}));
-    found.First();
-    if (found.Eof())
+    QVariantMap party;
+    if (lookedUp && lookedUp->contains(address)) {
+        party = lookedUp->value(address);
+    } else {
+        // The address is a value bound into a like pattern, whatever it holds.
+        KzDataSet found;
+        found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetCustomer"), {}, {},
+                                                 QStringLiteral("&mail"), {address}));
+        found.First();
+        if (!found.Eof())
+            for (const char *field : {"Cust_ID", "ContactType", "Contact_Name"})
+                party.insert(QString::fromLatin1(field), kzFieldText(found, QString::fromLatin1(field)));
+        if (lookedUp)
+            lookedUp->insert(address, party);
+    }
+    if (party.isEmpty())
         return;
-    const QString party = kzFieldText(found, QStringLiteral("Cust_ID"));
-    const QString kind = kzFieldText(found, QStringLiteral("ContactType"));
+    MailToActivityOf(mail, sent, party);
+}
+
+void TMailManagerDMForm::MailToActivityOf(const TMail_Info &mail, bool sent, const QVariantMap &found)
+{
+    const QString party = found.value(QStringLiteral("Cust_ID")).toString();
+    const QString kind = found.value(QStringLiteral("ContactType")).toString();
     KzDataSet active, links;
     active.setData(DM_DataAccessForm->GetData(QStringLiteral("CustomerManagerDM_GetCust_Active"),
                                               {QStringLiteral("Cust_Active_ID")}, {NewGUIDText()}));
@@ -293,7 +353,7 @@ void TMailManagerDMForm::MailToActivity(const TMail_Info &mail)
     active.FieldByName(QStringLiteral("Cust_Active_End")).setValue(now);
     active.FieldByName(QStringLiteral("Cust_Active_Done")).setValue(false);
     active.FieldByName(QStringLiteral("IsScheduler")).setValue(false);
-    setText(active, "Contact_Name", kzFieldText(found, QStringLiteral("Contact_Name")), 100);
+    setText(active, "Contact_Name", found.value(QStringLiteral("Contact_Name")).toString(), 100);
     setText(active, "Cust_Active_Name",
             kzUiText(sent ? QStringLiteral("MailManagerForm_PopupMenuSend")
                           : QStringLiteral("MailManagerForm_PopupMenuReceive")));
@@ -559,7 +619,7 @@ void TMailManagerDMForm::CancelReceiving()
     const QList<QPointer<KzMailReceiveThread>> threads = FReceiveList.values();
     for (const QPointer<KzMailReceiveThread> &t : threads)
         if (t)
-            t->FreeThread();
+            t->Shutdown();
     for (const QPointer<KzMailReceiveThread> &t : threads)
         if (t)
             t->wait();
@@ -568,15 +628,64 @@ void TMailManagerDMForm::CancelReceiving()
 
 void TMailManagerDMForm::MailReceived(TMail_Info &mail)
 {
-    mail.Mail_Info_Type = QStringLiteral("1");
-    mail.Mail_Info_SaveDate = DM_ClientForm->GetDateTime();
-    // The mail and its activity together: a failure leaves neither, so the
-    // next receive fetches the mail again.
-    KzUnitOfWork work(*DM_DataAccessForm);
-    SaveMailInfo(mail);
-    MailToActivity(mail);
-    work.commit();
-    Q_EMIT mailStored(mail.Mail_Info_ID);
+    QHash<QString, QVariantMap> lookedUp;
+    QList<TMail_Info> one{std::move(mail)};
+    const QStringList errors = MailsReceived(one, lookedUp);
+    if (!errors.constFirst().isEmpty())
+        throw KzError(errors.constFirst());
+}
+
+QStringList TMailManagerDMForm::MailsReceived(QList<TMail_Info> &mails, QHash<QString, QVariantMap> &lookedUp)
+{
+    const QDateTime now = DM_ClientForm->GetDateTime();
+    for (TMail_Info &mail : mails) {
+        mail.Mail_Info_Type = QStringLiteral("1");
+        mail.Mail_Info_SaveDate = now;
+    }
+    // The mails and their activities in one unit, one durable commit for
+    // all: a failure leaves none of them, so none is deleted on the server.
+    auto store = [&](const QList<TMail_Info> &some) {
+        KzUnitOfWork work(*DM_DataAccessForm);
+        SaveReceivedMails(some);
+        for (const TMail_Info &mail : some)
+            MailToActivity(mail, &lookedUp);
+        work.commit();
+    };
+    auto why = [](const std::exception_ptr &failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const KzError &e) {
+            return e.message();
+        } catch (const std::exception &) {
+        }
+        return kzUiText(QStringLiteral("MailReceive_SaveFailed"));
+    };
+    QStringList errors(mails.size());
+    std::exception_ptr failure;
+    try {
+        store(mails);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (mails.size() == 1) {
+            errors[0] = why(failure);
+        } else {
+            // One mail the store refuses keeps no other out: each on its own.
+            qCWarning(lcMailStore) << "the mails of a receive are saved one by one after a failed save";
+            for (qsizetype i = 0; i < mails.size(); ++i) {
+                try {
+                    store({mails.at(i)});
+                } catch (...) {
+                    errors[i] = why(std::current_exception());
+                }
+            }
+        }
+    }
+    for (qsizetype i = 0; i < mails.size(); ++i)
+        if (errors.at(i).isEmpty())
+            Q_EMIT mailStored(mails.at(i).Mail_Info_ID);
+    return errors;
 }
 
 void TMailManagerDMForm::ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto,

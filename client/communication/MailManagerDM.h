@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -137,7 +138,9 @@ public:
     // Records the mail as an activity of the party whose contact has the
     // sender's (received) or recipient's (composed) address, and sets the
     // party's last contact to today. Nothing when no contact has it.
-    void MailToActivity(const TMail_Info &AMail_Info);
+    // `lookedUp` keeps the parties found by address (none found: an empty
+    // map) for the mails after, so one receive looks each sender up once.
+    void MailToActivity(const TMail_Info &AMail_Info, QHash<QString, QVariantMap> *lookedUp = nullptr);
 
     // ---- accounts and proxy
     void MailConfig_New();
@@ -168,6 +171,11 @@ public:
     int ReceivingCount() const { return int(FReceiveList.size()); }
     // Asks every receive thread to stop, and waits for them.
     void CancelReceiving();
+    // Stores received mails (a receive thread's batch), each with its
+    // activity, in one unit, one durable commit; when that
+    // fails, each on its own. Per mail the failure's message, empty when
+    // stored.
+    QStringList MailsReceived(QList<TMail_Info> &mails, QHash<QString, QVariantMap> &lookedUp);
     // The largest mail fetched, in bytes (a setting; 50 MB).
     static qint64 MailSizeLimit();
     static void setMailSizeLimit(qint64 bytes);
@@ -259,6 +267,9 @@ private:
     QList<QPointer<TMailSendThread>> FSendList;
     std::shared_ptr<QTemporaryDir> m_viewFolder;
     void MailReceived(TMail_Info &mail);
+    // New received mails with their index rows and attachments, in one change.
+    void SaveReceivedMails(const QList<TMail_Info> &mails);
+    void MailToActivityOf(const TMail_Info &mail, bool sent, const QVariantMap &party);
     void ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto, const QStringList &failures);
     void createCommands();
 

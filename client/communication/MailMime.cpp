@@ -79,16 +79,53 @@ QByteArray streamBytes(GMimeStream *mem)
     return QByteArray(reinterpret_cast<const char *>(array->data), qsizetype(array->len));
 }
 
+// The part's content with its transfer encoding removed, decoded straight
+// from the parser's stream into one buffer of about its final size: a large
+// attachment is held once while it is decoded, not in a growing buffer and
+// a copy of it.
 QByteArray decodedContent(GMimePart *part)
 {
     GMimeDataWrapper *wrapper = g_mime_part_get_content(part);
-    if (!wrapper)
+    GMimeStream *stream = wrapper ? g_mime_data_wrapper_get_stream(wrapper) : nullptr;
+    if (!stream)
         return QByteArray();
-    GMimeStream *mem = g_mime_stream_mem_new();
-    g_mime_data_wrapper_write_to_stream(wrapper, mem);
-    QByteArray bytes = streamBytes(mem);
-    g_object_unref(mem);
-    return bytes;
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(wrapper);
+    const bool coded = encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+        || encoding == GMIME_CONTENT_ENCODING_UUENCODE;
+    GMimeEncoding state;
+    g_mime_encoding_init_decode(&state, encoding);
+    g_mime_stream_reset(stream);
+    const gint64 length = g_mime_stream_length(stream);
+    QByteArray out;
+    if (length > 0)
+        out.reserve(qsizetype(coded ? g_mime_encoding_outlen(&state, size_t(length)) : size_t(length)) + 64);
+    qsizetype used = 0;
+    char chunk[64 * 1024];
+    auto room = [&](size_t needed) {
+        if (out.size() < used + qsizetype(needed))
+            out.resize(used + qsizetype(needed));
+        return out.data() + used;
+    };
+    for (;;) {
+        const ssize_t n = g_mime_stream_read(stream, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        if (!coded) {
+            memcpy(room(size_t(n)), chunk, size_t(n));
+            used += n;
+            continue;
+        }
+        char *at = room(g_mime_encoding_outlen(&state, size_t(n)));
+        used += qsizetype(g_mime_encoding_step(&state, chunk, size_t(n), at));
+    }
+    if (coded) {
+        char *at = room(g_mime_encoding_outlen(&state, 0) + 16);
+        used += qsizetype(g_mime_encoding_flush(&state, nullptr, 0, at));
+    }
+    out.resize(used);
+    if (out.capacity() - used > 64 * 1024)
+        out.squeeze();
+    return out;
 }
 
 bool same(const char *a, const char *b)

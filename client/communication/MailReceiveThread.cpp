@@ -1,6 +1,8 @@
 #include "client/communication/MailReceiveThread.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
@@ -18,7 +20,14 @@ Q_LOGGING_CATEGORY(lcMailReceive, "kz.mail.receive")
 
 namespace {
 std::atomic_int g_serverTimeoutMs{60000};
-}
+// A batch of fetched mails is stored at this many mails, bytes or
+// milliseconds since its first, whichever comes first.
+constexpr int kBatchMails = 50;
+constexpr qint64 kBatchBytes = 8 * 1024 * 1024;
+constexpr qint64 kBatchMs = 2000;
+// Mails up to this size are fetched into memory, larger ones into a file.
+constexpr qint64 kInMemoryMail = 1024 * 1024;
+} // namespace
 
 int kzMailReportEvery(qint64 size)
 {
@@ -104,6 +113,7 @@ void KzMailReceiveThread::run()
         m_failures << kzUiText(QStringLiteral("MailReceive_FolderFailed"));
 
     QHash<QString, int> numbers; // unique id -> the server's number now
+    QHash<int, qint64> sizes;    // the server's number -> the mail's size
     auto list = [&] {
         QStringList skipped;
         numbers.clear();
@@ -114,6 +124,8 @@ void KzMailReceiveThread::run()
         }
         for (const QString &s : skipped)
             qCWarning(lcMailReceive) << "unique id left out (not 1-70 printable characters):" << s;
+        // Every size in one command, not one command a mail.
+        sizes = client.sizes();
         return uids;
     };
 
@@ -140,8 +152,54 @@ void KzMailReceiveThread::run()
         }
     }
 
+    // Fetched mails are stored a batch at a time, in one unit of the store:
+    // one durable commit and one wait for the main thread per batch. A mail
+    // is deleted on the server only once its batch is stored, so a failure
+    // or a cancel loses none (they stay on the server) and stores none twice
+    // (stored ones are indexed).
+    QList<TMail_Info> batch;
+    QStringList batchUids;
+    qint64 batchBytes = 0;
+    QElapsedTimer batchAge;
+    QStringList toDelete; // stored, still on the server
+    QHash<QString, QVariantMap> lookedUp;
+    auto deleteStored = [&] {
+        if (m_config.POPDelete || !client.isOpen())
+            return;
+        for (const QString &uid : std::as_const(toDelete))
+            if (const auto number = numbers.constFind(uid); number != numbers.cend())
+                client.dele(*number);
+        toDelete.clear();
+    };
+    // False when the store went away (or the main thread waits for this
+    // one's end).
+    auto store = [&] {
+        if (batch.isEmpty())
+            return true;
+        QStringList errors;
+        if (!kzCallOnMain(
+                m_dm.data(), [&] { errors = m_dm->MailsReceived(batch, lookedUp); },
+                [this] { return bool(m_shuttingDown); }))
+            return false;
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (!errors.value(i).isEmpty()) {
+                // Not stored: not deleted on the server either, so the next
+                // receive fetches it again.
+                m_failures << kzFormatS(kzUiText(QStringLiteral("MailReceive_MailFailed")), {errors.at(i)});
+                continue;
+            }
+            ++m_count;
+            toDelete << batchUids.at(i);
+        }
+        batch.clear();
+        batchUids.clear();
+        batchBytes = 0;
+        return true;
+    };
+
     const QString path = folder.isValid() ? folder.filePath(QStringLiteral("mail.eml")) : QString();
-    for (int i = 0; i < newUids.size() && m_count >= 0 && !m_cancelled; ++i) {
+    bool gaveUp = false;
+    for (int i = 0; i < newUids.size() && m_count >= 0 && !m_cancelled && !gaveUp; ++i) {
         const QString &uid = newUids.at(i);
         try {
             if (!client.isOpen()) {
@@ -149,6 +207,8 @@ void KzMailReceiveThread::run()
                 client.open(settings);
                 list();
             }
+            // The stored mails' deletions go out with the next command.
+            deleteStored();
         } catch (const KzPop3Error &e) {
             if (e.kind != KzPop3Error::Kind::Cancelled)
                 m_failures << e.text;
@@ -158,7 +218,9 @@ void KzMailReceiveThread::run()
         if (number == numbers.cend())
             continue; // gone from the server meanwhile
         try {
-            const qint64 size = client.size(*number);
+            const qint64 size = sizes.value(*number, -1);
+            if (size < 0)
+                continue; // not listed: gone meanwhile
             if (size > limit) {
                 m_failures << kzFormatS(kzUiText(QStringLiteral("MailReceive_TooLargeNamed")),
                                         {uid, QString::number(limit >> 20)});
@@ -166,46 +228,39 @@ void KzMailReceiveThread::run()
             }
             Q_EMIT progress(KzMailProgressCode::MailSize, size);
             Q_EMIT progress(KzMailProgressCode::MailIndex, i + 1);
-            {
-                QFile file(path);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw KzError(kzUiText(QStringLiteral("MailReceive_FolderFailed")));
-                const int every = kzMailReportEvery(size);
-                int events = 0;
-                client.retrieve(
-                    *number, file,
-                    [&](qint64 bytes) {
-                        if (++events >= every) {
-                            events = 0;
-                            Q_EMIT progress(KzMailProgressCode::Transfer, bytes);
-                        }
-                    },
-                    limit);
-            }
-            Q_EMIT progress(KzMailProgressCode::TransferEnd, 0);
-            TMail_Info mail = fill(KzMailMime::parseFile(path), uid);
-            QFile::remove(path);
-            QString saveError;
-            if (!onMain([&] {
-                    try {
-                        m_dm->MailReceived(mail);
-                    } catch (const KzError &e) {
-                        saveError = e.message();
-                    } catch (const std::exception &) {
-                        saveError = kzUiText(QStringLiteral("MailReceive_SaveFailed"));
+            // A small mail is fetched and parsed in memory; a large one goes
+            // through the private folder, so it is never held whole.
+            const bool inMemory = size <= kInMemoryMail;
+            QBuffer memory;
+            QFile file(path);
+            QIODevice &out = inMemory ? static_cast<QIODevice &>(memory) : file;
+            if (inMemory)
+                memory.buffer().reserve(qsizetype(size) + 1024);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw KzError(kzUiText(QStringLiteral("MailReceive_FolderFailed")));
+            const int every = kzMailReportEvery(size);
+            int events = 0;
+            client.retrieve(
+                *number, out,
+                [&](qint64 bytes) {
+                    if (++events >= every) {
+                        events = 0;
+                        Q_EMIT progress(KzMailProgressCode::Transfer, bytes);
                     }
-                }))
-                break;
-            if (!saveError.isEmpty()) {
-                // Not stored: not deleted on the server either, so the next
-                // receive fetches it again.
-                m_failures << kzFormatS(kzUiText(QStringLiteral("MailReceive_MailFailed")), {saveError});
-                continue;
+                },
+                limit);
+            out.close();
+            Q_EMIT progress(KzMailProgressCode::TransferEnd, 0);
+            if (batch.isEmpty())
+                batchAge.start();
+            if (inMemory) {
+                batch << fill(KzMailMime::parse(memory.buffer()), uid);
+            } else {
+                batch << fill(KzMailMime::parseFile(path), uid);
+                QFile::remove(path);
             }
-            ++m_count;
-            if (!m_config.POPDelete)
-                client.dele(*number);
-            client.noop();
+            batchUids << uid;
+            batchBytes += size;
         } catch (const KzPop3Error &e) {
             if (e.kind == KzPop3Error::Kind::Cancelled)
                 break;
@@ -214,11 +269,26 @@ void KzMailReceiveThread::run()
         } catch (const KzError &e) {
             m_failures << kzFormatS(kzUiText(QStringLiteral("MailReceive_MailFailed")), {e.message()});
         }
+        // A batch is stored when it is full, holds much, or has waited long
+        // enough that the user should see its mails.
+        if (batch.size() >= kBatchMails || batchBytes >= kBatchBytes
+            || (!batch.isEmpty() && batchAge.elapsed() > kBatchMs))
+            gaveUp = !store();
     }
-    if (m_cancelled)
+    // What was fetched before an end, a failure, a drop or a cancel is
+    // stored (nothing is deleted after a cancel).
+    if (!gaveUp)
+        store();
+    if (m_cancelled) {
         client.drop();
-    else
+    } else {
+        try {
+            deleteStored();
+        } catch (const KzPop3Error &) {
+            // Left on the server; indexed, so never fetched again.
+        }
         client.quit();
+    }
 
     // The store hears of the end on the main thread, without this thread
     // waiting for it.

@@ -39,6 +39,14 @@ public:
     // From the main thread: the command under way ends within a tenth of a
     // second; mails already stored stay.
     void FreeThread() { m_cancelled = true; }
+    // As FreeThread, for a main thread about to wait for this one's end:
+    // the mails fetched but not yet stored stay on the server (a user's
+    // cancel still stores them).
+    void Shutdown()
+    {
+        m_shuttingDown = true;
+        m_cancelled = true;
+    }
     bool cancelled() const { return m_cancelled; }
     const QString &Mail_Config_ID() const { return m_configId; }
     bool IsAuto() const { return m_isAuto; }
@@ -64,7 +72,7 @@ private:
     TMailConfig m_config;
     bool m_isAuto;
     QString m_tempFolder;
-    std::atomic_bool m_cancelled{false};
+    std::atomic_bool m_cancelled{false}, m_shuttingDown{false};
     int m_count = -1;
     QStringList m_failures;
 };

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QSslSocket>
 
+#include "client/communication/MailSocketLine.h"
 #include "client/core/KzUiText.h"
 
 namespace {
@@ -112,6 +113,17 @@ void KzPop3Client::open(const KzPop3Settings &settings)
         answer = command("PASS " + settings.password.toUtf8(), true);
     if (!answer.startsWith("+OK"))
         fail(KzPop3Error::Kind::Login, serverText(answer));
+    // Whether the deletions may go out with the next command instead of
+    // each waiting for its answer; a server without CAPA answers -ERR.
+    if (command("CAPA").startsWith("+OK")) {
+        for (;;) {
+            const QByteArray line = readLine(kStatusLineMax);
+            if (line == ".")
+                break;
+            if (line.trimmed().toUpper() == "PIPELINING")
+                m_pipelining = true;
+        }
+    }
 }
 
 bool KzPop3Client::isOpen() const
@@ -121,41 +133,24 @@ bool KzPop3Client::isOpen() const
 
 QByteArray KzPop3Client::readLine(int maxLength)
 {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n');
-        if (end >= 0) {
-            QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            return line;
-        }
-        if (m_buffer.size() > maxLength)
-            fail(KzPop3Error::Kind::Protocol, kzUiText(QStringLiteral("MailReceive_LineTooLong")));
-        checkCancel();
-        if (!m_socket)
-            fail(KzPop3Error::Kind::Dropped);
-        if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(kPollMs)) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState)
-                fail(KzPop3Error::Kind::Dropped);
-            if (clock.elapsed() > m_settings.timeoutMs)
-                fail(KzPop3Error::Kind::Timeout);
-            continue;
-        }
-        m_buffer.append(m_socket->readAll());
-        clock.restart();
+    QByteArray line;
+    switch (kzReadSocketLine(
+        m_socket.get(), m_buffer, maxLength, m_settings.timeoutMs, [this] { checkCancel(); }, &line)) {
+    case KzSocketLineEnd::Line: break;
+    case KzSocketLineEnd::TooLong:
+        fail(KzPop3Error::Kind::Protocol, kzUiText(QStringLiteral("MailReceive_LineTooLong")));
+    case KzSocketLineEnd::Dropped: fail(KzPop3Error::Kind::Dropped);
+    case KzSocketLineEnd::Timeout: fail(KzPop3Error::Kind::Timeout);
     }
+    return line;
 }
 
-QByteArray KzPop3Client::command(const QByteArray &line, bool secret)
+void KzPop3Client::send(const QByteArray &bytes)
 {
-    Q_UNUSED(secret); // nothing of a command is logged; the flag marks the password line
     checkCancel();
     if (!isOpen())
         fail(KzPop3Error::Kind::Dropped);
-    m_socket->write(line + "\r\n");
+    m_socket->write(bytes);
     QElapsedTimer clock;
     clock.start();
     while (m_socket->bytesToWrite() > 0) {
@@ -167,6 +162,27 @@ QByteArray KzPop3Client::command(const QByteArray &line, bool secret)
                 fail(KzPop3Error::Kind::Timeout);
         }
     }
+}
+
+void KzPop3Client::readQueued()
+{
+    for (; m_unanswered > 0; --m_unanswered) {
+        const QByteArray answer = readLine(kStatusLineMax);
+        if (!answer.startsWith("+OK"))
+            fail(KzPop3Error::Kind::Protocol, serverText(answer));
+    }
+}
+
+QByteArray KzPop3Client::command(const QByteArray &line, bool secret)
+{
+    Q_UNUSED(secret); // nothing of a command is logged; the flag marks the password line
+    // The commands queued ahead go out in the same write; their answers come
+    // first.
+    send(m_queued + line + "\r\n");
+    m_unanswered += m_queuedCount;
+    m_queued.clear();
+    m_queuedCount = 0;
+    readQueued();
     const QByteArray answer = readLine(kStatusLineMax);
     if (!answer.startsWith("+OK") && !answer.startsWith("-ERR"))
         fail(KzPop3Error::Kind::Protocol, serverText(answer));
@@ -211,6 +227,28 @@ qint64 KzPop3Client::size(int number)
     return bytes;
 }
 
+QHash<int, qint64> KzPop3Client::sizes()
+{
+    const QByteArray answer = command("LIST");
+    if (!answer.startsWith("+OK"))
+        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+    QHash<int, qint64> out;
+    for (;;) {
+        const QByteArray line = readLine(kStatusLineMax);
+        if (line == ".")
+            break;
+        // <number> <size>
+        const QList<QByteArray> words = line.simplified().split(' ');
+        bool numberOk = false, sizeOk = false;
+        const int number = words.value(0).toInt(&numberOk);
+        const qint64 bytes = words.value(1).toLongLong(&sizeOk);
+        if (words.size() < 2 || !numberOk || !sizeOk || number <= 0 || bytes < 0)
+            fail(KzPop3Error::Kind::Protocol, serverText(line));
+        out.insert(number, bytes);
+    }
+    return out;
+}
+
 void KzPop3Client::retrieve(int number, QIODevice &out, const std::function<void(qint64)> &progress, qint64 limit)
 {
     const QByteArray answer = command("RETR " + QByteArray::number(number));
@@ -231,13 +269,20 @@ void KzPop3Client::retrieve(int number, QIODevice &out, const std::function<void
                  kzUiText(QStringLiteral("MailReceive_TooLarge")).arg(number).arg(limit >> 20));
         }
         out.write(line);
-        if (progress)
+        // Once per piece the network delivered, not per line: a line-by-line
+        // report woke the window thousands of times a mail.
+        if (progress && !m_buffer.contains('\n'))
             progress(total);
     }
 }
 
 void KzPop3Client::dele(int number)
 {
+    if (m_pipelining) {
+        m_queued += "DELE " + QByteArray::number(number) + "\r\n";
+        ++m_queuedCount;
+        return;
+    }
     const QByteArray answer = command("DELE " + QByteArray::number(number));
     if (!answer.startsWith("+OK"))
         fail(KzPop3Error::Kind::Protocol, serverText(answer));
@@ -267,4 +312,7 @@ void KzPop3Client::drop()
     m_socket->abort();
     m_socket.reset();
     m_buffer.clear();
+    m_queued.clear();
+    m_queuedCount = m_unanswered = 0;
+    m_pipelining = false;
 }

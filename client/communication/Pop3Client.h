@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -54,10 +55,18 @@ public:
     // out and named in `skipped`.
     QList<KzPop3Listing> uidl(QStringList *skipped = nullptr);
     qint64 size(int number);
-    // RETR into `out`, dot-stuffing undone; `progress` gets the bytes so far.
+    // The sizes of all messages by number, in one command (LIST).
+    QHash<int, qint64> sizes();
+    // RETR into `out`, dot-stuffing undone; `progress` gets the bytes so far,
+    // once for each piece the network delivered.
     // More than `limit` bytes fail with Kind::TooLarge.
     void retrieve(int number, QIODevice &out, const std::function<void(qint64)> &progress, qint64 limit);
+    // DELE. Where the server takes commands in a row (PIPELINING), the
+    // command goes out with the next one and its answer is read then; a
+    // refusal fails that next command (at the latest QUIT).
     void dele(int number);
+    // The server takes several commands before their answers.
+    bool pipelining() const { return m_pipelining; }
     void noop();
     // QUIT (the server carries out the deletions), then the connection goes.
     void quit();
@@ -69,6 +78,9 @@ public:
 
 private:
     QByteArray command(const QByteArray &line, bool secret = false);
+    void send(const QByteArray &bytes);
+    // Reads the answers of the commands sent ahead; each must be +OK.
+    void readQueued();
     QByteArray readLine(int maxLength);
     [[noreturn]] void fail(KzPop3Error::Kind kind, const QString &detail = QString());
     void checkCancel();
@@ -77,4 +89,7 @@ private:
     const std::atomic_bool *m_cancelled = nullptr;
     KzPop3Settings m_settings;
     QByteArray m_buffer;
+    bool m_pipelining = false;
+    QByteArray m_queued; // commands not yet sent
+    int m_queuedCount = 0, m_unanswered = 0;
 };

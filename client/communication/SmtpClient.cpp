@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSslSocket>
 
+#include "client/communication/MailSocketLine.h"
 #include "client/core/KzUiText.h"
 
 namespace {
@@ -199,32 +200,16 @@ void KzSmtpClient::login()
 
 QByteArray KzSmtpClient::readLine()
 {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n');
-        if (end >= 0) {
-            QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            return line;
-        }
-        if (m_buffer.size() > kReplyLineMax)
-            fail(KzSmtpError::Kind::Protocol, kzUiText(QStringLiteral("MailReceive_LineTooLong")));
-        checkCancel();
-        if (!m_socket)
-            fail(KzSmtpError::Kind::Dropped);
-        if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(kPollMs)) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState)
-                fail(KzSmtpError::Kind::Dropped);
-            if (clock.elapsed() > m_settings.timeoutMs)
-                fail(KzSmtpError::Kind::Timeout);
-            continue;
-        }
-        m_buffer.append(m_socket->readAll());
-        clock.restart();
+    QByteArray line;
+    switch (kzReadSocketLine(
+        m_socket.get(), m_buffer, kReplyLineMax, m_settings.timeoutMs, [this] { checkCancel(); }, &line)) {
+    case KzSocketLineEnd::Line: break;
+    case KzSocketLineEnd::TooLong:
+        fail(KzSmtpError::Kind::Protocol, kzUiText(QStringLiteral("MailReceive_LineTooLong")));
+    case KzSocketLineEnd::Dropped: fail(KzSmtpError::Kind::Dropped);
+    case KzSocketLineEnd::Timeout: fail(KzSmtpError::Kind::Timeout);
     }
+    return line;
 }
 
 KzSmtpClient::Reply KzSmtpClient::readReply()

@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzCommand.h"
 #include "client/faces/KzCommunicationServices.h"
@@ -490,14 +492,25 @@ void TMainForm::CheckMailTimer()
     if (rows.rows.isEmpty())
         return;
     const int entry = rows.fieldIndex(QStringLiteral("Entry"));
-    const QString text = entry >= 0 ? rows.rows.first().value(entry).toString().trimmed() : QString();
-    bool ok = false;
-    const int minutes = text.toInt(&ok);
-    if (!ok || minutes <= 0)
+    const int ms = MailTimerMs(entry >= 0 ? rows.rows.first().value(entry).toString() : QString());
+    if (ms == 0)
         return;
-    m_mailIntervalMinutes = minutes;
-    MailTimer->setInterval(minutes * 60000);
+    m_mailIntervalMinutes = ms / 60000;
+    MailTimer->setInterval(ms);
     MailTimer->start();
+}
+
+int TMainForm::MailTimerMs(const QString &storedMinutes)
+{
+    // A value stored by other means than the dialog may be larger than the
+    // timer's milliseconds hold: it would wrap to a wrong, even negative,
+    // interval.
+    constexpr int kMaxMinutes = std::numeric_limits<int>::max() / 60000;
+    bool ok = false;
+    const int minutes = storedMinutes.trimmed().toInt(&ok);
+    if (!ok || minutes <= 0 || minutes > kMaxMinutes)
+        return 0;
+    return minutes * 60000;
 }
 
 void TMainForm::MailTimerTimer()

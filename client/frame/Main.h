@@ -48,6 +48,10 @@ public:
     void ApplyVisible();
     void ApplyNavBarStyle();
     void CheckMailTimer();
+    // The stored receive interval (minutes) as the timer's milliseconds; 0,
+    // no timer, unless it is a whole number from 1 to the most the timer
+    // holds (35,791 minutes), the range the interval dialog allows.
+    static int MailTimerMs(const QString &storedMinutes);
     // Drops the previous user's windows before a switch of users.
     void ReLogin();
     // The shared click handler of every item.

@@ -6,7 +6,8 @@
 //      (USER/PASS, UIDL, RETR of each, QUIT; nothing parsed or stored; goal
 //      <= 3);
 //   b) one mail of 40 MB received: the growth of the process's resident peak
-//      over its size (goal <= 2).
+//      over its size (goal <= 2); beside it the peak of its parse alone
+//      (parse_peak_MB), to tell the parse from the store.
 // Each side is timed from the connection to QUIT (Python's inside its own
 // process, its start not counted). Prints the ratios and the load average;
 // nothing is asserted.
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -29,6 +31,7 @@
 #include "TestRows.h"
 #include "bench/bench_ratio_reporter.h"
 #include "client/communication/MailManagerDM.h"
+#include "client/communication/MailMime.h"
 #include "client/communication/tests/Dovecot.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -245,6 +248,27 @@ void BM_Receive40MB_PeakMemory(benchmark::State &state)
     // The raw mail is 40 MB: its attachment, base64 with line ends, makes up
     // nearly all of it.
     const QByteArray big = mail(0, qint64(double(kBigMail) * 57 / 78));
+    // Where the peak comes from: the parse alone (the decoded attachment
+    // and the parser), from the same bytes in a file.
+    double parseGrowth = 0;
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.eml"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(big);
+        file.close();
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const qint64 before = statusKb("VmRSS:");
+        {
+            const KzParsedMail parsed = KzMailMime::parseFile(path);
+            benchmark::DoNotOptimize(parsed.attachments.size());
+        }
+        parseGrowth = double(statusKb("VmHWM:") - before) * 1024;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         s.dovecot->deliver(QStringLiteral("big"), big);
@@ -264,6 +288,7 @@ void BM_Receive40MB_PeakMemory(benchmark::State &state)
         g_peakRatio = growth / double(big.size());
         state.counters["mail_MB"] = double(big.size()) / 1048576;
         state.counters["peak_growth_MB"] = growth / 1048576;
+        state.counters["parse_peak_MB"] = parseGrowth / 1048576;
         state.ResumeTiming();
     }
 }

@@ -54,6 +54,8 @@ TEST_P(MailProgram, AnAccountIsAddedAndItsMailsReceivedOnce)
         QStringLiteral("mail-account 工作 ann@example.com 127.0.0.1:%1 127.0.0.1:25 ann %2")
             .arg(server.plainPort)
             .arg(KzDovecot::password(QStringLiteral("ann"))),
+        // The address is taken: the dialog's check refuses it.
+        QStringLiteral("mail-account 其他 ann@example.com 127.0.0.1:%1 127.0.0.1:25 ann x").arg(server.plainPort),
         QStringLiteral("mail-receive"),
         QStringLiteral("mail-receive"),
         QStringLiteral("quit"),
@@ -63,11 +65,13 @@ TEST_P(MailProgram, AnAccountIsAddedAndItsMailsReceivedOnce)
     const QStringList expected{
         QStringLiteral("script: login ok"),
         QStringLiteral("script: mail-account ok"),
+        QStringLiteral("script: mail-account failed: 该帐户已存在，请检查！"),
         QStringLiteral("script: mail-receive -> 2 new"),
         QStringLiteral("script: mail-receive -> 0 new"),
         QStringLiteral("script: quit"),
     };
     EXPECT_EQ(lines, expected) << run.log.toStdString();
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Config")), 1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Info where Mail_Info_Type = '1'")), 2);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Info where Mail_Info_Subject = '报价单'")), 1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Cust_Active where Cust_ID = 'C-1' and "

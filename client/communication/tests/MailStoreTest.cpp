@@ -55,6 +55,34 @@ INSTANTIATE_TEST_SUITE_P(Roads, MailStore, ::testing::Values(TestRoad::LocalSqli
 
 } // namespace
 
+// A receive's batch goes in with one commit; a mail the store refuses (here
+// an id stored twice) is reported alone and keeps no other out, and nothing
+// is stored twice.
+TEST_P(MailStore, ReceivedMailsAreStoredTogetherAndARefusedOneKeepsNoOtherOut)
+{
+    if (!ready)
+        return;
+    QList<TMail_Info> batch{mail(QStringLiteral("u1@A-1")), mail(QStringLiteral("u2@A-1")),
+                            mail(QStringLiteral("u1@A-1")), mail(QStringLiteral("u3@A-1"))};
+    batch[1].Mail_AttachmentInfoList << file(QStringLiteral("a.bin"), "AB");
+    QHash<QString, QVariantMap> lookedUp;
+    const QStringList errors = dm->MailsReceived(batch, lookedUp);
+    ASSERT_EQ(errors.size(), 4);
+    EXPECT_TRUE(errors.at(0).isEmpty());
+    EXPECT_TRUE(errors.at(1).isEmpty());
+    EXPECT_FALSE(errors.at(2).isEmpty());
+    EXPECT_TRUE(errors.at(3).isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Type = '1'")), 3);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Index")), 3);
+    EXPECT_EQ(rows(QStringLiteral("Mail_AttachmentInfo"), QStringLiteral("Mail_Info_ID = 'u2@A-1'")), 1);
+
+    // A whole batch of new mails: one unit, every row.
+    QList<TMail_Info> more{mail(QStringLiteral("u4@A-1")), mail(QStringLiteral("u5@A-1"))};
+    EXPECT_EQ(dm->MailsReceived(more, lookedUp), (QStringList{QString(), QString()}));
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info")), 5);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Index")), 5);
+}
+
 TEST_P(MailStore, AMailIsSavedWholeWithItsIndexAndAttachmentsOrNotAtAll)
 {
     if (!ready)

@@ -84,6 +84,27 @@ TEST_P(Pop3Receive, NewMailsAreStoredOnceAndKeptOrTakenOffTheServer)
         QStringLiteral("中文 1"));
 }
 
+// More mails than one stored batch: each batch's deletions go out with the
+// next commands (Dovecot takes commands in a row), by the right numbers, and
+// every mail is stored once.
+TEST_P(Pop3Receive, ManyMailsAreStoredInBatchesAndEachDeletedOnceStored)
+{
+    if (!ready || !server)
+        return;
+    QList<QByteArray> mails;
+    for (int i = 1; i <= 120; ++i)
+        mails << fixtureMail(i);
+    server->deliverAll(QStringLiteral("bob"), mails);
+    const QString id = account(QStringLiteral("bob"), false);
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{120})
+        << lastFailures.join('\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Config_ID = ?1"), {id}), 120);
+    EXPECT_EQ(db().value(QStringLiteral("select count(distinct Mail_Info_Subject) from Mail_Info")).toInt(), 120);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Index")), 120);
+    EXPECT_EQ(server->stored(QStringLiteral("bob")), 0);
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{0});
+}
+
 TEST_P(Pop3Receive, TheSameIdInTwoAccountsIsFetchedForEach)
 {
     if (!ready || !server)

@@ -73,6 +73,14 @@ private:
                 for (int i = 0; i < list.size(); ++i)
                     out += QByteArray::number(i + 1) + ' ' + uid(list[i]).toLatin1() + "\r\n";
                 s->write(out + ".\r\n");
+            } else if (verb == "CAPA") {
+                // An older server: no capabilities, so no commands in a row.
+                s->write("-ERR unknown command\r\n");
+            } else if (verb == "LIST" && words.size() == 1) {
+                QByteArray out = "+OK\r\n";
+                for (int i = 0; i < list.size(); ++i)
+                    out += QByteArray::number(i + 1) + ' ' + QByteArray::number(m_mails[list[i]].size()) + "\r\n";
+                s->write(out + ".\r\n");
             } else if (verb == "LIST") {
                 s->write("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(m_mails[list[n - 1]].size())
                          + "\r\n");

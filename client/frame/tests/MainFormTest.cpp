@@ -232,6 +232,23 @@ TEST(MainForm, ClockStopsAfterThirtyMinutesWithoutInput)
     EXPECT_EQ(main.form->StatusBar->panelText(1), QStringLiteral("当前时间:10:20:30"));
 }
 
+// The stored receive interval: minutes the timer can hold, else no timer
+// (a larger value would wrap the milliseconds to a wrong interval).
+TEST(MainForm, MailTimerTakesOnlyIntervalsTheTimerHolds)
+{
+    const struct
+    {
+        const char *stored;
+        int ms;
+    } cases[] = {
+        {"5", 300000}, {" 10 ", 600000},   {"35791", 35791 * 60000},
+        {"35792", 0},  {"99999999999", 0}, {"0", 0},
+        {"-3", 0},     {"x", 0},           {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TMainForm::MailTimerMs(QString::fromLatin1(c.stored)), c.ms) << c.stored;
+}
+
 // The clock never waits for the server: with the connection lost it says so
 // instead of asking the server every second.
 TEST(MainForm, ClockSaysNotConnectedWhileTheConnectionIsLost)
