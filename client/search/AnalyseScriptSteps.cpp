@@ -52,10 +52,15 @@ QString showPage(TAnalyseForm &w, const QString &item)
         QToolButton *button = bar->item(item);
         if (!button)
             continue;
-        if (!w.KzPageControl1->isTabVisible(w.KzPageControl1->indexOf(tab))
-            || !button->isVisibleTo(bar->parentWidget()))
+        if (!w.KzPageControl1->isTabVisible(w.KzPageControl1->indexOf(tab)))
             return QStringLiteral("%1 is not shown").arg(item);
         w.KzPageControl1->setCurrentWidget(tab);
+        // As a user opens the item's group before clicking in it.
+        for (int g = 0; g < bar->groupCount(); ++g)
+            if (bar->groupVisible(g) && bar->itemNames(g).contains(item))
+                bar->expandGroup(g);
+        if (!button->isVisibleTo(bar->parentWidget()))
+            return QStringLiteral("%1 is not shown").arg(item);
         button->click();
         return QString();
     }
