@@ -196,7 +196,8 @@ void tcpListRace(const ListRace &race, int pairs)
     const QString dbName = filledPostgres(race, pg, &plain);
     {
         AppServer server;
-        server.start(pg, dbName, 16);
+        // KZ_LIST_RACE_SERVER: another KzAppServer program, to compare two builds.
+        server.start(pg, dbName, 16, qEnvironmentVariable("KZ_LIST_RACE_SERVER"));
         auto client = connectClient(server.port, QString::fromLatin1(race.clientName), race.password);
         KzTcpRoad road(*client, [&race] { fail(race.program, QStringLiteral("the connection closed")); });
 

@@ -1499,7 +1499,7 @@ namespace {
 QByteArray noted(QByteArray packet)
 {
     if (packet.size() >= kzLargeAnswerBytes)
-        kzNoteLargeAnswer();
+        kzNoteLargeAnswer(packet.size());
     return packet;
 }
 
