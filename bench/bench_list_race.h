@@ -143,9 +143,9 @@ struct PlainStatement
             fail(program, QStringLiteral("libpq returned %1 rows: %2").arg(rows).arg(error));
     }
 
-    // PostgreSQL's plan of the statement with the same values, as it ran,
-    // then once more without just-in-time compilation (which a large list's
-    // estimated cost turns on).
+    // PostgreSQL's plan of the statement with the same values, with the
+    // server's default just-in-time compilation (which a large list's
+    // estimated cost turns on) and without it, as the engine runs.
     void printPlan(PGconn *connection) const
     {
         std::vector<const char *> values;
@@ -153,10 +153,10 @@ struct PlainStatement
             values.push_back(nulls[i] ? nullptr : texts[i].isNull() ? "" : texts[i].constData());
         const QByteArray explain = "explain (analyze, buffers) " + sql;
         for (const bool jit : {true, false}) {
-            PQclear(PQexec(connection, jit ? "begin" : "begin; set local jit = off"));
+            PQclear(PQexec(connection, jit ? "begin; set local jit = on" : "begin; set local jit = off"));
             PGresult *r = PQexecParams(connection, explain.constData(), int(values.size()), nullptr, values.data(),
                                        nullptr, nullptr, 0);
-            std::printf("    PostgreSQL plan%s:%s\n", jit ? "" : " without jit", PQresultErrorMessage(r));
+            std::printf("    PostgreSQL plan %s jit:%s\n", jit ? "with" : "without", PQresultErrorMessage(r));
             for (int i = 0; i < PQntuples(r); ++i)
                 std::printf("      %s\n", PQgetvalue(r, i, 0));
             PQclear(r);
