@@ -142,6 +142,27 @@ struct PlainStatement
         if (rows != expectedRows)
             fail(program, QStringLiteral("libpq returned %1 rows: %2").arg(rows).arg(error));
     }
+
+    // PostgreSQL's plan of the statement with the same values, with the
+    // server's default just-in-time compilation (which a large list's
+    // estimated cost turns on) and without it, as the engine runs.
+    void printPlan(PGconn *connection) const
+    {
+        std::vector<const char *> values;
+        for (size_t i = 0; i < texts.size(); ++i)
+            values.push_back(nulls[i] ? nullptr : texts[i].isNull() ? "" : texts[i].constData());
+        const QByteArray explain = "explain (analyze, buffers) " + sql;
+        for (const bool jit : {true, false}) {
+            PQclear(PQexec(connection, jit ? "begin; set local jit = on" : "begin; set local jit = off"));
+            PGresult *r = PQexecParams(connection, explain.constData(), int(values.size()), nullptr, values.data(),
+                                       nullptr, nullptr, 0);
+            std::printf("    PostgreSQL plan %s jit:%s\n", jit ? "with" : "without", PQresultErrorMessage(r));
+            for (int i = 0; i < PQntuples(r); ++i)
+                std::printf("      %s\n", PQgetvalue(r, i, 0));
+            PQclear(r);
+            PQclear(PQexec(connection, "commit"));
+        }
+    }
 };
 
 // A benchmark's database in the throwaway cluster, created and filled.
@@ -169,6 +190,9 @@ void directListRace(const ListRace &race, int pairs)
         engine.ConnectDB(pg.connectionString(dbName));
         const Request request;
         const PlainStatement statement(race.program, request);
+        // KZ_LIST_RACE_EXPLAIN: the list's plan printed first.
+        if (!qEnvironmentVariableIsEmpty("KZ_LIST_RACE_EXPLAIN"))
+            statement.printPlan(plain);
         ListView view(race.program, race.rows);
         view.afterLoad = race.afterLoad;
         std::vector<double> ours, theirs, plainCpu;
@@ -196,7 +220,8 @@ void tcpListRace(const ListRace &race, int pairs)
     const QString dbName = filledPostgres(race, pg, &plain);
     {
         AppServer server;
-        server.start(pg, dbName, 16);
+        // KZ_LIST_RACE_SERVER: another KzAppServer program, to compare two builds.
+        server.start(pg, dbName, 16, qEnvironmentVariable("KZ_LIST_RACE_SERVER"));
         auto client = connectClient(server.port, QString::fromLatin1(race.clientName), race.password);
         KzTcpRoad road(*client, [&race] { fail(race.program, QStringLiteral("the connection closed")); });
 

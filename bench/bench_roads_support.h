@@ -198,11 +198,14 @@ inline std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QStr
     return client;
 }
 
+// The plain side's libpq connection, its session set as the engine's are.
 inline PGconn *plainConnection(const TestPgServer &pg, const QString &dbName)
 {
     PGconn *c = PQconnectdb(pg.connectionString(dbName).toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK)
         fail("bench", QString::fromUtf8(PQerrorMessage(c)));
+    // As the engine's sessions run: without just-in-time compilation.
+    PQclear(PQexec(c, "set jit = off"));
     return c;
 }
 

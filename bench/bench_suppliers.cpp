@@ -14,7 +14,8 @@
 // Run: build/bench/bench_suppliers (starts a throwaway PostgreSQL cluster
 // through scripts/with-postgres.sh and a KzAppServer on loopback by itself).
 // Settings (environment): KZ_SUPPLIERS_PAIRS (5), KZ_SUPPLIERS_ONLY (letters
-// of the roads to run: e embedded, t TCP).
+// of the roads to run: e embedded, t TCP), KZ_LIST_RACE_SERVER (another
+// KzAppServer program for the TCP road, to compare two builds).
 #include <QCoreApplication>
 
 #include <sqlite3.h>

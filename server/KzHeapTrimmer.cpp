@@ -4,18 +4,22 @@
 
 #include <malloc.h>
 
-KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, int quietLooks)
-    : KzHeapTrimmer(intervalMs, minimumDrop, &KzHeapTrimmer::heapFigures, &KzHeapTrimmer::trimHeap, quietLooks)
+KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, int quietLooks, int largeAnswerQuietLooks)
+    : KzHeapTrimmer(intervalMs, minimumDrop, &KzHeapTrimmer::heapFigures, &KzHeapTrimmer::trimHeap, quietLooks,
+                    largeAnswerQuietLooks)
 {
 }
 
-KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, Look look, Trim trim, int quietLooks)
-    : m_intervalMs(intervalMs), m_minimumDrop(minimumDrop), m_quietLooks(qMax(1, quietLooks)), m_look(std::move(look)),
+KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, Look look, Trim trim, int quietLooks,
+                             int largeAnswerQuietLooks)
+    : m_intervalMs(intervalMs), m_minimumDrop(minimumDrop), m_quietLooks(qMax(1, quietLooks)),
+      m_largeAnswerQuietLooks(qMax(m_quietLooks, largeAnswerQuietLooks)), m_look(std::move(look)),
       m_trim(std::move(trim))
 {
     const Figures first = m_look();
     m_previous = m_highest = first.inUse;
     m_largeAnswers = m_answersAtTrim = first.largeAnswers;
+    m_keptAtTrim = first.longKeptAnswers;
     if (m_intervalMs > 0)
         m_thread = std::thread([this] { run(); });
 }
@@ -46,11 +50,14 @@ bool KzHeapTrimmer::lookOnce()
         m_quiet = 0;
         return false;
     }
-    if (++m_quiet < m_quietLooks)
+    // Memory a very large answer left waits longer than a burst's.
+    const bool afterVeryLargeAnswer = now.longKeptAnswers != m_keptAtTrim;
+    if (++m_quiet < (afterVeryLargeAnswer ? m_largeAnswerQuietLooks : m_quietLooks))
         return false;
     m_trim();
     m_highest = inUse;
     m_answersAtTrim = now.largeAnswers;
+    m_keptAtTrim = now.longKeptAnswers;
     m_quiet = 0;
     return true;
 }
@@ -68,7 +75,7 @@ void KzHeapTrimmer::run()
 KzHeapTrimmer::Figures KzHeapTrimmer::heapFigures()
 {
     const struct mallinfo2 info = mallinfo2();
-    return Figures{qint64(info.uordblks), kzLargeAnswersNoted()};
+    return Figures{qint64(info.uordblks), kzLargeAnswersNoted(), kzLongKeptAnswersNoted()};
 }
 
 void KzHeapTrimmer::trimHeap()

@@ -1309,8 +1309,17 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
                                         + "; set datestyle = 'ISO, YMD'; set client_min_messages = warning"
                                           "; set standard_conforming_strings = on; set bytea_output = 'hex'")
                                  .constData());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
+        // No just-in-time compilation: a list of many rows with a sub-select
+        // a row is estimated dear enough to turn it on, and compiling then
+        // took longer than running (a 100,000-order list 8.2 s with it, 4.3 s
+        // without). The setting exists from PostgreSQL 11 on.
+        if (ok && PQserverVersion(pg->conn) >= 110000) {
+            r = PQexec(pg->conn, "set jit = off");
+            ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
         if (!ok)
             throw KzError(pg->lastError());
         m_pg = std::move(pg);
@@ -1499,7 +1508,7 @@ namespace {
 QByteArray noted(QByteArray packet)
 {
     if (packet.size() >= kzLargeAnswerBytes)
-        kzNoteLargeAnswer();
+        kzNoteLargeAnswer(packet.size());
     return packet;
 }
 

@@ -24,11 +24,19 @@ void kzTuneServerHeap()
 
 namespace {
 std::atomic<quint64> largeAnswers{0};
+std::atomic<quint64> longKeptAnswers{0};
+} // namespace
+
+void kzNoteLargeAnswer(qint64 bytes)
+{
+    if (bytes >= kzLongKeptAnswerBytes)
+        longKeptAnswers.fetch_add(1, std::memory_order_relaxed);
+    largeAnswers.fetch_add(1, std::memory_order_relaxed);
 }
 
-void kzNoteLargeAnswer()
+quint64 kzLongKeptAnswersNoted()
 {
-    largeAnswers.fetch_add(1, std::memory_order_relaxed);
+    return longKeptAnswers.load(std::memory_order_relaxed);
 }
 
 quint64 kzLargeAnswersNoted()

@@ -25,7 +25,14 @@ void kzTuneServerHeap();
 // Packets from this size on count as large answers (kzNoteLargeAnswer).
 constexpr qint64 kzLargeAnswerBytes = 1024 * 1024;
 
-// Notes that a large answer was made, and how many were so far: while they
-// keep coming, the server's heap trimmer keeps their memory.
-void kzNoteLargeAnswer();
+// Answers from this size on (a list of some 50,000 rows) keep their memory
+// for the heap trimmer's longer idle time: faulting such an answer's pages
+// in afresh costs more than making it.
+constexpr qint64 kzLongKeptAnswerBytes = 16 * 1024 * 1024;
+
+// Notes that a large answer of `bytes` was made, and how many were so far
+// (of them, how many from kzLongKeptAnswerBytes on): while they keep coming,
+// the server's heap trimmer keeps their memory.
+void kzNoteLargeAnswer(qint64 bytes = kzLargeAnswerBytes);
 quint64 kzLargeAnswersNoted();
+quint64 kzLongKeptAnswersNoted();

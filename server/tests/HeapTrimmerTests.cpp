@@ -78,3 +78,46 @@ TEST(HeapTrimmer, GivesTheMemoryOfLargeAnswersBackAfterTheIdleTime)
         EXPECT_EQ(trims - before, steps[i].trimmed ? 1 : 0) << "step " << i;
     }
 }
+
+// What a very large answer left is kept for its own, longer idle time (a user
+// reads a long list before opening the next), while a burst of small or
+// merely large answers goes back after the short one.
+TEST(HeapTrimmer, KeepsAVeryLargeAnswersMemoryForItsLongerIdleTime)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    qint64 inUse = 20 * MB;
+    quint64 answers = 0;
+    quint64 veryLarge = 0;
+    int trims = 0;
+    KzHeapTrimmer trimmer(
+        0, 8 * MB,
+        [&] {
+            return KzHeapTrimmer::Figures{inUse, answers, veryLarge};
+        },
+        [&] { ++trims; }, 2, 5);
+    struct Step
+    {
+        qint64 inUseMB;
+        quint64 answers;
+        quint64 veryLarge;
+        bool trimmed;
+    };
+    const std::vector<Step> steps{
+        {150, 1, 1, false}, {20, 1, 1, false},                    // a very large answer made and sent
+        {20, 1, 1, false},  {20, 1, 1, false}, {20, 1, 1, false}, // quiet, but not yet for five looks
+        {20, 1, 1, true},                                         // the fifth: given back
+        {90, 1, 1, false},  {20, 1, 1, false}, {20, 1, 1, true},  // a burst of small answers: two looks
+        {20, 2, 1, false},  {20, 2, 1, false}, {20, 2, 1, true},  // a merely large answer: two looks
+        {20, 3, 2, false},  {20, 3, 2, false},                    // a very large one between two looks
+        {60, 3, 2, false},  {20, 3, 2, false},                    // growth starts the idle time again
+        {20, 3, 2, false},  {20, 3, 2, false}, {20, 3, 2, false}, {20, 3, 2, true},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        inUse = steps[i].inUseMB * MB;
+        answers = steps[i].answers;
+        veryLarge = steps[i].veryLarge;
+        const int before = trims;
+        EXPECT_EQ(trimmer.lookOnce(), steps[i].trimmed) << "step " << i;
+        EXPECT_EQ(trims - before, steps[i].trimmed ? 1 : 0) << "step " << i;
+    }
+}

@@ -192,6 +192,25 @@ TEST_P(TypesTest, ServerDefaultsDoNotChangeValues)
     EXPECT_EQ(c.rows.at(0).at(0).toString(), QStringLiteral("a\\' or 1=1 --"));
 }
 
+// A database that turns just-in-time compilation on still runs the engine's
+// statements without it (compiling a large list's plan took longer than
+// running it).
+TEST_P(TypesTest, StatementsRunWithoutJustInTimeCompilation)
+{
+    if (GetParam() != TKzDBType::ADO)
+        GTEST_SKIP() << "PostgreSQL settings";
+    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
+    auto setup = db.connect();
+    const QString name =
+        setup->GetData(QStringLiteral("select current_database() as name")).rows.at(0).at(0).toString();
+    setup.reset();
+    db.exec(QStringLiteral("alter database %1 set jit = on").arg(name));
+    auto ro = db.connect();
+    const KzDataPacket jit = ro->GetData(QStringLiteral("select current_setting('jit') as jit"));
+    ASSERT_EQ(jit.rows.size(), 1);
+    EXPECT_EQ(jit.rows.at(0).at(0).toString(), QStringLiteral("off"));
+}
+
 // SQLite keeps money as REAL and accepts any number there; one that money
 // cannot carry is refused with the field's name, never read as garbage.
 TEST_P(TypesTest, MoneyBeyondItsRangeIsRefused)
