@@ -99,13 +99,49 @@ QString KzSerialClaim::claim(const QString &typed, const QString &takenMessage)
     return number;
 }
 
+namespace {
+
+// The lock row's name of one value. A digest keeps every value within the
+// lock name's length.
+QString valueLockName(const QString &kind, const QString &value)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(value.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
+    return kind + u':' + QString::fromLatin1(digest);
+}
+
+} // namespace
+
 void kzLockValue(const KzSerialCalls &calls, const QString &kind, const QString &value)
 {
     if (!calls.inWork())
         throw KzError(kzUiText(QStringLiteral("KzSerialClaim_NoUnitOfWork")));
-    // A digest keeps every value within the lock name's length.
-    const QByteArray digest =
-        QCryptographicHash::hash(value.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
     calls.execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
-                  {quoted(kind + u':' + QString::fromLatin1(digest))});
+                  {quoted(valueLockName(kind, value))});
+}
+
+void kzLockValues(const KzSerialCalls &calls, const QString &kind, const QStringList &values)
+{
+    if (!calls.inWork())
+        throw KzError(kzUiText(QStringLiteral("KzSerialClaim_NoUnitOfWork")));
+    // Each lock row once (one statement may not change a row twice), in order.
+    QStringList names;
+    names.reserve(values.size());
+    for (const QString &value : values)
+        names.append(valueLockName(kind, value));
+    names.sort();
+    names.removeDuplicates();
+    if (names.isEmpty())
+        return;
+    if (names.size() == 1) {
+        calls.execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
+                      {quoted(names.first())});
+        return;
+    }
+    QStringList quotedNames;
+    quotedNames.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        quotedNames.append(quoted(name));
+    calls.execSQL(QStringLiteral("DM_Client_LockSerialValues"), {}, {}, QStringLiteral("&Series"),
+                  {quotedNames.join(u',')});
 }
