@@ -1,6 +1,8 @@
 #include "client/core/KzSerialClaim.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzRoad.h"
@@ -138,10 +140,9 @@ void kzLockValues(const KzSerialCalls &calls, const QString &kind, const QString
                       {quoted(names.first())});
         return;
     }
-    QStringList quotedNames;
-    quotedNames.reserve(names.size());
-    for (const QString &name : std::as_const(names))
-        quotedNames.append(quoted(name));
+    // One bound text whatever the number of names (a list of markers would
+    // meet SQLite's limit on a function's arguments).
+    const QByteArray json = QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
     calls.execSQL(QStringLiteral("DM_Client_LockSerialValues"), {}, {}, QStringLiteral("&Series"),
-                  {quotedNames.join(u',')});
+                  {quoted(QString::fromUtf8(json))});
 }

@@ -107,9 +107,12 @@ TEST_P(ValueLocks, ValuesLockedInOneCallAreEachHeldUntilTheUnitEnds)
     KzLocalRoad road(engine, nullptr);
     road.BeginWork();
     const QString kind = QStringLiteral("Cust_Name");
-    kzLockValues(KzSerialCalls::of(road), kind,
-                 {QStringLiteral("甲公司 "), QStringLiteral("乙公司"), QStringLiteral("甲公司"), QStringLiteral("Jia"),
-                  QStringLiteral(" jia")});
+    // More values than a function call of SQLite takes arguments.
+    QStringList values{QStringLiteral("甲公司 "), QStringLiteral("乙公司"), QStringLiteral("甲公司"),
+                       QStringLiteral("Jia"), QStringLiteral(" jia")};
+    for (int i = 0; i < 300; ++i)
+        values << QStringLiteral("客户%1").arg(i);
+    kzLockValues(KzSerialCalls::of(road), kind, values);
     kzLockValue(KzSerialCalls::of(road), kind, QStringLiteral("乙公司"));
 
     std::atomic<bool> locked{false};
@@ -135,7 +138,7 @@ TEST_P(ValueLocks, ValuesLockedInOneCallAreEachHeldUntilTheUnitEnds)
     other.join();
     EXPECT_EQ(otherError, std::string());
     EXPECT_TRUE(locked.load());
-    EXPECT_EQ(db.count(QStringLiteral("select count(*) from SerialLock where SerialLock_Name like 'Cust%'")), 3);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from SerialLock where SerialLock_Name like 'Cust%'")), 303);
     // Outside a unit nothing is locked.
     EXPECT_THROW(kzLockValues(KzSerialCalls::of(road), kind, {QStringLiteral("x")}), KzError);
 }
