@@ -60,8 +60,11 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
     // finds each at once (the first spelling of a name counts).
     QHash<QString, QString> byLowerName;
     byLowerName.reserve(m_columns.size());
-    for (const QString &c : m_columns)
-        byLowerName.insert(c.toLower(), c);
+    for (const QString &c : m_columns) {
+        const QString lower = c.toLower();
+        if (!byLowerName.contains(lower))
+            byLowerName.insert(lower, c);
+    }
     auto columnOf = [&byLowerName](const QString &name) -> QString {
         const auto it = byLowerName.constFind(name.toLower());
         return it == byLowerName.constEnd() ? QString() : *it;
