@@ -484,7 +484,7 @@ void TDataInDMForm::assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &
 }
 
 void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
-                        const std::function<QString(const Row &)> &rowName)
+                        const std::function<QString(const Row &)> &rowName, const RowsLock &lockRows)
 {
     const QString caption = kzUiText(captionKey);
     FEmptyPackets.clear();
@@ -509,7 +509,7 @@ void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
             stopped = e.message();
         }
         if (!unit.isEmpty())
-            runUnit(unit, step, rowName, caption, maximum);
+            runUnit(unit, step, rowName, caption, maximum, lockRows);
         if (!stopped.isEmpty())
             throw KzError(stopped);
         if (unit.size() < UnitRows)
@@ -518,13 +518,16 @@ void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
 }
 
 void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::function<QString(const Row &)> &rowName,
-                            const QString &caption, qint64 maximum)
+                            const QString &caption, qint64 maximum, const RowsLock &lockRows)
 {
     try {
         UnitReport report;
         FUnitClaims.clear();
+        FUnitLockedNames.clear();
         resetBatch();
         KzUnitOfWork work(*DM_DataAccessForm);
+        if (lockRows)
+            lockRows(rows);
         for (const Row &row : rows) {
             progress(caption, maximum, row.number);
             step(row, report);
@@ -543,9 +546,12 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
         UnitReport report;
         try {
             FUnitClaims.clear();
+            FUnitLockedNames.clear();
             resetBatch();
             KzUnitOfWork work(*DM_DataAccessForm);
             progress(caption, maximum, row.number);
+            if (lockRows)
+                lockRows({row});
             step(row, report);
             flushBatch();
             work.commit();
@@ -657,9 +663,26 @@ void TDataInDMForm::importParty(const PartyKind &kind, TImportType type)
     FReported.clear();
     FRefused.clear();
     const QString ownerId = DM_ClientForm->GetUser_IDByName(OwnerName);
+    const auto nameOf = [&](const Row &row) {
+        return mappedValue(row, *kind.mapping, kind.nameField).toString().trimmed();
+    };
+    // The unit's names are locked in one call at its start, each row's
+    // look-up then runs under its name's lock as before.
+    const auto lockNames = [&](const QList<Row> &rows) {
+        QStringList names;
+        names.reserve(rows.size());
+        for (const Row &row : rows) {
+            const QString name = nameOf(row);
+            if (!name.isEmpty())
+                names.append(name);
+        }
+        kzLockValues(KzSerialCalls::of(*DM_DataAccessForm), kind.nameField, names);
+        for (const QString &name : std::as_const(names))
+            FUnitLockedNames.insert(name.toLower());
+    };
     run(
         kind.captionKey, [&](const Row &row, UnitReport &report) { importPartyRow(kind, ownerId, row, report); },
-        [&](const Row &row) { return mappedValue(row, *kind.mapping, kind.nameField).toString().trimmed(); });
+        nameOf, lockNames);
     writeResult(QStringLiteral("DataInForm_CustomerExisted"));
     // A finished run empties the kind's mappings and lets the source go.
     kind.mapping->EmptyDataSet();
@@ -673,7 +696,8 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
     if (name.isEmpty())
         return;
     // Who else imports or saves this name waits until this unit ends.
-    kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), kind.nameField, name);
+    if (!FUnitLockedNames.contains(name.toLower()))
+        kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), kind.nameField, name);
     // A name this unit has just made (the file names it twice) is looked up
     // in the database like any other: the pending parties are written first.
     if (FBatch.names.contains(name.toLower()))

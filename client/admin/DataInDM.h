@@ -147,9 +147,12 @@ private:
     void buildList(KzDataSet &mapping, KzDataSource *source, const QList<QPair<QString, QString>> &targets);
     void requireRight(TImportType type) const;
     void requireTable() const;
-    void run(const QString &captionKey, const RowStep &step, const std::function<QString(const Row &)> &rowName);
+    // `lockRows`, when given, runs first in each unit with the unit's rows.
+    using RowsLock = std::function<void(const QList<Row> &rows)>;
+    void run(const QString &captionKey, const RowStep &step, const std::function<QString(const Row &)> &rowName,
+             const RowsLock &lockRows = {});
     void runUnit(QList<Row> &rows, const RowStep &step, const std::function<QString(const Row &)> &rowName,
-                 const QString &caption, qint64 maximum);
+                 const QString &caption, qint64 maximum, const RowsLock &lockRows);
     QVariant sourceValue(const Row &row, const QString &column) const;
     QVariant mappedValue(const Row &row, KzDataSet &mapping, const QString &fieldName) const;
     void assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip);
@@ -177,6 +180,9 @@ private:
     // The last number the open unit claimed per series (option key): the
     // unit holds the series' lock from its first claim to its end.
     QHash<QString, QString> FUnitClaims;
+    // The names (trimmed, lower case) whose lock rows the open unit took
+    // at its start.
+    QSet<QString> FUnitLockedNames;
     // The new parties of the open unit and their contacts, written in one
     // call before the unit commits, or sooner when a read must see them.
     struct PartyBatch

@@ -1,6 +1,8 @@
 #include "client/core/KzSerialClaim.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzRoad.h"
@@ -99,13 +101,48 @@ QString KzSerialClaim::claim(const QString &typed, const QString &takenMessage)
     return number;
 }
 
+namespace {
+
+// The lock row's name of one value. A digest keeps every value within the
+// lock name's length.
+QString valueLockName(const QString &kind, const QString &value)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(value.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
+    return kind + u':' + QString::fromLatin1(digest);
+}
+
+} // namespace
+
 void kzLockValue(const KzSerialCalls &calls, const QString &kind, const QString &value)
 {
     if (!calls.inWork())
         throw KzError(kzUiText(QStringLiteral("KzSerialClaim_NoUnitOfWork")));
-    // A digest keeps every value within the lock name's length.
-    const QByteArray digest =
-        QCryptographicHash::hash(value.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
     calls.execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
-                  {quoted(kind + u':' + QString::fromLatin1(digest))});
+                  {quoted(valueLockName(kind, value))});
+}
+
+void kzLockValues(const KzSerialCalls &calls, const QString &kind, const QStringList &values)
+{
+    if (!calls.inWork())
+        throw KzError(kzUiText(QStringLiteral("KzSerialClaim_NoUnitOfWork")));
+    // Each lock row once (one statement may not change a row twice), in order.
+    QStringList names;
+    names.reserve(values.size());
+    for (const QString &value : values)
+        names.append(valueLockName(kind, value));
+    names.sort();
+    names.removeDuplicates();
+    if (names.isEmpty())
+        return;
+    if (names.size() == 1) {
+        calls.execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
+                      {quoted(names.first())});
+        return;
+    }
+    // One bound text whatever the number of names (a list of markers would
+    // meet SQLite's limit on a function's arguments).
+    const QByteArray json = QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
+    calls.execSQL(QStringLiteral("DM_Client_LockSerialValues"), {}, {}, QStringLiteral("&Series"),
+                  {quoted(QString::fromUtf8(json))});
 }

@@ -68,3 +68,7 @@ private:
 // store it. Values compare ignoring case and surrounding blanks. KzError
 // outside a unit.
 void kzLockValue(const KzSerialCalls &calls, const QString &kind, const QString &value);
+// The same for many values of one kind in one call (a unit that stores many
+// names). The lock rows are taken in the order of their lock names, so two
+// units locking overlapping values never wait for each other in a circle.
+void kzLockValues(const KzSerialCalls &calls, const QString &kind, const QStringList &values);

@@ -56,11 +56,18 @@ KzDeltaWriter::KzDeltaWriter(TKzDataBase &db, const QString &table, const QStrin
 
 void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const LogFn &log)
 {
-    auto columnOf = [this](const QString &name) -> QString {
-        for (const QString &c : m_columns)
-            if (c.compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-        return {};
+    // The table's columns by their lower-case names: a packet of many fields
+    // finds each at once (the first spelling of a name counts).
+    QHash<QString, QString> byLowerName;
+    byLowerName.reserve(m_columns.size());
+    for (const QString &c : m_columns) {
+        const QString lower = c.toLower();
+        if (!byLowerName.contains(lower))
+            byLowerName.insert(lower, c);
+    }
+    auto columnOf = [&byLowerName](const QString &name) -> QString {
+        const auto it = byLowerName.constFind(name.toLower());
+        return it == byLowerName.constEnd() ? QString() : *it;
     };
     const QString keyColumn = columnOf(key);
     if (!kzIsPlainIdentifier(key) || keyColumn.isEmpty())
@@ -122,6 +129,11 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
             log(operation);
         }
     };
+    const std::function<void(qint64)> noCheck = [](qint64) {};
+    const QString insertOperation =
+        m_table.compare(QLatin1String("SystemLog"), Qt::CaseInsensitive) != 0 ? QStringLiteral("insert") : QString();
+    // Insert texts by the fields they write: (text, the error's suffix).
+    QHash<QList<bool>, QPair<QString, QString>> insertShapes;
     const QList<KzDeltaRow> &rows = packet.rows;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const KzDeltaRow &row = rows.at(r);
@@ -181,26 +193,42 @@ void KzDeltaWriter::apply(const QString &key, const KzDeltaPacket &packet, const
         }
         case KzUpdateStatus::Inserted: {
             const QList<bool> written = insertedFields(group, nullWritable, row.values);
-            QStringList names;
-            QStringList marks;
-            QVariantList binds;
+            KzSqlStatement st;
+            st.binds.reserve(target.size());
             bool anyValue = false;
             for (int f = 0; f < target.size(); ++f) {
                 if (!written.at(f))
                     continue;
                 const QVariant v = value(row.values, f);
-                anyValue = anyValue || !kzIsNull(v);
-                names.append(target.at(f));
-                binds.append(kzIsNull(v) ? QVariant() : v);
-                marks.append(m_db.placeholder(int(binds.size())));
+                const bool isNull = kzIsNull(v);
+                anyValue = anyValue || !isNull;
+                st.binds.append(isNull ? QVariant() : v);
             }
             if (!anyValue)
                 break;
-            const QString sql = QStringLiteral("insert into ") + m_table + QStringLiteral(" (") + names.join(u',')
-                + QStringLiteral(")  values(") + marks.join(u',') + u')';
-            run(sql, binds, {}, u'\r' + sql,
-                m_table.compare(QLatin1String("SystemLog"), Qt::CaseInsensitive) != 0 ? QStringLiteral("insert")
-                                                                                      : QString());
+            // Rows writing the same fields share one text, built at the
+            // shape's first row: already one statement with its parameters in
+            // order, so it goes to the database without being cut again.
+            auto shape = insertShapes.find(written);
+            if (shape == insertShapes.end()) {
+                QStringList names;
+                QStringList marks;
+                for (int f = 0; f < target.size(); ++f) {
+                    if (!written.at(f))
+                        continue;
+                    names.append(target.at(f));
+                    marks.append(m_db.placeholder(int(marks.size()) + 1));
+                }
+                const QString sql = QStringLiteral("insert into ") + m_table + QStringLiteral(" (") + names.join(u',')
+                    + QStringLiteral(")  values(") + marks.join(u',') + u')';
+                shape = insertShapes.insert(written, {sql, u'\r' + sql});
+            }
+            st.text = shape->first;
+            m_db.execQueuedStatement(st, noCheck, shape->second);
+            if (log && !insertOperation.isEmpty()) {
+                m_db.flushQueued();
+                log(insertOperation);
+            }
             break;
         }
         case KzUpdateStatus::Deleted: {

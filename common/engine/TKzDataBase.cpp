@@ -1599,6 +1599,31 @@ void TKzDataBase::execQueued(const QString &sql, const QVariantList &binds,
     ++m_statementsCompleted;
 }
 
+void TKzDataBase::execQueuedStatement(const KzSqlStatement &statement,
+                                      const std::function<void(qint64 affected)> &checked, const QString &errorSuffix)
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+    refuseNulCharacter(statement.text);
+    traceSql(statement.text);
+    if (m_pg) {
+        m_pg->queue(statement, m_dialect, Pg::Queued{checked, errorSuffix});
+        ++m_statementsCompleted;
+        return;
+    }
+    qint64 affected = 0;
+    {
+        PreparedUse use(m_lite->prepared);
+        try {
+            affected = m_lite->exec(statement, m_dialect);
+        } catch (const KzError &e) {
+            throw KzError(withStatement(e.message(), errorSuffix));
+        }
+    }
+    ++m_statementsCompleted;
+    checked(affected);
+}
+
 void TKzDataBase::flushQueued()
 {
     if (m_pg)

@@ -13,6 +13,8 @@
 // API. No Qt Sql, so the object may move between threads (one at a time).
 // Statements take positional binds ($1.. on PostgreSQL, ?1.. on SQLite);
 // results carry the schema's spelling of column names and exact types.
+struct KzSqlStatement;
+
 class TKzDataBase
 {
 public:
@@ -74,6 +76,12 @@ public:
     // where the statement runs at once; the server skips what follows it.
     void execQueued(const QString &sql, const QVariantList &binds, const std::function<void(qint64 affected)> &checked,
                     const QString &errorSuffix = {});
+    // The same for one statement already cut as kzSplitStatements cuts a
+    // text (no ';' outside literals, parameters numbered from 1 in order of
+    // first use, each with its value): a text that comes again for many rows
+    // is not cut again for each.
+    void execQueuedStatement(const KzSqlStatement &statement, const std::function<void(qint64 affected)> &checked,
+                             const QString &errorSuffix = {});
     void flushQueued();
     // Ends queued work that is being given up, without its errors.
     void dropQueued() noexcept;

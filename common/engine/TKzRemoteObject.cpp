@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <utility>
 
 #include "common/engine/KzDbValue.h"
@@ -42,6 +43,7 @@ struct TKzRemoteObject::Cache
 {
     bool loaded = false;
     QHash<QString, QPair<QString, QString>> texts; // QueryName -> (SQLText, AccessText)
+    QHash<QString, QStringList> columns;           // table, lower case -> its columns
 };
 
 TKzRemoteObject::TKzRemoteObject() : m_cache(std::make_unique<Cache>())
@@ -98,6 +100,7 @@ void TKzRemoteObject::ConnectDB(const QString &connStr)
         throw;
     }
     m_systemLog = log;
+    m_cache->columns.clear(); // the checks may have added some
 }
 
 void TKzRemoteObject::DisConnect()
@@ -162,6 +165,7 @@ void TKzRemoteObject::guard(const std::function<void()> &work)
     } catch (const KzError &) {
         if (m_inWork) {
             m_db->RollbackAll();
+            m_cache->columns.clear(); // a change of a table may be undone
             m_inWork = false;
             m_workFailed = true;
         }
@@ -169,6 +173,7 @@ void TKzRemoteObject::guard(const std::function<void()> &work)
     } catch (const std::exception &e) {
         if (m_inWork) {
             m_db->RollbackAll();
+            m_cache->columns.clear();
             m_inWork = false;
             m_workFailed = true;
         }
@@ -297,6 +302,11 @@ void TKzRemoteObject::execWithRetry(const QString &sqlText, const QVariantList &
         throw KzError(QStringLiteral("SQL语句必须以单独一行的go结束，最后一个go之后的语句不会执行！"));
     if (!anyBatch && !after)
         return;
+    // A text that may change a table's columns lets the kept ones go.
+    static const QRegularExpression ddl(QStringLiteral("\\b(alter|create|drop)\\s+table\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (sqlText.contains(ddl))
+        m_cache->columns.clear();
 
     auto attempt = [&] {
         KzTransactionGuard work(*m_db);
@@ -503,7 +513,7 @@ void TKzRemoteObject::applyDeltas(const QString &tableNames, const QString &prim
             throw KzError(QStringLiteral("表%1不存在！").arg(table));
         if (i >= keys.size())
             throw KzError(QStringLiteral("主键字段的个数少于表的个数！"));
-        const QStringList columns = m_db->columnNames(table);
+        const QStringList columns = columnsFor(table, packet);
         const QString logName = table == u"Cust_Active_List" ? logTableName : QString();
         KzDeltaWriter writer(*m_db, table, columns, KzSchemaNames::instance().isGuarded(table));
         // Without a log to write after each statement, the statements go out
@@ -516,6 +526,25 @@ void TKzRemoteObject::applyDeltas(const QString &tableNames, const QString &prim
         writer.apply(keys.at(i), packet, log);
     }
     work.commit();
+}
+
+QStringList TKzRemoteObject::columnsFor(const QString &table, const KzDeltaPacket &packet)
+{
+    // Read once per table and connection. A packet naming a field the kept
+    // list lacks reads them again: the field may be a column added since
+    // (by another connection too), which must not be left out.
+    const QString name = table.toLower();
+    const auto kept = m_cache->columns.constFind(name);
+    if (kept != m_cache->columns.constEnd()) {
+        const bool known = std::all_of(packet.fields.cbegin(), packet.fields.cend(), [&](const KzFieldDef &f) {
+            return kept->contains(f.name, Qt::CaseInsensitive);
+        });
+        if (known)
+            return *kept;
+    }
+    QStringList columns = m_db->columnNames(table);
+    m_cache->columns.insert(name, columns);
+    return columns;
 }
 
 void TKzRemoteObject::writeLog(const QString &queryName, const QString &tableName, const QString &operation)
@@ -570,4 +599,5 @@ void TKzRemoteObject::RollbackWork()
         return;
     m_inWork = false;
     m_db->RollbackAll();
+    m_cache->columns.clear(); // a change of a table may be undone
 }

@@ -157,6 +157,8 @@ private:
     void runBatches(const QString &sqlText, const QVariantList &binds);
     void applyDeltas(const QString &tableNames, const QString &primaryKeys, const QList<KzDeltaPacket> &packets,
                      const QString &logTableName);
+    // The columns of a table a delta packet is written to.
+    QStringList columnsFor(const QString &table, const KzDeltaPacket &packet);
     void writeLog(const QString &queryName, const QString &tableName, const QString &operation);
     QString lookupValue(const QString &fieldName);
 

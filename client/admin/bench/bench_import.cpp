@@ -10,16 +10,17 @@
 // then plain, each on a fresh database) and the medians are compared; the
 // load is printed with them. Nothing is asserted.
 //
-// Where the time goes: per row the engine takes the name's lock row and
-// looks the name up (its key only); the first new customer of a unit claims
-// its number in full (the series' lock row, the highest number read, the
-// next one checked) and the others count on from it under that lock; a
-// unit's new customers and contacts are written in one call at its end:
-// about two statements per row besides the inserts, in units of 200 rows.
-// What remains is mostly the engine's writing of the inserts (a statement
-// text built and split per row, columns found by name) and the datasets a
-// row is built in. The plain tools write two rows per source row in one
-// transaction and check nothing.
+// Where the time goes: a unit's names are locked in one statement at its
+// start, then per row the engine looks the name up (its key only); the first
+// new customer of a unit claims its number in full (the series' lock row,
+// the highest number read, the next one checked) and the others count on
+// from it under that lock; a unit's new customers and contacts are written
+// in one call at its end, each insert's text built once per shape of the
+// fields it writes and sent without being cut again. What remains is mostly
+// SQLite's own insert into the tables and their indexes, the commit of each
+// unit (a synced write-ahead log), the datasets a row is built in and the
+// look-up. The plain tools write two rows per source row in one transaction
+// and check nothing.
 //
 // Run: scripts/with-postgres.sh build/bench/bench_import [ROWS] [ROUNDS]
 // (100000 rows and 3 rounds by default).

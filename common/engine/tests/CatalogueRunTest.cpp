@@ -36,6 +36,8 @@ QVariant sampleValue(const QString &query, const QString &name, const KzPlacehol
 {
     if (query == u"ProductManagerDMForm_UpdateCosts" && name == u"&Costs")
         return QStringLiteral("'[[\"x\",1.5]]'"); // [Product_ID, cost] pairs in JSON
+    if (query == u"DM_Client_LockSerialValues" && name == u"&Series")
+        return QStringLiteral("'[\"a\",\"b\"]'"); // lock names in JSON
     return sampleValue(declared);
 }
 

@@ -55,6 +55,28 @@ TEST_P(UpdateDataTest, UpdatesExactlyTheChangedFields)
     EXPECT_EQ(customers(), (QStringList{"A:Alpha:~:1", "B:Beta 2:Road 2:20", "C:Gamma:Road 3:3"}));
 }
 
+// A table's columns are read once per connection and kept. A column added
+// since (here by another connection) is still written; one this connection
+// dropped is left out like any field that is no column, instead of failing
+// the call.
+TEST_P(UpdateDataTest, ColumnsAddedOrDroppedSinceAnEarlierWriteAreSeen)
+{
+    const auto write = [&](const char *id, const QVariant &extra) {
+        ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                       {DeltaBuilder({"Cust_ID", "Cust_Name", "Extra_Column"}).insert({id, "n", extra}).packet()},
+                       QString());
+    };
+    // Every field a column: the columns read here are kept.
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                   {DeltaBuilder({"Cust_ID", "Cust_Name"}).insert({"E0", "n"}).packet()}, QString());
+    db->exec(QStringLiteral("alter table Customers add column Extra_Column int"));
+    write("E1", 1);
+    EXPECT_EQ(db->count(QStringLiteral("select Extra_Column from Customers where Cust_ID='E1'")), 1);
+    ro->ExecSQL(QStringLiteral("alter table Customers drop column Extra_Column\r\ngo"));
+    write("E2", 2);
+    EXPECT_EQ(db->count(QStringLiteral("select count(*) from Customers where Cust_ID in ('E0','E1','E2')")), 3);
+}
+
 TEST_P(UpdateDataTest, AClearedBooleanIsStoredAsFalse)
 {
     ro->UpdateData(
