@@ -96,8 +96,12 @@ void KzTcpRoad::UpdateData(const QString &TableNames, const QString &PrimaryKeys
                            const QString &LogTableName)
 {
     QString logName = LogTableName;
-    onConnection(m_connection,
-                 [&] { m_connection.UpdateData(TableNames, PrimaryKeys, QVariant(wireDeltas(Deltas)), logName); });
+    onConnection(m_connection, [&] {
+        // Built in a statement of its own, so that the call holds the only
+        // reference to each encoded change and the block takes its bytes.
+        QVariant deltas(wireDeltas(Deltas));
+        m_connection.UpdateData(TableNames, PrimaryKeys, std::move(deltas), logName);
+    });
 }
 
 void KzTcpRoad::ExecSQL(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,

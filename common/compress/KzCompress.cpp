@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -97,6 +98,17 @@ public:
         }
         return tools.compressor;
     }
+    // The fastest level, for trying samples of a large payload.
+    static libdeflate_compressor *sampler()
+    {
+        Tools &tools = perThread();
+        if (!tools.sampler) {
+            tools.sampler = libdeflate_alloc_compressor(1);
+            if (!tools.sampler)
+                throw KzError(CompressFailure + QStringLiteral("内存不足"));
+        }
+        return tools.sampler;
+    }
     static libdeflate_decompressor *decompressor()
     {
         Tools &tools = perThread();
@@ -112,10 +124,12 @@ private:
     struct Tools
     {
         libdeflate_compressor *compressor = nullptr;
+        libdeflate_compressor *sampler = nullptr;
         libdeflate_decompressor *decompressor = nullptr;
         ~Tools()
         {
             libdeflate_free_compressor(compressor);
+            libdeflate_free_compressor(sampler);
             libdeflate_free_decompressor(decompressor);
         }
     };
@@ -125,6 +139,67 @@ private:
         return tools;
     }
 };
+
+// A large payload that does not compress (a picture, an archive, an office
+// document: what the document store carries) cost level 9 its full time for
+// nothing, on both sides of every call that carries it. Samples spread over
+// the payload are tried at the fastest level first; when they do not shrink
+// the payload goes out as stored deflate blocks. That is still the same zlib
+// stream with the same header, so every reader, old peers included, inflates
+// it (at the speed of a copy) without being told anything new.
+constexpr qsizetype SampledFrom = 128 * 1024;
+constexpr int SampleCount = 16;
+constexpr qsizetype SampleBytes = 4096;
+constexpr qsizetype StoredBlockMax = 65535;
+
+// Whether fast deflate of the samples saves less than a sixteenth of them:
+// then level 9 would not win enough of the payload to be worth its time.
+bool looksIncompressible(const char *data, qsizetype size)
+{
+    libdeflate_compressor *sampler = DeflateTools::sampler();
+    char out[SampleBytes + SampleBytes / 8 + 64];
+    const qsizetype stride = (size - SampleBytes) / (SampleCount - 1);
+    qsizetype packed = 0;
+    for (int i = 0; i < SampleCount; ++i) {
+        const char *at = data + i * stride;
+        const size_t written = libdeflate_deflate_compress(sampler, at, size_t(SampleBytes), out, sizeof out);
+        packed += written == 0 ? SampleBytes : qsizetype(written);
+    }
+    return packed * 16 >= qsizetype(SampleCount) * SampleBytes * 15;
+}
+
+// The bytes a zlib stream of stored blocks holding `size` bytes takes.
+qsizetype storedStreamSize(qsizetype size)
+{
+    const qsizetype blocks = std::max<qsizetype>(1, (size + StoredBlockMax - 1) / StoredBlockMax);
+    return 2 + blocks * 5 + size + 4;
+}
+
+// Writes `size` bytes as a zlib stream of stored blocks; returns the bytes
+// written (storedStreamSize).
+qsizetype writeStoredStream(const char *data, qsizetype size, char *out)
+{
+    char *p = out;
+    *p++ = char(0x78); // deflate, 32 KB window
+    *p++ = char(0xDA); // the header every block carries; the check bits make the pair a multiple of 31
+    qsizetype done = 0;
+    do {
+        const qsizetype n = std::min(size - done, StoredBlockMax);
+        const bool last = done + n == size;
+        *p++ = char(last ? 0x01 : 0x00); // stored, last or not
+        *p++ = char(n & 0xFF);
+        *p++ = char((n >> 8) & 0xFF);
+        *p++ = char(~n & 0xFF);
+        *p++ = char((~n >> 8) & 0xFF);
+        std::memcpy(p, data + done, size_t(n));
+        p += n;
+        done += n;
+    } while (done < size);
+    const quint32 check = libdeflate_adler32(1, data, size_t(size));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        *p++ = char((check >> shift) & 0xFF);
+    return p - out;
+}
 
 // zlib states kept per thread and reused call after call (streams). A deflate
 // state is some 270 KB; creating and ending one per call kept the server's
@@ -381,6 +456,15 @@ void CompressDataBlock(QByteArray &payload)
                            reinterpret_cast<unsigned char *>(result.data() + BlockHeadRoom + 4));
         result.resize(BlockHeadRoom + 4 + qsizetype(written));
         result.remove(0, BlockHeadRoom);
+        payload = std::move(result);
+        return;
+    }
+    if (length >= SampledFrom && looksIncompressible(payload.constData(), length)) {
+        QByteArray result(BlockHeadRoom + 4 + storedStreamSize(length), Qt::Uninitialized);
+        writeLength(result.data() + BlockHeadRoom, length);
+        const qsizetype written = writeStoredStream(payload.constData(), length, result.data() + BlockHeadRoom + 4);
+        result.resize(BlockHeadRoom + 4 + written);
+        result.remove(0, BlockHeadRoom); // the room stays in front of the bytes
         payload = std::move(result);
         return;
     }

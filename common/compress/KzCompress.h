@@ -10,7 +10,9 @@ class QIODevice;
 // stream (RFC 1950) after it:
 //  - data blocks (TCP): level 9 (header 78 DA), written and read whole by
 //    libdeflate, small ones (up to kzSmallDeflateLimit bytes) written by
-//    kzSmallDeflate; an empty payload travels as is;
+//    kzSmallDeflate; a large one whose samples do not shrink at the fastest
+//    level is written as stored deflate blocks (same header, read by any
+//    zlib reader at the speed of a copy); an empty payload travels as is;
 //  - streams (UDP): zlib's default level (header 78 9C), through zlib.
 // Any zlib reader inflates our blocks, and we read any zlib writer's.
 // Reading never trusts the length: a negative length, one above the limit, or

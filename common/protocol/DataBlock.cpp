@@ -267,15 +267,50 @@ void TDataBlock::writeVariant(const QVariant &value, bool byRef, bool variantRef
 
 void TDataBlock::writeLastVariant(QVariant &&value)
 {
-    // Below this a copy costs less than reshaping the buffer.
-    constexpr qsizetype adoptFrom = 64 * 1024;
     if (value.typeId() != QMetaType::QByteArray) {
         writeVariant(value);
         return;
     }
     QByteArray bytes = std::move(*static_cast<QByteArray *>(value.data()));
     value = QVariant();
-    if (bytes.size() < adoptFrom || !bytes.isDetached() || bytes.size() > KzBlock::MaxPayloadSize) {
+    writeByteArray(std::move(bytes));
+}
+
+void TDataBlock::writeVariantTaking(QVariant &&value)
+{
+    if (value.typeId() != QMetaType::QVariantList) {
+        writeVariant(value);
+        return;
+    }
+    // The same words writeArray writes for a list: variants, one dimension
+    // from 0; then each element as writeValue writes it.
+    QVariantList list = std::move(*static_cast<QVariantList *>(value.data()));
+    value = QVariant();
+    appendLE<quint32>(m_buffer, quint32(OleType::Array | OleType::Variant));
+    appendLE<qint32>(m_buffer, 1);
+    appendLE<qint32>(m_buffer, 0);
+    appendLE<qint32>(m_buffer, qint32(list.size()) - 1);
+    for (QVariant &element : list) {
+        if (element.typeId() == QMetaType::QByteArray) {
+            QByteArray bytes = std::move(*static_cast<QByteArray *>(element.data()));
+            element = QVariant();
+            writeByteArray(std::move(bytes));
+        } else {
+            writeValue(element, 0, 1);
+        }
+    }
+}
+
+void TDataBlock::writeByteArray(QByteArray &&bytes)
+{
+    // Below this a copy costs less than reshaping the buffer.
+    constexpr qsizetype adoptFrom = 64 * 1024;
+    // The value's own words and what the block holds go into the room in
+    // front of the bytes; without that room putting them there would copy
+    // the bytes anyway, and appending copies them once.
+    constexpr qsizetype valueHeader = 4 + 4 + 4 + 4 + 4;
+    if (bytes.size() < adoptFrom || !bytes.isDetached() || bytes.size() > KzBlock::MaxPayloadSize
+        || bytes.data_ptr().freeSpaceAtBegin() < m_buffer.size() + valueHeader) {
         writeVariant(bytes);
         return;
     }

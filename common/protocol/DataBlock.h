@@ -102,6 +102,12 @@ public:
     // copied in. Free room in front of the bytes (encoded packets keep some)
     // makes that a move without copying.
     void writeLastVariant(QVariant &&value);
+    // The same bytes as writeVariant, taking the value: the large byte
+    // arrays of a list (the encoded changes of a save) that only this value
+    // holds become the block's buffer as writeLastVariant makes them, and
+    // what follows is appended behind them, so the list's bytes are not
+    // copied once more into the block.
+    void writeVariantTaking(QVariant &&value);
     // Reads one encoded value; *byRef tells whether it came by reference,
     // *variantRef whether in the by-reference variant form.
     QVariant readVariant(bool *byRef = nullptr, bool *variantRef = nullptr);
@@ -117,6 +123,8 @@ public:
 
 private:
     void writeRaw(const void *data, int length);
+    // A byte array value, adopted as the buffer when large and held only here.
+    void writeByteArray(QByteArray &&bytes);
     void writeValue(const QVariant &value, quint16 byRefFlag, int depth);
     void writeArray(const QVariant &value, quint16 byRefFlag, int depth);
     QVariant readValue(bool *byRef, int depth);

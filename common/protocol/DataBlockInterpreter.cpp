@@ -308,8 +308,12 @@ QVariant TDataBlockInterpreter::CallInvoke(int objectIndex, int dispId, int flag
     call.writeVariant(resultWanted);
     call.writeInteger(qint32(args.size()));
     call.writeInteger(0);
-    for (qsizetype i = args.size() - 1; i >= 0; --i)
-        call.writeVariant(args[i].value, args[i].byRef, args[i].variantRef);
+    for (qsizetype i = args.size() - 1; i >= 0; --i) {
+        if (args[i].byRef)
+            call.writeVariant(args[i].value, true, args[i].variantRef);
+        else
+            call.writeVariantTaking(std::move(args[i].value));
+    }
 
     std::unique_ptr<TDataBlock> result = sendCall(call, true);
     const quint32 status = quint32(result->readInteger());

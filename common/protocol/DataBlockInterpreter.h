@@ -57,7 +57,7 @@ public:
     int CallCreateObject(const QString &name);
     int CallGetIDsOfNames(int objectIndex, const QString &name);
     // args in the method's parameter order; by-reference ones receive the
-    // values that come back.
+    // values that come back, the others are taken (left empty).
     QVariant CallInvoke(int objectIndex, int dispId, int flags, QList<KzDispArg> &args, bool resultWanted);
     void CallFreeObject(int objectIndex);
     QVariant CallGetServerList();

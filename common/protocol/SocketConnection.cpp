@@ -149,7 +149,13 @@ QVariant TSocketConnection::GetData(const QString &QueryName, const QVariant &Pa
 void TSocketConnection::UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QVariant &DataTables,
                                    QString &LogTableName)
 {
-    QList<KzDispArg> args{{TableNames}, {PrimaryKeys}, {DataTables}, {LogTableName, true}};
+    UpdateData(TableNames, PrimaryKeys, QVariant(DataTables), LogTableName);
+}
+
+void TSocketConnection::UpdateData(const QString &TableNames, const QString &PrimaryKeys, QVariant &&DataTables,
+                                   QString &LogTableName)
+{
+    QList<KzDispArg> args{{TableNames}, {PrimaryKeys}, {std::move(DataTables)}, {LogTableName, true}};
     CallMethod(QStringLiteral("UpdateData"), args, false);
     LogTableName = args[3].value.toString();
 }

@@ -78,6 +78,10 @@ public:
                      const QString &CustomParams, const QVariant &CustomParamValues) override;
     void UpdateData(const QString &TableNames, const QString &PrimaryKeys, const QVariant &DataTables,
                     QString &LogTableName) override;
+    // The same, taking the changes: encoded changes held only here go into
+    // the call's block without being copied again.
+    void UpdateData(const QString &TableNames, const QString &PrimaryKeys, QVariant &&DataTables,
+                    QString &LogTableName);
     void ExecSQL(const QString &QueryName, const QVariant &Params, const QVariant &ParamValues,
                  const QString &CustomParams, const QVariant &CustomParamValues, QString &LogTableName) override;
     QDateTime GetDateTime() override;

@@ -7,9 +7,11 @@
 // here (bench_office takes the embedded one).
 //
 // Run: scripts/with-postgres.sh build/bench/bench_document_tcp
+//      (add --pairs=N for N interleaved pairs, ours then libpq, instead)
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -80,20 +82,33 @@ void BM_ImportOpen10MB_Tcp_Ours(benchmark::State &state)
 }
 BENCHMARK(BM_ImportOpen10MB_Tcp_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ImportOpen10MB_Tcp_Libpq(benchmark::State &state)
+// libpq storing the file as one bound binary value and reading it back in
+// binary into a file; the row is deleted afterwards (not part of the round).
+struct PlainClient
 {
-    TcpStore &s = store();
-    PGconn *c = PQconnectdb(s.server->db().connStr().toUtf8().constData());
-    if (PQstatus(c) != CONNECTION_OK)
-        fail(QStringLiteral("libpq: ") + QString::fromUtf8(PQerrorMessage(c)));
-    const QString copy = s.store->scratch.filePath(QStringLiteral("copy.dat"));
-    const auto ok = [c](PGresult *r, ExecStatusType want) {
+    PGconn *c = nullptr;
+    QString copy;
+
+    explicit PlainClient(TcpStore &s)
+    {
+        c = PQconnectdb(s.server->db().connStr().toUtf8().constData());
+        if (PQstatus(c) != CONNECTION_OK)
+            fail(QStringLiteral("libpq: ") + QString::fromUtf8(PQerrorMessage(c)));
+        copy = s.store->scratch.filePath(QStringLiteral("copy.dat"));
+    }
+    ~PlainClient() { PQfinish(c); }
+    PlainClient(const PlainClient &) = delete;
+    PlainClient &operator=(const PlainClient &) = delete;
+
+    static void ok(PGresult *r, ExecStatusType want)
+    {
         if (PQresultStatus(r) != want)
             fail(QStringLiteral("libpq: ") + QString::fromUtf8(PQresultErrorMessage(r)));
-        Q_UNUSED(c);
-    };
-    for (auto _ : state) {
-        QFile in(s.store->file);
+    }
+
+    void round(const QString &file)
+    {
+        QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
             fail(QStringLiteral("read"));
         const QByteArray body = in.readAll();
@@ -118,12 +133,25 @@ void BM_ImportOpen10MB_Tcp_Libpq(benchmark::State &state)
             fail(QStringLiteral("write"));
         out.close();
         PQclear(r);
-        state.PauseTiming();
+    }
+
+    void cleanUp()
+    {
         PQclear(PQexec(c, "delete from Document_File where Document_File_ID = 'PLAIN-1'"));
         QFile::remove(copy);
+    }
+};
+
+void BM_ImportOpen10MB_Tcp_Libpq(benchmark::State &state)
+{
+    TcpStore &s = store();
+    PlainClient plain(s);
+    for (auto _ : state) {
+        plain.round(s.store->file);
+        state.PauseTiming();
+        plain.cleanUp();
         state.ResumeTiming();
     }
-    PQfinish(c);
 }
 BENCHMARK(BM_ImportOpen10MB_Tcp_Libpq)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -135,6 +163,29 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!TestPgServer::available()) {
         std::printf("bench_document_tcp: no PostgreSQL cluster (run through scripts/with-postgres.sh)\n");
+        return 0;
+    }
+    if (const int pairs = documentBenchPairs(argc, argv); pairs > 0) {
+        TcpStore &s = store();
+        PlainClient plain(s);
+        runDocumentBenchPairs(
+            "10 MB import and open over TCP, ours / libpq", 1.3, pairs,
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                const QString id = s.store->importAndOpenOnce();
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                s.store->removeImported(id);
+                return ms;
+            },
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                plain.round(s.store->file);
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                plain.cleanUp();
+                return ms;
+            });
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -9,9 +9,11 @@
 // Prints the ratios ours / plain at the end. Nothing is asserted.
 //
 // Run: build/bench/bench_office
+//      (add --pairs=N for N interleaved pairs of a), ours then cp, instead)
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -171,6 +173,34 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const int pairs = documentBenchPairs(argc, argv); pairs > 0) {
+        StoreClient &c = store();
+        const QString copy = c.store->scratch.filePath(QStringLiteral("copy.dat"));
+        const bool peakReset = resetPeak();
+        const qint64 before = statusBytes("VmRSS");
+        runDocumentBenchPairs(
+            "10 MB import and open, embedded, ours / cp", 4, pairs,
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                const QString id = c.store->importAndOpenOnce();
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                c.store->removeImported(id);
+                return ms;
+            },
+            [&] {
+                QFile::remove(copy);
+                QElapsedTimer t;
+                t.start();
+                if (!QFile::copy(c.store->file, copy))
+                    fail(QStringLiteral("copy"));
+                return double(t.nsecsElapsed()) / 1e6;
+            });
+        if (peakReset)
+            std::printf("peak memory of the imports and opens / file size = %.2f (goal <= 3)\n",
+                        double(peakBytes() - before) / double(kFileBytes));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     KzRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

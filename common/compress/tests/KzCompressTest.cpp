@@ -235,6 +235,44 @@ TEST_F(KzCompressTest, SmallBlocksAreZlibStreamsThatZlibReads)
     }
 }
 
+// A large payload that does not compress goes out as stored blocks (no
+// level-9 time spent on it) that plain zlib reads; one that compresses
+// anywhere the samples reach is still compressed.
+TEST_F(KzCompressTest, LargePayloadsThatDoNotCompressAreStoredAndStillReadable)
+{
+    const QByteArray text = QByteArray("客户资料 Lookup_ID FieldName 销售部 ");
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"random, 10 MB", randomBytes(10 * 1000 * 1000, 21), true},
+        {"random, just at the sampled size", randomBytes(128 * 1024, 22), true},
+        {"random, whole stored blocks", randomBytes(65535 * 3, 23), true},
+        {"random, one byte over whole blocks", randomBytes(65535 * 3 + 1, 24), true},
+        {"random below the sampled size: level 9 decides", randomBytes(128 * 1024 - 1, 25), false},
+        {"text", text.repeated(40000), false},
+        {"random with text behind it", randomBytes(600000, 26) + text.repeated(20000), false},
+        {"text and random in turn", (text.repeated(500) + randomBytes(30000, 27)).repeated(20), false},
+    };
+    for (const Case &c : cases) {
+        QByteArray block = c.data;
+        CompressDataBlock(block);
+        const qsizetype storedSize = 4 + 2 + 5 * ((c.data.size() + 65534) / 65535) + c.data.size() + 4;
+        EXPECT_EQ(block.left(4), lengthField(qint32(c.data.size()))) << c.what;
+        EXPECT_EQ(block.mid(4, 2), QByteArray("\x78\xDA")) << c.what;
+        if (c.stored)
+            EXPECT_EQ(block.size(), storedSize) << c.what;
+        else
+            EXPECT_LE(block.size() - 4, zlibOf(c.data, 9).size() * 105 / 100 + 16) << c.what;
+        EXPECT_EQ(zlibInflate(block.mid(4), c.data.size()), c.data) << c.what;
+        DecompressDataBlock(block);
+        EXPECT_EQ(block, c.data) << c.what;
+    }
+}
+
 TEST_F(KzCompressTest, EmptyAndZeroLengthBlocksPassUnchanged)
 {
     const QByteArray unchanged[] = {QByteArray(), QByteArray("\x01\x02", 2), QByteArray("abc"),

@@ -384,3 +384,69 @@ TEST(DataBlock, WritingTheLastValueGivesWhatWritingGives)
     EXPECT_EQ(block.payload().mid(8 + 20), kept);
     EXPECT_EQ(kept, bytesOf(300000, room));
 }
+
+// A list taken by the block (the changes of a save): the same bytes as
+// writing it, values written behind it; a large packet with room in front
+// (and some behind, as an encoded packet's buffer has) that only the list
+// holds becomes the block's buffer in place, one another holder keeps is
+// copied and stays whole.
+TEST(DataBlock, TakingAListGivesWhatWritingGives)
+{
+    constexpr qsizetype room = 256;
+    const auto bytesOf = [](qsizetype size, qsizetype frontRoom, int seed) {
+        QByteArray bytes(size + frontRoom + room, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 13 + seed);
+        bytes.truncate(size + frontRoom);
+        bytes.remove(0, frontRoom);
+        return bytes;
+    };
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        bool adopted; // the first element's bytes become the buffer
+    };
+    QList<Case> cases = {
+        {"one packet with room", QVariantList{bytesOf(300000, room, 1)}, true},
+        {"a null and a packet", QVariantList{kzNull(), bytesOf(300000, room, 2)}, false},
+        // The second is appended behind the first, which then moves.
+        {"two packets", QVariantList{bytesOf(300000, room, 3), bytesOf(200000, room, 4)}, false},
+        {"packet without room", QVariantList{bytesOf(300000, 0, 5)}, false},
+        {"small packet", QVariantList{bytesOf(100, room, 6)}, false},
+        {"empty list", QVariantList{}, false},
+        {"not a list", QStringLiteral("文本"), false},
+        {"bytes alone", bytesOf(300000, room, 7), false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto writeAround = [](TDataBlock &block, auto &&writeValue) {
+            block.writeInteger(7);
+            block.writeVariant(QStringLiteral("日志"), true);
+            writeValue(block);
+            block.writeVariant(QStringLiteral("Document_File_ID"));
+            block.writeVariant(QStringLiteral("Document_File"));
+        };
+        TDataBlock expected(0xDA02);
+        writeAround(expected, [&](TDataBlock &b) { b.writeVariant(c.value); });
+        const char *firstBytes = nullptr;
+        if (c.value.typeId() == QMetaType::QVariantList) {
+            const auto &list = *static_cast<const QVariantList *>(c.value.constData());
+            if (!list.isEmpty() && list.first().typeId() == QMetaType::QByteArray)
+                firstBytes = static_cast<const QByteArray *>(list.first().constData())->constData();
+        }
+        QVariant taken = c.value;
+        c.value = QVariant();
+        TDataBlock written(0xDA02);
+        writeAround(written, [&](TDataBlock &b) { b.writeVariantTaking(std::move(taken)); });
+        EXPECT_EQ(written.frame(), expected.frame());
+        const char *front = written.payloadData();
+        EXPECT_EQ(firstBytes && firstBytes > front && firstBytes < front + written.size(), c.adopted);
+    }
+    // Bytes another holder still has are copied: the holder keeps them whole.
+    const QByteArray kept = bytesOf(300000, room, 8);
+    TDataBlock block(0xDA02);
+    block.writeVariantTaking(QVariant(QVariantList{kept}));
+    EXPECT_EQ(block.payload().mid(16 + 20), kept);
+    EXPECT_EQ(kept, bytesOf(300000, room, 8));
+}
