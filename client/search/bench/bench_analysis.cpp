@@ -256,6 +256,24 @@ void explainBoth(TKzRemoteObject &engine, PGconn *plain, const AnalyseRequest &r
     for (int i = 0; i < PQntuples(res); ++i)
         std::printf("%s\n", PQgetvalue(res, i, 0));
     PQclear(res);
+    // The plan of the text as a named statement after six runs (what the
+    // engine runs from its second use on).
+    const QByteArray plainText = built.text.toUtf8();
+    PQclear(PQprepare(plain, "kz_bench_explain", plainText.constData(), 0, nullptr));
+    for (int run = 0; run < 6; ++run)
+        PQclear(PQexecPrepared(plain, "kz_bench_explain", int(values.size()), values.data(), nullptr, nullptr, 0));
+    const QByteArray args = [&] {
+        QByteArray list;
+        for (const char *v : values)
+            list += (list.isEmpty() ? "(" : ", ") + (v ? "'" + QByteArray(v).replace("'", "''") + "'" : "null");
+        return list.isEmpty() ? list : list + ")";
+    }();
+    res = PQexec(plain, "explain (analyze, buffers) execute kz_bench_explain" + args);
+    std::printf("--- plain plan of the named statement after six runs\n");
+    for (int i = 0; i < PQntuples(res); ++i)
+        std::printf("%s\n", PQgetvalue(res, i, 0));
+    PQclear(res);
+    PQclear(PQexec(plain, "deallocate kz_bench_explain"));
 }
 
 void postgres(const QList<AnalyseRequest> &list, int pairs)
@@ -292,6 +310,11 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             const bool unprepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_UNPREPARED");
             if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
                 explainBoth(engine, plain, r, built, values);
+            // KZ_ANALYSIS_PLAIN_PREPARED: the plain side runs the text as a
+            // named statement too (to weigh what the server does with one).
+            const bool plainPrepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_PLAIN_PREPARED");
+            if (plainPrepared)
+                PQclear(PQprepare(plain, "kz_bench_plain", sql.constData(), 0, nullptr));
             std::vector<double> ours, theirs, plainCpu;
             KzDataSet rows;
             for (int i = 0; i < pairs; ++i) {
@@ -307,8 +330,11 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
                     QElapsedTimer t;
                     t.start();
                     plainCpu.push_back(plainCpuUs(plain, [&] {
-                        PGresult *res = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(),
-                                                     nullptr, nullptr, 0);
+                        PGresult *res = plainPrepared
+                            ? PQexecPrepared(plain, "kz_bench_plain", int(values.size()), values.data(), nullptr,
+                                             nullptr, 0)
+                            : PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                           nullptr, 0);
                         if (PQresultStatus(res) != PGRES_TUPLES_OK)
                             fail(kProgram,
                                  r.QueryName + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(res)));
@@ -327,6 +353,8 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
                     runOurs();
                 }
             }
+            if (plainPrepared)
+                PQclear(PQexec(plain, "deallocate kz_bench_plain"));
             const QByteArray title = (QStringLiteral("PostgreSQL: ") + r.QueryName).toUtf8();
             printRoad(title.constData(), ours, theirs, nullptr, plainCpu);
         }
