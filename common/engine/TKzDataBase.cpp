@@ -706,11 +706,10 @@ struct TKzDataBase::Pg
         }
         if (status == PGRES_TUPLES_OK && !learnFormat(sql, r, format)) {
             // The text's columns are no longer those its binary form was
-            // chosen for (another connection changed a table): a query runs
-            // again in text form; anything else must not run twice.
+            // chosen for (another connection changed a table): the query
+            // (only plain queries are asked for in binary form) runs again
+            // in text form.
             PQclear(r);
-            if (!sendsNoChange(sql))
-                throw KzError(QStringLiteral("查询结果的列已改变，请重试！"));
             return run(st, dialect);
         }
         return r;
@@ -729,9 +728,10 @@ struct TKzDataBase::Pg
         }
     }
 
-    // Notes whether the text's results are to come in binary form: those
-    // that carry bytes, when every column can be read so. False when a
-    // result came in binary form with a column that cannot be read.
+    // Notes whether the text's results are to come in binary form: plain
+    // queries whose results carry bytes, when every column can be read so.
+    // False when a result came in binary form with a column that cannot be
+    // read.
     bool learnFormat(const QByteArray &sql, PGresult *r, int format)
     {
         bool readable = false, bytes = false;
@@ -740,7 +740,7 @@ struct TKzDataBase::Pg
             binaryTexts.remove(sql);
             return false;
         }
-        if (format == 0 && readable && bytes) {
+        if (format == 0 && readable && bytes && sendsNoChange(sql)) {
             if (binaryTexts.size() >= kMaxBinaryTexts)
                 binaryTexts.clear();
             binaryTexts.insert(sql);
