@@ -38,7 +38,7 @@ QByteArray KzPgStatements::preparedName(const QByteArray &sql, const std::vector
     return it == m_entries.constEnd() ? QByteArray() : it->name;
 }
 
-QByteArray KzPgStatements::nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types)
+KzPgStatements::Use KzPgStatements::useFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types)
 {
     const QByteArray key = entryKey(sql, types);
     auto it = m_entries.find(key);
@@ -49,23 +49,45 @@ QByteArray KzPgStatements::nameFor(PGconn *conn, const QByteArray &sql, const st
         return {};
     }
     if (!it->name.isEmpty())
-        return it->name;
+        return {it->name, false};
     if (++it->uses < 2)
         return {};
     dropPending(conn);
-    const QByteArray name = "kz_st" + QByteArray::number(++m_counter);
-    PGresult *r = PQprepare(conn, name.constData(), sql.constData(), int(types.size()), types.data());
+    return {"kz_st" + QByteArray::number(++m_counter), true};
+}
+
+void KzPgStatements::prepared(const QByteArray &sql, const std::vector<Oid> &types, const QByteArray &name)
+{
+    const auto it = m_entries.find(entryKey(sql, types));
+    if (it == m_entries.end() || !it->name.isEmpty())
+        return;
+    it->name = name;
+    ++m_prepared;
+}
+
+void KzPgStatements::refused(const QByteArray &sql, const std::vector<Oid> &types)
+{
+    const auto it = m_entries.find(entryKey(sql, types));
+    if (it != m_entries.end() && it->name.isEmpty())
+        m_entries.erase(it);
+}
+
+QByteArray KzPgStatements::nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types)
+{
+    const Use use = useFor(conn, sql, types);
+    if (!use.prepareNow)
+        return use.name;
+    PGresult *r = PQprepare(conn, use.name.constData(), sql.constData(), int(types.size()), types.data());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         const char *m = PQresultErrorMessage(r);
         const QString message = QString::fromUtf8(m && *m ? m : PQerrorMessage(conn)).trimmed();
         PQclear(r);
-        m_entries.erase(it);
+        refused(sql, types);
         throw KzError(message);
     }
     PQclear(r);
-    it->name = name;
-    ++m_prepared;
-    return name;
+    prepared(sql, types, use.name);
+    return use.name;
 }
 
 void KzPgStatements::forget(PGconn *conn, const QByteArray &name)

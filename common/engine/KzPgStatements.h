@@ -18,6 +18,17 @@ public:
     // use; empty when it runs unprepared this time. KzError when the server
     // refuses the text (the message it would give for running it).
     QByteArray nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types);
+    // As nameFor, without asking the server anything: when `prepareNow` is
+    // set the caller prepares the text under `name` together with its run
+    // (one round trip) and then tells prepared() or refused().
+    struct Use
+    {
+        QByteArray name; // empty: runs unprepared this time
+        bool prepareNow = false;
+    };
+    Use useFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types);
+    void prepared(const QByteArray &sql, const std::vector<Oid> &types, const QByteArray &name);
+    void refused(const QByteArray &sql, const std::vector<Oid> &types);
     // The name `sql` already runs under; empty when it is not prepared. Asks
     // nothing of the server and changes nothing.
     QByteArray preparedName(const QByteArray &sql, const std::vector<Oid> &types) const;

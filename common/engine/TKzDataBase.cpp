@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMetaType>
 #include <QScopeGuard>
+#include <QSet>
 #include <QtDebug>
 #include <charconv>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "common/engine/KzDeltaWriter.h"
 #include "common/engine/KzEngineLog.h"
 #include "common/engine/KzLiteStatements.h"
+#include "common/engine/KzPgBinary.h"
 #include "common/engine/KzPgStatements.h"
 #include "common/engine/KzSqlSplit.h"
 #include "common/packet/KzPacketStream.h"
@@ -534,6 +536,44 @@ BindValue toBind(const QVariant &v, KzDialect dialect)
 
 // ---------------------------------------------------------------- PostgreSQL
 
+namespace {
+
+// The columns of a result that came in binary form (a result carrying
+// bytes): bytes are taken as they are, every other value is read from the
+// text the server sends for it in text form, so it reads as before.
+struct BinaryColumns
+{
+    std::vector<Oid> types; // per column; InvalidOid where the column is text
+    bool any = false;
+
+    explicit BinaryColumns(PGresult *r)
+    {
+        const int cols = PQnfields(r);
+        types.assign(std::size_t(cols), InvalidOid);
+        for (int c = 0; c < cols; ++c) {
+            if (PQfformat(r, c) == 1) {
+                types[std::size_t(c)] = PQftype(r, c);
+                any = true;
+            }
+        }
+    }
+    bool bytes(int c) const { return types[std::size_t(c)] == KzPgBytea; }
+    // Points `value`/`length` at the value's text form (in `scratch` unless
+    // the bytes are the text already).
+    void asText(int c, const KzFieldDef &f, const char **value, int *length, QByteArray *scratch) const
+    {
+        const Oid type = types[std::size_t(c)];
+        if (type == InvalidOid || kzPgBinaryIsText(type))
+            return;
+        if (!kzPgBinaryAsText(type, *value, *length, scratch))
+            badValue(f, QByteArray(*value, qMin(*length, 32)).toHex());
+        *value = scratch->constData();
+        *length = int(scratch->size());
+    }
+};
+
+} // namespace
+
 struct TKzDataBase::Pg
 {
     PGconn *conn = nullptr;
@@ -541,6 +581,10 @@ struct TKzDataBase::Pg
     QHash<Oid, QPair<QString, QHash<int, QString>>> origins;
     KzPgStatements statements;
     bool prepared = false; // the statement now running may be a named one
+    // Texts whose results carry bytes (bytea): their results are asked for
+    // in binary form (KzPgBinary.h), learnt from the text's first result.
+    QSet<QByteArray> binaryTexts;
+    static constexpr qsizetype kMaxBinaryTexts = 256;
 
     ~Pg() { close(); }
     void close()
@@ -550,6 +594,7 @@ struct TKzDataBase::Pg
         conn = nullptr;
         origins.clear();
         statements.reset();
+        binaryTexts.clear();
     }
 
     QString lastError(PGresult *r = nullptr) const
@@ -617,11 +662,18 @@ struct TKzDataBase::Pg
         const Params params(st.binds, dialect);
         const int n = params.count();
         const QByteArray sql = st.text.toUtf8();
-        const QByteArray name = prepared ? statements.nameFor(conn, sql, params.types) : QByteArray();
-        PGresult *r = name.isEmpty() ? PQexecParams(conn, sql.constData(), n, params.types.data(), params.ptrs.data(),
-                                                    params.lengths.data(), params.formats.data(), 0)
-                                     : PQexecPrepared(conn, name.constData(), n, params.ptrs.data(),
-                                                      params.lengths.data(), params.formats.data(), 0);
+        const int format = binaryTexts.contains(sql) ? 1 : 0;
+        KzPgStatements::Use use;
+        if (prepared && preparesWithRun(sql))
+            use = statements.useFor(conn, sql, params.types);
+        else if (prepared)
+            use.name = statements.nameFor(conn, sql, params.types);
+        const QByteArray &name = use.name;
+        PGresult *r = use.prepareNow ? prepareAndRun(sql, name, params, format)
+            : name.isEmpty()         ? PQexecParams(conn, sql.constData(), n, params.types.data(), params.ptrs.data(),
+                                                    params.lengths.data(), params.formats.data(), format)
+                             : PQexecPrepared(conn, name.constData(), n, params.ptrs.data(), params.lengths.data(),
+                                              params.formats.data(), format);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const QString message = failureOf(r);
@@ -632,6 +684,7 @@ struct TKzDataBase::Pg
                 // prepared: prepare it afresh. Outside a transaction nothing
                 // was spoilt, so the text runs again at once.
                 statements.forget(conn, name);
+                binaryTexts.remove(sql);
                 if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
                     const bool was = std::exchange(prepared, false);
                     PGresult *again = nullptr;
@@ -647,9 +700,115 @@ struct TKzDataBase::Pg
             }
             throw KzError(message);
         }
-        if (name.isEmpty() && changesTables(sql))
+        if (name.isEmpty() && changesTables(sql)) {
             statements.forgetAll(conn);
+            binaryTexts.clear();
+        }
+        if (status == PGRES_TUPLES_OK && !learnFormat(sql, r, format)) {
+            // The text's columns are no longer those its binary form was
+            // chosen for (another connection changed a table): the query
+            // (only plain queries are asked for in binary form) runs again
+            // in text form.
+            PQclear(r);
+            return run(st, dialect);
+        }
         return r;
+    }
+
+    // Whether every column of a result can be read in binary form, and
+    // whether one of them carries bytes.
+    static void binaryColumns(PGresult *r, bool *readable, bool *bytes)
+    {
+        *readable = true;
+        *bytes = false;
+        for (int c = 0; c < PQnfields(r); ++c) {
+            const Oid type = PQftype(r, c);
+            *bytes = *bytes || type == KzPgBytea;
+            *readable = *readable && kzPgBinaryReadable(type);
+        }
+    }
+
+    // Notes whether the text's results are to come in binary form: plain
+    // queries whose results carry bytes, when every column can be read so.
+    // False when a result came in binary form with a column that cannot be
+    // read.
+    bool learnFormat(const QByteArray &sql, PGresult *r, int format)
+    {
+        bool readable = false, bytes = false;
+        binaryColumns(r, &readable, &bytes);
+        if (format == 1 && !readable) {
+            binaryTexts.remove(sql);
+            return false;
+        }
+        if (format == 0 && readable && bytes && sendsNoChange(sql)) {
+            if (binaryTexts.size() >= kMaxBinaryTexts)
+                binaryTexts.clear();
+            binaryTexts.insert(sql);
+        } else if (format == 1 && !bytes) {
+            binaryTexts.remove(sql);
+        }
+        return true;
+    }
+
+    static QByteArray head(const QByteArray &sql, int length) { return sql.trimmed().left(length).toLower(); }
+
+    // A plain query: running it again changes nothing.
+    static bool sendsNoChange(const QByteArray &sql) { return head(sql, 6) == "select"; }
+
+    // The statements whose preparing goes with their run in one pipeline:
+    // queries and row changes (what runs in a transaction block anyway).
+    static bool preparesWithRun(const QByteArray &sql)
+    {
+        const QByteArray h = head(sql, 6);
+        return h == "select" || h == "insert" || h == "update" || h == "delete" || h.startsWith("with");
+    }
+
+    // Prepares `sql` under `name` and runs it in one round trip (the prepare
+    // and the run sent in one pipeline). The run's result is answered as
+    // PQexecPrepared answers it; a refused prepare raises the server's text.
+    PGresult *prepareAndRun(const QByteArray &sql, const QByteArray &name, const Params &params, int format)
+    {
+        if (PQenterPipelineMode(conn) != 1) {
+            statements.refused(sql, params.types);
+            throw KzError(lastError());
+        }
+        const int n = params.count();
+        bool lost = PQsendPrepare(conn, name.constData(), sql.constData(), n, params.types.data()) != 1
+            || PQsendQueryPrepared(conn, name.constData(), n, params.ptrs.data(), params.lengths.data(),
+                                   params.formats.data(), format)
+                != 1
+            || PQpipelineSync(conn) != 1;
+        // One statement's answer: its result, then the end of it.
+        const auto answer = [&]() -> PGresult * {
+            if (lost)
+                return nullptr;
+            PGresult *r = PQgetResult(conn);
+            if (!r) {
+                lost = true;
+                return nullptr;
+            }
+            while (PGresult *more = PQgetResult(conn))
+                PQclear(more);
+            return r;
+        };
+        PGresult *prepare = answer();
+        PGresult *result = answer();
+        if (!lost) {
+            PGresult *sync = PQgetResult(conn); // the pipeline's end
+            lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+            PQclear(sync);
+        }
+        const bool prepareOk = prepare && PQresultStatus(prepare) == PGRES_COMMAND_OK;
+        const QString message = prepareOk ? QString() : lastError(prepare);
+        PQclear(prepare);
+        PQexitPipelineMode(conn);
+        if (!prepareOk || lost || !result) {
+            PQclear(result);
+            statements.refused(sql, params.types);
+            throw KzError(message.isEmpty() ? lastError() : message);
+        }
+        statements.prepared(sql, params.types, name);
+        return result;
     }
 
     // "cached plan must not change result type" and its kin.
@@ -838,23 +997,34 @@ struct TKzDataBase::Pg
         }
     }
 
-    void loadOrigin(Oid table)
+    // Where the columns of the tables not known yet come from, for all of
+    // them in one look-up; kept for the connection.
+    void loadOrigins(const QList<Oid> &tables)
     {
-        const QByteArray oid = QByteArray::number(table);
-        const char *params[1] = {oid.constData()};
+        QByteArray list = "{";
+        for (const Oid table : tables) {
+            if (list.size() > 1)
+                list.append(',');
+            list.append(QByteArray::number(table));
+        }
+        list.append('}');
+        const char *params[1] = {list.constData()};
         PGresult *r = PQexecParams(conn,
-                                   "select c.relname, a.attnum, a.attname from pg_attribute a "
-                                   "join pg_class c on c.oid = a.attrelid where a.attrelid = $1 and a.attnum > 0",
+                                   "select a.attrelid, c.relname, a.attnum, a.attname from pg_attribute a "
+                                   "join pg_class c on c.oid = a.attrelid where a.attrelid = any($1::oid[]) "
+                                   "and a.attnum > 0",
                                    1, nullptr, params, nullptr, nullptr, 0);
-        QPair<QString, QHash<int, QString>> entry;
+        QHash<Oid, QPair<QString, QHash<int, QString>>> found;
         if (PQresultStatus(r) == PGRES_TUPLES_OK) {
             for (int i = 0; i < PQntuples(r); ++i) {
-                entry.first = QString::fromUtf8(PQgetvalue(r, i, 0));
-                entry.second.insert(atoi(PQgetvalue(r, i, 1)), QString::fromUtf8(PQgetvalue(r, i, 2)));
+                auto &entry = found[Oid(strtoul(PQgetvalue(r, i, 0), nullptr, 10))];
+                entry.first = QString::fromUtf8(PQgetvalue(r, i, 1));
+                entry.second.insert(atoi(PQgetvalue(r, i, 2)), QString::fromUtf8(PQgetvalue(r, i, 3)));
             }
         }
         PQclear(r);
-        origins.insert(table, entry);
+        for (const Oid table : tables)
+            origins.insert(table, found.value(table));
     }
 
     // The fields of a result, as its packet describes them.
@@ -863,13 +1033,19 @@ struct TKzDataBase::Pg
         QList<KzFieldDef> fields;
         const int cols = PQnfields(r);
         fields.reserve(cols);
+        QList<Oid> unknown;
+        for (int c = 0; c < cols; ++c) {
+            const Oid table = PQftable(r, c);
+            if (table != InvalidOid && !origins.contains(table) && !unknown.contains(table))
+                unknown.append(table);
+        }
+        if (!unknown.isEmpty())
+            loadOrigins(unknown);
         for (int c = 0; c < cols; ++c) {
             ColumnSource src;
             src.name = QString::fromUtf8(PQfname(r, c));
             const Oid table = PQftable(r, c);
             if (table != InvalidOid) {
-                if (!origins.contains(table))
-                    loadOrigin(table);
                 const auto &o = origins.value(table);
                 src.table = o.first;
                 src.column = o.second.value(PQftablecol(r, c));
@@ -932,6 +1108,8 @@ struct TKzDataBase::Pg
                 bytes += PQgetlength(r, i, c);
             columns[c].heap.reserve(bytes);
         }
+        const BinaryColumns binary(r);
+        QByteArray scratch;
         for (int i = 0; i < rows; ++i) {
             for (int c = 0; c < cols; ++c) {
                 KzRowColumn &column = columns[c];
@@ -940,7 +1118,14 @@ struct TKzDataBase::Pg
                     continue;
                 }
                 const char *value = PQgetvalue(r, i, c);
-                const int length = PQgetlength(r, i, c);
+                int length = PQgetlength(r, i, c);
+                if (binary.any) {
+                    if (column.kind == KzCellKind::Bytes && binary.bytes(c)) {
+                        column.appendBytes(value, length);
+                        continue;
+                    }
+                    binary.asText(c, p.fields.at(c), &value, &length, &scratch);
+                }
                 if (column.kind == KzCellKind::Text ? column.appendIfUtf8(value, length)
                                                     : appendPgValue(column, p.fields.at(c).type, value, length))
                     continue;
@@ -976,6 +1161,8 @@ struct TKzDataBase::Pg
                 rowBytes += PQgetlength(r, i, c) + 4;
         KzPacketStream stream(fields, rows, rowBytes);
         PacketSink sink{stream};
+        const BinaryColumns binary(r);
+        QByteArray scratch;
         for (int i = 0; i < rows; ++i) {
             for (size_t k = 0; k < kept.size(); ++k) {
                 const int c = kept[k];
@@ -984,8 +1171,15 @@ struct TKzDataBase::Pg
                     continue;
                 }
                 const char *value = PQgetvalue(r, i, c);
-                const int length = PQgetlength(r, i, c);
+                int length = PQgetlength(r, i, c);
                 const KzFieldType type = fields[qsizetype(k)].type;
+                if (binary.any) {
+                    if (type == KzFieldType::Blob && binary.bytes(c)) {
+                        stream.appendBytes(value, length);
+                        continue;
+                    }
+                    binary.asText(c, fields[qsizetype(k)], &value, &length, &scratch);
+                }
                 if (kzCellKindOf(type) == KzCellKind::Text) {
                     if (kzIsValidUtf8(value, length)) {
                         stream.appendUtf8(value, length);

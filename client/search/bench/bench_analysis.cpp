@@ -256,6 +256,24 @@ void explainBoth(TKzRemoteObject &engine, PGconn *plain, const AnalyseRequest &r
     for (int i = 0; i < PQntuples(res); ++i)
         std::printf("%s\n", PQgetvalue(res, i, 0));
     PQclear(res);
+    // The plan of the text as a named statement after six runs (what the
+    // engine runs from its second use on).
+    const QByteArray plainText = built.text.toUtf8();
+    PQclear(PQprepare(plain, "kz_bench_explain", plainText.constData(), 0, nullptr));
+    for (int run = 0; run < 6; ++run)
+        PQclear(PQexecPrepared(plain, "kz_bench_explain", int(values.size()), values.data(), nullptr, nullptr, 0));
+    const QByteArray args = [&] {
+        QByteArray list;
+        for (const char *v : values)
+            list += (list.isEmpty() ? "(" : ", ") + (v ? "'" + QByteArray(v).replace("'", "''") + "'" : "null");
+        return list.isEmpty() ? list : list + ")";
+    }();
+    res = PQexec(plain, "explain (analyze, buffers) execute kz_bench_explain" + args);
+    std::printf("--- plain plan of the named statement after six runs\n");
+    for (int i = 0; i < PQntuples(res); ++i)
+        std::printf("%s\n", PQgetvalue(res, i, 0));
+    PQclear(res);
+    PQclear(PQexec(plain, "deallocate kz_bench_explain"));
 }
 
 void postgres(const QList<AnalyseRequest> &list, int pairs)
@@ -278,6 +296,9 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
         TKzRemoteObject engine;
         engine.setDataBaseType(TKzDBType::ADO);
         engine.ConnectDB(pg.connectionString(dbName));
+        KzDataSet pid;
+        pid.setData(engine.GetData(QStringLiteral("select pg_backend_pid() as pid")));
+        const pid_t ourBackend = pid_t(pid.Fields(0).AsInteger());
         for (const AnalyseRequest &r : list) {
             const KzBuiltSql built = builtListSql(kProgram, KzDialect::PostgreSQL, r);
             const QByteArray sql = built.text.toUtf8();
@@ -292,23 +313,32 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             const bool unprepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_UNPREPARED");
             if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
                 explainBoth(engine, plain, r, built, values);
-            std::vector<double> ours, theirs, plainCpu;
+            // KZ_ANALYSIS_PLAIN_PREPARED: the plain side runs the text as a
+            // named statement too (to weigh what the server does with one).
+            const bool plainPrepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_PLAIN_PREPARED");
+            if (plainPrepared)
+                PQclear(PQprepare(plain, "kz_bench_plain", sql.constData(), 0, nullptr));
+            std::vector<double> ours, theirs, plainCpu, ourCpu;
             KzDataSet rows;
             for (int i = 0; i < pairs; ++i) {
                 const auto runOurs = [&] {
                     QElapsedTimer t;
                     t.start();
+                    const double before = threadCpuSeconds() + kzProcessCpuSeconds(ourBackend);
                     rows.setData(unprepared ? engine.GetData(built.text, built.binds)
                                             : engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams,
                                                              QVariant(r.CustomParamValues)));
+                    ourCpu.push_back((threadCpuSeconds() + kzProcessCpuSeconds(ourBackend) - before) * 1e6);
                     ours.push_back(msSince(t));
                 };
                 const auto runPlain = [&] {
                     QElapsedTimer t;
                     t.start();
                     plainCpu.push_back(plainCpuUs(plain, [&] {
-                        PGresult *res = PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(),
-                                                     nullptr, nullptr, 0);
+                        PGresult *res = plainPrepared ? PQexecPrepared(plain, "kz_bench_plain", int(values.size()),
+                                                                       values.data(), nullptr, nullptr, 0)
+                                                      : PQexecParams(plain, sql.constData(), int(values.size()),
+                                                                     nullptr, values.data(), nullptr, nullptr, 0);
                         if (PQresultStatus(res) != PGRES_TUPLES_OK)
                             fail(kProgram,
                                  r.QueryName + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(res)));
@@ -327,8 +357,22 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
                     runOurs();
                 }
             }
+            if (plainPrepared)
+                PQclear(PQexec(plain, "deallocate kz_bench_plain"));
             const QByteArray title = (QStringLiteral("PostgreSQL: ") + r.QueryName).toUtf8();
             printRoad(title.constData(), ours, theirs, nullptr, plainCpu);
+            // Where our side's time goes: this process and its server
+            // process together, beside the plain side's two (the rest of
+            // either side's time is waiting: the network, the machine's load).
+            std::printf("    CPU a run (client and its server process, medians): ours %.0f us, plain %.0f us\n",
+                        median(ourCpu), median(plainCpu));
+            {
+                // Of it, the statement built from its catalogue text.
+                const double before = threadCpuSeconds();
+                for (int i = 0; i < 5; ++i)
+                    builtListSql(kProgram, KzDialect::PostgreSQL, r);
+                std::printf("    building the statement: %.0f us a run\n", (threadCpuSeconds() - before) * 1e6 / 5);
+            }
         }
     }
     PQfinish(plain);
