@@ -27,6 +27,10 @@
 // has its unit, its first text (by default "货品说明") and a cost of 1.
 class QuoteTestProducts : public KzQueuedProducts
 {
+public:
+    // A line's first text: its own, or "货品说明".
+    static QString textOf(const Line &l) { return l.text1.isEmpty() ? QStringLiteral("货品说明") : l.text1; }
+
 protected:
     QList<KzFieldDef> extraFields() const override
     {
@@ -37,8 +41,7 @@ protected:
     void fillExtras(KzDataSet &lines, const Line &l) const override
     {
         lines.FieldByName(QStringLiteral("Product_Unit")).setValue(QStringLiteral("台"));
-        lines.FieldByName(QStringLiteral("Product_TextCustom1"))
-            .setValue(l.text1.isEmpty() ? QStringLiteral("货品说明") : l.text1);
+        lines.FieldByName(QStringLiteral("Product_TextCustom1")).setValue(textOf(l));
         lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(money("1"));
     }
 };
@@ -112,7 +115,7 @@ protected:
                          {QStringLiteral("Quote_ID"), id},
                          {QStringLiteral("Product_ID"), l.product},
                          {QStringLiteral("Product_Name"), QStringLiteral("商品") + l.product},
-                         {QStringLiteral("Product_TextCustom1"), l.text1},
+                         {QStringLiteral("Product_TextCustom1"), QuoteTestProducts::textOf(l)},
                          {QStringLiteral("Product_Price"), QVariant::fromValue(l.price)},
                          {QStringLiteral("Product_Agio"), 100},
                          {QStringLiteral("Product_Num"), QVariant::fromValue(l.num)},
