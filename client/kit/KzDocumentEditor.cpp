@@ -86,7 +86,8 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
       m_storagePicker(DM_ClientForm->StockServices())
 {
     setObjectName(latin(kind.form));
-    setButtonKeys(buttonKey(kind.okButton, "KzButton1"), buttonKey(kind.cancelButton, "KzButton2"));
+    setButtonKeys(kind.okCaption ? latin(kind.okCaption) : buttonKey(kind.okButton, "KzButton1"),
+                  kind.cancelCaption ? latin(kind.cancelCaption) : buttonKey(kind.cancelButton, "KzButton2"));
     OrderDataSource = DataSource1;
     Detail_DataSource = new KzDataSource(&Detail_DataSet, this);
     Detail_DataSource->setObjectName(QStringLiteral("Detail_DataSource"));
@@ -99,7 +100,8 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
         Edit_Contact->setEditable(true);
         Edit_Phone = named(new TKzDBEdit, kind.phoneBox);
         Edit_Fax = named(new TKzDBEdit, kind.faxBox);
-        Edit_Address = named(new TKzDBEdit, kind.addressBox);
+        if (kind.addressField)
+            Edit_Address = named(new TKzDBEdit, kind.addressBox);
     }
     Edit_Date = named(new TKzDBDateEdit, kind.dateBox);
     Edit_SerialNO = named(new TKzDBEdit, kind.serialBox);
@@ -107,7 +109,7 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
         Edit_CurrencyFormat = named(new TKzComboBox, "Edit_CurrencyFormat");
     Edit_Maker = named(new TKzDBEdit, kind.makerBox);
     Edit_Maker->setReadOnly(true);
-    Edit_Memo = named(new TKzDBMemo, "Edit_Memo");
+    Edit_Memo = named(new TKzDBMemo, kind.memoBox);
     if (hasMoney()) {
         Edit_Money = named(new TKzDBCurrencyEdit, "Edit_Money");
         Edit_Money->setReadOnly(true);
@@ -144,7 +146,8 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
         place(places.contact, kind.contactField, Edit_Contact);
         place(places.phone, kind.phoneField, Edit_Phone);
         place(places.fax, kind.faxField, Edit_Fax);
-        place(places.address, kind.addressField, Edit_Address);
+        if (Edit_Address)
+            place(places.address, kind.addressField, Edit_Address);
     }
     if (kind.storageField) {
         // The warehouse's name is the head row's own field.
@@ -158,6 +161,7 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     if (!Edit_CurrencyFormat) {
     } else if (kind.currencyBound) {
         m_currencyLabel = place(places.currency, "CurrencyFormat", Edit_CurrencyFormat);
+        m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
     } else {
         m_currencyLabel = addField(grid, places.currency.row, places.currency.column, QString(), Edit_CurrencyFormat,
                                    textKey(QStringLiteral("CurrencyFormat")));
@@ -332,11 +336,16 @@ void KzDocumentEditor::InitUI()
         setCaptionKey(Edit_Party, partyCaptionKey());
     KzFieldForm::InitUI();
     setWindowTitle(kzUiText(textKey(QStringLiteral("Caption"))));
-    PageControl1->setTabText(0, kzUiText(textKey(QStringLiteral("TabBase"))));
-    KzDocumentLines::captionCommands(LineCommands, textKey(QString()));
-    PrintButton->setText(kzUiText(buttonKey(m_kind.printButton, "KzButton3")));
+    PageControl1->setTabText(
+        0, kzUiText(m_kind.tabCaption ? latin(m_kind.tabCaption) : textKey(QStringLiteral("TabBase"))));
+    for (QAction *action : {AddProduct, EditProduct, DeleteProduct})
+        action->setText(kzUiText(textKey(action->objectName())));
+    SetGrid->setText(kzUiText(m_kind.setGridCaption ? latin(m_kind.setGridCaption) : textKey(SetGrid->objectName())));
+    PrintButton->setText(
+        kzUiText(m_kind.printCaption ? latin(m_kind.printCaption) : buttonKey(m_kind.printButton, "KzButton3")));
     if (SchedulerButton)
-        SchedulerButton->setText(kzUiText(buttonKey(m_kind.calendarButton, "KzButton4")));
+        SchedulerButton->setText(kzUiText(m_kind.calendarCaption ? latin(m_kind.calendarCaption)
+                                                                 : buttonKey(m_kind.calendarButton, "KzButton4")));
     if (m_kind.lineCaptions)
         m_kind.lineCaptions(*KzGrid1, textKey(QString()));
     else
@@ -379,6 +388,16 @@ void KzDocumentEditor::InitData()
 
 void KzDocumentEditor::loadLines()
 {
+    readLines();
+    Detail_DataSet.First();
+    KzDataSet *ds = document();
+    if (ds && ds->Active() && ds->FieldByName(latin(m_kind.reviewField)).AsBoolean())
+        Mode = KzDocumentMode::ReadOnly;
+    updateTotal();
+}
+
+void KzDocumentEditor::readLines()
+{
     const QString detailQuery = latin(m_kind.detailQuery);
     const QString id = documentText(idField());
     const QString readId = id.isEmpty() ? NewGUIDText() : id;
@@ -395,11 +414,6 @@ void KzDocumentEditor::loadLines()
     } else {
         Detail_DataSet.setData(DM_DataAccessForm->GetData(detailQuery, {idField()}, {readId}));
     }
-    Detail_DataSet.First();
-    KzDataSet *ds = document();
-    if (ds && ds->Active() && ds->FieldByName(latin(m_kind.reviewField)).AsBoolean())
-        Mode = KzDocumentMode::ReadOnly;
-    updateTotal();
 }
 
 void KzDocumentEditor::updateTotal()
@@ -563,7 +577,7 @@ void KzDocumentEditor::lookUpContacts(bool userChange)
     // Showing a stored document is no change of party: its address stays.
     const bool takeAddress =
         m_kind.addressOnlyWhenNew ? ds->State() == KzDataSetState::Insert : userChange && kzEditing(*ds);
-    if (takeAddress && party.Known)
+    if (takeAddress && party.Known && m_kind.addressField)
         setDocumentField(latin(m_kind.addressField), party.Address);
 }
 
@@ -577,7 +591,7 @@ void KzDocumentEditor::ContactChanged()
         return;
     setDocumentField(latin(m_kind.phoneField), contact.Phone);
     setDocumentField(latin(m_kind.faxField), contact.Fax);
-    if (!contact.Address.isEmpty())
+    if (!contact.Address.isEmpty() && m_kind.addressField)
         setDocumentField(latin(m_kind.addressField), contact.Address);
 }
 
@@ -649,6 +663,7 @@ void KzDocumentEditor::EditProductClick()
             request.Cust_ID = party;
     }
     request.Product_Storage_ID = kzStorageKey(Edit_StorageName);
+    shapeLineRequest(request);
     const KzProductLineResult result = KzProductsFace::get().EditProductLine(request);
     if (!result.Succeed)
         return;

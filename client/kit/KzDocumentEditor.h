@@ -102,7 +102,8 @@ struct KzDocumentKind
 
     // The head fields the boxes are bound to. A kind without an amount
     // leaves the money field null (no amount boxes, checks or question);
-    // one without a user leaves the owner field null.
+    // one without a user leaves the owner field null, one without an
+    // address the address field.
     const char *dateField = nullptr;
     const char *contactField = nullptr;
     const char *phoneField = nullptr;
@@ -125,6 +126,7 @@ struct KzDocumentKind
     const char *serialBox = nullptr;
     const char *makerBox = nullptr;
     const char *ownerBox = nullptr;
+    const char *memoBox = "Edit_Memo";
     const char *reviewBox = nullptr; // null: the flag is not shown
     const char *okButton = "KzButton1";
     const char *cancelButton = "KzButton2";
@@ -155,6 +157,15 @@ struct KzDocumentKind
     bool currency = true;
     // Null: the standard head (party and number, date and contact, …).
     const KzDocumentLayout *layout = nullptr;
+
+    // Caption keys that do not follow the rules above (null: the rule): the
+    // page's tab, the dialog's buttons and the column chooser command.
+    const char *tabCaption = nullptr;
+    const char *okCaption = nullptr;
+    const char *cancelCaption = nullptr;
+    const char *printCaption = nullptr;
+    const char *calendarCaption = nullptr;
+    const char *setGridCaption = nullptr;
 
     // Text keys of the checks, the money question and the read-only caption
     // (null: no such check, the caption stays).
@@ -237,7 +248,8 @@ public:
     void PartyChanged();
     void ContactChanged();
     void UserButtonClick();
-    void SchedulerClick();
+    // The calendar entry: the document's number and memo for its party.
+    virtual void SchedulerClick();
 
     // Shows the warehouse of the key (a quotation's, preset by its caller).
     void SetStorageNameByID(const QString &Product_Storage_ID);
@@ -337,7 +349,7 @@ protected:
     }
     virtual TFastLookupType partyLookup() const { return fltCustomer; }
     virtual KzSchedulerServices::PartyKind calendarParty() const { return KzSchedulerServices::PartyKind::Customer; }
-    // The caption of the party's box.
+    // The caption of the party's box (its key).
     virtual QString partyCaptionKey() const { return latin(m_kind.partyCaption); }
 
     // The party's contacts were listed (a kind with more contact boxes
@@ -359,6 +371,11 @@ protected:
     virtual bool linesMayBeAdded();
     // The product picker's request, before it opens.
     virtual void shapePick(KzProductPickRequest &request) { Q_UNUSED(request); }
+    // The line dialog's request for the current line, before it opens.
+    virtual void shapeLineRequest(KzProductLineRequest &request) { Q_UNUSED(request); }
+    // Reads the document's lines into Detail_DataSet: by default the stored
+    // ones, or a quotation's or a renewed document's as new lines.
+    virtual void readLines();
     // What a line chosen in the picker takes.
     virtual QStringList pickedLineFields() const { return KzDocumentLines::pickedFields(); }
     // The lines were counted again (added, deleted, loaded): the warehouse

@@ -251,6 +251,8 @@ void KzDocumentListForm::GetWorktableData(bool IsSystem, bool IsReview)
     KzEdit1->clear();
     KzButton1Click();
     KzGrid12->clearFilter();
+    if (IsSystem && m_shape.SystemWorktableUnfiltered)
+        return;
     // The grid's filter names columns, not fields.
     const auto filterOn = [this](const QString &field, const QString &value) {
         if (KzGridColumn *column = KzGrid12->columnByField(field))

@@ -64,6 +64,9 @@ struct KzDocumentListShape
     QString ReviewField = {};
     // The document's owner, which the worktable narrows to.
     QString UserField = {};
+    // A system user's worktable is not narrowed at all: with IsReview it
+    // shows every date's documents of every state (the sale orders' list).
+    bool SystemWorktableUnfiltered = false;
     // The field whose text QuotedState asks for.
     QString QuoteField = {};
     // The batch's questions and progress format (total, then position).

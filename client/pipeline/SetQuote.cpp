@@ -2,40 +2,31 @@
 
 #include <QAction>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <memory>
 
 #include "client/core/DM_Client.h"
-#include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
-#include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
-#include "client/core/KzLinePrices.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
-#include "client/faces/KzProductsServices.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/kit/KzDocumentLines.h"
 #include "client/kit/KzPreparedDialog.h"
-#include "client/pipeline/ProjectDialog.h"
 #include "client/pipeline/SetQuoteSaving.h"
-#include "client/widgets/FastLookup.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/KzPrintMenu.h"
 #include "client/widgets/LookupForm.h"
-#include "client/widgets/Select_User.h"
-#include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -46,29 +37,7 @@ namespace {
 const QString kQuote_ID = QStringLiteral("Quote_ID");
 const QString kLineId = QStringLiteral("Quote_Detail_ID");
 const QString kGetDetail = QStringLiteral("QuoteManager_GetDetailByQuoteID");
-const QString kSerialKind = QStringLiteral("QuoteNO");
-
-QString key(const QString &item)
-{
-    return QStringLiteral("SetQuoteForm_") + item;
-}
-
-QString quoteKey(const QString &field)
-{
-    return QStringLiteral("QuoteManagerForm_") + field;
-}
-
-// What a line chosen in the product picker takes.
-QStringList pickedLineFields()
-{
-    return QStringList{QStringLiteral("Product_ID"),     QStringLiteral("Product_SerialNO"),
-                       QStringLiteral("Product_Name"),   QStringLiteral("Product_Type_Name"),
-                       QStringLiteral("Product_Spec"),   QStringLiteral("Product_Unit"),
-                       QStringLiteral("Product_Price"),  QStringLiteral("Product_Agio"),
-                       QStringLiteral("Product_Num"),    QStringLiteral("Product_Total"),
-                       QStringLiteral("Product_Serial"), QStringLiteral("Product_UseSerial")}
-    + KzDocumentLines::productTextFields();
-}
+const QString kPartyId = QStringLiteral("Quote_CustID");
 
 // Every column of a dataset, in field order.
 QStringList fieldNamesOf(const KzDataSet &ds)
@@ -80,15 +49,286 @@ QStringList fieldNamesOf(const KzDataSet &ds)
 }
 
 template <class W>
-W *named(W *w, const QString &name)
+W *named(W *w, const char *name)
 {
-    w->setObjectName(name);
+    w->setObjectName(QString::fromLatin1(name));
     return w;
 }
 
-KzSchedulerServices::PartyKind calendarKindOf(TQuoteEditType kind)
+// The quotation's own figures take the quotation captions, the serials the
+// sale order's, the product's columns the product window's.
+void quoteCaptions(TKzGrid &grid, const QString &)
 {
-    switch (kind) {
+    static const QStringList own = {QStringLiteral("Product_Price"), QStringLiteral("Product_Agio"),
+                                    QStringLiteral("Product_Num"), QStringLiteral("Product_Total")};
+    for (int i = 0; i < grid.columnCount(); ++i) {
+        KzGridColumn &column = grid.columnAt(i);
+        QString captionKey = QStringLiteral("ProductManagerForm_") + column.fieldName;
+        if (own.contains(column.fieldName))
+            captionKey = QStringLiteral("QuoteManagerForm_") + column.fieldName;
+        else if (column.fieldName == QLatin1String("Product_Serial"))
+            captionKey = QStringLiteral("SetSale_OrderForm_Product_Serial");
+        column.caption = kzUiText(captionKey);
+        grid.columnChanged(column.name);
+    }
+}
+
+// Title and number; party and date; contact, phone and fax; state, phase
+// and competitor; odds, sending and valid dates; amounts and salesperson;
+// warehouse, currency and maker; the creation date; the memo; the line
+// commands above the lines.
+const KzDocumentLayout kQuoteLayout{
+    .party = {1, 0, 3},
+    .serial = {0, 4, 1, "QuoteManagerForm_Quote_SerialNO"},
+    .date = {1, 4, 1, "QuoteManagerForm_Quote_Date"},
+    .contact = {2, 0, 1, "QuoteManagerForm_Quote_Contact"},
+    .phone = {2, 2, 1, "QuoteManagerForm_Quote_Phone"},
+    .fax = {2, 4, 1, "QuoteManagerForm_Quote_Fax"},
+    .storage = {6, 0, 1, "SetQuoteForm_StorageName"},
+    .currency = {6, 2, 1, "MainForm_CurrencyFormat"},
+    .maker = {6, 4, 1, "QuoteManagerForm_Quote_Maker"},
+    .money = {5, 0, 1, "QuoteManagerForm_Quote_Money"},
+    .payMoney = {5, 2, 1, "QuoteManagerForm_Quote_Expense"},
+    .owner = {5, 4, 1, "QuoteManagerForm_Quote_UserName"},
+    .memo = {8, 0, 5, "QuoteManagerForm_Quote_Memo"},
+    .lineBar = {9, 0, 6},
+    .lines = {10, 0, 6},
+};
+
+struct OwnBox
+{
+    KzDocumentPlace place;
+    const char *field;
+};
+const OwnBox kTitle{{0, 0, 3, "QuoteManagerForm_Quote_Title"}, "Quote_Title"};
+const OwnBox kState{{3, 0, 1, "QuoteManagerForm_Quote_State"}, "Quote_State"};
+const OwnBox kPhase{{3, 2, 1, "QuoteManagerForm_Quote_Phase"}, "Quote_Phase"};
+const OwnBox kCompetitor{{3, 4, 1, "QuoteManagerForm_Quote_Competitor"}, "Quote_Competitor"};
+const OwnBox kOdds{{4, 0, 1, "QuoteManagerForm_Quote_Odds"}, "Quote_Odds"};
+const OwnBox kSendDate{{4, 2, 1, "QuoteManagerForm_Quote_SendDate"}, "Quote_SendDate"};
+const OwnBox kValidDate{{4, 4, 1, "QuoteManagerForm_Quote_ValidDate"}, "Quote_ValidDate"};
+const OwnBox kCreateDate{{7, 4, 1, "QuoteManagerForm_Quote_CreateDate"}, "Quote_CreateDate"};
+
+// The quotation's checks and save are its own (SetQuoteSaving): the row
+// leaves out the review box, the address, the money question and the
+// calendar's number.
+const KzDocumentKind kQuoteKind{
+    .form = "SetQuoteForm",
+    .keyPrefix = "SetQuoteForm_",
+    .table = "Quote",
+    .idField = "Quote_ID",
+    .lineTable = "Quote_Detail",
+    .lineIdField = "Quote_Detail_ID",
+    .detailQuery = "QuoteManager_GetDetailByQuoteID",
+    .serialField = "Quote_SerialNO",
+    .serialKind = "QuoteNO",
+    .autoNumbered = [](const TSystemOptions &options) { return options.AutoCreateQuote_SerialNO; },
+    .partyIdField = "Quote_CustID",
+    .partyNameField = "Quote_Customer",
+    .partyCaption = "QuoteManagerForm_Quote_Customer",
+    .dateField = "Quote_Date",
+    .contactField = "Quote_Contact",
+    .phoneField = "Quote_Phone",
+    .faxField = "Quote_Fax",
+    .makerField = "Quote_Maker",
+    .moneyField = "Quote_Money",
+    .payMoneyField = "Quote_Expense",
+    .ownerField = "Quote_UserName",
+    .memoField = "Quote_Memo",
+    .reviewField = "Quote_Review",
+    .partyBox = "Edit_Quote_Customer",
+    .contactBox = "Edit_Quote_Contact",
+    .phoneBox = "Edit_Quote_Phone",
+    .faxBox = "Edit_Quote_Fax",
+    .dateBox = "Edit_Quote_Date",
+    .serialBox = "KzDBEdit3",
+    .makerBox = "KzDBEdit2",
+    .ownerBox = "Edit_Quote_UserName",
+    .memoBox = "Edit_Quote_Memo",
+    .okButton = "Button_OK",
+    .cancelButton = "Button_Cancel",
+    .printButton = "Button_Print",
+    .calendarButton = "Button_Scheduler",
+    .lineKind = SPTCustomerQuote,
+    .lineCaptions = quoteCaptions,
+    .printDocument = KzPrintDocument::Quote,
+    .layout = &kQuoteLayout,
+    .tabCaption = "SetQuoteForm_Title",
+    .okCaption = "SetQuoteForm_OK",
+    .cancelCaption = "SetQuoteForm_Cancel",
+    .printCaption = "SetQuoteForm_Print",
+    .calendarCaption = "SetQuoteForm_Scheduler",
+    .setGridCaption = "SetSale_OrderForm_SetGrid",
+};
+
+} // namespace
+
+TSetQuoteForm::TSetQuoteForm(QWidget *AOwner) : KzDocumentEditor(kQuoteKind, AOwner)
+{
+    QuoteDataSource->setObjectName(QStringLiteral("QuoteDataSource"));
+    Button_OK = KzButton1;
+    Button_Cancel = KzButton2;
+    PopupMenu1 = LineCommands.PopupMenu1;
+    dxBarPopupMenu2->setObjectName(QStringLiteral("dxBarPopupMenu2"));
+    PageControl1->setTabBarAutoHide(true);
+    KzGrid1->setCellSelect(true);
+    KzGrid1->setMinimumSize(940, 220);
+
+    Edit_Quote_Title = named(new TKzDBEdit, "Edit_Quote_Title");
+    Edit_Quote_ValidDate = named(new TKzDBDateEdit, "Edit_Quote_ValidDate");
+    Edit_Quote_State = named(new TKzDBButtonEdit, "Edit_Quote_State");
+    Edit_Quote_Phase = named(new TKzDBButtonEdit, "Edit_Quote_Phase");
+    Edit_Quote_Competitor = named(new TKzDBButtonEdit, "Edit_Quote_Competitor");
+    Edit_Quote_Odds = named(new TKzDBButtonEdit, "Edit_Quote_Odds");
+    Edit_Quote_SendDate = named(new TKzDBDateEdit, "Edit_Quote_SendDate");
+    Edit_Quote_CreateDate = named(new TKzDBEdit, "Edit_Quote_CreateDate");
+    Edit_Quote_CreateDate->setReadOnly(true);
+    const auto add = [this](const OwnBox &own, QWidget *box) {
+        addHeadBox(own.place, QString::fromLatin1(own.field), box);
+    };
+    add(kTitle, Edit_Quote_Title);
+    add(kState, Edit_Quote_State);
+    add(kPhase, Edit_Quote_Phase);
+    add(kCompetitor, Edit_Quote_Competitor);
+    add(kOdds, Edit_Quote_Odds);
+    add(kSendDate, Edit_Quote_SendDate);
+    add(kValidDate, Edit_Quote_ValidDate);
+    add(kCreateDate, Edit_Quote_CreateDate);
+    for (QWidget *box : {static_cast<QWidget *>(Edit_Quote_SendDate), static_cast<QWidget *>(Edit_Quote_ValidDate)})
+        box->setMinimumWidth(150);
+    for (TKzDBButtonEdit *box : {Edit_Quote_State, Edit_Quote_Phase, Edit_Quote_Competitor, Edit_Quote_Odds})
+        kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
+}
+
+// ------------------------------------------------------------------ helpers
+
+TSelect_ProductType TSetQuoteForm::productKind() const
+{
+    return QuoteEditType == qetProvide ? SPTProvideQuote : SPTCustomerQuote;
+}
+
+QString TSetQuoteForm::NewSerialNO()
+{
+    return DM_ClientForm->GetNextSerialNO(QString::fromLatin1(kQuoteKind.serialKind));
+}
+
+// ------------------------------------------------------------------ showing
+
+void TSetQuoteForm::FormShow(QObject *Sender)
+{
+    // The party kind is the quotation's own, whatever the caller said: the
+    // party's caption, picker and look-up follow it.
+    if (KzDataSet *ds = document(); ds && ds->Active())
+        if (KzField *type = ds->FindField(QStringLiteral("Quote_Type")); type && !type->IsNull())
+            QuoteEditType = TQuoteEditType(type->AsInteger());
+    KzDocumentEditor::FormShow(Sender);
+    Edit_Quote_Title->setFocus();
+}
+
+void TSetQuoteForm::fillNewHead()
+{
+    if (kQuoteKind.autoNumbered(*DM_ClientForm->SystemOptions())) {
+        try {
+            setDocumentField(QString::fromLatin1(kQuoteKind.serialField), NewSerialNO());
+        } catch (const KzError &) {
+            // The series is full: the save says so.
+        }
+    }
+    // The date and the money type stay as the row carries them: a new
+    // quotation's money type is empty until the user picks one, a
+    // renewal's the old one's.
+    setDocumentField(QString::fromLatin1(kQuoteKind.makerField), DM_ClientForm->User_Name());
+    if (!ReNewID.isEmpty() || !FStorageID.isEmpty()) {
+        QString storage = documentText(QStringLiteral("Product_Storage_ID"));
+        if (storage.isEmpty())
+            storage = FStorageID;
+        SetStorageNameByID(storage);
+    }
+}
+
+void TSetQuoteForm::lockHead()
+{
+    // Every box of the quotation is only shown.
+    for (const FieldControl &control : fieldControls()) {
+        if (auto *line = qobject_cast<QLineEdit *>(control.editor))
+            line->setReadOnly(true);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(control.editor))
+            text->setReadOnly(true);
+        else
+            control.editor->setEnabled(false);
+    }
+    for (TKzDBButtonEdit *box :
+         {Edit_Quote_Customer, Edit_Quote_State, Edit_Quote_Phase, Edit_Quote_Competitor, Edit_Quote_Odds}) {
+        box->setReadOnly(true);
+        box->setProperty("kzLocked", true);
+        if (auto *button = box->findChild<QAction *>(QStringLiteral("ButtonEditButton")))
+            button->setVisible(false);
+    }
+    KzGrid1->setCellSelect(false);
+}
+
+// ------------------------------------------------------------------ party and contacts
+
+KzDocumentEditor::FoundParty TSetQuoteForm::lookUpParty(const QString &)
+{
+    // The contacts are the chosen party's (its key in the row); a name typed
+    // over it is resolved at save.
+    FoundParty party;
+    const QString partyId = documentText(kPartyId);
+    if (partyId.isEmpty())
+        return party;
+    TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Select_ContactDM_GetContactList"),
+                                                   {QStringLiteral("Cust_ID")}, {partyId}));
+    FillStringsFromField(TempDataSet, party.Contacts, QStringLiteral("Contact_Name"));
+    party.Contacts.removeAll(QString());
+    return party;
+}
+
+KzDocumentEditor::PartyContact TSetQuoteForm::partyContact(const QString &, const QString &contactName)
+{
+    PartyContact contact;
+    const QString partyId = documentText(kPartyId);
+    if (partyId.isEmpty() || contactName.isEmpty())
+        return contact;
+    TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Select_ContactDM_GetContactList"),
+                                                   {QStringLiteral("Cust_ID"), QStringLiteral("Contact_Name")},
+                                                   {partyId, contactName}));
+    if (TempDataSet.IsEmpty())
+        return contact;
+    TempDataSet.First();
+    contact.Known = true;
+    contact.Phone = DM_ClientForm->GetContactPhone(TempDataSet);
+    contact.Fax = kzFieldValue(TempDataSet, QStringLiteral("Contact_Fax"));
+    return contact;
+}
+
+bool TSetQuoteForm::pickParty(KzDataSet &ds)
+{
+    if (!editable())
+        return false;
+    KzField *id = ds.FindField(kPartyId);
+    KzField *name = ds.FindField(QStringLiteral("Quote_Customer"));
+    switch (QuoteEditType) {
+    case qetProvide: (void)KzPartnersFace::get().SelectProvide(id, name); break;
+    case qetChannel: (void)KzPartnersFace::get().SelectChannel(id, name); break;
+    case qetCustomer: KzCustomersFace::get().SelectCustomer(id, name); break;
+    }
+    return true;
+}
+
+TFastLookupType TSetQuoteForm::partyLookup() const
+{
+    switch (QuoteEditType) {
+    case qetProvide: return fltProvide;
+    case qetChannel: return fltChannel;
+    case qetCustomer: break;
+    }
+    return fltCustomer;
+}
+
+KzSchedulerServices::PartyKind TSetQuoteForm::calendarParty() const
+{
+    switch (QuoteEditType) {
     case qetProvide: return KzSchedulerServices::PartyKind::Provide;
     case qetChannel: return KzSchedulerServices::PartyKind::Channel;
     case qetCustomer: break;
@@ -96,277 +336,37 @@ KzSchedulerServices::PartyKind calendarKindOf(TQuoteEditType kind)
     return KzSchedulerServices::PartyKind::Customer;
 }
 
-} // namespace
-
-TSetQuoteForm::TSetQuoteForm(QWidget *AOwner) : KzFieldForm(AOwner), m_storagePicker(DM_ClientForm->StockServices())
+QString TSetQuoteForm::partyCaptionKey() const
 {
-    setObjectName(QStringLiteral("SetQuoteForm"));
-    setButtonKeys(key(QStringLiteral("OK")), key(QStringLiteral("Cancel")));
-    Button_OK = KzButton1;
-    Button_OK->setObjectName(QStringLiteral("Button_OK"));
-    Button_Cancel = KzButton2;
-    Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
-    QuoteDataSource = DataSource1;
-    QuoteDataSource->setObjectName(QStringLiteral("QuoteDataSource"));
-    Detail_DataSource = new KzDataSource(&Detail_DataSet, this);
-    Detail_DataSource->setObjectName(QStringLiteral("Detail_DataSource"));
-
-    Edit_Quote_Title = named(new TKzDBEdit, QStringLiteral("Edit_Quote_Title"));
-    Edit_Quote_Date = named(new TKzDBDateEdit, QStringLiteral("Edit_Quote_Date"));
-    Edit_Quote_ValidDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Quote_ValidDate"));
-    Edit_Quote_Customer = named(new TKzDBButtonEdit, QStringLiteral("Edit_Quote_Customer"));
-    Edit_Quote_Contact = named(new TKzComboBox, QStringLiteral("Edit_Quote_Contact"));
-    Edit_Quote_Contact->setEditable(true);
-    Edit_Quote_Phone = named(new TKzDBEdit, QStringLiteral("Edit_Quote_Phone"));
-    Edit_Quote_Fax = named(new TKzDBEdit, QStringLiteral("Edit_Quote_Fax"));
-    Edit_Quote_State = named(new TKzDBButtonEdit, QStringLiteral("Edit_Quote_State"));
-    Edit_Quote_Phase = named(new TKzDBButtonEdit, QStringLiteral("Edit_Quote_Phase"));
-    Edit_Quote_Competitor = named(new TKzDBButtonEdit, QStringLiteral("Edit_Quote_Competitor"));
-    Edit_Quote_Odds = named(new TKzDBButtonEdit, QStringLiteral("Edit_Quote_Odds"));
-    Edit_Quote_SendDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Quote_SendDate"));
-    Edit_Quote_Memo = named(new TKzDBMemo, QStringLiteral("Edit_Quote_Memo"));
-    Edit_Money = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_Money"));
-    Edit_Money->setReadOnly(true);
-    Edit_PayMoney = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_PayMoney"));
-    Edit_Quote_UserName = named(new TKzDBEdit, QStringLiteral("Edit_Quote_UserName"));
-    Edit_Quote_UserName->setReadOnly(true);
-    SpeedButton2 = named(new QToolButton, QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("..."));
-    Edit_Quote_CreateDate = named(new TKzDBEdit, QStringLiteral("Edit_Quote_CreateDate"));
-    Edit_Quote_CreateDate->setReadOnly(true);
-    KzDBEdit2 = named(new TKzDBEdit, QStringLiteral("KzDBEdit2"));
-    KzDBEdit2->setReadOnly(true);
-    KzDBEdit3 = named(new TKzDBEdit, QStringLiteral("KzDBEdit3"));
-    Edit_CurrencyFormat = named(new TKzComboBox, QStringLiteral("Edit_CurrencyFormat"));
-    Edit_StorageName = named(new TKzComboBox, QStringLiteral("Edit_StorageName"));
-
-    QWidget *page = addPage(QStringLiteral("TabBase"));
-    PageControl1->setTabBarAutoHide(true);
-    QGridLayout *grid = gridOf(page);
-    const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    addField(grid, 0, 0, f("Quote_Title"), Edit_Quote_Title, quoteKey(f("Quote_Title")), 0, 3);
-    addField(grid, 0, 4, f("Quote_SerialNO"), KzDBEdit3, quoteKey(f("Quote_SerialNO")));
-    m_partyLabel = addField(grid, 1, 0, f("Quote_Customer"), Edit_Quote_Customer, quoteKey(f("Quote_Customer")), 0, 3);
-    addField(grid, 1, 4, f("Quote_Date"), Edit_Quote_Date, quoteKey(f("Quote_Date")));
-    addField(grid, 2, 0, f("Quote_Contact"), Edit_Quote_Contact, quoteKey(f("Quote_Contact")));
-    addField(grid, 2, 2, f("Quote_Phone"), Edit_Quote_Phone, quoteKey(f("Quote_Phone")));
-    addField(grid, 2, 4, f("Quote_Fax"), Edit_Quote_Fax, quoteKey(f("Quote_Fax")));
-    addField(grid, 3, 0, f("Quote_State"), Edit_Quote_State, quoteKey(f("Quote_State")));
-    addField(grid, 3, 2, f("Quote_Phase"), Edit_Quote_Phase, quoteKey(f("Quote_Phase")));
-    addField(grid, 3, 4, f("Quote_Competitor"), Edit_Quote_Competitor, quoteKey(f("Quote_Competitor")));
-    addField(grid, 4, 0, f("Quote_Odds"), Edit_Quote_Odds, quoteKey(f("Quote_Odds")));
-    addField(grid, 4, 2, f("Quote_SendDate"), Edit_Quote_SendDate, quoteKey(f("Quote_SendDate")));
-    addField(grid, 4, 4, f("Quote_ValidDate"), Edit_Quote_ValidDate, quoteKey(f("Quote_ValidDate")));
-    addField(grid, 5, 0, f("Quote_Money"), Edit_Money, quoteKey(f("Quote_Money")));
-    addField(grid, 5, 2, f("Quote_Expense"), Edit_PayMoney, quoteKey(f("Quote_Expense")));
-    auto *salesperson = new QHBoxLayout;
-    salesperson->setContentsMargins(0, 0, 0, 0);
-    salesperson->addWidget(Edit_Quote_UserName, 1);
-    salesperson->addWidget(SpeedButton2);
-    grid->addWidget(addFieldOutsideGrid(f("Quote_UserName"), Edit_Quote_UserName, quoteKey(f("Quote_UserName"))), 5, 4);
-    grid->addLayout(salesperson, 5, 5);
-    Label_StorageName = addField(grid, 6, 0, QString(), Edit_StorageName, key(f("StorageName")));
-    Label_StorageName->setObjectName(QStringLiteral("Label_StorageName"));
-    m_currencyLabel =
-        addField(grid, 6, 2, f("CurrencyFormat"), Edit_CurrencyFormat, QStringLiteral("MainForm_CurrencyFormat"));
-    m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
-    addField(grid, 6, 4, f("Quote_Maker"), KzDBEdit2, quoteKey(f("Quote_Maker")));
-    addField(grid, 7, 4, f("Quote_CreateDate"), Edit_Quote_CreateDate, quoteKey(f("Quote_CreateDate")));
-    QLabel *memo = addField(grid, 8, 0, f("Quote_Memo"), Edit_Quote_Memo, quoteKey(f("Quote_Memo")), 0, 5);
-    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    Edit_Quote_Memo->setFixedHeight(54);
-    for (int column : {1, 3, 5})
-        grid->setColumnStretch(column, 1);
-
-    KzGrid1 = named(new TKzGrid(page), QStringLiteral("KzGrid1"));
-    KzGrid1->setDataSource(Detail_DataSource);
-    KzGrid1->setMultiSelect(true);
-    KzGrid1->setNavigatorVisible(false);
-    // Figures read-only, the line's own texts typed straight into the grid.
-    KzDocumentLines::addColumns(*KzGrid1);
-    KzGrid1->setMinimumSize(940, 220);
-    grid->addWidget(KzGrid1, 10, 0, 1, 6);
-    grid->setRowStretch(10, 1);
-
-    auto *lineBar = new QHBoxLayout;
-    const KzDocumentLines::Commands lineCommands = KzDocumentLines::addCommands(this, KzGrid1, lineBar);
-    PopupMenu1 = lineCommands.PopupMenu1;
-    AddProduct = lineCommands.AddProduct;
-    EditProduct = lineCommands.EditProduct;
-    DeleteProduct = lineCommands.DeleteProduct;
-    SetGrid = lineCommands.SetGrid;
-    grid->addLayout(lineBar, 9, 0, 1, 6);
-
-    Button_Print = named(new QPushButton(this), QStringLiteral("Button_Print"));
-    Button_Scheduler = named(new QPushButton(this), QStringLiteral("Button_Scheduler"));
-    dxBarPopupMenu2 = new QMenu(this);
-    dxBarPopupMenu2->setObjectName(QStringLiteral("dxBarPopupMenu2"));
-    Button_Print->setMenu(dxBarPopupMenu2);
-    buttonRow()->insertWidget(0, Button_Print);
-    buttonRow()->insertWidget(1, Button_Scheduler);
-    Button_OK->setDefault(true);
-
-    bindFields();
-    for (QWidget *box : {static_cast<QWidget *>(Edit_Quote_Contact), static_cast<QWidget *>(Edit_CurrencyFormat),
-                         static_cast<QWidget *>(Edit_StorageName), static_cast<QWidget *>(Edit_Quote_Date),
-                         static_cast<QWidget *>(Edit_Quote_SendDate), static_cast<QWidget *>(Edit_Quote_ValidDate)})
-        box->setMinimumWidth(150);
-
-    kzConnectCommand(AddProduct, &QAction::triggered, this, [this] { AddProductClick(); });
-    kzConnectCommand(EditProduct, &QAction::triggered, this, [this] { EditProductClick(); });
-    kzConnectCommand(DeleteProduct, &QAction::triggered, this, [this] { DeleteProductClick(); });
-    kzConnectCommand(SetGrid, &QAction::triggered, this, [this] { SetGridClick(); });
-    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { EditProductClick(); });
-    kzConnectCommand(Edit_Quote_Customer, &TKzButtonEdit::ButtonClick, this,
-                     [this] { KzDBButtonEdit5PropertiesButtonClick(); });
-    kzConnectCommand(Edit_Quote_Customer, &QLineEdit::textEdited, this,
-                     [this] { Edit_Quote_CustomerPropertiesChange(); });
-    kzConnectCommand(Edit_Quote_Customer, &QLineEdit::textChanged, this,
-                     [this] { KzDBButtonEdit5PropertiesEditValueChanged(); });
-    kzConnectCommand(Edit_Quote_Contact, &QComboBox::currentTextChanged, this,
-                     [this] { Edit_Quote_ContactPropertiesEditValueChanged(); });
-    for (TKzDBButtonEdit *box : {Edit_Quote_State, Edit_Quote_Phase, Edit_Quote_Competitor, Edit_Quote_Odds})
-        kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this,
-                         [this, box] { KzDBButtonEdit1PropertiesButtonClick(box); });
-    kzConnectCommand(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    kzConnectCommand(Button_Scheduler, &QPushButton::clicked, this, [this] { Button_SchedulerClick(); });
-    kzRunCommand([this] { InitUI(); });
-}
-
-TSetQuoteForm::~TSetQuoteForm()
-{
-    TFastLookupForm::CloseSelf();
-}
-
-// ------------------------------------------------------------------ helpers
-
-QString TSetQuoteForm::quoteText(const QString &field) const
-{
-    KzDataSet *ds = quote();
-    return ds && ds->Active() ? kzFieldText(*ds, field) : QString();
-}
-
-bool TSetQuoteForm::reviewed() const
-{
-    KzDataSet *ds = quote();
-    return ds && ds->Active() && kzFieldValue(*ds, QStringLiteral("Quote_Review")).toBool();
-}
-
-TSelect_ProductType TSetQuoteForm::productKind() const
-{
-    return QuoteEditType == qetProvide ? SPTProvideQuote : SPTCustomerQuote;
-}
-
-bool TSetQuoteForm::editable()
-{
-    KzDataSet *ds = quote();
-    if (!ds || !ds->Active())
-        return false;
-    if (!kzEditing(*ds))
-        ds->Edit();
-    return true;
-}
-
-void TSetQuoteForm::setQuoteField(const QString &field, const QVariant &value)
-{
-    if (!editable())
-        return;
-    if (KzField *target = quote()->FindField(field))
-        target->setValue(value);
-}
-
-QString TSetQuoteForm::NewSerialNO()
-{
-    return DM_ClientForm->GetNextSerialNO(kSerialKind);
-}
-
-// ------------------------------------------------------------------ preparing
-
-void TSetQuoteForm::InitUI()
-{
-    KzFieldForm::InitUI();
-    setWindowTitle(kzUiText(key(QStringLiteral("Caption"))));
-    PageControl1->setTabText(0, kzUiText(key(QStringLiteral("Title"))));
-    m_partyLabel->setText(kzUiText(QuoteEditType == qetProvide       ? quoteKey(QStringLiteral("Quote_Provide"))
-                                       : QuoteEditType == qetChannel ? quoteKey(QStringLiteral("Quote_Channel"))
-                                                                     : quoteKey(QStringLiteral("Quote_Customer"))));
-    for (QAction *action : {AddProduct, EditProduct, DeleteProduct})
-        action->setText(kzUiText(key(action->objectName())));
-    SetGrid->setText(kzUiText(QStringLiteral("SetSale_OrderForm_SetGrid")));
-    Button_Print->setText(kzUiText(key(QStringLiteral("Print"))));
-    Button_Scheduler->setText(kzUiText(key(QStringLiteral("Scheduler"))));
-    for (int i = 0; i < KzGrid1->columnCount(); ++i) {
-        KzGridColumn &column = KzGrid1->columnAt(i);
-        // The quotation's own figures take the quotation captions, the
-        // product's columns the product window's.
-        static const QStringList own = {QStringLiteral("Product_Price"), QStringLiteral("Product_Agio"),
-                                        QStringLiteral("Product_Num"), QStringLiteral("Product_Total")};
-        QString captionKey = QStringLiteral("ProductManagerForm_") + column.fieldName;
-        if (own.contains(column.fieldName))
-            captionKey = quoteKey(column.fieldName);
-        else if (column.fieldName == QStringLiteral("Product_Serial"))
-            captionKey = QStringLiteral("SetSale_OrderForm_Product_Serial");
-        column.caption = kzUiText(captionKey);
-        KzGrid1->columnChanged(column.name);
+    switch (QuoteEditType) {
+    case qetProvide: return QStringLiteral("QuoteManagerForm_Quote_Provide");
+    case qetChannel: return QStringLiteral("QuoteManagerForm_Quote_Channel");
+    case qetCustomer: break;
     }
-    if (!DM_ClientForm || Edit_StorageName->count() > 0)
+    return QStringLiteral("QuoteManagerForm_Quote_Customer");
+}
+
+void TSetQuoteForm::LookupButtonClick(TKzDBButtonEdit *box)
+{
+    KzDataSet *ds = document();
+    if (!ds || !ds->Active() || readOnly() || box->property("kzLocked").toBool())
         return;
-    const bool currencies = kzMoneyTypesInUse();
-    if (currencies)
-        kzRefillItems(Edit_CurrencyFormat, kzMoneyTypeLines());
-    Edit_CurrencyFormat->setVisible(currencies);
-    m_currencyLabel->setVisible(currencies);
-    Edit_StorageName->setVisible(true);
-    Label_StorageName->setVisible(true);
-    kzFillPrintMenu(*dxBarPopupMenu2, KzPrintDocument::Quote, [this] {
-        return KzPrintSource{quote(), &Detail_DataSet, KzGrid1};
+    // The lookup list of the box's own field.
+    KzField *target = ds->FindField(box->objectName().mid(int(qstrlen("Edit_"))));
+    if (!target)
+        return;
+    editable();
+    kzRunPreparedDialog<TLookupForm>(this, [target](TLookupForm &form) {
+        form.setLookupFieldName(target->FieldName());
+        form.setLookupField(target);
     });
 }
 
-// ------------------------------------------------------------------ loading
+// ------------------------------------------------------------------ lines
 
-void TSetQuoteForm::InitData()
+void TSetQuoteForm::readLines()
 {
-    KzFieldForm::InitData();
-    if (Edit_StorageName->count() == 0) {
-        m_storagePicker.FillMuti_Storage(Edit_StorageName);
-        m_storagePicker.GetStorageIDByName(Edit_StorageName);
-    }
-    loadLines();
-    KzDataSet *ds = quote();
-    if (ds && ds->Active()) {
-        if (QuoteType == QTNew && !reviewed()) {
-            if (DM_ClientForm->SystemOptions()->AutoCreateQuote_SerialNO) {
-                try {
-                    setQuoteField(QStringLiteral("Quote_SerialNO"), NewSerialNO());
-                } catch (const KzError &) {
-                    // The series is full: the save says so.
-                }
-            }
-            // The money type stays as the row carries it: empty for a new
-            // quotation until the user picks one, the old one's for a renewal.
-            setQuoteField(QStringLiteral("Quote_Maker"), DM_ClientForm->User_Name());
-            if (!ReNewID.isEmpty() || !FStorageID.isEmpty()) {
-                QString storage = quoteText(QStringLiteral("Product_Storage_ID"));
-                if (storage.isEmpty())
-                    storage = FStorageID;
-                m_storagePicker.SetStorageNameByID(Edit_StorageName, storage);
-            }
-        } else {
-            if (QuoteType == QTEdit && !reviewed())
-                editable();
-            m_storagePicker.SetStorageNameByID(Edit_StorageName, quoteText(QStringLiteral("Product_Storage_ID")));
-        }
-        // The party kind is the quotation's own, whatever the caller said.
-        if (KzField *type = ds->FindField(QStringLiteral("Quote_Type")); type && !type->IsNull())
-            QuoteEditType = TQuoteEditType(type->AsInteger());
-    }
-    RecountMoney();
-}
-
-void TSetQuoteForm::loadLines()
-{
-    const QString id = quoteText(kQuote_ID);
+    const QString id = documentText(kQuote_ID);
     if (!ReNewID.isEmpty()) {
         Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kQuote_ID}, {NewGUIDText()}));
         TempDataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kQuote_ID}, {ReNewID}));
@@ -384,9 +384,10 @@ void TSetQuoteForm::loadLines()
     } else if (!Detail_DataSet.Active() || Detail_DataSet.IsEmpty()) {
         Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kQuote_ID}, {id}));
     }
-    Detail_DataSet.First();
 }
 
+// A renewal's and a caller's prepared lines are copied whole, under this
+// quotation's key; a prepared line keeps its own key where it has one.
 void TSetQuoteForm::appendLine(const KzDataSet &source, const QStringList &fields, bool keepKey)
 {
     Detail_DataSet.Append();
@@ -399,297 +400,52 @@ void TSetQuoteForm::appendLine(const KzDataSet &source, const QStringList &field
     KzField &lineId = Detail_DataSet.FieldByName(kLineId);
     if (!keepKey || lineId.AsString().isEmpty())
         lineId.setAsString(NewGUIDText());
-    Detail_DataSet.FieldByName(kQuote_ID).setAsString(quoteText(kQuote_ID));
+    Detail_DataSet.FieldByName(kQuote_ID).setAsString(documentText(kQuote_ID));
     Detail_DataSet.Post();
 }
 
-void TSetQuoteForm::RecountMoney()
+void TSetQuoteForm::shapePick(KzProductPickRequest &request)
 {
-    KzMoney total;
-    const int totalField = Detail_DataSet.Active() ? Detail_DataSet.fieldIndex(QStringLiteral("Product_Total")) : -1;
-    const int lines = Detail_DataSet.Active() ? Detail_DataSet.RecordCount() : 0;
-    if (totalField >= 0 && lines > 0) {
-        const int keep = Detail_DataSet.RecNo();
-        Detail_DataSet.DisableControls();
-        for (Detail_DataSet.First(); !Detail_DataSet.Eof(); Detail_DataSet.Next())
-            total += Detail_DataSet.Fields(totalField).AsCurrency();
-        if (keep > 0)
-            Detail_DataSet.setRecNo(keep);
-        Detail_DataSet.EnableControls();
-    }
-    // The lines belong to one warehouse: it stays while there are lines.
-    Edit_StorageName->setEnabled(lines == 0 && !reviewed());
-    KzDataSet *ds = quote();
-    if (!ds || !ds->Active() || reviewed())
-        return;
-    KzField &money = ds->FieldByName(QStringLiteral("Quote_Money"));
-    if (!money.IsNull() && money.AsCurrency() == total)
-        return;
-    if (editable())
-        money.setAsCurrency(total);
-}
-
-// ------------------------------------------------------------------ showing
-
-void TSetQuoteForm::FormShow(QObject *Sender)
-{
-    KzFieldForm::FormShow(Sender);
-    InitData();
-    InitUI();
-    if (!KzDBEdit3->isReadOnly())
-        KzDBEdit3->setReadOnly(DM_ClientForm->SystemOptions()->AutoCreateQuote_SerialNO);
-    Inited = true;
-    SetEnabled();
-    if (reviewed())
-        SetReadOnly();
-    KzDBButtonEdit5PropertiesEditValueChanged();
-    Edit_Quote_Title->setFocus();
-}
-
-void TSetQuoteForm::SetEnabled()
-{
-    if (!reviewed())
-        return;
-    for (const FieldControl &control : fieldControls()) {
-        if (auto *line = qobject_cast<QLineEdit *>(control.editor))
-            line->setReadOnly(true);
-        else if (auto *text = qobject_cast<QPlainTextEdit *>(control.editor))
-            text->setReadOnly(true);
-        else
-            control.editor->setEnabled(false);
-    }
-    Edit_StorageName->setEnabled(false);
-    KzGrid1->setCellSelect(false);
-    KzGrid1->setContextMenuPolicy(Qt::NoContextMenu);
-    SpeedButton2->setEnabled(false);
-}
-
-void TSetQuoteForm::SetReadOnly()
-{
-    KzGrid1->setContextMenuPolicy(Qt::NoContextMenu);
-    for (QAction *action : {AddProduct, EditProduct, DeleteProduct})
-        action->setEnabled(false);
-    for (TKzDBButtonEdit *box :
-         {Edit_Quote_Customer, Edit_Quote_State, Edit_Quote_Phase, Edit_Quote_Competitor, Edit_Quote_Odds}) {
-        box->setReadOnly(true);
-        box->setProperty("kzLocked", true);
-        if (auto *button = box->findChild<QAction *>(QStringLiteral("ButtonEditButton")))
-            button->setVisible(false);
-    }
-    KzGrid1->setAllReadOnly(true);
-}
-
-void TSetQuoteForm::StoreUI()
-{
-    KzFieldForm::StoreUI();
-    if (DM_ClientForm)
-        DM_ClientForm->SaveGridUI({KzGrid1});
-}
-
-void TSetQuoteForm::RestoreUI()
-{
-    KzFieldForm::RestoreUI();
-    if (DM_ClientForm)
-        DM_ClientForm->LoadGridUI({KzGrid1});
-}
-
-// ------------------------------------------------------------------ party and contacts
-
-void TSetQuoteForm::KzDBButtonEdit5PropertiesButtonClick()
-{
-    KzDataSet *ds = quote();
-    if (!ds || !ds->Active() || reviewed() || Edit_Quote_Customer->property("kzLocked").toBool())
-        return;
-    TFastLookupForm::CloseSelf();
-    m_pickerOpen = true;
-    const auto resume = qScopeGuard([this] { m_pickerOpen = false; });
-    editable();
-    KzField *id = ds->FindField(QStringLiteral("Quote_CustID"));
-    KzField *name = ds->FindField(QStringLiteral("Quote_Customer"));
-    switch (QuoteEditType) {
-    case qetProvide: (void)KzPartnersFace::get().SelectProvide(id, name); break;
-    case qetChannel: (void)KzPartnersFace::get().SelectChannel(id, name); break;
-    case qetCustomer: KzCustomersFace::get().SelectCustomer(id, name); break;
-    }
-    m_pickerOpen = false;
-    KzDBButtonEdit5PropertiesEditValueChanged();
-}
-
-void TSetQuoteForm::Edit_Quote_CustomerPropertiesChange()
-{
-    if (!Inited || m_pickerOpen || Edit_Quote_Customer->isReadOnly())
-        return;
-    TFastLookupForm::SetType(Edit_Quote_Customer,
-                             QuoteEditType == qetProvide       ? fltProvide
-                                 : QuoteEditType == qetChannel ? fltChannel
-                                                               : fltCustomer);
-}
-
-void TSetQuoteForm::KzDBButtonEdit5PropertiesEditValueChanged()
-{
-    if (!Inited || m_pickerOpen)
-        return;
-    const QString partyId = quoteText(QStringLiteral("Quote_CustID"));
-    QStringList contacts;
-    if (!partyId.isEmpty()) {
-        TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Select_ContactDM_GetContactList"),
-                                                       {QStringLiteral("Cust_ID")}, {partyId}));
-        FillStringsFromField(TempDataSet, contacts, QStringLiteral("Contact_Name"));
-        contacts.removeAll(QString());
-    }
-    kzRefillItems(Edit_Quote_Contact, contacts);
-}
-
-void TSetQuoteForm::Edit_Quote_ContactPropertiesEditValueChanged()
-{
-    KzDataSet *ds = quote();
-    if (!Inited || !ds || !ds->Active() || !kzEditing(*ds) || reviewed())
-        return;
-    const QString partyId = quoteText(QStringLiteral("Quote_CustID"));
-    const QString contact = Edit_Quote_Contact->currentText();
-    if (partyId.isEmpty() || contact.isEmpty())
-        return;
-    TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Select_ContactDM_GetContactList"),
-                                                   {QStringLiteral("Cust_ID"), QStringLiteral("Contact_Name")},
-                                                   {partyId, contact}));
-    if (TempDataSet.IsEmpty())
-        return;
-    TempDataSet.First();
-    setQuoteField(QStringLiteral("Quote_Phone"), DM_ClientForm->GetContactPhone(TempDataSet));
-    setQuoteField(QStringLiteral("Quote_Fax"), kzFieldValue(TempDataSet, QStringLiteral("Contact_Fax")));
-}
-
-void TSetQuoteForm::KzDBButtonEdit1PropertiesButtonClick(TKzDBButtonEdit *box)
-{
-    KzDataSet *ds = quote();
-    if (!ds || !ds->Active() || reviewed() || box->property("kzLocked").toBool())
-        return;
-    // The lookup list of the box's own field.
-    KzField *target = ds->FindField(box->objectName().mid(int(qstrlen("Edit_"))));
-    if (!target)
-        return;
-    editable();
-    kzRunPreparedDialog<TLookupForm>(this, [target](TLookupForm &form) {
-        form.setLookupFieldName(target->FieldName());
-        form.setLookupField(target);
-    });
-}
-
-void TSetQuoteForm::SpeedButton2Click()
-{
-    KzDataSet *ds = quote();
-    if (!ds || !ds->Active() || reviewed())
-        return;
-    editable();
-    kzRunPreparedDialog<TSelect_UserForm>(this, [ds](TSelect_UserForm &form) {
-        form.setUser_Name(ds->FindField(QStringLiteral("Quote_UserName")));
-        form.LocateByUserName(kzFieldText(*ds, QStringLiteral("Quote_UserName")));
-    });
-}
-
-// ------------------------------------------------------------------ lines
-
-void TSetQuoteForm::AddProductClick()
-{
-    if (!AddProduct->isEnabled() || !Detail_DataSet.Active() || reviewed())
-        return;
-    const QString storage = kzStorageKey(Edit_StorageName);
-    if (storage.isEmpty()) {
-        KzClientMessages::showInformation(kzUiText(QStringLiteral("SetSale_OrderForm_StorageNameIsEmpty")));
-        return;
-    }
-    KzProductPickRequest request;
+    // Priced for the party; a supplier's quotation for the supplier too.
     request.Kind = productKind();
-    request.DefaultStorageID = storage;
-    request.Cust_ID = quoteText(QStringLiteral("Quote_CustID"));
     if (QuoteEditType == qetProvide)
         request.Provide_ID = request.Cust_ID;
-    KzDataSet picked;
-    KzProductsFace::get().SelectProducts(request, picked);
-    if (picked.Active()) {
-        const QStringList fields = pickedLineFields();
-        for (picked.First(); !picked.Eof(); picked.Next())
-            appendLine(picked, fields, false);
-    }
-    RecountMoney();
 }
 
-void TSetQuoteForm::EditProductClick()
+void TSetQuoteForm::shapeLineRequest(KzProductLineRequest &request)
 {
-    if (!EditProduct->isEnabled() || !kzHasRows(Detail_DataSet) || reviewed())
-        return;
-    KzProductLineRequest request;
     request.Kind = productKind();
-    request.NewLine = false;
-    request.Cust_ID = quoteText(QStringLiteral("Quote_CustID"));
     if (QuoteEditType == qetProvide)
         request.Provide_ID = request.Cust_ID;
-    request.Product_ID = kzFieldText(Detail_DataSet, QStringLiteral("Product_ID"));
-    request.Product_Price = Detail_DataSet.FieldByName(QStringLiteral("Product_Price")).AsCurrency();
-    request.Product_Agio = Detail_DataSet.FieldByName(QStringLiteral("Product_Agio")).AsCurrency();
-    request.QuantityText = kzFieldText(Detail_DataSet, QStringLiteral("Product_Num"));
-    request.Total = Detail_DataSet.FieldByName(QStringLiteral("Product_Total")).AsCurrency();
-    request.Product_Serial = kzFieldText(Detail_DataSet, QStringLiteral("Product_Serial"));
-    request.Product_Storage_ID = kzStorageKey(Edit_StorageName);
-    const KzProductLineResult result = KzProductsFace::get().EditProductLine(request);
-    if (result.Succeed) {
-        const QString productId = result.Product.value(QStringLiteral("Product_ID")).toString();
-        // The line's own texts stay unless another product replaced it.
-        const bool otherProduct = productId != request.Product_ID;
-        Detail_DataSet.Edit();
-        const auto take = [this, &result](const QString &field) {
-            if (KzField *to = Detail_DataSet.FindField(field); to && result.Product.contains(field))
-                to->setValue(result.Product.value(field));
-        };
-        for (const char *field :
-             {"Product_ID", "Product_SerialNO", "Product_Name", "Product_Type_Name", "Product_Spec", "Product_Unit"})
-            take(QString::fromLatin1(field));
-        if (otherProduct) {
-            for (const QString &field : KzDocumentLines::productTextFields())
-                take(field);
-            take(QStringLiteral("Product_UseSerial"));
-        }
-        Detail_DataSet.FieldByName(QStringLiteral("Product_Price"))
-            .setAsCurrency(kzMoneyOfValue(result.Product.value(QStringLiteral("Product_Price"))));
-        Detail_DataSet.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(result.Product_Agio);
-        Detail_DataSet.FieldByName(QStringLiteral("Product_Num"))
-            .setAsCurrency(kzReadQuantity(result.QuantityText).value_or(KzMoney()));
-        Detail_DataSet.FieldByName(QStringLiteral("Product_Total")).setAsCurrency(result.Total);
-        Detail_DataSet.FieldByName(QStringLiteral("Product_Serial")).setAsString(result.Product_Serial);
-        Detail_DataSet.Post();
-    }
-    RecountMoney();
 }
 
-void TSetQuoteForm::DeleteProductClick()
+QStringList TSetQuoteForm::pickedLineFields() const
 {
-    if (!DeleteProduct->isEnabled() || !kzHasRows(Detail_DataSet) || reviewed())
-        return;
-    ProductBatchDelete(DM_ClientForm->StockServices(), *KzGrid1);
-    RecountMoney();
+    return QStringList{QStringLiteral("Product_ID"),     QStringLiteral("Product_SerialNO"),
+                       QStringLiteral("Product_Name"),   QStringLiteral("Product_Type_Name"),
+                       QStringLiteral("Product_Spec"),   QStringLiteral("Product_Unit"),
+                       QStringLiteral("Product_Price"),  QStringLiteral("Product_Agio"),
+                       QStringLiteral("Product_Num"),    QStringLiteral("Product_Total"),
+                       QStringLiteral("Product_Serial"), QStringLiteral("Product_UseSerial")}
+    + KzDocumentLines::productTextFields();
 }
 
-void TSetQuoteForm::SetGridClick()
-{
-    SetGridUI(KzGrid1);
-}
-
-// ------------------------------------------------------------------ saving and closing
+// ------------------------------------------------------------------ saving and the calendar
 
 void TSetQuoteForm::DoAction()
 {
-    KzDataSet *ds = quote();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active())
         return;
     // A reviewed quotation is only looked at: nothing of it can change.
-    if (reviewed())
+    if (readOnly())
         return;
     checkTextLengths();
     KzQuoteSave save;
     save.Quote = ds;
     save.Lines = &Detail_DataSet;
     save.Kind = QuoteEditType;
-    save.IsNew = QuoteType == QTNew;
+    save.IsNew = Mode == KzDocumentMode::New;
     save.PartyText = Edit_Quote_Customer->text();
     save.StorageID = kzStorageKey(Edit_StorageName);
     save.StorageName = Edit_StorageName->currentText();
@@ -697,35 +453,13 @@ void TSetQuoteForm::DoAction()
     kzSaveQuote(save);
 }
 
-void TSetQuoteForm::OKClick()
+void TSetQuoteForm::SchedulerClick()
 {
-    KzDataSet *ds = quote();
-    const QString id = quoteText(kQuote_ID);
-    DoAction();
-    accept();
-    if (ds && ds->Active() && ds->State() == KzDataSetState::Browse)
-        ds->Locate(kQuote_ID, id);
-}
-
-void TSetQuoteForm::CancelAction()
-{
-    TFastLookupForm::CloseSelf();
-    KzDataSet *ds = quote();
-    if (!ds || !ds->Active())
-        return;
-    if (!kzEditing(*ds) && ds->ChangeCount() == 0)
-        return;
-    DataSource1->setDataSet(nullptr);
-    kzDiscardChanges(*ds);
-}
-
-void TSetQuoteForm::Button_SchedulerClick()
-{
-    KzDataSet *ds = quote();
+    KzDataSet *ds = document();
     if (!ds || !ds->Active())
         return;
     // The entry takes what the boxes show, saved or not; it has no place.
-    if (!KzSchedulerServices::AddEvent(calendarKindOf(QuoteEditType), quoteText(kQuote_ID), Edit_Quote_Title->text(),
+    if (!KzSchedulerServices::AddEvent(calendarParty(), documentText(kQuote_ID), Edit_Quote_Title->text(),
                                        Edit_Quote_Memo->toPlainText(), Edit_Quote_Customer->text(),
                                        Edit_Quote_Contact->currentText(), QString()))
         throw KzError(kzUiText(QStringLiteral("ContactForm_NoCalendar")));

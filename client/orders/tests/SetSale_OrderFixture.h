@@ -7,6 +7,7 @@
 #include "ClientTestSupport.h"
 #include "ModuleClientTest.h"
 #include "OrdersSettingsFixture.h"
+#include "QueuedProducts.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
@@ -19,61 +20,22 @@
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
 
-// The products face as a test drives it: the picker answers the lines the
-// test queued, the line dialog the result the test queued.
-class PickedLinesProducts : public KzProductsServicesStandIn
+// The products face as the sale-order tests drive it: each picked line also
+// has its unit and the cost the test gave, with the cost total.
+class PickedLinesProducts : public KzQueuedProducts
 {
-public:
-    struct Line
+protected:
+    QList<KzFieldDef> extraFields() const override
     {
-        QString product;
-        KzMoney num;
-        KzMoney price;
-        KzMoney cost;
-    };
-    QList<Line> nextPick;
-    KzProductLineResult nextEdit;
-    QList<KzProductPickRequest> picks;
-    QList<KzProductLineRequest> edits;
-
-    void CheckProductStateEx(bool) override {}
-    bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) override
-    {
-        picks << request;
-        Lines.CreateDataSet({{QStringLiteral("Product_ID"), KzFieldType::String, 36},
-                             {QStringLiteral("Product_SerialNO"), KzFieldType::String, 50},
-                             {QStringLiteral("Product_Name"), KzFieldType::String, 200},
-                             {QStringLiteral("Product_Unit"), KzFieldType::String, 50},
-                             {QStringLiteral("Product_Price"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Agio"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Num"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Total"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Cost"), KzFieldType::Currency},
-                             {QStringLiteral("Product_CostTotal"), KzFieldType::Currency},
-                             {QStringLiteral("Product_UseSerial"), KzFieldType::Boolean},
-                             {QStringLiteral("Product_Serial"), KzFieldType::Memo}});
-        for (const Line &l : std::as_const(nextPick)) {
-            Lines.Append();
-            Lines.FieldByName(QStringLiteral("Product_ID")).setValue(l.product);
-            Lines.FieldByName(QStringLiteral("Product_SerialNO")).setValue(QStringLiteral("NO-") + l.product);
-            Lines.FieldByName(QStringLiteral("Product_Name")).setValue(QStringLiteral("商品") + l.product);
-            Lines.FieldByName(QStringLiteral("Product_Unit")).setValue(QStringLiteral("台"));
-            Lines.FieldByName(QStringLiteral("Product_Price")).setAsCurrency(l.price);
-            Lines.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(money("100"));
-            Lines.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(l.num);
-            Lines.FieldByName(QStringLiteral("Product_Total")).setAsCurrency((l.num * l.price).rounded());
-            Lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(l.cost);
-            Lines.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((l.num * l.cost).rounded());
-            Lines.FieldByName(QStringLiteral("Product_UseSerial")).setAsBoolean(false);
-            Lines.Post();
-        }
-        Lines.MergeChangeLog();
-        return !nextPick.isEmpty();
+        return {{QStringLiteral("Product_Unit"), KzFieldType::String, 50},
+                {QStringLiteral("Product_Cost"), KzFieldType::Currency},
+                {QStringLiteral("Product_CostTotal"), KzFieldType::Currency}};
     }
-    KzProductLineResult EditProductLine(const KzProductLineRequest &request) override
+    void fillExtras(KzDataSet &lines, const Line &l) const override
     {
-        edits << request;
-        return nextEdit;
+        lines.FieldByName(QStringLiteral("Product_Unit")).setValue(QStringLiteral("台"));
+        lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(l.cost);
+        lines.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((l.num * l.cost).rounded());
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "ModalDialogs.h"
 #include "ModuleClientTest.h"
+#include "QueuedProducts.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
@@ -22,61 +23,26 @@
 #include "common/schema/KzSchema.h"
 #include "common/util/KzUtils.h"
 
-// The products face as the quotation tests drive it: the picker answers the
-// lines queued, the line dialog the result queued; both keep the requests.
-class QuoteTestProducts : public KzProductsServicesStandIn
+// The products face as the quotation tests drive it: each picked line also
+// has its unit, its first text (by default "货品说明") and a cost of 1.
+class QuoteTestProducts : public KzQueuedProducts
 {
 public:
-    struct Line
-    {
-        QString product;
-        KzMoney num;
-        KzMoney price;
-        QString text1 = QStringLiteral("货品说明");
-    };
-    QList<Line> nextPick;
-    KzProductLineResult nextEdit;
-    QList<KzProductPickRequest> picks;
-    QList<KzProductLineRequest> edits;
+    // A line's first text: its own, or "货品说明".
+    static QString textOf(const Line &l) { return l.text1.isEmpty() ? QStringLiteral("货品说明") : l.text1; }
 
-    void CheckProductStateEx(bool) override {}
-    bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) override
+protected:
+    QList<KzFieldDef> extraFields() const override
     {
-        picks << request;
-        Lines.CreateDataSet({{QStringLiteral("Product_ID"), KzFieldType::String, 36},
-                             {QStringLiteral("Product_SerialNO"), KzFieldType::String, 50},
-                             {QStringLiteral("Product_Name"), KzFieldType::String, 200},
-                             {QStringLiteral("Product_Unit"), KzFieldType::String, 50},
-                             {QStringLiteral("Product_TextCustom1"), KzFieldType::String, 200},
-                             {QStringLiteral("Product_Price"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Agio"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Num"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Total"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Cost"), KzFieldType::Currency},
-                             {QStringLiteral("Product_UseSerial"), KzFieldType::Boolean},
-                             {QStringLiteral("Product_Serial"), KzFieldType::Memo}});
-        for (const Line &l : std::as_const(nextPick)) {
-            Lines.Append();
-            Lines.FieldByName(QStringLiteral("Product_ID")).setValue(l.product);
-            Lines.FieldByName(QStringLiteral("Product_SerialNO")).setValue(QStringLiteral("NO-") + l.product);
-            Lines.FieldByName(QStringLiteral("Product_Name")).setValue(QStringLiteral("商品") + l.product);
-            Lines.FieldByName(QStringLiteral("Product_Unit")).setValue(QStringLiteral("台"));
-            Lines.FieldByName(QStringLiteral("Product_TextCustom1")).setValue(l.text1);
-            Lines.FieldByName(QStringLiteral("Product_Price")).setAsCurrency(l.price);
-            Lines.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(money("100"));
-            Lines.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(l.num);
-            Lines.FieldByName(QStringLiteral("Product_Total")).setAsCurrency((l.num * l.price).rounded());
-            Lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(money("1"));
-            Lines.FieldByName(QStringLiteral("Product_UseSerial")).setAsBoolean(false);
-            Lines.Post();
-        }
-        Lines.MergeChangeLog();
-        return !nextPick.isEmpty();
+        return {{QStringLiteral("Product_Unit"), KzFieldType::String, 50},
+                {QStringLiteral("Product_TextCustom1"), KzFieldType::String, 200},
+                {QStringLiteral("Product_Cost"), KzFieldType::Currency}};
     }
-    KzProductLineResult EditProductLine(const KzProductLineRequest &request) override
+    void fillExtras(KzDataSet &lines, const Line &l) const override
     {
-        edits << request;
-        return nextEdit;
+        lines.FieldByName(QStringLiteral("Product_Unit")).setValue(QStringLiteral("台"));
+        lines.FieldByName(QStringLiteral("Product_TextCustom1")).setValue(textOf(l));
+        lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(money("1"));
     }
 };
 
@@ -149,7 +115,7 @@ protected:
                          {QStringLiteral("Quote_ID"), id},
                          {QStringLiteral("Product_ID"), l.product},
                          {QStringLiteral("Product_Name"), QStringLiteral("商品") + l.product},
-                         {QStringLiteral("Product_TextCustom1"), l.text1},
+                         {QStringLiteral("Product_TextCustom1"), QuoteTestProducts::textOf(l)},
                          {QStringLiteral("Product_Price"), QVariant::fromValue(l.price)},
                          {QStringLiteral("Product_Agio"), 100},
                          {QStringLiteral("Product_Num"), QVariant::fromValue(l.num)},

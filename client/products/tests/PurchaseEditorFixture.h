@@ -11,6 +11,7 @@
 
 #include "ClientTestSupport.h"
 #include "ModuleClientTest.h"
+#include "QueuedProducts.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
@@ -25,56 +26,18 @@
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
 
-// The products face as the editors' tests drive it: the picker answers the
-// lines queued in nextPick, the line dialog the result queued in nextEdit.
-class QueuedLinesProducts : public KzProductsServicesStandIn
+// The products face as the purchase editors' tests drive it: each picked
+// line also has its first text, "文<product>".
+class QueuedLinesProducts : public KzQueuedProducts
 {
-public:
-    struct Line
+protected:
+    QList<KzFieldDef> extraFields() const override
     {
-        QString product;
-        KzMoney num;
-        KzMoney price;
-    };
-    QList<Line> nextPick;
-    KzProductLineResult nextEdit;
-    QList<KzProductPickRequest> picks;
-    QList<KzProductLineRequest> edits;
-
-    void CheckProductStateEx(bool) override {}
-    bool SelectProducts(const KzProductPickRequest &request, KzDataSet &Lines) override
-    {
-        picks << request;
-        Lines.CreateDataSet({{QStringLiteral("Product_ID"), KzFieldType::String, 36},
-                             {QStringLiteral("Product_SerialNO"), KzFieldType::String, 50},
-                             {QStringLiteral("Product_Name"), KzFieldType::String, 200},
-                             {QStringLiteral("Product_TextCustom1"), KzFieldType::String, 200},
-                             {QStringLiteral("Product_Price"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Agio"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Num"), KzFieldType::Currency},
-                             {QStringLiteral("Product_Total"), KzFieldType::Currency},
-                             {QStringLiteral("Product_UseSerial"), KzFieldType::Boolean},
-                             {QStringLiteral("Product_Serial"), KzFieldType::Memo}});
-        for (const Line &l : std::as_const(nextPick)) {
-            Lines.Append();
-            Lines.FieldByName(QStringLiteral("Product_ID")).setValue(l.product);
-            Lines.FieldByName(QStringLiteral("Product_SerialNO")).setValue(QStringLiteral("NO-") + l.product);
-            Lines.FieldByName(QStringLiteral("Product_Name")).setValue(QStringLiteral("商品") + l.product);
-            Lines.FieldByName(QStringLiteral("Product_TextCustom1")).setValue(QStringLiteral("文") + l.product);
-            Lines.FieldByName(QStringLiteral("Product_Price")).setAsCurrency(l.price);
-            Lines.FieldByName(QStringLiteral("Product_Agio")).setAsCurrency(money("100"));
-            Lines.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(l.num);
-            Lines.FieldByName(QStringLiteral("Product_Total")).setAsCurrency((l.num * l.price).rounded());
-            Lines.FieldByName(QStringLiteral("Product_UseSerial")).setAsBoolean(false);
-            Lines.Post();
-        }
-        Lines.MergeChangeLog();
-        return !nextPick.isEmpty();
+        return {{QStringLiteral("Product_TextCustom1"), KzFieldType::String, 200}};
     }
-    KzProductLineResult EditProductLine(const KzProductLineRequest &request) override
+    void fillExtras(KzDataSet &lines, const Line &l) const override
     {
-        edits << request;
-        return nextEdit;
+        lines.FieldByName(QStringLiteral("Product_TextCustom1")).setValue(QStringLiteral("文") + l.product);
     }
 };
 
