@@ -41,10 +41,7 @@ TEST_P(BytesOverTcp, BlobsComeBackByteIdentical)
     runtime.start();
     ASSERT_NE(runtime.listeningPort(), 0);
     TSocketConnection client;
-    client.setAddress(QStringLiteral("127.0.0.1"));
-    client.setPort(runtime.listeningPort());
-    client.setServerName(QStringLiteral("KzAppServer.KzServer"));
-    client.Open();
+    kzOpenLoopbackClient(client, runtime.listeningPort());
     ASSERT_TRUE(client.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE(run);

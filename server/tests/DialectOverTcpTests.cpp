@@ -31,10 +31,7 @@ TEST_P(DialectOverTcp, SameRequestSameAnswer)
     ASSERT_NE(runtime.listeningPort(), 0);
 
     TSocketConnection client;
-    client.setAddress(QStringLiteral("127.0.0.1"));
-    client.setPort(runtime.listeningPort());
-    client.setServerName(QStringLiteral("KzAppServer.KzServer"));
-    client.Open();
+    kzOpenLoopbackClient(client, runtime.listeningPort());
     ASSERT_TRUE(client.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
 
     for (const dialectcases::Case &c : dialectcases::cases()) {

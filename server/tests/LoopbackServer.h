@@ -10,6 +10,7 @@
 
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
+#include "common/protocol/SocketConnection.h"
 #include "server/KzServerRuntime.h"
 
 // Listens on 127.0.0.1, on a port the system picks (listeningPort() tells).
@@ -38,4 +39,14 @@ inline QVariant kzLookupInsertDelta(const QString &id, const QString &fieldName,
     row.values = {id, fieldName, value};
     delta.rows.append(row);
     return QVariantList{QVariant(kzEncodeDelta(delta))};
+}
+
+// Points `client` at a runtime listening on loopback and opens the socket;
+// the caller logs in (as it needs).
+inline void kzOpenLoopbackClient(TSocketConnection &client, quint16 port)
+{
+    client.setAddress(QStringLiteral("127.0.0.1"));
+    client.setPort(port);
+    client.setServerName(QStringLiteral("KzAppServer.KzServer"));
+    client.Open();
 }

@@ -22,6 +22,19 @@ KzMoney money(const char *text)
     return m;
 }
 
+// A connection made after the test database took `settings` as its own
+// defaults ("bytea_output = 'escape'", ...).
+auto connectAfterDefaults(EngineTestDb &db, const QStringList &settings)
+{
+    auto setup = db.connect();
+    const QString name =
+        setup->GetData(QStringLiteral("select current_database() as name")).rows.at(0).at(0).toString();
+    setup.reset();
+    for (const QString &setting : settings)
+        db.exec(QStringLiteral("alter database %1 set %2").arg(name, setting));
+    return db.connect();
+}
+
 } // namespace
 
 TEST_P(TypesTest, EveryTypeRoundTripsThroughGetData)
@@ -171,13 +184,8 @@ TEST_P(TypesTest, ServerDefaultsDoNotChangeValues)
     if (GetParam() != TKzDBType::ADO)
         GTEST_SKIP() << "PostgreSQL settings";
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
-    auto setup = db.connect();
-    const QString name =
-        setup->GetData(QStringLiteral("select current_database() as name")).rows.at(0).at(0).toString();
-    setup.reset();
-    db.exec(QStringLiteral("alter database %1 set standard_conforming_strings = off").arg(name));
-    db.exec(QStringLiteral("alter database %1 set bytea_output = 'escape'").arg(name));
-    auto ro = db.connect();
+    auto ro = connectAfterDefaults(
+        db, {QStringLiteral("standard_conforming_strings = off"), QStringLiteral("bytea_output = 'escape'")});
     const QByteArray bytes("\\\x00\x01\xff'", 5);
     ro->UpdateData(
         QStringLiteral("Report"), QStringLiteral("Report_ID"),
@@ -200,12 +208,7 @@ TEST_P(TypesTest, StatementsRunWithoutJustInTimeCompilation)
     if (GetParam() != TKzDBType::ADO)
         GTEST_SKIP() << "PostgreSQL settings";
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
-    auto setup = db.connect();
-    const QString name =
-        setup->GetData(QStringLiteral("select current_database() as name")).rows.at(0).at(0).toString();
-    setup.reset();
-    db.exec(QStringLiteral("alter database %1 set jit = on").arg(name));
-    auto ro = db.connect();
+    auto ro = connectAfterDefaults(db, {QStringLiteral("jit = on")});
     const KzDataPacket jit = ro->GetData(QStringLiteral("select current_setting('jit') as jit"));
     ASSERT_EQ(jit.rows.size(), 1);
     EXPECT_EQ(jit.rows.at(0).at(0).toString(), QStringLiteral("off"));
