@@ -74,19 +74,27 @@ struct SendWatch
     std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> dialog;
 };
 
-// The mail window as command 3 opens it: the open one, or a new one.
-TMailManagerForm *mailWindow(KzScriptRun &run)
+// A window as its command opens it: the open one named `name`, or a new one
+// made through the form registry.
+template <typename Form>
+Form *openedOrNewWindow(KzScriptRun &run, const QString &name)
 {
-    if (auto *open = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm"))))
+    if (auto *open = qobject_cast<Form *>(run.findWindow(name)))
         return open;
-    const KzFormEntry *entry = kzFormRegistry().find(KzFormRegistry::classNameOf<TMailManagerForm>());
-    auto *window = entry ? qobject_cast<TMailManagerForm *>(entry->create(nullptr)) : nullptr;
+    const KzFormEntry *entry = kzFormRegistry().find(KzFormRegistry::classNameOf<Form>());
+    auto *window = entry ? qobject_cast<Form *>(entry->create(nullptr)) : nullptr;
     if (!window)
         return nullptr;
     if (!window->Created())
         window->AfterConstruction();
     window->show();
     return window;
+}
+
+// The mail window as command 3 opens it.
+TMailManagerForm *mailWindow(KzScriptRun &run)
+{
+    return openedOrNewWindow<TMailManagerForm>(run, QStringLiteral("MailManagerForm"));
 }
 
 // A call that rang and waits for its pop-up.
@@ -271,19 +279,10 @@ bool waitUntil(const std::function<bool()> &done, int ms)
     return true;
 }
 
-// The message window as command 66 makes it: the open one, or a new one.
+// The message window as command 66 makes it.
 TIMForm *imWindow(KzScriptRun &run)
 {
-    if (auto *open = qobject_cast<TIMForm *>(run.findWindow(QStringLiteral("IMForm"))))
-        return open;
-    const KzFormEntry *entry = kzFormRegistry().find(KzFormRegistry::classNameOf<TIMForm>());
-    auto *window = entry ? qobject_cast<TIMForm *>(entry->create(nullptr)) : nullptr;
-    if (!window)
-        return nullptr;
-    if (!window->Created())
-        window->AfterConstruction();
-    window->show();
-    return window;
+    return openedOrNewWindow<TIMForm>(run, QStringLiteral("IMForm"));
 }
 
 QList<TChatRoomForm *> chatRooms(const QString &partner)
