@@ -97,6 +97,22 @@ void makeSources(const QDir &dir, int rows)
 // time of both; these much less.
 double lastCpu = 0;
 
+// The bytes this process has caused to be written to storage so far (the
+// kernel's count; 0 where it is not kept).
+double writtenBytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toDouble();
+    return 0;
+}
+
+// The megabytes the last run of ours wrote to storage.
+double lastWrittenMb = 0;
+
 double ours(bool pg, const QDir &dir)
 {
     ClientFolder folder;
@@ -115,6 +131,7 @@ double ours(bool pg, const QDir &dir)
     QElapsedTimer timer;
     timer.start();
     const double cpu = kzbench::threadCpuSeconds();
+    const double written = writtenBytes();
     try {
         for (const char *sheet : {"S1", "S2"}) {
             dm->SetSource(kzOpenExcelSource(dir.filePath(QStringLiteral("customers.xls"))));
@@ -127,6 +144,7 @@ double ours(bool pg, const QDir &dir)
         fail(e.message());
     }
     lastCpu = kzbench::threadCpuSeconds() - cpu;
+    lastWrittenMb = (writtenBytes() - written) / 1e6;
     return timer.elapsed() / 1000.0;
 }
 
@@ -193,10 +211,12 @@ int main(int argc, char **argv)
         for (int r = 0; r < rounds; ++r) {
             a.push_back(ours(pg, QDir(dir.path())));
             ca.push_back(lastCpu);
+            const double written = lastWrittenMb;
             b.push_back(plain(pg, QDir(dir.path())));
             cb.push_back(lastCpu);
-            std::printf("  %s round %d: ours %.2f s (CPU %.2f s), plain %.2f s (CPU %.2f s), load %.2f\n",
-                        pg ? "PostgreSQL" : "SQLite", r + 1, a.back(), ca.back(), b.back(), cb.back(),
+            std::printf("  %s round %d: ours %.2f s (CPU %.2f s, %.0f MB written), plain %.2f s (CPU %.2f s), "
+                        "load %.2f\n",
+                        pg ? "PostgreSQL" : "SQLite", r + 1, a.back(), ca.back(), written, b.back(), cb.back(),
                         kzbench::loadAverage1());
             std::fflush(stdout);
         }
