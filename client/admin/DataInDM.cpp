@@ -17,7 +17,7 @@
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/util/KzDateUtils.h"
-#include "common/util/KzUtils.h"
+#include "common/util/KzOrderedGuid.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcImport)
 

@@ -1,6 +1,7 @@
 #include "common/util/KzUtils.h"
 
 #include "common/types/KzError.h"
+#include "common/util/KzOrderedGuid.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

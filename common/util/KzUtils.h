@@ -14,12 +14,6 @@
 
 // A new GUID as 36 upper-case characters without braces (8-4-4-4-12).
 QString NewGUIDText();
-// A new GUID of the same form whose text sorts after every one this process
-// made before (a millisecond clock, a counter within the millisecond, then
-// 62 random bits: the time-ordered layout, version 7). For work that inserts
-// many keys at once: new keys land at the end of a key index instead of all
-// over it, so a commit writes a few index pages rather than one per row.
-QString NewOrderedGUIDText();
 // True when the text, put in braces if it holds no "{", is 38 characters long
 // with "-" at its 10th, 15th, 20th and 25th characters. Other characters are
 // not checked.

@@ -16,11 +16,18 @@
 // the highest number read, the next one checked) and the others count on
 // from it under that lock; a unit's new customers and contacts are written
 // in one call at its end, each insert's text built once per shape of the
-// fields it writes and sent without being cut again. What remains is mostly
-// SQLite's own insert into the tables and their indexes, the commit of each
-// unit (a synced write-ahead log), the datasets a row is built in and the
-// look-up. The plain tools write two rows per source row in one transaction
-// and check nothing.
+// fields it writes and sent without being cut again. New records get keys
+// that sort in the order of the rows, so a unit's inserts append to the key
+// indexes (the customer's and the contact's keys, the contact's customer
+// key): on the embedded database a unit's commit writes a few pages of them
+// where random keys made it write one page per row and index (our side
+// wrote about 4.7 GB for 100,000 rows then, 1.4 GB now; the megabytes are
+// printed). What remains is mostly SQLite's own insert into the tables and
+// their indexes, the unit's name lock rows (keyed by a digest of the name,
+// so spread over their index: most of the pages a commit still writes),
+// the commit of each unit (a synced write-ahead log), the datasets a row is
+// built in and the look-up. The plain tools write two rows per source row
+// in one transaction and check nothing.
 //
 // Run: scripts/with-postgres.sh build/bench/bench_import [ROWS] [ROUNDS]
 // (100000 rows and 3 rounds by default).

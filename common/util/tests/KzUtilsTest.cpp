@@ -1,5 +1,6 @@
 #include "common/util/KzUtils.h"
 #include "common/types/KzError.h"
+#include "common/util/KzOrderedGuid.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -46,8 +47,9 @@ TEST(KzUtilsGuid, OrderedGuidTextsAreGuidsThatSortInTheOrderTheyWereMade)
         for (int i = 0; i < keys.size(); ++i) {
             ASSERT_TRUE(shape.match(keys[i]).hasMatch()) << keys[i].toStdString();
             ASSERT_TRUE(IsGUIDText(keys[i]));
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_LT(keys[i - 1], keys[i]);
+            }
             seen.insert(keys[i]);
         }
     }
