@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QUuid>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
@@ -18,14 +17,20 @@
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
 #include "common/util/KzDateUtils.h"
+#include "common/util/KzOrderedGuid.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
 namespace {
 
+// The keys of new records sort in the order they are made: a unit's inserts
+// then land at the end of each key index (the table's own key and a
+// contact's party key) instead of on a page each, so a commit writes a few
+// pages rather than hundreds (100,000 customers on the embedded database:
+// about a third of the time they took with random keys).
 QString newGuid()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return NewOrderedGUIDText();
 }
 
 QString ui(const char *key)

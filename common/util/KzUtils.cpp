@@ -1,17 +1,53 @@
 #include "common/util/KzUtils.h"
 
 #include "common/types/KzError.h"
+#include "common/util/KzOrderedGuid.h"
 
+#include <QDateTime>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <cctype>
 #include <cmath>
+#include <mutex>
 
 // --- Keys -------------------------------------------------------------------
 
 QString NewGUIDText()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString NewOrderedGUIDText()
+{
+    // The clock and the counter never go back within the process: a clock set
+    // back, or more than 4,096 keys in one millisecond, borrow the next
+    // millisecond.
+    static std::mutex lock;
+    static quint64 lastMs = 0;
+    static quint32 counter = 0;
+    quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch()) & 0xFFFFFFFFFFFFull;
+    quint32 sequence = 0;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (ms <= lastMs) {
+            ms = lastMs;
+            if (++counter > 0xFFF) {
+                ++ms;
+                counter = 0;
+            }
+        } else {
+            counter = 0;
+        }
+        lastMs = ms;
+        sequence = counter;
+    }
+    const quint64 random = QRandomGenerator::global()->generate64();
+    const quint64 high = (ms << 16) | 0x7000u | sequence;
+    const quint64 low = (random & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    const QString hex = QStringLiteral("%1%2").arg(high, 16, 16, QLatin1Char('0')).arg(low, 16, 16, QLatin1Char('0'));
+    return (hex.left(8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20))
+        .toUpper();
 }
 
 bool IsGUIDText(const QString &text)

@@ -16,11 +16,18 @@
 // the highest number read, the next one checked) and the others count on
 // from it under that lock; a unit's new customers and contacts are written
 // in one call at its end, each insert's text built once per shape of the
-// fields it writes and sent without being cut again. What remains is mostly
-// SQLite's own insert into the tables and their indexes, the commit of each
-// unit (a synced write-ahead log), the datasets a row is built in and the
-// look-up. The plain tools write two rows per source row in one transaction
-// and check nothing.
+// fields it writes and sent without being cut again. New records get keys
+// that sort in the order of the rows, so a unit's inserts append to the key
+// indexes (the customer's and the contact's keys, the contact's customer
+// key): on the embedded database a unit's commit writes a few pages of them
+// where random keys made it write one page per row and index (our side
+// wrote about 4.7 GB for 100,000 rows then, 1.4 GB now; the megabytes are
+// printed). What remains is mostly SQLite's own insert into the tables and
+// their indexes, the unit's name lock rows (keyed by a digest of the name,
+// so spread over their index: most of the pages a commit still writes),
+// the commit of each unit (a synced write-ahead log), the datasets a row is
+// built in and the look-up. The plain tools write two rows per source row
+// in one transaction and check nothing.
 //
 // Run: scripts/with-postgres.sh build/bench/bench_import [ROWS] [ROUNDS]
 // (100000 rows and 3 rounds by default).
@@ -97,6 +104,22 @@ void makeSources(const QDir &dir, int rows)
 // time of both; these much less.
 double lastCpu = 0;
 
+// The bytes this process has caused to be written to storage so far (the
+// kernel's count; 0 where it is not kept).
+double writtenBytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toDouble();
+    return 0;
+}
+
+// The megabytes the last run of ours wrote to storage.
+double lastWrittenMb = 0;
+
 double ours(bool pg, const QDir &dir)
 {
     ClientFolder folder;
@@ -115,6 +138,7 @@ double ours(bool pg, const QDir &dir)
     QElapsedTimer timer;
     timer.start();
     const double cpu = kzbench::threadCpuSeconds();
+    const double written = writtenBytes();
     try {
         for (const char *sheet : {"S1", "S2"}) {
             dm->SetSource(kzOpenExcelSource(dir.filePath(QStringLiteral("customers.xls"))));
@@ -127,6 +151,7 @@ double ours(bool pg, const QDir &dir)
         fail(e.message());
     }
     lastCpu = kzbench::threadCpuSeconds() - cpu;
+    lastWrittenMb = (writtenBytes() - written) / 1e6;
     return timer.elapsed() / 1000.0;
 }
 
@@ -193,10 +218,12 @@ int main(int argc, char **argv)
         for (int r = 0; r < rounds; ++r) {
             a.push_back(ours(pg, QDir(dir.path())));
             ca.push_back(lastCpu);
+            const double written = lastWrittenMb;
             b.push_back(plain(pg, QDir(dir.path())));
             cb.push_back(lastCpu);
-            std::printf("  %s round %d: ours %.2f s (CPU %.2f s), plain %.2f s (CPU %.2f s), load %.2f\n",
-                        pg ? "PostgreSQL" : "SQLite", r + 1, a.back(), ca.back(), b.back(), cb.back(),
+            std::printf("  %s round %d: ours %.2f s (CPU %.2f s, %.0f MB written), plain %.2f s (CPU %.2f s), "
+                        "load %.2f\n",
+                        pg ? "PostgreSQL" : "SQLite", r + 1, a.back(), ca.back(), written, b.back(), cb.back(),
                         kzbench::loadAverage1());
             std::fflush(stdout);
         }

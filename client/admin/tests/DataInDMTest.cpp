@@ -5,6 +5,7 @@
 #include "client/admin/DataInDM.h"
 #include "client/core/KzDataModule.h"
 #include "common/sql/KzWhereBuilder.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 
@@ -224,6 +225,42 @@ TEST_P(DataInDMTest, AFailedRowCostsOnlyItselfAndItsUnitIsWrittenAgain)
     EXPECT_TRUE(dm->Refused().at(0).startsWith(QStringLiteral("第20行 客户20：")));
     EXPECT_TRUE(dm->Refused().at(1).startsWith(QStringLiteral("第150行 客户150：")));
     EXPECT_TRUE(dm->ResultLines.contains(QStringLiteral("下列行未能保存，其余各行已经导入：")));
+}
+
+// New customers and contacts get keys of the GUID form that sort in the
+// order of the rows, across units: each unit appends to the key indexes
+// (what keeps a large import's commits small).
+TEST_P(DataInDMTest, NewRecordsGetKeysInTheOrderOfTheirRows)
+{
+    if (!ready)
+        return;
+    QList<QVariantList> rows;
+    for (int i = 1; i <= TDataInDMForm::UnitRows + 3; ++i)
+        rows << QVariantList{QStringLiteral("客户%1").arg(i), QStringLiteral("联系人%1").arg(i)};
+    open(std::make_unique<ImportTestSource>(QStringList{QStringLiteral("客户名称"), QStringLiteral("联系人")}, rows),
+         QStringLiteral("T"));
+    dm->GetCustomerList();
+    dm->GetContactList();
+    dm->ImportData();
+    ASSERT_TRUE(dm->Refused().isEmpty()) << dm->Refused().join(u'\n').toStdString();
+    QString lastParty;
+    QString lastContact;
+    for (int i = 1; i <= rows.size(); ++i) {
+        const QString party = value(QStringLiteral("select Cust_ID from Customers where Cust_Name=%1").arg(p(1)),
+                                    {QStringLiteral("客户%1").arg(i)})
+                                  .toString();
+        const QString contact =
+            value(QStringLiteral("select Contact_ID from Contact where Contact_Name=%1 and Cust_ID=%2").arg(p(1), p(2)),
+                  {QStringLiteral("联系人%1").arg(i), party})
+                .toString();
+        ASSERT_TRUE(IsGUIDText(party) && party.size() == 36 && party == party.toUpper()) << party.toStdString();
+        ASSERT_TRUE(IsGUIDText(contact) && contact.size() == 36 && contact == contact.toUpper())
+            << contact.toStdString();
+        EXPECT_LT(lastParty, party) << i;
+        EXPECT_LT(lastContact, contact) << i;
+        lastParty = party;
+        lastContact = contact;
+    }
 }
 
 // Within a unit the numbers are counted on from the last one claimed; a

@@ -1,8 +1,12 @@
 #include "common/util/KzUtils.h"
 #include "common/types/KzError.h"
+#include "common/util/KzOrderedGuid.h"
 
 #include <QRegularExpression>
 #include <QSet>
+
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,40 @@ TEST(KzUtilsGuid, NewGuidTextIsUpperCaseWithoutBracesAndAccepted)
         seen.insert(guid);
     }
     EXPECT_EQ(seen.size(), 100);
+}
+
+// Keys made in a burst from several threads: each of the GUID form, each new,
+// and each thread's keys in increasing text order, so a bulk insert appends
+// to its key index.
+TEST(KzUtilsGuid, OrderedGuidTextsAreGuidsThatSortInTheOrderTheyWereMade)
+{
+    const QRegularExpression shape(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-7[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+    constexpr int kOrderedGuidThreads = 4;
+    constexpr int kOrderedGuidsEach = 20000;
+    std::vector<QStringList> made(kOrderedGuidThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kOrderedGuidThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kOrderedGuidsEach; ++i)
+                made[t].append(NewOrderedGUIDText());
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    QSet<QString> seen;
+    for (const QStringList &keys : made) {
+        for (int i = 0; i < keys.size(); ++i) {
+            ASSERT_TRUE(shape.match(keys[i]).hasMatch()) << keys[i].toStdString();
+            ASSERT_TRUE(IsGUIDText(keys[i]));
+            if (i > 0) {
+                ASSERT_LT(keys[i - 1], keys[i]);
+            }
+            seen.insert(keys[i]);
+        }
+    }
+    EXPECT_EQ(seen.size(), kOrderedGuidThreads * kOrderedGuidsEach);
+    // Later than any key made before the burst.
+    EXPECT_LT(made[0].last(), NewOrderedGUIDText());
 }
 
 TEST(KzUtilsGuid, IsGuidTextChecksLengthAndHyphensOnly)
