@@ -37,3 +37,20 @@ inline QStringList kzDatabaseSnapshot(const TestMainDb &db, const QList<KzSnapsh
     }
     return out;
 }
+
+// The parts the snapshots of documents that post to the payment accounts
+// share: the accounts and their receipt and payment lines.
+inline QList<KzSnapshotPart> kzAccountSnapshotParts()
+{
+    return {
+        {"accounts",
+         QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
+                        "Sale_Prior_Gathering_Money from Sale_Prior_Gathering")},
+        {"in",
+         QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
+                        "from Sale_Prior_Gathering_In")},
+        {"out",
+         QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
+                        "from Sale_Prior_Gathering_Out")},
+    };
+}

@@ -141,7 +141,7 @@ protected:
     {
         return kzDatabaseSnapshot(
             db(),
-            {
+            QList<KzSnapshotPart>{
                 {"stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num")},
                 {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
                 {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
@@ -149,18 +149,11 @@ protected:
                  QStringLiteral("select Saleback_Order_ID, Saleback_Order_ReviewUserName, Saleback_Order_ReviewDate, "
                                 "Saleback_Order_Review from Saleback_Order")},
                 {"lines", QStringLiteral("select Saleback_Order_Detail_ID, Product_Num from Saleback_Order_Detail")},
-                {"accounts",
-                 QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
-                                "Sale_Prior_Gathering_Money from Sale_Prior_Gathering")},
-                {"in",
-                 QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
-                                "from Sale_Prior_Gathering_In")},
-                {"out",
-                 QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
-                                "from Sale_Prior_Gathering_Out")},
-                {"journal",
-                 QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage")},
-            });
+            } + kzAccountSnapshotParts()
+                + QList<KzSnapshotPart>{
+                    {"journal",
+                     QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage")},
+                });
     }
     KzMoney balanceOf(const QString &company, const QString &currency = QStringLiteral("RMB"))
     {

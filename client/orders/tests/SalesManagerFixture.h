@@ -111,7 +111,7 @@ protected:
     {
         return kzDatabaseSnapshot(
             db(),
-            {
+            QList<KzSnapshotPart>{
                 {"stock", QStringLiteral("select Product_Num_ID, Product_Num_Amount from Product_Num")},
                 {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
                 {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
@@ -122,17 +122,10 @@ protected:
                 {"lines", QStringLiteral("select Sale_Order_Detail_ID, Product_Cost from Sale_Order_Detail")},
                 {"linetotals", QStringLiteral("select Sale_Order_Detail_ID, Product_CostTotal from Sale_Order_Detail")},
                 {"points", QStringLiteral("select Cust_ID, Cust_Rate, Cust_Integral from Customers")},
-                {"accounts",
-                 QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
-                                "Sale_Prior_Gathering_Money from Sale_Prior_Gathering")},
-                {"in",
-                 QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
-                                "from Sale_Prior_Gathering_In")},
-                {"out",
-                 QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
-                                "from Sale_Prior_Gathering_Out")},
-                {"journal", QStringLiteral("select Product_ID, Product_Num from Product_ChangeStorage")},
-            });
+            } + kzAccountSnapshotParts()
+                + QList<KzSnapshotPart>{
+                    {"journal", QStringLiteral("select Product_ID, Product_Num from Product_ChangeStorage")},
+                });
     }
     KzMoney figure(const QString &sql)
     {

@@ -113,24 +113,18 @@ protected:
     {
         return kzDatabaseSnapshot(
             db(),
-            {
+            QList<KzSnapshotPart>{
                 {"stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num")},
                 {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
                 {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
                 {"orders",
                  QStringLiteral("select Stock_ID, Stock_ReviewUserName, Stock_ReviewDate, Stock_Review from Stock")},
-                {"accounts",
-                 QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
-                                "Sale_Prior_Gathering_Money from Sale_Prior_Gathering")},
-                {"in",
-                 QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
-                                "from Sale_Prior_Gathering_In")},
-                {"out",
-                 QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
-                                "from Sale_Prior_Gathering_Out")},
-                {"journal", QStringLiteral("select Product_ID, Product_Num from Product_ChangeStorage")},
-                {"arrears", QStringLiteral("select Stock_Arrearage_ID, Stock_Arrearage_Money from Stock_Arrearage")},
-            });
+            } + kzAccountSnapshotParts()
+                + QList<KzSnapshotPart>{
+                    {"journal", QStringLiteral("select Product_ID, Product_Num from Product_ChangeStorage")},
+                    {"arrears",
+                     QStringLiteral("select Stock_Arrearage_ID, Stock_Arrearage_Money from Stock_Arrearage")},
+                });
     }
     KzMoney figure(const QString &sql)
     {

@@ -122,7 +122,7 @@ protected:
     {
         return kzDatabaseSnapshot(
             db(),
-            {
+            QList<KzSnapshotPart>{
                 {"stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num")},
                 {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
                 {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
@@ -130,18 +130,11 @@ protected:
                  QStringLiteral("select Stockback_ID, Stockback_ReviewUserName, Stockback_ReviewDate, Stockback_Review "
                                 "from Stockback")},
                 {"lines", QStringLiteral("select Stockback_Detail_ID, Product_Num from Stockback_Detail")},
-                {"accounts",
-                 QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
-                                "Sale_Prior_Gathering_Money from Sale_Prior_Gathering")},
-                {"in",
-                 QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
-                                "from Sale_Prior_Gathering_In")},
-                {"out",
-                 QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
-                                "from Sale_Prior_Gathering_Out")},
-                {"journal",
-                 QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage")},
-            });
+            } + kzAccountSnapshotParts()
+                + QList<KzSnapshotPart>{
+                    {"journal",
+                     QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage")},
+                });
     }
     KzMoney balanceOf(const QString &supplier, const QString &currency = QStringLiteral("RMB"))
     {
