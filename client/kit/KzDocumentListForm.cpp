@@ -49,31 +49,33 @@ QHBoxLayout *KzDocumentListForm::buildFilterBar()
         m_labels << l;
         bar->addWidget(l);
     };
-    const auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
+    const auto named = [](QWidget *w, const QString &name) {
+        w->setObjectName(name);
         return w;
     };
     if (!m_shape.SourceKeys.isEmpty()) {
         KzComboBox2 = new TKzComboBox(this);
-        label("Label_Source");
-        bar->addWidget(named(KzComboBox2, "KzComboBox2"));
+        label(m_shape.SourceLabelName.toLatin1().constData());
+        bar->addWidget(named(KzComboBox2, m_shape.SourceBoxName));
     }
-    KzComboBox1 = new TKzComboBox(this);
+    if (!m_shape.StateKeys.isEmpty()) {
+        KzComboBox1 = new TKzComboBox(this);
+        label("Label_State");
+        bar->addWidget(named(KzComboBox1, QStringLiteral("KzComboBox1")));
+    }
     KzDateEdit1 = new TKzDateEdit(this);
     KzDateEdit2 = new TKzDateEdit(this);
     KzComboBox3 = new TKzComboBox(this);
     KzEdit1 = new TKzEdit(this);
     KzButton1 = new TKzButton(this);
-    label("Label_State");
-    bar->addWidget(named(KzComboBox1, "KzComboBox1"));
     label("Label_From");
-    bar->addWidget(named(KzDateEdit1, "KzDateEdit1"));
+    bar->addWidget(named(KzDateEdit1, QStringLiteral("KzDateEdit1")));
     label("Label_To");
-    bar->addWidget(named(KzDateEdit2, "KzDateEdit2"));
-    bar->addWidget(named(KzComboBox3, "KzComboBox3"));
+    bar->addWidget(named(KzDateEdit2, QStringLiteral("KzDateEdit2")));
+    bar->addWidget(named(KzComboBox3, QStringLiteral("KzComboBox3")));
     label("Label_Keyword");
-    bar->addWidget(named(KzEdit1, "KzEdit1"), 1);
-    bar->addWidget(named(KzButton1, "KzButton1"));
+    bar->addWidget(named(KzEdit1, m_shape.KeywordBoxName), 1);
+    bar->addWidget(named(KzButton1, QStringLiteral("KzButton1")));
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     // Enter in the keyword box searches as the button does.
@@ -84,12 +86,11 @@ QHBoxLayout *KzDocumentListForm::buildFilterBar()
 
 void KzDocumentListForm::buildGrids()
 {
-    KzGrid12 =
-        kzMakeListGrid(this, QStringLiteral("KzGrid12"), QStringLiteral("cxGridDBTableView7"), m_shape.ListColumns);
+    KzGrid12 = kzMakeListGrid(this, m_shape.ListGridName, m_shape.ListViewName, m_shape.ListColumns);
     KzGrid12->setCellSelect(false);
-    KzGrid12->setMultiSelect(true);
-    KzGrid1 =
-        kzMakeListGrid(this, QStringLiteral("KzGrid1"), QStringLiteral("KzGrid1DBTableView1"), m_shape.LineColumns);
+    // A batch reviews the selected documents; otherwise one is current.
+    KzGrid12->setMultiSelect(m_shape.BatchReview);
+    KzGrid1 = kzMakeListGrid(this, m_shape.LineGridName, m_shape.LineViewName, m_shape.LineColumns);
 
     kzConnectCommand(KzGrid12, &TKzGrid::doubleClicked, this, [this] { cxGridDBTableView7DblClick(); });
     kzPopupMenuOnGrid(
@@ -99,28 +100,33 @@ void KzDocumentListForm::buildGrids()
 
 void KzDocumentListForm::buildMenus(const OperationOf &operationOf)
 {
-    // The window's own commands; the grid commands come from their helper.
+    // The window's own commands and those of the data module; the grid
+    // commands come from their helper.
     for (const QList<KzTabMenuCommand> *menu : {&m_shape.ListMenu, &m_shape.LineMenu})
         for (const KzTabMenuCommand &c : *menu) {
+            if (c.run == KzTabCommandRun::Twin) {
+                const QByteArray name = c.name.toLatin1();
+                const QByteArray target = c.target.toLatin1();
+                m_commands.create<KzDocumentListForm>(this,
+                                                      {{.name = name.constData(), .forward = target.constData()}});
+                continue;
+            }
             if (c.run != KzTabCommandRun::Window)
                 continue;
-            auto *action = new QAction(this);
-            action->setObjectName(c.name);
-            m_commands << action;
-            // The batches are the window's own; the rest are the module's.
+            // The reviews are the window's own; the rest are the module's.
             std::function<void()> run;
-            if (c.name == QLatin1String("MenuReview"))
+            if (c.name == m_shape.ReviewCommand)
                 run = [this] { MenuReviewClick(); };
-            else if (c.name == QLatin1String("MenuUnReview"))
+            else if (c.name == m_shape.UnReviewCommand)
                 run = [this] { MenuUnReviewClick(); };
             else
                 run = operationOf(c.name);
-            kzConnectCommand(action, &QAction::triggered, this, std::move(run));
+            m_commands.make(this, c.name, std::move(run));
         }
     const auto gridCommandsOf = [this](const QList<KzTabMenuCommand> &commands, TKzGrid *grid) {
         auto *grids = new KzGridCommands(this, kzGridCommandNames(commands),
                                          [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
-        m_commands << grids->actions();
+        m_commands.adopt(grids->actions());
         return grids;
     };
     m_mainGridCommands = gridCommandsOf(m_shape.ListMenu, KzGrid12);
@@ -132,10 +138,12 @@ void KzDocumentListForm::buildMenus(const OperationOf &operationOf)
 
 QAction *KzDocumentListForm::Command(const QString &name) const
 {
-    for (QAction *action : m_commands)
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+    return m_commands.find(name);
+}
+
+void KzDocumentListForm::forwardCommands(const KzModuleCommands &dataModule)
+{
+    m_commands.forwardTo(this, dataModule);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -148,10 +156,12 @@ void KzDocumentListForm::InitUI()
     for (QLabel *l : std::as_const(m_labels))
         l->setText(kzUiText(prefix + l->objectName()));
     KzButton1->setText(kzUiText(prefix + QStringLiteral("KzButton1")));
-    KzComboBox1->clear();
-    for (const QString &key : std::as_const(m_shape.StateKeys))
-        KzComboBox1->addItem(kzUiText(key));
-    KzComboBox1->setCurrentIndex(m_shape.InitialState);
+    if (KzComboBox1) {
+        KzComboBox1->clear();
+        for (const QString &key : std::as_const(m_shape.StateKeys))
+            KzComboBox1->addItem(kzUiText(key));
+        KzComboBox1->setCurrentIndex(m_shape.InitialState);
+    }
     if (KzComboBox2) {
         KzComboBox2->clear();
         for (const QString &key : std::as_const(m_shape.SourceKeys))
@@ -213,7 +223,7 @@ void KzDocumentListForm::FormDestroy(QObject *Sender)
 void KzDocumentListForm::KzButton1Click()
 {
     KzDocumentFilter filter;
-    filter.State = std::max(0, KzComboBox1->currentIndex());
+    filter.State = KzComboBox1 ? std::max(0, KzComboBox1->currentIndex()) : 0;
     if (!KzDateEdit1->isNull() && !KzDateEdit2->isNull()) {
         filter.From = KzDateEdit1->date();
         filter.To = KzDateEdit2->date();
@@ -237,7 +247,8 @@ void KzDocumentListForm::KzComboBox3PropertiesEditValueChanged()
 
 void KzDocumentListForm::GetWorktableData(bool IsSystem, bool IsReview)
 {
-    KzComboBox1->setCurrentIndex(0);
+    if (KzComboBox1)
+        KzComboBox1->setCurrentIndex(0);
     if (KzComboBox2)
         KzComboBox2->setCurrentIndex(0);
     if (IsReview) {
@@ -266,7 +277,8 @@ void KzDocumentListForm::GetWorktableData(bool IsSystem, bool IsReview)
 
 void KzDocumentListForm::Search(const QString &str)
 {
-    KzComboBox1->setCurrentIndex(0);
+    if (KzComboBox1)
+        KzComboBox1->setCurrentIndex(0);
     KzDateEdit1->clearDate();
     KzDateEdit2->clearDate();
     KzEdit1->setText(str);
@@ -391,12 +403,18 @@ void KzDocumentListForm::runBatch(bool review)
 
 void KzDocumentListForm::MenuReviewClick()
 {
-    runBatch(true);
+    if (m_shape.BatchReview)
+        runBatch(true);
+    else
+        reviewCurrent(true);
 }
 
 void KzDocumentListForm::MenuUnReviewClick()
 {
-    runBatch(false);
+    if (m_shape.BatchReview)
+        runBatch(false);
+    else
+        reviewCurrent(false);
 }
 
 // ---------------------------------------------------------------- shape rows
@@ -408,11 +426,12 @@ KzTabMenuCommand kzWindowCommand(const QString &formKey, const char *name, const
 }
 
 QList<KzTabMenuCommand> kzWindowGridCommands(const QString &formKey, const char *print, const char *exportName,
-                                             const char *columns, const char *expand, const char *collapse)
+                                             const char *columns, const char *expand, const char *collapse,
+                                             const char *printKey, const char *exportKey)
 {
     using Run = KzTabCommandRun;
-    return {kzAfterSeparator(kzWindowCommand(formKey, print, nullptr, Run::Print)),
-            kzWindowCommand(formKey, exportName, nullptr, Run::Export),
+    return {kzAfterSeparator(kzWindowCommand(formKey, print, printKey, Run::Print)),
+            kzWindowCommand(formKey, exportName, exportKey, Run::Export),
             kzAfterSeparator(kzWindowCommand(formKey, columns, "MainForm_ShowColumn", Run::Columns)),
             kzAfterSeparator(kzWindowCommand(formKey, expand, "MainForm_FullExpand", Run::Expand)),
             kzWindowCommand(formKey, collapse, "MainForm_FullCollapse", Run::Collapse)};

@@ -11,6 +11,7 @@
 #include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzBatchReview.h"
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/kit/KzTabMenus.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -36,12 +37,31 @@ struct KzDocumentListShape
     // search button "<FormKey>_KzButton1".
     QString FormKey = {};
     QString LogName = {};
+    // The object names of the two grids and their views, and of the keyword
+    // box: stored grid layouts, scripted runs and tests know a window's
+    // parts by them.
+    QString ListGridName = QStringLiteral("KzGrid12");
+    QString ListViewName = QStringLiteral("cxGridDBTableView7");
+    QString LineGridName = QStringLiteral("KzGrid1");
+    QString LineViewName = QStringLiteral("KzGrid1DBTableView1");
+    QString KeywordBoxName = QStringLiteral("KzEdit1");
     // The source box's items in index order (whose documents are listed:
-    // customers', channels'); none: the window has no source box.
+    // customers', channels'; the party kind of quotations); none: the window
+    // has no source box. Its name and its label's name ("<FormKey>_<label>"
+    // is the label's text).
     QStringList SourceKeys = {};
-    // The state box's items in index order, and the index at opening.
+    QString SourceBoxName = QStringLiteral("KzComboBox2");
+    QString SourceLabelName = QStringLiteral("Label_Source");
+    // The state box's items in index order, and the index at opening; none:
+    // the window has no state box and searches with state 0.
     QStringList StateKeys = {};
     int InitialState = 0;
+    // How the review commands (by these names) work: true, the batch over
+    // the selected documents (the list selects several); false, the review
+    // of the current document alone (the list selects one).
+    bool BatchReview = true;
+    QString ReviewCommand = QStringLiteral("MenuReview");
+    QString UnReviewCommand = QStringLiteral("MenuUnReview");
     QList<KzColumnRow> ListColumns = {};
     QList<KzColumnRow> LineColumns = {};
     QList<KzTabMenuCommand> ListMenu = {};
@@ -75,14 +95,17 @@ struct KzDocumentListShape
     QString HintKey = {};
 };
 
-// A document module's list window (purchase orders, purchase returns): the
-// filter bar (state, from, to, period, keyword, search), the document list
-// with the current document's lines below, both grids' menus built from the
-// shape's rows, the list menu's state rule, the rights that show commands,
-// batch review and unreview through KzBatchReview, and the entry points the
+// A document module's list window (orders, returns, purchases, transfers,
+// quotations): the filter bar (source, state, from, to, period, keyword,
+// search), the document list with the current document's lines below, both
+// grids' menus built from the shape's rows, the list menu's state rule, the
+// rights that show commands, review and unreview (in batches through
+// KzBatchReview, or of the current document), and the entry points the
 // worktable and other modules use. The window itself names the data module,
 // runs the search and the review of the current document, and supplies the
-// operations of its own commands.
+// operations of its own commands; rows that run the data module's command
+// (KzTabCommandRun::Twin) reach it once the window calls
+// forwardCommands().
 class KzDocumentListForm : public TMDIForm, public IKzWorktableTarget
 {
     Q_OBJECT
@@ -118,7 +141,9 @@ public:
     void KzComboBox3PropertiesEditValueChanged();
 
     // ---- the list menu (each time it opens), the double click, the batches
-    void dxBarPopupMenu1Popup();
+    // The shape's state rule; a window whose menu follows more than the rule
+    // can say sets the items itself.
+    virtual void dxBarPopupMenu1Popup();
     void cxGridDBTableView7DblClick();
     void MenuReviewClick();
     void MenuUnReviewClick();
@@ -130,7 +155,7 @@ public:
 
     // The filter bar, left to right.
     TKzComboBox *KzComboBox2 = nullptr; // source; null without SourceKeys
-    TKzComboBox *KzComboBox1 = nullptr; // state
+    TKzComboBox *KzComboBox1 = nullptr; // state; null without StateKeys
     TKzDateEdit *KzDateEdit1 = nullptr;
     TKzDateEdit *KzDateEdit2 = nullptr;
     TKzComboBox *KzComboBox3 = nullptr; // period
@@ -147,8 +172,12 @@ protected:
     // The data module's list by the filter bar.
     virtual void runSearch(const KzDocumentFilter &filter) = 0;
     // The data module's review (or unreview) of its current document; false
-    // when the user declined, raises on a failure.
+    // when the user declined, raises on a failure. A batch runs it once per
+    // document; without batches the review commands run it alone.
     virtual bool reviewCurrent(bool review) = 0;
+    // Connects the rows that run the data module's commands to `dataModule`
+    // (again after a new login); a name it lacks fails with the name.
+    void forwardCommands(const KzModuleCommands &dataModule);
 
     bool hasRows() const;
     // The source box's index; 0 without one.
@@ -167,7 +196,7 @@ private:
     KzDocumentListShape m_shape;
     KzGridCommands *m_mainGridCommands = nullptr;
     KzGridCommands *m_detailGridCommands = nullptr;
-    QList<QAction *> m_commands;
+    KzModuleCommands m_commands;
     QList<QLabel *> m_labels;
     KzBatchReview::Result m_lastBatch;
 };
@@ -179,8 +208,10 @@ KzTabMenuCommand kzWindowCommand(const QString &formKey, const char *name, const
                                  KzTabCommandRun run = KzTabCommandRun::Window);
 // The five grid commands that end a menu, a separator before print, the
 // column chooser and expand: print and export captioned by the window's own
-// keys, the others by the shared ones.
+// keys (or by `printKey` and `exportKey` when given), the others by the
+// shared ones.
 QList<KzTabMenuCommand> kzWindowGridCommands(const QString &formKey, const char *print, const char *exportName,
-                                             const char *columns, const char *expand, const char *collapse);
+                                             const char *columns, const char *expand, const char *collapse,
+                                             const char *printKey = nullptr, const char *exportKey = nullptr);
 // The system operation of a right class.
 KzRightNeed kzSystemRight(const char *rightClass);

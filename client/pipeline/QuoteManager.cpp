@@ -1,23 +1,13 @@
 #include "client/pipeline/QuoteManager.h"
 
-#include <QAction>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QSplitter>
-#include <QVBoxLayout>
-
 #include "client/core/DM_Client.h"
-#include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzColumnRows.h"
-#include "client/kit/KzGridCommands.h"
-#include "client/widgets/KzClientServicesUI.h"
-#include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 
@@ -55,7 +45,9 @@ KzColumnRow product(const QString &field, KzSummaryKind footer = KzSummaryKind::
 constexpr int kNumberWidth = 140;
 constexpr int kNameWidth = 160;
 
-const QList<KzColumnRow> &quoteColumns()
+} // namespace
+
+const QList<KzColumnRow> &TQuoteManagerForm::quoteColumns()
 {
     static const QList<KzColumnRow> columns = [] {
         using E = KzGridEditor;
@@ -75,7 +67,7 @@ const QList<KzColumnRow> &quoteColumns()
     return columns;
 }
 
-const QList<KzColumnRow> &lineColumns()
+const QList<KzColumnRow> &TQuoteManagerForm::lineColumns()
 {
     static const QList<KzColumnRow> columns = [] {
         using S = KzSummaryKind;
@@ -104,27 +96,49 @@ const QList<KzColumnRow> &lineColumns()
     return columns;
 }
 
-// The party-kind box's items in TQuoteEditType order.
-const char *const kKindKeys[] = {"QuoteManagerForm_Quote_Type1", "QuoteManagerForm_Quote_Type2",
-                                 "QuoteManagerForm_Quote_Type3"};
+// ---------------------------------------------------------------- the shape
 
-} // namespace
-
-TQuoteManagerForm::TQuoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
+const KzDocumentListShape &TQuoteManagerForm::shape()
 {
-    setObjectName(QStringLiteral("QuoteManagerForm"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(buildFilterBar());
-    buildGrids();
-    buildMenus();
-    auto *split = new QSplitter(Qt::Vertical, this);
-    split->setObjectName(QStringLiteral("cxSplitter1"));
-    split->addWidget(KzGrid1);
-    split->addWidget(KzGrid2);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    layout->addWidget(split, 1);
+    static const KzDocumentListShape s = [] {
+        KzDocumentListShape d;
+        d.FormKey = QStringLiteral("QuoteManagerForm");
+        d.LogName = QString::fromLatin1(TQuoteManagerDMForm::LogName);
+        d.ListGridName = QStringLiteral("KzGrid1");
+        d.ListViewName = QStringLiteral("KzGrid1DBTableView1");
+        d.LineGridName = QStringLiteral("KzGrid2");
+        d.LineViewName = QStringLiteral("KzGrid2DBTableView1");
+        d.KeywordBoxName = QStringLiteral("ed_Search");
+        // The party kind in TQuoteEditType order; quotations have no state box.
+        d.SourceKeys = kzLatin1List(
+            {"QuoteManagerForm_Quote_Type1", "QuoteManagerForm_Quote_Type2", "QuoteManagerForm_Quote_Type3"});
+        d.SourceBoxName = QStringLiteral("KzComboBox1");
+        d.SourceLabelName = QStringLiteral("Label_Type");
+        d.BatchReview = false;
+        d.ReviewCommand = QStringLiteral("MenuReView");
+        d.UnReviewCommand = QStringLiteral("MenuUnReView");
+        d.ListColumns = quoteColumns();
+        d.LineColumns = lineColumns();
+        d.ListMenu = quoteMenuCommands();
+        d.LineMenu = lineMenuCommands();
+        d.RightsShown = {
+            {kzLatin1List({"MenuAddExpense", "MenuViewExpense"}), kzSystemRight("rcExpenseManager")},
+            // A new quotation was offered by the contract class's New right;
+            // the quotation class's rights decide the rest (menu state).
+            {kzLatin1List({"MenuNewQuote"}), KzRightNeed{QStringLiteral("rcContract"), rtEdit, roInsert}},
+            {kzLatin1List({"MenuReView", "MenuUnReView"}), kzSystemRight("rcQuoteReview")},
+        };
+        d.EditCommand = QStringLiteral("MenuEditQuote");
+        d.IdField = QStringLiteral("Quote_ID");
+        d.NumberField = QStringLiteral("Quote_SerialNO");
+        d.ReviewField = QStringLiteral("Quote_Review");
+        d.UserField = QStringLiteral("Quote_UserName");
+        return d;
+    }();
+    return s;
 }
+
+// ---------------------------------------------------------------- hooks
 
 TQuoteManagerForm::~TQuoteManagerForm()
 {
@@ -132,65 +146,9 @@ TQuoteManagerForm::~TQuoteManagerForm()
         FDM->setWindow(nullptr);
 }
 
-QHBoxLayout *TQuoteManagerForm::buildFilterBar()
-{
-    auto *bar = new QHBoxLayout;
-    const auto label = [this, bar](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        m_labels << l;
-        bar->addWidget(l);
-    };
-    const auto named = [this](auto *widget, const char *name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    KzComboBox1 = named(new TKzComboBox(this), "KzComboBox1");
-    KzComboBox3 = named(new TKzComboBox(this), "KzComboBox3");
-    KzDateEdit1 = named(new TKzDateEdit(this), "KzDateEdit1");
-    KzDateEdit2 = named(new TKzDateEdit(this), "KzDateEdit2");
-    ed_Search = named(new TKzEdit(this), "ed_Search");
-    KzButton1 = named(new TKzButton(this), "KzButton1");
-    label("Label_Type");
-    bar->addWidget(KzComboBox1);
-    bar->addWidget(KzComboBox3);
-    label("Label_From");
-    bar->addWidget(KzDateEdit1);
-    label("Label_To");
-    bar->addWidget(KzDateEdit2);
-    label("Label_Keyword");
-    bar->addWidget(ed_Search, 1);
-    bar->addWidget(KzButton1);
-
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
-    // Enter in the keyword box searches as the button does.
-    kzConnectCommand(ed_Search, &QLineEdit::returnPressed, this, [this] { KzButton1Click(); });
-    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3PropertiesEditValueChanged(); });
-    return bar;
-}
-
-void TQuoteManagerForm::buildGrids()
-{
-    KzGrid1 = kzMakeListGrid(this, QStringLiteral("KzGrid1"), QStringLiteral("KzGrid1DBTableView1"), quoteColumns());
-    KzGrid1->setCellSelect(false);
-    KzGrid2 = kzMakeListGrid(this, QStringLiteral("KzGrid2"), QStringLiteral("KzGrid2DBTableView1"), lineColumns());
-
-    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
-    kzPopupMenuOnGrid(
-        this, KzGrid1, [this] { dxBarPopupMenu1Popup(); }, [this] { return dxBarPopupMenu1; });
-    kzPopupMenuOnGrid(this, KzGrid2, {}, [this] { return dxBarPopupMenu2; });
-}
-
-QAction *TQuoteManagerForm::Command(const QString &name) const
-{
-    return m_commands.find(name);
-}
-
-// ---------------------------------------------------------------- hooks
-
 void TQuoteManagerForm::InitData()
 {
-    TMDIForm::InitData();
+    KzDocumentListForm::InitData();
     FDM = TQuoteManagerDMForm::Instance();
     if (!FDM)
         return;
@@ -201,25 +159,8 @@ void TQuoteManagerForm::InitData()
 
 void TQuoteManagerForm::InitUI()
 {
-    TMDIForm::InitUI();
-    setWindowTitle(kzUiText(formKey(QStringLiteral("Caption"))));
-    for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(formKey(l->objectName())));
-    KzButton1->setText(kzUiText(formKey(QStringLiteral("KzButton1"))));
-    KzComboBox1->clear();
-    for (const char *key : kKindKeys)
-        KzComboBox1->addItem(kzUiText(QString::fromLatin1(key)));
-    KzComboBox1->setCurrentIndex(qetCustomer);
-    const auto find = [this](const QString &name) { return Command(name); };
-    kzSetTabMenuCaptions(quoteMenuCommands(), find, false, QString());
-    kzSetTabMenuCaptions(lineMenuCommands(), find, false, QString());
-    const bool currencies =
-        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
-    kzSetColumnCaptions(KzGrid1, quoteColumns(), !currencies);
-    kzSetColumnCaptions(KzGrid2, lineColumns());
+    KzDocumentListForm::InitUI();
     captionPartyColumn();
-    if (DM_ClientForm)
-        FillStatwheel(*DM_ClientForm, KzComboBox3);
 }
 
 void TQuoteManagerForm::captionPartyColumn()
@@ -236,51 +177,38 @@ void TQuoteManagerForm::captionPartyColumn()
 void TQuoteManagerForm::RefreshData()
 {
     // The module keeps its list: the base hook reloads nothing.
-    TMDIForm::RefreshData();
+    KzDocumentListForm::RefreshData();
     if (FDM)
         FDM->InitData();
 }
 
-void TQuoteManagerForm::StoreUI()
-{
-    TMDIForm::StoreUI();
-    if (DM_ClientForm)
-        DM_ClientForm->SaveGridUI({KzGrid1, KzGrid2});
-}
-
 void TQuoteManagerForm::RestoreUI()
 {
-    TMDIForm::RestoreUI();
-    if (DM_ClientForm)
-        DM_ClientForm->LoadGridUI({KzGrid1, KzGrid2});
+    KzDocumentListForm::RestoreUI();
     ApplyRight();
-}
-
-void TQuoteManagerForm::FormCreate(QObject *Sender)
-{
-    TMDIForm::FormCreate(Sender);
-    // The lists, the texts, the rights, then this month's customer quotations.
-    Beginupdate();
-    InitData();
-    InitUI();
-    ApplyRight();
-    KzComboBox3PropertiesEditValueChanged();
-    kzRunCommand([this] { KzButton1Click(); });
-    SetSystemLogByOpen(QString::fromLatin1(TQuoteManagerDMForm::LogName));
-}
-
-void TQuoteManagerForm::FormShow(QObject *Sender)
-{
-    TMDIForm::FormShow(Sender);
-    Endupdate();
 }
 
 void TQuoteManagerForm::FormDestroy(QObject *Sender)
 {
-    kzRunCommand([this] { SetSystemLogByClose(QString::fromLatin1(TQuoteManagerDMForm::LogName)); });
     if (FDM && FDM->Window() == this)
         FDM->setWindow(nullptr);
-    TMDIForm::FormDestroy(Sender);
+    KzDocumentListForm::FormDestroy(Sender);
+}
+
+KzDataSet *TQuoteManagerForm::listDataSet() const
+{
+    return FDM ? &FDM->QuoteDataSet() : nullptr;
+}
+
+bool TQuoteManagerForm::reviewCurrent(bool review)
+{
+    if (!FDM)
+        return false;
+    if (review)
+        FDM->Review();
+    else
+        FDM->UnReview();
+    return true;
 }
 
 // ---------------------------------------------------------------- filter bar
@@ -297,8 +225,9 @@ KzQuoteFilter TQuoteManagerForm::QuoteFilter() const
     return filter;
 }
 
-void TQuoteManagerForm::KzButton1Click()
+void TQuoteManagerForm::runSearch(const KzDocumentFilter &)
 {
+    // The bar's party kind and trimmed keyword make the quotations' filter.
     if (!FDM)
         return;
     const KzQuoteFilter filter = QuoteFilter();
@@ -307,51 +236,12 @@ void TQuoteManagerForm::KzButton1Click()
     captionPartyColumn();
 }
 
-void TQuoteManagerForm::KzComboBox3PropertiesEditValueChanged()
-{
-    if (!DM_ClientForm)
-        return;
-    QDate from = KzDateEdit1->date();
-    QDate to = KzDateEdit2->date();
-    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
-    KzDateEdit1->setDate(from);
-    KzDateEdit2->setDate(to);
-}
-
 // ---------------------------------------------------------------- entry points
-
-void TQuoteManagerForm::GetWorktableData(bool IsSystem, bool IsReview)
-{
-    if (IsReview) {
-        KzDateEdit1->clearDate();
-        KzDateEdit2->clearDate();
-    } else if (DM_ClientForm) {
-        const QDate today = DM_ClientForm->GetDate();
-        KzDateEdit1->setDate(today);
-        KzDateEdit2->setDate(today);
-    }
-    KzComboBox1->setCurrentIndex(qetCustomer);
-    KzButton1Click();
-    KzGrid1->clearFilter();
-    // The grid's filter names columns, not fields.
-    const auto filterOn = [this](const QString &field, const QString &value) {
-        if (KzGridColumn *c = KzGrid1->columnByField(field))
-            KzGrid1->setFilterCondition(c->name, KzGridColumnFilter::Equal, value);
-    };
-    if (!IsSystem && DM_ClientForm)
-        filterOn(QStringLiteral("Quote_UserName"), DM_ClientForm->User_Name());
-    if (IsReview)
-        filterOn(QStringLiteral("Quote_Review"), QStringLiteral("false"));
-}
 
 void TQuoteManagerForm::Search(int AType, const QString &str)
 {
-    KzDateEdit1->clearDate();
-    KzDateEdit2->clearDate();
     KzComboBox1->setCurrentIndex(AType >= qetCustomer && AType <= qetChannel ? AType : qetCustomer);
-    ed_Search->setText(str);
-    KzButton1Click();
-    KzGrid1->clearFilter();
+    KzDocumentListForm::Search(str);
 }
 
 void TQuoteManagerForm::ShowQuoteBySerialNO(const QString &SerialNO)

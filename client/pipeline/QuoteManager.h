@@ -4,29 +4,16 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/faces/IKzWorktableTarget.h"
-#include "client/kit/KzModuleCommands.h"
-#include "client/kit/KzTabMenus.h"
+#include "client/kit/KzDocumentListForm.h"
 #include "client/pipeline/QuoteManagerDM.h"
-#include "client/widgets/TMDIForm.h"
-
-class KzGridCommands;
-class QAction;
-class QHBoxLayout;
-class QLabel;
-class QMenu;
-class TKzButton;
-class TKzComboBox;
-class TKzDateEdit;
-class TKzEdit;
-class TKzGrid;
 
 // The quotation window (command 51): a filter bar (party kind, period,
 // dates, keyword), the quotations with the lines of the current one below,
 // and the menu from which quotations are made, renewed, edited, deleted,
-// reviewed and turned into orders, contracts and expenses. The operations
-// run in the quotation data module.
-class TQuoteManagerForm : public TMDIForm, public IQuoteManagerWindow, public IKzWorktableTarget
+// reviewed one at a time and turned into orders, contracts and expenses. The
+// operations run in the quotation data module; the list window's base keeps
+// the bar, the grids, the menus and the worktable's entry point.
+class TQuoteManagerForm : public KzDocumentListForm, public IQuoteManagerWindow
 {
     Q_OBJECT
 public:
@@ -39,20 +26,16 @@ public:
     void InitUI() override;
     void ApplyRight() override;
     void RefreshData() override;
-    void StoreUI() override;
     void RestoreUI() override;
-    void FormCreate(QObject *Sender) override;
-    void FormShow(QObject *Sender) override;
     void FormDestroy(QObject *Sender) override;
 
     // ---- IQuoteManagerWindow
     KzQuoteFilter QuoteFilter() const override;
     int CurrentQuoteEditType() const override { return FCurrentQuoteEditType; }
 
-    // ---- entry points of other modules
-    // The worktable: customer quotations of today (or, with IsReview, the
-    // unreviewed ones of every date), only the user's own unless IsSystem.
-    void GetWorktableData(bool IsSystem, bool IsReview) override;
+    // ---- entry points of other modules (the worktable's GetWorktableData
+    // is the list window's: customer quotations of today, or with IsReview
+    // the unreviewed ones of every date, only the user's own unless IsSystem)
     // The quotations of a kind (0 customer, 1 supplier, 2 channel) whose
     // texts hold str, over every date.
     void Search(int AType, const QString &str);
@@ -61,58 +44,44 @@ public:
     // The open window of the registered data module, null when none is open.
     static TQuoteManagerForm *openWindow();
 
-    // ---- the filter bar
-    void KzButton1Click();
-    void KzComboBox3PropertiesEditValueChanged();
-
     // ---- the quotation menu (each time it opens) and its commands
-    void dxBarPopupMenu1Popup();
-    void KzGrid1DblClick();
+    void dxBarPopupMenu1Popup() override;
+    void KzGrid1DblClick() { cxGridDBTableView7DblClick(); }
     void MenuNewQuoteClick();
     void MenuReNewQuoteClick();
     void MenuEditQuoteClick();
     void MenuDeleteQuoteClick();
-    void MenuReViewClick();
-    void MenuUnReViewClick();
     void MenuConvertSaleClick();
     void MenuConvertContractClick();
     void ViewCustomerClick();
     void MenuAddExpenseClick();
     void MenuViewExpenseClick();
 
-    // A command of either menu by its component name.
-    QAction *Command(const QString &name) const;
+    // The window's shape: its texts, columns and menus as data.
+    static const KzDocumentListShape &shape();
 
-    // The menus as data.
-    static const QList<KzTabMenuCommand> &quoteMenuCommands();
-    static const QList<KzTabMenuCommand> &lineMenuCommands();
+    // The window's parts under the names its tests and scripts know.
+    TKzComboBox *&KzComboBox1 = KzComboBox2; // party kind
+    TKzEdit *&ed_Search = KzEdit1;
+    QPointer<TKzGrid> &KzGrid1 = KzGrid12;                    // the quotations
+    QPointer<TKzGrid> &KzGrid2 = KzDocumentListForm::KzGrid1; // the current quotation's lines
 
-    // The filter bar, left to right.
-    TKzComboBox *KzComboBox1 = nullptr; // party kind
-    TKzComboBox *KzComboBox3 = nullptr; // period
-    TKzDateEdit *KzDateEdit1 = nullptr;
-    TKzDateEdit *KzDateEdit2 = nullptr;
-    TKzEdit *ed_Search = nullptr;
-    TKzButton *KzButton1 = nullptr;
-    QPointer<TKzGrid> KzGrid1; // the quotations
-    QPointer<TKzGrid> KzGrid2; // the current quotation's lines
-    QMenu *dxBarPopupMenu1 = nullptr;
-    QMenu *dxBarPopupMenu2 = nullptr;
+protected:
+    KzDataSet *listDataSet() const override;
+    void runSearch(const KzDocumentFilter &filter) override;
+    bool reviewCurrent(bool review) override;
 
 private:
+    // The menus and columns as data.
+    static const QList<KzTabMenuCommand> &quoteMenuCommands();
+    static const QList<KzTabMenuCommand> &lineMenuCommands();
+    static const QList<KzColumnRow> &quoteColumns();
+    static const QList<KzColumnRow> &lineColumns();
     // The party column names the kind the list holds.
     void captionPartyColumn();
-    QHBoxLayout *buildFilterBar();
-    void buildGrids();
-    void buildMenus();
     bool hasQuotes() const;
-    bool rightHeld(const KzRightNeed &need) const;
     void setEnabled(const char *command, bool enabled);
 
     QPointer<TQuoteManagerDMForm> FDM;
     int FCurrentQuoteEditType = qetCustomer;
-    KzGridCommands *m_mainGridCommands = nullptr;
-    KzGridCommands *m_detailGridCommands = nullptr;
-    KzModuleCommands m_commands;
-    QList<QLabel *> m_labels;
 };

@@ -8,21 +8,16 @@
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
-#include "client/kit/KzGridCommands.h"
 #include "client/pipeline/QuoteManager.h"
-#include "client/widgets/KzCommand.h"
-#include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
 
-using Run = KzTabCommandRun;
 using W = TQuoteManagerForm;
 
-KzTabMenuCommand cmd(const char *name, const char *key = nullptr, Run run = Run::Window)
+KzTabMenuCommand cmd(const char *name, const char *key = nullptr)
 {
-    const QByteArray own = "QuoteManagerForm_" + QByteArray(name);
-    return kzTabCommand(name, key ? key : own.constData(), run);
+    return kzWindowCommand(QStringLiteral("QuoteManagerForm"), name, key);
 }
 
 KzTabMenuCommand sep(KzTabMenuCommand c)
@@ -30,14 +25,12 @@ KzTabMenuCommand sep(KzTabMenuCommand c)
     return kzAfterSeparator(std::move(c));
 }
 
-// The five grid commands of a menu under the window's names.
+// The five grid commands of a menu, print and export under the shared keys.
 QList<KzTabMenuCommand> gridCommands(const char *print, const char *exportName, const char *columns, const char *expand,
                                      const char *collapse)
 {
-    return {sep(cmd(print, "MainForm_Print", Run::Print)), cmd(exportName, "MainForm_Export", Run::Export),
-            sep(cmd(columns, "MainForm_ShowColumn", Run::Columns)),
-            sep(cmd(expand, "MainForm_FullExpand", Run::Expand)),
-            cmd(collapse, "MainForm_FullCollapse", Run::Collapse)};
+    return kzWindowGridCommands(QStringLiteral("QuoteManagerForm"), print, exportName, columns, expand, collapse,
+                                "MainForm_Print", "MainForm_Export");
 }
 
 // The commands the window runs, by the name their menu row gives.
@@ -46,17 +39,11 @@ const QList<KzTabMenuOperation<W>> &operations()
     static const QList<KzTabMenuOperation<W>> rows = {
         {"MenuNewQuote", &W::MenuNewQuoteClick},       {"MenuReNewQuote", &W::MenuReNewQuoteClick},
         {"MenuEditQuote", &W::MenuEditQuoteClick},     {"MenuDeleteQuote", &W::MenuDeleteQuoteClick},
-        {"MenuReView", &W::MenuReViewClick},           {"MenuUnReView", &W::MenuUnReViewClick},
         {"MenuConvertSale", &W::MenuConvertSaleClick}, {"MenuConvertContract", &W::MenuConvertContractClick},
         {"ViewCustomer", &W::ViewCustomerClick},       {"MenuAddExpense", &W::MenuAddExpenseClick},
         {"MenuViewExpense", &W::MenuViewExpenseClick},
     };
     return rows;
-}
-
-KzRightNeed systemRight(const char *rightClass)
-{
-    return KzRightNeed{QString::fromLatin1(rightClass), rtSystem, roReadOnly};
 }
 
 // The party's caption of each kind, in TQuoteEditType order.
@@ -98,48 +85,17 @@ const QList<KzTabMenuCommand> &TQuoteManagerForm::lineMenuCommands()
 
 // ---------------------------------------------------------------- building
 
-void TQuoteManagerForm::buildMenus()
+TQuoteManagerForm::TQuoteManagerForm(QWidget *AOwner)
+    : KzDocumentListForm(AOwner, shape(),
+                         [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); })
 {
-    // The window's own commands; the grid commands come from their helper.
-    kzMakeWindowCommands(m_commands, this, quoteMenuCommands(), operations());
-    const auto gridCommandsOf = [this](const QList<KzTabMenuCommand> &commands, TKzGrid *grid) {
-        auto *grids = new KzGridCommands(this, kzGridCommandNames(commands),
-                                         [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
-        m_commands.adopt(grids->actions());
-        return grids;
-    };
-    m_mainGridCommands = gridCommandsOf(quoteMenuCommands(), KzGrid1);
-    m_detailGridCommands = gridCommandsOf(lineMenuCommands(), KzGrid2);
-    const auto find = [this](const QString &name) { return Command(name); };
-    dxBarPopupMenu1 = kzBuildTabMenu(this, QStringLiteral("dxBarPopupMenu1"), quoteMenuCommands(), find);
-    dxBarPopupMenu2 = kzBuildTabMenu(this, QStringLiteral("dxBarPopupMenu2"), lineMenuCommands(), find);
 }
 
 // ---------------------------------------------------------------- rights and state
 
-bool TQuoteManagerForm::rightHeld(const KzRightNeed &need) const
-{
-    return DM_ClientForm && DM_ClientForm->HasRight(need.rightClass, need.kind, need.oper);
-}
-
 void TQuoteManagerForm::ApplyRight()
 {
-    TMDIForm::ApplyRight();
-    const auto show = [this](std::initializer_list<const char *> names, bool visible) {
-        for (const char *name : names)
-            if (QAction *action = Command(QString::fromLatin1(name)))
-                action->setVisible(visible);
-    };
-    show({"MenuAddExpense", "MenuViewExpense"}, rightHeld(systemRight("rcExpenseManager")));
-    // A new quotation was offered by the contract class's New right; the
-    // quotation class's rights decide the rest (menu state).
-    show({"MenuNewQuote"}, rightHeld(KzRightNeed{QStringLiteral("rcContract"), rtEdit, roInsert}));
-    show({"MenuReView", "MenuUnReView"}, rightHeld(systemRight("rcQuoteReview")));
-    const auto granted = [this](const QString &rightClass) {
-        return rightHeld(KzRightNeed{rightClass, rtSystem, roReadOnly});
-    };
-    m_mainGridCommands->applyRights(granted);
-    m_detailGridCommands->applyRights(granted);
+    KzDocumentListForm::ApplyRight();
     setEnabled("MenuNewQuote", TQuoteManagerDMForm::MayNew());
 }
 
@@ -184,14 +140,6 @@ void TQuoteManagerForm::dxBarPopupMenu1Popup()
 
 // ---------------------------------------------------------------- commands
 
-void TQuoteManagerForm::KzGrid1DblClick()
-{
-    dxBarPopupMenu1Popup();
-    QAction *edit = Command(QStringLiteral("MenuEditQuote"));
-    if (edit->isEnabled() && edit->isVisible())
-        edit->trigger();
-}
-
 void TQuoteManagerForm::MenuNewQuoteClick()
 {
     if (FDM)
@@ -214,18 +162,6 @@ void TQuoteManagerForm::MenuDeleteQuoteClick()
 {
     if (FDM)
         FDM->DeleteQuote();
-}
-
-void TQuoteManagerForm::MenuReViewClick()
-{
-    if (FDM)
-        FDM->Review();
-}
-
-void TQuoteManagerForm::MenuUnReViewClick()
-{
-    if (FDM)
-        FDM->UnReview();
 }
 
 void TQuoteManagerForm::MenuConvertSaleClick()

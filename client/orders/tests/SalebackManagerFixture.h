@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "DatabaseSnapshot.h"
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -138,40 +139,21 @@ protected:
     // returns, accounts and their lines, the journal.
     QStringList state()
     {
-        QStringList out;
-        // The last column is a money amount, the others texts.
-        const auto add = [&](const char *label, const QString &sql) {
-            const KzDataPacket rows = queryDb(db(), sql);
-            QStringList part;
-            for (int r = 0; r < rows.rows.size(); ++r) {
-                const int columns = int(rows.fields.size());
-                QStringList cells;
-                for (int c = 0; c + 1 < columns; ++c)
-                    cells << rows.rows.value(r).value(c).toString();
-                cells << moneyAt(rows, r, columns - 1).toString();
-                part << cells.join(u'|');
-            }
-            part.sort();
-            out << QLatin1String(label) + QStringLiteral(": ") + part.join(QStringLiteral(", "));
-        };
-        add("stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num"));
-        add("serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial"));
-        add("costs", QStringLiteral("select Product_ID, Product_Cost from Product"));
-        add("returns",
-            QStringLiteral("select Saleback_Order_ID, Saleback_Order_ReviewUserName, "
-                           "Saleback_Order_Review from Saleback_Order"));
-        add("lines", QStringLiteral("select Saleback_Order_Detail_ID, Product_Num from Saleback_Order_Detail"));
-        add("accounts",
-            QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
-                           "Sale_Prior_Gathering_Money from Sale_Prior_Gathering"));
-        add("in",
-            QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
-                           "from Sale_Prior_Gathering_In"));
-        add("out",
-            QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
-                           "from Sale_Prior_Gathering_Out"));
-        add("journal", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage"));
-        return out;
+        return kzDatabaseSnapshot(
+            db(),
+            QList<KzSnapshotPart>{
+                {"stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num")},
+                {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
+                {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
+                {"returns",
+                 QStringLiteral("select Saleback_Order_ID, Saleback_Order_ReviewUserName, Saleback_Order_ReviewDate, "
+                                "Saleback_Order_Review from Saleback_Order")},
+                {"lines", QStringLiteral("select Saleback_Order_Detail_ID, Product_Num from Saleback_Order_Detail")},
+            } + kzAccountSnapshotParts()
+                + QList<KzSnapshotPart>{
+                    {"journal",
+                     QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage")},
+                });
     }
     KzMoney balanceOf(const QString &company, const QString &currency = QStringLiteral("RMB"))
     {

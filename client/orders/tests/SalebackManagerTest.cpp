@@ -200,6 +200,13 @@ TEST_P(SalebackManagerTest, AReviewBringsTheGoodsBackAtTheCurrentCostAndItsUnrev
                   KzMoney());
         EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_Review"), QStringLiteral("True"));
         EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_ReviewUserName"), client->User_Name());
+        // The review date is stored with the flag (the snapshot shows it cleared
+        // again by the unreview).
+        EXPECT_FALSE(
+            db().value(QStringLiteral(
+                           "select Saleback_Order_ReviewDate from Saleback_Order where Saleback_Order_ID = 'R1'"))
+                .toString()
+                .isEmpty());
         EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_PayMoney"), QStringLiteral("30"));
         EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_ArrearageMoney"), QStringLiteral("40"));
         EXPECT_EQ(dm->Saleback_OrderDataSet.ChangeCount(), 0);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "DatabaseSnapshot.h"
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -108,43 +109,23 @@ protected:
     // accounts and their lines, and the stock journal.
     QStringList state()
     {
-        QStringList out;
-        // The first column is a text, the last a money amount; one between
-        // is a text.
-        const auto add = [&](const char *label, const QString &sql) {
-            const KzDataPacket rows = queryDb(db(), sql);
-            QStringList part;
-            for (int r = 0; r < rows.rows.size(); ++r) {
-                const int columns = int(rows.fields.size());
-                QStringList cells;
-                for (int c = 0; c + 1 < columns; ++c)
-                    cells << rows.rows.value(r).value(c).toString();
-                cells << moneyAt(rows, r, columns - 1).toString();
-                part << cells.join(u'|');
-            }
-            part.sort();
-            out << QLatin1String(label) + QStringLiteral(": ") + part.join(QStringLiteral(", "));
-        };
-        add("stock", QStringLiteral("select Product_Num_ID, Product_Num_Amount from Product_Num"));
-        add("serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial"));
-        add("costs", QStringLiteral("select Product_ID, Product_Cost from Product"));
-        add("orders",
-            QStringLiteral("select Sale_Order_ID, Sale_Order_ReviewUserName, Sale_Order_Review "
-                           "from Sale_Order"));
-        add("lines", QStringLiteral("select Sale_Order_Detail_ID, Product_Cost from Sale_Order_Detail"));
-        add("linetotals", QStringLiteral("select Sale_Order_Detail_ID, Product_CostTotal from Sale_Order_Detail"));
-        add("points", QStringLiteral("select Cust_ID, Cust_Rate, Cust_Integral from Customers"));
-        add("accounts",
-            QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
-                           "Sale_Prior_Gathering_Money from Sale_Prior_Gathering"));
-        add("in",
-            QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
-                           "from Sale_Prior_Gathering_In"));
-        add("out",
-            QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
-                           "from Sale_Prior_Gathering_Out"));
-        add("journal", QStringLiteral("select Product_ID, Product_Num from Product_ChangeStorage"));
-        return out;
+        return kzDatabaseSnapshot(
+            db(),
+            QList<KzSnapshotPart>{
+                {"stock", QStringLiteral("select Product_Num_ID, Product_Num_Amount from Product_Num")},
+                {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
+                {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
+                {"orders",
+                 QStringLiteral(
+                     "select Sale_Order_ID, Sale_Order_ReviewUserName, Sale_Order_ReviewDate, Sale_Order_Review "
+                     "from Sale_Order")},
+                {"lines", QStringLiteral("select Sale_Order_Detail_ID, Product_Cost from Sale_Order_Detail")},
+                {"linetotals", QStringLiteral("select Sale_Order_Detail_ID, Product_CostTotal from Sale_Order_Detail")},
+                {"points", QStringLiteral("select Cust_ID, Cust_Rate, Cust_Integral from Customers")},
+            } + kzAccountSnapshotParts()
+                + QList<KzSnapshotPart>{
+                    {"journal", QStringLiteral("select Product_ID, Product_Num from Product_ChangeStorage")},
+                });
     }
     KzMoney figure(const QString &sql)
     {

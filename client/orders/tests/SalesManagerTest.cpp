@@ -173,6 +173,12 @@ TEST_P(SalesManagerTest, AReviewTakesEffectAndItsUnreviewRestoresEverythingPerSo
         // The list shows the stored row: reviewed, paid as received.
         EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QStringLiteral("True"));
         EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ReviewUserName"), client->User_Name());
+        // The review date is stored with the flag (the snapshot shows it cleared
+        // again by the unreview).
+        EXPECT_FALSE(
+            db().value(QStringLiteral("select Sale_Order_ReviewDate from Sale_Order where Sale_Order_ID = 'O1'"))
+                .toString()
+                .isEmpty());
         EXPECT_EQ(listed(QStringLiteral("O1"), "sale_Order_PayMoney"), QStringLiteral("30"));
         EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ArrearageMoney"), QStringLiteral("40"));
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "DatabaseSnapshot.h"
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -81,32 +82,22 @@ protected:
     // row), costs, the transfers' flags and the journal.
     QStringList state()
     {
-        QStringList out;
-        const auto add = [&](const char *label, const QString &sql) {
-            const KzDataPacket rows = queryDb(db(), sql);
-            QStringList part;
-            for (int r = 0; r < rows.rows.size(); ++r) {
-                const int columns = int(rows.fields.size());
-                QStringList cells;
-                for (int c = 0; c + 1 < columns; ++c)
-                    cells << rows.rows.value(r).value(c).toString();
-                cells << moneyAt(rows, r, columns - 1).toString();
-                part << cells.join(u'|');
-            }
-            part.sort();
-            out << QLatin1String(label) + QStringLiteral(": ") + part.join(QStringLiteral(", "));
-        };
-        add("stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num"));
-        add("serials",
-            QStringLiteral("select Product_Serial.Product_Serial_Name, Product_Num.Product_Storage_ID, "
-                           "Product_Serial.Product_Serial_Num from Product_Serial left join Product_Num "
-                           "on Product_Num.Product_Num_ID = Product_Serial.Product_Num_ID"));
-        add("costs", QStringLiteral("select Product_ID, Product_Cost from Product"));
-        add("transfers",
-            QStringLiteral("select Product_Redressal_ID, Product_Redressal_ReviewUser, "
-                           "Product_Redressal_Review from Product_Redressal"));
-        add("journal", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage"));
-        return out;
+        return kzDatabaseSnapshot(
+            db(),
+            {
+                {"stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num")},
+                {"serials",
+                 QStringLiteral("select Product_Serial.Product_Serial_Name, Product_Num.Product_Storage_ID, "
+                                "Product_Serial.Product_Serial_Num from Product_Serial left join Product_Num "
+                                "on Product_Num.Product_Num_ID = Product_Serial.Product_Num_ID")},
+                {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
+                {"transfers",
+                 QStringLiteral(
+                     "select Product_Redressal_ID, Product_Redressal_ReviewUser, Product_Redressal_ReviewDate, "
+                     "Product_Redressal_Review from Product_Redressal")},
+                {"journal",
+                 QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage")},
+            });
     }
     KzMoney figure(const QString &sql)
     {

@@ -149,6 +149,13 @@ TEST_P(Product_RedressalTest, AReviewMovesTheStockAndItsUnreviewTakesItBack)
     EXPECT_EQ(costOf(db(), QStringLiteral("PB")), money("20"));
     EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_Review"), QStringLiteral("True"));
     EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_ReviewUser"), client->User_Name());
+    // The review date is stored with the flag (the snapshot shows it cleared
+    // again by the unreview).
+    EXPECT_FALSE(
+        db().value(QStringLiteral(
+                       "select Product_Redressal_ReviewDate from Product_Redressal where Product_Redressal_ID = 'T1'"))
+            .toString()
+            .isEmpty());
 
     dm->UnReviewExecute();
     EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_Review"), QStringLiteral("False"));
@@ -169,6 +176,7 @@ TEST_P(Product_RedressalTest, AReviewMovesTheStockAndItsUnreviewTakesItBack)
     QStringList after = state();
     QStringList expected = before;
     EXPECT_EQ(after[2], expected[2]); // costs
+    EXPECT_EQ(after[3], expected[3]); // transfers: flag, reviewer and review date cleared
     EXPECT_EQ(figure(QStringLiteral("select Product_Serial_Num from Product_Serial s join Product_Num n on "
                                     "n.Product_Num_ID = s.Product_Num_ID where s.Product_Serial_Name = 'S1' "
                                     "and n.Product_Storage_ID = 'W1'")),

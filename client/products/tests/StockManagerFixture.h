@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "DatabaseSnapshot.h"
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -110,38 +111,20 @@ protected:
     // orders, accounts and their lines, the journal and the older arrears.
     QStringList state()
     {
-        QStringList out;
-        // The last column is a money amount, the others texts.
-        const auto add = [&](const char *label, const QString &sql) {
-            const KzDataPacket rows = queryDb(db(), sql);
-            QStringList part;
-            for (int r = 0; r < rows.rows.size(); ++r) {
-                const int columns = int(rows.fields.size());
-                QStringList cells;
-                for (int c = 0; c + 1 < columns; ++c)
-                    cells << rows.rows.value(r).value(c).toString();
-                cells << moneyAt(rows, r, columns - 1).toString();
-                part << cells.join(u'|');
-            }
-            part.sort();
-            out << QLatin1String(label) + QStringLiteral(": ") + part.join(QStringLiteral(", "));
-        };
-        add("stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num"));
-        add("serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial"));
-        add("costs", QStringLiteral("select Product_ID, Product_Cost from Product"));
-        add("orders", QStringLiteral("select Stock_ID, Stock_ReviewUserName, Stock_Review from Stock"));
-        add("accounts",
-            QStringLiteral("select Sale_Prior_Gathering_Company_ID, CurrencyFormat, "
-                           "Sale_Prior_Gathering_Money from Sale_Prior_Gathering"));
-        add("in",
-            QStringLiteral("select Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_In_Money "
-                           "from Sale_Prior_Gathering_In"));
-        add("out",
-            QStringLiteral("select Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_Out_Money "
-                           "from Sale_Prior_Gathering_Out"));
-        add("journal", QStringLiteral("select Product_ID, Product_Num from Product_ChangeStorage"));
-        add("arrears", QStringLiteral("select Stock_Arrearage_ID, Stock_Arrearage_Money from Stock_Arrearage"));
-        return out;
+        return kzDatabaseSnapshot(
+            db(),
+            QList<KzSnapshotPart>{
+                {"stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num")},
+                {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
+                {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
+                {"orders",
+                 QStringLiteral("select Stock_ID, Stock_ReviewUserName, Stock_ReviewDate, Stock_Review from Stock")},
+            } + kzAccountSnapshotParts()
+                + QList<KzSnapshotPart>{
+                    {"journal", QStringLiteral("select Product_ID, Product_Num from Product_ChangeStorage")},
+                    {"arrears",
+                     QStringLiteral("select Stock_Arrearage_ID, Stock_Arrearage_Money from Stock_Arrearage")},
+                });
     }
     KzMoney figure(const QString &sql)
     {

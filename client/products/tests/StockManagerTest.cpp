@@ -173,6 +173,11 @@ TEST_P(StockManagerTest, AReviewTakesEffectAndItsUnreviewRestoresAllButTheCost)
         EXPECT_EQ(costOf(db(), QStringLiteral("PB")), money("25"));
         EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_Review"), QStringLiteral("True"));
         EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_ReviewUserName"), client->User_Name());
+        // The review date is stored with the flag (the snapshot shows it cleared
+        // again by the unreview).
+        EXPECT_FALSE(db().value(QStringLiteral("select Stock_ReviewDate from Stock where Stock_ID = 'O1'"))
+                         .toString()
+                         .isEmpty());
         EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_PayMoney"), QString::fromLatin1(c.paid));
 
         unReview(QStringLiteral("O1"));

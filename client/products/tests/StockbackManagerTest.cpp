@@ -176,6 +176,11 @@ TEST_P(StockbackManagerTest, AReviewTakesTheGoodsOutAtTheCostAndItsUnreviewAvera
               KzMoney());
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("True"));
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_ReviewUserName"), client->User_Name());
+    // The review date is stored with the flag (the snapshot shows it cleared
+    // again by the unreview).
+    EXPECT_FALSE(db().value(QStringLiteral("select Stockback_ReviewDate from Stockback where Stockback_ID = 'R1'"))
+                     .toString()
+                     .isEmpty());
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_PayMoney"), QStringLiteral("30"));
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Order_ArrearageMoney"), QStringLiteral("40"));
     EXPECT_EQ(dm->Stockback_OrderDataSet.ChangeCount(), 0);

@@ -1,0 +1,62 @@
+// The quotation as a row of the document kinds' table test (DocumentKinds.h,
+// the check every module's kinds run), offscreen on a local SQLite file and
+// on the throwaway PostgreSQL: a customer's quotation opens new through the
+// quotation face, takes two lines from the picker, saves under the number
+// claimed at save with its lines and leaves the caller's list clean; once
+// reviewed it opens again read-only.
+#include <gtest/gtest.h>
+
+#include "DocumentKinds.h"
+#include "SetQuoteFormFixture.h"
+
+namespace {
+
+class QuoteDocumentKindTest : public SetQuoteFormFixture
+{
+protected:
+    KzDocumentKindCase quoteKind()
+    {
+        return {.title = "Quotation",
+                .table = "Quote",
+                .idField = "Quote_ID",
+                .numberField = "Quote_SerialNO",
+                .reviewField = "Quote_Review",
+                .lineTable = "Quote_Detail",
+                .firstNumber = "BJ0001",
+                .party = true,
+                .loadList = [this](KzDataSet &,
+                                   const QString &id) { loadList(id.isEmpty() ? QStringLiteral("none") : id); },
+                .append =
+                    [](KzDataSet &rows, const QString &id) {
+                        rows.Append();
+                        rows.FieldByName(QStringLiteral("Quote_ID")).setAsString(id);
+                        rows.FieldByName(QStringLiteral("Quote_Type")).setAsInteger(qetCustomer);
+                        rows.FieldByName(QStringLiteral("Quote_CustID")).setAsString(QStringLiteral("C1"));
+                        rows.FieldByName(QStringLiteral("Quote_Customer")).setAsString(partyName(QStringLiteral("C1")));
+                        rows.FieldByName(QStringLiteral("Quote_Date")).setValue(day());
+                        rows.FieldByName(QStringLiteral("Quote_CreateDate")).setValue(day());
+                        rows.FieldByName(QStringLiteral("Quote_UserName")).setAsString(QStringLiteral("admin"));
+                        rows.FieldByName(QStringLiteral("Quote_Review")).setAsBoolean(false);
+                    },
+                .show =
+                    [](KzDataSet &rows, bool isNew) {
+                        KzQuoteEditorRequest request;
+                        request.DataSet = &rows;
+                        request.QuoteType = isNew ? QTNew : QTEdit;
+                        request.Logname = QStringLiteral("quote");
+                        KzQuoteContractFace::get().ShowQuoteEditor(request);
+                    },
+                .fillHead = [](KzDocumentEditor *editor) { fillHead(qobject_cast<TSetQuoteForm *>(editor)); }};
+    }
+};
+
+TEST_P(QuoteDocumentKindTest, ANewQuotationIsSavedWithItsLinesAndOnceReviewedOpensReadOnly)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    kzCheckDocumentKind(quoteKind(), {db(), *client, list, products, messages.errors});
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Roads, QuoteDocumentKindTest, QUOTE_EDIT_ROADS);
