@@ -78,7 +78,32 @@ class MailListItem : public QTreeWidgetItem
 {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
-    explicit MailListItem(const QStringList &texts) : QTreeWidgetItem(texts, Type), m_texts(texts) {}
+    MailListItem(const QStringList &texts, bool unread) : QTreeWidgetItem(texts, Type), m_texts(texts), m_unread(unread)
+    {
+    }
+
+    // An unread mail is bold in every column, a read one explicitly not;
+    // given here rather than stored five times a row. A font set later
+    // (the mail read) is stored and wins.
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::FontRole || column < 0 || column >= m_texts.size())
+            return QTreeWidgetItem::data(column, role);
+        QVariant set = QTreeWidgetItem::data(column, role);
+        if (set.isValid())
+            return set;
+        static const QFont normal = [] {
+            QFont f;
+            f.setBold(false);
+            return f;
+        }();
+        static const QFont bold = [] {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }();
+        return m_unread ? bold : normal;
+    }
 
     bool operator<(const QTreeWidgetItem &other) const override
     {
@@ -90,6 +115,7 @@ public:
 
 private:
     const QStringList m_texts; // the list shows them and never changes them
+    const bool m_unread;
 };
 
 // "yyyy-MM-dd HH:mm" written digit by digit: QDateTime::toString reads its
@@ -582,19 +608,13 @@ void TMailManagerForm::DisplayMailList(qint64 *read, qint64 *unread)
         const KzField *id = set.FindField(QStringLiteral("Mail_Info_ID"));
         const KzField &readed = set.FieldByName(QStringLiteral("Mail_Info_Readed"));
         auto text = [](const KzField *field) { return field ? field->AsString() : QString(); };
-        QFont normal, bold;
-        normal.setBold(false);
-        bold.setBold(true);
         items.reserve(set.RecordCount());
         for (; !set.Eof(); set.Next()) {
-            auto *item = new MailListItem(
-                {text(from), text(to), text(subject), listDateText(date.Value().toDateTime()), text(size)});
-            item->setData(0, Qt::UserRole, text(id));
             const bool isRead = readed.Value().toBool();
             ++(isRead ? readRows : unreadRows);
-            const QFont &font = isRead ? normal : bold;
-            for (int c = 0; c < 5; ++c)
-                item->setFont(c, font);
+            auto *item = new MailListItem(
+                {text(from), text(to), text(subject), listDateText(date.Value().toDateTime()), text(size)}, !isRead);
+            item->setData(0, Qt::UserRole, text(id));
             items.append(item);
         }
     }
