@@ -70,6 +70,85 @@ QPointer<TMailManagerForm> &theWindow()
     return window;
 }
 
+// A listed mail. Sorting a folder of 100,000 mails compares texts about a
+// million times: the row keeps its column texts and compares them directly,
+// in the order the plain item gives (text against text), instead of copying
+// them out of its role lists each time.
+class MailListItem : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+    MailListItem(const QStringList &texts, bool unread) : QTreeWidgetItem(texts, Type), m_texts(texts), m_unread(unread)
+    {
+    }
+
+    // An unread mail is bold in every column, a read one explicitly not;
+    // given here rather than stored five times a row. A font set later
+    // (the mail read) is stored and wins.
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::FontRole || column < 0 || column >= m_texts.size())
+            return QTreeWidgetItem::data(column, role);
+        QVariant set = QTreeWidgetItem::data(column, role);
+        if (set.isValid())
+            return set;
+        static const QFont normal = [] {
+            QFont f;
+            f.setBold(false);
+            return f;
+        }();
+        static const QFont bold = [] {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }();
+        return m_unread ? bold : normal;
+    }
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (other.type() != Type || column < 0 || column >= m_texts.size())
+            return QTreeWidgetItem::operator<(other);
+        return m_texts.at(column) < static_cast<const MailListItem &>(other).m_texts.at(column);
+    }
+
+private:
+    const QStringList m_texts; // the list shows them and never changes them
+    const bool m_unread;
+};
+
+// "yyyy-MM-dd HH:mm" written digit by digit: QDateTime::toString reads its
+// format again for every one of 100,000 rows. Other years go through Qt.
+QString listDateText(const QDateTime &at)
+{
+    if (!at.isValid())
+        return QString();
+    const QDate d = at.date();
+    const QTime t = at.time();
+    if (d.year() < 1000 || d.year() > 9999)
+        return at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    QString out(16, Qt::Uninitialized);
+    QChar *c = out.data();
+    auto put = [&c](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            c[i] = QChar(u'0' + value % 10);
+            value /= 10;
+        }
+        c += digits;
+    };
+    put(d.year(), 4);
+    *c++ = u'-';
+    put(d.month(), 2);
+    *c++ = u'-';
+    put(d.day(), 2);
+    *c++ = u' ';
+    put(t.hour(), 2);
+    *c++ = u':';
+    put(t.minute(), 2);
+    return out;
+}
+
 } // namespace
 
 TMailManagerForm *TMailManagerForm::instance()
@@ -494,39 +573,56 @@ void TMailManagerForm::TreeViewSelectItemTimer()
     if (folder.isEmpty())
         folder = QStringLiteral("1");
     try {
+        // The list's columns without the bodies: a mail's body is read when
+        // it is shown or opened.
         m_dm->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(
-            QStringLiteral("MailManagerDM_MailInfo"),
+            QStringLiteral("MailManagerDM_MailList"),
             {QStringLiteral("Mail_Config_ID"), QStringLiteral("Mail_Info_Type")}, {NodeAccount(node), folder}));
-        DisplayMailList();
+        qint64 read = 0, unread = 0;
+        DisplayMailList(&read, &unread);
         m_dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), NodeAccount(node));
-        RefreshNodeCount(node);
+        // The folder's rows were all just read: they give its counts.
+        ShowNodeCount(node, read, unread);
     } catch (const KzError &e) {
         KzClientMessages::showError(e.message());
     }
     m_busy = false;
 }
 
-void TMailManagerForm::DisplayMailList()
+void TMailManagerForm::DisplayMailList(qint64 *read, qint64 *unread)
 {
     KzListView1->setSortingEnabled(false);
     KzListView1->clear();
     KzDataSet &set = m_dm->Mail_InfoDataSet;
-    for (set.First(); !set.Eof(); set.Next()) {
-        auto *item = new QTreeWidgetItem(KzListView1,
-                                         {kzFieldText(set, QStringLiteral("Mail_Info_Form")),
-                                          kzFieldText(set, QStringLiteral("Mail_Info_To")),
-                                          kzFieldText(set, QStringLiteral("Mail_Info_Subject")),
-                                          set.FieldByName(QStringLiteral("Mail_Info_Date"))
-                                              .Value()
-                                              .toDateTime()
-                                              .toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                          kzFieldText(set, QStringLiteral("Mail_Info_Size"))});
-        item->setData(0, Qt::UserRole, kzFieldText(set, QStringLiteral("Mail_Info_ID")));
-        QFont font = item->font(0);
-        font.setBold(!set.FieldByName(QStringLiteral("Mail_Info_Readed")).Value().toBool());
-        for (int c = 0; c < 5; ++c)
-            item->setFont(c, font);
+    set.First();
+    // The rows are made apart from the view and handed over at once: added
+    // one by one, the view hears of each.
+    QList<QTreeWidgetItem *> items;
+    qint64 readRows = 0, unreadRows = 0;
+    if (!set.Eof()) {
+        const KzField *from = set.FindField(QStringLiteral("Mail_Info_Form"));
+        const KzField *to = set.FindField(QStringLiteral("Mail_Info_To"));
+        const KzField *subject = set.FindField(QStringLiteral("Mail_Info_Subject"));
+        const KzField &date = set.FieldByName(QStringLiteral("Mail_Info_Date"));
+        const KzField *size = set.FindField(QStringLiteral("Mail_Info_Size"));
+        const KzField *id = set.FindField(QStringLiteral("Mail_Info_ID"));
+        const KzField &readed = set.FieldByName(QStringLiteral("Mail_Info_Readed"));
+        auto text = [](const KzField *field) { return field ? field->AsString() : QString(); };
+        items.reserve(set.RecordCount());
+        for (; !set.Eof(); set.Next()) {
+            const bool isRead = readed.Value().toBool();
+            ++(isRead ? readRows : unreadRows);
+            auto *item = new MailListItem(
+                {text(from), text(to), text(subject), listDateText(date.Value().toDateTime()), text(size)}, !isRead);
+            item->setData(0, Qt::UserRole, text(id));
+            items.append(item);
+        }
     }
+    KzListView1->addTopLevelItems(items);
+    if (read)
+        *read = readRows;
+    if (unread)
+        *unread = unreadRows;
     KzListView1->setSortingEnabled(true);
     CurrentMailID.clear();
     if (KzListView1->topLevelItemCount() > 0)
@@ -640,6 +736,14 @@ void TMailManagerForm::RefreshNodeCount(QTreeWidgetItem *node)
         const qint64 n = state.FieldByName(QStringLiteral("StateCount")).Value().toLongLong();
         (state.FieldByName(QStringLiteral("Mail_Info_Readed")).Value().toBool() ? read : unread) += n;
     }
+    ShowNodeCount(node, read, unread);
+}
+
+void TMailManagerForm::ShowNodeCount(QTreeWidgetItem *node, qint64 read, qint64 unread)
+{
+    // An account's root counts nothing.
+    if (!node || node->data(0, RoleFolder).toString().isEmpty())
+        return;
     const QString name = node->data(0, RoleName).toString();
     node->setText(0, unread > 0 ? QStringLiteral("%1(%2)").arg(name).arg(unread) : name);
     lb_Status->setText(

@@ -49,8 +49,9 @@ public:
 
     // The account roots and their folders, built again.
     void CreateAccount(const QString &Mail_Config_ID, const QString &Mail_Config_Name);
-    // Lists the store's Mail_InfoDataSet.
-    void DisplayMailList();
+    // Lists the store's Mail_InfoDataSet; counts its read and unread rows
+    // where asked.
+    void DisplayMailList(qint64 *read = nullptr, qint64 *unread = nullptr);
     // The counts of every folder node, then the selected one's on the status.
     void GetHint();
     // The address of the account the window shows.
@@ -133,6 +134,7 @@ private:
     void SelectMailItemTimer();
     void ReadedTimerTimer();
     void RefreshNodeCount(QTreeWidgetItem *node);
+    void ShowNodeCount(QTreeWidgetItem *node, qint64 read, qint64 unread);
     void EditSelected(int editType);
     void Search();
     void LoadUserList();

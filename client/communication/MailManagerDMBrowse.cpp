@@ -88,7 +88,17 @@ bool TMailManagerDMForm::Browse(const QString &Mail_ID, TKzWebBrowser *Browser)
     for (const QString &old : QDir(folder).entryList(QDir::Files))
         QFile::remove(QDir(folder).filePath(old));
     const QString page = QDir(folder).filePath(QStringLiteral("Receive.htm"));
-    writeOwnerOnly(page, row.value(QStringLiteral("Mail_Info_Content")).toByteArray());
+    QByteArray content = row.value(QStringLiteral("Mail_Info_Content")).toByteArray();
+    if (!Mail_InfoDataSet.FindField(QStringLiteral("Mail_Info_Content"))) {
+        // A folder's list holds no bodies: the shown one is read now.
+        KzDataSet whole;
+        whole.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
+                                                 {QStringLiteral("Mail_Info_ID")}, {Mail_ID}));
+        whole.First();
+        if (!whole.Eof())
+            content = whole.FieldByName(QStringLiteral("Mail_Info_Content")).Value().toByteArray();
+    }
+    writeOwnerOnly(page, content);
     KzDataSet images;
     images.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailFile"), {}, {},
                                               QStringLiteral("&Mail_Info_ID"),

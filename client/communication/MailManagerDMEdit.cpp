@@ -16,6 +16,13 @@ bool TMailManagerDMForm::LoadMailInfo(KzDataSet &set, const QString &Mail_ID, TM
 {
     if (!set.Active() || !set.Locate(QStringLiteral("Mail_Info_ID"), Mail_ID))
         return false;
+    if (!set.FindField(QStringLiteral("Mail_Info_Content"))) {
+        // A folder's list holds no bodies: the whole row is read.
+        KzDataSet whole;
+        whole.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
+                                                 {QStringLiteral("Mail_Info_ID")}, {Mail_ID}));
+        return LoadMailInfo(whole, Mail_ID, mail);
+    }
     auto text = [&](const char *field) { return kzFieldText(set, QString::fromLatin1(field)); };
     mail.Mail_Config_ID = text("Mail_Config_ID");
     mail.Mail_Info_ID = text("Mail_Info_ID");

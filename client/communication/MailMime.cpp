@@ -24,30 +24,57 @@ void initGMime()
     std::call_once(once, [] { g_mime_init(); });
 }
 
+// Where the header block ends: the first empty line, written "\r\n\r\n" or
+// "\n\n". Sets *bodyAt behind it; with no empty line the whole text is
+// header and *bodyAt its size. Stops at the first one rather than looking
+// for each form through the whole mail.
+qsizetype headerEnd(QByteArrayView raw, qsizetype *bodyAt)
+{
+    const char *data = raw.data();
+    const qsizetype size = raw.size();
+    for (qsizetype at = 0; at < size;) {
+        const void *hit = memchr(data + at, '\n', size_t(size - at));
+        if (!hit)
+            break;
+        const qsizetype i = static_cast<const char *>(hit) - data;
+        if (i + 1 < size && data[i + 1] == '\n') {
+            *bodyAt = i + 2;
+            return i;
+        }
+        if (i >= 1 && i + 2 < size && data[i - 1] == '\r' && data[i + 1] == '\r' && data[i + 2] == '\n') {
+            *bodyAt = i + 3;
+            return i - 1;
+        }
+        at = i + 1;
+    }
+    *bodyAt = size;
+    return size;
+}
+
+// The raw body behind the header block.
+QByteArray bodyOf(const QByteArray &raw)
+{
+    qsizetype bodyAt = 0;
+    headerEnd(raw, &bodyAt);
+    return raw.mid(bodyAt);
+}
+
 // The mail's own header lines, unfolded, by lowercased name (the first of a
-// name wins), and the raw body behind them.
+// name wins).
 struct RawHeaders
 {
     QHash<QByteArray, QByteArray> values;
-    QByteArray body;
-    QByteArray value(const char *name) const { return values.value(QByteArray(name)); }
+    QByteArray value(const char *name) const
+    {
+        return values.value(QByteArray::fromRawData(name, qsizetype(strlen(name))));
+    }
 };
 
-RawHeaders splitHeaders(const QByteArray &raw)
+RawHeaders splitHeaders(QByteArrayView raw)
 {
     RawHeaders out;
-    qsizetype end = raw.indexOf("\r\n\r\n");
-    qsizetype bodyAt = end + 4;
-    const qsizetype lf = raw.indexOf("\n\n");
-    if (lf >= 0 && (end < 0 || lf < end)) {
-        end = lf;
-        bodyAt = lf + 2;
-    }
-    if (end < 0) {
-        end = raw.size();
-        bodyAt = raw.size();
-    }
-    out.body = raw.mid(bodyAt);
+    qsizetype bodyAt = 0;
+    const QByteArrayView head = raw.first(headerEnd(raw, &bodyAt));
     QByteArray name, value;
     auto flush = [&] {
         if (!name.isEmpty() && !out.values.contains(name))
@@ -55,19 +82,25 @@ RawHeaders splitHeaders(const QByteArray &raw)
         name.clear();
         value.clear();
     };
-    for (QByteArray line : raw.left(end).split('\n')) {
+    for (qsizetype at = 0; at <= head.size();) {
+        qsizetype next = head.indexOf('\n', at);
+        if (next < 0)
+            next = head.size();
+        QByteArrayView line = head.sliced(at, next - at);
+        at = next + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')) {
-            value += ' ' + line.trimmed();
+            value += ' ';
+            value += line.trimmed();
             continue;
         }
         flush();
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        name = line.left(colon).trimmed().toLower();
-        value = line.mid(colon + 1);
+        name = line.first(colon).trimmed().toByteArray().toLower();
+        value = line.sliced(colon + 1).toByteArray();
     }
     flush();
     return out;
@@ -107,14 +140,18 @@ QByteArray decodedContent(GMimePart *part)
         return out.data() + used;
     };
     for (;;) {
-        const ssize_t n = g_mime_stream_read(stream, chunk, sizeof chunk);
-        if (n <= 0)
-            break;
         if (!coded) {
-            memcpy(room(size_t(n)), chunk, size_t(n));
+            // Read straight into the result, not through the chunk.
+            const size_t want = out.capacity() > used ? size_t(out.capacity() - used) : sizeof chunk;
+            const ssize_t n = g_mime_stream_read(stream, room(want), want);
+            if (n <= 0)
+                break;
             used += n;
             continue;
         }
+        const ssize_t n = g_mime_stream_read(stream, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
         char *at = room(g_mime_encoding_outlen(&state, size_t(n)));
         used += qsizetype(g_mime_encoding_step(&state, chunk, size_t(n), at));
     }
@@ -217,7 +254,7 @@ QDateTime dateOf(const QByteArray &value)
     return date.isValid() ? date.toLocalTime() : QDateTime();
 }
 
-KzParsedMail parseWith(const QByteArray &headerBytes, GMimeStream *stream, const std::function<QByteArray()> &raw)
+KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const std::function<QByteArray()> &raw)
 {
     initGMime();
     KzParsedMail mail;
@@ -274,9 +311,17 @@ KzParsedMail parseWith(const QByteArray &headerBytes, GMimeStream *stream, const
 
 KzParsedMail parse(const QByteArray &raw)
 {
-    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
-    KzParsedMail mail = parseWith(raw.left(256 * 1024), stream, [&] { return splitHeaders(raw).body; });
+    // GMime reads the caller's bytes where they are: its buffer constructor
+    // would first copy the whole mail. The array is only read, and the
+    // stream and every part GMime cut from it are released before returning.
+    GByteArray *array =
+        g_byte_array_new_take(reinterpret_cast<guint8 *>(const_cast<char *>(raw.constData())), gsize(raw.size()));
+    GMimeStream *stream = g_mime_stream_mem_new_with_byte_array(array);
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
+    KzParsedMail mail = parseWith(QByteArrayView(raw).first(qMin(raw.size(), qsizetype(256 * 1024))), stream,
+                                  [&] { return bodyOf(raw); });
     g_object_unref(stream);
+    g_byte_array_free(array, FALSE);
     return mail;
 }
 
@@ -296,7 +341,7 @@ KzParsedMail parseFile(const QString &path)
     }
     KzParsedMail mail = parseWith(head, stream, [&] {
         file.seek(0);
-        return splitHeaders(file.readAll()).body;
+        return bodyOf(file.readAll());
     });
     g_object_unref(stream);
     return mail;

@@ -1,9 +1,10 @@
 // Opening a folder of 100,000 mails (about 1 KB of body each) on the
-// embedded database: ours, the mail window's folder load (the statement
-// "MailManagerDM_MailInfo" through the engine, the dataset, every row listed
+// embedded database: ours, the mail window's folder load (the list statement
+// "MailManagerDM_MailList" through the engine, the dataset, every row listed
 // with its five columns, and the folder's counts) against sqlite3 reading
-// the same statement's rows into texts (goal <= 2). Prints the ratio and the
-// load average; nothing is asserted.
+// the folder's whole rows into texts (goal <= 2), and beside it against
+// sqlite3 reading only the list statement's columns. Prints the ratios and
+// the load average; nothing is asserted.
 //
 // Run: build/bench/bench_mail_folder
 #include <sqlite3.h>
@@ -133,16 +134,15 @@ void BM_OpenFolder100k_Ours(benchmark::State &state)
 }
 BENCHMARK(BM_OpenFolder100k_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_OpenFolder100k_Sqlite3(benchmark::State &state)
+// sqlite3 stepping the folder's rows through one statement, every column
+// read into texts (blobs into bytes).
+void readFolderRows(benchmark::State &state, const char *sql)
 {
     Setup &s = setup();
     const QByteArray account = s.account.toUtf8();
     for (auto _ : state) {
         sqlite3_stmt *select = nullptr;
-        sqlite3_prepare_v2(s.lite,
-                           "select * from Mail_Info where Mail_Config_ID = ? and Mail_Info_Type = ? "
-                           "order by Mail_Info_Date desc",
-                           -1, &select, nullptr);
+        sqlite3_prepare_v2(s.lite, sql, -1, &select, nullptr);
         sqlite3_bind_text(select, 1, account.constData(), int(account.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(select, 2, "1", 1, SQLITE_STATIC);
         QStringList texts;
@@ -166,7 +166,27 @@ void BM_OpenFolder100k_Sqlite3(benchmark::State &state)
         benchmark::DoNotOptimize(texts.size());
     }
 }
+
+// The figure's reference: the folder's whole rows.
+void BM_OpenFolder100k_Sqlite3(benchmark::State &state)
+{
+    readFolderRows(state,
+                   "select * from Mail_Info where Mail_Config_ID = ? and Mail_Info_Type = ? "
+                   "order by Mail_Info_Date desc");
+}
 BENCHMARK(BM_OpenFolder100k_Sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Beside it: only the columns the window's list statement reads (the window
+// reads no bodies), so the lead can see both.
+void BM_OpenFolder100k_Sqlite3ListColumns(benchmark::State &state)
+{
+    readFolderRows(state,
+                   "select Mail_Info_ID, Mail_Config_ID, Mail_Info_Type, Mail_Info_Subject, Mail_Info_Date, "
+                   "Mail_Info_Size, Mail_Info_Form, Mail_Info_To, Mail_Info_Readed, Mail_Info_Receipted, "
+                   "Mail_Info_ReceiptAddress from Mail_Info where Mail_Config_ID = ? and Mail_Info_Type = ? "
+                   "order by Mail_Info_Date desc");
+}
+BENCHMARK(BM_OpenFolder100k_Sqlite3ListColumns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -179,6 +199,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.ratio("BM_OpenFolder100k_Ours", "BM_OpenFolder100k_Sqlite3"))
         std::printf("open a folder of 100,000 mails: ours / sqlite3 = %.2f (goal <= 2)\n", r);
+    if (const double r = reporter.ratio("BM_OpenFolder100k_Ours", "BM_OpenFolder100k_Sqlite3ListColumns"))
+        std::printf("the same against sqlite3 reading only the list's columns = %.2f\n", r);
     benchmark::Shutdown();
     g_setup.reset();
     return 0;

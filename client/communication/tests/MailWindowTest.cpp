@@ -535,3 +535,53 @@ TEST_P(MailWindow, TheWindowWithItsMenusAndTheFolderDialog)
 }
 
 } // namespace
+
+// A folder lists its mails newest first from their list columns alone (no
+// bodies read), unread ones bold, its counts from the same rows; another
+// column sorts by its text; a listed mail shows and opens with its body.
+TEST_P(MailWindow, AFolderListsItsMailsNewestFirstAndOpensEachWithItsBody)
+{
+    if (!ready)
+        return;
+    const QString older =
+        mail(account, QStringLiteral("1"), QStringLiteral("乙 询价"), QStringLiteral("b@example.com"), 1);
+    const QString newest =
+        mail(account, QStringLiteral("1"), QStringLiteral("甲 报价"), QStringLiteral("a@example.com"), 3);
+    mail(account, QStringLiteral("1"), QStringLiteral("丙 订单"), QStringLiteral("c@example.com"), 2);
+    mail(account, QStringLiteral("2"), QStringLiteral("不在收件箱"), QStringLiteral("d@example.com"), 4);
+    db().exec(q("update Mail_Info set Mail_Info_Readed = ? where Mail_Info_ID = ?"), {true, older});
+    open();
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("1")));
+    QTreeWidget *list = window->KzListView1;
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const QStringList subjects = {list->topLevelItem(0)->text(2), list->topLevelItem(1)->text(2),
+                                  list->topLevelItem(2)->text(2)};
+    EXPECT_EQ(subjects, (QStringList{QStringLiteral("甲 报价"), QStringLiteral("丙 订单"), QStringLiteral("乙 询价")}));
+    QTreeWidgetItem *top = list->topLevelItem(0);
+    EXPECT_EQ(top->text(0), QStringLiteral("a@example.com"));
+    EXPECT_EQ(top->text(1), QStringLiteral("me@example.com"));
+    EXPECT_EQ(top->text(3), QStringLiteral("2026-03-03 09:02"));
+    EXPECT_EQ(top->data(0, Qt::UserRole).toString(), newest);
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_TRUE(list->topLevelItem(0)->font(c).bold()) << c;
+        EXPECT_FALSE(list->topLevelItem(2)->font(c).bold()) << c;
+    }
+    EXPECT_EQ(window->lb_Status->text(), QStringLiteral("共：3，未读2"));
+    EXPECT_EQ(node(QStringLiteral("主帐户"), QStringLiteral("收件箱"))->text(0), QStringLiteral("收件箱(2)"));
+
+    list->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("a@example.com"));
+    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("c@example.com"));
+    list->sortByColumn(3, Qt::DescendingOrder);
+    EXPECT_EQ(list->topLevelItem(0)->data(0, Qt::UserRole).toString(), newest);
+
+    TMailManagerDMForm *dm = TMailManagerDMForm::instance();
+    EXPECT_FALSE(dm->Mail_InfoDataSet.FindField(QStringLiteral("Mail_Info_Content"))) << "the list reads no bodies";
+    ASSERT_TRUE(window->SelectMail(QStringLiteral("乙 询价")));
+    EXPECT_TRUE(window->KzWebBrowser1->toPlainText().contains(QStringLiteral("乙 询价")));
+    TMail_Info opened;
+    ASSERT_TRUE(dm->LoadMailInfo(dm->Mail_InfoDataSet, older, opened));
+    EXPECT_EQ(opened.Mail_Info_Content, QStringLiteral("<html><body><p>乙 询价</p></body></html>"));
+    EXPECT_EQ(opened.Mail_Info_Subject, QStringLiteral("乙 询价"));
+    ASSERT_EQ(opened.Mail_AttachmentInfoList.size(), 1);
+}

@@ -3,6 +3,8 @@
 // threads at once.
 #include <thread>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -148,4 +150,53 @@ TEST(MimeDecode, TheSameMailsParseAlikeOnTwoThreads)
     one.join();
     two.join();
     EXPECT_EQ(a + b, inRow);
+}
+
+// The header block ends at its first empty line, written with CRLF or with
+// a bare LF, whichever comes first; a lone "\r" line after a bare LF is no
+// end. Read from memory and from a file alike.
+TEST(MimeDecode, HeaderBlockEndsAtTheFirstEmptyLineOfEitherForm)
+{
+    struct HeaderEndCase
+    {
+        const char *name;
+        QByteArray raw;
+        QString subject, to, body;
+        bool malformed;
+        bool bodyFromHeaderEnd = true; // else GMime's structure decides where the body starts
+    };
+    // clang-format off
+    const QList<HeaderEndCase> cases = {
+        {"bare-lf", "Subject: lf\nTo: a@example.com\n\nbody\nTo: not@header\n",
+         u("lf"), u("a@example.com"), u("body\nTo: not@header\n"), false},
+        {"lf-before-crlf", "Subject: one\r\nTo: a@example.com\n\nTo: b@example.com\r\n\r\nrest\r\n",
+         u("one"), u("a@example.com"), u("To: b@example.com\r\n\r\nrest\r\n"), false},
+        {"lone-cr-line-is-no-end", "Subject: cr\n\r\nTo: c@example.com\r\n\r\ntext\r\n",
+         u("cr"), u("c@example.com"), QString(), false, false},
+        {"folded-over-lf", "Subject: =?utf-8?B?5Lit?=\n =?utf-8?B?5paH?=\nTo: d@example.com\n\nx\n",
+         u("中文"), u("d@example.com"), u("x\n"), false},
+        {"headers-only", "Subject: none\r\nTo: e@example.com\r\n",
+         u("none"), u("e@example.com"), QString(), false},
+        {"malformed-keeps-lf-body",
+         "Subject: m\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"never\"\n\nline one\nline two\n",
+         u("m"), QString(), u("line one\nline two\n"), true},
+    };
+    // clang-format on
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const HeaderEndCase &c : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.raw);
+        file.close();
+        for (const KzParsedMail &mail : {KzMailMime::parse(c.raw), KzMailMime::parseFile(path)}) {
+            EXPECT_EQ(mail.subject, c.subject) << c.name;
+            EXPECT_EQ(mail.to, c.to) << c.name;
+            if (c.bodyFromHeaderEnd) {
+                EXPECT_EQ(mail.body, c.body) << c.name;
+            }
+            EXPECT_EQ(mail.malformed, c.malformed) << c.name;
+        }
+    }
 }
