@@ -669,6 +669,8 @@ struct TKzDataBase::Pg
         else if (prepared)
             use.name = statements.nameFor(conn, sql, params.types);
         const QByteArray &name = use.name;
+        QElapsedTimer clock;
+        clock.start();
         PGresult *r = use.prepareNow ? prepareAndRun(sql, name, params, format)
             : name.isEmpty()         ? PQexecParams(conn, sql.constData(), n, params.types.data(), params.ptrs.data(),
                                                     params.lengths.data(), params.formats.data(), format)
@@ -703,6 +705,8 @@ struct TKzDataBase::Pg
         if (name.isEmpty() && changesTables(sql)) {
             statements.forgetAll(conn);
             binaryTexts.clear();
+        } else if (prepared) {
+            statements.ran(conn, sql, params.types, clock.elapsed());
         }
         if (status == PGRES_TUPLES_OK && !learnFormat(sql, r, format)) {
             // The text's columns are no longer those its binary form was
