@@ -80,11 +80,9 @@ void KzPgStatements::ran(PGconn *conn, const QByteArray &sql, const std::vector<
     if (elapsedMs < kLongRunMs)
         return;
     const auto it = m_entries.find(entryKey(sql, types));
-    if (it == m_entries.end() || it->unnamed)
+    if (it == m_entries.end() || it->name.isEmpty())
         return;
     it->unnamed = true;
-    if (it->name.isEmpty())
-        return;
     m_pendingDrops.append(std::exchange(it->name, QByteArray()));
     --m_prepared;
     dropPending(conn);

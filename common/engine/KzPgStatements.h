@@ -30,12 +30,12 @@ public:
     Use useFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types);
     void prepared(const QByteArray &sql, const std::vector<Oid> &types, const QByteArray &name);
     void refused(const QByteArray &sql, const std::vector<Oid> &types);
-    // A run of `sql` took `elapsedMs` to answer. Naming a statement saves
-    // its planning, which only a quick run notices; a long one runs unnamed
-    // from then on and its name is dropped: the server process that keeps
-    // the plans of large analyses was seen taking twice the CPU on their
-    // runs (their memory came afresh from the system each time), while
-    // their planning was a few per cent of the run.
+    // A run of `sql` by its name took `elapsedMs` to answer. Naming a
+    // statement saves its planning, which only a quick run notices; a long
+    // one runs unnamed from then on and its name is dropped: the server
+    // process that keeps the plans of large analyses was seen taking twice
+    // the CPU on their runs (their memory came afresh from the system each
+    // time), while their planning was a few per cent of the run.
     void ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs);
     static constexpr qint64 kLongRunMs = 50;
     // The name `sql` already runs under; empty when it is not prepared. Asks

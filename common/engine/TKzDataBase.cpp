@@ -705,7 +705,8 @@ struct TKzDataBase::Pg
         if (name.isEmpty() && changesTables(sql)) {
             statements.forgetAll(conn);
             binaryTexts.clear();
-        } else if (prepared) {
+        } else if (!name.isEmpty() && !use.prepareNow) {
+            // judged on runs by name alone: the first runs also plan
             statements.ran(conn, sql, params.types, clock.elapsed());
         }
         if (status == PGRES_TUPLES_OK && !learnFormat(sql, r, format)) {

@@ -207,8 +207,9 @@ TEST_P(PreparedStatementTest, BoundBlobsArriveWholeWhateverTheCallerDoesAfter)
 }
 
 // Naming a statement saves its planning, which a long run does not notice:
-// a text that once ran long gives its name up at once and runs unnamed from
-// then on, with the same rows; another text is still named as before.
+// a text that once ran long by its name gives the name up at once and runs
+// unnamed from then on, with the same rows; another text is still named as
+// before.
 TEST_P(PreparedStatementTest, AReadThatRanLongGivesUpItsNameAndRunsUnnamed)
 {
     if (GetParam() != TKzDBType::ADO)
@@ -231,9 +232,7 @@ TEST_P(PreparedStatementTest, AReadThatRanLongGivesUpItsNameAndRunsUnnamed)
     const int before = db.preparedCount();
     const qint64 serverBefore = serverSide();
     EXPECT_EQ(ids(0), expected);
-    EXPECT_EQ(ids(0), expected);
-    if (db.preparedCount() == before)
-        GTEST_SKIP() << "a quick run took as long as a long one here (the machine is too busy)";
+    EXPECT_EQ(ids(0), expected); // prepared with this run
     EXPECT_EQ(db.preparedCount(), before + 1);
     EXPECT_EQ(serverSide(), serverBefore + 1);
 
