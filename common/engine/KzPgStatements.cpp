@@ -1,6 +1,7 @@
 #include "common/engine/KzPgStatements.h"
 
 #include <QString>
+#include <utility>
 
 #include "common/types/KzError.h"
 
@@ -48,6 +49,8 @@ KzPgStatements::Use KzPgStatements::useFor(PGconn *conn, const QByteArray &sql, 
         m_entries.insert(key, Entry{QByteArray(), 1});
         return {};
     }
+    if (it->unnamed)
+        return {};
     if (!it->name.isEmpty())
         return {it->name, false};
     if (++it->uses < 2)
@@ -70,6 +73,19 @@ void KzPgStatements::refused(const QByteArray &sql, const std::vector<Oid> &type
     const auto it = m_entries.find(entryKey(sql, types));
     if (it != m_entries.end() && it->name.isEmpty())
         m_entries.erase(it);
+}
+
+void KzPgStatements::ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs)
+{
+    if (elapsedMs < kLongRunMs)
+        return;
+    const auto it = m_entries.find(entryKey(sql, types));
+    if (it == m_entries.end() || it->name.isEmpty())
+        return;
+    it->unnamed = true;
+    m_pendingDrops.append(std::exchange(it->name, QByteArray()));
+    --m_prepared;
+    dropPending(conn);
 }
 
 QByteArray KzPgStatements::nameFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types)

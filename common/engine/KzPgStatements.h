@@ -9,8 +9,9 @@
 // The named statements of one PostgreSQL connection. A text (with its
 // parameter types) is prepared the second time it runs, so that statements
 // built from literals and run once cost no extra round trip, and is run by
-// name from then on. Names are never reused; statements dropped while the
-// transaction has failed are deallocated as soon as the connection can.
+// name from then on. A text whose run takes long (ran()) runs unnamed from
+// then on. Names are never reused; statements dropped while the transaction
+// has failed are deallocated as soon as the connection can.
 class KzPgStatements
 {
 public:
@@ -29,6 +30,14 @@ public:
     Use useFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types);
     void prepared(const QByteArray &sql, const std::vector<Oid> &types, const QByteArray &name);
     void refused(const QByteArray &sql, const std::vector<Oid> &types);
+    // A run of `sql` by its name took `elapsedMs` to answer. Naming a
+    // statement saves its planning, which only a quick run notices; a long
+    // one runs unnamed from then on and its name is dropped: the server
+    // process that keeps the plans of large analyses was seen taking twice
+    // the CPU on their runs (their memory came afresh from the system each
+    // time), while their planning was a few per cent of the run.
+    void ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs);
+    static constexpr qint64 kLongRunMs = 50;
     // The name `sql` already runs under; empty when it is not prepared. Asks
     // nothing of the server and changes nothing.
     QByteArray preparedName(const QByteArray &sql, const std::vector<Oid> &types) const;
@@ -45,6 +54,7 @@ private:
     {
         QByteArray name; // empty until prepared
         int uses = 0;
+        bool unnamed = false; // ran long once: never prepared
     };
     void dropPending(PGconn *conn);
 

@@ -670,6 +670,8 @@ struct TKzDataBase::Pg
         else if (prepared)
             use.name = statements.nameFor(conn, sql, params.types);
         const QByteArray &name = use.name;
+        QElapsedTimer clock;
+        clock.start();
         PGresult *r = use.prepareNow ? prepareAndRun(sql, name, params, format)
             : name.isEmpty()         ? PQexecParams(conn, sql.constData(), n, params.types.data(), params.ptrs.data(),
                                                     params.lengths.data(), params.formats.data(), format)
@@ -704,6 +706,9 @@ struct TKzDataBase::Pg
         if (name.isEmpty() && changesTables(sql)) {
             statements.forgetAll(conn);
             binaryTexts.clear();
+        } else if (!name.isEmpty() && !use.prepareNow) {
+            // judged on runs by name alone: the first runs also plan
+            statements.ran(conn, sql, params.types, clock.elapsed());
         }
         if (status == PGRES_TUPLES_OK && !learnFormat(sql, r, format)) {
             // The text's columns are no longer those its binary form was

@@ -282,8 +282,16 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
     const TestPgServer pg = TestPgServer::fromEnvironment();
     const QString dbName = pg.createDatabase(QStringLiteral("kz_analysis_bench"));
     kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QStringLiteral("ANALYSIS-BENCH"));
+    {
+        // The fill goes through a connection of its own: a server process
+        // that has just written the fill keeps the memory it took for it,
+        // which the plain side's runs would then find ready while ours
+        // take theirs afresh from the system (twice the page faults).
+        PGconn *filler = plainConnection(pg, dbName);
+        fillPostgresWith(kProgram, filler, fillSql(true, customers()));
+        PQfinish(filler);
+    }
     PGconn *plain = plainConnection(pg, dbName);
-    fillPostgresWith(kProgram, plain, fillSql(true, customers()));
     // KZ_ANALYSIS_PLAIN_SETTINGS: the plain session set as the engine sets
     // its own (to weigh the session's settings).
     if (qEnvironmentVariableIsSet("KZ_ANALYSIS_PLAIN_SETTINGS")) {

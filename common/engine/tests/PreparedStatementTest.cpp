@@ -5,6 +5,7 @@
 
 #include "DeltaBuilder.h"
 #include "EngineTestDb.h"
+#include "common/engine/KzPgStatements.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/types/KzError.h"
@@ -203,6 +204,51 @@ TEST_P(PreparedStatementTest, BoundBlobsArriveWholeWhateverTheCallerDoesAfter)
     EXPECT_TRUE(p.rows.at(0).at(1).toByteArray() == expected);
     EXPECT_EQ(p.rows.at(1).at(1).toByteArray(), QByteArray(1000, 'q'));
     EXPECT_EQ(p.rows.at(2).at(1).toByteArray(), QByteArray("\x00tail", 5));
+}
+
+// Naming a statement saves its planning, which a long run does not notice:
+// a text that once ran long by its name gives the name up at once and runs
+// unnamed from then on, with the same rows; another text is still named as
+// before.
+TEST_P(PreparedStatementTest, AReadThatRanLongGivesUpItsNameAndRunsUnnamed)
+{
+    if (GetParam() != TKzDBType::ADO)
+        GTEST_SKIP() << "named statements are PostgreSQL's";
+    TKzDataBase &db = ro->database();
+    const auto serverSide = [&] {
+        return db.query(QStringLiteral("select count(*) from pg_prepared_statements")).rows.at(0).at(0).toLongLong();
+    };
+    const QString sql =
+        QStringLiteral("select Cust_ID from Customers, (select pg_sleep(cast(%1 as double precision))) s order by 1")
+            .arg(mark(1));
+    const auto ids = [&](double seconds) {
+        QStringList list;
+        const KzDataPacket p = db.queryPrepared(sql, {seconds});
+        for (qsizetype r = 0; r < p.rows.size(); ++r)
+            list << p.rows.at(r).at(0).toString();
+        return list;
+    };
+    const QStringList expected{"A", "B", "C"};
+    const int before = db.preparedCount();
+    const qint64 serverBefore = serverSide();
+    EXPECT_EQ(ids(0), expected);
+    EXPECT_EQ(ids(0), expected); // prepared with this run
+    EXPECT_EQ(db.preparedCount(), before + 1);
+    EXPECT_EQ(serverSide(), serverBefore + 1);
+
+    const double longRun = 2.0 * double(KzPgStatements::kLongRunMs) / 1000;
+    EXPECT_EQ(ids(longRun), expected);
+    EXPECT_EQ(db.preparedCount(), before);
+    EXPECT_EQ(serverSide(), serverBefore);
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(ids(0), expected);
+    EXPECT_EQ(db.preparedCount(), before);
+    EXPECT_EQ(serverSide(), serverBefore);
+
+    const QString quick = QStringLiteral("select Cust_ID from Customers where Cust_ID = %1").arg(mark(1));
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(db.queryPrepared(quick, {"B"}).rows.size(), 1);
+    EXPECT_EQ(db.preparedCount(), before + 1);
 }
 
 KZ_ENGINE_KINDS(PreparedStatementTest);
