@@ -66,6 +66,22 @@ function(kz_test_code target)
   set_property(TARGET ${target} PROPERTY KZ_TEST_CODE TRUE)
 endfunction()
 
+# kz_unity_batches(<target>): a test program's files are compiled a few to a
+# unit. A small test file spends most of its time loading the precompiled
+# header and parsing the headers its module's tests all include; in a batch
+# that is paid once. File-local names in a module's tests must therefore be
+# unique across its tests folder (a batch as large as the folder shows every
+# clash at once). KZ_UNITY_BATCH=1 compiles each file alone again.
+set(KZ_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (1: each alone)")
+function(kz_unity_batches target)
+  if(KZ_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KZ_UNITY_BATCH})
+    # A fixture in an anonymous namespace is right in a test file; GCC
+    # takes the included files of a batch for headers and would warn.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # kz_precompile(<target> <libraries it links...>)
 function(kz_precompile target)
   kz_links_widgets(widgets ${ARGN})
@@ -142,6 +158,7 @@ function(kz_module target)
       add_executable(${target}_tests ${test_sources} ${test_headers})
       target_link_libraries(${target}_tests PRIVATE ${target} ${KZ_TEST_DEPS} kz_testsupport GTest::gtest GTest::gmock)
       kz_test_code(${target}_tests)
+      kz_unity_batches(${target}_tests)
       kz_precompile(${target}_tests ${target} ${KZ_TEST_DEPS})
       kz_moc_when_needed(${target}_tests ${test_sources} ${test_headers})
       gtest_discover_tests(${target}_tests

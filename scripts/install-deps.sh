@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ ccache pkg-config clang-format
+  cmake ninja-build g++ lld ccache pkg-config clang-format
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   libpq-dev postgresql postgresql-client
   libsqlite3-dev sqlite3

@@ -24,6 +24,13 @@
 // Where the client of a run finds its data.
 enum class ProgramPlace { EmbeddedDefault, ServerOverTcp };
 
+// The script step that logs the system user into the seeded 管理部.
+inline const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
+// The seeded system user's id.
+inline const QString kAdminID = QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41");
+// The seeded 管理部's id.
+inline const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13");
+
 inline std::string programPlaceName(const ::testing::TestParamInfo<ProgramPlace> &info)
 {
     return info.param == ProgramPlace::EmbeddedDefault ? "EmbeddedDefault" : "ServerOverTcp";

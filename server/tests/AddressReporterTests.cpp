@@ -1,4 +1,5 @@
 #include "server/KzAddressReporter.h"
+#include "server/tests/LogCapture.h"
 
 #include <QHash>
 #include <QSignalSpy>
@@ -70,24 +71,6 @@ void runChecks(KzAddressReporter &reporter, int checks)
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == i + 1; }, 20000));
     }
 }
-
-// Captures the log while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString text() const { return s_lines.join(QLatin1Char('\n')); }
-
-private:
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 } // namespace
 

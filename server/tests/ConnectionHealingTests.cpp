@@ -23,7 +23,7 @@ namespace {
 const QString kWorkLost = QStringLiteral("与数据库的连接已断开，事务中的全部更改已撤销！");
 const QString kRows = QStringLiteral("select count(*) from Lookup where FieldName = 'ServerTest'");
 
-QVariant lookupInsert(const QString &value)
+QVariant healingLookupInsert(const QString &value)
 {
     return kzLookupInsertDelta(newId(), QStringLiteral("ServerTest"), value);
 }
@@ -41,16 +41,6 @@ void endBackends(const ServerTestDb &db)
 {
     db.exec("select pg_terminate_backend(pid) from pg_stat_activity "
             "where datname = current_database() and pid <> pg_backend_pid()");
-}
-
-std::unique_ptr<TSocketConnection> connectTo(quint16 port)
-{
-    auto c = std::make_unique<TSocketConnection>();
-    c->setAddress(QStringLiteral("127.0.0.1"));
-    c->setPort(port);
-    c->setServerName(QStringLiteral("KzAppServer.KzServer"));
-    c->Open();
-    return c;
 }
 
 } // namespace
@@ -73,14 +63,15 @@ TEST(ConnectionHealing, EndedBackendsHealInProcess)
     endBackends(db);
     EXPECT_EQ(lookupRows(a), 0);
     QString log;
-    b.UpdateData("Lookup", "Lookup_ID", lookupInsert("after the cut"), log);
+    b.UpdateData("Lookup", "Lookup_ID", healingLookupInsert("after the cut"), log);
     EXPECT_EQ(db.count(kRows), 1);
 
     // Inside one: the call fails, the unit is gone with everything in it.
     a.BeginWork();
-    a.UpdateData("Lookup", "Lookup_ID", lookupInsert("in the unit"), log);
+    a.UpdateData("Lookup", "Lookup_ID", healingLookupInsert("in the unit"), log);
     endBackends(db);
-    EXPECT_EQ(messageOf([&] { a.UpdateData("Lookup", "Lookup_ID", lookupInsert("in the unit"), log); }), kWorkLost);
+    EXPECT_EQ(messageOf([&] { a.UpdateData("Lookup", "Lookup_ID", healingLookupInsert("in the unit"), log); }),
+              kWorkLost);
     EXPECT_FALSE(a.inWork());
     EXPECT_EQ(messageOf([&] { a.CommitWork(); }), QStringLiteral("没有正在进行的事务，无法提交！"));
     EXPECT_EQ(db.count(kRows), 1);
@@ -92,7 +83,7 @@ TEST(ConnectionHealing, EndedBackendsHealInProcess)
         EXPECT_EQ(lookupRows(b), 1);
     }
     a.BeginWork();
-    a.UpdateData("Lookup", "Lookup_ID", lookupInsert("second unit"), log);
+    a.UpdateData("Lookup", "Lookup_ID", healingLookupInsert("second unit"), log);
     a.CommitWork();
     EXPECT_EQ(db.count(kRows), 2);
     EXPECT_EQ(pooler->pool().created(), 2);
@@ -112,14 +103,14 @@ TEST(ConnectionHealing, ClusterRestartWithSeveralClientsOverTcp)
 
     std::vector<std::unique_ptr<TSocketConnection>> clients;
     for (int i = 0; i < 4; ++i) {
-        clients.push_back(connectTo(runtime.listeningPort()));
+        clients.push_back(kzLoopbackConnection(runtime.listeningPort()));
         ASSERT_TRUE(clients.back()->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
         EXPECT_EQ(lookupRows(*clients.back()), 0);
     }
     TSocketConnection &worker = *clients.front();
     QString log;
     worker.BeginWork();
-    worker.UpdateData("Lookup", "Lookup_ID", lookupInsert("lost with the restart"), log);
+    worker.UpdateData("Lookup", "Lookup_ID", healingLookupInsert("lost with the restart"), log);
     // All three engines made and connected: one in the unit, two idle.
     clients[1]->BeginWork();
     EXPECT_EQ(lookupRows(*clients[2]), 0);
@@ -135,18 +126,19 @@ TEST(ConnectionHealing, ClusterRestartWithSeveralClientsOverTcp)
             return messageOf([&] {
                 QString ownLog;
                 lookupRows(*clients[i]);
-                clients[i]->UpdateData("Lookup", "Lookup_ID", lookupInsert(QString::number(i)), ownLog);
+                clients[i]->UpdateData("Lookup", "Lookup_ID", healingLookupInsert(QString::number(i)), ownLog);
                 lookupRows(*clients[i]);
             });
         }));
     }
     for (auto &other : others)
         EXPECT_EQ(other.get(), QString());
-    EXPECT_EQ(messageOf([&] { worker.UpdateData("Lookup", "Lookup_ID", lookupInsert("lost"), log); }), kWorkLost);
+    EXPECT_EQ(messageOf([&] { worker.UpdateData("Lookup", "Lookup_ID", healingLookupInsert("lost"), log); }),
+              kWorkLost);
     EXPECT_EQ(db.count(kRows), 3);
 
     worker.BeginWork();
-    worker.UpdateData("Lookup", "Lookup_ID", lookupInsert("after the restart"), log);
+    worker.UpdateData("Lookup", "Lookup_ID", healingLookupInsert("after the restart"), log);
     worker.CommitWork();
     EXPECT_EQ(lookupRows(worker), 4);
     EXPECT_EQ(runtime.pooler()->pool().lentOut(), 0);

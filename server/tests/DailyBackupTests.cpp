@@ -3,6 +3,7 @@
 #include "common/types/KzError.h"
 #include "server/KzBackupSchedule.h"
 #include "server/KzDailyBackup.h"
+#include "server/tests/LogCapture.h"
 #include "server/tests/ServerTestDb.h"
 
 #include <QDir>
@@ -81,24 +82,6 @@ void expectReadableBackup(TKzDBType type, const QString &file)
         EXPECT_GE(users.rows.value(0).value(0).toInt(), 3);
     }
 }
-
-// Captures the log while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString text() const { return s_lines.join(QLatin1Char('\n')); }
-
-private:
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 } // namespace
 

@@ -22,19 +22,9 @@
 // server running in this process on a real database.
 namespace {
 
-QVariant lookupInsert(const QString &id)
+QVariant endToEndLookupInsert(const QString &id)
 {
     return kzLookupInsertDelta(id, QStringLiteral("ServerTest"), QStringLiteral("e2e"));
-}
-
-std::unique_ptr<TSocketConnection> connectTo(quint16 port)
-{
-    auto c = std::make_unique<TSocketConnection>();
-    c->setAddress(QStringLiteral("127.0.0.1"));
-    c->setPort(port);
-    c->setServerName(QStringLiteral("KzAppServer.KzServer"));
-    c->Open();
-    return c;
 }
 
 // Waits for work that the server's connection threads finish on their own.
@@ -77,7 +67,7 @@ TEST_P(ServerOverTcp, LoginReadWriteAndRefusals)
 {
     RunningServer server(GetParam(), 2, 2000);
     ASSERT_NE(server.port(), 0);
-    auto client = connectTo(server.port());
+    auto client = kzLoopbackConnection(server.port());
     client->Login(newId());
     EXPECT_EQ(client->GetVersion(2.69), 2);
     EXPECT_EQ(client->GetVersion(2.68), -1);
@@ -86,14 +76,14 @@ TEST_P(ServerOverTcp, LoginReadWriteAndRefusals)
 
     QString log;
     // The server's own text reaches the client.
-    EXPECT_EQ(messageOf([&] { client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log); }),
+    EXPECT_EQ(messageOf([&] { client->UpdateData("Lookup", "Lookup_ID", endToEndLookupInsert(newId()), log); }),
               QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！"));
     // (Another user's: after a wrong password the server makes that user wait.)
     EXPECT_FALSE(client->VerifyUser(QString(kzSystemUserId), "wrong"));
     ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
 
     log = QStringLiteral("Lookup");
-    client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
+    client->UpdateData("Lookup", "Lookup_ID", endToEndLookupInsert(newId()), log);
     EXPECT_EQ(log, QStringLiteral("Lookup")); // by reference, and back unchanged
     const QVariant result =
         client->GetData("ServerTest_Lookup", QVariantList{QVariant()}, QVariantList{QVariant()}, QString(), QVariant());
@@ -111,22 +101,22 @@ TEST_P(ServerOverTcp, UnitOfWorkRollsBackWhenTheClientDisconnects)
 {
     RunningServer server(GetParam(), 2, 2000);
     {
-        auto client = connectTo(server.port());
+        auto client = kzLoopbackConnection(server.port());
         ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
         client->BeginWork();
         QString log;
-        client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
-        client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
+        client->UpdateData("Lookup", "Lookup_ID", endToEndLookupInsert(newId()), log);
+        client->UpdateData("Lookup", "Lookup_ID", endToEndLookupInsert(newId()), log);
         // The socket goes away without a commit.
     }
     EXPECT_TRUE(eventually([&] { return server.runtime->pooler()->pool().lentOut() == 0; }));
     EXPECT_EQ(server.rows(), 0);
 
-    auto client = connectTo(server.port());
+    auto client = kzLoopbackConnection(server.port());
     ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     client->BeginWork();
     QString log;
-    client->UpdateData("Lookup", "Lookup_ID", lookupInsert(newId()), log);
+    client->UpdateData("Lookup", "Lookup_ID", endToEndLookupInsert(newId()), log);
     client->CommitWork();
     EXPECT_EQ(server.rows(), 1);
 }
@@ -140,7 +130,7 @@ TEST_P(ServerOverTcp, EngineIntegersGoBackAsParameters)
     server.db.addQuery("ServerTest_Forbidden",
                        "select count(*) as N from Right_UserRight where Right_UserRight_IsForbid <> 0");
     server.db.addQuery("ServerTest_Operators", "select User_ID from Right_UserRight @where");
-    auto client = connectTo(server.port());
+    auto client = kzLoopbackConnection(server.port());
     ASSERT_TRUE(client->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     const KzDataPacket counted = kzDecodeDataPacket(
         client
@@ -172,8 +162,8 @@ TEST_P(ServerOverTcp, EngineIntegersGoBackAsParameters)
 TEST_P(ServerOverTcp, PoolBusyAcrossClients)
 {
     RunningServer server(GetParam(), 1, 300);
-    auto a = connectTo(server.port());
-    auto b = connectTo(server.port());
+    auto a = kzLoopbackConnection(server.port());
+    auto b = kzLoopbackConnection(server.port());
     ASSERT_TRUE(a->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     a->BeginWork();
     QElapsedTimer t;
@@ -190,14 +180,14 @@ TEST_P(ServerOverTcp, WindowListsTheConnectedClients)
 {
     RunningServer server(GetParam(), 2, 2000);
     TSocketForm form;
-    auto early = connectTo(server.port());
+    auto early = kzLoopbackConnection(server.port());
     ASSERT_TRUE(eventually([&] { return server.runtime->dispatcher()->connectionCount() == 1; }));
     form.follow(server.runtime->dispatcher());
     EXPECT_EQ(form.connectionCount(), 1);
     early.reset();
     ASSERT_TRUE(eventually([&] { return form.connectionCount() == 0; }));
-    auto a = connectTo(server.port());
-    auto b = connectTo(server.port());
+    auto a = kzLoopbackConnection(server.port());
+    auto b = kzLoopbackConnection(server.port());
     ASSERT_TRUE(eventually([&] { return form.connectionCount() == 2; }));
     const QTreeWidgetItem *row = form.ConnectionList()->topLevelItem(0);
     EXPECT_EQ(row->text(0), QString::number(server.port()));

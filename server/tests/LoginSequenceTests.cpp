@@ -17,8 +17,6 @@
 // afterwards.
 namespace {
 
-const QString kRefused = QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！");
-
 enum class Road { InProcess, Tcp };
 
 struct SequenceCase
@@ -99,7 +97,8 @@ TEST_P(LoginSequence, ReadsBeforeTheProofWritesAfterIt)
     const qint64 logBefore = db.count(logRows);
     QString log;
     // The dialog opens with its log entry: refused, nothing written.
-    EXPECT_EQ(messageOf([&] { server->UpdateData("InsertLog_OpenSoft", "open", QVariant(), log); }), kRefused);
+    EXPECT_EQ(messageOf([&] { server->UpdateData("InsertLog_OpenSoft", "open", QVariant(), log); }),
+              kzNotLoggedInRefusal);
     EXPECT_EQ(db.count(logRows), logBefore);
 
     const KzDataPacket departments = read(*server, "LoginDM_DepartmentList");
@@ -116,7 +115,8 @@ TEST_P(LoginSequence, ReadsBeforeTheProofWritesAfterIt)
     // Proof of a wrong password changes nothing.
     // (Another user's: after a wrong password the server makes that user wait.)
     EXPECT_FALSE(server->VerifyUser(QString(kzSystemUserId), "wrong"));
-    EXPECT_EQ(messageOf([&] { server->UpdateData("InsertLog_OpenSoft", "open", QVariant(), log); }), kRefused);
+    EXPECT_EQ(messageOf([&] { server->UpdateData("InsertLog_OpenSoft", "open", QVariant(), log); }),
+              kzNotLoggedInRefusal);
 
     ASSERT_TRUE(server->VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     server->UpdateData("InsertLog_SetUserName", "whoever", QVariant(), log);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/protocol/SocketConnection.h"
@@ -50,3 +52,14 @@ inline void kzOpenLoopbackClient(TSocketConnection &client, quint16 port)
     client.setServerName(QStringLiteral("KzAppServer.KzServer"));
     client.Open();
 }
+
+// A client connection opened on a runtime listening on loopback.
+inline std::unique_ptr<TSocketConnection> kzLoopbackConnection(quint16 port)
+{
+    auto client = std::make_unique<TSocketConnection>();
+    kzOpenLoopbackClient(*client, port);
+    return client;
+}
+
+// What the server answers a call made before the login.
+inline const QString kzNotLoggedInRefusal = QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！");

@@ -8,6 +8,7 @@
 #include "server/KzWriteGuard.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
+#include "server/tests/LoopbackServer.h"
 #include "server/tests/ServerTestDb.h"
 
 #include <QElapsedTimer>
@@ -20,8 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kRefused = QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！");
 
 KzFieldDef field(const QString &name, int size = 36)
 {
@@ -44,7 +43,7 @@ QVariant insertRow(const QList<KzFieldDef> &fields, const KzRow &values)
     return QVariantList{QVariant(kzEncodeDelta(delta))};
 }
 
-QVariant lookupInsert(const QString &id, const QString &value)
+QVariant sessionLookupInsert(const QString &id, const QString &value)
 {
     return insertRow({field("Lookup_ID"), field("FieldName", 100), field("FieldValue", 250)},
                      {id, QStringLiteral("ServerTest"), value});
@@ -94,7 +93,8 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
     EXPECT_TRUE(session.GetDateTime().isValid());
     // The login dialog's lists are not refused (whatever the catalogue holds).
     for (const QString &name : TKzServer::loginQueries())
-        EXPECT_NE(messageOf([&] { session.GetData(name, QVariant(), QVariant(), QString(), QVariant()); }), kRefused);
+        EXPECT_NE(messageOf([&] { session.GetData(name, QVariant(), QVariant(), QString(), QVariant()); }),
+                  kzNotLoggedInRefusal);
 
     // The UI texts and the ShowUser option are readable, with exactly their own parameters.
     const auto lookupRead = [&](const char *query, QStringList names, QStringList values) {
@@ -102,10 +102,11 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
             session.GetData(query, QVariant(names), QVariant(values), QString(), QVariant());
         });
     };
-    EXPECT_NE(messageOf(lookupRead("DM_DataAccess_GetCustomField", {"fieldname"}, {"CustomField"})), kRefused);
+    EXPECT_NE(messageOf(lookupRead("DM_DataAccess_GetCustomField", {"fieldname"}, {"CustomField"})),
+              kzNotLoggedInRefusal);
     EXPECT_NE(messageOf(lookupRead("LookupForm_GetData", {"fieldname", "fieldname<>", "fieldvalue"},
                                    {"SystemOptions", "CustomField", "ShowUser"})),
-              kRefused);
+              kzNotLoggedInRefusal);
 
     const std::vector<std::pair<const char *, std::function<void()>>> refused = {
         {"GetData", [&] { session.GetData("RightDM_UserRight", QVariant(), QVariant(), QString(), QVariant()); }},
@@ -114,7 +115,7 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
         {"another option",
          lookupRead("LookupForm_GetData", {"fieldname", "fieldname<>", "fieldvalue"},
                     {"SystemOptions", "CustomField", "SystemLog"})},
-        {"UpdateData", [&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }},
+        {"UpdateData", [&] { session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "x"), log); }},
         {"InsertLog_SetUserName", [&] { session.UpdateData("InsertLog_SetUserName", "admin", QVariant(), log); }},
         {"ExecSQL", [&] { session.ExecSQL("Any_Statement", QVariant(), QVariant(), QString(), QVariant(), log); }},
         {"ReSetCustomField", [&] { session.ReSetCustomField(); }},
@@ -122,7 +123,7 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
     };
     for (const auto &[what, call] : refused) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(messageOf(call), kRefused);
+        EXPECT_EQ(messageOf(call), kzNotLoggedInRefusal);
     }
     EXPECT_EQ(db.count("select count(*) from Lookup where FieldName = 'ServerTest'"), 0);
 
@@ -131,18 +132,20 @@ TEST_P(ServerSession, BeforeTheProofOnlyTheLoginCallsAreAnswered)
     EXPECT_FALSE(session.VerifyUser(newId(), ServerTestDb::kUser2Password));
     EXPECT_FALSE(session.VerifyUser(ServerTestDb::kUser3, ServerTestDb::kUser3Password));
     EXPECT_FALSE(session.VerifyUser(ServerTestDb::kUser2, ""));
-    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }), kRefused);
+    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "x"), log); }),
+              kzNotLoggedInRefusal);
 
     now += 3000; // past the wait after the wrong password
     ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     EXPECT_EQ(session.identity().groupId, ServerTestDb::kGroup2);
     EXPECT_EQ(session.identity().userName, QStringLiteral("张三"));
-    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "after proof"), log);
+    session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "after proof"), log);
     EXPECT_EQ(db.count("select count(*) from Lookup where FieldName = 'ServerTest'"), 1);
 
     // An explicit logout drops the proof.
     session.Logout(session.clientId());
-    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "x"), log); }), kRefused);
+    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "x"), log); }),
+              kzNotLoggedInRefusal);
 }
 
 TEST_P(ServerSession, NoStoredPasswordLeavesTheServer)
@@ -401,8 +404,8 @@ TEST_P(ServerSession, UnitOfWorkCommitsOrRollsBack)
         ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
         session.BeginWork();
         EXPECT_EQ(messageOf([&] { session.BeginWork(); }), QStringLiteral("事务已经开始，不能重复开始！"));
-        session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "a"), log);
-        session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "b"), log);
+        session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "a"), log);
+        session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "b"), log);
         c.end(session);
         EXPECT_FALSE(session.inWork());
         EXPECT_EQ(db.count(count), c.kept);
@@ -436,7 +439,7 @@ TEST_P(ServerSession, UnitOfWorkEndsWithTheSessionOrAFailure)
         TKzServer session(*pooler);
         ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
         session.BeginWork();
-        session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "a"), log);
+        session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "a"), log);
     } // the client went away
     EXPECT_EQ(db.count(count), 0);
     EXPECT_EQ(pooler->pool().lentOut(), 0);
@@ -445,14 +448,16 @@ TEST_P(ServerSession, UnitOfWorkEndsWithTheSessionOrAFailure)
     ASSERT_TRUE(session.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
     session.BeginWork();
     const QString id = newId();
-    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(id, "a"), log);
+    session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(id, "a"), log);
     // The same key again fails, and takes the whole unit with it.
-    EXPECT_FALSE(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(id, "b"), log); }).isEmpty());
+    EXPECT_FALSE(
+        messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(id, "b"), log); }).isEmpty());
     EXPECT_FALSE(session.inWork());
     // Until the client ends the unit it still counts itself inside: its
     // further data calls are refused, never run on their own.
     const QString failed = QStringLiteral("事务中的操作失败，全部更改已撤销！");
-    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "c"), log); }), failed);
+    EXPECT_EQ(messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "c"), log); }),
+              failed);
     EXPECT_EQ(messageOf([&] { session.GetData("LookupForm_GetData", QVariant(), QVariant(), QString(), QVariant()); }),
               failed);
     EXPECT_EQ(messageOf([&] { session.CommitWork(); }), QStringLiteral("没有正在进行的事务，无法提交！"));
@@ -460,19 +465,19 @@ TEST_P(ServerSession, UnitOfWorkEndsWithTheSessionOrAFailure)
     EXPECT_EQ(db.count(count), 0);
     EXPECT_EQ(pooler->pool().lentOut(), 0);
     // Ended: the session works on, outside any unit.
-    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "d"), log);
+    session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "d"), log);
     EXPECT_EQ(db.count(count), 1);
 
     // The engine a failed unit gave back serves the next caller.
     session.BeginWork();
     const QString again = newId();
-    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(again, "e"), log);
+    session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(again, "e"), log);
     EXPECT_FALSE(
-        messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", lookupInsert(again, "f"), log); }).isEmpty());
+        messageOf([&] { session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(again, "f"), log); }).isEmpty());
     session.RollbackWork();
     TKzServer other(*pooler);
     ASSERT_TRUE(other.VerifyUser(ServerTestDb::kUser2, ServerTestDb::kUser2Password));
-    other.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "g"), log);
+    other.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "g"), log);
     EXPECT_EQ(db.count(count), 2);
 }
 
@@ -515,7 +520,7 @@ TEST_P(ServerSession, SetUserNameTakesTheSessionsUser)
     QString log;
     session.UpdateData("InsertLog_SetUserName", "someone else", QVariant(), log);
     EXPECT_EQ(db.count("select count(*) from Lookup where FieldName = 'ServerTest'"), 0);
-    session.UpdateData("Lookup", "Lookup_ID", lookupInsert(newId(), "logged"), log = QStringLiteral("Lookup"));
+    session.UpdateData("Lookup", "Lookup_ID", sessionLookupInsert(newId(), "logged"), log = QStringLiteral("Lookup"));
     session.UpdateData("InsertLog_Login", "open", QVariant(), log = QString());
     const qint64 entries = db.count("select count(*) from SystemLog");
     const qint64 mine = db.count(QStringLiteral("select count(*) from SystemLog where SystemLog_User = %1 and "

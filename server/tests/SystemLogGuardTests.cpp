@@ -17,7 +17,7 @@
 // engine's log writer still writes.
 namespace {
 
-const QString kRefused = QStringLiteral("当前用户没有修改SystemLog的权限！");
+const QString kNoSystemLogRight = QStringLiteral("当前用户没有修改SystemLog的权限！");
 
 QString stamp(const QDateTime &t)
 {
@@ -129,11 +129,11 @@ TEST_P(SystemLogGuard, NoClientWritesTheLogAndThePurgeGoesByTheDatabasesDate)
     };
     const QString before = logContents(db);
     for (const auto &[name, write] : writes) {
-        EXPECT_EQ(messageOf(write), kRefused) << name;
+        EXPECT_EQ(messageOf(write), kNoSystemLogRight) << name;
         EXPECT_EQ(logContents(db), before) << name;
         // Inside a unit of work: refused too, and the unit is spent.
         client.BeginWork();
-        EXPECT_EQ(messageOf(write), kRefused) << name << " in a unit";
+        EXPECT_EQ(messageOf(write), kNoSystemLogRight) << name << " in a unit";
         EXPECT_FALSE(messageOf([&] { client.CommitWork(); }).isEmpty()) << name;
         EXPECT_EQ(logContents(db), before) << name << " in a unit";
     }

@@ -104,7 +104,7 @@ TDBService procedure(const QString &name)
     return r;
 }
 
-QVariant lookupInsert(const QString &fieldName)
+QVariant udpLookupInsert(const QString &fieldName)
 {
     return kzLookupInsertDelta(newId(), fieldName, QStringLiteral("a"));
 }
@@ -145,7 +145,7 @@ TEST(UdpProgram, SigtermWithAClientGoneMidAnswerStopsAtOnce)
     TDBService insert = procedure(KzUdpProc::UpdateData);
     insert.TableNames = QStringLiteral("Lookup");
     insert.PrimaryKeys = QStringLiteral("Lookup_ID");
-    insert.DataTables = lookupInsert(QStringLiteral("UdpVanished")).toList();
+    insert.DataTables = udpLookupInsert(QStringLiteral("UdpVanished")).toList();
     client.call(insert);
     // The server has the request and starts its answer; the client is gone.
     ASSERT_TRUE(client.send(procedure(KzUdpProc::GetDateTime)));

@@ -4,8 +4,10 @@
 // built-in system user on one road (the local ones of the module tests, and
 // TCP to a real application server), and the rows the tests seed.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -18,6 +20,23 @@
 #include "common/schema/KzSchema.h"
 
 inline const QString kAdminDepartment = QStringLiteral("D-ADMIN-TEST");
+
+// The department, users and right group the rights and user tests seed.
+inline const QString kSales = QStringLiteral("D-SALES");
+inline const QString kZhang = QStringLiteral("U-ZHANG");
+inline const QString kLi = QStringLiteral("U-LI");
+inline const QString kNormal = QStringLiteral("G-NORMAL");
+
+// Saves a picture of the widget into $KZ_TEST_ARTIFACTS when that is set.
+inline void keepPicture(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    widget.grab().save(QDir(folder).filePath(name));
+}
 
 class AdminClientTest : public KzModuleClientTest
 {

@@ -13,16 +13,6 @@ namespace {
 
 const QString kCustomers = QStringLiteral(KZ_IMPORT_TEST_DATA "/customers.xls");
 
-// Saves a picture of the widget into $KZ_TEST_ARTIFACTS when that is set.
-void keepPicture(QWidget &widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget.grab().save(QDir(folder).filePath(name));
-}
-
 class DataInFormTest : public AdminClientTest
 {
 protected:

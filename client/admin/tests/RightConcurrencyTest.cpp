@@ -10,10 +10,6 @@
 
 namespace {
 
-const QString kSales = QStringLiteral("D-SALES");
-const QString kZhang = QStringLiteral("U-ZHANG");
-const QString kNormal = QStringLiteral("G-NORMAL");
-
 // Two administrators over TCP: the other one's unit has taken the lock row
 // and stored its row, and commits a moment later; this one's save waits for
 // the lock and then finds what the other stored.

@@ -5,11 +5,6 @@
 
 namespace {
 
-const QString kSales = QStringLiteral("D-SALES");
-const QString kZhang = QStringLiteral("U-ZHANG");
-const QString kLi = QStringLiteral("U-LI");
-const QString kNormal = QStringLiteral("G-NORMAL");
-
 class RightDMTest : public AdminClientTest
 {
 protected:

@@ -16,17 +16,6 @@ namespace {
 
 using namespace KzScriptActions;
 
-const QString kNormal = QStringLiteral("G-NORMAL");
-
-void keepPicture(QWidget &widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget.grab().save(QDir(folder).filePath(name));
-}
-
 QStringList itemsOf(const QComboBox *box)
 {
     QStringList items;

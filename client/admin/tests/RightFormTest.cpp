@@ -13,19 +13,8 @@
 
 namespace {
 
-const QString kNormal = QStringLiteral("G-NORMAL");
 const QString kNormalName = QStringLiteral("普通");
 const QString kSystemName = QStringLiteral("系统管理员");
-
-// Saves a picture of the widget into $KZ_TEST_ARTIFACTS when that is set.
-void keepPicture(QWidget &widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget.grab().save(QDir(folder).filePath(name));
-}
 
 // The editor over a normal group and the system group; three classes of the
 // normal group hold values of their own.

@@ -61,16 +61,6 @@ QStringList allKeys()
     return keys;
 }
 
-void keepPicture(QWidget &widget, const QString &name)
-{
-    QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();
-    widget.grab().save(QDir(folder).filePath(name));
-}
-
 class SystemOptionsFormTest : public AdminClientTest
 {
 protected:

@@ -11,9 +11,6 @@
 
 namespace {
 
-const QString kSales = QStringLiteral("D-SALES");
-const QString kZhang = QStringLiteral("U-ZHANG");
-
 class UserDMTest : public AdminClientTest
 {
 protected:

@@ -15,18 +15,7 @@
 
 namespace {
 
-const QString kSales = QStringLiteral("D-SALES");
 const QString kTech = QStringLiteral("D-TECH");
-
-// Saves a picture of the widget into $KZ_TEST_ARTIFACTS when that is set.
-void keepPicture(QWidget &widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget.grab().save(QDir(folder).filePath(name));
-}
 
 class UserFormTest : public AdminClientTest
 {

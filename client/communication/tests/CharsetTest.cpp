@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "client/communication/MailCharset.h"
+#include "client/communication/tests/Utf8Text.h"
 
 using namespace KzMailCharset;
 
 namespace {
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 } // namespace
 

@@ -10,13 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "client/communication/MailMime.h"
+#include "client/communication/tests/Utf8Text.h"
 
 namespace {
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 struct MailCase
 {

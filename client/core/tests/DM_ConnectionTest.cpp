@@ -47,7 +47,7 @@ quint16 closedPort()
     return ntohs(addr.sin_port);
 }
 
-QByteArray fileHash(const QString &path)
+QByteArray connectionFileHash(const QString &path)
 {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
@@ -370,10 +370,10 @@ TEST_P(BackupTest, ABackupRestoredGivesBackTheSameData)
                                   + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                                   + QStringLiteral(".bak")));
         // A second backup the same day writes nothing.
-        const QByteArray first = fileHash(file);
+        const QByteArray first = connectionFileHash(file);
         addRow(QStringLiteral("after"));
         dm.ConnectionForm()->BackupDB(backupFolder());
-        EXPECT_EQ(fileHash(file), first);
+        EXPECT_EQ(connectionFileHash(file), first);
     }
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
 

@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "client/core/KzLinePrices.h"
+#include "client/core/tests/MoneyText.h"
 #include "common/types/KzError.h"
 
 namespace {
-
-KzMoney m(const char *text)
-{
-    KzMoney value;
-    EXPECT_TRUE(KzMoney::fromString(QString::fromLatin1(text), &value)) << text;
-    return value;
-}
 
 std::string show(KzMoney value)
 {

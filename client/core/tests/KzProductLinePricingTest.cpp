@@ -1,15 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "client/core/KzProductLinePricing.h"
+#include "client/core/tests/MoneyText.h"
 
 namespace {
-
-KzMoney m(const char *text)
-{
-    KzMoney value;
-    EXPECT_TRUE(KzMoney::fromString(QString::fromLatin1(text), &value)) << text;
-    return value;
-}
 
 // A box as text: "" for an empty one.
 std::string box(std::optional<KzMoney> value)

@@ -2,16 +2,10 @@
 
 #include "client/core/KzProductRowsPricing.h"
 #include "client/core/KzUiText.h"
+#include "client/core/tests/MoneyText.h"
 #include "common/types/KzError.h"
 
 namespace {
-
-KzMoney m(const char *text)
-{
-    KzMoney value;
-    EXPECT_TRUE(KzMoney::fromString(QString::fromLatin1(text), &value)) << text;
-    return value;
-}
 
 std::string cell(std::optional<KzMoney> value)
 {

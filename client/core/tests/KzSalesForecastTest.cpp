@@ -2,18 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "client/core/KzSalesForecast.h"
+#include "client/core/tests/MoneyText.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzMoney.h"
 
 namespace {
-
-KzMoney money(const char *text)
-{
-    KzMoney m;
-    EXPECT_TRUE(KzMoney::fromString(QString::fromLatin1(text), &m)) << text;
-    return m;
-}
 
 } // namespace
 
@@ -28,31 +22,28 @@ TEST(KzSalesForecastEdited, QuantityPriceAndSumOnFourDecimalMoney)
         QVariant typed;
         QVariant num2, price2, sum2; // after (null: empty)
     } cases[] = {
-        {"quantity times price", "SalesForecast_Num", 1.0, QVariant::fromValue(money("2.5")), QVariant(), 3.0, 3.0,
-         QVariant::fromValue(money("2.5")), QVariant::fromValue(money("7.5"))},
-        {"3 times 10.00", "SalesForecast_Num", QVariant(), QVariant::fromValue(money("10.00")), QVariant(), 3.0, 3.0,
-         QVariant::fromValue(money("10")), QVariant::fromValue(money("30"))},
+        {"quantity times price", "SalesForecast_Num", 1.0, QVariant::fromValue(m("2.5")), QVariant(), 3.0, 3.0,
+         QVariant::fromValue(m("2.5")), QVariant::fromValue(m("7.5"))},
+        {"3 times 10.00", "SalesForecast_Num", QVariant(), QVariant::fromValue(m("10.00")), QVariant(), 3.0, 3.0,
+         QVariant::fromValue(m("10")), QVariant::fromValue(m("30"))},
         {"an empty typed price changes nothing", "SalesForecast_Price", 3.0, QVariant(), QVariant(), QVariant(), 3.0,
          QVariant(), QVariant()},
         {"quantity without price", "SalesForecast_Num", 1.0, QVariant(), QVariant(), 3.0, 3.0, QVariant(), QVariant()},
-        {"quantity 0 changes nothing", "SalesForecast_Num", 0.0, QVariant::fromValue(money("2")), QVariant(), 0.0, 0.0,
-         QVariant::fromValue(money("2")), QVariant()},
+        {"quantity 0 changes nothing", "SalesForecast_Num", 0.0, QVariant::fromValue(m("2")), QVariant(), 0.0, 0.0,
+         QVariant::fromValue(m("2")), QVariant()},
         {"price rounded to four decimals", "SalesForecast_Price", 3.0, QVariant(), QVariant(),
-         QVariant::fromValue(money("0.33335")), 3.0, QVariant::fromValue(money("0.3334")),
-         QVariant::fromValue(money("1.0002"))},
-        {"price without quantity", "SalesForecast_Price", QVariant(), QVariant::fromValue(money("5")), QVariant(),
-         QVariant::fromValue(money("5")), QVariant(), QVariant::fromValue(money("5")), QVariant()},
-        {"sum 300 over 4", "SalesForecast_Sum", 4.0, QVariant::fromValue(money("1")), QVariant::fromValue(money("300")),
-         QVariant::fromValue(money("300")), 4.0, QVariant::fromValue(money("75")), QVariant::fromValue(money("300"))},
-        {"sum over 3 rounds the price", "SalesForecast_Sum", 3.0, QVariant::fromValue(money("1")),
-         QVariant::fromValue(money("100")), QVariant::fromValue(money("100")), 3.0,
-         QVariant::fromValue(money("33.3333")), QVariant::fromValue(money("100"))},
-        {"sum with quantity 0 clears the sum", "SalesForecast_Sum", 0.0, QVariant::fromValue(money("1")),
-         QVariant::fromValue(money("300")), QVariant::fromValue(money("300")), 0.0, QVariant::fromValue(money("1")),
-         QVariant()},
-        {"sum without price clears the quantity", "SalesForecast_Sum", 4.0, QVariant(),
-         QVariant::fromValue(money("300")), QVariant::fromValue(money("300")), QVariant(), QVariant(),
-         QVariant::fromValue(money("300"))},
+         QVariant::fromValue(m("0.33335")), 3.0, QVariant::fromValue(m("0.3334")), QVariant::fromValue(m("1.0002"))},
+        {"price without quantity", "SalesForecast_Price", QVariant(), QVariant::fromValue(m("5")), QVariant(),
+         QVariant::fromValue(m("5")), QVariant(), QVariant::fromValue(m("5")), QVariant()},
+        {"sum 300 over 4", "SalesForecast_Sum", 4.0, QVariant::fromValue(m("1")), QVariant::fromValue(m("300")),
+         QVariant::fromValue(m("300")), 4.0, QVariant::fromValue(m("75")), QVariant::fromValue(m("300"))},
+        {"sum over 3 rounds the price", "SalesForecast_Sum", 3.0, QVariant::fromValue(m("1")),
+         QVariant::fromValue(m("100")), QVariant::fromValue(m("100")), 3.0, QVariant::fromValue(m("33.3333")),
+         QVariant::fromValue(m("100"))},
+        {"sum with quantity 0 clears the sum", "SalesForecast_Sum", 0.0, QVariant::fromValue(m("1")),
+         QVariant::fromValue(m("300")), QVariant::fromValue(m("300")), 0.0, QVariant::fromValue(m("1")), QVariant()},
+        {"sum without price clears the quantity", "SalesForecast_Sum", 4.0, QVariant(), QVariant::fromValue(m("300")),
+         QVariant::fromValue(m("300")), QVariant(), QVariant(), QVariant::fromValue(m("300"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

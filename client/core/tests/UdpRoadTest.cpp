@@ -43,7 +43,7 @@
 namespace {
 
 const QString kNotVerified = QStringLiteral("尚未通过用户身份验证，服务器拒绝此操作！");
-const char *kGroup = "6B1E6C52-3C1B-4F0B-9E55-2E7A11A0B0U1";
+const char *kUdpGroup = "6B1E6C52-3C1B-4F0B-9E55-2E7A11A0B0U1";
 const char *kDepartment = "5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13";
 
 struct TestUser
@@ -138,10 +138,11 @@ public:
             QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
                            "values (%1, %2, 0)")
                 .arg(m_db->p(1), m_db->p(2)),
-            {QString::fromLatin1(kGroup), QStringLiteral("销售组")});
+            {QString::fromLatin1(kUdpGroup), QStringLiteral("销售组")});
         for (const TestUser &u : {kZhang, kLi}) {
             m_db->exec(insertUser, {u.id, u.name, QString::fromLatin1(kDepartment)});
-            m_db->exec(insertOperator, {NewGUIDText(), u.id, QString::fromLatin1(kGroup), kzHashPassword(u.password)});
+            m_db->exec(insertOperator,
+                       {NewGUIDText(), u.id, QString::fromLatin1(kUdpGroup), kzHashPassword(u.password)});
         }
         m_pooler = std::make_unique<TKzPoolerManager>(configFor(*m_db, QStringLiteral("UDP")), m_dir.path(), 30000);
         m_listener = std::make_unique<TUDPServerConnection>(*m_pooler, options);

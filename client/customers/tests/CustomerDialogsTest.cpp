@@ -28,6 +28,7 @@
 #include "client/customers/Select_Contact.h"
 #include "client/customers/Select_ContactDM.h"
 #include "client/customers/Select_Customer.h"
+#include "client/customers/tests/CustomerTestInput.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzActivityColumns.h"
 #include "client/widgets/KzGrid.h"
@@ -41,15 +42,7 @@
 
 namespace {
 
-const QString kLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-00000000000L");
-
-// Types as an input method commits text, so Chinese reaches the box whole.
-void typeText(QWidget *w, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(w, &event);
-}
+const QString kDialogLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-00000000000L");
 
 // A dataset with the columns of a table, as the data modules' lists hold them.
 void openLike(KzDataSet &ds, const QString &table)
@@ -116,26 +109,26 @@ protected:
     void loginLimited(const QList<QPair<QString, int>> &bits)
     {
         if (db().count(QStringLiteral("select count(*) from Right_Module where Right_Module_ID=%1").arg(p(1)),
-                       {kLimitedGroup})
+                       {kDialogLimitedGroup})
             == 0) {
             exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name) values (%1, 'limited')")
                      .arg(p(1)),
-                 {kLimitedGroup});
+                 {kDialogLimitedGroup});
             exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
                                 "Right_Group_RightType) select Right_Class_ID || '-L', %1, Right_Class_ID, 63 "
                                 "from Right_Class")
                      .arg(p(1)),
-                 {kLimitedGroup});
+                 {kDialogLimitedGroup});
         }
         exec(QStringLiteral("update Right_Group set Right_Group_RightType=63 where Right_Module_ID=%1").arg(p(1)),
-             {kLimitedGroup});
+             {kDialogLimitedGroup});
         for (const auto &[name, value] : bits)
             exec(QStringLiteral("update Right_Group set Right_Group_RightType=%1 where Right_Module_ID=%2 and "
                                 "Right_Class_ID=(select Right_Class_ID from Right_Class where Right_Class_Name=%3)")
                      .arg(p(1), p(2), p(3)),
-                 {value, kLimitedGroup, name});
+                 {value, kDialogLimitedGroup, name});
         client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setRight_Module_ID(kLimitedGroup);
+        client->setRight_Module_ID(kDialogLimitedGroup);
     }
 
     // The caller's contact list: saved at once on post, the owner's empty

@@ -25,6 +25,7 @@
 #include "client/customers/CustomerEdit.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomersServices.h"
+#include "client/customers/tests/CustomerTestInput.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/LookupForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -34,14 +35,6 @@
 #include "common/util/KzUtils.h"
 
 namespace {
-
-// Types as an input method commits text, so Chinese reaches the box whole.
-void typeText(QWidget *w, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(w, &event);
-}
 
 class CustomerEditTest : public CustomerClientTest
 {

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QDate kToday(2024, 3, 31); // the fixture's server date
+const QDate kSyncToday(2024, 3, 31); // the fixture's server date
 const QDate kOldDate(2020, 1, 2);
 
 // A partner module: named datasets made on demand, and a line per
@@ -300,7 +300,7 @@ TEST_P(CustomerSyncRulesTest, KindSourceAndTargetNameDecideTheChange)
         EXPECT_FALSE(dm->FSyncActive);
         // Only a mirrored new activity in the customer's list dates the customer.
         const bool dated = c.kind == usInserted && c.changed.contains(QStringLiteral("customer"));
-        EXPECT_EQ(listedLastTime(), dated ? kToday : kOldDate);
+        EXPECT_EQ(listedLastTime(), dated ? kSyncToday : kOldDate);
     }
 }
 
@@ -542,7 +542,7 @@ TEST_P(CustomerSyncTest, ANewActivityOfAListedCustomerOnlyShowsTheDate)
 
     dm->SyncActive(QStringLiteral("N1"), source, usInserted);
 
-    EXPECT_EQ(listedLastTime(), kToday);
+    EXPECT_EQ(listedLastTime(), kSyncToday);
     EXPECT_EQ(dm->CustomerDataSet.ChangeCount(), 0);
     EXPECT_TRUE(dm->CustomerDataSet.Filtered());
     EXPECT_EQ(lastTime(QStringLiteral("C1")), kOldDate); // the creating module saves it
@@ -561,7 +561,7 @@ TEST_P(CustomerSyncTest, ANewActivityOfACustomerNotListedSavesTheDate)
     dm->SyncActive(QStringLiteral("N1"), source, usInserted);
     EXPECT_NO_THROW(dm->SyncActive(QStringLiteral("N2"), source, usInserted));
 
-    EXPECT_EQ(lastTime(QStringLiteral("C2")), kToday);
+    EXPECT_EQ(lastTime(QStringLiteral("C2")), kSyncToday);
     EXPECT_EQ(lastTime(QStringLiteral("C1")), kOldDate);
     EXPECT_EQ(listedLastTime(), kOldDate);
     EXPECT_EQ(dm->Cust_ActiveDataSet.RecordCount(), 2);

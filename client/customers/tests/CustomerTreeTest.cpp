@@ -31,7 +31,7 @@
 namespace {
 
 // Counts the list loads: every load after the module's first shows the hint.
-class CountingCustomerDM : public TCustomerManagerDMForm
+class CountingTreeCustomerDM : public TCustomerManagerDMForm
 {
 public:
     int loads = 0;
@@ -136,7 +136,7 @@ protected:
     // over a view, built as the window builds it.
     void open()
     {
-        dm = std::make_unique<CountingCustomerDM>();
+        dm = std::make_unique<CountingTreeCustomerDM>();
         view = std::make_unique<TKzTreeView>();
         view->resize(187, 560);
         tree = std::make_unique<TCustomerTree>(*dm, view.get());
@@ -201,7 +201,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<CountingCustomerDM> dm;
+    std::unique_ptr<CountingTreeCustomerDM> dm;
     std::unique_ptr<TKzTreeView> view;
     std::unique_ptr<TCustomerTree> tree;
 };
@@ -313,7 +313,7 @@ TEST_P(CustomerTreeTest, BranchesFollowTheirStoredLines)
         dm.reset();
         // Start again from the default rows.
         exec(QStringLiteral("delete from Lookup where FieldName='Customer_GroupInfo'"));
-        std::make_unique<CountingCustomerDM>().reset();
+        std::make_unique<CountingTreeCustomerDM>().reset();
         const QString changed = QString::fromLatin1(c.branch);
         if (c.entry)
             setGroupEntry(changed, QString::fromUtf8(c.entry));

@@ -6,6 +6,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/testsupport/ErrorRecorder.h"
 #include "client/widgets/KzGrid.h"
 #include "common/types/KzError.h"
 
@@ -20,16 +21,6 @@ public:
 };
 
 namespace {
-
-struct ErrorRecorder
-{
-    QStringList errors;
-    ErrorRecorder()
-    {
-        KzClientMessages::setErrorHook([this](const QString &text, const QString &) { errors << text; });
-    }
-    ~ErrorRecorder() { KzClientMessages::setErrorHook({}); }
-};
 
 // A form registers under its own class name, as a window or a dialog; a
 // dialog, and a window asked to, completes as it is made.

@@ -8,6 +8,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/testsupport/ErrorRecorder.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -31,16 +32,6 @@ std::string failureOf(const std::function<void()> &f)
     }
     return {};
 }
-
-struct ErrorRecorder
-{
-    QStringList errors;
-    ErrorRecorder()
-    {
-        KzClientMessages::setErrorHook([this](const QString &text, const QString &) { errors << text; });
-    }
-    ~ErrorRecorder() { KzClientMessages::setErrorHook({}); }
-};
 
 TEST(ModuleCommands, EveryRowMakesItsActionUnderItsCategoryAndRunsItsOperation)
 {

@@ -12,6 +12,7 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
@@ -22,12 +23,7 @@ namespace {
 
 using U = KzStandardCustomers;
 
-const QString kLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000EW");
-
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
+const QString kExpenseLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000EW");
 
 class ExpenseManagerTest : public ExpenseTestClient
 {
@@ -77,11 +73,11 @@ protected:
     void logInLimited(const QList<QPair<QString, int>> &bits)
     {
         window.reset();
-        kzLoginLimitedGroup(db(), *client, kLimitedGroup, bits);
+        kzLoginLimitedGroup(db(), *client, kExpenseLimitedGroup, bits);
         kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
                     {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-LIMITED")},
                      {QStringLiteral("User_ID"), me()},
-                     {QStringLiteral("Right_Module_ID"), kLimitedGroup}});
+                     {QStringLiteral("Right_Module_ID"), kExpenseLimitedGroup}});
     }
 
     std::unique_ptr<TExpenseManagerForm, FreeForm> window;

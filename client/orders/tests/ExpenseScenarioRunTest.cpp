@@ -12,8 +12,6 @@
 // an application server on PostgreSQL over TCP.
 namespace {
 
-const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
-
 class ExpenseScenarioRun : public ::testing::TestWithParam<ProgramPlace>
 {
 protected:

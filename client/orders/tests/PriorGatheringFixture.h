@@ -10,13 +10,8 @@
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/orders/PriorGatheringManagerDM.h"
+#include "client/testsupport/QStringPrinter.h"
 #include "common/schema/KzSchema.h"
-
-// Failures show texts as texts (QStringList compares print as lists of them).
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // The payment accounts' tests: a client logged in as the built-in system
 // user, the standard customers (C1, C2 of 张三 and C3 of 李四 in the user's

@@ -21,6 +21,7 @@
 #include "client/orders/PriorGatheringManager.h"
 #include "client/orders/SetPriorGathering.h"
 #include "client/orders/SetPriorGathering_In.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
@@ -29,12 +30,7 @@
 
 namespace {
 
-const QString kLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000PG");
-
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
+const QString kPriorLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000PG");
 
 // Keeps a picture of the widget in $KZ_TEST_ARTIFACTS when that is set.
 void keepPicture(QWidget *widget, const QString &name)
@@ -137,14 +133,14 @@ protected:
     {
         window.reset();
         dm.reset();
-        kzLoginLimitedGroup(db(), *client, kLimitedGroup, {{QStringLiteral("rcSalePriorGathering"), bits}});
+        kzLoginLimitedGroup(db(), *client, kPriorLimitedGroup, {{QStringLiteral("rcSalePriorGathering"), bits}});
         // The limited group sees 张三's companies.
         if (db().count(QStringLiteral("select count(*) from Right_QueryRight where Right_QueryRight_ID='QR-LIMITED'"))
             == 0)
             kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
                         {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-LIMITED")},
                          {QStringLiteral("User_ID"), KzStandardCustomers::userA},
-                         {QStringLiteral("Right_Module_ID"), kLimitedGroup}});
+                         {QStringLiteral("Right_Module_ID"), kPriorLimitedGroup}});
     }
 
     std::unique_ptr<TPriorGatheringManagerForm, FreeForm> window;

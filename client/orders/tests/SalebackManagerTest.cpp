@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString kNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
-const QString kReviewed = QStringLiteral("该单据已经处于审核状态,不能重复审核!");
-const QString kNotReviewed = QStringLiteral("该单据已处于非审核状态,不能取消审核!");
+const QString kSalebackNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
+const QString kSalebackReviewed = QStringLiteral("该单据已经处于审核状态,不能重复审核!");
+const QString kSalebackNotReviewed = QStringLiteral("该单据已处于非审核状态,不能取消审核!");
 
 class SalebackManagerTest : public SalebackManagerFixture
 {
@@ -310,8 +310,9 @@ TEST_P(SalebackManagerTest, ARefusedOrFailedReviewLeavesTheDatabaseAsItWasAndThe
         {"serial not in stock, reviewed meanwhile", "S9", "update Saleback_Order set Saleback_Order_Review = 1", "",
          QStringLiteral("序列号   S9   在库存中找不到！"), "True"},
         {"serial count", "S1,S2", "", "", QStringLiteral("PB  数量与录入的序列号数量不一致，请检查！"), "False"},
-        {"reviewed meanwhile", "S1", "update Saleback_Order set Saleback_Order_Review = 1", "", kReviewed, "True"},
-        {"deleted meanwhile", "S1", "delete from Saleback_Order", "", kNotExisted, "<not listed>"},
+        {"reviewed meanwhile", "S1", "update Saleback_Order set Saleback_Order_Review = 1", "", kSalebackReviewed,
+         "True"},
+        {"deleted meanwhile", "S1", "delete from Saleback_Order", "", kSalebackNotExisted, "<not listed>"},
         {"the return's row fails at the last save", "S1", "", "Saleback_Order", QStringLiteral("*"), "False"},
     };
     for (const Case &c : cases) {
@@ -378,7 +379,7 @@ TEST_P(SalebackManagerTest, AnUnreviewFailingAtItsLastStepLeavesTheReviewWholeAn
     module(QStringLiteral("R1")).ReviewSaleback_Order();
     exec(QStringLiteral("update Saleback_Order set Saleback_Order_Review = 0"));
     const QStringList now = state();
-    EXPECT_EQ(errorOf([&] { dm->UnReviewSaleback_Order(); }), kNotReviewed);
+    EXPECT_EQ(errorOf([&] { dm->UnReviewSaleback_Order(); }), kSalebackNotReviewed);
     EXPECT_EQ(state(), now);
     EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_Review"), QStringLiteral("False"));
 }
@@ -494,8 +495,8 @@ TEST_P(SalebackManagerTest, TheSalesFaceChecksAndDeletesStoredReturns)
     exec(QStringLiteral("update Saleback_Order set Saleback_Order_Review = 1 where Saleback_Order_ID = 'R2'"));
     KzOrdersSalesServices face;
     EXPECT_EQ(errorOf([&] { face.CheckSalebackReviewState(QStringLiteral("R1")); }), QString());
-    EXPECT_EQ(errorOf([&] { face.CheckSalebackReviewState(QStringLiteral("R2")); }), kReviewed);
-    EXPECT_EQ(errorOf([&] { face.CheckSalebackReviewState(QStringLiteral("R9")); }), kNotExisted);
+    EXPECT_EQ(errorOf([&] { face.CheckSalebackReviewState(QStringLiteral("R2")); }), kSalebackReviewed);
+    EXPECT_EQ(errorOf([&] { face.CheckSalebackReviewState(QStringLiteral("R9")); }), kSalebackNotExisted);
     {
         KzUnitOfWork work(*DM_DataAccessForm);
         face.CheckSalebackReviewState(QStringLiteral("R1"));
@@ -510,7 +511,7 @@ TEST_P(SalebackManagerTest, TheSalesFaceChecksAndDeletesStoredReturns)
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order_Detail")), KzMoney());
     EXPECT_EQ(errorOf([&] { TSalebackManagerDMForm::CheckUnReviewState(QStringLiteral("R2")); }), QString());
     exec(QStringLiteral("update Saleback_Order set Saleback_Order_Review = 0"));
-    EXPECT_EQ(errorOf([&] { TSalebackManagerDMForm::CheckUnReviewState(QStringLiteral("R2")); }), kNotReviewed);
+    EXPECT_EQ(errorOf([&] { TSalebackManagerDMForm::CheckUnReviewState(QStringLiteral("R2")); }), kSalebackNotReviewed);
 }
 
 // New and edit open the editor through the sales face on the list, with the

@@ -21,6 +21,7 @@
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SalebackManager.h"
 #include "client/orders/SalebackManagerDM.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
@@ -32,12 +33,7 @@
 
 namespace {
 
-const QString kLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000SB");
-
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
+const QString kSalebackLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000SB");
 
 // The system user logged in on the road of the test; customer CX and channel
 // H1 of 张三 in the user's data scope; the returns OPEN, DONE (reviewed) and
@@ -151,14 +147,14 @@ protected:
     void logInLimited(const QList<QPair<QString, int>> &bits)
     {
         window.reset();
-        kzLoginLimitedGroup(db(), *client, kLimitedGroup, bits);
+        kzLoginLimitedGroup(db(), *client, kSalebackLimitedGroup, bits);
         if (limitedScope)
             return;
         limitedScope = true;
         kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
                     {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-LIMITED")},
                      {QStringLiteral("User_ID"), KzStandardCustomers::userA},
-                     {QStringLiteral("Right_Module_ID"), kLimitedGroup}});
+                     {QStringLiteral("Right_Module_ID"), kSalebackLimitedGroup}});
     }
 
     bool limitedScope = false;

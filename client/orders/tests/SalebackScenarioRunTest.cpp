@@ -8,21 +8,7 @@
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
-
-// A sales return as a user meets it in the built KzClient: a new user of a
-// sales group (granted the main warehouse) enters a two-line return of a customer (a serial-tracked phone whose
-// two serials were sold, and earphones) into the main warehouse and saves it;
-// after a restart finds it by its number and reviews it: the goods and the
-// serials come back, the products' costs stay, and the customer's account
-// holds the return's receipt line; it is printed from its editor to a PDF
-// on the installed template. Then the return is unreviewed, which puts
-// stock, serials and account back; a receipt entered by hand lands on the
-// account, whose delete is then refused. On the embedded default and
-// against an application server on PostgreSQL over TCP.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "client/testsupport/QStringPrinter.h"
 
 namespace {
 

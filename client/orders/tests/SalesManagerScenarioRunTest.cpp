@@ -9,26 +9,11 @@
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
+#include "client/testsupport/QStringPrinter.h"
 #include "common/util/KzUtils.h"
-
-// A sale order as a new user meets it in the built KzClient: the system user
-// enters a two-line order for a customer (a serial-tracked phone and
-// earphones, both in stock in the main warehouse) and saves it; after a
-// restart finds it by its number and reviews it: the stock falls, the serials
-// leave, the lines take the products' costs and the customer's account holds
-// the order's payment line; the customer window lists the order. Then the
-// order is unreviewed, which restores stock, serials, costs and account, and
-// deleted. On the embedded default and against an application server on
-// PostgreSQL over TCP.
-// Readable failures for texts.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
-const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
 const QString kAdminID = QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41");
 
 class SalesManagerScenarioRun : public ::testing::TestWithParam<ProgramPlace>

@@ -29,6 +29,7 @@
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SalesManager.h"
 #include "client/orders/SalesManagerDM.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
@@ -43,11 +44,6 @@ namespace {
 using U = KzStandardCustomers;
 
 const QString kLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000SW");
-
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 
 // One order stored straight into the database.
 struct StoredOrder

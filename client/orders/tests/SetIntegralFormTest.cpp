@@ -45,7 +45,7 @@ QString threeLevels()
     return levelTable({{kA, false, 1}, {kB, true, 10}, {kC, false, 100}});
 }
 
-std::unique_ptr<TSetIntegralForm> shownWith(const QString &text)
+std::unique_ptr<TSetIntegralForm> shownIntegralForm(const QString &text)
 {
     std::unique_ptr<TSetIntegralForm> form(CreateForm<TSetIntegralForm>());
     form->IntegralXMLData = text;
@@ -67,7 +67,7 @@ std::string defaults(const QString &text)
     return out;
 }
 
-bool locate(KzDataSet &table, const char *id)
+bool locateIntegral(KzDataSet &table, const char *id)
 {
     return table.Locate(QStringLiteral("ID"), QString::fromLatin1(id));
 }
@@ -103,29 +103,29 @@ TEST(SetIntegralForm, OkStoresTheTableAndAnyOtherCloseKeepsTheStoredText)
     ShownMessages messages;
     const QString stored = threeLevels();
     {
-        auto form = shownWith(stored);
+        auto form = shownIntegralForm(stored);
         form->Button_OK->click();
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(form->IntegralXMLData, stored);
     }
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox);
-        auto form = shownWith(stored);
-        ASSERT_TRUE(locate(form->ClientDataSet1, kB));
+        auto form = shownIntegralForm(stored);
+        ASSERT_TRUE(locateIntegral(form->ClientDataSet1, kB));
         form->Button_Delete->click();
         EXPECT_EQ(form->ClientDataSet1.RecordCount(), 2);
         closeBox ? void(form->close()) : form->reject();
         EXPECT_EQ(form->IntegralXMLData, stored);
     }
     {
-        auto form = shownWith(stored);
-        ASSERT_TRUE(locate(form->ClientDataSet1, kB));
+        auto form = shownIntegralForm(stored);
+        ASSERT_TRUE(locateIntegral(form->ClientDataSet1, kB));
         form->Button_Delete->click();
         form->Button_OK->click();
         EXPECT_EQ(defaults(form->IntegralXMLData), "A- C- ");
     }
     {
-        auto form = shownWith(QString());
+        auto form = shownIntegralForm(QString());
         EXPECT_TRUE(form->ClientDataSet1.IsEmpty());
         form->Button_OK->click();
         EXPECT_EQ(defaults(form->IntegralXMLData), "");
@@ -140,7 +140,7 @@ TEST(SetIntegralForm, OkStoresTheTableAndAnyOtherCloseKeepsTheStoredText)
 TEST(SetIntegralForm, AddsUpToTwentyLevels)
 {
     ShownMessages messages;
-    auto form = shownWith(QString());
+    auto form = shownIntegralForm(QString());
     KzDataSet &levels = form->ClientDataSet1;
     {
         auto watch = whenModalShows<TAdd_IntegralForm>([](TAdd_IntegralForm *d) { d->KzButton2->click(); });
@@ -188,8 +188,8 @@ TEST(SetIntegralForm, AddsUpToTwentyLevels)
 TEST(Add_IntegralForm, TheTickedLevelIsTheOnlyDefault)
 {
     ShownMessages messages;
-    auto form = shownWith(threeLevels());
-    ASSERT_TRUE(locate(form->ClientDataSet1, kC));
+    auto form = shownIntegralForm(threeLevels());
+    ASSERT_TRUE(locateIntegral(form->ClientDataSet1, kC));
     {
         auto level = levelDialogOn(*form);
         EXPECT_FALSE(level->KzDBCheckBox1->isChecked());
@@ -197,7 +197,7 @@ TEST(Add_IntegralForm, TheTickedLevelIsTheOnlyDefault)
         level->KzButton1->click();
         EXPECT_FALSE(level->isVisible());
     }
-    ASSERT_TRUE(locate(form->ClientDataSet1, kC));
+    ASSERT_TRUE(locateIntegral(form->ClientDataSet1, kC));
     {
         auto level = levelDialogOn(*form);
         typeValue(*level, "50");
@@ -207,11 +207,11 @@ TEST(Add_IntegralForm, TheTickedLevelIsTheOnlyDefault)
     EXPECT_EQ(defaults(form->IntegralXMLData), "A- B- C+ ");
     KzDataSet stored;
     KzIntegralLevels::decode(form->IntegralXMLData, stored);
-    ASSERT_TRUE(locate(stored, kC));
+    ASSERT_TRUE(locateIntegral(stored, kC));
     EXPECT_DOUBLE_EQ(stored.FieldByName(QStringLiteral("IntegralValue")).AsFloat(), 50.0);
 
-    auto again = shownWith(form->IntegralXMLData);
-    ASSERT_TRUE(locate(again->ClientDataSet1, kC));
+    auto again = shownIntegralForm(form->IntegralXMLData);
+    ASSERT_TRUE(locateIntegral(again->ClientDataSet1, kC));
     {
         auto level = levelDialogOn(*again);
         EXPECT_TRUE(level->KzDBCheckBox1->isChecked());
@@ -229,8 +229,8 @@ TEST(Add_IntegralForm, CancelGivesAnEditedLevelItsOldValuesBack)
     ShownMessages messages;
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox);
-        auto form = shownWith(threeLevels());
-        ASSERT_TRUE(locate(form->ClientDataSet1, kA));
+        auto form = shownIntegralForm(threeLevels());
+        ASSERT_TRUE(locateIntegral(form->ClientDataSet1, kA));
         {
             auto level = levelDialogOn(*form);
             typeValue(*level, "7");
@@ -238,7 +238,7 @@ TEST(Add_IntegralForm, CancelGivesAnEditedLevelItsOldValuesBack)
             EXPECT_DOUBLE_EQ(form->ClientDataSet1.FieldByName(QStringLiteral("IntegralValue")).AsFloat(), 7.0);
             closeBox ? void(level->close()) : level->KzButton2->click();
         }
-        ASSERT_TRUE(locate(form->ClientDataSet1, kA));
+        ASSERT_TRUE(locateIntegral(form->ClientDataSet1, kA));
         EXPECT_DOUBLE_EQ(form->ClientDataSet1.FieldByName(QStringLiteral("IntegralValue")).AsFloat(), 1.0);
         form->Button_OK->click();
         EXPECT_EQ(form->IntegralXMLData, threeLevels());
@@ -252,8 +252,8 @@ TEST(Add_IntegralForm, CancelGivesAnEditedLevelItsOldValuesBack)
 TEST(Add_IntegralForm, AValueBelowZeroIsRefusedInTheBox)
 {
     ShownMessages messages;
-    auto form = shownWith(threeLevels());
-    ASSERT_TRUE(locate(form->ClientDataSet1, kA));
+    auto form = shownIntegralForm(threeLevels());
+    ASSERT_TRUE(locateIntegral(form->ClientDataSet1, kA));
     auto level = levelDialogOn(*form);
     typeValue(*level, "-3");
     EXPECT_EQ(level->KzDBCurrencyEdit1->text(), QStringLiteral("3"));
@@ -273,14 +273,14 @@ TEST(Add_IntegralForm, AValueBelowZeroIsRefusedInTheBox)
     form->Button_OK->click();
     KzDataSet stored;
     KzIntegralLevels::decode(form->IntegralXMLData, stored);
-    ASSERT_TRUE(locate(stored, kA));
+    ASSERT_TRUE(locateIntegral(stored, kA));
     EXPECT_DOUBLE_EQ(stored.FieldByName(QStringLiteral("IntegralValue")).AsFloat(), 0.0);
 }
 
 TEST(SetIntegralForm, ShowsItsCaptionsWithTheLargestValueFirst)
 {
     ShownMessages messages;
-    auto form = shownWith(threeLevels());
+    auto form = shownIntegralForm(threeLevels());
     form->resize(380, 300);
     EXPECT_EQ(form->windowTitle(), kzUiText(QStringLiteral("SystemOptionsForm_SetIntegralForm_Caption")));
     EXPECT_EQ(form->Button_Add->text(), kzUiText(QStringLiteral("SystemOptionsForm_SetIntegralForm_Add")));
@@ -288,7 +288,7 @@ TEST(SetIntegralForm, ShowsItsCaptionsWithTheLargestValueFirst)
     EXPECT_EQ(model->index(0, 0).data().toDouble(), 100.0);
     kzGrabWidget(form.get(), QStringLiteral("SetIntegralForm"));
 
-    ASSERT_TRUE(locate(form->ClientDataSet1, kB));
+    ASSERT_TRUE(locateIntegral(form->ClientDataSet1, kB));
     auto level = levelDialogOn(*form);
     EXPECT_EQ(level->windowTitle(), kzUiText(QStringLiteral("SystemOptionsForm_Add_IntegralForm_Caption")));
     EXPECT_TRUE(level->KzDBCheckBox1->isChecked());

@@ -14,8 +14,6 @@
 // over TCP.
 namespace {
 
-const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"); // 管理部 of the seeds
-
 class ContractScenarioRun : public ::testing::TestWithParam<ProgramPlace>
 {
 protected:

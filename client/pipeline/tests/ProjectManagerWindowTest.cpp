@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kPid = QStringLiteral("Project_ID");
+const QString kProjectIdField = QStringLiteral("Project_ID");
 
 std::unique_ptr<TProjectManagerForm_Root> makeWindow(TManagerType kind)
 {
@@ -155,7 +155,7 @@ TEST_P(ProjectManagerWindowTest, MenusFollowTheRowsAndAReviewedExpenseIsOnlyView
     addProject(QStringLiteral("P1"), QStringLiteral("C1"), mtChance);
     addRow("Expense",
            {{QStringLiteral("Expense_ID"), QStringLiteral("E1")},
-            {kPid, QStringLiteral("P1")},
+            {kProjectIdField, QStringLiteral("P1")},
             {QStringLiteral("Cust_ID"), QStringLiteral("C1")},
             {QStringLiteral("Expense_Reviewed"), true}});
     TProjectManagerForm_Root &w = open(mtChance);

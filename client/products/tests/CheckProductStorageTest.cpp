@@ -28,6 +28,7 @@
 #include "client/products/CheckProductStorageQuote.h"
 #include "client/products/CheckProductStorageScriptSteps.h"
 #include "client/products/Select_Storage.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -94,10 +95,6 @@ struct QuoteEditorRecorder : IKzQuoteContractServices
     QList<Call> calls;
 };
 
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 using LimitForm = std::unique_ptr<TCheckProductStorageForm, FreeForm>;
 
 class CheckProductStorageTest : public ProductWindowTest

@@ -6,6 +6,7 @@
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
+#include "client/testsupport/StockTestSupport.h"
 
 // The purchase and sales summary as a user meets it in the built KzClient:
 // a phone in stock in two warehouses, one sale of it reviewed earlier from
@@ -15,16 +16,6 @@
 // warehouse. On the embedded default and against an application server on
 // PostgreSQL over TCP.
 namespace {
-
-const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
-const QString kAdminID = QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41");
-
-KzMoney money(const char *text)
-{
-    KzMoney out;
-    KzMoney::fromString(QString::fromLatin1(text), &out);
-    return out;
-}
 
 class CostManagerScenarioRun : public ::testing::TestWithParam<ProgramPlace>
 {

@@ -13,8 +13,6 @@
 // on PostgreSQL over TCP.
 namespace {
 
-const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
-
 class LinePickRun : public ::testing::TestWithParam<ProgramPlace>
 {
 protected:

@@ -8,16 +8,12 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/products/Multi_StorageEdit.h"
 #include "client/products/Select_Storage.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 
 namespace {
-
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 
 class Multi_StorageEditTest : public ProductEditorsTest
 {

@@ -41,8 +41,8 @@ const DocCase kCases[] = {
     {"purchase return", Doc::PurchaseReturn, -1},
 };
 
-const QString kW1 = QStringLiteral("W1"); // the document's warehouse (a transfer's source)
-const QString kW2 = QStringLiteral("W2"); // a transfer's destination
+const QString kSourceStorage = QStringLiteral("W1"); // the document's warehouse (a transfer's source)
+const QString kTargetStorage = QStringLiteral("W2"); // a transfer's destination
 const QVariant kQuantity = QVariant::fromValue(money(3));
 
 QString prefix(const DocCase &c)
@@ -63,8 +63,8 @@ protected:
                     {{QStringLiteral("Provide_ID"), QStringLiteral("P1")},
                      {QStringLiteral("Provide_Name"), QStringLiteral("供应商P1")},
                      {QStringLiteral("User_ID"), QStringLiteral("U-A")}});
-        addStorage(*db, kW1, QStringLiteral("一号仓"));
-        addStorage(*db, kW2, QStringLiteral("二号仓"));
+        addStorage(*db, kSourceStorage, QStringLiteral("一号仓"));
+        addStorage(*db, kTargetStorage, QStringLiteral("二号仓"));
         session = StockSession::local(*db);
         accounts = std::make_unique<KzSessionAccounts>(*session->data, QStringLiteral("admin"));
     }
@@ -88,7 +88,7 @@ protected:
                          {QStringLiteral("Sale_Order_Money"), QVariant::fromValue(money(30))},
                          {QStringLiteral("Sale_Order_Review"), flag},
                          {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")},
-                         {QStringLiteral("Product_Storage_ID"), kW1}});
+                         {QStringLiteral("Product_Storage_ID"), kSourceStorage}});
             lineTable = QStringLiteral("Sale_Order_Detail");
             headKey = QStringLiteral("Sale_Order_ID");
             break;
@@ -100,7 +100,7 @@ protected:
                          {QStringLiteral("Saleback_Order_Money"), QVariant::fromValue(money(30))},
                          {QStringLiteral("Saleback_Order_Review"), flag},
                          {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")},
-                         {QStringLiteral("Product_Storage_ID"), kW1}});
+                         {QStringLiteral("Product_Storage_ID"), kSourceStorage}});
             lineTable = QStringLiteral("Saleback_Order_Detail");
             headKey = QStringLiteral("Saleback_Order_ID");
             break;
@@ -124,7 +124,7 @@ protected:
                          {QStringLiteral("Stockback_Money"), QVariant::fromValue(money(30))},
                          {QStringLiteral("Stockback_Review"), flag},
                          {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")},
-                         {QStringLiteral("Product_Storage_ID"), kW1}});
+                         {QStringLiteral("Product_Storage_ID"), kSourceStorage}});
             lineTable = QStringLiteral("Stockback_Detail");
             headKey = QStringLiteral("Stockback_ID");
             break;
@@ -180,7 +180,7 @@ protected:
                      {QStringLiteral("Stock_Money"), QVariant::fromValue(money(60))},
                      {QStringLiteral("Stock_Review"), 0},
                      {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")},
-                     {QStringLiteral("Product_Storage_ID"), kW1}});
+                     {QStringLiteral("Product_Storage_ID"), kSourceStorage}});
         kzInsertRow(*db, QStringLiteral("Stock_Detail"),
                     {{QStringLiteral("Stock_Detail_ID"), id + product},
                      {QStringLiteral("Stock_ID"), id},
@@ -229,43 +229,43 @@ TEST_P(PassedOverLineReviewTest, UnreviewMovesBackOnlyTheLinesTheReviewMoved)
         const QString skipped = prefix(c) + QStringLiteral("-S");
         addProduct(*db, moved, moved, money(10));
         addProduct(*db, skipped, skipped, money(10));
-        addStock(*db, moved + QStringLiteral("-W1"), moved, kW1, money(10));
+        addStock(*db, moved + QStringLiteral("-W1"), moved, kSourceStorage, money(10));
         insertDocument(c, id, {moved, skipped}, false);
 
         review(c, id, true);
-        EXPECT_EQ(stock(moved, kW1), amount(10 + 3 * c.sign));
-        EXPECT_EQ(stock(skipped, kW1), QStringLiteral("none"));
-        EXPECT_EQ(journal(skipped, kW1), QStringList());
+        EXPECT_EQ(stock(moved, kSourceStorage), amount(10 + 3 * c.sign));
+        EXPECT_EQ(stock(skipped, kSourceStorage), QStringLiteral("none"));
+        EXPECT_EQ(journal(skipped, kSourceStorage), QStringList());
 
         // Five arrive in W1 at 12 before the unreview.
         purchase(prefix(c) + QStringLiteral("-CG"), skipped, money(5), money(12));
         const KzMoney cost = costOf(*db, skipped);
         review(c, id, false);
 
-        EXPECT_EQ(stock(moved, kW1), amount(10));
+        EXPECT_EQ(stock(moved, kSourceStorage), amount(10));
         // Only the purchase's five: the unreview neither adds nor takes
         // what the review never moved.
-        EXPECT_EQ(stock(skipped, kW1), amount(5));
-        EXPECT_EQ(journal(skipped, kW1), QStringList{amount(5)});
-        EXPECT_EQ(journal(moved, kW1), (QStringList{amount(-3), amount(3)}));
+        EXPECT_EQ(stock(skipped, kSourceStorage), amount(5));
+        EXPECT_EQ(journal(skipped, kSourceStorage), QStringList{amount(5)});
+        EXPECT_EQ(journal(moved, kSourceStorage), (QStringList{amount(-3), amount(3)}));
         // Goods that never came back are not averaged into the cost.
         EXPECT_EQ(costOf(*db, skipped), cost);
         if (c.doc == Doc::Transfer) {
             // The destination gave back everything it took.
-            EXPECT_EQ(stock(moved, kW2), amount(0));
-            EXPECT_EQ(stock(skipped, kW2), amount(0));
-            EXPECT_EQ(journal(skipped, kW2), (QStringList{amount(-3), amount(3)}));
+            EXPECT_EQ(stock(moved, kTargetStorage), amount(0));
+            EXPECT_EQ(stock(skipped, kTargetStorage), amount(0));
+            EXPECT_EQ(journal(skipped, kTargetStorage), (QStringList{amount(-3), amount(3)}));
         }
 
         // Reviewed again, the document finds S's row and moves both lines;
         // the unreview then moves both back.
         review(c, id, true);
-        EXPECT_EQ(stock(moved, kW1), amount(10 + 3 * c.sign));
-        EXPECT_EQ(stock(skipped, kW1), amount(5 + 3 * c.sign));
+        EXPECT_EQ(stock(moved, kSourceStorage), amount(10 + 3 * c.sign));
+        EXPECT_EQ(stock(skipped, kSourceStorage), amount(5 + 3 * c.sign));
         review(c, id, false);
-        EXPECT_EQ(stock(moved, kW1), amount(10));
-        EXPECT_EQ(stock(skipped, kW1), amount(5));
-        EXPECT_EQ(journal(skipped, kW1), (QStringList{amount(-3), amount(3), amount(5)}));
+        EXPECT_EQ(stock(moved, kSourceStorage), amount(10));
+        EXPECT_EQ(stock(skipped, kSourceStorage), amount(5));
+        EXPECT_EQ(journal(skipped, kSourceStorage), (QStringList{amount(-3), amount(3), amount(5)}));
     }
 }
 
@@ -279,16 +279,16 @@ TEST_P(PassedOverLineReviewTest, DocumentsReviewedWithoutARecordUnreviewAsBefore
         const QString product = prefix(c) + QStringLiteral("-L");
         addProduct(*db, product, product, money(10));
         // The stock as the review left it.
-        addStock(*db, product + QStringLiteral("-W1"), product, kW1, money(10 + 3 * c.sign));
+        addStock(*db, product + QStringLiteral("-W1"), product, kSourceStorage, money(10 + 3 * c.sign));
         if (c.doc == Doc::Transfer)
-            addStock(*db, product + QStringLiteral("-W2"), product, kW2, money(3));
+            addStock(*db, product + QStringLiteral("-W2"), product, kTargetStorage, money(3));
         insertDocument(c, id, {product}, true);
 
         review(c, id, false);
-        EXPECT_EQ(stock(product, kW1), amount(10));
-        EXPECT_EQ(journal(product, kW1), QStringList{amount(-3 * c.sign)});
+        EXPECT_EQ(stock(product, kSourceStorage), amount(10));
+        EXPECT_EQ(journal(product, kSourceStorage), QStringList{amount(-3 * c.sign)});
         if (c.doc == Doc::Transfer) {
-            EXPECT_EQ(stock(product, kW2), amount(0));
+            EXPECT_EQ(stock(product, kTargetStorage), amount(0));
         }
     }
 }

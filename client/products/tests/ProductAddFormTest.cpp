@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kStorage = QStringLiteral("W-1");
+const QString kAddStorage = QStringLiteral("W-1");
 
 class ProductAddFormTest : public StockDialogsTest
 {
@@ -28,11 +28,11 @@ protected:
         StockDialogsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        addStorage(db(), kStorage, QStringLiteral("一号仓"));
+        addStorage(db(), kAddStorage, QStringLiteral("一号仓"));
         addStorage(db(), QStringLiteral("W-2"), QStringLiteral("二号仓"));
         // Sold at 120, bought at 80 on average, 5 in stock.
         addProductPriced(QStringLiteral("P-SALE"), QStringLiteral("服务器"), "120", "80", true, false);
-        addStock(db(), QStringLiteral("N-SALE"), QStringLiteral("P-SALE"), kStorage, money("5"));
+        addStock(db(), QStringLiteral("N-SALE"), QStringLiteral("P-SALE"), kAddStorage, money("5"));
         // Stock-kept but never stocked in W-1 (only in W-2), never bought.
         addProductPriced(QStringLiteral("P-NEW"), QStringLiteral("交换机"), "100", "0", true, false);
         addStock(db(), QStringLiteral("N-NEW2"), QStringLiteral("P-NEW"), QStringLiteral("W-2"), money("4"));
@@ -40,7 +40,7 @@ protected:
         addProductPriced(QStringLiteral("P-FREE"), QStringLiteral("上门服务"), "0", "0", false, false);
         // Serial-tracked, 3 in stock.
         addProductPriced(QStringLiteral("P-SER"), QStringLiteral("笔记本"), "50", "40", true, true);
-        addStock(db(), QStringLiteral("N-SER"), QStringLiteral("P-SER"), kStorage, money("3"));
+        addStock(db(), QStringLiteral("N-SER"), QStringLiteral("P-SER"), kAddStorage, money("3"));
 
         // Customer C-1 bought P-SALE twice (reviewed), once more without
         // review; customer C-2 once.
@@ -141,7 +141,7 @@ protected:
             form->Provide_ID = line.party;
         else
             form->Cust_ID = line.party;
-        form->Product_Storage_ID = kStorage;
+        form->Product_Storage_ID = kAddStorage;
         form->Product_Serial = line.serial;
         if (line.existing) {
             form->Product_Price = money(line.price);
@@ -445,7 +445,7 @@ TEST_P(ProductAddFormTest, TheSerialButtonSetsTheSerialsAndTheQuantity)
         line.serial = QStringLiteral("S1;2");
         open(line);
         QString seen;
-        whenModalShows<TSetProduct_SerialForm>([&](TSetProduct_SerialForm *serials) {
+        whenStockDialogShows<TSetProduct_SerialForm>([&](TSetProduct_SerialForm *serials) {
             seen = QStringList{serials->GetProduct_Serial(), serials->Product_ID, serials->StorageID,
                                serials->Product_Num_ID, QString::number(serials->Select_ProductType)}
                        .join(u' ');
@@ -505,10 +505,10 @@ TEST_P(ProductAddFormTest, TheFaceOpensTheDialogFromARequestAndGivesItsResult)
     request.Kind = SPTSale;
     request.Product_ID = QStringLiteral("P-SALE");
     request.Cust_ID = QStringLiteral("C-9");
-    request.Product_Storage_ID = kStorage;
+    request.Product_Storage_ID = kAddStorage;
 
     QString shown;
-    whenModalShows<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
+    whenStockDialogShows<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
         dialog->cxCurrencyEdit5->setText(QStringLiteral("10.125"));
         dialog->KzEdit1->setText(QStringLiteral("2"));
         dialog->KzButton1->click();
@@ -532,7 +532,7 @@ TEST_P(ProductAddFormTest, TheFaceOpensTheDialogFromARequestAndGivesItsResult)
     request.QuantityText = QStringLiteral("2");
     request.Total = money("200");
     request.Product_Serial = QStringLiteral("A;2");
-    whenModalShows<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
+    whenStockDialogShows<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
         shown = dialog->cxCurrencyEdit5->valueText() + u' ' + dialog->cxCurrencyEdit2->valueText();
         dialog->KzButton1->click();
     });
@@ -545,7 +545,7 @@ TEST_P(ProductAddFormTest, TheFaceOpensTheDialogFromARequestAndGivesItsResult)
     EXPECT_EQ(result.Product_Agio, money("50"));
     EXPECT_EQ(result.Product_Serial, QStringLiteral("A;2"));
 
-    whenModalShows<TProduct_AddForm>([](TProduct_AddForm *dialog) { dialog->KzButton2->click(); });
+    whenStockDialogShows<TProduct_AddForm>([](TProduct_AddForm *dialog) { dialog->KzButton2->click(); });
     result = kzEditProductLine(request);
     EXPECT_FALSE(result.Succeed);
     EXPECT_TRUE(result.Product.isEmpty());

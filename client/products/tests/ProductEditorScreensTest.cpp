@@ -18,6 +18,7 @@
 #include "client/products/SetProduct.h"
 #include "client/products/SetProductType.h"
 #include "client/products/StorageRightEdit.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 template <class T>
 using Form = std::unique_ptr<T, FreeForm>;
 

@@ -85,7 +85,7 @@ QString rightsState(TProductManagerForm &w)
 
 // Right bits without the system operation (16): the class grants no
 // system right, every other bit stays.
-constexpr int kNoSystem = 63 & ~16;
+constexpr int kRightsWithoutSystem = 63 & ~16;
 
 } // namespace
 
@@ -173,23 +173,23 @@ TEST_P(ProductWindowTest, RightsAsUsersLackingThem)
          "cost:11111 menus:11 print:111 export:111 limit:1 storages:0"},
         {"without rcGoodsCost",
          false,
-         {{QStringLiteral("rcGoodsCost"), kNoSystem}},
+         {{QStringLiteral("rcGoodsCost"), kRightsWithoutSystem}},
          "cost:00000 menus:11 print:111 export:111 limit:1 storages:0"},
         {"without rcGoods",
          false,
-         {{QStringLiteral("rcGoods"), kNoSystem}},
+         {{QStringLiteral("rcGoods"), kRightsWithoutSystem}},
          "cost:11111 menus:00 print:111 export:111 limit:1 storages:0"},
         {"without rcPrint (the stock search too)",
          false,
-         {{QStringLiteral("rcPrint"), kNoSystem}},
+         {{QStringLiteral("rcPrint"), kRightsWithoutSystem}},
          "cost:11111 menus:11 print:000 export:111 limit:1 storages:0"},
         {"without rcDataOut (the stock search too)",
          false,
-         {{QStringLiteral("rcDataOut"), kNoSystem}},
+         {{QStringLiteral("rcDataOut"), kRightsWithoutSystem}},
          "cost:11111 menus:11 print:111 export:000 limit:1 storages:0"},
         {"without rcStorageWarning",
          false,
-         {{QStringLiteral("rcStorageWarning"), kNoSystem}},
+         {{QStringLiteral("rcStorageWarning"), kRightsWithoutSystem}},
          "cost:11111 menus:11 print:111 export:111 limit:0 storages:0"},
         {"with no bit on any of them",
          false,
@@ -511,7 +511,8 @@ TEST_P(ProductWindowPagesTest, PagesAsSystemAndLimitedUser)
     EXPECT_FALSE(w->Panel3->isHidden());
     EXPECT_EQ(w->KzGrid6->footerText(QStringLiteral("Column_Product_Num_Amount")), QStringLiteral("20.00"));
 
-    loginLimited({{QStringLiteral("rcGoodsCost"), kNoSystem}, {QStringLiteral("rcPrint"), kNoSystem}});
+    loginLimited(
+        {{QStringLiteral("rcGoodsCost"), kRightsWithoutSystem}, {QStringLiteral("rcPrint"), kRightsWithoutSystem}});
     readLists();
     grabPages(QStringLiteral("Limited"));
     EXPECT_FALSE(window->KzGrid1->columnVisible(QStringLiteral("Column_Product_Cost")));

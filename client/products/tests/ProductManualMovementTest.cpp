@@ -23,12 +23,12 @@
 
 namespace {
 
-const QString kProduct = QStringLiteral("P-MANUAL");
-const QString kSecond = QStringLiteral("W2");
+const QString kMovedProduct = QStringLiteral("P-MANUAL");
+const QString kSecondStorage = QStringLiteral("W2");
 
 // A manual movement (the stock dialog's) or a review-shaped unit (a purchase
 // coming in or a sale going out, its journal through the stock services).
-struct Step
+struct MovementStep
 {
     int id = 0;
     bool manual = true;
@@ -40,17 +40,17 @@ struct Step
 
 void seed(const TestMainDb &db)
 {
-    addStorage(db, kSecond, QStringLiteral("二号仓库"));
-    addProduct(db, kProduct, QStringLiteral("手工商品"), money("5"), true, true);
-    addStock(db, QStringLiteral("N-START"), kProduct, QStringLiteral("1"), money("20"));
+    addStorage(db, kSecondStorage, QStringLiteral("二号仓库"));
+    addProduct(db, kMovedProduct, QStringLiteral("手工商品"), money("5"), true, true);
+    addStock(db, QStringLiteral("N-START"), kMovedProduct, QStringLiteral("1"), money("20"));
     addSerial(db, QStringLiteral("N-START"), QStringLiteral("S-START"), 20);
 }
 
-void runStep(StockSession &s, const Step &step, const std::function<void()> &afterLock = {})
+void runStep(StockSession &s, const MovementStep &step, const std::function<void()> &afterLock = {})
 {
     if (step.manual) {
         // The warehouse rule first, in a unit of its own, as the dialog does.
-        const QString numID = s.services->GetProduct_Num_ID(kProduct, step.storage);
+        const QString numID = s.services->GetProduct_Num_ID(kMovedProduct, step.storage);
         KzDataSet serials;
         serials.CreateDataSet({{QStringLiteral("Product_Serial_Name"), KzFieldType::String, 100},
                                {QStringLiteral("Product_Serial_Num"), KzFieldType::Integer}});
@@ -59,7 +59,7 @@ void runStep(StockSession &s, const Step &step, const std::function<void()> &aft
         serials.FieldByName(QStringLiteral("Product_Serial_Num")).setAsInteger(int(qAbs(step.num.toDouble())));
         serials.Post();
         KzManualMovementRequest request;
-        request.productID = kProduct;
+        request.productID = kMovedProduct;
         request.numID = numID;
         request.storageID = step.storage;
         request.storageName = step.storage;
@@ -76,17 +76,17 @@ void runStep(StockSession &s, const Step &step, const std::function<void()> &aft
     const bool incoming = step.num > KzMoney();
     const KzMoney q = incoming ? step.num : -step.num;
     KzDataSet lines;
-    makeLines(lines, {{kProduct, q, step.price, step.serial + QStringLiteral(";") + q.toString()}});
+    makeLines(lines, {{kMovedProduct, q, step.price, step.serial + QStringLiteral(";") + q.toString()}});
     s.data->RunInWork([&] {
-        s.services->LockProducts({kProduct});
+        s.services->LockProducts({kMovedProduct});
         if (afterLock)
             afterLock();
-        s.services->GetProduct_Num_ID(kProduct, step.storage);
+        s.services->GetProduct_Num_ID(kMovedProduct, step.storage);
         KzDataSet stock;
         stock.setData(s.data->GetData(
             QStringLiteral("ProductManagerDMForm_GetProduct_NumbyAll"),
             {QStringLiteral("Product_Num.Product_Storage_ID"), QStringLiteral("Product_Num.Product_ID")},
-            {step.storage, kProduct}, QString(), {kzNull()}));
+            {step.storage, kMovedProduct}, QString(), {kzNull()}));
         KzField &amount = stock.FieldByName(QStringLiteral("Product_Num_Amount"));
         stock.Edit();
         amount.setAsCurrency(amount.AsCurrency() + step.num);
@@ -142,7 +142,7 @@ Snapshot snapshotOf(const TestMainDb &db)
     Snapshot s;
     s.stock =
         sortedTexts(queryDb(db, QStringLiteral("select Product_Storage_ID, Product_Num_Amount from Product_Num")));
-    s.cost = costOf(db, kProduct).toString();
+    s.cost = costOf(db, kMovedProduct).toString();
     s.serials = sortedTexts(
         queryDb(db,
                 QStringLiteral("select Product_Num.Product_Storage_ID, Product_Serial_Name, Product_Serial_Num "
@@ -172,14 +172,14 @@ protected:
 
     // Manual movements in and out of both warehouses, and beside them one
     // review-shaped unit per client.
-    static QList<Step> stepsOf(int client)
+    static QList<MovementStep> stepsOf(int client)
     {
-        QList<Step> steps;
+        QList<MovementStep> steps;
         for (int i = 0; i < kStepsPerClient; ++i) {
-            Step s;
+            MovementStep s;
             s.id = client * 100 + i;
             s.manual = i != 1;
-            s.storage = (client + i) % 2 ? kSecond : QStringLiteral("1");
+            s.storage = (client + i) % 2 ? kSecondStorage : QStringLiteral("1");
             const bool incoming = (client + i) % 3 != 2;
             s.num = incoming ? KzMoney::fromInteger(2 + client) : KzMoney::fromInteger(-1);
             s.price = money("3.3333") + KzMoney::fromInteger(client * 2 + i);
@@ -189,13 +189,13 @@ protected:
         return steps;
     }
 
-    Snapshot replay(const QList<Step> &order)
+    Snapshot replay(const QList<MovementStep> &order)
     {
         QTemporaryDir dir;
         TestMainDb fresh(GetParam(), dir.path());
         seed(fresh);
         auto session = StockSession::local(fresh);
-        for (const Step &s : order)
+        for (const MovementStep &s : order)
             runStep(*session, s);
         session.reset();
         return snapshotOf(fresh);
@@ -227,7 +227,7 @@ protected:
 TEST_P(ProductManualMovementTest, ParallelMovementsEqualTheirReplayInLockOrder)
 {
     std::mutex orderMutex;
-    QList<Step> lockOrder;
+    QList<MovementStep> lockOrder;
     std::atomic<int> ready{0};
     std::vector<QString> failures(kClients);
     std::vector<std::thread> threads;
@@ -238,7 +238,7 @@ TEST_P(ProductManualMovementTest, ParallelMovementsEqualTheirReplayInLockOrder)
                 ++ready;
                 while (ready.load() < kClients)
                     std::this_thread::yield();
-                for (const Step &step : stepsOf(c))
+                for (const MovementStep &step : stepsOf(c))
                     runStep(*session, step, [&] {
                         std::lock_guard lock(orderMutex);
                         lockOrder.append(step);
@@ -259,8 +259,8 @@ TEST_P(ProductManualMovementTest, ParallelMovementsEqualTheirReplayInLockOrder)
     EXPECT_EQ(parallel, replay(lockOrder));
     EXPECT_EQ(parallel.maxRowsPerKey, 1);
     KzMoney expected[2] = {money("20"), money("0")};
-    for (const Step &s : std::as_const(lockOrder))
-        expected[s.storage == kSecond] += s.num;
+    for (const MovementStep &s : std::as_const(lockOrder))
+        expected[s.storage == kSecondStorage] += s.num;
     EXPECT_EQ(
         parallel.stock,
         (QStringList{QStringLiteral("1|") + expected[0].toString(), QStringLiteral("W2|") + expected[1].toString()}));
@@ -272,12 +272,12 @@ TEST_P(ProductManualMovementTest, ParallelMovementsEqualTheirReplayInLockOrder)
 TEST_P(ProductManualMovementTest, AMovementFailingAtItsLastSaveLeavesEverythingAsBefore)
 {
     auto s = StockSession::tcp(server->port());
-    runStep(*s, {1, true, kSecond, money("4"), money("8"), QStringLiteral("K-1")});
+    runStep(*s, {1, true, kSecondStorage, money("4"), money("8"), QStringLiteral("K-1")});
     failSerialInserts();
     const Snapshot before = snapshotOf(server->db());
     for (const char *num : {"6", "-3"}) {
         SCOPED_TRACE(num);
-        EXPECT_THROW(runStep(*s, {2, true, kSecond, money(num), money("20"), QStringLiteral("K-NEW")}), KzError);
+        EXPECT_THROW(runStep(*s, {2, true, kSecondStorage, money(num), money("20"), QStringLiteral("K-NEW")}), KzError);
         EXPECT_FALSE(s->data->InWork());
         EXPECT_EQ(snapshotOf(server->db()), before);
     }

@@ -14,8 +14,6 @@
 // application server on PostgreSQL over TCP.
 namespace {
 
-const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
-
 class ProductScenarioRun : public ::testing::TestWithParam<ProgramPlace>
 {
 protected:

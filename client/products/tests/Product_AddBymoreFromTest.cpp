@@ -15,6 +15,7 @@
 #include "client/products/Product_AddBymore.h"
 #include "client/products/Select_Product.h"
 #include "client/products/SetProduct_Serial.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -23,13 +24,9 @@
 
 namespace {
 
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 using BatchForm = std::unique_ptr<TProduct_AddBymoreFrom, FreeForm>;
 
-const QString kStorage = QStringLiteral("S-1");
+const QString kBatchStorage = QStringLiteral("S-1");
 const QString kCustomer = QStringLiteral("C-1");
 const QString kSupplier = QStringLiteral("V-1");
 
@@ -54,7 +51,7 @@ protected:
                     {{QStringLiteral("Product_Type_ID"), QStringLiteral("T-1")},
                      {QStringLiteral("Product_Type_Name"), QStringLiteral("办公用品")},
                      {QStringLiteral("Product_Type_ParentID"), QStringLiteral("1")}});
-        addStorage(db(), kStorage, QStringLiteral("总仓"));
+        addStorage(db(), kBatchStorage, QStringLiteral("总仓"));
         product(QStringLiteral("P-1"), QStringLiteral("签字笔"), "10", "6");
         product(QStringLiteral("P-2"), QStringLiteral("笔记本"), "20", "12");
         product(QStringLiteral("P-3"), QStringLiteral("订书机"), "30", "18");
@@ -62,7 +59,7 @@ protected:
         product(QStringLiteral("P-5"), QStringLiteral("标签纸"), "10.25", "5");
         product(QStringLiteral("P-S"), QStringLiteral("扫描枪"), "100", "60", true);
         for (const char *id : {"P-1", "P-2", "P-3", "P-4", "P-5", "P-S"})
-            addStock(db(), QStringLiteral("N-") + QLatin1String(id), QLatin1String(id), kStorage, money("50"));
+            addStock(db(), QStringLiteral("N-") + QLatin1String(id), QLatin1String(id), kBatchStorage, money("50"));
         target.setData(DM_DataAccessForm->GetData(QStringLiteral("Select_ProductForm_SelectedList"), {}, {}));
     }
 
@@ -86,7 +83,7 @@ protected:
     std::unique_ptr<KzDataSet> listed(const QStringList &ids)
     {
         QStringList marks;
-        QVariantList binds{kStorage};
+        QVariantList binds{kBatchStorage};
         for (const QString &id : ids) {
             marks.append(p(int(binds.size()) + 1));
             binds.append(id);
@@ -116,7 +113,7 @@ protected:
         form->Select_ProductType = kind;
         form->Cust_ID = kCustomer;
         form->Provide_ID = kSupplier;
-        form->StorageID = kStorage;
+        form->StorageID = kBatchStorage;
         form->TargetData = &target;
         form->show();
         return form;
@@ -544,7 +541,7 @@ TEST_P(Product_AddBymoreFromTest, BatchModeLocksThePricedColumns)
 TEST_P(Product_AddBymoreFromTest, ThePickerHandsSeveralProductsOver)
 {
     std::unique_ptr<TSelect_ProductForm, FreeForm> picker(CreateForm<TSelect_ProductForm>());
-    picker->SetDefaultStorageID(kStorage);
+    picker->SetDefaultStorageID(kBatchStorage);
     picker->Select_ProductType = SPTStock;
     picker->Provide_ID = kSupplier;
     picker->show();

@@ -26,22 +26,22 @@
 
 namespace {
 
-enum class Kind { Purchase, Sale, Transfer };
+enum class RedressalKind { Purchase, Sale, Transfer };
 
-struct Step
+struct RedressalStep
 {
-    Kind kind = Kind::Transfer;
+    RedressalKind kind = RedressalKind::Transfer;
     bool review = true;
     int order = 0;
 };
 
-QString documentID(Kind kind, int client, int order)
+QString documentID(RedressalKind kind, int client, int order)
 {
     static const char *const prefix[] = {"P", "S", "T"};
     return QStringLiteral("%1-%2-%3").arg(QLatin1String(prefix[int(kind)])).arg(client).arg(order);
 }
 
-struct ReviewClient
+struct RedressalReviewClient
 {
     int index;
     std::unique_ptr<StockSession> session;
@@ -50,7 +50,7 @@ struct ReviewClient
     std::unique_ptr<KzSaleOrderReview> sales;
     std::unique_ptr<KzProduct_RedressalReview> transfers;
 
-    ReviewClient(int c, quint16 port) : index(c), session(StockSession::tcp(port))
+    RedressalReviewClient(int c, quint16 port) : index(c), session(StockSession::tcp(port))
     {
         accounts = std::make_unique<KzSessionAccounts>(*session->data, QStringLiteral("admin"));
         const QVariantList scope{QStringLiteral("'U-A'"), QStringLiteral("'G-NONE'")};
@@ -62,16 +62,16 @@ struct ReviewClient
         transfers = std::make_unique<KzProduct_RedressalReview>(
             KzProduct_RedressalReviewContext{*session->data, session->client, *session->services, scope, yes});
     }
-    void run(const Step &step)
+    void run(const RedressalStep &step)
     {
         const QString id = documentID(step.kind, index, step.order);
-        if (step.kind == Kind::Purchase && step.review)
+        if (step.kind == RedressalKind::Purchase && step.review)
             purchases->Review(id);
-        else if (step.kind == Kind::Purchase)
+        else if (step.kind == RedressalKind::Purchase)
             purchases->UnReview(id);
-        else if (step.kind == Kind::Sale && step.review)
+        else if (step.kind == RedressalKind::Sale && step.review)
             sales->Review(id, SOTCustomer);
-        else if (step.kind == Kind::Sale)
+        else if (step.kind == RedressalKind::Sale)
             sales->UnReview(id, SOTCustomer);
         else if (step.review)
             transfers->Review(id);
@@ -117,7 +117,7 @@ protected:
 
     void addPurchase(int c, int o)
     {
-        const QString id = documentID(Kind::Purchase, c, o);
+        const QString id = documentID(RedressalKind::Purchase, c, o);
         kzInsertRow(db(), QStringLiteral("Stock"),
                     {{QStringLiteral("Stock_ID"), id},
                      {QStringLiteral("Stock_SerialNO"), QStringLiteral("CG-%1-%2").arg(c).arg(o)},
@@ -128,17 +128,18 @@ protected:
                      {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")},
                      {QStringLiteral("Product_Storage_ID"), QStringLiteral("W1")}});
         for (const QString &product : products(c))
-            kzInsertRow(db(), QStringLiteral("Stock_Detail"),
-                        {{QStringLiteral("Stock_Detail_ID"), id + product},
-                         {QStringLiteral("Stock_ID"), id},
-                         {QStringLiteral("Product_ID"), product},
-                         {QStringLiteral("Product_Name"), product},
-                         {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(Kind::Purchase, c, product))},
-                         {QStringLiteral("Product_Price"), QVariant::fromValue(cost(product))}});
+            kzInsertRow(
+                db(), QStringLiteral("Stock_Detail"),
+                {{QStringLiteral("Stock_Detail_ID"), id + product},
+                 {QStringLiteral("Stock_ID"), id},
+                 {QStringLiteral("Product_ID"), product},
+                 {QStringLiteral("Product_Name"), product},
+                 {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(RedressalKind::Purchase, c, product))},
+                 {QStringLiteral("Product_Price"), QVariant::fromValue(cost(product))}});
     }
     void addSale(int c, int o)
     {
-        const QString id = documentID(Kind::Sale, c, o);
+        const QString id = documentID(RedressalKind::Sale, c, o);
         kzInsertRow(db(), QStringLiteral("Sale_Order"),
                     {{QStringLiteral("Sale_Order_ID"), id},
                      {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("SO-%1-%2").arg(c).arg(o)},
@@ -149,16 +150,17 @@ protected:
                      {QStringLiteral("CurrencyFormat"), QStringLiteral("RMB")},
                      {QStringLiteral("Product_Storage_ID"), QStringLiteral("W1")}});
         for (const QString &product : products(c))
-            kzInsertRow(db(), QStringLiteral("Sale_Order_Detail"),
-                        {{QStringLiteral("Sale_Order_Detail_ID"), id + product},
-                         {QStringLiteral("Sale_Order_ID"), id},
-                         {QStringLiteral("Product_ID"), product},
-                         {QStringLiteral("Product_Name"), product},
-                         {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(Kind::Sale, c, product))}});
+            kzInsertRow(
+                db(), QStringLiteral("Sale_Order_Detail"),
+                {{QStringLiteral("Sale_Order_Detail_ID"), id + product},
+                 {QStringLiteral("Sale_Order_ID"), id},
+                 {QStringLiteral("Product_ID"), product},
+                 {QStringLiteral("Product_Name"), product},
+                 {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(RedressalKind::Sale, c, product))}});
     }
     void addTransfer(int c, int o)
     {
-        const QString id = documentID(Kind::Transfer, c, o);
+        const QString id = documentID(RedressalKind::Transfer, c, o);
         kzInsertRow(db(), QStringLiteral("Product_Redressal"),
                     {{QStringLiteral("Product_Redressal_ID"), id},
                      {QStringLiteral("Product_Redressal_NO"), QStringLiteral("DB-%1-%2").arg(c).arg(o)},
@@ -169,13 +171,14 @@ protected:
                      {QStringLiteral("Product_Redressal_MakerUserID"), QStringLiteral("U-A")},
                      {QStringLiteral("Product_Redressal_Review"), 0}});
         for (const QString &product : products(c))
-            kzInsertRow(db(), QStringLiteral("Product_Redressal_Detail"),
-                        {{QStringLiteral("Product_Redressal_Detail_ID"), id + product},
-                         {QStringLiteral("Product_Redressal_ID"), id},
-                         {QStringLiteral("Product_ID"), product},
-                         {QStringLiteral("Product_Name"), product},
-                         {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(Kind::Transfer, c, product))},
-                         {QStringLiteral("Product_Price"), QVariant::fromValue(cost(product))}});
+            kzInsertRow(
+                db(), QStringLiteral("Product_Redressal_Detail"),
+                {{QStringLiteral("Product_Redressal_Detail_ID"), id + product},
+                 {QStringLiteral("Product_Redressal_ID"), id},
+                 {QStringLiteral("Product_ID"), product},
+                 {QStringLiteral("Product_Name"), product},
+                 {QStringLiteral("Product_Num"), QVariant::fromValue(quantity(RedressalKind::Transfer, c, product))},
+                 {QStringLiteral("Product_Price"), QVariant::fromValue(cost(product))}});
     }
 
     // Half the clients list PB first: the locks still come in key order.
@@ -187,11 +190,11 @@ protected:
         return list;
     }
     static KzMoney cost(const QString &product) { return money(product == QLatin1String("PA") ? "10" : "20"); }
-    static KzMoney quantity(Kind kind, int c, const QString &product)
+    static KzMoney quantity(RedressalKind kind, int c, const QString &product)
     {
         if (product == QLatin1String("PB"))
-            return money(kind == Kind::Transfer ? "1.5" : "0.5");
-        return KzMoney::fromInteger((kind == Kind::Transfer ? 2 : 1) * (c + 1));
+            return money(kind == RedressalKind::Transfer ? "1.5" : "0.5");
+        return KzMoney::fromInteger((kind == RedressalKind::Transfer ? 2 : 1) * (c + 1));
     }
     KzMoney figure(const QString &sql)
     {
@@ -204,16 +207,17 @@ protected:
 
 TEST_P(Product_RedressalConcurrencyTest, TransfersBesidePurchasesAndSalesLeaveEachWarehouseExact)
 {
-    std::vector<std::unique_ptr<ReviewClient>> clients;
+    std::vector<std::unique_ptr<RedressalReviewClient>> clients;
     for (int c = 0; c < kClients; ++c)
-        clients.push_back(std::make_unique<ReviewClient>(c, server->port()));
+        clients.push_back(std::make_unique<RedressalReviewClient>(c, server->port()));
     // Every client runs the same plan, step by step beside the others: the
     // transfers reviewed between the purchases and sales, then the first of
     // each kind unreviewed while the last transfer still reviews.
-    const std::vector<Step> plan{
-        {Kind::Transfer, true, 0},  {Kind::Purchase, true, 0}, {Kind::Sale, true, 0},      {Kind::Transfer, true, 1},
-        {Kind::Purchase, true, 1},  {Kind::Sale, true, 1},     {Kind::Transfer, false, 0}, {Kind::Transfer, true, 2},
-        {Kind::Purchase, false, 0}, {Kind::Sale, false, 0},
+    const std::vector<RedressalStep> plan{
+        {RedressalKind::Transfer, true, 0},  {RedressalKind::Purchase, true, 0}, {RedressalKind::Sale, true, 0},
+        {RedressalKind::Transfer, true, 1},  {RedressalKind::Purchase, true, 1}, {RedressalKind::Sale, true, 1},
+        {RedressalKind::Transfer, false, 0}, {RedressalKind::Transfer, true, 2}, {RedressalKind::Purchase, false, 0},
+        {RedressalKind::Sale, false, 0},
     };
     std::barrier<> start(kClients);
     std::vector<QString> errors(kClients);
@@ -221,7 +225,7 @@ TEST_P(Product_RedressalConcurrencyTest, TransfersBesidePurchasesAndSalesLeaveEa
     for (int c = 0; c < kClients; ++c) {
         threads.emplace_back([&, c] {
             try {
-                for (const Step &step : plan) {
+                for (const RedressalStep &step : plan) {
                     start.arrive_and_wait();
                     clients[size_t(c)]->run(step);
                 }
@@ -244,9 +248,9 @@ TEST_P(Product_RedressalConcurrencyTest, TransfersBesidePurchasesAndSalesLeaveEa
         KzMoney out;
         KzMoney moved;
         for (int c = 0; c < kClients; ++c) {
-            in += quantity(Kind::Purchase, c, product);
-            out += quantity(Kind::Sale, c, product);
-            moved += quantity(Kind::Transfer, c, product) * 2;
+            in += quantity(RedressalKind::Purchase, c, product);
+            out += quantity(RedressalKind::Sale, c, product);
+            moved += quantity(RedressalKind::Transfer, c, product) * 2;
         }
         const QString stockSql = QStringLiteral("select sum(Product_Num_Amount) from Product_Num "
                                                 "where Product_ID = '%1' and Product_Storage_ID = '%2'");

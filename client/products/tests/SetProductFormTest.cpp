@@ -18,6 +18,7 @@
 #include "client/products/Product_TypeAttribute.h"
 #include "client/products/Select_ProductType.h"
 #include "client/products/SetProduct.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/LookupForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -29,10 +30,6 @@ namespace {
 const QString kType = QStringLiteral("T-1");
 const QString kTypeName = QStringLiteral("笔记本电脑");
 
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 using FormPtr = std::unique_ptr<TSetProductForm, FreeForm>;
 
 class SetProductFormTest : public ProductEditorsTest

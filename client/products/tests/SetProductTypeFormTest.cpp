@@ -6,16 +6,13 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/SetProductType.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 
 namespace {
 
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 using TypeForm = std::unique_ptr<TSetProductTypeForm, FreeForm>;
 
 class SetProductTypeFormTest : public ProductEditorsTest

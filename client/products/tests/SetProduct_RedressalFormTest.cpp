@@ -52,7 +52,7 @@ public:
 };
 
 template <typename T>
-void whenModalShows(std::function<void(T *)> act)
+void whenRedressalDialogShows(std::function<void(T *)> act)
 {
     auto *poll = new QTimer;
     poll->setInterval(5);
@@ -91,7 +91,7 @@ protected:
     void openEditor(const QString &id, const std::function<void(TSetProduct_RedressalForm *)> &act)
     {
         bool shown = false;
-        whenModalShows<TSetProduct_RedressalForm>([&](TSetProduct_RedressalForm *dialog) {
+        whenRedressalDialogShows<TSetProduct_RedressalForm>([&](TSetProduct_RedressalForm *dialog) {
             shown = true;
             act(dialog);
             if (dialog->isVisible())

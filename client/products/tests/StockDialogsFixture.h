@@ -124,7 +124,7 @@ protected:
 
 // Acts on the next modal dialog of class T as soon as it shows.
 template <typename T>
-void whenModalShows(std::function<void(T *)> act)
+void whenStockDialogShows(std::function<void(T *)> act)
 {
     auto *poll = new QTimer;
     poll->setInterval(5);

@@ -28,11 +28,11 @@
 namespace {
 
 // One unit as the replay sees it.
-enum class Kind { Purchase, Sale, Return };
+enum class StockKind { Purchase, Sale, Return };
 
 struct Step
 {
-    Kind kind = Kind::Purchase;
+    StockKind kind = StockKind::Purchase;
     bool review = true;
     int client = 0;
     int order = 0;
@@ -105,17 +105,17 @@ struct ReviewClient
     {
         accounts->current = step;
         switch (step.kind) {
-        case Kind::Purchase: {
+        case StockKind::Purchase: {
             const QString id = purchaseID(step.client, step.order);
             step.review ? purchases->Review(id) : purchases->UnReview(id);
             break;
         }
-        case Kind::Sale: {
+        case StockKind::Sale: {
             const QString id = saleID(step.client, step.order);
             step.review ? sales->Review(id, SOTCustomer) : sales->UnReview(id, SOTCustomer);
             break;
         }
-        case Kind::Return: {
+        case StockKind::Return: {
             const QString id = returnID(step.client, step.order);
             step.review ? returns->Review(id) : returns->UnReview(id);
             break;
@@ -275,13 +275,13 @@ TEST_P(StockManagerConcurrencyTest, PurchasesAndReturnsBesideSalesOverSharedProd
     std::vector<std::vector<Step>> plans(kClients);
     for (int c = 0; c < kClients; ++c) {
         for (int o = 0; o < kPurchases; ++o) {
-            plans[size_t(c)].push_back({Kind::Purchase, true, c, o});
+            plans[size_t(c)].push_back({StockKind::Purchase, true, c, o});
             if (o < kSales)
-                plans[size_t(c)].push_back({Kind::Sale, true, c, o});
+                plans[size_t(c)].push_back({StockKind::Sale, true, c, o});
             if (o < kReturns)
-                plans[size_t(c)].push_back({Kind::Return, true, c, o});
+                plans[size_t(c)].push_back({StockKind::Return, true, c, o});
         }
-        for (const Kind kind : {Kind::Purchase, Kind::Sale, Kind::Return})
+        for (const StockKind kind : {StockKind::Purchase, StockKind::Sale, StockKind::Return})
             plans[size_t(c)].push_back({kind, false, c, 0});
     }
     std::barrier<> start(kClients);
@@ -315,20 +315,20 @@ TEST_P(StockManagerConcurrencyTest, PurchasesAndReturnsBesideSalesOverSharedProd
             Replay::Product &p = replay.products[product];
             const QString sale = ReviewClient::saleID(step.client, step.order) + product;
             switch (step.kind) {
-            case Kind::Purchase:
+            case StockKind::Purchase:
                 if (step.review)
                     replay.in(product, q, price(step.client, step.order, product));
                 else
                     p.stock -= q; // the cost stays
                 break;
-            case Kind::Sale:
+            case StockKind::Sale:
                 if (step.review) {
                     replay.frozen[sale] = p.cost;
                     p.stock -= q;
                 } else
                     replay.in(product, q, replay.frozen.value(sale));
                 break;
-            case Kind::Return:
+            case StockKind::Return:
                 if (step.review)
                     p.stock -= q; // the cost stays
                 else

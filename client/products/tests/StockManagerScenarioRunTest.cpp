@@ -6,28 +6,9 @@
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
-
-// Purchases as a new user meets them in the built KzClient: the system user
-// enters a purchase order of two lines of one product (10 @ 8 twice, with 10
-// @ 5 in stock) for a supplier, saves and reviews it: the stock rises to 30,
-// the average cost to 7 and the supplier's account holds the order's amount;
-// after a restart finds it by its number and unreviews it: the stock goes
-// back, the cost stays 7 and the account is as before. A purchase return of
-// 5 @ 9 is entered, reviewed (stock out, cost kept, the return's payment on
-// the account) and unreviewed (stock back, the cost re-averaged at the line's
-// price to 8). A storage transfer is reviewed, refused its delete and
-// unreviewed. On the embedded default and against an application server on
-// PostgreSQL over TCP.
-// Readable failures for texts.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "client/testsupport/QStringPrinter.h"
 
 namespace {
-
-const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
-const QString kAdminID = QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41");
 
 class StockManagerScenarioRun : public ::testing::TestWithParam<ProgramPlace>
 {

@@ -28,6 +28,7 @@
 #include "client/products/StockManagerDM.h"
 #include "client/products/StockbackManager.h"
 #include "client/products/StockbackManagerDM.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
@@ -40,11 +41,6 @@
 namespace {
 
 const QString kLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000PW");
-
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 
 // What tells the two windows apart in these tests.
 struct WindowKind

@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString kNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
-const QString kReviewed = QStringLiteral("该单据已处于审核状态,不能重复审核!");
-const QString kNotReviewed = QStringLiteral("该单据已不处于审核状态,不能取消审核!");
+const QString kStockbackNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
+const QString kStockbackReviewed = QStringLiteral("该单据已处于审核状态,不能重复审核!");
+const QString kStockbackNotReviewed = QStringLiteral("该单据已不处于审核状态,不能取消审核!");
 
 class StockbackManagerTest : public StockbackManagerFixture
 {
@@ -279,8 +279,8 @@ TEST_P(StockbackManagerTest, ARefusedOrFailedReviewLeavesTheDatabaseAsItWasAndTh
         {"serial not in stock, reviewed meanwhile", "S9", "update Stockback set Stockback_Review = 1", "",
          QStringLiteral("序列号   S9   在库存中找不到！"), "True"},
         {"serial count", "S1,S2", "", "", QStringLiteral("PB  数量与录入的序列号数量不一致，请检查！"), "False"},
-        {"reviewed meanwhile", "S1", "update Stockback set Stockback_Review = 1", "", kReviewed, "True"},
-        {"deleted meanwhile", "S1", "delete from Stockback", "", kNotExisted, "<not listed>"},
+        {"reviewed meanwhile", "S1", "update Stockback set Stockback_Review = 1", "", kStockbackReviewed, "True"},
+        {"deleted meanwhile", "S1", "delete from Stockback", "", kStockbackNotExisted, "<not listed>"},
         {"journal fails at the last save", "S1", "", "Product_ChangeStorage", QStringLiteral("*"), "False"},
     };
     for (const Case &c : cases) {
@@ -347,7 +347,7 @@ TEST_P(StockbackManagerTest, AnUnreviewFailingAtItsLastSaveLeavesTheReviewWholeA
     module(QStringLiteral("R1")).ReviewStockback_Order();
     exec(QStringLiteral("update Stockback set Stockback_Review = 0"));
     const QStringList now = state();
-    EXPECT_EQ(errorOf([&] { dm->UnReviewStockback_Order(); }), kNotReviewed);
+    EXPECT_EQ(errorOf([&] { dm->UnReviewStockback_Order(); }), kStockbackNotReviewed);
     EXPECT_EQ(state(), now);
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("False"));
 }

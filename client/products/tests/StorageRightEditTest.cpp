@@ -8,19 +8,16 @@
 #include "client/core/KzUiText.h"
 #include "client/kit/KzPreparedDialog.h"
 #include "client/products/StorageRightEdit.h"
+#include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 
 namespace {
 
-struct FreeForm
-{
-    void operator()(QWidget *form) const { kzFreeForm(form); }
-};
 using RightsForm = std::unique_ptr<TStorageRightEditForm, FreeForm>;
 
-const QString kStorage = QStringLiteral("S-A");
+const QString kRightStorage = QStringLiteral("S-A");
 
 class StorageRightEditTest : public ProductEditorsTest
 {
@@ -31,10 +28,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         KzStandardCustomers::insertInto(db());
-        addStorage(db(), kStorage, QStringLiteral("仓库A"));
+        addStorage(db(), kRightStorage, QStringLiteral("仓库A"));
         addStorage(db(), QStringLiteral("S-B"), QStringLiteral("仓库B"));
         // 李四 may already use 仓库A; 张三 仓库B.
-        grant(QStringLiteral("R-1"), KzStandardCustomers::userB, kStorage);
+        grant(QStringLiteral("R-1"), KzStandardCustomers::userB, kRightStorage);
         grant(QStringLiteral("R-2"), KzStandardCustomers::userA, QStringLiteral("S-B"));
     }
     void grant(const QString &id, const QString &user, const QString &storage)
@@ -57,19 +54,19 @@ protected:
                                                 "from Product_Storage_Right r join Users u on u.User_ID=r.User_ID "
                                                 "where r.Product_Storage_ID=%1")
                                      .arg(p(1)),
-                                 {kStorage});
+                                 {kRightStorage});
         for (stored->First(); !stored->Eof(); stored->Next())
             rights.AppendUnlogged({{QStringLiteral("Product_Storage_Right_ID"),
                                     kzFieldValue(*stored, QStringLiteral("Product_Storage_Right_ID"))},
                                    {QStringLiteral("User_ID"), kzFieldValue(*stored, QStringLiteral("User_ID"))},
                                    {QStringLiteral("User_Name"), kzFieldValue(*stored, QStringLiteral("User_Name"))},
-                                   {QStringLiteral("Product_Storage_ID"), kStorage}});
+                                   {QStringLiteral("Product_Storage_ID"), kRightStorage}});
     }
     RightsForm open()
     {
         loadRights();
         RightsForm form(CreateForm<TStorageRightEditForm>());
-        form->Product_Storage_ID = kStorage;
+        form->Product_Storage_ID = kRightStorage;
         form->setTargetDataSet(&rights);
         form->show();
         return form;
@@ -89,7 +86,7 @@ protected:
         }
     }
     // User names of the warehouse's stored rights, sorted.
-    QStringList storedUsers(const QString &storage = kStorage)
+    QStringList storedUsers(const QString &storage = kRightStorage)
     {
         auto stored = kzTestRows(db(),
                                  QStringLiteral("select u.User_Name from Product_Storage_Right r join Users u on "
@@ -133,7 +130,7 @@ TEST_P(StorageRightEditTest, AddingAUserTwiceLeavesOneRowAndOKSavesThem)
     EXPECT_EQ(listed(rights), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
     ASSERT_TRUE(rights.Locate(QStringLiteral("User_Name"), QStringLiteral("张三")));
     EXPECT_EQ(kzFieldText(rights, "DepartmentName"), QStringLiteral("销售部"));
-    EXPECT_EQ(kzFieldText(rights, "Product_Storage_ID"), kStorage);
+    EXPECT_EQ(kzFieldText(rights, "Product_Storage_ID"), kRightStorage);
     form->KzButton1->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(storedUsers(), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
@@ -171,7 +168,7 @@ TEST_P(StorageRightEditTest, CancelAfterRemovingSavesNothingAndBringsTheRowsBack
 
     // The next, unrelated OK on the same list saves only its own change.
     RightsForm again(CreateForm<TStorageRightEditForm>());
-    again->Product_Storage_ID = kStorage;
+    again->Product_Storage_ID = kRightStorage;
     again->setTargetDataSet(&rights);
     again->show();
     select(again->SourceGrid, {QStringLiteral("张三")});
@@ -182,8 +179,8 @@ TEST_P(StorageRightEditTest, CancelAfterRemovingSavesNothingAndBringsTheRowsBack
 
 TEST_P(StorageRightEditTest, RemovingSelectedUsersTakesExactlyThose)
 {
-    grant(QStringLiteral("R-3"), KzStandardCustomers::userC, kStorage);
-    grant(QStringLiteral("R-4"), KzStandardCustomers::userA, kStorage);
+    grant(QStringLiteral("R-3"), KzStandardCustomers::userC, kRightStorage);
+    grant(QStringLiteral("R-4"), KzStandardCustomers::userA, kRightStorage);
     RightsForm form = open();
     select(form->TargetGrid, {QStringLiteral("王五"), QStringLiteral("张三")});
     form->Button_Remove->click();

@@ -13,16 +13,11 @@
 #include "client/report/KzReportPainter.h"
 #include "client/report/PrintView.h"
 #include "client/report/Report_Root.h"
+#include "client/report/tests/ReportModalRunner.h"
 #include "client/report/tests/ReportTestSupport.h"
 #include "common/types/KzError.h"
 
 namespace {
-
-struct ModalRunner
-{
-    explicit ModalRunner(std::function<void(QDialog &)> run) { kzSetReportModalRunner(std::move(run)); }
-    ~ModalRunner() { kzSetReportModalRunner({}); }
-};
 
 // A transfer print module on empty datasets of the right fields, as the
 // report manager's design call makes it.

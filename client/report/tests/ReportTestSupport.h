@@ -13,14 +13,10 @@
 
 #include "client/report/KzReport.h"
 #include "client/testsupport/PdfText.h"
+#include "client/testsupport/QStringPrinter.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/KzDefaultReport.h"
 #include "common/types/KzMoney.h"
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 inline QVariant qty(qint64 whole)
 {

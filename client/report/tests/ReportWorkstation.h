@@ -2,7 +2,9 @@
 
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
@@ -65,3 +67,9 @@ struct Workstation
         return type == TKzDBType::Jet ? QStringLiteral("?%1").arg(n) : QStringLiteral("$%1").arg(n);
     }
 };
+
+// The test name of a workstation kind.
+inline std::string kindName(const ::testing::TestParamInfo<TKzDBType> &info)
+{
+    return info.param == TKzDBType::Jet ? "SQLite" : "PostgreSQL";
+}

@@ -18,6 +18,7 @@
 #include "client/report/KzReportTemplate.h"
 #include "client/report/PrintView.h"
 #include "client/report/ReportModule.h"
+#include "client/report/tests/ReportModalRunner.h"
 #include "client/report/tests/ReportTestSupport.h"
 #include "client/report/tests/ReportWorkstation.h"
 #include "client/widgets/KzPrintMenu.h"
@@ -247,17 +248,6 @@ protected:
         if (GetParam() == TKzDBType::ADO && !TestPgServer::available())
             GTEST_SKIP() << "no PostgreSQL test cluster";
     }
-};
-
-std::string kindName(const ::testing::TestParamInfo<TKzDBType> &info)
-{
-    return info.param == TKzDBType::Jet ? "SQLite" : "PostgreSQL";
-}
-
-struct ModalRunner
-{
-    explicit ModalRunner(std::function<void(QDialog &)> run) { kzSetReportModalRunner(std::move(run)); }
-    ~ModalRunner() { kzSetReportModalRunner({}); }
 };
 
 } // namespace

@@ -74,11 +74,6 @@ protected:
     }
 };
 
-std::string kindName(const ::testing::TestParamInfo<TKzDBType> &info)
-{
-    return info.param == TKzDBType::Jet ? "SQLite" : "PostgreSQL";
-}
-
 } // namespace
 
 TEST_P(Report_Envelope, FourRowsGiveTwoPagesWithTheFormerTextAndTheSenderAsValues)

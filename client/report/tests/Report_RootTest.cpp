@@ -14,6 +14,7 @@
 #include "client/report/KzReportModal.h"
 #include "client/report/PrintView.h"
 #include "client/report/Report_Root.h"
+#include "client/report/tests/ReportModalRunner.h"
 #include "client/report/tests/ReportTestSupport.h"
 #include "client/report/tests/ReportWorkstation.h"
 #include "common/engine/KzDatabaseCreator.h"
@@ -42,13 +43,6 @@ struct Messages
         KzClientMessages::setPresenter(p);
     }
     ~Messages() { KzClientMessages::setPresenter({}); }
-};
-
-// Takes over the modal runs of previews and designers while alive.
-struct ModalRunner
-{
-    explicit ModalRunner(std::function<void(QDialog &)> run) { kzSetReportModalRunner(std::move(run)); }
-    ~ModalRunner() { kzSetReportModalRunner({}); }
 };
 
 // A print module of the transfer as its module will be: the two copies
@@ -109,11 +103,6 @@ protected:
             GTEST_SKIP() << "no PostgreSQL test cluster";
     }
 };
-
-std::string kindName(const ::testing::TestParamInfo<TKzDBType> &info)
-{
-    return info.param == TKzDBType::Jet ? "SQLite" : "PostgreSQL";
-}
 
 // A preview of a prepared report, as the print shows it.
 struct ShownPreview

@@ -12,17 +12,12 @@
 #include "AnalyseFixture.h"
 #include "client/faces/KzSearchServices.h"
 #include "client/search/AnalyseForm.h"
+#include "client/testsupport/QStringPrinter.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/KzNavBar.h"
 #include "client/widgets/TRootForm.h"
-
-// Texts as themselves in the failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class AnalyseWindowTest : public AnalyseClientTest
 {

@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString kUserB = QStringLiteral("U-B");
-
 QString blanks(const char *label)
 {
     return QString::fromUtf8(label) + QString(10, QLatin1Char(' '));

@@ -20,11 +20,6 @@
 
 namespace {
 
-const QString kUserA = QStringLiteral("U-A");
-const QString kUserB = QStringLiteral("U-B");
-const QString kUserC = QStringLiteral("U-C");
-const QString kGroup = QStringLiteral("G-SCOPE");
-
 struct PartyKind
 {
     const char *table, *key, *name, *shareTable, *shareKey, *query;
@@ -33,11 +28,6 @@ const PartyKind kChannel{"Channel",          "Channel_ID",          "Channel_Nam
                          "Channel_UserList", "Channel_UserList_ID", "SearchCenterDM_SearchResultByChannel"};
 const PartyKind kProvide{"Provide",          "Provide_ID",          "Provide_Name",
                          "Provide_UserList", "Provide_UserList_ID", "SearchCenterDM_SearchResultByProvide"};
-
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 

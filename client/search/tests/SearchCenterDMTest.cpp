@@ -19,11 +19,6 @@
 
 namespace {
 
-const QString kUserA = QStringLiteral("U-A");
-const QString kUserB = QStringLiteral("U-B");
-const QString kUserC = QStringLiteral("U-C");
-const QString kGroup = QStringLiteral("G-SCOPE");
-
 // The customers' delete of the test: refuses the IDs it is told to, as the
 // customer module refuses one with a reviewed order, and keeps the others.
 class DeletingCustomers : public KzCustomersServicesStandIn

@@ -15,12 +15,8 @@
 
 namespace {
 
-const QString kUserA = QStringLiteral("U-A"); // the current user of the queries
-const QString kUserB = QStringLiteral("U-B");
-const QString kUserC = QStringLiteral("U-C");
 const QString kUserD = QStringLiteral("U-D"); // outside the scope
 const QString kUserS = QStringLiteral("U-S"); // listed by the group
-const QString kGroup = QStringLiteral("G-SCOPE");
 
 struct ShareKind
 {
@@ -31,11 +27,6 @@ const ShareKind kKinds[] = {
     {"Channel", "Channel", "Channel_ID", "Channel_Name", "Channel_UserList", "Channel_UserList_ID"},
     {"Provide", "Provide", "Provide_ID", "Provide_Name", "Provide_UserList", "Provide_UserList_ID"},
 };
-
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kMarker = QString::fromLatin1(RawValueMarker);
+const QString kConditionMarker = QString::fromLatin1(RawValueMarker);
 
 QString refusal(const std::function<void()> &action)
 {
@@ -68,7 +68,8 @@ TEST(SearchCondition, RelativePeriodsAsValuesOfBothKinds)
         EXPECT_EQ(start, c.first.toString(Qt::ISODate)) << c.label;
         EXPECT_EQ(end, c.last.toString(Qt::ISODate)) << c.label;
         ASSERT_TRUE(kzSearchPeriodValues(c.period, c.reference, true, &start, &end)) << c.label;
-        EXPECT_EQ(start, kMarker + QStringLiteral("CDate('%1'))").arg(c.first.toString(Qt::ISODate))) << c.label;
+        EXPECT_EQ(start, kConditionMarker + QStringLiteral("CDate('%1'))").arg(c.first.toString(Qt::ISODate)))
+            << c.label;
     }
     QString start = QStringLiteral("untouched"), end;
     EXPECT_FALSE(kzSearchPeriodValues(0, QDate(2026, 1, 1), false, &start, &end));
@@ -103,21 +104,21 @@ TEST(SearchCondition, FieldExpressionsAndTheColumnBack)
 
 TEST(SearchCondition, ValuesReadAndWrittenByKind)
 {
-    EXPECT_EQ(kzSearchNumberValue(QStringLiteral("12.5")), kMarker + QStringLiteral("12.5"));
+    EXPECT_EQ(kzSearchNumberValue(QStringLiteral("12.5")), kConditionMarker + QStringLiteral("12.5"));
     EXPECT_EQ(kzSearchNumberValue(QString()), QString());
     for (const char *bad : {"1.2.3", ".", "1..", "--"})
         EXPECT_EQ(refusal([bad] { kzSearchNumberValue(QString::fromLatin1(bad)); }),
                   QStringLiteral("请输入一个有效的数值！"))
             << bad;
-    EXPECT_EQ(kzSearchNumberText(kMarker + QStringLiteral("12.5")), QStringLiteral("12.5"));
+    EXPECT_EQ(kzSearchNumberText(kConditionMarker + QStringLiteral("12.5")), QStringLiteral("12.5"));
 
     const QDate may1(2024, 5, 1);
     EXPECT_EQ(kzSearchDateValue(may1, false), QStringLiteral("2024-05-01"));
-    EXPECT_EQ(kzSearchDateValue(may1, true), kMarker + QStringLiteral("CDate('2024-05-01'))"));
+    EXPECT_EQ(kzSearchDateValue(may1, true), kConditionMarker + QStringLiteral("CDate('2024-05-01'))"));
     // a stored value is read in either form, the kind's first
     EXPECT_EQ(kzSearchDateOfValue(QStringLiteral("2024-05-01"), false), may1);
     EXPECT_EQ(kzSearchDateOfValue(QStringLiteral("2024-05-01"), true), may1);
-    EXPECT_EQ(kzSearchDateOfValue(kMarker + QStringLiteral("CDate('2024-05-01'))"), false), may1);
+    EXPECT_EQ(kzSearchDateOfValue(kConditionMarker + QStringLiteral("CDate('2024-05-01'))"), false), may1);
     EXPECT_FALSE(kzSearchDateOfValue(QStringLiteral("gestern"), true).isValid());
 }
 
@@ -141,13 +142,13 @@ TEST(SearchCondition, RowsBecomeBoundParametersOnBothDatabases)
          "D::date > $1",
          "date(D) > ?1"},
         {"Jet date greater",
-         {"2", "iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))", kMarker + "CDate('2024-05-01'))", "2"},
+         {"2", "iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))", kConditionMarker + "CDate('2024-05-01'))", "2"},
          "date(D)>",
          kzWallClock(QDate(2024, 5, 1)),
          "D::date > $1",
          "date(D) > ?1"},
         {"number",
-         {"2", "Cust_Integral", kMarker + "12.5", "7"},
+         {"2", "Cust_Integral", kConditionMarker + "12.5", "7"},
          "Cust_Integral>",
          12.5,
          "Cust_Integral > $1",
@@ -199,12 +200,13 @@ TEST(SearchCondition, ForgedRowsAreRefusedNamingTheRow)
         KzSearchTemplateBlock block;
     } cases[] = {
         {"a forged field", {"0", "Cust_Name=1 or 1=1 --", "x", "1"}},
-        {"a marked value", {"0", "Cust_Integral", kMarker + "0 or 1=1", "7"}},
-        {"a marked text", {"0", "Cust_Name", kMarker + "0 or 1=1", "1"}},
+        {"a marked value", {"0", "Cust_Integral", kConditionMarker + "0 or 1=1", "7"}},
+        {"a marked text", {"0", "Cust_Name", kConditionMarker + "0 or 1=1", "1"}},
         {"a day form around SQL", {"0", "cast(convert(char(10),(select 1),120) as datetime)", "2024-05-01", "2"}},
         {"a Jet form of two columns", {"0", "iif(A is null,0,CDate(format(B,'yyyy-mm-dd'))", "2024-05-01", "2"}},
         {"a Jet value that closes more",
-         {"0", "iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))", kMarker + "CDate('2024-05-01'))) or (1=1", "2"}},
+         {"0", "iif(D is null,0,CDate(format(D,'yyyy-mm-dd'))", kConditionMarker + "CDate('2024-05-01'))) or (1=1",
+          "2"}},
     };
     for (const auto &c : cases) {
         const QString message = refusal([&] { kzSearchConditionWhereParams({fine, c.block}, QDate(2026, 5, 15)); });

@@ -18,6 +18,19 @@
 #include "client/widgets/KzGridParts.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
+// The users and the group the scope tests seed: U-A is the current user of
+// the queries.
+inline const QString kUserA = QStringLiteral("U-A");
+inline const QString kUserB = QStringLiteral("U-B");
+inline const QString kUserC = QStringLiteral("U-C");
+inline const QString kGroup = QStringLiteral("G-SCOPE");
+
+// A Latin-1 literal as a text.
+inline QString s(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
 class SearchClientTest : public KzModuleClientTest
 {
 protected:

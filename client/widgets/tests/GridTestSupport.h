@@ -7,6 +7,7 @@
 
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
+#include "client/testsupport/ErrorRecorder.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzMoney.h"
@@ -78,17 +79,6 @@ struct GridFixture
         for (int i = 0; i < g.columnCount(); ++i)
             g.columnChanged(g.columnAt(i).name);
     }
-};
-
-// Collects the grid's error boxes while alive.
-struct ErrorRecorder
-{
-    QStringList errors;
-    ErrorRecorder()
-    {
-        KzClientMessages::setErrorHook([this](const QString &text, const QString &) { errors.append(text); });
-    }
-    ~ErrorRecorder() { KzClientMessages::setErrorHook({}); }
 };
 
 // Where tests keep what they grab, print or export: $KZ_TEST_ARTIFACTS when

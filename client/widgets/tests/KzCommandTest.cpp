@@ -10,21 +10,12 @@
 
 #include "client/core/DM_CustomField.h"
 #include "client/core/KzClientMessages.h"
+#include "client/testsupport/ErrorRecorder.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzWidgetServices.h"
 #include "common/types/KzError.h"
 
 namespace {
-
-struct ErrorRecorder
-{
-    QStringList errors;
-    ErrorRecorder()
-    {
-        KzClientMessages::setErrorHook([this](const QString &text, const QString &) { errors << text; });
-    }
-    ~ErrorRecorder() { KzClientMessages::setErrorHook({}); }
-};
 
 // A button whose command fails: the failure is shown, the window stays open
 // and usable, and the next click runs the command again.

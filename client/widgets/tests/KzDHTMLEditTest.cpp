@@ -28,7 +28,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeEditorFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -71,21 +71,21 @@ TEST(KzDHTMLEdit, GetHtmlShipsOnlyThePagesOwnFiles)
     QDir(root.path()).mkpath(QStringLiteral("elsewhere"));
     const QString page = root.filePath(QStringLiteral("page"));
     const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
-    writeFile(page + QStringLiteral("/a b.png"), png());
-    writeFile(page + QStringLiteral("/pic.png"), png());
-    writeFile(elsewhere + QStringLiteral("/secret.png"), png());
-    writeFile(elsewhere + QStringLiteral("/chosen.png"), png());
-    writeFile(page + QStringLiteral("/index.html"),
-              QStringLiteral("<html><body><p>正文</p>"
-                             "<img src=\"file://%1/a%20b.png\">"
-                             "<img src=\"https://example.com/y.png\">"
-                             "<img src=\"pic.png\">"
-                             "<img src=\"http://example.com/x.png\">"
-                             "<img>"
-                             "<img src=\"%2/secret.png\">"
-                             "</body></html>")
-                  .arg(page, elsewhere)
-                  .toUtf8());
+    writeEditorFile(page + QStringLiteral("/a b.png"), png());
+    writeEditorFile(page + QStringLiteral("/pic.png"), png());
+    writeEditorFile(elsewhere + QStringLiteral("/secret.png"), png());
+    writeEditorFile(elsewhere + QStringLiteral("/chosen.png"), png());
+    writeEditorFile(page + QStringLiteral("/index.html"),
+                    QStringLiteral("<html><body><p>正文</p>"
+                                   "<img src=\"file://%1/a%20b.png\">"
+                                   "<img src=\"https://example.com/y.png\">"
+                                   "<img src=\"pic.png\">"
+                                   "<img src=\"http://example.com/x.png\">"
+                                   "<img>"
+                                   "<img src=\"%2/secret.png\">"
+                                   "</body></html>")
+                        .arg(page, elsewhere)
+                        .toUtf8());
 
     TKzDHTMLEdit editor;
     editor.setHtmlFile(page + QStringLiteral("/index.html"));
@@ -132,8 +132,8 @@ TEST(KzDHTMLEdit, AMissingOwnFileStopsTheSave)
         {QStringLiteral("/nonexistent-folder-kz/x.png"), QString()},
     };
     for (const auto &c : cases) {
-        writeFile(dir.filePath(QStringLiteral("p.html")),
-                  QStringLiteral("<p>x</p><img src=\"%1\">").arg(c.src).toUtf8());
+        writeEditorFile(dir.filePath(QStringLiteral("p.html")),
+                        QStringLiteral("<p>x</p><img src=\"%1\">").arg(c.src).toUtf8());
         TKzDHTMLEdit editor;
         editor.setHtmlFile(dir.filePath(QStringLiteral("p.html")));
         QString error;
@@ -156,11 +156,11 @@ TEST(KzDHTMLEdit, AnOldPageKeepsItsTextThroughSaveAndReload)
     QTemporaryDir dir;
     QStringEncoder gbk("GBK");
     const QByteArray body = gbk.encode(QStringLiteral("客户回访记录：一切正常"));
-    writeFile(dir.filePath(QStringLiteral("old.htm")),
-              "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=gb2312\">\r"
-              "<HTML><HEAD><META http-equiv=Content-Type content=\"text/html; charset=gb2312\"></HEAD>\r"
-              "<BODY><FONT face=SimSun size=2><P><B>"
-                  + body + "</B></P><FONT size=5>BIG</FONT></FONT></BODY></HTML>");
+    writeEditorFile(dir.filePath(QStringLiteral("old.htm")),
+                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=gb2312\">\r"
+                    "<HTML><HEAD><META http-equiv=Content-Type content=\"text/html; charset=gb2312\"></HEAD>\r"
+                    "<BODY><FONT face=SimSun size=2><P><B>"
+                        + body + "</B></P><FONT size=5>BIG</FONT></FONT></BODY></HTML>");
     TKzDHTMLEdit editor;
     editor.setHtmlFile(dir.filePath(QStringLiteral("old.htm")));
     const QString visible = editor.Editor()->toPlainText();
@@ -171,7 +171,7 @@ TEST(KzDHTMLEdit, AnOldPageKeepsItsTextThroughSaveAndReload)
     QStringList files;
     const QString html = editor.GetHtml(files);
     EXPECT_FALSE(editor.Modified());
-    writeFile(dir.filePath(QStringLiteral("saved.htm")), html.toUtf8());
+    writeEditorFile(dir.filePath(QStringLiteral("saved.htm")), html.toUtf8());
     TKzDHTMLEdit again;
     again.setHtmlFile(dir.filePath(QStringLiteral("saved.htm")));
     EXPECT_EQ(again.Editor()->toPlainText(), visible);
@@ -360,8 +360,8 @@ TEST(KzDHTMLEdit, BackgroundSoundAndPictureGoWithThePage)
     QTemporaryDir dir;
     const QString sound = dir.filePath(QStringLiteral("歌曲 1.mid"));
     const QString picture = dir.filePath(QStringLiteral("bg.png"));
-    writeFile(sound, "MThd");
-    writeFile(picture, png());
+    writeEditorFile(sound, "MThd");
+    writeEditorFile(picture, png());
     Notices notices;
     const struct
     {
@@ -408,7 +408,7 @@ TEST(KzDHTMLEdit, BackgroundSoundAndPictureGoWithThePage)
 
     // Saved beside its files and opened again: both are kept.
     const QString page = dir.filePath(QStringLiteral("page.htm"));
-    writeFile(page, html.toUtf8());
+    writeEditorFile(page, html.toUtf8());
     TKzDHTMLEdit reopened;
     reopened.setHtmlFile(page);
     EXPECT_EQ(reopened.BackgroundSound(), QStringLiteral("歌曲 1.mid"));

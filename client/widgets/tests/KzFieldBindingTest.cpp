@@ -48,7 +48,7 @@ struct EditorCase
 };
 
 // Chinese text arrives through the input method, as a commit.
-void typeText(QWidget *w, const QString &text)
+void commitText(QWidget *w, const QString &text)
 {
     QInputMethodEvent event;
     event.setCommitString(text);
@@ -187,7 +187,7 @@ TEST(KzFieldBinding, DialogOnAGridRowLeavesNothingBehindOnCancel)
 
     ds.Append();
     EXPECT_TRUE(name.text().isEmpty());
-    typeText(&name, QStringLiteral("新客户"));
+    commitText(&name, QStringLiteral("新客户"));
     demand.setChecked(true);
     EXPECT_EQ(ds.FieldByName("Cust_Name").AsString(), QStringLiteral("新客户"));
     ds.CancelUpdates();
@@ -198,7 +198,7 @@ TEST(KzFieldBinding, DialogOnAGridRowLeavesNothingBehindOnCancel)
 
     ds.Edit();
     name.clear();
-    typeText(&name, QStringLiteral("丙"));
+    commitText(&name, QStringLiteral("丙"));
     ds.Post();
     EXPECT_EQ(ds.ChangeCount(), 1);
     EXPECT_EQ(ds.Delta().rows.value(1).values.value(0).toString(), QStringLiteral("丙"));

@@ -14,6 +14,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
+#include "client/testsupport/ErrorRecorder.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFieldForm.h"
 #include "common/dataset/KzDataSet.h"
@@ -78,16 +79,6 @@ KzDataPacket contactRow(const QString &mail)
     p.rows = {{QStringLiteral("张三"), true, mail}};
     return p;
 }
-
-struct ErrorRecorder
-{
-    ErrorRecorder()
-    {
-        KzClientMessages::setErrorHook([this](const QString &text, const QString &) { errors << text; });
-    }
-    ~ErrorRecorder() { KzClientMessages::setErrorHook({}); }
-    QStringList errors;
-};
 
 } // namespace
 

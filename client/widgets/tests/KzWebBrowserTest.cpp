@@ -62,7 +62,7 @@ struct LinkRecorder
     ~LinkRecorder() { TKzWebBrowser::setLinkOpener({}); }
 };
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writePageFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -126,9 +126,9 @@ TEST(KzWebBrowser, AHostilePageRunsNothingFetchesNothingAndOpensOnlyClickedWebLi
     ASSERT_TRUE(root.isValid());
     QDir(root.path()).mkpath(QStringLiteral("page"));
     const QString folder = root.filePath(QStringLiteral("page"));
-    writeFile(folder + QStringLiteral("/local.png"), pngBytes(Qt::red));
-    writeFile(root.filePath(QStringLiteral("secret.png")), pngBytes(Qt::blue));
-    writeFile(folder + QStringLiteral("/local.css"), "p.styled { color: #00ff00; }");
+    writePageFile(folder + QStringLiteral("/local.png"), pngBytes(Qt::red));
+    writePageFile(root.filePath(QStringLiteral("secret.png")), pngBytes(Qt::blue));
+    writePageFile(folder + QStringLiteral("/local.css"), "p.styled { color: #00ff00; }");
     const QString remote = server.base();
     const QByteArray page =
         QStringLiteral("<html><head><meta charset=\"utf-8\">"
@@ -146,7 +146,7 @@ TEST(KzWebBrowser, AHostilePageRunsNothingFetchesNothingAndOpensOnlyClickedWebLi
                        "<a href=\"ftp://example.com/x\">T</a></p></body></html>")
             .arg(remote, root.filePath(QStringLiteral("secret.png")))
             .toUtf8();
-    writeFile(folder + QStringLiteral("/index.html"), page);
+    writePageFile(folder + QStringLiteral("/index.html"), page);
 
     TKzWebBrowser view;
     view.resize(800, 600);
@@ -216,9 +216,9 @@ TEST(KzWebBrowser, AChosenCharsetDecodesTheSameBytesAgain)
     QStringEncoder gbk("GBK");
     ASSERT_TRUE(gbk.isValid());
     const QByteArray body = gbk.encode(QStringLiteral("知识库文章：中文测试"));
-    writeFile(dir.filePath(QStringLiteral("gbk.html")),
-              "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\"></head><body><p>" + body
-                  + "</p></body></html>");
+    writePageFile(dir.filePath(QStringLiteral("gbk.html")),
+                  "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\"></head><body><p>"
+                      + body + "</p></body></html>");
 
     TKzWebBrowser view;
     ASSERT_TRUE(view.navigate(dir.filePath(QStringLiteral("gbk.html"))));
@@ -234,11 +234,11 @@ TEST(KzWebBrowser, AChosenCharsetDecodesTheSameBytesAgain)
     EXPECT_EQ(view.toPlainText(), first);
 
     // A page without a meta: valid UTF-8 is read as UTF-8, anything else as GBK.
-    writeFile(dir.filePath(QStringLiteral("plain.html")), QStringLiteral("<p>无声明</p>").toUtf8());
+    writePageFile(dir.filePath(QStringLiteral("plain.html")), QStringLiteral("<p>无声明</p>").toUtf8());
     view.setCurrentCharset(QString());
     ASSERT_TRUE(view.navigate(dir.filePath(QStringLiteral("plain.html"))));
     EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("无声明")));
-    writeFile(dir.filePath(QStringLiteral("plaingbk.html")), "<p>" + body + "</p>");
+    writePageFile(dir.filePath(QStringLiteral("plaingbk.html")), "<p>" + body + "</p>");
     ASSERT_TRUE(view.navigate(dir.filePath(QStringLiteral("plaingbk.html"))));
     EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("中文测试")));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/testsupport/QStringPrinter.h"
+
 #include <QDir>
 #include <QPixmap>
 #include <QString>
@@ -7,12 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-// Readable failures for texts.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // True when every pixel of the picture has one colour: nothing was drawn
 // but the background.

@@ -38,7 +38,7 @@ QStringList writesOfConnect(const EngineTestDb &db)
     return writes;
 }
 
-QString errorOf(const std::function<void()> &call)
+QString remoteErrorOf(const std::function<void()> &call)
 {
     try {
         call();
@@ -84,12 +84,12 @@ TEST_P(ConnectTest, AWrongDatabaseVersionIsRefusedBeforeAnythingIsWritten)
         db.exec(QStringLiteral("update Lookup set FieldValue='%1' where FieldName='DatabaseVersion'")
                     .arg(QLatin1String(version)));
         QStringList writes;
-        EXPECT_EQ(errorOf([&] { writes = writesOfConnect(db); }), QStringLiteral("数据库版本不匹配！"));
+        EXPECT_EQ(remoteErrorOf([&] { writes = writesOfConnect(db); }), QStringLiteral("数据库版本不匹配！"));
         EXPECT_TRUE(writes.isEmpty());
     }
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
     db.exec(QStringLiteral("delete from Lookup where FieldName='DatabaseVersion'"));
-    EXPECT_EQ(errorOf([&] { db.connect(); }), QStringLiteral("数据库版本不匹配！"));
+    EXPECT_EQ(remoteErrorOf([&] { db.connect(); }), QStringLiteral("数据库版本不匹配！"));
 }
 
 TEST_P(ConnectTest, AFailedOpenIsReportedInChinese)
@@ -112,7 +112,7 @@ TEST_P(ConnectTest, AFailedOpenIsReportedInChinese)
     for (const QString &target : targets) {
         TKzRemoteObject ro;
         ro.setDataBaseType(GetParam());
-        EXPECT_EQ(errorOf([&] { ro.ConnectDB(target); }), QStringLiteral("连接SQL Server数据库失败！"));
+        EXPECT_EQ(remoteErrorOf([&] { ro.ConnectDB(target); }), QStringLiteral("连接SQL Server数据库失败！"));
         EXPECT_FALSE(ro.isConnected());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.kz")))) << "a connect never creates a file";
@@ -126,7 +126,7 @@ TEST_P(ConnectTest, ADatabaseWithoutTheCatalogueIsNoMainDatabase)
     EXPECT_FALSE(ro->IsMainDB());
     EXPECT_EQ(ro->tableList(), QStringList{QStringLiteral("userconfig")});
     ro->ReSetSQLText(); // nothing to do
-    EXPECT_EQ(errorOf([&] { ro->GetData(kSampleQuery, {}, {}, QString(), QVariant()); }),
+    EXPECT_EQ(remoteErrorOf([&] { ro->GetData(kSampleQuery, {}, {}, QString(), QVariant()); }),
               kSampleQuery + QStringLiteral(" Not Find!"));
     ro->ExecSQL(QStringLiteral("insert into userconfig (Name, Value) values ('a', 'b')\ngo"));
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from userconfig")), 1);
@@ -297,9 +297,9 @@ TEST_P(EngineCallTest, AnUnknownQueryFailsWithoutTouchingTheCatalogue)
             writes << sql;
     });
     for (const QString &name : {QStringLiteral("No_Such_Query"), kSampleQuery.toUpper()}) {
-        EXPECT_EQ(errorOf([&] { ro->GetData(name, {}, {}, QString(), QVariant()); }),
+        EXPECT_EQ(remoteErrorOf([&] { ro->GetData(name, {}, {}, QString(), QVariant()); }),
                   name + QStringLiteral(" Not Find!"));
-        EXPECT_EQ(errorOf([&] { ro->ExecSQL(name, {}, {}, QString(), QVariant(), QString()); }),
+        EXPECT_EQ(remoteErrorOf([&] { ro->ExecSQL(name, {}, {}, QString(), QVariant(), QString()); }),
                   name + QStringLiteral(" Not Find!"));
     }
     EXPECT_TRUE(writes.isEmpty()) << writes.join(u'\n').toStdString();
@@ -385,11 +385,11 @@ TEST_P(EngineCallTest, AUnitOfWorkCommitsOrRollsBackEveryCallTogether)
     EXPECT_FALSE(ro->inWork());
     // Until its caller ends the unit, nothing more runs: not even on its own.
     EXPECT_TRUE(ro->workFailed());
-    EXPECT_EQ(errorOf([&] { insertCustomer("W7"); }), QStringLiteral("事务中的操作失败，全部更改已撤销！"));
+    EXPECT_EQ(remoteErrorOf([&] { insertCustomer("W7"); }), QStringLiteral("事务中的操作失败，全部更改已撤销！"));
     EXPECT_EQ(customers("W7"), 0);
-    EXPECT_EQ(errorOf([&] { ro->CommitWork(); }), QStringLiteral("事务中的操作失败，全部更改已撤销！"));
+    EXPECT_EQ(remoteErrorOf([&] { ro->CommitWork(); }), QStringLiteral("事务中的操作失败，全部更改已撤销！"));
     EXPECT_EQ(customers("W5"), 0);
-    EXPECT_EQ(errorOf([&] { ro->CommitWork(); }), QStringLiteral("没有进行中的事务！"));
+    EXPECT_EQ(remoteErrorOf([&] { ro->CommitWork(); }), QStringLiteral("没有进行中的事务！"));
     EXPECT_FALSE(ro->workFailed());
     // The engine works on afterwards.
     insertCustomer("W6");

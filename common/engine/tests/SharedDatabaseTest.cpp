@@ -21,7 +21,7 @@ class SharedDatabaseTest : public EngineKindTest
 
 namespace {
 
-const QString kSampleQuery = QStringLiteral("select * from Saleback_Order_Detail @where");
+const QString kSharedSampleQuery = QStringLiteral("select * from Saleback_Order_Detail @where");
 
 KzDeltaPacket customer(const QString &id)
 {
@@ -77,7 +77,7 @@ TEST_P(SharedDatabaseTest, WritersOfOtherEnginesWaitForAnOpenTransaction)
     writer->start();
     QThread::msleep(400);
     // Reads of a third engine are not held up by the open transaction.
-    EXPECT_NO_THROW(reader->GetData(kSampleQuery, {}, {}, QString(), QVariant()));
+    EXPECT_NO_THROW(reader->GetData(kSharedSampleQuery, {}, {}, QString(), QVariant()));
     if (GetParam() == TKzDBType::Jet) {
         EXPECT_FALSE(done) << "SQLite has one writer at a time: the others wait";
     }
@@ -123,12 +123,12 @@ TEST_P(SharedDatabaseTest, WindowEventsWithTheLogOffDoNotWaitForAWriter)
 TEST_P(SharedDatabaseTest, AStaleCacheIsReloadedAfterAnotherEnginesReseed)
 {
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);
-    db.exec(QStringLiteral("delete from SQLText where QueryName='%1'").arg(kSampleQuery));
+    db.exec(QStringLiteral("delete from SQLText where QueryName='%1'").arg(kSharedSampleQuery));
     auto first = db.connect();
     EXPECT_NO_THROW(first->GetData(QStringLiteral("LookupForm_GetData"), {}, {}, QString(), QVariant()));
     auto second = db.connect();
     second->ReSetSQLText();
-    const KzDataPacket p = first->GetData(kSampleQuery, {}, {}, QString(), QVariant());
+    const KzDataPacket p = first->GetData(kSharedSampleQuery, {}, {}, QString(), QVariant());
     EXPECT_GE(p.fieldIndex(QStringLiteral("Saleback_Order_Detail_ID")), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
+#include "common/packet/tests/PacketTestValues.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
@@ -13,10 +14,6 @@
 
 namespace {
 
-QVariant money(qint64 units)
-{
-    return QVariant::fromValue(KzMoney::fromUnits(units));
-}
 QVariant dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
     return kzWallClock(QDate(y, mo, d), QTime(h, mi, s, ms));

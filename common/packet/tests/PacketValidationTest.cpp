@@ -1,5 +1,6 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
+#include "common/packet/tests/PacketTestValues.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
@@ -12,11 +13,6 @@
 #include <limits>
 
 namespace {
-
-QVariant money(qint64 units)
-{
-    return QVariant::fromValue(KzMoney::fromUnits(units));
-}
 
 KzDataPacket oneCell(KzFieldType type, const QVariant &value)
 {
@@ -331,11 +327,6 @@ TEST(PacketKind, TellsDataFromDeltaAndNeverThrows)
 namespace {
 
 // The bytes other programs rely on; a change here is a new format version.
-std::string hex(const QByteArray &bytes)
-{
-    return bytes.toHex(' ').toStdString();
-}
-
 TEST(PacketFormat, GoldenBytes)
 {
     KzDataPacket p;

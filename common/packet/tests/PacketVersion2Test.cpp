@@ -2,6 +2,7 @@
 // packets (what earlier builds sent) must still read exactly as before.
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
+#include "common/packet/tests/PacketTestValues.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string hex(const QByteArray &bytes)
-{
-    return bytes.toHex(' ').toStdString();
-}
 
 QByteArray fromHex(const char *text)
 {

@@ -5,17 +5,12 @@
 
 #include "ProtocolTestSupport.h"
 #include "common/protocol/DataBlock.h"
+#include "common/protocol/tests/ProtocolTestBytes.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
 
 namespace {
-
-QByteArray le32(quint32 v)
-{
-    v = qToLittleEndian(v);
-    return QByteArray(reinterpret_cast<const char *>(&v), 4);
-}
 
 QByteArray utf16(const QString &text)
 {

@@ -12,16 +12,11 @@
 #include "ProtocolTestSupport.h"
 #include "common/compress/KzCompress.h"
 #include "common/protocol/KzServerDispatch.h"
+#include "common/protocol/tests/ProtocolTestBytes.h"
 #include "common/types/KzVariant.h"
 #include "common/types/KzWallClock.h"
 
 namespace {
-
-QByteArray le32(quint32 v)
-{
-    v = qToLittleEndian(v);
-    return QByteArray(reinterpret_cast<const char *>(&v), 4);
-}
 
 std::unique_ptr<TDataBlock> resolve(RawClient &client, int index, const QString &name)
 {

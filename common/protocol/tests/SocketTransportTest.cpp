@@ -17,15 +17,10 @@
 #include "common/compress/KzCompress.h"
 #include "common/protocol/DataBlock.h"
 #include "common/protocol/SocketTransport.h"
+#include "common/protocol/tests/ProtocolTestBytes.h"
 #include "common/types/KzError.h"
 
 namespace {
-
-QByteArray le32(quint32 v)
-{
-    v = qToLittleEndian(v);
-    return QByteArray(reinterpret_cast<const char *>(&v), 4);
-}
 
 // Two connected ends of a TCP connection on 127.0.0.1.
 struct LoopbackPair

@@ -55,7 +55,7 @@ struct ProvingServer : TestServer
     }
 };
 
-std::unique_ptr<TSocketConnection> connectTo(quint16 port)
+std::unique_ptr<TSocketConnection> connectWithoutGuid(quint16 port)
 {
     auto connection = std::make_unique<TSocketConnection>();
     connection->setAddress(QStringLiteral("127.0.0.1"));
@@ -111,9 +111,9 @@ TEST(StrangerLimits, BlocksAndDeadlineUntilAUserIsProved)
     server.dispatcher->setPreLoginBlockBytes(64 * 1024);
     server.open();
 
-    auto member = connectTo(server.port());
+    auto member = connectWithoutGuid(server.port());
     ASSERT_TRUE(member->VerifyUser(QStringLiteral("U1"), QStringLiteral("secret")));
-    auto stranger = connectTo(server.port());
+    auto stranger = connectWithoutGuid(server.port());
     EXPECT_EQ(stranger->GetVersion(2.69), 2); // small calls are answered
 
     // 200 KB of parameters: fine once proved, the end of a stranger's connection.
@@ -153,7 +153,7 @@ TEST(StrangerLimits, OneAddressCannotTakeEverySlot)
     // Refusing them held nobody up: a client from elsewhere gets in at once.
     QElapsedTimer t;
     t.start();
-    auto client = connectTo(server.port());
+    auto client = connectWithoutGuid(server.port());
     EXPECT_LT(t.elapsed(), 3000); // refusing 55 waited 14 s when each refusal drained in turn
     ASSERT_TRUE(client->VerifyUser(QStringLiteral("U1"), QStringLiteral("secret")));
     EXPECT_EQ(client->GetVersion(2.69), 2);
@@ -190,7 +190,7 @@ TEST(StrangerLimits, ACrowdOfStrangersCannotLockAClientOut)
 
     QElapsedTimer t;
     t.start();
-    auto client = connectTo(server.port());
+    auto client = connectWithoutGuid(server.port());
     ASSERT_TRUE(client->VerifyUser(QStringLiteral("U1"), QStringLiteral("secret")));
     const qint64 waitedMs = t.elapsed();
     std::cout << "a client among 260 silent strangers was served in " << waitedMs << " ms" << std::endl;
@@ -199,6 +199,6 @@ TEST(StrangerLimits, ACrowdOfStrangersCannotLockAClientOut)
     // The crowd comes again: the proven client stays. (A last newcomer
     // answered means the listener has taken every one before it.)
     crowdComes();
-    EXPECT_EQ(connectTo(server.port())->GetVersion(2.69), 2);
+    EXPECT_EQ(connectWithoutGuid(server.port())->GetVersion(2.69), 2);
     EXPECT_EQ(client->GetVersion(2.69), 2);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString errorOf(const QString &text)
+QString schemaErrorOf(const QString &text)
 {
     try {
         KzSchema::parse(text, QStringLiteral("t.kzs"));
@@ -339,7 +339,7 @@ TEST(SchemaParse, RefusesMalformedTextsNamingTheLine)
     };
     // clang-format on
     for (const Case &c : cases) {
-        const QString error = errorOf(c.text);
+        const QString error = schemaErrorOf(c.text);
         EXPECT_TRUE(error.startsWith(QStringLiteral("t.kzs:%1: ").arg(c.line)))
             << c.text.toStdString() << " => " << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason)))

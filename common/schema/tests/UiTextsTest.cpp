@@ -7,7 +7,7 @@
 
 namespace {
 
-QString errorOf(const QString &text)
+QString uiTextsErrorOf(const QString &text)
 {
     try {
         kzParseUiTexts(text, QStringLiteral("u.txt"));
@@ -90,7 +90,7 @@ TEST(UiTexts, RefusesMalformedFilesNamingTheLine)
         {"A = 1\nB = <<<\nnever closed\n", 2, "no closing"},
     };
     for (const Case &c : cases) {
-        const QString error = errorOf(QString::fromUtf8(c.text));
+        const QString error = uiTextsErrorOf(QString::fromUtf8(c.text));
         EXPECT_TRUE(error.startsWith(QStringLiteral("u.txt:%1: ").arg(c.line)))
             << c.text << " => " << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.text << " => " << error.toStdString();

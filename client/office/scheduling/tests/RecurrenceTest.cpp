@@ -1,6 +1,7 @@
 // Recurrence patterns against libical itself: the stored rule text, reading
 // it back, and the occurrences a range shows.
 #include "client/office/scheduling/SchedulerRecurrence.h"
+#include "client/office/scheduling/tests/WallTime.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 using namespace KzRecurrence;
 
 namespace {
-
-QDateTime at(const char *text)
-{
-    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
-}
 
 QStringList starts(const QString &rule, const char *seriesStart, const char *from, const char *to, qint64 length = 3600)
 {

@@ -2,6 +2,7 @@
 // occurrence reminds, and what a dismissal and a snooze write back.
 #include "client/office/scheduling/SchedulerRecurrence.h"
 #include "client/office/scheduling/SchedulerReminders.h"
+#include "client/office/scheduling/tests/WallTime.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@ using namespace KzScheduling;
 using namespace KzReminders;
 
 namespace {
-
-QDateTime at(const char *text)
-{
-    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
-}
 
 Entry entry(const char *start, int options, std::optional<int> minutes, const char *reminderAt = nullptr)
 {

@@ -2,6 +2,7 @@
 // patterns, changed and deleted occurrences, damaged rules, party kinds.
 #include "client/office/scheduling/SchedulerEngine.h"
 #include "client/office/scheduling/SchedulerRecurrence.h"
+#include "client/office/scheduling/tests/WallTime.h"
 #include "common/dataset/KzDataSet.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,6 @@
 using namespace KzScheduling;
 
 namespace {
-
-QDateTime at(const char *text)
-{
-    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
-}
 
 Entry simple(const char *id, const char *start, const char *finish)
 {
