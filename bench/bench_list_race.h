@@ -80,6 +80,13 @@ void embeddedListRace(const ListRace &race, int pairs)
     engine.setDataBaseType(TKzDBType::Jet);
     engine.ConnectDB(file);
     const QString sql = shellListSql(race.program, Request());
+    // KZ_LIST_RACE_EXPLAIN: SQLite's plan of the list printed first.
+    if (!qEnvironmentVariableIsEmpty("KZ_LIST_RACE_EXPLAIN")) {
+        QProcess shell;
+        shell.start(QString::fromLatin1(kShell), {file, QStringLiteral("explain query plan ") + sql});
+        shell.waitForFinished(120000);
+        std::printf("    SQLite plan:\n%s", shell.readAllStandardOutput().constData());
+    }
     ListView view(race.program, race.rows);
     view.afterLoad = race.afterLoad;
     std::vector<double> ours, theirs, plainCpu;

@@ -11,7 +11,8 @@
 // Run: build/bench/bench_sales_list (starts a throwaway PostgreSQL cluster
 // through scripts/with-postgres.sh by itself). Settings (environment):
 // KZ_SALES_LIST_PAIRS (5), KZ_SALES_LIST_ONLY (letters of the roads to run: e
-// embedded, d direct, t TCP), KZ_LIST_RACE_EXPLAIN (print PostgreSQL's plan).
+// embedded, d direct, t TCP), KZ_LIST_RACE_EXPLAIN (print SQLite's and
+// PostgreSQL's plans).
 #include <QCoreApplication>
 
 #include <cstdio>

@@ -2,12 +2,17 @@
 // state, on 100,000 orders with two lines each (the list query with the
 // user's data scope and an empty keyword, the dataset load, the reset of the
 // grid's model) on the embedded default, against the `sqlite3` shell running
-// the same SQL with the same values to /dev/null, in interleaved pairs (the
-// median of the pairs' ratios ours / plain is printed).
+// the same SQL with the same values to /dev/null; on the direct road (the
+// in-process engine on PostgreSQL) and over TCP against libpq reading the same
+// rows; in interleaved pairs (the median of the pairs' ratios ours / plain is
+// printed).
 // Not a test: nothing is asserted.
 //
-// Run: build/bench/bench_stock_list. Settings (environment):
-// KZ_STOCK_LIST_PAIRS (5).
+// Run: build/bench/bench_stock_list (starts a throwaway PostgreSQL cluster
+// through scripts/with-postgres.sh by itself). Settings (environment):
+// KZ_STOCK_LIST_PAIRS (5), KZ_STOCK_LIST_ONLY (letters of the roads to run: e
+// embedded, d direct, t TCP), KZ_LIST_RACE_EXPLAIN (print SQLite's and
+// PostgreSQL's plans).
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -40,24 +45,28 @@ void fillSqlite(const QString &file)
     kzbench::fillStockOrdersSqlite(kProgram, file);
 }
 
+void fillPostgres(PGconn *c)
+{
+    kzbench::fillStockOrdersPostgres(kProgram, c);
+}
+
 const kzbench::ListRace kRace{
-    kProgram, kzbench::kStockOrders,
-    "",       "",
-    "",       "embedded: this month's 100,000 purchase orders / sqlite3 shell, same SQL",
-    "",       fillSqlite,
+    kProgram,
+    kzbench::kStockOrders,
+    "stock-list-Pass1",
+    "kz_stock_list_bench",
+    "STOCK-LIST-BENCH",
+    "embedded: this month's 100,000 purchase orders / sqlite3 shell, same SQL",
+    "TCP: this month's 100,000 purchase orders / libpq reading the same rows in one transaction",
+    fillSqlite,
+    fillPostgres,
     nullptr,
+    "direct: this month's 100,000 purchase orders on PostgreSQL / libpq reading the same rows in one transaction",
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    kzTuneHeap(); // as KzClient does
-    QCoreApplication app(argc, argv);
-    try {
-        kzbench::embeddedListRace<ListRequest>(kRace, kzbench::envInt("KZ_STOCK_LIST_PAIRS", 5));
-    } catch (const KzError &e) {
-        kzbench::fail(kProgram, e.message());
-    }
-    return 0;
+    return kzbench::listRaceMain<ListRequest>(argc, argv, kRace, "KZ_STOCK_LIST_ONLY", "KZ_STOCK_LIST_PAIRS");
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QThread>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -16,6 +17,9 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -199,6 +203,146 @@ qsizetype writeStoredStream(const char *data, qsizetype size, char *out)
     for (int shift = 24; shift >= 0; shift -= 8)
         *p++ = char((check >> shift) & 0xFF);
     return p - out;
+}
+
+// A large compressible payload (a list of many thousand rows) is deflated in
+// pieces on several threads at once, as pigz does: each piece at level 9 by
+// zlib, primed with the 32 KB of payload before it, every piece but the last
+// ending on a byte boundary with a sync flush. Laid end to end under the
+// header 78 DA and the Adler-32 of the whole payload, the pieces are one
+// ordinary zlib stream that every reader, an older peer included, inflates as
+// before. One thread alone took most of the server's time for such an answer.
+constexpr qsizetype PiecesFrom = 1024 * 1024;
+constexpr qsizetype PieceMin = 512 * 1024;
+constexpr int PiecesMax = 8;
+constexpr qsizetype DictionaryBytes = 32 * 1024;
+
+// Threads lent to piece compression in the whole process, so that many large
+// answers at once do not start more helpers than there are cores.
+std::atomic<int> g_pieceHelpers{0};
+
+int claimPieceHelpers(int wanted)
+{
+    const int limit = std::max(0, QThread::idealThreadCount() - 1);
+    int claimed = 0;
+    int busy = g_pieceHelpers.load();
+    while (claimed < wanted && busy < limit) {
+        if (g_pieceHelpers.compare_exchange_weak(busy, busy + 1)) {
+            ++claimed;
+            ++busy;
+        }
+    }
+    return claimed;
+}
+
+struct DeflatePiece
+{
+    const char *data = nullptr;
+    qsizetype size = 0;
+    qsizetype dictionary = 0; // bytes of payload just before data to prime with
+    bool last = false;
+    std::vector<char> out;
+    qsizetype written = 0;
+    uLong adler = 1;
+    int failure = Z_OK;
+};
+
+void deflatePiece(DeflatePiece &piece)
+{
+    z_stream stream{};
+    int code = deflateInit2(&stream, BlockLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (code != Z_OK) {
+        piece.failure = code;
+        return;
+    }
+    if (piece.dictionary > 0)
+        code = deflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(piece.data - piece.dictionary),
+                                    uInt(piece.dictionary));
+    const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
+    if (code == Z_OK) {
+        piece.out.resize(size_t(deflateBound(&stream, uLong(piece.size))) + 64);
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data));
+        stream.avail_in = uInt(piece.size);
+        for (;;) {
+            stream.next_out = reinterpret_cast<Bytef *>(piece.out.data() + piece.written);
+            stream.avail_out = uInt(piece.out.size() - size_t(piece.written));
+            code = deflate(&stream, flush);
+            piece.written = qsizetype(piece.out.size()) - qsizetype(stream.avail_out);
+            if (code == Z_STREAM_ERROR)
+                break;
+            const bool done = piece.last ? code == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out != 0;
+            if (done) {
+                code = Z_OK;
+                break;
+            }
+            piece.out.resize(piece.out.size() * 2); // never within the bound; kept safe all the same
+        }
+    }
+    deflateEnd(&stream);
+    piece.failure = code;
+    piece.adler = adler32(1, reinterpret_cast<const Bytef *>(piece.data), uInt(piece.size));
+}
+
+// Writes the zlib stream of `size` bytes deflated in pieces after the
+// length field at `headRoom`, into `result`; false when no thread could be
+// lent (the caller deflates on its own thread then).
+bool deflateInPieces(const char *data, qsizetype size, qsizetype headRoom, QByteArray &result)
+{
+    const int wanted = int(std::min<qsizetype>(PiecesMax, size / PieceMin));
+    const int helpers = claimPieceHelpers(wanted - 1);
+    if (helpers == 0)
+        return false;
+    const int count = helpers + 1;
+    const qsizetype step = (size + count - 1) / count;
+    std::vector<DeflatePiece> pieces(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        DeflatePiece &piece = pieces[size_t(i)];
+        const qsizetype from = i * step;
+        piece.data = data + from;
+        piece.size = std::min(step, size - from);
+        piece.dictionary = std::min(from, DictionaryBytes);
+        piece.last = i == count - 1;
+    }
+    {
+        std::vector<std::thread> threads;
+        threads.reserve(size_t(helpers));
+        std::vector<int> ownPieces{0};
+        for (int i = 1; i < count; ++i) {
+            try {
+                threads.emplace_back([&pieces, i] {
+                    deflatePiece(pieces[size_t(i)]);
+                    g_pieceHelpers.fetch_sub(1);
+                });
+            } catch (const std::system_error &) {
+                // No thread to be had: this one deflates the piece itself.
+                g_pieceHelpers.fetch_sub(1);
+                ownPieces.push_back(i);
+            }
+        }
+        for (int i : ownPieces)
+            deflatePiece(pieces[size_t(i)]);
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    qsizetype total = 2 + 4;
+    uLong adler = 1;
+    for (const DeflatePiece &piece : pieces) {
+        if (piece.failure != Z_OK)
+            throw KzError(CompressFailure + QStringLiteral("zlib 错误 %1").arg(piece.failure));
+        total += piece.written;
+        adler = adler32_combine(adler, piece.adler, z_off_t(piece.size));
+    }
+    result = QByteArray(headRoom + total, Qt::Uninitialized);
+    char *p = result.data() + headRoom;
+    *p++ = char(0x78);
+    *p++ = char(0xDA); // level 9, as a whole-block deflate writes it
+    for (const DeflatePiece &piece : pieces) {
+        std::memcpy(p, piece.out.data(), size_t(piece.written));
+        p += piece.written;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        *p++ = char((adler >> shift) & 0xFF);
+    return true;
 }
 
 // zlib states kept per thread and reused call after call (streams). A deflate
@@ -467,6 +611,15 @@ void CompressDataBlock(QByteArray &payload)
         result.remove(0, BlockHeadRoom); // the room stays in front of the bytes
         payload = std::move(result);
         return;
+    }
+    if (length >= PiecesFrom) {
+        QByteArray result;
+        if (deflateInPieces(payload.constData(), length, BlockHeadRoom + 4, result)) {
+            writeLength(result.data() + BlockHeadRoom, length);
+            result.remove(0, BlockHeadRoom); // the room stays in front of the bytes
+            payload = std::move(result);
+            return;
+        }
     }
     libdeflate_compressor *compressor = DeflateTools::compressor();
     const size_t bound = libdeflate_zlib_compress_bound(compressor, size_t(length));

@@ -12,7 +12,9 @@ class QIODevice;
 //    libdeflate, small ones (up to kzSmallDeflateLimit bytes) written by
 //    kzSmallDeflate; a large one whose samples do not shrink at the fastest
 //    level is written as stored deflate blocks (same header, read by any
-//    zlib reader at the speed of a copy); an empty payload travels as is;
+//    zlib reader at the speed of a copy); a large compressible one is
+//    deflated at level 9 by zlib in pieces on several threads, laid end to
+//    end as one zlib stream; an empty payload travels as is;
 //  - streams (UDP): zlib's default level (header 78 9C), through zlib.
 // Any zlib reader inflates our blocks, and we read any zlib writer's.
 // Reading never trusts the length: a negative length, one above the limit, or

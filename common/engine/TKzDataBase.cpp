@@ -1161,9 +1161,12 @@ struct TKzDataBase::Pg
         // The result holds every value already: the packet's room is set
         // aside from their lengths (a large answer then grows no buffer by
         // copying it), each value with its length and room for a length more.
+        // Read row by row, as libpq keeps them: column by column the pass
+        // went through every row's memory once per column, mostly missing
+        // the cache on a large answer.
         qsizetype rowBytes = qsizetype(rows) * ((qsizetype(kept.size()) + 7) / 8);
-        for (const int c : kept)
-            for (int i = 0; i < rows; ++i)
+        for (int i = 0; i < rows; ++i)
+            for (const int c : kept)
                 rowBytes += PQgetlength(r, i, c) + 4;
         KzPacketStream stream(fields, rows, rowBytes);
         PacketSink sink{stream};

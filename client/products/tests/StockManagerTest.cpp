@@ -64,6 +64,8 @@ TEST_P(StockManagerTest, TheListShowsTheOrdersOfSuppliersInTheUsersScopeByFilter
     addOrder({QStringLiteral("O-2"), QStringLiteral("CG-2"), QStringLiteral("P2"), "10"});
     addOrder({QStringLiteral("O-9"), QStringLiteral("CG-3"), QStringLiteral("P9"), "10"});
     addLine(QStringLiteral("O-2"), QStringLiteral("L1"), QStringLiteral("PA"), "1", "10", QStringLiteral("X_9"));
+    // Both lines match "X_9": the order is still listed once.
+    addLine(QStringLiteral("O-2"), QStringLiteral("L2"), QStringLiteral("PA"), "1", "10", QStringLiteral("X_9 二"));
     exec(QStringLiteral("update Stock set Stock_Review = 1 where Stock_ID = 'O-2'"));
 
     struct Case

@@ -273,6 +273,78 @@ TEST_F(KzCompressTest, LargePayloadsThatDoNotCompressAreStoredAndStillReadable)
     }
 }
 
+// Rows of a large list, each a little different from the last, as a list
+// answer carries them.
+QByteArray listRows(qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size + 200);
+    for (int i = 0; out.size() < size; ++i)
+        out += QStringLiteral("GYS%1 苏州%2氏电子供应有限公司%3 工业园区星湖街%4号 0512-6888%5;")
+                   .arg(i, 8, 10, QLatin1Char('0'))
+                   .arg(QStringLiteral("赵钱孙李周吴郑王").at(i % 8))
+                   .arg(i)
+                   .arg(i % 2000)
+                   .arg(i % 10000)
+                   .toUtf8();
+    out.resize(size);
+    return out;
+}
+
+// A large answer is deflated on several threads at once; what goes out is
+// still one zlib stream of level-9 size that plain zlib and our reader
+// inflate, also while other threads do the same.
+TEST_F(KzCompressTest, LargeCompressibleBlocksAreOneStreamEveryReaderReads)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+    };
+    const QByteArray unit = randomBytes(40000, 31); // repeats reach across any cut
+    const Case cases[] = {
+        {"rows just under a megabyte", listRows(1024 * 1024 - 1)},
+        {"rows of exactly a megabyte", listRows(1024 * 1024)},
+        {"rows of an odd length", listRows(3 * 1024 * 1024 + 7)},
+        {"a random unit repeated", unit.repeated(60)},
+        {"zeros", QByteArray(3 * 1024 * 1024 + 3, '\0')},
+        {"rows with random stretches", (listRows(300000) + randomBytes(100000, 32)).repeated(4)},
+    };
+    // About as small as zlib's own level 9 over the whole payload.
+    std::vector<qsizetype> largest;
+    for (const Case &c : cases)
+        largest.push_back(zlibOf(c.data, 9).size() * 102 / 100 + 64);
+    std::atomic<int> failures{0};
+    const auto check = [&cases, &largest, &failures](bool report) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case &c = cases[i];
+            QByteArray block = c.data;
+            CompressDataBlock(block);
+            const bool framed =
+                block.left(4) == lengthField(qint32(c.data.size())) && block.mid(4, 2) == QByteArray("\x78\xDA");
+            const bool small = block.size() - 4 <= largest[i];
+            const bool zlibReads = zlibInflate(block.mid(4), c.data.size()) == c.data;
+            DecompressDataBlock(block);
+            const bool weRead = block == c.data;
+            if (!(framed && small && zlibReads && weRead))
+                ++failures;
+            if (report) {
+                EXPECT_TRUE(framed) << c.what;
+                EXPECT_TRUE(small) << c.what;
+                EXPECT_TRUE(zlibReads) << c.what;
+                EXPECT_TRUE(weRead) << c.what;
+            }
+        }
+    };
+    check(true);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&check] { check(false); });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
 TEST_F(KzCompressTest, EmptyAndZeroLengthBlocksPassUnchanged)
 {
     const QByteArray unchanged[] = {QByteArray(), QByteArray("\x01\x02", 2), QByteArray("abc"),
