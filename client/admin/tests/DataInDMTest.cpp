@@ -3,6 +3,7 @@
 #include "AdminFixture.h"
 #include "ImportTestSource.h"
 #include "client/admin/DataInDM.h"
+#include "client/admin/tests/ImportWorkbooks.h"
 #include "client/core/KzDataModule.h"
 #include "common/sql/KzWhereBuilder.h"
 #include "common/util/KzUtils.h"
@@ -67,7 +68,7 @@ TEST_P(DataInDMTest, CustomersFromAWorkbook)
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("已有客户")},
                  {QStringLiteral("Cust_SerialNO"), QStringLiteral("C-TAKEN")}});
-    open(kzOpenExcelSource(QStringLiteral(KZ_IMPORT_TEST_DATA "/customers.xls")), QStringLiteral("客户"));
+    open(kzOpenExcelSource(importWorkbook(QStringLiteral("customers.xls"))), QStringLiteral("客户"));
     dm->GetCustomerList();
     dm->GetContactList();
     // Headings equal to the captions are mapped at once.
@@ -398,7 +399,7 @@ TEST_P(DataInDMTest, ProductsTypesStockAndNumbers)
                  {QStringLiteral("Product_ID"), QStringLiteral("P-1")},
                  {QStringLiteral("Product_Storage_ID"), QStringLiteral("1")},
                  {QStringLiteral("Product_Num_Amount"), 2}});
-    open(kzOpenExcelSource(QStringLiteral(KZ_IMPORT_TEST_DATA "/products.xls")), QStringLiteral("商品"));
+    open(kzOpenExcelSource(importWorkbook(QStringLiteral("products.xls"))), QStringLiteral("商品"));
     dm->GetProductList();
     EXPECT_EQ(TDataInDMForm::MappedSource(dm->ProductDataSet, QStringLiteral("Product_Storage")),
               QStringLiteral("库存"));

@@ -7,11 +7,12 @@
 
 #include "AdminFixture.h"
 #include "client/admin/DataIn.h"
+#include "client/admin/tests/ImportWorkbooks.h"
 #include "client/widgets/KzGrid.h"
 
 namespace {
 
-const QString kCustomers = QStringLiteral(KZ_IMPORT_TEST_DATA "/customers.xls");
+const QString kCustomers = importWorkbook(QStringLiteral("customers.xls"));
 
 class DataInFormTest : public AdminClientTest
 {
@@ -202,7 +203,7 @@ TEST_P(DataInFormTest, AGroupSeesOnlyTheKindsItMayRun)
     form->KzButton2Click();
     form->KzRadioGroup1->setItemIndex(2);
     form->KzButton2Click();
-    form->KzEdit6->setText(QStringLiteral(KZ_IMPORT_TEST_DATA "/products.xls"));
+    form->KzEdit6->setText(importWorkbook(QStringLiteral("products.xls")));
     form->KzButton2Click();
     EXPECT_EQ(form->CurrentPage(), TDataInForm::Tab_Product);
 }

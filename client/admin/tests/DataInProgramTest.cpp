@@ -4,6 +4,7 @@
 
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
+#include "client/admin/tests/ImportWorkbooks.h"
 #include "common/engine/TKzRemoteObject.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
 
 TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
 {
-    const QString data = QStringLiteral(KZ_IMPORT_TEST_DATA "/");
+    const QString data = importWorkbook(QString());
     const QStringList steps{
         QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
         QStringLiteral("import customer excel ") + data + QStringLiteral("customers.xls 客户 admin"),

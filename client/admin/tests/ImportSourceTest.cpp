@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "client/admin/ImportSource.h"
+#include "client/admin/tests/ImportWorkbooks.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 QString fixture(const QString &name)
 {
-    return QStringLiteral(KZ_IMPORT_TEST_DATA "/") + name;
+    return importWorkbook(QString()) + name;
 }
 
 QString errorOf(const std::function<void()> &action)
