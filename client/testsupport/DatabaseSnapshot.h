@@ -38,6 +38,17 @@ inline QStringList kzDatabaseSnapshot(const TestMainDb &db, const QList<KzSnapsh
     return out;
 }
 
+// The parts the snapshots of documents that move stock share: stock rows by
+// product and warehouse, serial rows, costs.
+inline QList<KzSnapshotPart> kzStockSnapshotParts()
+{
+    return {
+        {"stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num")},
+        {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
+        {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
+    };
+}
+
 // The parts the snapshots of documents that post to the payment accounts
 // share: the accounts and their receipt and payment lines.
 inline QList<KzSnapshotPart> kzAccountSnapshotParts()

@@ -1,5 +1,5 @@
+#include "common/testsupport/LogCapture.h"
 #include "server/KzAddressReporter.h"
-#include "server/tests/LogCapture.h"
 
 #include <QHash>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "common/engine/KzSqliteBackup.h"
 #include "common/engine/TKzDataBase.h"
+#include "common/testsupport/LogCapture.h"
 #include "common/types/KzError.h"
 #include "server/KzBackupSchedule.h"
 #include "server/KzDailyBackup.h"
-#include "server/tests/LogCapture.h"
 #include "server/tests/ServerTestDb.h"
 
 #include <QDir>

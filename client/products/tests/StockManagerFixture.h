@@ -113,10 +113,7 @@ protected:
     {
         return kzDatabaseSnapshot(
             db(),
-            QList<KzSnapshotPart>{
-                {"stock", QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num_Amount from Product_Num")},
-                {"serials", QStringLiteral("select Product_Serial_Name, Product_Serial_Num from Product_Serial")},
-                {"costs", QStringLiteral("select Product_ID, Product_Cost from Product")},
+            kzStockSnapshotParts() + QList<KzSnapshotPart>{
                 {"orders",
                  QStringLiteral("select Stock_ID, Stock_ReviewUserName, Stock_ReviewDate, Stock_Review from Stock")},
             } + kzAccountSnapshotParts()

@@ -7,6 +7,7 @@
 #include "client/report/KzReportPainter.h"
 #include "client/report/Report_Root.h"
 #include "client/report/tests/ReportTestSupport.h"
+#include "common/testsupport/LogCapture.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
@@ -160,28 +161,6 @@ TEST(KzReportEngine, AStoredTemplateFindsAFieldWhoseCaptionWasRewordedSince)
         EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.printed)});
     }
 }
-
-namespace {
-
-// Captures the log while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    const QStringList &lines() const { return s_lines; }
-
-private:
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-
-} // namespace
 
 // Rows of amounts printed in a data band: a real row, a padding row as a
 // page's filling makes it (only the first field set) and a row with a zero

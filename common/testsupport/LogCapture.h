@@ -17,6 +17,7 @@ public:
     }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     QString text() const { return s_lines.join(QLatin1Char('\n')); }
+    const QStringList &lines() const { return s_lines; }
 
 private:
     static inline QStringList s_lines;
