@@ -72,14 +72,42 @@ endfunction()
 # that is paid once. File-local names in a module's tests must therefore be
 # unique across its tests folder (a batch as large as the folder shows every
 # clash at once). KZ_UNITY_BATCH=1 compiles each file alone again.
+# Product libraries are batched the same way, under their own setting
+# (KZ_UNITY_PRODUCT_BATCH), with the same rule for their file-local names.
 set(KZ_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (1: each alone)")
+set(KZ_UNITY_PRODUCT_BATCH 1 CACHE STRING "Product files compiled together in one unit (1: each alone)")
 function(kz_unity_batches target)
-  if(KZ_UNITY_BATCH GREATER 1)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KZ_UNITY_BATCH})
+  get_target_property(test_code ${target} KZ_TEST_CODE)
+  if(test_code)
+    set(batch ${KZ_UNITY_BATCH})
+  else()
+    set(batch ${KZ_UNITY_PRODUCT_BATCH})
+  endif()
+  if(batch GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
     # A fixture in an anonymous namespace is right in a test file; GCC
     # takes the included files of a batch for headers and would warn.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+endfunction()
+
+# kz_test_suites(<test program>): each GoogleTest suite of the program is
+# one CTest test (cmake/KzListSuites.cmake, run when the program is linked).
+# A test per process made every test pay for the program's start and its
+# suite's set-up; a process per program would let one suite's leftovers reach
+# the next and put a whole module on one core.
+function(kz_test_suites target)
+  set(suites "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>" "-DOUTPUT=${suites}"
+      "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}" -P "${PROJECT_SOURCE_DIR}/cmake/KzListSuites.cmake"
+    BYPRODUCTS "${suites}"
+    VERBATIM)
+  file(WRITE "${include}"
+    "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\nelse()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
 # kz_precompile(<target> <libraries it links...>)
@@ -145,6 +173,7 @@ function(kz_module target)
     target_link_libraries(${target} PUBLIC ${KZ_DEPS})
     kz_precompile(${target} ${KZ_DEPS})
     kz_moc_when_needed(${target} ${sources} ${headers})
+    kz_unity_batches(${target})
   else()
     add_library(${target} INTERFACE ${headers})
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -161,9 +190,7 @@ function(kz_module target)
       kz_unity_batches(${target}_tests)
       kz_precompile(${target}_tests ${target} ${KZ_TEST_DEPS})
       kz_moc_when_needed(${target}_tests ${test_sources} ${test_headers})
-      gtest_discover_tests(${target}_tests
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+      kz_test_suites(${target}_tests)
     endif()
   endif()
 

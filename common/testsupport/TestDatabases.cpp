@@ -163,7 +163,7 @@ QString TestPgServer::createDatabaseFromTemplate(const QString &prefix, const QS
     // by other users"); the next try a moment later succeeds.
     QString error;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (tryAdminCommand(*this, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, templ), &error))
+        if (tryAdminCommand(*this, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, templ), &error))
             return name;
         QThread::msleep(50 + QRandomGenerator::global()->bounded(50));
     }

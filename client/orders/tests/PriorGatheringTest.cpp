@@ -393,7 +393,11 @@ TEST_P(PriorGatheringTest, APostingFailingAtItsSaveLeavesNothingAndReloadsBefore
 
 TEST_P(PriorGatheringTest, TheOrdersModuleInstallsTheMakerThatOtherModulesReachThroughTheRegistry)
 {
-    kzRegisterOrdersModule();
+    // The module registers once per process (its script steps may be added
+    // only once); each row of the suite starts from the maker it installed.
+    static const KzPriorGatheringServices::MakeDataModuleFn installed =
+        (kzRegisterOrdersModule(), KzPriorGatheringServices::makeDataModule());
+    KzPriorGatheringServices::setMakeDataModule(installed);
     const KzPriorGatheringServices::MakeDataModuleFn &make = KzPriorGatheringServices::makeDataModule();
     ASSERT_TRUE(make);
     auto *face = dynamic_cast<IPriorGatheringManagerDM *>(
