@@ -66,15 +66,17 @@ function(kz_test_code target)
   set_property(TARGET ${target} PROPERTY KZ_TEST_CODE TRUE)
 endfunction()
 
-# kz_unity_batches(<target>): a test program's files are compiled a few to a
-# unit. A small test file spends most of its time loading the precompiled
+# kz_unity_batches(<target>): a test program's files are compiled sixteen to
+# a unit. A small test file spends most of its time loading the precompiled
 # header and parsing the headers its module's tests all include; in a batch
-# that is paid once. File-local names in a module's tests must therefore be
+# that is paid once (batches of eight cost a third more processor time; one
+# batch per folder a seventh less, but puts all of a module's tests on one
+# core). File-local names in a module's tests must therefore be
 # unique across its tests folder (a batch as large as the folder shows every
 # clash at once). KZ_UNITY_BATCH=1 compiles each file alone again.
 # Product libraries are batched the same way, under their own setting
 # (KZ_UNITY_PRODUCT_BATCH), with the same rule for their file-local names.
-set(KZ_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (1: each alone)")
+set(KZ_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one unit (1: each alone)")
 set(KZ_UNITY_PRODUCT_BATCH 1 CACHE STRING "Product files compiled together in one unit (1: each alone)")
 function(kz_unity_batches target)
   get_target_property(test_code ${target} KZ_TEST_CODE)
