@@ -75,12 +75,15 @@ void KzPgStatements::refused(const QByteArray &sql, const std::vector<Oid> &type
         m_entries.erase(it);
 }
 
-void KzPgStatements::ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs)
+void KzPgStatements::ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs,
+                         bool byName)
 {
-    if (elapsedMs < kLongRunMs)
-        return;
     const auto it = m_entries.find(entryKey(sql, types));
-    if (it == m_entries.end() || it->name.isEmpty())
+    if (it == m_entries.end())
+        return;
+    if (it->quickestMs < 0 || elapsedMs < it->quickestMs)
+        it->quickestMs = elapsedMs;
+    if (!byName || it->name.isEmpty() || it->quickestMs < m_longRunMs)
         return;
     it->unnamed = true;
     m_pendingDrops.append(std::exchange(it->name, QByteArray()));
