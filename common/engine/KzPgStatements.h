@@ -41,8 +41,10 @@ public:
     // machine keeps its name.
     void ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs, bool byName);
     static constexpr qint64 kLongRunMs = 10;
-    // From how long a run is long (kLongRunMs unless set).
-    void setLongRunMs(qint64 ms) { m_longRunMs = ms; }
+    // From how long a run is long, for every connection of the process
+    // (kLongRunMs unless set; tests pin it).
+    static void setLongRunMs(qint64 ms);
+    static qint64 longRunMs();
     // The name `sql` already runs under; empty when it is not prepared. Asks
     // nothing of the server and changes nothing.
     QByteArray preparedName(const QByteArray &sql, const std::vector<Oid> &types) const;
@@ -68,5 +70,4 @@ private:
     QList<QByteArray> m_pendingDrops;   // names, or empty for "all"
     quint64 m_counter = 0;
     int m_prepared = 0;
-    qint64 m_longRunMs = kLongRunMs;
 };

@@ -2086,12 +2086,6 @@ void TKzDataBase::forgetPrepared()
         m_lite->statements.clear();
 }
 
-void TKzDataBase::setPreparedLongRunMs(qint64 ms)
-{
-    if (m_pg)
-        m_pg->statements.setLongRunMs(ms);
-}
-
 int TKzDataBase::preparedCount() const
 {
     if (m_pg)

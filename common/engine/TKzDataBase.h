@@ -89,9 +89,6 @@ public:
     void forgetPrepared();
     // Statements kept now.
     int preparedCount() const;
-    // PostgreSQL: from how long a run is long enough for a named statement
-    // to give up its name (KzPgStatements::ran).
-    void setPreparedLongRunMs(qint64 ms);
 
     // Sees every statement before it runs (tests use it to watch writes).
     void setTrace(std::function<void(const QString &)> trace) { m_trace = std::move(trace); }

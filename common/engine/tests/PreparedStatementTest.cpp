@@ -25,6 +25,19 @@ QString errorOf(const std::function<void()> &call)
     return QStringLiteral("(no error)");
 }
 
+// Pins from how long a named statement's run is long while a test runs.
+class PgLongRunPin
+{
+public:
+    explicit PgLongRunPin(qint64 ms) : m_was(KzPgStatements::longRunMs()) { KzPgStatements::setLongRunMs(ms); }
+    ~PgLongRunPin() { KzPgStatements::setLongRunMs(m_was); }
+    PgLongRunPin(const PgLongRunPin &) = delete;
+    PgLongRunPin &operator=(const PgLongRunPin &) = delete;
+
+private:
+    qint64 m_was;
+};
+
 } // namespace
 
 class PreparedStatementTest : public FreshEngineTest
@@ -60,7 +73,7 @@ TEST_P(PreparedStatementTest, ResultsAndErrorsAreThoseOfUnpreparedStatements)
 {
     TKzDataBase &db = ro->database();
     // the texts keep their names however slowly a loaded machine runs them
-    db.setPreparedLongRunMs(std::numeric_limits<qint64>::max());
+    const PgLongRunPin pin(std::numeric_limits<qint64>::max());
     struct Case
     {
         QString sql;
@@ -120,7 +133,7 @@ TEST_P(PreparedStatementTest, AReseedDropsThePreparedCopies)
 {
     TKzDataBase &db = ro->database();
     // however slowly a loaded machine runs the lookup, it keeps its name
-    db.setPreparedLongRunMs(std::numeric_limits<qint64>::max());
+    const PgLongRunPin pin(std::numeric_limits<qint64>::max());
     auto serverSide = [&] {
         return db.query(QStringLiteral("select count(*) from pg_prepared_statements")).rows.at(0).at(0).toLongLong();
     };
@@ -222,7 +235,7 @@ TEST_P(PreparedStatementTest, ATextWhoseRunsAllTookLongGivesUpItsNameAndRunsUnna
     TKzDataBase &db = ro->database();
     // well above what a quick statement takes on a loaded machine
     constexpr qint64 longRunMs = 100;
-    db.setPreparedLongRunMs(longRunMs);
+    const PgLongRunPin pin(longRunMs);
     const auto serverSide = [&] {
         return db.query(QStringLiteral("select count(*) from pg_prepared_statements")).rows.at(0).at(0).toLongLong();
     };
@@ -282,7 +295,7 @@ TEST(PgStatementNameRuleTest, TheQuickestRunDecidesAtARunByName)
         qint64 byName;
         bool keepsName;
     };
-    const qint64 limit = KzPgStatements::kLongRunMs;
+    const qint64 limit = KzPgStatements::longRunMs();
     const std::vector<Case> cases = {
         {"all quick", {1, 1}, 1, true},
         {"all long", {limit, limit + 5}, limit, false},
