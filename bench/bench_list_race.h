@@ -177,8 +177,16 @@ inline QString filledPostgres(const ListRace &race, const TestPgServer &pg, PGco
 {
     const QString dbName = pg.createDatabase(QString::fromLatin1(race.databaseName));
     kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(race.password));
+    {
+        // The fill goes through a connection of its own: a server process
+        // that has just written the fill keeps the memory it took for it,
+        // which the plain side's runs would then find ready while ours take
+        // theirs afresh from the system.
+        PGconn *filler = plainConnection(pg, dbName);
+        race.fillPostgres(filler);
+        PQfinish(filler);
+    }
     *plain = plainConnection(pg, dbName);
-    race.fillPostgres(*plain);
     return dbName;
 }
 

@@ -272,7 +272,8 @@ void TSearchCenterForm::bn_ActiveSearchClick()
             all = packet;
             first = false;
         } else if (sameFields(all, packet)) {
-            all.rows.reserve(all.rows.size() + packet.rows.size());
+            // no room set aside: the columns grow by adding pieces, while
+            // setting room aside copied every row so far once per list
             for (qsizetype r = 0; r < packet.rows.size(); ++r)
                 all.rows.appendFrom(packet.rows, r);
         } else {

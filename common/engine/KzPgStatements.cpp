@@ -1,6 +1,7 @@
 #include "common/engine/KzPgStatements.h"
 
 #include <QString>
+#include <atomic>
 #include <utility>
 
 #include "common/types/KzError.h"
@@ -10,6 +11,8 @@ namespace {
 // Texts remembered per connection; past this the memory starts afresh.
 constexpr qsizetype kMaxEntries = 512;
 constexpr int kMaxPrepared = 200;
+
+std::atomic<qint64> pgLongRunMs{KzPgStatements::kLongRunMs};
 
 bool runQuietly(PGconn *conn, const QByteArray &sql)
 {
@@ -32,6 +35,16 @@ QByteArray entryKey(const QByteArray &sql, const std::vector<Oid> &types)
 }
 
 } // namespace
+
+void KzPgStatements::setLongRunMs(qint64 ms)
+{
+    pgLongRunMs.store(ms, std::memory_order_relaxed);
+}
+
+qint64 KzPgStatements::longRunMs()
+{
+    return pgLongRunMs.load(std::memory_order_relaxed);
+}
 
 QByteArray KzPgStatements::preparedName(const QByteArray &sql, const std::vector<Oid> &types) const
 {
@@ -75,12 +88,15 @@ void KzPgStatements::refused(const QByteArray &sql, const std::vector<Oid> &type
         m_entries.erase(it);
 }
 
-void KzPgStatements::ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs)
+void KzPgStatements::ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs,
+                         bool byName)
 {
-    if (elapsedMs < kLongRunMs)
-        return;
     const auto it = m_entries.find(entryKey(sql, types));
-    if (it == m_entries.end() || it->name.isEmpty())
+    if (it == m_entries.end())
+        return;
+    if (it->quickestMs < 0 || elapsedMs < it->quickestMs)
+        it->quickestMs = elapsedMs;
+    if (!byName || it->name.isEmpty() || it->quickestMs < longRunMs())
         return;
     it->unnamed = true;
     m_pendingDrops.append(std::exchange(it->name, QByteArray()));

@@ -30,14 +30,21 @@ public:
     Use useFor(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types);
     void prepared(const QByteArray &sql, const std::vector<Oid> &types, const QByteArray &name);
     void refused(const QByteArray &sql, const std::vector<Oid> &types);
-    // A run of `sql` by its name took `elapsedMs` to answer. Naming a
-    // statement saves its planning, which only a quick run notices; a long
-    // one runs unnamed from then on and its name is dropped: the server
+    // A run of `sql` took `elapsedMs` to answer (`byName`: run by its name,
+    // not its first runs, which also plan). Naming a statement saves its
+    // planning, which only a quick run notices; a text whose every run so far
+    // took long runs unnamed from then on and its name is dropped: the server
     // process that keeps the plans of large analyses was seen taking twice
     // the CPU on their runs (their memory came afresh from the system each
-    // time), while their planning was a few per cent of the run.
-    void ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs);
-    static constexpr qint64 kLongRunMs = 50;
+    // time), while their planning was a few per cent of the run. The
+    // quickest run decides, so that a quick lookup slowed once by a loaded
+    // machine keeps its name.
+    void ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs, bool byName);
+    static constexpr qint64 kLongRunMs = 10;
+    // From how long a run is long, for every connection of the process
+    // (kLongRunMs unless set; tests pin it).
+    static void setLongRunMs(qint64 ms);
+    static qint64 longRunMs();
     // The name `sql` already runs under; empty when it is not prepared. Asks
     // nothing of the server and changes nothing.
     QByteArray preparedName(const QByteArray &sql, const std::vector<Oid> &types) const;
@@ -54,7 +61,8 @@ private:
     {
         QByteArray name; // empty until prepared
         int uses = 0;
-        bool unnamed = false; // ran long once: never prepared
+        bool unnamed = false;   // its runs were long: never prepared
+        qint64 quickestMs = -1; // the quickest run so far; -1: none timed
     };
     void dropPending(PGconn *conn);
 

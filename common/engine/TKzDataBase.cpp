@@ -706,9 +706,10 @@ struct TKzDataBase::Pg
         if (name.isEmpty() && changesTables(sql)) {
             statements.forgetAll(conn);
             binaryTexts.clear();
-        } else if (!name.isEmpty() && !use.prepareNow) {
-            // judged on runs by name alone: the first runs also plan
-            statements.ran(conn, sql, params.types, clock.elapsed());
+        } else if (prepared) {
+            // every run is timed; runs by name alone are judged (the first
+            // runs also plan)
+            statements.ran(conn, sql, params.types, clock.elapsed(), !name.isEmpty() && !use.prepareNow);
         }
         if (status == PGRES_TUPLES_OK && !learnFormat(sql, r, format)) {
             // The text's columns are no longer those its binary form was
@@ -1106,25 +1107,31 @@ struct TKzDataBase::Pg
         KzRowColumn *columns = p.rows.columnsForFilling();
         // The result holds every value already: each text column's room is
         // set aside at once from its values' lengths, so no column grows.
-        for (int c = 0; c < cols; ++c) {
-            if (columns[c].kind != KzCellKind::Text && columns[c].kind != KzCellKind::Bytes)
-                continue;
-            qsizetype bytes = 0;
-            for (int i = 0; i < rows; ++i)
-                bytes += PQgetlength(r, i, c);
-            columns[c].heap.reserve(bytes);
-        }
+        // Summed row by row, as libpq keeps them: column by column the pass
+        // went through every row's memory once per column, mostly missing
+        // the cache on a large answer.
+        std::vector<int> textColumns;
+        for (int c = 0; c < cols; ++c)
+            if (columns[c].kind == KzCellKind::Text || columns[c].kind == KzCellKind::Bytes)
+                textColumns.push_back(c);
+        std::vector<qsizetype> textBytes(textColumns.size(), 0);
+        for (int i = 0; i < rows; ++i)
+            for (size_t k = 0; k < textColumns.size(); ++k)
+                textBytes[k] += PQgetlength(r, i, textColumns[k]);
+        for (size_t k = 0; k < textColumns.size(); ++k)
+            columns[textColumns[k]].heap.reserve(textBytes[k]);
         const BinaryColumns binary(r);
         QByteArray scratch;
         for (int i = 0; i < rows; ++i) {
             for (int c = 0; c < cols; ++c) {
                 KzRowColumn &column = columns[c];
-                if (PQgetisnull(r, i, c)) {
+                int length = PQgetlength(r, i, c);
+                // a null has no bytes: only an empty value needs asking
+                if (length == 0 && PQgetisnull(r, i, c)) {
                     column.appendNull();
                     continue;
                 }
                 const char *value = PQgetvalue(r, i, c);
-                int length = PQgetlength(r, i, c);
                 if (binary.any) {
                     if (column.kind == KzCellKind::Bytes && binary.bytes(c)) {
                         column.appendBytes(value, length);

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "DeltaBuilder.h"
 #include "EngineTestDb.h"
@@ -23,6 +24,19 @@ QString errorOf(const std::function<void()> &call)
     }
     return QStringLiteral("(no error)");
 }
+
+// Pins from how long a named statement's run is long while a test runs.
+class PgLongRunPin
+{
+public:
+    explicit PgLongRunPin(qint64 ms) : m_was(KzPgStatements::longRunMs()) { KzPgStatements::setLongRunMs(ms); }
+    ~PgLongRunPin() { KzPgStatements::setLongRunMs(m_was); }
+    PgLongRunPin(const PgLongRunPin &) = delete;
+    PgLongRunPin &operator=(const PgLongRunPin &) = delete;
+
+private:
+    qint64 m_was;
+};
 
 } // namespace
 
@@ -58,6 +72,8 @@ protected:
 TEST_P(PreparedStatementTest, ResultsAndErrorsAreThoseOfUnpreparedStatements)
 {
     TKzDataBase &db = ro->database();
+    // the texts keep their names however slowly a loaded machine runs them
+    const PgLongRunPin pin(std::numeric_limits<qint64>::max());
     struct Case
     {
         QString sql;
@@ -116,6 +132,8 @@ TEST_P(PreparedStatementTest, ResultsAndErrorsAreThoseOfUnpreparedStatements)
 TEST_P(PreparedStatementTest, AReseedDropsThePreparedCopies)
 {
     TKzDataBase &db = ro->database();
+    // however slowly a loaded machine runs the lookup, it keeps its name
+    const PgLongRunPin pin(std::numeric_limits<qint64>::max());
     auto serverSide = [&] {
         return db.query(QStringLiteral("select count(*) from pg_prepared_statements")).rows.at(0).at(0).toLongLong();
     };
@@ -207,48 +225,102 @@ TEST_P(PreparedStatementTest, BoundBlobsArriveWholeWhateverTheCallerDoesAfter)
 }
 
 // Naming a statement saves its planning, which a long run does not notice:
-// a text that once ran long by its name gives the name up at once and runs
-// unnamed from then on, with the same rows; another text is still named as
-// before.
-TEST_P(PreparedStatementTest, AReadThatRanLongGivesUpItsNameAndRunsUnnamed)
+// a text whose every run took long gives its name up at its first run by
+// name and runs unnamed from then on, with the same rows; a text that ran
+// long once (a loaded machine) keeps its name, and so does another text.
+TEST_P(PreparedStatementTest, ATextWhoseRunsAllTookLongGivesUpItsNameAndRunsUnnamed)
 {
     if (GetParam() != TKzDBType::ADO)
         GTEST_SKIP() << "named statements are PostgreSQL's";
     TKzDataBase &db = ro->database();
+    // well above what a quick statement takes on a loaded machine
+    constexpr qint64 longRunMs = 100;
+    const PgLongRunPin pin(longRunMs);
     const auto serverSide = [&] {
         return db.query(QStringLiteral("select count(*) from pg_prepared_statements")).rows.at(0).at(0).toLongLong();
     };
-    const QString sql =
-        QStringLiteral("select Cust_ID from Customers, (select pg_sleep(cast(%1 as double precision))) s order by 1")
-            .arg(mark(1));
-    const auto ids = [&](double seconds) {
+    const auto sleeper = [&](const char *order) {
+        return QStringLiteral("select Cust_ID from Customers, (select pg_sleep(cast(%1 as double precision))) s "
+                              "order by %2")
+            .arg(mark(1), QLatin1String(order));
+    };
+    const auto ids = [&](const QString &sql, double seconds) {
         QStringList list;
         const KzDataPacket p = db.queryPrepared(sql, {seconds});
         for (qsizetype r = 0; r < p.rows.size(); ++r)
             list << p.rows.at(r).at(0).toString();
         return list;
     };
-    const QStringList expected{"A", "B", "C"};
+    const double longRun = 2.0 * double(longRunMs) / 1000;
     const int before = db.preparedCount();
     const qint64 serverBefore = serverSide();
-    EXPECT_EQ(ids(0), expected);
-    EXPECT_EQ(ids(0), expected); // prepared with this run
+
+    const QString slow = sleeper("1");
+    const QStringList expected{"A", "B", "C"};
+    EXPECT_EQ(ids(slow, longRun), expected);
+    EXPECT_EQ(ids(slow, longRun), expected); // prepared with this run
     EXPECT_EQ(db.preparedCount(), before + 1);
     EXPECT_EQ(serverSide(), serverBefore + 1);
-
-    const double longRun = 2.0 * double(KzPgStatements::kLongRunMs) / 1000;
-    EXPECT_EQ(ids(longRun), expected);
+    EXPECT_EQ(ids(slow, longRun), expected); // its first run by name
     EXPECT_EQ(db.preparedCount(), before);
     EXPECT_EQ(serverSide(), serverBefore);
     for (int run = 0; run < 2; ++run)
-        EXPECT_EQ(ids(0), expected);
+        EXPECT_EQ(ids(slow, 0), expected);
     EXPECT_EQ(db.preparedCount(), before);
     EXPECT_EQ(serverSide(), serverBefore);
+
+    const QString once = sleeper("1 desc");
+    const QStringList reversed{"C", "B", "A"};
+    EXPECT_EQ(ids(once, 0), reversed);
+    EXPECT_EQ(ids(once, 0), reversed);
+    EXPECT_EQ(ids(once, longRun), reversed);
+    EXPECT_EQ(ids(once, 0), reversed);
+    EXPECT_EQ(db.preparedCount(), before + 1);
+    EXPECT_EQ(serverSide(), serverBefore + 1);
 
     const QString quick = QStringLiteral("select Cust_ID from Customers where Cust_ID = %1").arg(mark(1));
     for (int run = 0; run < 2; ++run)
         EXPECT_EQ(db.queryPrepared(quick, {"B"}).rows.size(), 1);
-    EXPECT_EQ(db.preparedCount(), before + 1);
+    EXPECT_EQ(db.preparedCount(), before + 2);
+}
+
+// The rule on its own, with the times given: the quickest run decides, and
+// only a run by name gives the name up.
+TEST(PgStatementNameRuleTest, TheQuickestRunDecidesAtARunByName)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<qint64> firstRuns; // unnamed, then prepared with its run
+        qint64 byName;
+        bool keepsName;
+    };
+    const qint64 limit = KzPgStatements::longRunMs();
+    const std::vector<Case> cases = {
+        {"all quick", {1, 1}, 1, true},
+        {"all long", {limit, limit + 5}, limit, false},
+        {"long only by name", {1, 1}, limit * 10, true},
+        {"first run quick", {1, limit * 10}, limit * 10, true},
+        {"just under", {limit - 1, limit * 2}, limit * 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KzPgStatements statements;
+        const QByteArray sql("select 1");
+        const std::vector<Oid> types;
+        EXPECT_TRUE(statements.useFor(nullptr, sql, types).name.isEmpty());
+        statements.ran(nullptr, sql, types, c.firstRuns.at(0), false);
+        const KzPgStatements::Use second = statements.useFor(nullptr, sql, types);
+        ASSERT_TRUE(second.prepareNow);
+        statements.prepared(sql, types, second.name);
+        statements.ran(nullptr, sql, types, c.firstRuns.at(1), false);
+        EXPECT_EQ(statements.useFor(nullptr, sql, types).name, second.name);
+        statements.ran(nullptr, sql, types, c.byName, true);
+        EXPECT_EQ(statements.preparedCount(), c.keepsName ? 1 : 0);
+        const KzPgStatements::Use next = statements.useFor(nullptr, sql, types);
+        EXPECT_EQ(next.name.isEmpty(), !c.keepsName);
+        EXPECT_FALSE(next.prepareNow);
+    }
 }
 
 KZ_ENGINE_KINDS(PreparedStatementTest);
