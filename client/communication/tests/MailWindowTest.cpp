@@ -659,4 +659,6 @@ TEST_P(MailWindow, SortingByAnyColumnOrdersTheRowsAsTheirTextsWould)
     expectSortedAsTexts(3, Qt::DescendingOrder);
     EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("四 订单"));
     expectSortedAsTexts(2, Qt::AscendingOrder);
+    QApplication::processEvents();
+    kzGrabWidget(window, QStringLiteral("mail-window-sorted"));
 }
