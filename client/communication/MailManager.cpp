@@ -22,6 +22,10 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <array>
+#include <limits>
+#include <memory>
+
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/MailSmallDialogs.h"
@@ -36,6 +40,7 @@
 #include "client/widgets/KzWebBrowser.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
+#include "common/dataset/KzFieldValue.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
@@ -70,54 +75,6 @@ QPointer<TMailManagerForm> &theWindow()
     return window;
 }
 
-// A listed mail. Sorting a folder of 100,000 mails compares texts about a
-// million times: the row keeps its column texts and compares them directly,
-// in the order the plain item gives (text against text), instead of copying
-// them out of its role lists each time.
-class MailListItem : public QTreeWidgetItem
-{
-public:
-    static constexpr int Type = QTreeWidgetItem::UserType + 1;
-    MailListItem(const QStringList &texts, bool unread) : QTreeWidgetItem(texts, Type), m_texts(texts), m_unread(unread)
-    {
-    }
-
-    // An unread mail is bold in every column, a read one explicitly not;
-    // given here rather than stored five times a row. A font set later
-    // (the mail read) is stored and wins.
-    QVariant data(int column, int role) const override
-    {
-        if (role != Qt::FontRole || column < 0 || column >= m_texts.size())
-            return QTreeWidgetItem::data(column, role);
-        QVariant set = QTreeWidgetItem::data(column, role);
-        if (set.isValid())
-            return set;
-        static const QFont normal = [] {
-            QFont f;
-            f.setBold(false);
-            return f;
-        }();
-        static const QFont bold = [] {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }();
-        return m_unread ? bold : normal;
-    }
-
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (other.type() != Type || column < 0 || column >= m_texts.size())
-            return QTreeWidgetItem::operator<(other);
-        return m_texts.at(column) < static_cast<const MailListItem &>(other).m_texts.at(column);
-    }
-
-private:
-    const QStringList m_texts; // the list shows them and never changes them
-    const bool m_unread;
-};
-
 // "yyyy-MM-dd HH:mm" written digit by digit: QDateTime::toString reads its
 // format again for every one of 100,000 rows. Other years go through Qt.
 QString listDateText(const QDateTime &at)
@@ -148,6 +105,147 @@ QString listDateText(const QDateTime &at)
     put(t.minute(), 2);
     return out;
 }
+
+// The rows of the folder a list shows, as loaded, shared by its items: an
+// item makes its texts from them when they are first asked for (the view
+// asks for the rows it paints, a sort for its column), so opening a folder
+// of 100,000 mails makes no text for the rows nobody looks at.
+struct MailListRows
+{
+    KzDataPacket packet;
+    // The fields of the list's columns (from, to, subject, date, size) and
+    // of the mail's key; -1 when the statement lacks one.
+    std::array<int, 5> columns{};
+    int id = -1;
+
+    QString fieldText(qsizetype row, int field) const
+    {
+        return field < 0 ? QString() : kzFieldValueText(packet.fields.at(field).type, packet.rows.cell(row, field));
+    }
+};
+
+// A listed mail. Sorting a folder of 100,000 mails compares its sort column
+// about a million times: the date column (the one the list opens sorted by)
+// compares the minute it shows as a number, in the same order as its text;
+// the others compare their texts, made once and kept. The texts and the
+// mail's key are answered from the row itself rather than stored in the
+// plain item's role lists, which grow a step per column set (a dozen
+// allocations a row); a text or key set later is kept here as well, so the
+// row shows it.
+class MailListItem : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+    static constexpr int Columns = 5;
+    static constexpr int DateColumn = 3;
+
+    MailListItem(std::shared_ptr<const MailListRows> rows, qsizetype row, qint64 minute, bool unread)
+        : QTreeWidgetItem(Type), m_rows(std::move(rows)), m_row(row), m_minute(minute), m_unread(unread)
+    {
+    }
+
+    // The minute a date shows, as a number ordered as its text; kNoDate for
+    // none (an empty text, first), kTextOnly for a year the text writes
+    // otherwise (compared as text).
+    static constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
+    static constexpr qint64 kTextOnly = std::numeric_limits<qint64>::max();
+    static qint64 minuteOf(const QDateTime &at)
+    {
+        if (!at.isValid())
+            return kNoDate;
+        const QDate d = at.date();
+        if (d.year() < 1000 || d.year() > 9999)
+            return kTextOnly;
+        const QTime t = at.time();
+        return d.toJulianDay() * 1440 + t.hour() * 60 + t.minute();
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column < 0 || column >= Columns)
+            return QTreeWidgetItem::data(column, role);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return text(column);
+        case Qt::UserRole:
+            if (column == 0)
+                return id();
+            break;
+        case Qt::FontRole: {
+            // An unread mail is bold in every column, a read one explicitly
+            // not; given here rather than stored five times a row. A font set
+            // later (the mail read) is stored and wins.
+            QVariant set = QTreeWidgetItem::data(column, role);
+            if (set.isValid())
+                return set;
+            static const QFont normal = [] {
+                QFont f;
+                f.setBold(false);
+                return f;
+            }();
+            static const QFont bold = [] {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }();
+            return m_unread ? bold : normal;
+        }
+        default: break;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column >= 0 && column < Columns) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) {
+                m_texts[size_t(column)] = value.toString();
+                m_made |= 1u << column;
+                if (column == DateColumn)
+                    m_minute = kTextOnly;
+            } else if (role == Qt::UserRole && column == 0) {
+                m_id = value.toString();
+                m_idSet = true;
+            }
+        }
+        // The plain item tells the view.
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (other.type() != Type || column < 0 || column >= Columns)
+            return QTreeWidgetItem::operator<(other);
+        const auto &that = static_cast<const MailListItem &>(other);
+        if (column == DateColumn && m_minute != kTextOnly && that.m_minute != kTextOnly)
+            return m_minute < that.m_minute;
+        return text(column) < that.text(column);
+    }
+
+private:
+    const QString &text(int column) const
+    {
+        if (!(m_made & (1u << column))) {
+            const int field = m_rows->columns[size_t(column)];
+            m_texts[size_t(column)] = column == DateColumn
+                ? (field < 0 ? QString() : listDateText(m_rows->packet.rows.cell(m_row, field).toDateTime()))
+                : m_rows->fieldText(m_row, field);
+            m_made |= 1u << column;
+        }
+        return m_texts[size_t(column)];
+    }
+    QString id() const { return m_idSet ? m_id : m_rows->fieldText(m_row, m_rows->id); }
+
+    std::shared_ptr<const MailListRows> m_rows;
+    qsizetype m_row;
+    qint64 m_minute;
+    mutable std::array<QString, Columns> m_texts;
+    mutable unsigned m_made = 0; // bit c: m_texts[c] made
+    QString m_id;
+    bool m_idSet = false;
+    const bool m_unread;
+};
 
 } // namespace
 
@@ -596,26 +694,29 @@ void TMailManagerForm::DisplayMailList(qint64 *read, qint64 *unread)
     KzDataSet &set = m_dm->Mail_InfoDataSet;
     set.First();
     // The rows are made apart from the view and handed over at once: added
-    // one by one, the view hears of each.
+    // one by one, the view hears of each. They are the dataset's as loaded
+    // (the dataset has no filter or order of its own), shared with it.
     QList<QTreeWidgetItem *> items;
     qint64 readRows = 0, unreadRows = 0;
     if (!set.Eof()) {
-        const KzField *from = set.FindField(QStringLiteral("Mail_Info_Form"));
-        const KzField *to = set.FindField(QStringLiteral("Mail_Info_To"));
-        const KzField *subject = set.FindField(QStringLiteral("Mail_Info_Subject"));
-        const KzField &date = set.FieldByName(QStringLiteral("Mail_Info_Date"));
-        const KzField *size = set.FindField(QStringLiteral("Mail_Info_Size"));
-        const KzField *id = set.FindField(QStringLiteral("Mail_Info_ID"));
-        const KzField &readed = set.FieldByName(QStringLiteral("Mail_Info_Readed"));
-        auto text = [](const KzField *field) { return field ? field->AsString() : QString(); };
-        items.reserve(set.RecordCount());
-        for (; !set.Eof(); set.Next()) {
-            const bool isRead = readed.Value().toBool();
+        auto rows = std::make_shared<MailListRows>();
+        rows->packet = set.data();
+        const KzDataPacket &packet = rows->packet;
+        rows->columns = {
+            packet.fieldIndex(QStringLiteral("Mail_Info_Form")), packet.fieldIndex(QStringLiteral("Mail_Info_To")),
+            packet.fieldIndex(QStringLiteral("Mail_Info_Subject")), packet.fieldIndex(QStringLiteral("Mail_Info_Date")),
+            packet.fieldIndex(QStringLiteral("Mail_Info_Size"))};
+        rows->id = packet.fieldIndex(QStringLiteral("Mail_Info_ID"));
+        const int date = set.FieldByName(QStringLiteral("Mail_Info_Date")).Index();
+        const int readed = set.FieldByName(QStringLiteral("Mail_Info_Readed")).Index();
+        const std::shared_ptr<const MailListRows> shared = std::move(rows);
+        const qsizetype count = packet.rows.size();
+        items.reserve(count);
+        for (qsizetype r = 0; r < count; ++r) {
+            const bool isRead = packet.rows.cell(r, readed).toBool();
             ++(isRead ? readRows : unreadRows);
-            auto *item = new MailListItem(
-                {text(from), text(to), text(subject), listDateText(date.Value().toDateTime()), text(size)}, !isRead);
-            item->setData(0, Qt::UserRole, text(id));
-            items.append(item);
+            items.append(
+                new MailListItem(shared, r, MailListItem::minuteOf(packet.rows.cell(r, date).toDateTime()), !isRead));
         }
     }
     KzListView1->addTopLevelItems(items);

@@ -5,6 +5,8 @@
 // mails, and the automatic receive interval.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -584,4 +586,79 @@ TEST_P(MailWindow, AFolderListsItsMailsNewestFirstAndOpensEachWithItsBody)
     EXPECT_EQ(opened.Mail_Info_Content, QStringLiteral("<html><body><p>乙 询价</p></body></html>"));
     EXPECT_EQ(opened.Mail_Info_Subject, QStringLiteral("乙 询价"));
     ASSERT_EQ(opened.Mail_AttachmentInfoList.size(), 1);
+}
+
+// Sorting by any column orders the rows exactly as their texts would, ties
+// keeping their order: the date column too (compared by the minute it
+// shows), with a mail without a date, several in one minute and the turn
+// of a year; a text set on a row afterwards is shown and sorted by.
+TEST_P(MailWindow, SortingByAnyColumnOrdersTheRowsAsTheirTextsWould)
+{
+    if (!ready)
+        return;
+    const struct
+    {
+        const char *subject;
+        const char *from;
+        QDateTime at;
+    } rows[] = {
+        {"一 询价", "b@example.com", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 10))},
+        {"二 询价", "a@example.com", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 50))},
+        {"三 报价", "b@example.com", QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))},
+        {"四 订单", "c@example.com", QDateTime()},
+        {"五 订单", "a@example.com", QDateTime(QDate(2026, 3, 1), QTime(9, 6))},
+        {"六 报价", "c@example.com", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 10))},
+    };
+    for (const auto &row : rows) {
+        const QString id =
+            mail(account, QStringLiteral("1"), QString::fromUtf8(row.subject), QString::fromLatin1(row.from));
+        if (row.at.isValid())
+            db().exec(q("update Mail_Info set Mail_Info_Date = ? where Mail_Info_ID = ?"), {row.at, id});
+        else
+            db().exec(q("update Mail_Info set Mail_Info_Date = null where Mail_Info_ID = ?"), {id});
+    }
+    open();
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("1")));
+    QTreeWidget *list = window->KzListView1;
+    ASSERT_EQ(list->topLevelItemCount(), 6);
+    auto bySubject = [&](const char *subject) -> QTreeWidgetItem * {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(2) == QString::fromUtf8(subject))
+                return list->topLevelItem(i);
+        return nullptr;
+    };
+    ASSERT_TRUE(bySubject("二 询价") && bySubject("四 订单"));
+    EXPECT_EQ(bySubject("二 询价")->text(3), QStringLiteral("2026-03-01 09:05"));
+    EXPECT_EQ(bySubject("四 订单")->text(3), QString());
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("五 订单")) << "newest first";
+
+    // The list sorted by the column, against a stable sort of its texts in
+    // the order the rows stood before.
+    auto expectSortedAsTexts = [&](int column, Qt::SortOrder order) {
+        QList<QPair<QString, QTreeWidgetItem *>> before;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            before.append({list->topLevelItem(i)->text(column), list->topLevelItem(i)});
+        std::stable_sort(before.begin(), before.end(), [order](const auto &a, const auto &b) {
+            return order == Qt::AscendingOrder ? a.first < b.first : b.first < a.first;
+        });
+        list->sortByColumn(column, order);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            EXPECT_EQ(list->topLevelItem(i), before.at(i).second)
+                << "column " << column << (order == Qt::AscendingOrder ? " ascending" : " descending") << ", row " << i
+                << ": " << list->topLevelItem(i)->text(column).toStdString();
+    };
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+        for (int column = 0; column < 5; ++column)
+            expectSortedAsTexts(column, order);
+    expectSortedAsTexts(3, Qt::AscendingOrder);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("四 订单")) << "no date first";
+
+    bySubject("四 订单")->setText(3, QStringLiteral("2027-01-01 00:00"));
+    bySubject("一 询价")->setText(2, QStringLiteral("零 询价"));
+    EXPECT_EQ(bySubject("零 询价")->data(2, Qt::DisplayRole).toString(), QStringLiteral("零 询价"));
+    expectSortedAsTexts(3, Qt::DescendingOrder);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("四 订单"));
+    expectSortedAsTexts(2, Qt::AscendingOrder);
+    QApplication::processEvents();
+    kzGrabWidget(window, QStringLiteral("mail-window-sorted"));
 }
