@@ -203,7 +203,11 @@ void TestPgServer::dropDatabase(const QString &name) const
 QString TestPgServer::createDatabaseFromTemplate(const QString &prefix, const QString &key,
                                                  const std::function<void(const QString &connStr)> &build) const
 {
-    const QString templ = QStringLiteral("kz_tmpl_%1_%2_%3").arg(resourceFingerprint(), keyHash(key)).arg(port);
+    // The prefix names the fixture, and with it what `build` does: two fixtures
+    // that happen to pass the same key get templates of their own.
+    const QString templ = QStringLiteral("kz_tmpl_%1_%2_%3")
+                              .arg(resourceFingerprint(), keyHash(prefix + QLatin1Char('|') + key))
+                              .arg(port);
     {
         // One builder per template across the test processes of the run.
         QLockFile lock(QDir::temp().filePath(templ + QStringLiteral(".lock")));
