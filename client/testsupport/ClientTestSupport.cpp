@@ -52,16 +52,21 @@ TestMainDb::TestMainDb(TKzDBType type, const QString &folder) : m_type(type)
                     .arg(QString(kzUserRightTable), QString(kzUserRightPasswordColumn), db.placeholder(1),
                          QString(kzUserRightUserColumn), db.placeholder(2)),
                 {kzTestPasswordHash(password), QString(kzSystemUserId)});
+        // A query of the tests' own, in the template so that making a database
+        // needs no connection of the test's.
+        db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)")
+                    .arg(db.placeholder(1), db.placeholder(2)),
+                {QStringLiteral("ClientTest_DeleteLookup"), QStringLiteral("delete from lookup @where\r\ngo")});
     };
     if (type == TKzDBType::ADO) {
         m_name =
             TestPgServer::fromEnvironment().createDatabaseFromTemplate(QStringLiteral("kz_client"), password, build);
     } else {
         m_name = QDir(folder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
-        kzCopyTestSqliteTemplate(m_name, password, build);
+        // Keyed apart from other fixtures' files of the same password, which
+        // are built differently.
+        kzCopyTestSqliteTemplate(m_name, QStringLiteral("client|") + password, build);
     }
-    exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values (%1, %2, %2)").arg(p(1), p(2)),
-         {QStringLiteral("ClientTest_DeleteLookup"), QStringLiteral("delete from lookup @where\r\ngo")});
 }
 
 TestMainDb::~TestMainDb()

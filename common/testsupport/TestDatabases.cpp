@@ -25,41 +25,110 @@ QString quoteConnValue(const QString &v)
     return u'\'' + out + u'\'';
 }
 
+// One connection to the maintenance database per process and cluster, kept
+// for the process's life: a test that copies and drops a database would
+// otherwise start (and the server fork, authenticate and tear down) a backend
+// for each of those commands.
+class KzTestAdminLink
+{
+public:
+    ~KzTestAdminLink()
+    {
+        if (m_conn)
+            PQfinish(m_conn);
+    }
+
+    // Runs `sql` on the kept connection (made anew if the server ended it);
+    // false with the server's message in `error` when it fails.
+    bool run(const TestPgServer &s, const QString &sql, QString *error)
+    {
+        QMutexLocker locker(&m_lock);
+        if (!connect(s, error))
+            return false;
+        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            // The connection died between commands (a restarted cluster): one
+            // more try on a new one; a command refused by the server is not retried.
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            PQclear(r);
+            if (!connect(s, error))
+                return false;
+            r = PQexec(m_conn, sql.toUtf8().constData());
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok && error)
+            *error = QString::fromUtf8(PQerrorMessage(m_conn));
+        PQclear(r);
+        return ok;
+    }
+
+    // Whether the cluster has a database of that name, asked of the catalogue
+    // rather than by connecting to it (a connection to a template makes every
+    // copy of it taken meanwhile fail as "being accessed by other users").
+    bool databaseExists(const TestPgServer &s, const QString &name)
+    {
+        QMutexLocker locker(&m_lock);
+        QString error;
+        if (!connect(s, &error))
+            throw std::runtime_error("cannot reach the test cluster: " + error.toStdString());
+        const QByteArray value = name.toUtf8();
+        const char *values[] = {value.constData()};
+        PGresult *r = PQexecParams(m_conn, "select 1 from pg_database where datname = $1", 1, nullptr, values, nullptr,
+                                   nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        const bool found = ok && PQntuples(r) > 0;
+        if (!ok)
+            error = QString::fromUtf8(PQerrorMessage(m_conn));
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error("cannot read the test cluster's databases: " + error.toStdString());
+        return found;
+    }
+
+private:
+    bool connect(const TestPgServer &s, QString *error)
+    {
+        const QByteArray conn = s.connectionString(QStringLiteral("postgres")).toUtf8();
+        if (m_conn && m_connStr == conn && PQstatus(m_conn) == CONNECTION_OK)
+            return true;
+        if (m_conn)
+            PQfinish(m_conn);
+        m_connStr = conn;
+        m_conn = PQconnectdb(conn.constData());
+        PQsetNoticeProcessor(
+            m_conn, [](void *, const char *) {}, nullptr);
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            return true;
+        if (error)
+            *error = QString::fromUtf8(PQerrorMessage(m_conn));
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        return false;
+    }
+
+    QMutex m_lock;
+    QByteArray m_connStr;
+    PGconn *m_conn = nullptr;
+};
+
+KzTestAdminLink &kzTestAdminLink()
+{
+    static KzTestAdminLink link;
+    return link;
+}
+
 void runAdminCommand(const TestPgServer &s, const QString &sql)
 {
-    const QByteArray conn = s.connectionString(QStringLiteral("postgres")).toUtf8();
-    PGconn *c = PQconnectdb(conn.constData());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string err = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error("cannot reach the test cluster: " + err);
-    }
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    const std::string err = PQerrorMessage(c);
-    PQclear(r);
-    PQfinish(c);
-    if (!ok)
-        throw std::runtime_error("test cluster refused '" + sql.toStdString() + "': " + err);
+    QString error;
+    if (!kzTestAdminLink().run(s, sql, &error))
+        throw std::runtime_error("test cluster refused '" + sql.toStdString() + "': " + error.toStdString());
 }
 
 bool tryAdminCommand(const TestPgServer &s, const QString &sql, QString *error)
 {
-    PGconn *c = PQconnectdb(s.connectionString(QStringLiteral("postgres")).toUtf8().constData());
-    PQsetNoticeProcessor(
-        c, [](void *, const char *) {}, nullptr);
-    bool ok = PQstatus(c) == CONNECTION_OK;
-    if (ok) {
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        if (!ok && error)
-            *error = QString::fromUtf8(PQerrorMessage(c));
-        PQclear(r);
-    } else if (error) {
-        *error = QString::fromUtf8(PQerrorMessage(c));
-    }
-    PQfinish(c);
-    return ok;
+    return kzTestAdminLink().run(s, sql, error);
 }
 
 // Fingerprint of everything that shapes a fresh database, so that a template
@@ -134,16 +203,17 @@ void TestPgServer::dropDatabase(const QString &name) const
 QString TestPgServer::createDatabaseFromTemplate(const QString &prefix, const QString &key,
                                                  const std::function<void(const QString &connStr)> &build) const
 {
-    const QString templ = QStringLiteral("kz_tmpl_%1_%2_%3").arg(resourceFingerprint(), keyHash(key)).arg(port);
+    // The prefix names the fixture, and with it what `build` does: two fixtures
+    // that happen to pass the same key get templates of their own.
+    const QString templ = QStringLiteral("kz_tmpl_%1_%2_%3")
+                              .arg(resourceFingerprint(), keyHash(prefix + QLatin1Char('|') + key))
+                              .arg(port);
     {
         // One builder per template across the test processes of the run.
         QLockFile lock(QDir::temp().filePath(templ + QStringLiteral(".lock")));
         lock.setStaleLockTime(0);
         lock.lock();
-        PGconn *c = PQconnectdb(connectionString(templ).toUtf8().constData());
-        const bool exists = PQstatus(c) == CONNECTION_OK;
-        PQfinish(c);
-        if (!exists) {
+        if (!kzTestAdminLink().databaseExists(*this, templ)) {
             // Built under another name and renamed when whole, so that a build
             // that failed half-way is never copied.
             const QString work = templ + QStringLiteral("_wip");
@@ -163,7 +233,8 @@ QString TestPgServer::createDatabaseFromTemplate(const QString &prefix, const QS
     // by other users"); the next try a moment later succeeds.
     QString error;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (tryAdminCommand(*this, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, templ), &error))
+        if (tryAdminCommand(*this, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, templ),
+                            &error))
             return name;
         QThread::msleep(50 + QRandomGenerator::global()->bounded(50));
     }
