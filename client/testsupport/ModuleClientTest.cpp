@@ -32,11 +32,11 @@ void kzLoginLimitedGroup(const TestMainDb &db, TDM_ClientForm &client, const QSt
 
 bool KzModuleClientTest::logInAsSystemUser(const QDateTime &now)
 {
-    if (roadNeedsPostgres(GetParam()) && !TestPgServer::available()) {
+    if (roadNeedsPostgres(testRoad()) && !TestPgServer::available()) {
         [] { GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)"; }();
         return false;
     }
-    if (GetParam() == TestRoad::LocalSqlite)
+    if (testRoad() == TestRoad::LocalSqlite)
         folder.makeJet();
     else
         folder.makePostgres();

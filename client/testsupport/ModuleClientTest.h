@@ -24,6 +24,10 @@ void kzLoginLimitedGroup(const TestMainDb &db, TDM_ClientForm &client, const QSt
 class KzModuleClientTest : public ::testing::TestWithParam<TestRoad>
 {
 protected:
+    // The road of this test: its parameter, or (a fixture driven by a suite
+    // over document kinds, see ReviewProtocol.h) the road that suite gives.
+    virtual TestRoad testRoad() const { return GetParam(); }
+
     // An invalid `now` leaves the server clock real. False when the test was
     // skipped (no PostgreSQL cluster) or failed to log in (a fatal failure);
     // SetUp then returns at once and the test's body does not run.

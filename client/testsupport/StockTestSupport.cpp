@@ -105,6 +105,15 @@ void addStorage(const TestMainDb &db, const QString &id, const QString &name)
                 {{QStringLiteral("Product_Storage_ID"), id}, {QStringLiteral("Product_Storage_Name"), name}});
 }
 
+void KzStandardStock::insertInto(const TestMainDb &db, bool secondWarehouse)
+{
+    addStorage(db, warehouse1, warehouse1Name);
+    if (secondWarehouse)
+        addStorage(db, warehouse2, warehouse2Name);
+    addProduct(db, product1, QStringLiteral("商品P1"), money("10"));
+    addProduct(db, product2, QStringLiteral("商品P2"), money("20"));
+}
+
 void addProduct(const TestMainDb &db, const QString &id, const QString &name, KzMoney cost, bool isStorage,
                 bool useSerial)
 {

@@ -71,6 +71,23 @@ void addStock(const TestMainDb &db, const QString &stockRowId, const QString &pr
 void addSerial(const TestMainDb &db, const QString &stockRowId, const QString &name, int num);
 KzMoney costOf(const TestMainDb &db, const QString &product);
 
+// The stock rows the document editors' tests stand on: warehouses W1
+// ("仓库一") and, when asked, W2 ("仓库二"); products P1 ("商品P1", cost 10)
+// and P2 ("商品P2", cost 20), kept in stock, without serials and without a
+// stock row; documents in the currency RMB.
+struct KzStandardStock
+{
+    static inline const QString warehouse1 = QStringLiteral("W1");
+    static inline const QString warehouse1Name = QStringLiteral("仓库一");
+    static inline const QString warehouse2 = QStringLiteral("W2");
+    static inline const QString warehouse2Name = QStringLiteral("仓库二");
+    static inline const QString product1 = QStringLiteral("P1");
+    static inline const QString product2 = QStringLiteral("P2");
+    static inline const QString currency = QStringLiteral("RMB");
+
+    static void insertInto(const TestMainDb &db, bool secondWarehouse = true);
+};
+
 // A product-line dataset as the document editors hold it.
 struct TestLine
 {

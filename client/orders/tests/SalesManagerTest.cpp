@@ -356,15 +356,6 @@ TEST_P(SalesManagerTest, AnUnreviewFailingAtItsLastSaveLeavesTheReviewWhole)
     EXPECT_EQ(state(), now);
 }
 
-TEST_P(SalesManagerTest, AnOrderDeletedMeanwhileIsRefusedAndLeavesTheList)
-{
-    addTwoLineOrder();
-    module(SOTCustomer, QStringLiteral("O1"));
-    exec(QStringLiteral("delete from Sale_Order"));
-    EXPECT_EQ(errorOf([&] { dm->ReviewSale_Order(); }), kNotExisted);
-    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ID"), QStringLiteral("<not listed>"));
-}
-
 // Another party's document may carry the same number: its receipts neither
 // count as paid here nor go with this order's unreview.
 TEST_P(SalesManagerTest, ASameNumberedDocumentOfAnotherPartyKeepsItsOwnLinesAndPaidAmount)
@@ -456,33 +447,6 @@ TEST_P(SalesManagerTest, DeleteAsksRefusesAnOrderReviewedMeanwhileAndTakesTheLin
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order")), KzMoney());
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order_Detail")), KzMoney());
     EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ID"), QStringLiteral("<not listed>"));
-}
-
-TEST_P(SalesManagerTest, AGroupWithoutTheReviewRightIsRefusedWhicheverWayItAsks)
-{
-    addTwoLineOrder();
-    const QString group = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000SR");
-    kzLoginLimitedGroup(db(), *client, group, {{QStringLiteral("rcSalesReview"), 15}});
-    kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
-                {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-SR")},
-                 {QStringLiteral("User_ID"), KzStandardCustomers::userA},
-                 {QStringLiteral("Right_Module_ID"), group}});
-    const QStringList before = state();
-    module(SOTCustomer, QStringLiteral("O1"));
-    EXPECT_EQ(errorOf([&] { dm->ReviewSale_Order(); }), QStringLiteral("你没有使用该功能的权限！"));
-    EXPECT_EQ(state(), before);
-}
-
-TEST_P(SalesManagerTest, AReviewRefusesToJoinACallersUnit)
-{
-    addTwoLineOrder();
-    module(SOTCustomer, QStringLiteral("O1"));
-    const QStringList before = state();
-    {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        EXPECT_EQ(errorOf([&] { dm->ReviewSale_Order(); }), QStringLiteral("审核不能在其他事务中进行！"));
-    }
-    EXPECT_EQ(state(), before);
 }
 
 TEST_P(SalesManagerTest, TheFaceChecksTheStoredStateAloneAndInsideACallersUnit)

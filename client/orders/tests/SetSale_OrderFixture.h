@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "ClientTestSupport.h"
-#include "ModuleClientTest.h"
+#include "DocumentWindowTest.h"
 #include "OrdersSettingsFixture.h"
 #include "QueuedProducts.h"
 #include "StockTestSupport.h"
@@ -45,15 +45,12 @@ protected:
 // products face the test drives, warehouse W1, products P1 and P2, the
 // standard customers and the user's own customer CS ("客户CS") and channel
 // HS ("渠道HS"). Sale orders are numbered "SO" + 4 digits, automatically.
-class SetSale_OrderFixture : public KzModuleClientTest
+class SetSale_OrderFixture : public KzDocumentWindowTest
 {
 protected:
-    static QDate today() { return QDate(2026, 12, 14); }
-    static QString me() { return QString(kzSystemUserId); }
-
     void SetUp() override
     {
-        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+        if (!startDocumentWindow(products, false))
             return;
         KzStandardCustomers::insertInto(db());
         kzInsertCustomer(db(), QStringLiteral("CS"), me());
@@ -61,22 +58,16 @@ protected:
                     {{QStringLiteral("Channel_ID"), QStringLiteral("HS")},
                      {QStringLiteral("Channel_Name"), QStringLiteral("渠道HS")},
                      {QStringLiteral("User_ID"), me()}});
-        addStorage(db(), QStringLiteral("W1"), QStringLiteral("仓库一"));
-        addProduct(db(), QStringLiteral("P1"), QStringLiteral("商品P1"), money("10"));
-        addProduct(db(), QStringLiteral("P2"), QStringLiteral("商品P2"), money("20"));
         TSystemOptions *options = client->SystemOptions();
         options->Sale_OrderNOPrefix = QStringLiteral("SO");
         options->Sale_OrderNOLength = 4;
         options->AutoCreateSales_SerialNO = true;
         KzSalesFace::install(&services);
-        KzProductsFace::install(&products);
     }
     void TearDown() override
     {
-        KzProductsFace::install(nullptr);
         KzSalesFace::install(nullptr);
-        client.reset();
-        access.reset();
+        KzDocumentWindowTest::TearDown();
     }
 
     // An order stored straight into the database, with one line per entry
@@ -84,23 +75,10 @@ protected:
     void storeOrder(const QString &id, const QString &number, const QString &party, bool reviewed = false,
                     const QList<PickedLinesProducts::Line> &lines = {})
     {
-        KzMoney total;
-        int n = 0;
-        for (const auto &l : lines) {
-            const KzMoney lineTotal = (l.num * l.price).rounded();
-            total += lineTotal;
-            kzInsertRow(db(), QStringLiteral("Sale_Order_Detail"),
-                        {{QStringLiteral("Sale_Order_Detail_ID"), id + QStringLiteral("-L%1").arg(++n)},
-                         {QStringLiteral("Sale_Order_ID"), id},
-                         {QStringLiteral("Product_ID"), l.product},
-                         {QStringLiteral("Product_Name"), QStringLiteral("商品") + l.product},
-                         {QStringLiteral("Product_Price"), QVariant::fromValue(l.price)},
-                         {QStringLiteral("Product_Agio"), 100},
-                         {QStringLiteral("Product_Num"), QVariant::fromValue(l.num)},
-                         {QStringLiteral("Product_Total"), QVariant::fromValue(lineTotal)},
-                         {QStringLiteral("Product_Cost"), QVariant::fromValue(l.cost)},
-                         {QStringLiteral("Product_CostTotal"), QVariant::fromValue((l.num * l.cost).rounded())}});
-        }
+        const KzMoney total = storeLines(QStringLiteral("Sale_Order"), id, lines, [](KzTestRow &row, const auto &l) {
+            row << qMakePair(QStringLiteral("Product_Cost"), QVariant::fromValue(l.cost))
+                << qMakePair(QStringLiteral("Product_CostTotal"), QVariant::fromValue((l.num * l.cost).rounded()));
+        });
         kzInsertRow(db(), QStringLiteral("Sale_Order"),
                     {{QStringLiteral("Sale_Order_ID"), id},
                      {QStringLiteral("Sale_Order_SerialNO"), number},
@@ -159,25 +137,17 @@ protected:
     static void addLines(PickedLinesProducts &products, TSetSale_OrderForm *dialog,
                          const QList<PickedLinesProducts::Line> &lines)
     {
-        products.nextPick = lines;
-        dialog->AddProduct->trigger();
+        pickLines(products, dialog->AddProduct, lines);
     }
 
-    qint64 storedCount(const QString &table, const QString &keyColumn, const QString &id)
-    {
-        return db().count(QStringLiteral("select count(*) from %1 where %2=%3").arg(table, keyColumn, db().p(1)), {id});
-    }
     QVariant storedOrder(const QString &id, const QString &column)
     {
-        const KzDataPacket rows = queryDb(
-            db(), QStringLiteral("select %1 from Sale_Order where Sale_Order_ID=%2").arg(column, db().p(1)), {id});
-        return rows.rows.isEmpty() ? QVariant() : rows.rows[0][0];
+        return storedValue(QStringLiteral("select %1 from Sale_Order where Sale_Order_ID=%2").arg(column, db().p(1)),
+                           {id});
     }
 
     KzOrdersSalesServices services;
     PickedLinesProducts products;
-    KzDataSet list;
-    int m_added = 0;
 };
 
-#define SALE_EDIT_ROADS ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName
+#define SALE_EDIT_ROADS KZ_DOCUMENT_WINDOW_ROADS

@@ -26,21 +26,7 @@ protected:
     void storeReturn(const QString &id, const QString &number, const QString &party, bool reviewed = false,
                      const QList<PickedLinesProducts::Line> &lines = {})
     {
-        KzMoney total;
-        int n = 0;
-        for (const auto &l : lines) {
-            const KzMoney lineTotal = (l.num * l.price).rounded();
-            total += lineTotal;
-            kzInsertRow(db(), QStringLiteral("Saleback_Order_Detail"),
-                        {{QStringLiteral("Saleback_Order_Detail_ID"), id + QStringLiteral("-L%1").arg(++n)},
-                         {QStringLiteral("Saleback_Order_ID"), id},
-                         {QStringLiteral("Product_ID"), l.product},
-                         {QStringLiteral("Product_Name"), QStringLiteral("商品") + l.product},
-                         {QStringLiteral("Product_Price"), QVariant::fromValue(l.price)},
-                         {QStringLiteral("Product_Agio"), 100},
-                         {QStringLiteral("Product_Num"), QVariant::fromValue(l.num)},
-                         {QStringLiteral("Product_Total"), QVariant::fromValue(lineTotal)}});
-        }
+        const KzMoney total = storeLines(QStringLiteral("Saleback_Order"), id, lines);
         kzInsertRow(db(), QStringLiteral("Saleback_Order"),
                     {{QStringLiteral("Saleback_Order_ID"), id},
                      {QStringLiteral("Saleback_Order_SerialNO"), number},

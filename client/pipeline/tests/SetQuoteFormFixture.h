@@ -6,8 +6,7 @@
 
 #include <functional>
 
-#include "ModalDialogs.h"
-#include "ModuleClientTest.h"
+#include "DocumentWindowTest.h"
 #include "QueuedProducts.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -52,15 +51,12 @@ protected:
 // channel HA "渠道甲" of 张三, customer C1's contact 王经理, warehouses W1 and
 // W2, products P1 and P2. Quotations are numbered "BJ" + 4 digits,
 // automatically unless a test says otherwise.
-class SetQuoteFormFixture : public KzModuleClientTest
+class SetQuoteFormFixture : public KzDocumentWindowTest
 {
 protected:
-    static QDate today() { return QDate(2026, 12, 14); }
-    static QVariant day(int offset = 0) { return QDateTime(today().addDays(offset), QTime(0, 0)); }
-
     void SetUp() override
     {
-        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+        if (!startDocumentWindow(products))
             return;
         KzStandardCustomers::insertInto(db());
         kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
@@ -81,23 +77,16 @@ protected:
                      {QStringLiteral("Contact_Name"), QStringLiteral("王经理")},
                      {QStringLiteral("Contact_PhoneWork"), QStringLiteral("010-1234")},
                      {QStringLiteral("Contact_Fax"), QStringLiteral("010-5678")}});
-        addStorage(db(), QStringLiteral("W1"), QStringLiteral("仓库一"));
-        addStorage(db(), QStringLiteral("W2"), QStringLiteral("仓库二"));
-        addProduct(db(), QStringLiteral("P1"), QStringLiteral("商品P1"), money("10"));
-        addProduct(db(), QStringLiteral("P2"), QStringLiteral("商品P2"), money("20"));
         TSystemOptions *options = client->SystemOptions();
         options->QuoteNOPrefix = QStringLiteral("BJ");
         options->QuoteNOLength = 4;
         options->AutoCreateQuote_SerialNO = true;
         kzSetQuoteContractServices();
-        KzProductsFace::install(&products);
     }
     void TearDown() override
     {
-        KzProductsFace::install(nullptr);
         KzQuoteContractFace::install(nullptr);
-        client.reset();
-        access.reset();
+        KzDocumentWindowTest::TearDown();
     }
     bool isPg() const { return GetParam() != TestRoad::LocalSqlite; }
 
@@ -105,22 +94,9 @@ protected:
     void storeQuote(const QString &id, const QString &number, const QString &party, int type, bool reviewed,
                     const QList<QuoteTestProducts::Line> &lines = {})
     {
-        KzMoney total;
-        int n = 0;
-        for (const auto &l : lines) {
-            const KzMoney lineTotal = (l.num * l.price).rounded();
-            total += lineTotal;
-            kzInsertRow(db(), QStringLiteral("Quote_Detail"),
-                        {{QStringLiteral("Quote_Detail_ID"), id + QStringLiteral("-L%1").arg(++n)},
-                         {QStringLiteral("Quote_ID"), id},
-                         {QStringLiteral("Product_ID"), l.product},
-                         {QStringLiteral("Product_Name"), QStringLiteral("商品") + l.product},
-                         {QStringLiteral("Product_TextCustom1"), QuoteTestProducts::textOf(l)},
-                         {QStringLiteral("Product_Price"), QVariant::fromValue(l.price)},
-                         {QStringLiteral("Product_Agio"), 100},
-                         {QStringLiteral("Product_Num"), QVariant::fromValue(l.num)},
-                         {QStringLiteral("Product_Total"), QVariant::fromValue(lineTotal)}});
-        }
+        const KzMoney total = storeLines(QStringLiteral("Quote"), id, lines, [](KzTestRow &row, const auto &l) {
+            row << qMakePair(QStringLiteral("Product_TextCustom1"), QVariant(QuoteTestProducts::textOf(l)));
+        });
         kzInsertRow(db(), QStringLiteral("Quote"),
                     {{QStringLiteral("Quote_ID"), id},
                      {QStringLiteral("Quote_SerialNO"), number},
@@ -194,8 +170,7 @@ protected:
     }
     void addLines(TSetQuoteForm *dialog, const QList<QuoteTestProducts::Line> &lines)
     {
-        products.nextPick = lines;
-        dialog->AddProduct->trigger();
+        pickLines(products, dialog->AddProduct, lines);
     }
     // The editor's boxes as a user fills them for a valid quotation.
     static void fillHead(TSetQuoteForm *dialog, const QString &title = QStringLiteral("年度报价"))
@@ -207,11 +182,7 @@ protected:
         ds.FieldByName(QStringLiteral("Quote_ValidDate")).setValue(day(30));
     }
 
-    QVariant stored(const QString &sql)
-    {
-        const KzDataPacket rows = queryDb(db(), sql);
-        return rows.rows.isEmpty() ? QVariant() : rows.rows[0][0];
-    }
+    QVariant stored(const QString &sql) { return storedValue(sql); }
     qint64 count(const QString &sql) { return stored(sql).toLongLong(); }
 
     // Keeps a picture of the dialog (1280 x 800) in $KZ_TEST_ARTIFACTS when set.
@@ -230,7 +201,6 @@ protected:
     }
 
     QuoteTestProducts products;
-    KzDataSet list;
 };
 
-#define QUOTE_EDIT_ROADS ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName
+#define QUOTE_EDIT_ROADS KZ_DOCUMENT_WINDOW_ROADS

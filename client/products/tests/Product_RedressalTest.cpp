@@ -3,7 +3,6 @@
 // stock question, the paths that must leave the database as it was, the
 // renamed warehouse and the delete of a transfer reviewed meanwhile.
 #include <QMessageBox>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -11,7 +10,6 @@
 #include "Product_RedressalFixture.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/widgets/KzWidgetServices.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/types/KzError.h"
@@ -89,21 +87,6 @@ TEST_P(Product_RedressalTest, TheListFollowsStateDatesKeywordAndTheUsersScope)
     otherDays.To = today().addDays(2);
     dm->Search(otherDays);
     EXPECT_EQ(listedIds(), QStringList());
-}
-
-TEST_P(Product_RedressalTest, TheLinesFollowTheCurrentTransferAfterTheTimer)
-{
-    addFourLineTransfer();
-    addTransfer(QStringLiteral("T2"), QStringLiteral("DB0002"));
-    module(QStringLiteral("T1"));
-    dm->LoadDetail();
-    EXPECT_EQ(dm->DetailDataSet.RecordCount(), 4);
-    EXPECT_TRUE(dm->DetailDataSet.FindField(QStringLiteral("Product_IsStorage")));
-    dm->MainDataSet.Locate(QStringLiteral("Product_Redressal_ID"), QStringLiteral("T2"));
-    EXPECT_TRUE(dm->Timer1->isActive());
-    for (int i = 0; i < 100 && dm->DetailDataSet.RecordCount() != 0; ++i)
-        QTest::qWait(20);
-    EXPECT_EQ(dm->DetailDataSet.RecordCount(), 0);
 }
 
 // Review moves stock, serials and journal from source to destination
@@ -338,20 +321,6 @@ TEST_P(Product_RedressalTest, TheAbortPathsLeaveTheDatabaseAsItWasAndReloadTheLi
         exec(QStringLiteral("update Product_Num set Product_Num_Amount = 3 where Product_Num_ID = 'N-B'"));
         exec(QStringLiteral("update Product_Num set Product_Num_Amount = 5 where Product_Num_ID = 'N-C'"));
     }
-}
-
-TEST_P(Product_RedressalTest, AReviewRefusesToJoinACallersUnit)
-{
-    addFourLineTransfer();
-    module(QStringLiteral("T1"));
-    baseline = state();
-    QString error;
-    {
-        KzUnitOfWork work(*access);
-        error = errorOfReview();
-    }
-    EXPECT_EQ(error, QStringLiteral("审核不能在其他事务中进行！"));
-    EXPECT_EQ(state(), baseline);
 }
 
 // Delete: the listed flag refuses first; a transfer another user reviewed

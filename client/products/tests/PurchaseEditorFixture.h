@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
-#include "ModuleClientTest.h"
+#include "DocumentWindowTest.h"
 #include "QueuedProducts.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -41,42 +41,18 @@ protected:
     }
 };
 
-// Calls `act` with the modal dialog of type T once it shows.
-template <typename T>
-std::unique_ptr<QTimer> whenEditorShows(std::function<void(T *)> act)
-{
-    auto poll = std::make_unique<QTimer>();
-    poll->setInterval(5);
-    QTimer *timer = poll.get();
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            timer->stop();
-            act(dialog);
-        }
-    });
-    poll->start();
-    return poll;
-}
-
 // The purchase editors' tests: a client logged in as the built-in system
 // user on the road of the test, the server's date fixed, a products face the
 // test drives, warehouses W1 and W2, products P1 and P2, suppliers S1
 // ("供应商一") and S2 ("供应商二", with contact 张三). Purchase orders are
 // numbered "CG" + 4 digits, returns "TH" + 4 digits, both automatically.
-class PurchaseEditorFixture : public KzModuleClientTest
+class PurchaseEditorFixture : public KzDocumentWindowTest
 {
 protected:
-    static QDate today() { return QDate(2026, 12, 14); }
-    static QString me() { return QString(kzSystemUserId); }
-
     void SetUp() override
     {
-        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+        if (!startDocumentWindow(products))
             return;
-        addStorage(db(), QStringLiteral("W1"), QStringLiteral("仓库一"));
-        addStorage(db(), QStringLiteral("W2"), QStringLiteral("仓库二"));
-        addProduct(db(), QStringLiteral("P1"), QStringLiteral("商品P1"), money("10"));
-        addProduct(db(), QStringLiteral("P2"), QStringLiteral("商品P2"), money("20"));
         addProvide(QStringLiteral("S1"), QStringLiteral("供应商一"));
         addProvide(QStringLiteral("S2"), QStringLiteral("供应商二"));
         kzInsertRow(db(), QStringLiteral("Contact"),
@@ -93,13 +69,6 @@ protected:
         options->StockbackNOPrefix = QStringLiteral("TH");
         options->StockbackNOLength = 4;
         options->AutoCreateStockback_SerialNO = true;
-        KzProductsFace::install(&products);
-    }
-    void TearDown() override
-    {
-        KzProductsFace::install(nullptr);
-        client.reset();
-        access.reset();
     }
 
     void addProvide(const QString &id, const QString &name)
@@ -115,21 +84,7 @@ protected:
     void storeDocument(const QString &table, const QString &id, const QString &number, const QString &provide,
                        bool reviewed = false, const QList<QueuedLinesProducts::Line> &lines = {})
     {
-        KzMoney total;
-        int n = 0;
-        for (const auto &l : lines) {
-            const KzMoney lineTotal = (l.num * l.price).rounded();
-            total += lineTotal;
-            kzInsertRow(db(), table + QStringLiteral("_Detail"),
-                        {{table + QStringLiteral("_Detail_ID"), id + QStringLiteral("-L%1").arg(++n)},
-                         {table + QStringLiteral("_ID"), id},
-                         {QStringLiteral("Product_ID"), l.product},
-                         {QStringLiteral("Product_Name"), QStringLiteral("商品") + l.product},
-                         {QStringLiteral("Product_Price"), QVariant::fromValue(l.price)},
-                         {QStringLiteral("Product_Agio"), 100},
-                         {QStringLiteral("Product_Num"), QVariant::fromValue(l.num)},
-                         {QStringLiteral("Product_Total"), QVariant::fromValue(lineTotal)}});
-        }
+        const KzMoney total = storeLines(table, id, lines);
         kzInsertRow(db(), table,
                     {{table + QStringLiteral("_ID"), id},
                      {table + QStringLiteral("_SerialNO"), number},
@@ -166,28 +121,19 @@ protected:
         return id;
     }
 
-    qint64 storedCount(const QString &table, const QString &keyColumn, const QString &id)
-    {
-        return db().count(QStringLiteral("select count(*) from %1 where %2=%3").arg(table, keyColumn, db().p(1)), {id});
-    }
     QVariant stored(const QString &table, const QString &id, const QString &column)
     {
-        const KzDataPacket rows =
-            queryDb(db(), QStringLiteral("select %1 from %2 where %2_ID=%3").arg(column, table, db().p(1)), {id});
-        return rows.rows.isEmpty() ? QVariant() : rows.rows[0][0];
+        return storedValue(QStringLiteral("select %1 from %2 where %2_ID=%3").arg(column, table, db().p(1)), {id});
     }
 
     static void addLines(QueuedLinesProducts &products, KzPurchaseDocumentForm *dialog,
                          const QList<QueuedLinesProducts::Line> &lines)
     {
-        products.nextPick = lines;
-        dialog->AddProduct->trigger();
+        pickLines(products, dialog->AddProduct, lines);
     }
 
     static inline const QString CurrencyColumn = QStringLiteral("CurrencyFormat");
     QueuedLinesProducts products;
-    KzDataSet list;
-    int m_added = 0;
 };
 
-#define PURCHASE_EDIT_ROADS ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName
+#define PURCHASE_EDIT_ROADS KZ_DOCUMENT_WINDOW_ROADS

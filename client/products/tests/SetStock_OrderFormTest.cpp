@@ -38,7 +38,7 @@ protected:
         if (prepare)
             prepare(request);
         bool shown = false;
-        auto watch = whenEditorShows<TSetStock_OrderForm>([&](TSetStock_OrderForm *dialog) {
+        auto watch = whenModalShows<TSetStock_OrderForm>([&](TSetStock_OrderForm *dialog) {
             shown = true;
             act(dialog);
             if (dialog->isVisible())
@@ -375,7 +375,7 @@ TEST_P(SetStock_OrderFormTest, AReviewedSupplierQuotationBecomesANewOrderWithIts
         SCOPED_TRACE(c.quote);
         KzDataSet orders;
         bool shown = false;
-        auto watch = whenEditorShows<TSetStock_OrderForm>([&](TSetStock_OrderForm *dialog) {
+        auto watch = whenModalShows<TSetStock_OrderForm>([&](TSetStock_OrderForm *dialog) {
             shown = true;
             EXPECT_EQ(dialog->Edit_Provide->text(), QStringLiteral("供应商二"));
             EXPECT_EQ(kzStorageKey(dialog->Edit_StorageName), QStringLiteral("W2"));

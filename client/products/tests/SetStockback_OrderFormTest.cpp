@@ -27,7 +27,7 @@ protected:
         request.OrderDataSet = &list;
         request.Type = type;
         bool shown = false;
-        auto watch = whenEditorShows<TSetStockback_OrderForm>([&](TSetStockback_OrderForm *dialog) {
+        auto watch = whenModalShows<TSetStockback_OrderForm>([&](TSetStockback_OrderForm *dialog) {
             shown = true;
             act(dialog);
             if (dialog->isVisible())

@@ -10,7 +10,6 @@
 
 #include "StockManagerFixture.h"
 #include "client/core/DM_DataAccess.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzProductsServices.h"
 #include "common/types/KzError.h"
 
@@ -311,15 +310,6 @@ TEST_P(StockManagerTest, TheAbortPathsLeaveTheDatabaseAsItWasAndReloadTheList)
     }
 }
 
-TEST_P(StockManagerTest, AnOrderDeletedMeanwhileIsRefusedAndLeavesTheList)
-{
-    addFourLineOrder();
-    module(QStringLiteral("O1"));
-    exec(QStringLiteral("delete from Stock"));
-    EXPECT_EQ(errorOf([&] { dm->Review(); }), kNotExisted);
-    EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_ID"), QStringLiteral("<not listed>"));
-}
-
 // Another supplier's document may carry the same number: its payments
 // neither count as paid here nor go with this order's unreview.
 TEST_P(StockManagerTest, ASameNumberedDocumentOfAnotherSupplierKeepsItsOwnLinesAndPaidAmount)
@@ -364,23 +354,6 @@ TEST_P(StockManagerTest, DeleteAsksRefusesAnOrderReviewedMeanwhileAndTakesLinesA
     for (const char *table : {"Stock", "Stock_Detail", "Stock_Arrearage"})
         EXPECT_EQ(figure(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), KzMoney()) << table;
     EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_ID"), QStringLiteral("<not listed>"));
-}
-
-TEST_P(StockManagerTest, AReviewNeedsTheRightAndItsOwnUnit)
-{
-    addFourLineOrder();
-    module(QStringLiteral("O1"));
-    const QStringList before = state();
-    {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        EXPECT_EQ(errorOf([&] { dm->Review(); }), QStringLiteral("审核不能在其他事务中进行！"));
-    }
-    EXPECT_EQ(state(), before);
-    const QString group = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000ST");
-    kzLoginLimitedGroup(db(), *client, group, {{QStringLiteral("rcStockReview"), 15}});
-    for (const auto &action : {&TStockManagerDMForm::Review, &TStockManagerDMForm::UnReview})
-        EXPECT_EQ(errorOf([&] { (dm->*action)(); }), QStringLiteral("你没有使用该功能的权限！"));
-    EXPECT_EQ(state(), before);
 }
 
 TEST_P(StockManagerTest, TheStaticChecksReadTheStoredState)

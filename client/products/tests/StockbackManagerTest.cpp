@@ -12,7 +12,6 @@
 #include "FaceRecorders.h"
 #include "StockbackManagerFixture.h"
 #include "client/core/DM_DataAccess.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzSalesServices.h"
 
@@ -409,29 +408,6 @@ TEST_P(StockbackManagerTest, DeleteAsksRefusesAReturnReviewedMeanwhileAndTakesTh
     dm->DeleteStockback(QStringLiteral("R2"));
     EXPECT_EQ(listedIds(), QStringList());
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback")), money("1"));
-}
-
-TEST_P(StockbackManagerTest, AReviewNeedsTheReviewRightAndAUnitOfItsOwn)
-{
-    addTwoLineReturn();
-    const QStringList before = state();
-    {
-        module(QStringLiteral("R1"));
-        KzUnitOfWork work(*DM_DataAccessForm);
-        EXPECT_EQ(errorOf([&] { dm->ReviewStockback_Order(); }), QStringLiteral("审核不能在其他事务中进行！"));
-    }
-    EXPECT_EQ(state(), before);
-
-    const QString group = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000SB");
-    kzLoginLimitedGroup(db(), *client, group, {{QStringLiteral("rcStockbackReview"), 15}});
-    dm = nullptr; // the new login freed the modules
-    kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
-                {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-SB")},
-                 {QStringLiteral("User_ID"), KzStandardCustomers::userA},
-                 {QStringLiteral("Right_Module_ID"), group}});
-    module(QStringLiteral("R1"));
-    EXPECT_EQ(errorOf([&] { dm->ReviewStockback_Order(); }), QStringLiteral("你没有使用该功能的权限！"));
-    EXPECT_EQ(state(), before);
 }
 
 // New, edit and the consignment open the other modules' dialogs on the

@@ -1,0 +1,175 @@
+// The review protocol shared by every document kind, run over the orders
+// module's kinds (the sale order and the sales return) through their own
+// fixtures.
+#include "ReviewProtocol.h"
+#include "SalebackManagerFixture.h"
+#include "SalesManagerFixture.h"
+
+namespace {
+
+// The sale order: 2 of PA at 15 and serial S1 of PB at 40 from W1, amount 70,
+// 30 received; customers C1 and C2.
+class SaleOrderProtocolDriver : public SalesManagerFixture, public KzReviewDocumentDriver
+{
+public:
+    void TestBody() override {}
+
+    bool start(TestRoad road) override
+    {
+        m_road = road;
+        SetUp();
+        return client != nullptr;
+    }
+    void stop() override { TearDown(); }
+
+    void addDocument(const QString &id, const QString &number, bool otherParty, bool withLines) override
+    {
+        addOrder({id, number, party(otherParty), "70", "30"});
+        if (!withLines)
+            return;
+        addLine(id, id + QStringLiteral("-L1"), QStringLiteral("PA"), "2", "15");
+        addLine(id, id + QStringLiteral("-L2"), QStringLiteral("PB"), "1", "40", QStringLiteral("S1"));
+    }
+    int linesPerDocument() const override { return 2; }
+    QString party(bool otherParty) const override { return otherParty ? QStringLiteral("C2") : QStringLiteral("C1"); }
+
+    KzDataSet &list(const QString &id) override
+    {
+        loaded = false;
+        return module(SOTCustomer, id).Sale_OrderDataSet;
+    }
+    KzDataSet &lines() override { return dm->Sale_Order_DetailDataSet; }
+    void loadLines() override { dm->LoadDetail(); }
+    QTimer *linesTimer() override { return dm->Timer1; }
+    void review() override { dm->ReviewSale_Order(); }
+    void unReview() override { dm->UnReviewSale_Order(); }
+
+    QStringList state() override { return SalesManagerFixture::state(); }
+    TestMainDb &database() override { return db(); }
+    QString errorOf(const std::function<void()> &action) override { return KzModuleClientTest::errorOf(action); }
+    void failOn(const QString &table, const QString &operation) override
+    {
+        KzModuleClientTest::failOn(table, operation);
+    }
+    void dropFailure(const QString &table, const QString &operation) override
+    {
+        KzModuleClientTest::dropFailure(table, operation);
+    }
+    void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
+    {
+        kzLoginLimitedGroup(db(), *client, group, {{rightClass, bits}});
+        // The new login freed the modules; the group sees 张三's customers.
+        dm = nullptr;
+        loaded = false;
+        if (db().count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID=%1").arg(db().p(1)),
+                       {group})
+            == 0)
+            kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                        {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-RP")},
+                         {QStringLiteral("User_ID"), KzStandardCustomers::userA},
+                         {QStringLiteral("Right_Module_ID"), group}});
+    }
+    QString userName() override { return client->User_Name(); }
+
+protected:
+    TestRoad testRoad() const override { return m_road; }
+
+private:
+    TestRoad m_road = TestRoad::LocalSqlite;
+};
+
+// The sales return: 3 of PA at 12 and serial S1 of PB at 40 back into W1,
+// amount 76, nothing refunded; customers C1 and C2.
+class SalesReturnProtocolDriver : public SalebackManagerFixture, public KzReviewDocumentDriver
+{
+public:
+    void TestBody() override {}
+
+    bool start(TestRoad road) override
+    {
+        m_road = road;
+        SetUp();
+        return client != nullptr;
+    }
+    void stop() override { TearDown(); }
+
+    void addDocument(const QString &id, const QString &number, bool otherParty, bool withLines) override
+    {
+        addReturn({id, number, party(otherParty), "76"});
+        if (!withLines)
+            return;
+        addLine(id, id + QStringLiteral("-L1"), QStringLiteral("PA"), "3", "12");
+        addLine(id, id + QStringLiteral("-L2"), QStringLiteral("PB"), "1", "40", QStringLiteral("S1"));
+    }
+    int linesPerDocument() const override { return 2; }
+    QString party(bool otherParty) const override { return otherParty ? QStringLiteral("C2") : QStringLiteral("C1"); }
+
+    KzDataSet &list(const QString &id) override { return module(id).Saleback_OrderDataSet; }
+    KzDataSet &lines() override { return dm->Saleback_Order_DetailDataSet; }
+    void loadLines() override { dm->Timer1Timer(); }
+    QTimer *linesTimer() override { return dm->Timer1; }
+    void review() override { dm->ReviewSaleback_Order(); }
+    void unReview() override { dm->UnReviewSaleback_Order(); }
+
+    QStringList state() override { return SalebackManagerFixture::state(); }
+    TestMainDb &database() override { return db(); }
+    QString errorOf(const std::function<void()> &action) override { return KzModuleClientTest::errorOf(action); }
+    void failOn(const QString &table, const QString &operation) override
+    {
+        KzModuleClientTest::failOn(table, operation);
+    }
+    void dropFailure(const QString &table, const QString &operation) override
+    {
+        KzModuleClientTest::dropFailure(table, operation);
+    }
+    void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
+    {
+        kzLoginLimitedGroup(db(), *client, group, {{rightClass, bits}});
+        dm = nullptr;
+        if (db().count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID=%1").arg(db().p(1)),
+                       {group})
+            == 0)
+            kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                        {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-RP")},
+                         {QStringLiteral("User_ID"), KzStandardCustomers::userA},
+                         {QStringLiteral("Right_Module_ID"), group}});
+    }
+    QString userName() override { return client->User_Name(); }
+
+protected:
+    TestRoad testRoad() const override { return m_road; }
+
+private:
+    TestRoad m_road = TestRoad::LocalSqlite;
+};
+
+const std::vector<KzReviewProtocolKind> &ordersReviewKinds()
+{
+    static const std::vector<KzReviewProtocolKind> kinds = {
+        {.title = "SaleOrder",
+         .table = "Sale_Order",
+         .idField = "Sale_Order_ID",
+         .reviewField = "Sale_Order_Review",
+         .reviewUserField = "Sale_Order_ReviewUserName",
+         .rightClass = "rcSalesReview",
+         .notExisted = "该单据已经被删除，不能进行审核！",
+         .reviewed = "该单据已经被审核，不能重复审核！",
+         .notReviewed = "该单据已经不处于审核状态，不能取消审核！",
+         .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new SaleOrderProtocolDriver); }},
+        {.title = "SalesReturn",
+         .table = "Saleback_Order",
+         .idField = "Saleback_Order_ID",
+         .reviewField = "Saleback_Order_Review",
+         .reviewUserField = "Saleback_Order_ReviewUserName",
+         .rightClass = "rcSalebackReview",
+         .notExisted = "该单据已经被删除，不能进行审核！",
+         .reviewed = "该单据已经处于审核状态,不能重复审核!",
+         .notReviewed = "该单据已处于非审核状态,不能取消审核!",
+         .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new SalesReturnProtocolDriver); }},
+    };
+    return kinds;
+}
+
+KZ_REVIEW_PROTOCOL_SUITE(OrdersReviewProtocolTest, ordersReviewKinds());
+
+} // namespace

@@ -1,0 +1,212 @@
+// The review protocol shared by every document kind, run over the products
+// module's kinds (the purchase order, the purchase return and the transfer)
+// through their own fixtures.
+#include "Product_RedressalFixture.h"
+#include "ReviewProtocol.h"
+#include "StockManagerFixture.h"
+#include "StockbackManagerFixture.h"
+
+namespace {
+
+// What every products driver answers alike through its fixture.
+#define KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON(Fixture)                                                                    \
+public:                                                                                                                \
+    void TestBody() override                                                                                           \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    bool start(TestRoad road) override                                                                                 \
+    {                                                                                                                  \
+        m_road = road;                                                                                                 \
+        SetUp();                                                                                                       \
+        return client != nullptr;                                                                                      \
+    }                                                                                                                  \
+    void stop() override                                                                                               \
+    {                                                                                                                  \
+        TearDown();                                                                                                    \
+    }                                                                                                                  \
+    QStringList state() override                                                                                       \
+    {                                                                                                                  \
+        return Fixture::state();                                                                                       \
+    }                                                                                                                  \
+    TestMainDb &database() override                                                                                    \
+    {                                                                                                                  \
+        return db();                                                                                                   \
+    }                                                                                                                  \
+    QString errorOf(const std::function<void()> &action) override                                                      \
+    {                                                                                                                  \
+        return KzModuleClientTest::errorOf(action);                                                                    \
+    }                                                                                                                  \
+    void failOn(const QString &table, const QString &operation) override                                               \
+    {                                                                                                                  \
+        KzModuleClientTest::failOn(table, operation);                                                                  \
+    }                                                                                                                  \
+    void dropFailure(const QString &table, const QString &operation) override                                          \
+    {                                                                                                                  \
+        KzModuleClientTest::dropFailure(table, operation);                                                             \
+    }                                                                                                                  \
+    QString userName() override                                                                                        \
+    {                                                                                                                  \
+        return client->User_Name();                                                                                    \
+    }                                                                                                                  \
+                                                                                                                       \
+protected:                                                                                                             \
+    TestRoad testRoad() const override                                                                                 \
+    {                                                                                                                  \
+        return m_road;                                                                                                 \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    TestRoad m_road = TestRoad::LocalSqlite;                                                                           \
+                                                                                                                       \
+public:
+
+// Logs the client in under `group` (the review class holding `bits`) with
+// 张三's suppliers in its data scope; the module is made anew afterwards.
+void productsProtocolLimitRight(const TestMainDb &db, TDM_ClientForm &client, const QString &group,
+                                const QString &rightClass, int bits)
+{
+    kzLoginLimitedGroup(db, client, group, {{rightClass, bits}});
+    if (db.count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID=%1").arg(db.p(1)), {group})
+        == 0)
+        kzInsertRow(db, QStringLiteral("Right_QueryRight"),
+                    {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-RP")},
+                     {QStringLiteral("User_ID"), KzStandardCustomers::userA},
+                     {QStringLiteral("Right_Module_ID"), group}});
+}
+
+// The purchase order: 10 of PA at 8 and serial S2 of PB at 30 into W1,
+// amount 110, 50 paid; suppliers P1 and P2.
+class PurchaseOrderProtocolDriver : public StockManagerFixture, public KzReviewDocumentDriver
+{
+    KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON(StockManagerFixture)
+
+    void addDocument(const QString &id, const QString &number, bool otherParty, bool withLines) override
+    {
+        addOrder({id, number, party(otherParty), "110", "50"});
+        if (!withLines)
+            return;
+        addLine(id, id + QStringLiteral("-L1"), QStringLiteral("PA"), "10", "8");
+        addLine(id, id + QStringLiteral("-L2"), QStringLiteral("PB"), "1", "30", id + QStringLiteral("-S"));
+    }
+    int linesPerDocument() const override { return 2; }
+    QString party(bool otherParty) const override { return otherParty ? QStringLiteral("P2") : QStringLiteral("P1"); }
+
+    KzDataSet &list(const QString &id) override
+    {
+        loaded = false;
+        return module(id).Stock_OrderDataSet;
+    }
+    KzDataSet &lines() override { return dm->Stock_Order_DetailDataSet; }
+    void loadLines() override { dm->LoadDetail(); }
+    QTimer *linesTimer() override { return dm->Timer1; }
+    void review() override { dm->Review(); }
+    void unReview() override { dm->UnReview(); }
+    void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
+    {
+        productsProtocolLimitRight(db(), *client, group, rightClass, bits);
+        dm = nullptr;
+        loaded = false;
+    }
+};
+
+// The purchase return: 2 of PA at 15 and serial S1 of PB at 40 out of W1,
+// amount 70, 30 refunded; suppliers P1 and P2.
+class PurchaseReturnProtocolDriver : public StockbackManagerFixture, public KzReviewDocumentDriver
+{
+    KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON(StockbackManagerFixture)
+
+    void addDocument(const QString &id, const QString &number, bool otherParty, bool withLines) override
+    {
+        addReturn({id, number, party(otherParty), "70", "30"});
+        if (!withLines)
+            return;
+        addLine(id, id + QStringLiteral("-L1"), QStringLiteral("PA"), "2", "15");
+        addLine(id, id + QStringLiteral("-L2"), QStringLiteral("PB"), "1", "40", QStringLiteral("S1"));
+    }
+    int linesPerDocument() const override { return 2; }
+    QString party(bool otherParty) const override { return otherParty ? QStringLiteral("P2") : QStringLiteral("P1"); }
+
+    KzDataSet &list(const QString &id) override { return module(id).Stockback_OrderDataSet; }
+    KzDataSet &lines() override { return dm->Stockback_Order_DetailDataSet; }
+    void loadLines() override { dm->Timer1Timer(); }
+    QTimer *linesTimer() override { return dm->Timer1; }
+    void review() override { dm->ReviewStockback_Order(); }
+    void unReview() override { dm->UnReviewStockback_Order(); }
+    void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
+    {
+        productsProtocolLimitRight(db(), *client, group, rightClass, bits);
+        dm = nullptr;
+    }
+};
+
+// The transfer from W1 to W2: 4 of PA and serial S1 of PB; no party.
+class TransferProtocolDriver : public Product_RedressalFixture, public KzReviewDocumentDriver
+{
+    KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON(Product_RedressalFixture)
+
+    void addDocument(const QString &id, const QString &number, bool, bool withLines) override
+    {
+        addTransfer(id, number);
+        if (!withLines)
+            return;
+        addLine(id, id + QStringLiteral("-L1"), QStringLiteral("PA"), "4");
+        addLine(id, id + QStringLiteral("-L2"), QStringLiteral("PB"), "1", QStringLiteral("S1"));
+    }
+    int linesPerDocument() const override { return 2; }
+    QString party(bool) const override { return QString(); }
+
+    KzDataSet &list(const QString &id) override { return module(id).MainDataSet; }
+    KzDataSet &lines() override { return dm->DetailDataSet; }
+    void loadLines() override { dm->LoadDetail(); }
+    QTimer *linesTimer() override { return dm->Timer1; }
+    void review() override { dm->ReviewExecute(); }
+    void unReview() override { dm->UnReviewExecute(); }
+    void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
+    {
+        productsProtocolLimitRight(db(), *client, group, rightClass, bits);
+        dm = nullptr;
+    }
+};
+
+#undef KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON
+
+const std::vector<KzReviewProtocolKind> &productsReviewKinds()
+{
+    static const std::vector<KzReviewProtocolKind> kinds = {
+        {.title = "PurchaseOrder",
+         .table = "Stock",
+         .idField = "Stock_ID",
+         .reviewField = "Stock_Review",
+         .reviewUserField = "Stock_ReviewUserName",
+         .rightClass = "rcStockReview",
+         .notExisted = "该单据已经被删除，不能进行审核！",
+         .reviewed = "该单据已经被审核，不能重复审核！",
+         .notReviewed = "该单据已不处于审核状态,不能取消审核!",
+         .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new PurchaseOrderProtocolDriver); }},
+        {.title = "PurchaseReturn",
+         .table = "Stockback",
+         .idField = "Stockback_ID",
+         .reviewField = "Stockback_Review",
+         .reviewUserField = "Stockback_ReviewUserName",
+         .rightClass = "rcStockbackReview",
+         .notExisted = "该单据已经被删除，不能进行审核！",
+         .reviewed = "该单据已处于审核状态,不能重复审核!",
+         .notReviewed = "该单据已不处于审核状态,不能取消审核!",
+         .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new PurchaseReturnProtocolDriver); }},
+        {.title = "Transfer",
+         .table = "Product_Redressal",
+         .idField = "Product_Redressal_ID",
+         .reviewField = "Product_Redressal_Review",
+         .reviewUserField = "Product_Redressal_ReviewUser",
+         .rightClass = "rcRedressalReview",
+         .notExisted = "该单据已不存在！",
+         .reviewed = "该单据已被审核，不能重复审核！",
+         .notReviewed = "该单据已经取消审核了，不能重复取消！",
+         .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new TransferProtocolDriver); }},
+    };
+    return kinds;
+}
+
+KZ_REVIEW_PROTOCOL_SUITE(ProductsReviewProtocolTest, productsReviewKinds());
+
+} // namespace
