@@ -35,7 +35,7 @@ T *named(T *widget, const QString &name)
     return widget;
 }
 
-QString text(const char *key)
+QString fieldManagerText(const char *key)
 {
     return kzUiText(QStringLiteral("CustomFieldManagerForm_") + QLatin1String(key));
 }
@@ -165,13 +165,13 @@ void TCustomFieldManagerForm::InitUI()
     if (!KzTreeView1)
         return;
     BuildAreaTree();
-    setWindowTitle(text("Caption"));
-    Restore->setText(text("Restore"));
-    Apply->setText(text("Apply"));
-    OK->setText(text("OK"));
-    Cancel->setText(text("Cancel"));
-    KzGrid1->setColumnCaption(QStringLiteral("Default"), text("Default"));
-    KzGrid1->setColumnCaption(QStringLiteral("Current"), text("Current"));
+    setWindowTitle(fieldManagerText("Caption"));
+    Restore->setText(fieldManagerText("Restore"));
+    Apply->setText(fieldManagerText("Apply"));
+    OK->setText(fieldManagerText("OK"));
+    Cancel->setText(fieldManagerText("Cancel"));
+    KzGrid1->setColumnCaption(QStringLiteral("Default"), fieldManagerText("Default"));
+    KzGrid1->setColumnCaption(QStringLiteral("Current"), fieldManagerText("Current"));
     for (const KzUiTextArea &area : kzUiTextAreas())
         SetAreaCaption(area.name, kzUiTextAreaCaptionKey(area.name));
 }
@@ -215,7 +215,7 @@ bool TCustomFieldManagerForm::selectArea(const QString &caption)
 
 void TCustomFieldManagerForm::RestoreClick()
 {
-    if (QueryMessage(text("RestoreQuestion")) != KzClientMessages::Yes)
+    if (QueryMessage(fieldManagerText("RestoreQuestion")) != KzClientMessages::Yes)
         return;
     ClientDataSet1.DisableControls();
     if (ClientDataSet1.State() != KzDataSetState::Browse)
@@ -254,7 +254,7 @@ void TCustomFieldManagerForm::ApplyClick()
         bool ok = false;
         const qlonglong number = value.trimmed().toLongLong(&ok);
         if (!ok)
-            throw KzError(kzFormatS(text("CounterNotInteger"), {value}));
+            throw KzError(kzFormatS(fieldManagerText("CounterNotInteger"), {value}));
         counter.Edit();
         counter.FieldByName(QStringLiteral("fieldvalue")).setValue(QString::number(number + 1));
         counter.Post();

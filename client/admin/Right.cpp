@@ -1,4 +1,5 @@
 #include "client/admin/Right.h"
+#include "client/core/KzWhereParams.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,13 +37,6 @@ constexpr int kPanelWidth = 680;
 QString systemBoxOf(const char *className)
 {
     return QString::fromLatin1(className) + QStringLiteral("_System");
-}
-
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
 // The menu commands of the data module and their caption keys.
@@ -577,7 +571,7 @@ void TRightForm::KzTreeView1SelectItem(TKzTreeView *Sender, QTreeWidgetItem *nod
         if (!groupId.isEmpty()) {
             groups.Locate(QStringLiteral("Right_Module_ID"), groupId);
             FillRightBoxes();
-            DM->QueryGroupDataSet.setFilter(QStringLiteral("Right_Module_ID=") + quoted(groupId));
+            DM->QueryGroupDataSet.setFilter(QStringLiteral("Right_Module_ID=") + kzQuotedLiteral(groupId));
             DM->QueryGroupDataSet.setFiltered(true);
             setRightState(DM->CurrentGroupIsSystem() ? MasterRight : CanUpdateRight);
         }

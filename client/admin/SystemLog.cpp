@@ -32,7 +32,7 @@ T *named(T *widget, const QString &name)
     return widget;
 }
 
-QString text(const char *key)
+QString systemLogText(const char *key)
 {
     return kzUiText(QStringLiteral("SystemLogForm_") + QLatin1String(key));
 }
@@ -109,13 +109,13 @@ void TSystemLogForm::InitUI()
     TMDIForm::InitUI();
     if (!KzGrid1)
         return;
-    setWindowTitle(text("Caption"));
-    Label_From->setText(text("DateFrom"));
-    Label_To->setText(text("DateTo"));
-    Label_User->setText(text("User"));
-    bn_Search->setText(text("Search"));
+    setWindowTitle(systemLogText("Caption"));
+    Label_From->setText(systemLogText("DateFrom"));
+    Label_To->setText(systemLogText("DateTo"));
+    Label_User->setText(systemLogText("User"));
+    bn_Search->setText(systemLogText("Search"));
     for (const char *field : kColumns)
-        KzGrid1->setColumnCaption(QStringLiteral("Column_") + QLatin1String(field), text(field));
+        KzGrid1->setColumnCaption(QStringLiteral("Column_") + QLatin1String(field), systemLogText(field));
     GridCommands->setCaptions(QStringLiteral("SystemLogForm_Print"), QStringLiteral("SystemLogForm_Export"));
 }
 
@@ -155,7 +155,7 @@ void TSystemLogForm::bn_SearchClick()
         values << user;
     }
     if (params.isEmpty())
-        throw KzError(text("SearchError"));
+        throw KzError(systemLogText("SearchError"));
     ClientDataSet1.setData(DM_DataAccessForm->GetData(QStringLiteral("SystemLogForm_Search"), params, values));
 }
 

@@ -1,4 +1,5 @@
 #include "client/admin/UserDM.h"
+#include "client/core/KzWhereParams.h"
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -16,13 +17,6 @@
 namespace {
 
 const QLatin1String kDepartment("Department");
-
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
 
 // The field's text with the blanks of both ends (full-width ones too) taken
 // off, written back when they were there.
@@ -327,7 +321,7 @@ void TUser_DM::DeleteCurrentUser()
         if (owned >= 1)
             throw KzError(kzUiText(QStringLiteral("UserForm_UserUsing")));
         DM_DataAccessForm->ExecSQL(QStringLiteral("UserDM_DeleteUser"), {}, {}, QStringLiteral("&user_id"),
-                                   {quoted(userId)}, QStringLiteral("users"));
+                                   {kzQuotedLiteral(userId)}, QStringLiteral("users"));
         work.commit();
     }
     ReloadUsers();

@@ -32,11 +32,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 QPointer<TNoteManagerForm> &theWindow()
 {
     static QPointer<TNoteManagerForm> window;
@@ -156,14 +151,14 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     Button_QueryAccount = button("Button_QueryAccount", [this] { QueryBalance(); });
     Button_ChangePassword = button("Button_ChangePassword", [this] {
         if (!NoteConfig.Active() || NoteConfig.IsEmpty())
-            throw KzError(text("NoteManagerForm_AccountisEmpty"));
+            throw KzError(kzUiText("NoteManagerForm_AccountisEmpty"));
         TSetNotePasswordForm form(NoteConfig, AccountName(), this);
         form.AfterConstruction();
         form.exec();
     });
     Button_ChangeUnderwrite = button("Button_ChangeUnderwrite", [this] {
         if (!NoteConfig.Active() || NoteConfig.IsEmpty())
-            throw KzError(text("NoteManagerForm_AccountisEmpty"));
+            throw KzError(kzUiText("NoteManagerForm_AccountisEmpty"));
         TSetNoteUnderwriteForm form(AccountName(), AccountPassword(), this);
         form.AfterConstruction();
         form.exec();
@@ -210,8 +205,8 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     Button_Search = new QPushButton(history);
     kzConnectCommand(Button_Search, &QPushButton::clicked, this,
                      [this] { SearchHistory(Date_From->date(), Date_To->date()); });
-    auto *fromLabel = new QLabel(text("NoteManagerForm_Form"), history);
-    auto *toLabel = new QLabel(text("NoteManagerForm_To"), history);
+    auto *fromLabel = new QLabel(kzUiText("NoteManagerForm_Form"), history);
+    auto *toLabel = new QLabel(kzUiText("NoteManagerForm_To"), history);
     dates->addWidget(fromLabel);
     dates->addWidget(Date_From);
     dates->addWidget(toLabel);
@@ -238,7 +233,7 @@ TNoteManagerForm::~TNoteManagerForm()
 void TNoteManagerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("NoteManagerForm_Caption"));
+    setWindowTitle(kzUiText("NoteManagerForm_Caption"));
     const struct
     {
         QPushButton *button;
@@ -254,12 +249,12 @@ void TNoteManagerForm::InitUI()
                     {Button_AddActive, "NoteManagerForm_AddActive"},
                     {Button_Search, "NoteManagerForm_Search"}};
     for (const auto &c : captions)
-        c.button->setText(text(c.key));
-    Label_NoteServer->setText(text("NoteManagerForm_NoteServer"));
-    Button_NoteServer->setItemText(0, text("NoteManagerForm_NoteServer_A"));
-    Button_NoteServer->setItemText(1, text("NoteManagerForm_NoteServer_B"));
-    Pages->setTabText(0, text("NoteManagerForm_CurrentPage"));
-    Pages->setTabText(1, text("NoteManagerForm_LogPage"));
+        c.button->setText(kzUiText(c.key));
+    Label_NoteServer->setText(kzUiText("NoteManagerForm_NoteServer"));
+    Button_NoteServer->setItemText(0, kzUiText("NoteManagerForm_NoteServer_A"));
+    Button_NoteServer->setItemText(1, kzUiText("NoteManagerForm_NoteServer_B"));
+    Pages->setTabText(0, kzUiText("NoteManagerForm_CurrentPage"));
+    Pages->setTabText(1, kzUiText("NoteManagerForm_LogPage"));
     kzSetColumnCaptions(NoteGrid, noteColumns());
     kzSetColumnCaptions(LogGrid, logColumns());
 }
@@ -448,9 +443,9 @@ void TNoteManagerForm::EnsureAccountRow()
 void TNoteManagerForm::QueryBalance()
 {
     if (AccountName().isEmpty() && (NoteConfig.IsEmpty()))
-        throw KzError(text("NoteManagerForm_AccountisEmpty"));
+        throw KzError(kzUiText("NoteManagerForm_AccountisEmpty"));
     const int left = NoteServiceSoap::fromSettings().QueryAccount(AccountName(), AccountPassword());
-    KzClientMessages::showInformation(kzFormatS(text("NoteManagerForm_AccountBalance"), {QString::number(left)}));
+    KzClientMessages::showInformation(kzFormatS(kzUiText("NoteManagerForm_AccountBalance"), {QString::number(left)}));
 }
 
 // ---------------------------------------------------------------- sending
@@ -474,7 +469,7 @@ bool TNoteManagerForm::SendBatch(const QStringList &numbers)
     if (answer != QLatin1String("true")) {
         NoteLogDataSet.CancelUpdates();
         NoteDataSet.CancelUpdates();
-        throw KzError(answer.isEmpty() ? text("NoteManagerForm_BadReply") : answer);
+        throw KzError(answer.isEmpty() ? kzUiText("NoteManagerForm_BadReply") : answer);
     }
     DM_DataAccessForm->UpdateData(QStringLiteral("Note_Log"), QStringLiteral("Note_Log_ID"), {&NoteLogDataSet},
                                   QString());
@@ -487,15 +482,15 @@ void TNoteManagerForm::Send()
     if (!NoteDataSet.Active())
         return;
     if (NoteContent.isEmpty())
-        throw KzError(text("NoteManagerForm_NoteContentIsEmpty"));
+        throw KzError(kzUiText("NoteManagerForm_NoteContentIsEmpty"));
     if (!NoteConfig.Active() || NoteConfig.IsEmpty())
-        throw KzError(text("NoteManagerForm_AccountisEmpty"));
+        throw KzError(kzUiText("NoteManagerForm_AccountisEmpty"));
     if (NoteServiceSoap::fromSettings().GetUnderwrite(AccountName(), AccountPassword()).trimmed().isEmpty())
-        throw KzError(text("SetNoteUnderwriteForm_IsEmpty"));
+        throw KzError(kzUiText("SetNoteUnderwriteForm_IsEmpty"));
     DeleteInvalid();
     const int total = NoteDataSet.RecordCount();
     TDocumentProgressForm progress(
-        kzFormatS(text("NoteManagerForm_SendProgress"), {QString::number(total), QStringLiteral("0")}), this);
+        kzFormatS(kzUiText("NoteManagerForm_SendProgress"), {QString::number(total), QStringLiteral("0")}), this);
     progress.popup();
     QStringList batch;
     NoteDataSet.First();
@@ -515,15 +510,16 @@ void TNoteManagerForm::Send()
             batch.clear();
             NoteDataSet.setRecNo(at);
             progress.setText(
-                kzFormatS(text("NoteManagerForm_SendProgress"), {QString::number(total), QString::number(row)}));
+                kzFormatS(kzUiText("NoteManagerForm_SendProgress"), {QString::number(total), QString::number(row)}));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         NoteDataSet.Next();
     }
     if (!batch.isEmpty())
         SendBatch(batch);
-    progress.setText(kzFormatS(text("NoteManagerForm_SendProgress"), {QString::number(total), QString::number(total)}));
-    KzClientMessages::showInformation(text("NoteManagerForm_SendCompleted"));
+    progress.setText(
+        kzFormatS(kzUiText("NoteManagerForm_SendProgress"), {QString::number(total), QString::number(total)}));
+    KzClientMessages::showInformation(kzUiText("NoteManagerForm_SendCompleted"));
 }
 
 void TNoteManagerForm::SendNote(const QString &AMobile, const QString &NoteContent, const QString &Cust_Name,
@@ -585,7 +581,7 @@ void TNoteManagerForm::AddActive()
     const QDateTime now = DM_ClientForm->GetDateTime();
     const int total = NoteDataSet.RecordCount();
     TDocumentProgressForm progress(
-        kzFormatS(text("NoteManagerForm_SaveActiveProgress"), {QString::number(total), QStringLiteral("0")}), this);
+        kzFormatS(kzUiText("NoteManagerForm_SaveActiveProgress"), {QString::number(total), QStringLiteral("0")}), this);
     progress.popup();
     NoteDataSet.First();
     for (int row = 1; !NoteDataSet.Eof(); ++row, NoteDataSet.Next()) {
@@ -602,7 +598,7 @@ void TNoteManagerForm::AddActive()
         active.FieldByName(QStringLiteral("Cust_Active_Done")).setValue(false);
         active.FieldByName(QStringLiteral("IsScheduler")).setValue(false);
         active.FieldByName(QStringLiteral("Contact_Name")).setValue(kzFieldText(NoteDataSet, "Contact_Name"));
-        active.FieldByName(QStringLiteral("Cust_Active_Name")).setValue(text("NoteManagerForm_NoteTitle"));
+        active.FieldByName(QStringLiteral("Cust_Active_Name")).setValue(kzUiText("NoteManagerForm_NoteTitle"));
         active.FieldByName(QStringLiteral("Cust_Active_Msg")).setValue(NoteContent);
         active.Post();
         list.Append();
@@ -624,7 +620,7 @@ void TNoteManagerForm::AddActive()
             customers.Post();
         }
         progress.setText(
-            kzFormatS(text("NoteManagerForm_SaveActiveProgress"), {QString::number(total), QString::number(row)}));
+            kzFormatS(kzUiText("NoteManagerForm_SaveActiveProgress"), {QString::number(total), QString::number(row)}));
     }
     // Every activity, link and last contact, or none.
     KzUnitOfWork work(*DM_DataAccessForm);
@@ -632,7 +628,7 @@ void TNoteManagerForm::AddActive()
                                   QStringLiteral("Cust_ID,Cust_Active_ID,Cust_Active_List_ID"),
                                   {&customers, &active, &list}, QString());
     work.commit();
-    KzClientMessages::showInformation(text("NoteManagerForm_SaveActiveCompleted"));
+    KzClientMessages::showInformation(kzUiText("NoteManagerForm_SaveActiveCompleted"));
 }
 
 void TNoteManagerForm::SearchHistory(const QDate &from, const QDate &to)

@@ -29,11 +29,6 @@ QString newKey()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 QString field(const KzDataSet &rows, const char *name)
 {
     return rows.FieldByName(QString::fromLatin1(name)).AsString();
@@ -261,7 +256,7 @@ void TServiceManagerDMForm::DeleteService()
 {
     if (!hasCases())
         return;
-    if (QueryMessage(text("ServiceManagerForm_DeleteServiceQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("ServiceManagerForm_DeleteServiceQuestion")) == KzClientMessages::No)
         return;
     ServiceDataSet.Delete();
     try {
@@ -309,7 +304,7 @@ void TServiceManagerDMForm::AddUserList()
     if (id.isEmpty())
         return;
     QString userId, userName;
-    const QString existed = text("ServiceManagerForm_UserExisted");
+    const QString existed = kzUiText("ServiceManagerForm_UserExisted");
     if (userPicker()) {
         // A user already on the staff keeps the picker open for another choice.
         QString refusal;
@@ -367,7 +362,7 @@ void TServiceManagerDMForm::DeleteUserList()
 {
     if (!hasRows(UserListDataSet))
         return;
-    if (QueryMessage(text("ServiceManagerForm_DeleteUserListQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("ServiceManagerForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
     UserListDataSet.Delete();
     try {
@@ -441,7 +436,7 @@ void TServiceManagerDMForm::DeleteLog()
 {
     if (!hasRows(LogDataSet))
         return;
-    if (QueryMessage(text("ServiceManagerForm_DeleteLogQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("ServiceManagerForm_DeleteLogQuestion")) == KzClientMessages::No)
         return;
     LogDataSet.Delete();
     try {
@@ -546,7 +541,7 @@ void TServiceManagerDMForm::ViewDocument()
 
 void TServiceManagerDMForm::DeleteDocument()
 {
-    if (QueryMessage(text("ServiceManagerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("ServiceManagerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
         return;
     if (!hasRows(DocumentDataSet))
         return;
@@ -623,7 +618,7 @@ void TServiceManagerDMForm::SendMail()
         return;
     const QStringList to = lines(field(ServiceDataSet, "Service_EMail"));
     if (to.isEmpty())
-        throw KzError(text("ServiceManagerForm_MailNotFound"));
+        throw KzError(kzUiText("ServiceManagerForm_MailNotFound"));
     KzMessagingFace::get().CreateByMailAddress(to);
 }
 
@@ -633,6 +628,6 @@ void TServiceManagerDMForm::SendMail_1()
         return;
     const QStringList to = lines(field(UserListDataSet, "User_Mail"));
     if (to.isEmpty())
-        throw KzError(text("ServiceManagerForm_MailNotFound"));
+        throw KzError(kzUiText("ServiceManagerForm_MailNotFound"));
     KzMessagingFace::get().CreateByMailAddress(to);
 }

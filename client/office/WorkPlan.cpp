@@ -24,11 +24,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 struct Column
 {
     const char *field;
@@ -82,7 +77,7 @@ template <size_t N>
 void setCaptions(TKzGrid *grid, const Column (&columns)[N])
 {
     for (const Column &c : columns)
-        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), text(c.captionKey));
+        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), kzUiText(c.captionKey));
 }
 
 QString current(const KzDataSet &rows, const char *field)
@@ -218,13 +213,13 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
 void TWorkPlanForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("WorkPlanForm_Caption"));
-    findChild<QLabel *>(QStringLiteral("Label_Owner"))->setText(text("WorkPlanForm_Owner"));
-    findChild<QLabel *>(QStringLiteral("Label_From"))->setText(text("WorkPlanForm_from"));
-    findChild<QLabel *>(QStringLiteral("Label_To"))->setText(text("WorkPlanForm_to"));
-    Button_Search->setText(text("WorkPlanForm_Search"));
-    KzPageControl1->setTabText(0, text("WorkPlanForm_TabUserList"));
-    KzPageControl1->setTabText(1, text("WorkPlanForm_TabProgress"));
+    setWindowTitle(kzUiText("WorkPlanForm_Caption"));
+    findChild<QLabel *>(QStringLiteral("Label_Owner"))->setText(kzUiText("WorkPlanForm_Owner"));
+    findChild<QLabel *>(QStringLiteral("Label_From"))->setText(kzUiText("WorkPlanForm_from"));
+    findChild<QLabel *>(QStringLiteral("Label_To"))->setText(kzUiText("WorkPlanForm_to"));
+    Button_Search->setText(kzUiText("WorkPlanForm_Search"));
+    KzPageControl1->setTabText(0, kzUiText("WorkPlanForm_TabUserList"));
+    KzPageControl1->setTabText(1, kzUiText("WorkPlanForm_TabProgress"));
     setCaptions(KzGrid1, kPlanColumns);
     setCaptions(KzGrid2, kUserColumns);
     setCaptions(KzGrid3, kProgressColumns);
@@ -237,7 +232,7 @@ void TWorkPlanForm::InitUI()
             {"DeleteProgress", "WorkPlanForm_DeleteProgress"}, {"ReviewProgress", "WorkPlanForm_Review_Progress"},
         };
         for (const auto &[name, key] : captions)
-            DM->Action(QString::fromLatin1(name))->setText(text(key));
+            DM->Action(QString::fromLatin1(name))->setText(kzUiText(key));
     }
     for (KzGridCommands *grid : {m_planGrid, m_userGrid, m_progressGrid})
         grid->setCaptions(QStringLiteral("WorkPlanForm_Print"), QStringLiteral("WorkPlanForm_Exprot"));
@@ -258,7 +253,7 @@ void TWorkPlanForm::InitData()
     DateEdit_from->setDate(from);
     DateEdit_to->setDate(to);
     Combox_Owner->clear();
-    Combox_Owner->addItem(text("WorkPlanForm_All"));
+    Combox_Owner->addItem(kzUiText("WorkPlanForm_All"));
     Combox_Owner->addItems(DM->FillUserList());
     Combox_Owner->setCurrentIndex(0);
 }
@@ -288,7 +283,7 @@ void TWorkPlanForm::Menu_MainPopup()
     QAction *review = DM->Action(QStringLiteral("ReviewWorkPlan"));
     review->setVisible(DM_ClientForm->HasRight(QStringLiteral("rcWorkPlanReview"), rtSystem, roReadOnly));
     review->setEnabled(hasRows);
-    review->setText(text(reviewed ? "WorkPlanForm_UnReview_Main" : "WorkPlanForm_Review_Main"));
+    review->setText(kzUiText(reviewed ? "WorkPlanForm_UnReview_Main" : "WorkPlanForm_Review_Main"));
     ApplyRight();
 }
 
@@ -320,7 +315,7 @@ void TWorkPlanForm::Menu_ProgressPopup()
     QAction *review = DM->Action(QStringLiteral("ReviewProgress"));
     review->setVisible(DM_ClientForm->HasRight(QStringLiteral("rcWorkPlanReview"), rtSystem, roReadOnly));
     review->setEnabled(hasRows);
-    review->setText(text(reviewed ? "WorkPlanForm_UnReview_Progress" : "WorkPlanForm_Review_Progress"));
+    review->setText(kzUiText(reviewed ? "WorkPlanForm_UnReview_Progress" : "WorkPlanForm_Review_Progress"));
     ApplyRight();
 }
 

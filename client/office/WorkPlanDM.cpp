@@ -24,11 +24,6 @@ QString newKey()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 QString field(const KzDataSet &rows, const char *name)
 {
     return rows.FieldByName(QString::fromLatin1(name)).AsString();
@@ -211,7 +206,7 @@ void TWorkPlanDMForm::SavePlan()
         if (!isNew) {
             bool exists = false;
             if (storedReview(kPlan, key, &exists) || !exists)
-                throw KzError(text("DM_ClientForm_CheckOrderStateError"));
+                throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         }
         DM_DataAccessForm->UpdateData(kPlan, kPlanKey, {&WorkPlanDataSet}, QString());
         work.commit();
@@ -226,13 +221,13 @@ void TWorkPlanDMForm::DeleteWorkPlan()
     const QString key = CurrentWorkPlan_ID();
     if (key.isEmpty())
         return;
-    if (QueryMessage(text("WorkPlanForm_DeleteWorkPlanQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("WorkPlanForm_DeleteWorkPlanQuestion")) == KzClientMessages::No)
         return;
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;
         if (storedReview(kPlan, key, &exists))
-            throw KzError(text("DM_ClientForm_CheckOrderStateError"));
+            throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         WorkPlanDataSet.Delete();
         // The plan, its executors and its progress: one transaction.
         DM_DataAccessForm->UpdateData(QStringLiteral("WorkPlan,WorkPlan_UserList,WorkPlanProgress"),
@@ -265,7 +260,7 @@ void TWorkPlanDMForm::toggleReview(bool plan)
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;
         if (storedReview(table, key, &exists) != shown || !exists)
-            throw KzError(text("WorkPlanForm_ChangedMeanwhile"));
+            throw KzError(kzUiText("WorkPlanForm_ChangedMeanwhile"));
         DM_DataAccessForm->ExecSQL(plan ? QStringLiteral("WorkPlanDMForm_SetWorkPlanReview")
                                         : QStringLiteral("WorkPlanDMForm_SetProgressReview"),
                                    {}, {}, QStringLiteral("&Review,&ReviewUser,&Key,&Old"),
@@ -275,8 +270,8 @@ void TWorkPlanDMForm::toggleReview(bool plan)
         reloadAndRethrow();
     }
     rows.ModifyUnloggedByKey(keyName, key, {{reviewField, !shown}, {userField, reviewer}});
-    KzClientMessages::showInformation(shown ? text("WorkPlanForm_UnReview_Progress")
-                                            : text("WorkPlanForm_ReviewSuccess"));
+    KzClientMessages::showInformation(shown ? kzUiText("WorkPlanForm_UnReview_Progress")
+                                            : kzUiText("WorkPlanForm_ReviewSuccess"));
 }
 
 void TWorkPlanDMForm::ReviewWorkPlan()
@@ -317,7 +312,7 @@ void TWorkPlanDMForm::AddUserList()
     listed.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetWorkPlanUserList"),
                                               {kPlanKey, QStringLiteral("WorkPlan_UserList.User_ID")}, {plan, userId}));
     if (!listed.IsEmpty())
-        throw KzError(text("WorkPlanForm_UserIsExisted"));
+        throw KzError(kzUiText("WorkPlanForm_UserIsExisted"));
     if (DetailTab != 0 || !UserListDataSet.Active()) {
         DetailTab = 0;
         LoadDetail();
@@ -342,7 +337,7 @@ void TWorkPlanDMForm::DeleteUserList()
 {
     if (!UserListDataSet.Active() || UserListDataSet.IsEmpty())
         return;
-    if (QueryMessage(text("WorkPlanForm_DeleteUserListQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("WorkPlanForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
     UserListDataSet.Delete();
     try {
@@ -403,7 +398,7 @@ void TWorkPlanDMForm::SaveProgress()
         if (!isNew) {
             bool exists = false;
             if (storedReview(kProgress, key, &exists) || !exists)
-                throw KzError(text("DM_ClientForm_CheckOrderStateError"));
+                throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         }
         DM_DataAccessForm->UpdateData(kProgress, kProgressKey, {&ProgressDataSet}, QString());
         work.commit();
@@ -417,14 +412,14 @@ void TWorkPlanDMForm::DeleteProgress()
 {
     if (!ProgressDataSet.Active() || ProgressDataSet.IsEmpty())
         return;
-    if (QueryMessage(text("WorkPlanForm_DeleteWorkPlanProgressQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("WorkPlanForm_DeleteWorkPlanProgressQuestion")) == KzClientMessages::No)
         return;
     const QString key = field(ProgressDataSet, "WorkPlanProgress_ID");
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;
         if (storedReview(kProgress, key, &exists))
-            throw KzError(text("DM_ClientForm_CheckOrderStateError"));
+            throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         ProgressDataSet.Delete();
         DM_DataAccessForm->UpdateData(kProgress, kProgressKey, {&ProgressDataSet}, QString());
         work.commit();

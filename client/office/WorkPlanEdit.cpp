@@ -20,11 +20,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 template <typename W>
 W *named(QWidget *owner, const char *name)
 {
@@ -131,18 +126,18 @@ TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSe
 void TWorkPlanEditForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("WorkPlanEditForm_Caption"));
+    setWindowTitle(kzUiText("WorkPlanEditForm_Caption"));
     setLabelCaptions(this);
-    Edit_WorkPlan_Review->setText(text("WorkPlanForm_WorkPlan_Review"));
-    Button_OK->setText(text("WorkPlanEditForm_OK"));
-    Button_Cancel->setText(text("WorkPlanEditForm_Cancel"));
+    Edit_WorkPlan_Review->setText(kzUiText("WorkPlanForm_WorkPlan_Review"));
+    Button_OK->setText(kzUiText("WorkPlanEditForm_OK"));
+    Button_Cancel->setText(kzUiText("WorkPlanEditForm_Cancel"));
 }
 
 void TWorkPlanEditForm::DoAction()
 {
     const QString title = Edit_Title->text().trimmed();
     if (title.isEmpty())
-        throw KzError(text("WorkPlanForm_TitleEmpty"));
+        throw KzError(kzUiText("WorkPlanForm_TitleEmpty"));
     // The subject as the box shows it, whether typed or set.
     DM->WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Title")).setAsString(title);
     try {
@@ -222,17 +217,17 @@ TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwne
 void TWorkPlanProgressForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("WorkPlanProgressForm_Caption"));
+    setWindowTitle(kzUiText("WorkPlanProgressForm_Caption"));
     setLabelCaptions(this);
-    Edit_WorkPlanProgress_Review->setText(text("WorkPlanForm_WorkPlanProgress_Review"));
-    Button_OK->setText(text("WorkPlanProgressForm_OK"));
-    Button_Cancel->setText(text("WorkPlanProgressForm_Cancel"));
+    Edit_WorkPlanProgress_Review->setText(kzUiText("WorkPlanForm_WorkPlanProgress_Review"));
+    Button_OK->setText(kzUiText("WorkPlanProgressForm_OK"));
+    Button_Cancel->setText(kzUiText("WorkPlanProgressForm_Cancel"));
 }
 
 void TWorkPlanProgressForm::DoAction()
 {
     if (Edit_Content->toPlainText().trimmed().isEmpty())
-        throw KzError(text("WorkPlanForm_WorkPlanProgress_ContentEmpty"));
+        throw KzError(kzUiText("WorkPlanForm_WorkPlanProgress_ContentEmpty"));
     DM->ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Content"))
         .setAsString(Edit_Content->toPlainText());
     DM->ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Estimate"))
