@@ -29,7 +29,7 @@ const QLatin1String kLog("InsertLog_CustomField");
 constexpr int kAreaRole = Qt::UserRole + 1;
 
 template <typename T>
-T *named(T *widget, const QString &name)
+T *customFieldManagerNamed(T *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
@@ -49,10 +49,10 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget *AOwner) : TMDIForm(AOw
     ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
     DataSource1 = new KzDataSource(&ClientDataSet1, this);
 
-    KzTreeView1 = named(new TKzTreeView, QStringLiteral("KzTreeView1"));
+    KzTreeView1 = customFieldManagerNamed(new TKzTreeView, QStringLiteral("KzTreeView1"));
     KzTreeView1->setHeaderHidden(true);
     KzTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    KzGrid1 = named(new TKzGrid, QStringLiteral("KzGrid1"));
+    KzGrid1 = customFieldManagerNamed(new TKzGrid, QStringLiteral("KzGrid1"));
     KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
     KzGrid1->addColumn(QStringLiteral("Entry"), QString(), KzGridEditor::Memo, QStringLiteral("Default")).width = 221;
     KzGrid1->addColumn(QStringLiteral("U_Entry"), QString(), KzGridEditor::Memo, QStringLiteral("Current")).width = 221;
@@ -64,17 +64,17 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget *AOwner) : TMDIForm(AOw
     KzGrid1->setNavigatorVisible(false);
     KzGrid1->setSorting({{QStringLiteral("Default"), true}});
 
-    auto *splitter = named(new QSplitter(Qt::Horizontal), QStringLiteral("cxSplitter1"));
+    auto *splitter = customFieldManagerNamed(new QSplitter(Qt::Horizontal), QStringLiteral("cxSplitter1"));
     splitter->setHandleWidth(3);
     splitter->addWidget(KzTreeView1);
     splitter->addWidget(KzGrid1);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({161, 559});
 
-    Restore = named(new TKzButton, QStringLiteral("Restore"));
-    Apply = named(new TKzButton, QStringLiteral("Apply"));
-    OK = named(new TKzButton, QStringLiteral("OK"));
-    Cancel = named(new TKzButton, QStringLiteral("Cancel"));
+    Restore = customFieldManagerNamed(new TKzButton, QStringLiteral("Restore"));
+    Apply = customFieldManagerNamed(new TKzButton, QStringLiteral("Apply"));
+    OK = customFieldManagerNamed(new TKzButton, QStringLiteral("OK"));
+    Cancel = customFieldManagerNamed(new TKzButton, QStringLiteral("Cancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (TKzButton *button : {Restore, Apply, OK, Cancel}) {

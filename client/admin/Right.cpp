@@ -24,7 +24,7 @@
 
 namespace {
 
-const QLatin1String kLogName("InsertLog_Right");
+const QLatin1String kRightLogName("InsertLog_Right");
 
 // Layout numbers of a panel (pixels).
 constexpr int kBoxWidth = 110;
@@ -219,7 +219,7 @@ TRightForm::~TRightForm()
 void TRightForm::FormCreate(QObject *Sender)
 {
     TMDIForm::FormCreate(Sender);
-    SetSystemLogByOpen(kLogName);
+    SetSystemLogByOpen(kRightLogName);
 }
 
 void TRightForm::FormShow(QObject *Sender)
@@ -230,7 +230,7 @@ void TRightForm::FormShow(QObject *Sender)
 
 void TRightForm::FormDestroy(QObject *Sender)
 {
-    kzRunCommand([this] { SetSystemLogByClose(kLogName); });
+    kzRunCommand([this] { SetSystemLogByClose(kRightLogName); });
     TMDIForm::FormDestroy(Sender);
 }
 

@@ -30,7 +30,7 @@ QString trimField(KzDataSet &ds, const QString &name)
     return trimmed;
 }
 
-bool anyRow(const QString &queryName, const QVariantList &params, const QVariantList &values)
+bool userDMAnyRow(const QString &queryName, const QVariantList &params, const QVariantList &values)
 {
     return !DM_DataAccessForm->GetData(queryName, params, values).rows.isEmpty();
 }
@@ -129,9 +129,9 @@ void TUser_DM::ValidateDepartment(const QString &name)
     // Under the name's lock row: another administrator saving the same name
     // waits until this unit ends, then finds it.
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QString(kDepartment), name);
-    if (anyRow(QStringLiteral("UserDM_DepartmentIsExist"),
-               {QStringLiteral("fieldname"), QStringLiteral("fieldvalue"), QStringLiteral("lookup_id<>")},
-               {QString(kDepartment), name, kzFieldText(DepartmentDataSet, QStringLiteral("lookup_id"))}))
+    if (userDMAnyRow(QStringLiteral("UserDM_DepartmentIsExist"),
+                     {QStringLiteral("fieldname"), QStringLiteral("fieldvalue"), QStringLiteral("lookup_id<>")},
+                     {QString(kDepartment), name, kzFieldText(DepartmentDataSet, QStringLiteral("lookup_id"))}))
         throw KzError(kzUiText(QStringLiteral("UserForm_DepartmentIsExist")));
 }
 
@@ -250,8 +250,8 @@ void TUser_DM::ValidateUserRecord(const QString &name)
     if (kzFieldText(UserDataSet, QString(kDepartment)).isEmpty())
         throw KzError(kzUiText(QStringLiteral("UserForm_DepartmentEmpty")));
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("User_Name"), name);
-    if (anyRow(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name"), QStringLiteral("User_ID<>")},
-               {name, kzFieldText(UserDataSet, QStringLiteral("User_ID"))}))
+    if (userDMAnyRow(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name"), QStringLiteral("User_ID<>")},
+                     {name, kzFieldText(UserDataSet, QStringLiteral("User_ID"))}))
         throw KzError(kzUiText(QStringLiteral("UserForm_UserIsExist")));
 }
 
