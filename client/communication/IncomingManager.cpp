@@ -32,7 +32,8 @@
 
 namespace {
 
-KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text, bool readOnly = false)
+KzColumnRow incomingManagerCol(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text,
+                               bool readOnly = false)
 {
     return KzColumnRow{.field = QString::fromLatin1(field),
                        .captionKey = QString::fromLatin1(key),
@@ -48,14 +49,14 @@ const char *const kCustomerClasses[] = {"rcCustomersBase", "rcCustomersDetail", 
 const QList<KzColumnRow> &TIncomingManagerForm::columns()
 {
     static const QList<KzColumnRow> rows = {
-        col("Shorthand_Date", "IncomingForm_Date", KzGridEditor::Date),
-        col("Shorthand_Content", "CustomerForm_Cust_Active_Msg", KzGridEditor::Memo),
-        col("Shorthand_Type", "IncomingForm_Type", KzGridEditor::PickList),
-        col("Shorthand_CustName", "CustomerForm_Cust_Name"),
-        col("Shorthand_Contact", "ContactForm_Contact_Name"),
-        col("Shorthand_Phone", "IncomingForm_Phone"),
-        col("User_Name", "IncomingManager_Grid_User_Name", KzGridEditor::Text, true),
-        col("Shorthand_IsNew", "IncomingForm_NewCustomer", KzGridEditor::Check),
+        incomingManagerCol("Shorthand_Date", "IncomingForm_Date", KzGridEditor::Date),
+        incomingManagerCol("Shorthand_Content", "CustomerForm_Cust_Active_Msg", KzGridEditor::Memo),
+        incomingManagerCol("Shorthand_Type", "IncomingForm_Type", KzGridEditor::PickList),
+        incomingManagerCol("Shorthand_CustName", "CustomerForm_Cust_Name"),
+        incomingManagerCol("Shorthand_Contact", "ContactForm_Contact_Name"),
+        incomingManagerCol("Shorthand_Phone", "IncomingForm_Phone"),
+        incomingManagerCol("User_Name", "IncomingManager_Grid_User_Name", KzGridEditor::Text, true),
+        incomingManagerCol("Shorthand_IsNew", "IncomingForm_NewCustomer", KzGridEditor::Check),
     };
     return rows;
 }

@@ -32,19 +32,19 @@
 
 namespace {
 
-QPointer<TNoteManagerForm> &theWindow()
+QPointer<TNoteManagerForm> &noteManagerTheWindow()
 {
     static QPointer<TNoteManagerForm> window;
     return window;
 }
 
-QString keyFile()
+QString noteManagerKeyFile()
 {
     return QDir(DM_DataAccessForm->dataFolder()).filePath(QStringLiteral("UserConfig.key"));
 }
 
-void load(KzDataSet &ds, const QString &query, const KzWhereParams &where, const QString &custom = QString(),
-          const QVariantList &values = {})
+void noteManagerLoad(KzDataSet &ds, const QString &query, const KzWhereParams &where, const QString &custom = QString(),
+                     const QVariantList &values = {})
 {
     ds.setData(DM_DataAccessForm->GetData(query, where.Params, where.ParamValues, custom, values));
 }
@@ -73,7 +73,7 @@ void appendLog(KzDataSet &log, const QString &party, const QString &contact, con
     log.Post();
 }
 
-KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text)
+KzColumnRow noteManagerCol(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text)
 {
     return KzColumnRow{.field = QString::fromLatin1(field),
                        .captionKey = QString::fromLatin1(key),
@@ -83,25 +83,27 @@ KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGrid
 
 const QList<KzColumnRow> &noteColumns()
 {
-    static const QList<KzColumnRow> rows = {col("Cust_Demand1", "NoteManagerForm_Sended", KzGridEditor::Check),
-                                            col("Cust_Name", "CustomerForm_Cust_Name"),
-                                            col("Contact_Name", "ContactForm_Contact_Name"),
-                                            col("Contact_Mobile", "ContactForm_Contact_Mobile"),
-                                            col("Contact_Sex", "ContactForm_Contact_Sex"),
-                                            col("Contact_Birthday", "ContactForm_Contact_Birthday", KzGridEditor::Date),
-                                            col("Contact_Department", "ContactForm_Contact_Department"),
-                                            col("Contact_Func", "ContactForm_Contact_Func")};
+    static const QList<KzColumnRow> rows = {
+        noteManagerCol("Cust_Demand1", "NoteManagerForm_Sended", KzGridEditor::Check),
+        noteManagerCol("Cust_Name", "CustomerForm_Cust_Name"),
+        noteManagerCol("Contact_Name", "ContactForm_Contact_Name"),
+        noteManagerCol("Contact_Mobile", "ContactForm_Contact_Mobile"),
+        noteManagerCol("Contact_Sex", "ContactForm_Contact_Sex"),
+        noteManagerCol("Contact_Birthday", "ContactForm_Contact_Birthday", KzGridEditor::Date),
+        noteManagerCol("Contact_Department", "ContactForm_Contact_Department"),
+        noteManagerCol("Contact_Func", "ContactForm_Contact_Func")};
     return rows;
 }
 
 const QList<KzColumnRow> &logColumns()
 {
-    static const QList<KzColumnRow> rows = {col("Cust_Name", "CustomerForm_Cust_Name"),
-                                            col("Contact_Name", "ContactForm_Contact_Name"),
-                                            col("Contact_Mobile", "ContactForm_Contact_Mobile"),
-                                            col("Note_Content", "NoteManagerForm_NoteContent", KzGridEditor::Memo),
-                                            col("Note_Log_Datetime", "NoteManagerForm_LogDate"),
-                                            col("Note_Log_User", "NoteManagerForm_LogUser")};
+    static const QList<KzColumnRow> rows = {
+        noteManagerCol("Cust_Name", "CustomerForm_Cust_Name"),
+        noteManagerCol("Contact_Name", "ContactForm_Contact_Name"),
+        noteManagerCol("Contact_Mobile", "ContactForm_Contact_Mobile"),
+        noteManagerCol("Note_Content", "NoteManagerForm_NoteContent", KzGridEditor::Memo),
+        noteManagerCol("Note_Log_Datetime", "NoteManagerForm_LogDate"),
+        noteManagerCol("Note_Log_User", "NoteManagerForm_LogUser")};
     return rows;
 }
 
@@ -109,13 +111,13 @@ const QList<KzColumnRow> &logColumns()
 
 TNoteManagerForm *TNoteManagerForm::instance()
 {
-    return theWindow().data();
+    return noteManagerTheWindow().data();
 }
 
 TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 {
     setObjectName(QStringLiteral("NoteManagerForm"));
-    theWindow() = this;
+    noteManagerTheWindow() = this;
     NoteDataSource = new KzDataSource(&NoteDataSet, this);
     NoteLogDataSource = new KzDataSource(&NoteLogDataSet, this);
     auto *layout = new QVBoxLayout(this);
@@ -226,8 +228,8 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 
 TNoteManagerForm::~TNoteManagerForm()
 {
-    if (theWindow() == this)
-        theWindow() = nullptr;
+    if (noteManagerTheWindow() == this)
+        noteManagerTheWindow() = nullptr;
 }
 
 void TNoteManagerForm::InitUI()
@@ -277,8 +279,8 @@ void TNoteManagerForm::InitData()
 {
     if (!DM_DataAccessForm || !DM_ClientForm)
         return;
-    load(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
-    load(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
+    noteManagerLoad(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
+    noteManagerLoad(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
     QString server;
     if (DM_DataAccessForm->userConfigValue(QString::fromLatin1(NoteServerConfig), &server)) {
         bool ok = false;
@@ -318,9 +320,9 @@ void TNoteManagerForm::LoadRecipients(const QString &query, const QString &where
     KzWhereParams where;
     where.add(whereName, key);
     if (scoped)
-        load(NoteDataSet, query, where, TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues());
+        noteManagerLoad(NoteDataSet, query, where, TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues());
     else
-        load(NoteDataSet, query, where);
+        noteManagerLoad(NoteDataSet, query, where);
     m_activities = activities;
     Init();
     ApplyRight();
@@ -397,7 +399,7 @@ QString TNoteManagerForm::SealPassword(const QString &plain)
 {
     if (plain.isEmpty() || KzSecretBox::isSealed(plain))
         return plain;
-    return KzSecretBox::openOrCreate(keyFile()).seal(plain);
+    return KzSecretBox::openOrCreate(noteManagerKeyFile()).seal(plain);
 }
 
 QString TNoteManagerForm::UnsealPassword(const QString &stored)
@@ -405,7 +407,7 @@ QString TNoteManagerForm::UnsealPassword(const QString &stored)
     if (stored.isEmpty() || !KzSecretBox::isSealed(stored))
         return stored;
     try {
-        return KzSecretBox::open(keyFile()).unseal(stored);
+        return KzSecretBox::open(noteManagerKeyFile()).unseal(stored);
     } catch (const KzError &) {
         return QString();
     }
@@ -432,7 +434,7 @@ QString TNoteManagerForm::AccountPassword() const
 void TNoteManagerForm::EnsureAccountRow()
 {
     if (!NoteConfig.Active())
-        load(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
+        noteManagerLoad(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
     if (!NoteConfig.IsEmpty())
         return;
     NoteConfig.Append();
@@ -537,7 +539,7 @@ void TNoteManagerForm::SendNote(const QString &AMobile, const QString &NoteConte
         return;
     try {
         KzDataSet config;
-        load(config, QStringLiteral("NoteManager_GetConfig"), {});
+        noteManagerLoad(config, QStringLiteral("NoteManager_GetConfig"), {});
         if (config.IsEmpty())
             return;
         config.First();
@@ -557,7 +559,7 @@ void TNoteManagerForm::SendNote(const QString &AMobile, const QString &NoteConte
         if (NoteServiceSoap(service).SendSM(account, password, joined, NoteContent) != QLatin1String("true"))
             return;
         KzDataSet log;
-        load(log, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
+        noteManagerLoad(log, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
         appendLog(log, Cust_Name, Contact_Name, joined, NoteContent);
         DM_DataAccessForm->UpdateData(QStringLiteral("Note_Log"), QStringLiteral("Note_Log_ID"), {&log}, QString());
     } catch (const KzError &e) {
@@ -575,9 +577,9 @@ void TNoteManagerForm::AddActive()
     KzWhereParams noActive;
     noActive.add(QStringLiteral("Cust_ID"), NewGUIDText());
     noActive.add(QStringLiteral("Cust_Active_Done"), false);
-    load(active, QStringLiteral("CustomerManagerDM_GetCust_Active"), noActive);
-    load(list, QStringLiteral("CustomerManagerDM_GetCust_Active_List"), none(QStringLiteral("Cust_ID")));
-    load(customers, QStringLiteral("NoteManager_GetCustomer"), none(QStringLiteral("Cust_ID")));
+    noteManagerLoad(active, QStringLiteral("CustomerManagerDM_GetCust_Active"), noActive);
+    noteManagerLoad(list, QStringLiteral("CustomerManagerDM_GetCust_Active_List"), none(QStringLiteral("Cust_ID")));
+    noteManagerLoad(customers, QStringLiteral("NoteManager_GetCustomer"), none(QStringLiteral("Cust_ID")));
     const QDateTime now = DM_ClientForm->GetDateTime();
     const int total = NoteDataSet.RecordCount();
     TDocumentProgressForm progress(
@@ -610,7 +612,7 @@ void TNoteManagerForm::AddActive()
         KzDataSet one;
         KzWhereParams byKey;
         byKey.add(QStringLiteral("Cust_ID"), party);
-        load(one, QStringLiteral("NoteManager_GetCustomer"), byKey);
+        noteManagerLoad(one, QStringLiteral("NoteManager_GetCustomer"), byKey);
         if (!one.IsEmpty() && !customers.Locate(QStringLiteral("Cust_ID"), party)) {
             one.First();
             customers.AppendUnlogged({{QStringLiteral("Cust_ID"), party},
@@ -639,9 +641,9 @@ void TNoteManagerForm::SearchHistory(const QDate &from, const QDate &to)
     where.add(QStringLiteral("Note_Log_Date>="), QDateTime(from, QTime(0, 0)));
     where.add(QStringLiteral("Note_Log_Date<="), QDateTime(to, QTime(0, 0)));
     if (DM_ClientForm->IsSystemAccount())
-        load(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), where);
+        noteManagerLoad(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), where);
     else
-        load(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog_1"), where,
-             QStringLiteral("&User,&Right_Module_ID"),
-             {kzQuotedLiteral(DM_ClientForm->User_Name()), kzQuotedLiteral(DM_ClientForm->Right_Module_ID())});
+        noteManagerLoad(
+            NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog_1"), where, QStringLiteral("&User,&Right_Module_ID"),
+            {kzQuotedLiteral(DM_ClientForm->User_Name()), kzQuotedLiteral(DM_ClientForm->Right_Module_ID())});
 }
