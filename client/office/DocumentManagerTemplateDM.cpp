@@ -91,7 +91,7 @@ TFolderNode::TFolderNode(const TFolderAttribute &attribute) : attr(attribute)
 bool TFileListItem::operator<(const QTreeWidgetItem &other) const
 {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return kzUiText(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+    return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
 }
 
 bool TFolderNode::isFolder() const

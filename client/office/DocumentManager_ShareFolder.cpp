@@ -21,7 +21,7 @@
 
 namespace {
 
-TDocumentManager_ShareFolderForm::Runner &runner()
+TDocumentManager_ShareFolderForm::Runner &documentManagerShareFolderRunner()
 {
     static TDocumentManager_ShareFolderForm::Runner r;
     return r;
@@ -294,7 +294,7 @@ void TDocumentManager_ShareFolderForm::KzButton6Click()
 
 void TDocumentManager_ShareFolderForm::setRunner(Runner r)
 {
-    runner() = std::move(r);
+    documentManagerShareFolderRunner() = std::move(r);
 }
 
 TFolderRights TDocumentManager_ShareFolderForm::CreateByFolderID(const QString &AFolder_ID, QWidget *owner)
@@ -306,8 +306,8 @@ TFolderRights TDocumentManager_ShareFolderForm::CreateByFolderID(const QString &
     target.First();
     dialog->setShareType(target.Eof() ? frRead : target.FieldByName(QStringLiteral("ShareType")).Value().toInt());
     dialog->showLists();
-    if (runner())
-        runner()(*dialog);
+    if (documentManagerShareFolderRunner())
+        documentManagerShareFolderRunner()(*dialog);
     else
         dialog->exec();
     // As the list holds it now: after Cancel, its unsaved state.

@@ -24,14 +24,14 @@
 
 namespace {
 
-struct Column
+struct WorkPlanColumn
 {
     const char *field;
     const char *captionKey;
     bool check;
 };
 
-const Column kPlanColumns[] = {
+const WorkPlanColumn kPlanColumns[] = {
     {"WorkPlan_Title", "WorkPlanForm_Title", false},
     {"WorkPlan_Date", "WorkPlanForm_WorkPlan_Date", false},
     {"WorkPlan_Content", "WorkPlanForm_WorkPlan_Content", false},
@@ -42,12 +42,12 @@ const Column kPlanColumns[] = {
     {"WorkPlan_ReviewUser", "WorkPlanForm_ReviewUser", false},
     {"WorkPlan_Memo", "WorkPlanForm_Memo", false},
 };
-const Column kUserColumns[] = {
+const WorkPlanColumn kUserColumns[] = {
     {"User_Name", "UserForm_User_Name", false},           {"Department_Name", "UserForm_Department", false},
     {"User_PhoneWork", "UserForm_User_PhoneWork", false}, {"User_Mobile", "UserForm_User_Mobile", false},
     {"User_Mail", "UserForm_User_Mail", false},
 };
-const Column kProgressColumns[] = {
+const WorkPlanColumn kProgressColumns[] = {
     {"WorkPlanProgress_User_Name", "WorkPlanForm_WorkPlanProgress_User_Name", false},
     {"WorkPlanProgress_Date", "WorkPlanForm_WorkPlanProgress_Date", false},
     {"WorkPlanProgress_Content", "WorkPlanForm_WorkPlanProgress_Content", false},
@@ -58,11 +58,11 @@ const Column kProgressColumns[] = {
 };
 
 template <size_t N>
-TKzGrid *makeGrid(QWidget *owner, const char *name, const Column (&columns)[N])
+TKzGrid *workPlanMakeGrid(QWidget *owner, const char *name, const WorkPlanColumn (&columns)[N])
 {
     auto *grid = new TKzGrid(owner);
     grid->setObjectName(QString::fromLatin1(name));
-    for (const Column &c : columns)
+    for (const WorkPlanColumn &c : columns)
         grid->addColumn(QString::fromLatin1(c.field), QString(), c.check ? KzGridEditor::Check : KzGridEditor::Text,
                         QStringLiteral("Grid_") + QLatin1String(c.field))
             .width = QLatin1String(c.field).endsWith(QLatin1String("Date")) ? 150 : 120;
@@ -74,9 +74,9 @@ TKzGrid *makeGrid(QWidget *owner, const char *name, const Column (&columns)[N])
 }
 
 template <size_t N>
-void setCaptions(TKzGrid *grid, const Column (&columns)[N])
+void workPlanSetCaptions(TKzGrid *grid, const WorkPlanColumn (&columns)[N])
 {
-    for (const Column &c : columns)
+    for (const WorkPlanColumn &c : columns)
         grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), kzUiText(c.captionKey));
 }
 
@@ -127,9 +127,9 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
     top->addWidget(Button_Search);
     top->addStretch();
 
-    KzGrid1 = makeGrid(this, "KzGrid1", kPlanColumns);
-    KzGrid2 = makeGrid(this, "KzGrid2", kUserColumns);
-    KzGrid3 = makeGrid(this, "KzGrid3", kProgressColumns);
+    KzGrid1 = workPlanMakeGrid(this, "KzGrid1", kPlanColumns);
+    KzGrid2 = workPlanMakeGrid(this, "KzGrid2", kUserColumns);
+    KzGrid3 = workPlanMakeGrid(this, "KzGrid3", kProgressColumns);
     KzPageControl1 = new QTabWidget(this);
     KzPageControl1->setObjectName(QStringLiteral("KzPageControl1"));
     KzPageControl1->addTab(KzGrid2, QString());
@@ -220,9 +220,9 @@ void TWorkPlanForm::InitUI()
     Button_Search->setText(kzUiText("WorkPlanForm_Search"));
     KzPageControl1->setTabText(0, kzUiText("WorkPlanForm_TabUserList"));
     KzPageControl1->setTabText(1, kzUiText("WorkPlanForm_TabProgress"));
-    setCaptions(KzGrid1, kPlanColumns);
-    setCaptions(KzGrid2, kUserColumns);
-    setCaptions(KzGrid3, kProgressColumns);
+    workPlanSetCaptions(KzGrid1, kPlanColumns);
+    workPlanSetCaptions(KzGrid2, kUserColumns);
+    workPlanSetCaptions(KzGrid3, kProgressColumns);
     if (DM) {
         const std::pair<const char *, const char *> captions[] = {
             {"NewWorkPlan", "WorkPlanForm_NewWorkPlan"},       {"EditWorkPlan", "WorkPlanForm_EditWorkPlan"},

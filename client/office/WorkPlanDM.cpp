@@ -19,17 +19,17 @@
 
 namespace {
 
-QString newKey()
+QString workPlanDMNewKey()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString field(const KzDataSet &rows, const char *name)
+QString workPlanDMField(const KzDataSet &rows, const char *name)
 {
     return rows.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
-TWorkPlanDMForm::UserPicker &userPicker()
+TWorkPlanDMForm::UserPicker &workPlanDMUserPicker()
 {
     static TWorkPlanDMForm::UserPicker p;
     return p;
@@ -56,14 +56,14 @@ TWorkPlanDMForm::TWorkPlanDMForm(QObject *owner) : TOfficeListDMForm(owner)
 
 void TWorkPlanDMForm::setUserPicker(UserPicker picker)
 {
-    userPicker() = std::move(picker);
+    workPlanDMUserPicker() = std::move(picker);
 }
 
 QString TWorkPlanDMForm::CurrentWorkPlan_ID() const
 {
     if (!WorkPlanDataSet.Active() || WorkPlanDataSet.IsEmpty())
         return QString();
-    return field(WorkPlanDataSet, "WorkPlan_ID");
+    return workPlanDMField(WorkPlanDataSet, "WorkPlan_ID");
 }
 
 // ---- lists
@@ -106,7 +106,7 @@ QStringList TWorkPlanDMForm::FillUserList()
     users.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetUserList"), {}, {}));
     QStringList names;
     for (users.First(); !users.Eof(); users.Next())
-        names << field(users, "User_Name");
+        names << workPlanDMField(users, "User_Name");
     return names;
 }
 
@@ -137,11 +137,11 @@ void TWorkPlanDMForm::LoadDetail()
         UserListDataSet.setData(DM_DataAccessForm->GetData(
             QStringLiteral("WorkPlanDMForm_GetWorkPlanUserList"),
             {plan.isEmpty() ? QStringLiteral("WorkPlan_UserList_ID") : QStringLiteral("WorkPlan_ID")},
-            {plan.isEmpty() ? newKey() : plan}));
+            {plan.isEmpty() ? workPlanDMNewKey() : plan}));
     else
         ProgressDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetProgressList"),
                                                            {plan.isEmpty() ? kProgressKey : kPlanKey},
-                                                           {plan.isEmpty() ? newKey() : plan}));
+                                                           {plan.isEmpty() ? workPlanDMNewKey() : plan}));
 }
 
 void TWorkPlanDMForm::reloadAndRethrow()
@@ -176,7 +176,7 @@ bool TWorkPlanDMForm::storedReview(const QString &table, const QString &key, boo
 void TWorkPlanDMForm::NewWorkPlan()
 {
     WorkPlanDataSet.Append();
-    WorkPlanDataSet.FieldByName(kPlanKey).setAsString(newKey());
+    WorkPlanDataSet.FieldByName(kPlanKey).setAsString(workPlanDMNewKey());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Owner")).setAsString(DM_ClientForm->User_Name());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Date")).setValue(DM_ClientForm->GetDate());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Review")).setValue(false);
@@ -292,8 +292,8 @@ void TWorkPlanDMForm::AddUserList()
     if (plan.isEmpty())
         return;
     QString userId, userName;
-    if (userPicker()) {
-        userPicker()(userId, userName);
+    if (workPlanDMUserPicker()) {
+        workPlanDMUserPicker()(userId, userName);
     } else {
         KzDataSet chosen;
         chosen.CreateDataSet({KzFieldDef{QStringLiteral("User_ID"), KzFieldType::String, 36},
@@ -318,7 +318,7 @@ void TWorkPlanDMForm::AddUserList()
         LoadDetail();
     }
     UserListDataSet.Append();
-    UserListDataSet.FieldByName(QStringLiteral("WorkPlan_UserList_ID")).setAsString(newKey());
+    UserListDataSet.FieldByName(QStringLiteral("WorkPlan_UserList_ID")).setAsString(workPlanDMNewKey());
     UserListDataSet.FieldByName(kPlanKey).setAsString(plan);
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
@@ -361,7 +361,7 @@ void TWorkPlanDMForm::NewProgress()
         LoadDetail();
     }
     ProgressDataSet.Append();
-    ProgressDataSet.FieldByName(kProgressKey).setAsString(newKey());
+    ProgressDataSet.FieldByName(kProgressKey).setAsString(workPlanDMNewKey());
     ProgressDataSet.FieldByName(kPlanKey).setAsString(plan);
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_User_Name")).setAsString(DM_ClientForm->User_Name());
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Date")).setValue(DM_ClientForm->GetDate());
@@ -386,13 +386,13 @@ void TWorkPlanDMForm::SaveProgress()
 {
     if (ProgressDataSet.State() == KzDataSetState::Insert || ProgressDataSet.State() == KzDataSetState::Edit) {
         // Whoever writes an evaluation is its evaluator; none, no evaluator.
-        const bool evaluated = !field(ProgressDataSet, "WorkPlanProgress_Estimate").trimmed().isEmpty();
+        const bool evaluated = !workPlanDMField(ProgressDataSet, "WorkPlanProgress_Estimate").trimmed().isEmpty();
         ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_EstimateUser"))
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
     ProgressDataSet.CheckBrowseMode();
     const bool isNew = ProgressDataSet.UpdateStatus() == KzUpdateStatus::Inserted;
-    const QString key = field(ProgressDataSet, "WorkPlanProgress_ID");
+    const QString key = workPlanDMField(ProgressDataSet, "WorkPlanProgress_ID");
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         if (!isNew) {
@@ -414,7 +414,7 @@ void TWorkPlanDMForm::DeleteProgress()
         return;
     if (QueryMessage(kzUiText("WorkPlanForm_DeleteWorkPlanProgressQuestion")) == KzClientMessages::No)
         return;
-    const QString key = field(ProgressDataSet, "WorkPlanProgress_ID");
+    const QString key = workPlanDMField(ProgressDataSet, "WorkPlanProgress_ID");
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;
