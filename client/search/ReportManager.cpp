@@ -31,7 +31,7 @@
 
 namespace {
 
-const QLatin1String kLogName("InsertLog_Report");
+const QLatin1String kReportManagerLogName("InsertLog_Report");
 const QLatin1String kDefault("default");
 
 struct KzReportTypeRow
@@ -207,12 +207,12 @@ void TReportManagerForm::InitData()
 void TReportManagerForm::FormCreate(QObject *Sender)
 {
     TSetForm::FormCreate(Sender);
-    SetSystemLogByOpen(kLogName);
+    SetSystemLogByOpen(kReportManagerLogName);
 }
 
 void TReportManagerForm::FormDestroy(QObject *Sender)
 {
-    SetSystemLogByClose(kLogName);
+    SetSystemLogByClose(kReportManagerLogName);
     TSetForm::FormDestroy(Sender);
 }
 
