@@ -75,12 +75,12 @@ QList<KzShortLine> KzSaleOrderReview::takeStock(Order &order, KzDataSet &stockRo
         return shortLines;
     // The cost goes out with the goods at the product's average.
     for (order.lines.First(); !order.lines.Eof(); order.lines.Next()) {
-        if (!moved.contains(kzFieldText(order.lines, kSaleOrderLineID)))
+        if (!moved.contains(kzFieldAsString(order.lines, kSaleOrderLineID)))
             continue; // passed over: no cost
-        if (!stockRows.Locate(QStringLiteral("Product_ID"), kzFieldText(order.lines, QStringLiteral("Product_ID"))))
+        if (!stockRows.Locate(QStringLiteral("Product_ID"), kzFieldAsString(order.lines, QStringLiteral("Product_ID"))))
             continue;
-        const KzMoney cost = kzFieldMoney(stockRows, QStringLiteral("Product_Cost"));
-        const KzMoney num = kzFieldMoney(order.lines, QStringLiteral("Product_Num"));
+        const KzMoney cost = kzFieldAsMoney(stockRows, QStringLiteral("Product_Cost"));
+        const KzMoney num = kzFieldAsMoney(order.lines, QStringLiteral("Product_Num"));
         order.lines.Edit();
         order.lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(cost);
         order.lines.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((cost * num).rounded());
@@ -102,12 +102,12 @@ void KzSaleOrderReview::readOrder(Order &order, const QString &id, TSale_OrderTy
     if (order.row.IsEmpty())
         throw KzError(kzUiText(QStringLiteral("SalesManagerForm_OrderIsNotExisted")));
     order.ID = id;
-    order.SerialNO = kzFieldText(order.row, QStringLiteral("Sale_Order_SerialNO"));
-    order.Cust_ID = kzFieldText(order.row, QStringLiteral("Cust_ID"));
-    order.Currency = kzFieldText(order.row, QStringLiteral("CurrencyFormat"));
-    order.Storage_ID = kzFieldText(order.row, QStringLiteral("Product_Storage_ID"));
-    order.Money = kzFieldMoney(order.row, QStringLiteral("Sale_Order_Money"));
-    order.PayMoney = kzFieldMoney(order.row, QStringLiteral("sale_Order_PayMoney"));
+    order.SerialNO = kzFieldAsString(order.row, QStringLiteral("Sale_Order_SerialNO"));
+    order.Cust_ID = kzFieldAsString(order.row, QStringLiteral("Cust_ID"));
+    order.Currency = kzFieldAsString(order.row, QStringLiteral("CurrencyFormat"));
+    order.Storage_ID = kzFieldAsString(order.row, QStringLiteral("Product_Storage_ID"));
+    order.Money = kzFieldAsMoney(order.row, QStringLiteral("Sale_Order_Money"));
+    order.PayMoney = kzFieldAsMoney(order.row, QStringLiteral("sale_Order_PayMoney"));
     const KzField &integral = order.row.FieldByName(QStringLiteral("Sale_Order_Integral"));
     order.IntegralSet = !integral.IsNull() && !integral.AsString().isEmpty();
     order.Integral = order.IntegralSet ? integral.AsCurrency() : KzMoney();
@@ -149,7 +149,7 @@ QVariant KzSaleOrderReview::movePoints(const Order &order, KzDataSet &customer, 
     if (customer.IsEmpty())
         return {};
     const KzMoney earned = order.Money / order.Integral;
-    const KzMoney stored = kzFieldMoney(customer, QStringLiteral("Cust_Integral"));
+    const KzMoney stored = kzFieldAsMoney(customer, QStringLiteral("Cust_Integral"));
     KzMoney points = sign > 0 ? stored + earned : stored - earned;
     if (points < KzMoney())
         points = KzMoney();

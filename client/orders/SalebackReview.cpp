@@ -62,19 +62,19 @@ void KzSalebackReview::readReturn(Return &ret, const QString &id, TSale_OrderTyp
     if (ret.row.IsEmpty())
         throw KzError(kzUiText(Document().NotExistedKey));
     ret.ID = id;
-    ret.Storage_ID = kzFieldText(ret.row, QStringLiteral("Product_Storage_ID"));
+    ret.Storage_ID = kzFieldAsString(ret.row, QStringLiteral("Product_Storage_ID"));
     KzDocumentPostings &p = ret.postings;
     p.Kind = type == SOTChannel ? pgtChannel : pgtCustomer;
     // The business owes the return's amount back: a receipt line on the
     // party's account; the refund is paid out.
     p.AmountSide = KzDocumentPostings::Side::In;
-    p.Party = kzFieldText(ret.row, QStringLiteral("Cust_ID"));
-    p.Currency = kzFieldText(ret.row, QStringLiteral("CurrencyFormat"));
-    p.SerialNO = kzFieldText(ret.row, QStringLiteral("Saleback_Order_SerialNO"));
-    p.Money = kzFieldMoney(ret.row, QStringLiteral("Saleback_Order_Money"));
+    p.Party = kzFieldAsString(ret.row, QStringLiteral("Cust_ID"));
+    p.Currency = kzFieldAsString(ret.row, QStringLiteral("CurrencyFormat"));
+    p.SerialNO = kzFieldAsString(ret.row, QStringLiteral("Saleback_Order_SerialNO"));
+    p.Money = kzFieldAsMoney(ret.row, QStringLiteral("Saleback_Order_Money"));
     // Unreviewed: the refund entered; reviewed: the payments booked against
     // the number on the party's accounts.
-    p.PayMoney = kzFieldMoney(ret.row, QStringLiteral("Saleback_Order_PayMoney"));
+    p.PayMoney = kzFieldAsMoney(ret.row, QStringLiteral("Saleback_Order_PayMoney"));
     p.Date = m_ctx.client.GetDate();
     ret.lines.setData(m_ctx.data.GetData(QStringLiteral("SalebackManager_Saleback_Order_Detail"), {kSalebackReturnID},
                                          {id}, QString(), {}));

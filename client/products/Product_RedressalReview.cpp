@@ -78,8 +78,8 @@ void KzProduct_RedressalReview::read(Transfer &transfer, const QString &id, bool
     if (transfer.row.IsEmpty())
         throw KzError(kzUiText(QStringLiteral("Product_RedressalManagerForm_IsNotExisted")));
     transfer.ID = id;
-    transfer.From = kzFieldText(transfer.row, QStringLiteral("Product_Redressal_From"));
-    transfer.To = kzFieldText(transfer.row, QStringLiteral("Product_Redressal_To"));
+    transfer.From = kzFieldAsString(transfer.row, QStringLiteral("Product_Redressal_From"));
+    transfer.To = kzFieldAsString(transfer.row, QStringLiteral("Product_Redressal_To"));
     transfer.lines.setData(m_ctx.data.GetData(QStringLiteral("Product_RedressalManagerDM_GetDetail"), {kRedressalID},
                                               {id}, QString(), {}));
     // The warehouses are kept by name: a renamed or removed one would give
@@ -191,7 +191,7 @@ void KzProduct_RedressalReview::runReviewUnit(const QString &id, const KzStockQu
         // to.
         for (transfer.lines.First(); !transfer.lines.Eof(); transfer.lines.Next()) {
             if (transfer.lines.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean())
-                m_ctx.stock.GetProduct_Num_ID(kzFieldText(transfer.lines, kRedressalProductID), transfer.ToID);
+                m_ctx.stock.GetProduct_Num_ID(kzFieldAsString(transfer.lines, kRedressalProductID), transfer.ToID);
         }
         KzDataSet destination;
         readStock(transfer, transfer.ToID, destination);

@@ -58,10 +58,10 @@ void KzStockOrderReview::readLocked(Order &order, const QString &id)
     if (order.row.IsEmpty())
         throw KzError(kzUiText(Document().NotExistedKey));
     order.ID = id;
-    order.SerialNO = kzFieldText(order.row, QStringLiteral("Stock_SerialNO"));
-    order.Provide_ID = kzFieldText(order.row, QStringLiteral("Provide_ID"));
-    order.Currency = kzFieldText(order.row, QStringLiteral("CurrencyFormat"));
-    order.Storage_ID = kzFieldText(order.row, QStringLiteral("Product_Storage_ID"));
+    order.SerialNO = kzFieldAsString(order.row, QStringLiteral("Stock_SerialNO"));
+    order.Provide_ID = kzFieldAsString(order.row, QStringLiteral("Provide_ID"));
+    order.Currency = kzFieldAsString(order.row, QStringLiteral("CurrencyFormat"));
+    order.Storage_ID = kzFieldAsString(order.row, QStringLiteral("Product_Storage_ID"));
     order.lines.setData(m_ctx.data.GetData(QStringLiteral("StockManager_Stock_Order_Detail"), {kStockOrderOrderID},
                                            {id}, QString(), {}));
     const QStringList products = kzDistinctProducts(order.lines);

@@ -62,18 +62,18 @@ void KzStockbackReview::readReturn(Return &ret, const QString &id)
     if (ret.row.IsEmpty())
         throw KzError(kzUiText(Document().NotExistedKey));
     ret.ID = id;
-    ret.Storage_ID = kzFieldText(ret.row, QStringLiteral("Product_Storage_ID"));
+    ret.Storage_ID = kzFieldAsString(ret.row, QStringLiteral("Product_Storage_ID"));
     KzDocumentPostings &p = ret.postings;
     p.Kind = pgtProvide;
     // A return's amount is paid out to the supplier, its refund received.
     p.AmountSide = KzDocumentPostings::Side::Out;
-    p.Party = kzFieldText(ret.row, QStringLiteral("Provide_ID"));
-    p.Currency = kzFieldText(ret.row, QStringLiteral("CurrencyFormat"));
-    p.SerialNO = kzFieldText(ret.row, QStringLiteral("Stockback_SerialNO"));
-    p.Money = kzFieldMoney(ret.row, QStringLiteral("Stockback_Money"));
+    p.Party = kzFieldAsString(ret.row, QStringLiteral("Provide_ID"));
+    p.Currency = kzFieldAsString(ret.row, QStringLiteral("CurrencyFormat"));
+    p.SerialNO = kzFieldAsString(ret.row, QStringLiteral("Stockback_SerialNO"));
+    p.Money = kzFieldAsMoney(ret.row, QStringLiteral("Stockback_Money"));
     // Unreviewed: the refund entered; reviewed: the receipts booked against
     // the number on the supplier's accounts.
-    p.PayMoney = kzFieldMoney(ret.row, QStringLiteral("Stockback_PayMoney"));
+    p.PayMoney = kzFieldAsMoney(ret.row, QStringLiteral("Stockback_PayMoney"));
     p.Date = m_ctx.client.GetDate();
     ret.lines.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_Stockback_Order_Detail"),
                                          {kStockbackReturnID}, {id}, QString(), {}));
