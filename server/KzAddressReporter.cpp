@@ -17,7 +17,7 @@ QString askAddress(const QString &host, int timeoutMs)
     return body ? kzAddressServiceMarkedText(*body) : QString();
 }
 
-bool report(const QString &host, const KzAddressReportAccount &account, int timeoutMs)
+bool reportAddressTo(const QString &host, const KzAddressReportAccount &account, int timeoutMs)
 {
     // The URL carries the password: it is never logged.
     const QUrl url = kzAddressServiceUrl(host, QStringLiteral("CSTransferService.aspx"),
@@ -48,14 +48,14 @@ QList<KzAddressReportOutcome> kzCheckPublicAddress(const KzAddressReportAccount 
         const bool changed = answer != address;
         address = answer;
         if (changed)
-            outcomes.append({report(account.primaryHost, account, timeoutMs), address});
+            outcomes.append({reportAddressTo(account.primaryHost, account, timeoutMs), address});
     }
     if (!account.secondHost.isEmpty()) {
         // Each check starts without an earlier answer of the second endpoint,
         // so only an empty answer counts as already known there.
         const QString answer = askAddress(account.secondHost, timeoutMs);
         if (!answer.isEmpty() && answer != address)
-            outcomes.append({report(account.secondHost, account, timeoutMs), address});
+            outcomes.append({reportAddressTo(account.secondHost, account, timeoutMs), address});
     }
     return outcomes;
 }

@@ -85,7 +85,7 @@ void installLog(const QString &dataFolder)
 }
 
 // Errors reach the log always, and a message box when a desktop is there.
-void report(bool gui, const QString &caption, const QString &text)
+void reportError(bool gui, const QString &caption, const QString &text)
 {
     qCritical().noquote() << text;
     if (gui)
@@ -278,13 +278,13 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
     try {
         config = KzServerConfig::loadFromFolder(dataFolder);
     } catch (const KzError &e) {
-        report(gui, QStringLiteral("错误"), e.message());
+        reportError(gui, QStringLiteral("错误"), e.message());
         return 1;
     }
 
     std::unique_ptr<QLockFile> lock(acquireInstanceLock());
     if (!lock) {
-        report(gui, kAppTitle, kAlreadyRunning);
+        reportError(gui, kAppTitle, kAlreadyRunning);
         return 1;
     }
 
@@ -292,7 +292,7 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
     try {
         backup = startDailyBackup(config, dataFolder, gui);
     } catch (const KzError &e) {
-        report(gui, kAppTitle, e.message());
+        reportError(gui, kAppTitle, e.message());
         return 1;
     }
 
@@ -303,7 +303,7 @@ int serve(QCoreApplication &app, bool gui, const QString &dataFolder)
     try {
         runtime.start();
     } catch (const KzError &e) {
-        report(gui, kAppTitle, e.message());
+        reportError(gui, kAppTitle, e.message());
         return 1;
     }
     std::unique_ptr<KzAddressReporter> addressReporter = startAddressReporter(config, dataFolder);
@@ -401,7 +401,7 @@ int run(int argc, char **argv)
         case KzServerCommandLine::Action::Run: return serve(*app, gui, dataFolder);
         }
     } catch (const KzError &e) {
-        report(false, kAppTitle, e.message());
+        reportError(false, kAppTitle, e.message());
         return 1;
     }
     return 0;

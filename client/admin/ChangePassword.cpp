@@ -14,7 +14,7 @@
 
 namespace {
 
-const QLatin1String kLogName("InsertLog_ChangePassword");
+const QLatin1String kChangePasswordLogName("InsertLog_ChangePassword");
 const QLatin1String kKey("Right_UserRight_ID");
 
 TKzEdit *passwordEdit(const QString &name)
@@ -98,7 +98,7 @@ void TChangePasswordForm::InitUI()
 void TChangePasswordForm::FormCreate(QObject *Sender)
 {
     TSetForm::FormCreate(Sender);
-    SetSystemLogByOpen(kLogName);
+    SetSystemLogByOpen(kChangePasswordLogName);
 }
 
 void TChangePasswordForm::FormShow(QObject *Sender)
@@ -113,7 +113,7 @@ void TChangePasswordForm::FormShow(QObject *Sender)
 
 void TChangePasswordForm::FormDestroy(QObject *Sender)
 {
-    kzRunCommand([this] { SetSystemLogByClose(kLogName); });
+    kzRunCommand([this] { SetSystemLogByClose(kChangePasswordLogName); });
     TSetForm::FormDestroy(Sender);
 }
 

@@ -29,13 +29,13 @@ const QLatin1String kLog("InsertLog_CustomField");
 constexpr int kAreaRole = Qt::UserRole + 1;
 
 template <typename T>
-T *named(T *widget, const QString &name)
+T *customFieldManagerNamed(T *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
 }
 
-QString text(const char *key)
+QString fieldManagerText(const char *key)
 {
     return kzUiText(QStringLiteral("CustomFieldManagerForm_") + QLatin1String(key));
 }
@@ -49,10 +49,10 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget *AOwner) : TMDIForm(AOw
     ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
     DataSource1 = new KzDataSource(&ClientDataSet1, this);
 
-    KzTreeView1 = named(new TKzTreeView, QStringLiteral("KzTreeView1"));
+    KzTreeView1 = customFieldManagerNamed(new TKzTreeView, QStringLiteral("KzTreeView1"));
     KzTreeView1->setHeaderHidden(true);
     KzTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    KzGrid1 = named(new TKzGrid, QStringLiteral("KzGrid1"));
+    KzGrid1 = customFieldManagerNamed(new TKzGrid, QStringLiteral("KzGrid1"));
     KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
     KzGrid1->addColumn(QStringLiteral("Entry"), QString(), KzGridEditor::Memo, QStringLiteral("Default")).width = 221;
     KzGrid1->addColumn(QStringLiteral("U_Entry"), QString(), KzGridEditor::Memo, QStringLiteral("Current")).width = 221;
@@ -64,17 +64,17 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget *AOwner) : TMDIForm(AOw
     KzGrid1->setNavigatorVisible(false);
     KzGrid1->setSorting({{QStringLiteral("Default"), true}});
 
-    auto *splitter = named(new QSplitter(Qt::Horizontal), QStringLiteral("cxSplitter1"));
+    auto *splitter = customFieldManagerNamed(new QSplitter(Qt::Horizontal), QStringLiteral("cxSplitter1"));
     splitter->setHandleWidth(3);
     splitter->addWidget(KzTreeView1);
     splitter->addWidget(KzGrid1);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({161, 559});
 
-    Restore = named(new TKzButton, QStringLiteral("Restore"));
-    Apply = named(new TKzButton, QStringLiteral("Apply"));
-    OK = named(new TKzButton, QStringLiteral("OK"));
-    Cancel = named(new TKzButton, QStringLiteral("Cancel"));
+    Restore = customFieldManagerNamed(new TKzButton, QStringLiteral("Restore"));
+    Apply = customFieldManagerNamed(new TKzButton, QStringLiteral("Apply"));
+    OK = customFieldManagerNamed(new TKzButton, QStringLiteral("OK"));
+    Cancel = customFieldManagerNamed(new TKzButton, QStringLiteral("Cancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (TKzButton *button : {Restore, Apply, OK, Cancel}) {
@@ -165,13 +165,13 @@ void TCustomFieldManagerForm::InitUI()
     if (!KzTreeView1)
         return;
     BuildAreaTree();
-    setWindowTitle(text("Caption"));
-    Restore->setText(text("Restore"));
-    Apply->setText(text("Apply"));
-    OK->setText(text("OK"));
-    Cancel->setText(text("Cancel"));
-    KzGrid1->setColumnCaption(QStringLiteral("Default"), text("Default"));
-    KzGrid1->setColumnCaption(QStringLiteral("Current"), text("Current"));
+    setWindowTitle(fieldManagerText("Caption"));
+    Restore->setText(fieldManagerText("Restore"));
+    Apply->setText(fieldManagerText("Apply"));
+    OK->setText(fieldManagerText("OK"));
+    Cancel->setText(fieldManagerText("Cancel"));
+    KzGrid1->setColumnCaption(QStringLiteral("Default"), fieldManagerText("Default"));
+    KzGrid1->setColumnCaption(QStringLiteral("Current"), fieldManagerText("Current"));
     for (const KzUiTextArea &area : kzUiTextAreas())
         SetAreaCaption(area.name, kzUiTextAreaCaptionKey(area.name));
 }
@@ -215,7 +215,7 @@ bool TCustomFieldManagerForm::selectArea(const QString &caption)
 
 void TCustomFieldManagerForm::RestoreClick()
 {
-    if (QueryMessage(text("RestoreQuestion")) != KzClientMessages::Yes)
+    if (QueryMessage(fieldManagerText("RestoreQuestion")) != KzClientMessages::Yes)
         return;
     ClientDataSet1.DisableControls();
     if (ClientDataSet1.State() != KzDataSetState::Browse)
@@ -254,7 +254,7 @@ void TCustomFieldManagerForm::ApplyClick()
         bool ok = false;
         const qlonglong number = value.trimmed().toLongLong(&ok);
         if (!ok)
-            throw KzError(kzFormatS(text("CounterNotInteger"), {value}));
+            throw KzError(kzFormatS(fieldManagerText("CounterNotInteger"), {value}));
         counter.Edit();
         counter.FieldByName(QStringLiteral("fieldvalue")).setValue(QString::number(number + 1));
         counter.Post();

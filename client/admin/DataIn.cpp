@@ -26,10 +26,10 @@
 
 namespace {
 
-const QLatin1String kLogName("InsertLog_DataIn");
+const QLatin1String kDataInLogName("InsertLog_DataIn");
 
 template <typename T>
-T *named(T *widget, const char *name)
+T *dataInNamed(T *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -111,9 +111,9 @@ TDataInForm::TDataInForm(QWidget *AOwner) : TSetForm(AOwner)
 
 void TDataInForm::buildPages()
 {
-    KzPageControl1 = named(new QStackedWidget, "KzPageControl1");
-    KzRadioGroup2 = named(new TKzRadioGroup, "KzRadioGroup2");
-    KzRadioGroup1 = named(new TKzRadioGroup, "KzRadioGroup1");
+    KzPageControl1 = dataInNamed(new QStackedWidget, "KzPageControl1");
+    KzRadioGroup2 = dataInNamed(new TKzRadioGroup, "KzRadioGroup2");
+    KzRadioGroup1 = dataInNamed(new TKzRadioGroup, "KzRadioGroup1");
 
     auto label = [this](const char *key) {
         auto *l = new TKzLabel;
@@ -121,19 +121,19 @@ void TDataInForm::buildPages()
         return l;
     };
     auto combo = [](const char *name, bool editable = false) {
-        auto *c = named(new TKzComboBox, name);
+        auto *c = dataInNamed(new TKzComboBox, name);
         c->setEditable(editable);
         c->setMinimumWidth(220);
         return c;
     };
     auto edit = [](const char *name, bool masked = false) {
-        auto *e = named(new TKzEdit, name);
+        auto *e = dataInNamed(new TKzEdit, name);
         if (masked)
             e->setEchoMode(QLineEdit::Password);
         return e;
     };
     auto button = [this](const char *name, const char *key) {
-        auto *b = named(new TKzButton, name);
+        auto *b = dataInNamed(new TKzButton, name);
         FCaptions.append({b, key});
         return b;
     };
@@ -146,7 +146,7 @@ void TDataInForm::buildPages()
     KzEdit2 = edit("KzEdit2", true);
     KzComboBox1 = combo("KzComboBox1", true);
     KzComboBox2 = combo("KzComboBox2", true);
-    KzCheckBox1 = named(new TKzCheckBox, "KzCheckBox1");
+    KzCheckBox1 = dataInNamed(new TKzCheckBox, "KzCheckBox1");
     KzCheckBox1->setChecked(true);
     FCaptions.append({KzCheckBox1, "DataInForm_SQLServer_Validate"});
     KzPageControl1->addWidget(formPage({{label("DataInForm_SQLServer_Servers"), KzComboBox1},
@@ -165,7 +165,7 @@ void TDataInForm::buildPages()
     // 4: Excel
     KzEdit6 = edit("KzEdit6");
     KzButton5 = button("KzButton5", "DataInForm_Excel_Open");
-    FormulaNote = named(new TKzLabel, "FormulaNote");
+    FormulaNote = dataInNamed(new TKzLabel, "FormulaNote");
     FCaptions.append({FormulaNote, "DataInForm_FormulaAsEmpty"});
     KzPageControl1->addWidget(formPage({{label("DataInForm_Excel_FileName"), nullptr},
                                         {fileLine(KzEdit6, KzButton5), nullptr},
@@ -189,11 +189,11 @@ void TDataInForm::buildPages()
                                           "DataInForm_Select_ContactTargetField",
                                           "DataInForm_Select_ContactSourceField"));
     // 7: progress
-    KzProgressBar1 = named(new TKzProgressBar, "KzProgressBar1");
-    cxLabel3 = named(new TKzLabel, "cxLabel3");
+    KzProgressBar1 = dataInNamed(new TKzProgressBar, "KzProgressBar1");
+    cxLabel3 = dataInNamed(new TKzLabel, "cxLabel3");
     KzPageControl1->addWidget(formPage({{cxLabel3, nullptr}, {KzProgressBar1, nullptr}}));
     // 8: result
-    KzMemo1 = named(new TKzMemo, "KzMemo1");
+    KzMemo1 = dataInNamed(new TKzMemo, "KzMemo1");
     KzMemo1->setReadOnly(true);
     KzMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     {
@@ -370,7 +370,7 @@ void TDataInForm::FormCreate(QObject *Sender)
     KzComboBox10->setCurrentIndex(-1);
     KzComboBox12->setCurrentIndex(-1);
     ShowPage(Tab_ImportType);
-    SetSystemLogByOpen(kLogName);
+    SetSystemLogByOpen(kDataInLogName);
 }
 
 void TDataInForm::FormDestroy(QObject *Sender)
@@ -379,7 +379,7 @@ void TDataInForm::FormDestroy(QObject *Sender)
         FEngine->OnProgress = nullptr;
         FEngine->OnIdle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     }
-    kzRunCommand([this] { SetSystemLogByClose(kLogName); });
+    kzRunCommand([this] { SetSystemLogByClose(kDataInLogName); });
     TSetForm::FormDestroy(Sender);
 }
 

@@ -33,7 +33,7 @@ QString newGuid()
     return NewOrderedGUIDText();
 }
 
-QString ui(const char *key)
+QString dataInDMUi(const char *key)
 {
     return kzUiText(QString::fromLatin1(key));
 }
@@ -242,7 +242,7 @@ QStringList TDataInDMForm::GetDataBaseList(const KzOdbcSettings &settings)
 void TDataInDMForm::GetTableName(const QString &table)
 {
     if (!FSource)
-        throw KzError(ui("DataInForm_NotConnected"));
+        throw KzError(dataInDMUi("DataInForm_NotConnected"));
     FTableName.clear();
     FColumns = FSource->columns(table);
     FTableName = table;
@@ -272,7 +272,8 @@ bool TDataInDMForm::SourceFieldExists(const QString &name) const
 void TDataInDMForm::requireTable() const
 {
     if (!FSource || FTableName.isEmpty())
-        throw KzError(kzFormatS(ui("DataInForm_NotSelectedTable"), {ui("DataInForm_Select_SourceTable")}));
+        throw KzError(
+            kzFormatS(dataInDMUi("DataInForm_NotSelectedTable"), {dataInDMUi("DataInForm_Select_SourceTable")}));
 }
 
 // ---------------------------------------------------------------- mapping lists
@@ -448,7 +449,7 @@ QString TDataInDMForm::RightOf(TImportType type)
 void TDataInDMForm::requireRight(TImportType type) const
 {
     if (!DM_ClientForm || !DM_ClientForm->HasRight(RightOf(type), rtSystem, roInsert))
-        throw KzError(ui("MainForm_NotRight"));
+        throw KzError(dataInDMUi("MainForm_NotRight"));
 }
 
 void TDataInDMForm::progress(const QString &caption, qint64 maximum, qint64 row)
@@ -563,7 +564,7 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
             FReported += report.reported;
         } catch (const KzError &e) {
             qCWarning(lcImport).noquote() << "import row" << row.number << "refused:" << e.message();
-            FRefused << kzFormatS(ui("DataInForm_RowRefused"),
+            FRefused << kzFormatS(dataInDMUi("DataInForm_RowRefused"),
                                   {QString::number(row.number), rowName(row), e.message()});
         }
         if (OnIdle)
@@ -583,7 +584,7 @@ void TDataInDMForm::writeResult(const QString &headingKey)
         ResultLines += FReported.join(u',').split(u',');
     }
     if (!FRefused.isEmpty()) {
-        ResultLines << QString() << ui("DataInForm_RowsRefused");
+        ResultLines << QString() << dataInDMUi("DataInForm_RowsRefused");
         ResultLines += FRefused;
     }
 }
@@ -1045,7 +1046,7 @@ void TDataInDMForm::ImportActiveData()
     requireRight(TImportType::itActive);
     requireTable();
     if (ActiveKind < 0 || ActiveKind > 2)
-        throw KzError(ui("DataInForm_NotSelectedActiveType"));
+        throw KzError(dataInDMUi("DataInForm_NotSelectedActiveType"));
     FReported.clear();
     FRefused.clear();
     run(
@@ -1126,7 +1127,7 @@ void TDataInDMForm::ImportAddressListData()
     } else {
         typeId = newGuid();
         types.Append();
-        types.FieldByName(QStringLiteral("Entry")).setAsString(ui("DataInForm_AddressListDefaultType"));
+        types.FieldByName(QStringLiteral("Entry")).setAsString(dataInDMUi("DataInForm_AddressListDefaultType"));
         types.FieldByName(QStringLiteral("Lookup_ID")).setAsString(typeId);
         types.FieldByName(QStringLiteral("FieldName")).setAsString(QStringLiteral("Address_List_Type"));
         types.FieldByName(QStringLiteral("FieldValue")).setAsString(ownerId);

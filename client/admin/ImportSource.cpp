@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(lcImport, "kz.admin.import")
 
 namespace {
 
-QString text(const char *key, const QStringList &args = {})
+QString importText(const char *key, const QStringList &args = {})
 {
     return kzFormatS(kzUiText(QString::fromLatin1(key)), args);
 }
@@ -92,14 +92,14 @@ public:
     {
         const int index = m_sheets.indexOf(table);
         if (index < 0)
-            throw KzError(text("DataInForm_TableNotFound", {table}));
+            throw KzError(importText("DataInForm_TableNotFound", {table}));
         Sheet sheet;
         if (freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK
             || freexl_worksheet_dimensions(m_handle, &sheet.rows, &sheet.columns) != FREEXL_OK)
-            throw KzError(text("DataInForm_SourceDamaged", {displayName()}));
+            throw KzError(importText("DataInForm_SourceDamaged", {displayName()}));
         if (sheet.columns > KzImportBounds::current().columns)
             throw KzError(
-                text("DataInForm_TooManyColumns", {table, QString::number(KzImportBounds::current().columns)}));
+                importText("DataInForm_TooManyColumns", {table, QString::number(KzImportBounds::current().columns)}));
         return sheet;
     }
 
@@ -108,7 +108,7 @@ public:
     {
         FreeXL_CellValue value;
         if (freexl_get_cell_value(m_handle, sheetRow, column, &value) != FREEXL_OK)
-            throw KzError(text("DataInForm_SourceDamaged", {displayName()}));
+            throw KzError(importText("DataInForm_SourceDamaged", {displayName()}));
         switch (value.type) {
         case FREEXL_CELL_INT: return QString::number(value.value.int_value);
         case FREEXL_CELL_DOUBLE: return kzImportNumberText(value.value.double_value);
@@ -119,9 +119,9 @@ public:
         case FREEXL_CELL_TIME: {
             const QString cellText = QString::fromUtf8(value.value.text_value);
             if (cellText.size() > KzImportBounds::current().cellCharacters)
-                throw KzError(text("DataInForm_ValueTooLong",
-                                   {QString::number(row), QString::number(column + 1),
-                                    QString::number(KzImportBounds::current().cellCharacters)}));
+                throw KzError(importText("DataInForm_ValueTooLong",
+                                         {QString::number(row), QString::number(column + 1),
+                                          QString::number(KzImportBounds::current().cellCharacters)}));
             return cellText;
         }
         default: // an empty cell, and a formula cell, which FreeXL does not evaluate
@@ -178,14 +178,14 @@ std::unique_ptr<KzImportSource> kzOpenExcelSource(const QString &fileName)
     const QString shown = QFileInfo(fileName).fileName();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw KzError(text("DataInForm_FileNotFound", {fileName}));
+        throw KzError(importText("DataInForm_FileNotFound", {fileName}));
     if (file.size() > KzImportBounds::current().workbookBytes)
-        throw KzError(text("DataInForm_SourceTooLarge", {shown}));
+        throw KzError(importText("DataInForm_SourceTooLarge", {shown}));
     // The compound-document signature of the 97-2003 format: an .xlsx (a
     // zip) or a text file named .xls is told apart from a damaged workbook.
     static const QByteArray signature = QByteArray::fromHex("D0CF11E0A1B11AE1");
     if (file.read(8) != signature)
-        throw KzError(text("DataInForm_ExcelOnly", {shown}));
+        throw KzError(importText("DataInForm_ExcelOnly", {shown}));
     file.close();
 
     const void *handle = nullptr;
@@ -194,11 +194,11 @@ std::unique_ptr<KzImportSource> kzOpenExcelSource(const QString &fileName)
         if (handle)
             freexl_close(handle);
         qCWarning(lcImport) << "freexl_open" << fileName << "failed:" << opened;
-        throw KzError(text("DataInForm_SourceDamaged", {shown}));
+        throw KzError(importText("DataInForm_SourceDamaged", {shown}));
     }
     auto fail = [&](const char *key) {
         freexl_close(handle);
-        throw KzError(text(key, {shown}));
+        throw KzError(importText(key, {shown}));
     };
     unsigned int info = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK)
@@ -305,7 +305,7 @@ public:
     explicit OdbcSource(const KzOdbcSettings &settings) : m_name(nameOf(settings))
     {
         if (settings.kind == KzOdbcSettings::Kind::Other && hasPasswordKey(settings.dataSource))
-            throw KzError(text("DataInForm_PasswordInString"));
+            throw KzError(importText("DataInForm_PasswordInString"));
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
@@ -325,7 +325,7 @@ public:
             qCWarning(lcImport).noquote()
                 << "ODBC connect to" << settings.connectionString() << "failed:" << diagnostics(SQL_HANDLE_DBC, m_dbc);
             release();
-            throw KzError(text("DataInForm_ConnectFailed", {m_name}));
+            throw KzError(importText("DataInForm_ConnectFailed", {m_name}));
         }
         m_connected = true;
         // Read-only: the import never writes to its source.
@@ -359,7 +359,7 @@ public:
     QString quotedName(const QString &table)
     {
         if (!tables().contains(table))
-            throw KzError(text("DataInForm_TableNotFound", {table}));
+            throw KzError(importText("DataInForm_TableNotFound", {table}));
         if (m_quote.isEmpty())
             return table;
         return m_quote + QString(table).replace(m_quote, m_quote + m_quote) + m_quote;
@@ -373,7 +373,7 @@ public:
         SQLNumResultCols(st.h, &count);
         if (count > KzImportBounds::current().columns)
             throw KzError(
-                text("DataInForm_TooManyColumns", {table, QString::number(KzImportBounds::current().columns)}));
+                importText("DataInForm_TooManyColumns", {table, QString::number(KzImportBounds::current().columns)}));
         QStringList names;
         for (SQLUSMALLINT c = 1; c <= count; ++c)
             names << describe(st.h, c).name;
@@ -438,7 +438,7 @@ public:
     {
         qCWarning(lcImport).noquote() << "ODBC source" << m_name << "row" << row << ":"
                                       << diagnostics(SQL_HANDLE_STMT, st);
-        throw KzError(text("DataInForm_SourceReadFailed", {m_name, QString::number(row)}));
+        throw KzError(importText("DataInForm_SourceReadFailed", {m_name, QString::number(row)}));
     }
 
     // A text column read in pieces, bounded.
@@ -462,9 +462,9 @@ public:
                 chars = qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR)));
             value += fromW(buffer, chars);
             if (value.size() > KzImportBounds::current().textCharacters)
-                throw KzError(text("DataInForm_ValueTooLong",
-                                   {QString::number(row), QString::number(c),
-                                    QString::number(KzImportBounds::current().textCharacters)}));
+                throw KzError(importText("DataInForm_ValueTooLong",
+                                         {QString::number(row), QString::number(c),
+                                          QString::number(KzImportBounds::current().textCharacters)}));
             if (rc == SQL_SUCCESS)
                 break;
         }
@@ -635,10 +635,10 @@ std::unique_ptr<KzImportSource> kzOpenOdbcSource(const KzOdbcSettings &settings)
 {
     if (settings.kind == KzOdbcSettings::Kind::Access) {
         if (!QFileInfo(settings.file).isFile())
-            throw KzError(text("DataInForm_FileNotFound", {settings.file}));
+            throw KzError(importText("DataInForm_FileNotFound", {settings.file}));
         // mdbtools reads no encrypted database.
         if (!settings.password.isEmpty())
-            throw KzError(text("DataInForm_SourceProtected", {QFileInfo(settings.file).fileName()}));
+            throw KzError(importText("DataInForm_SourceProtected", {QFileInfo(settings.file).fileName()}));
     }
     return std::make_unique<OdbcSource>(settings);
 }

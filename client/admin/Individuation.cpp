@@ -23,7 +23,7 @@ const QLatin1String kUILog("InsertLog_UI");
 const QLatin1String kUISetting("UISetting");
 
 template <typename T>
-T *named(T *widget, const QString &name)
+T *individuationNamed(T *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
@@ -41,18 +41,18 @@ bool holdsSystemRight(const QString &rightClass)
 TIndividuationForm::TIndividuationForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("IndividuationForm"));
-    ComboBox_SysFontSize = named(new TKzComboBox, QStringLiteral("ComboBox_SysFontSize"));
+    ComboBox_SysFontSize = individuationNamed(new TKzComboBox, QStringLiteral("ComboBox_SysFontSize"));
     for (int size = 6; size <= 12; ++size)
         ComboBox_SysFontSize->addItem(QString::number(size));
-    Label_SysFontSize = named(new TKzLabel, QStringLiteral("Label_SysFontSize"));
-    HideCustomerList = named(new TKzCheckBox, QStringLiteral("HideCustomerList"));
-    TrayIcon = named(new TKzCheckBox, QStringLiteral("TrayIcon"));
-    InComing = named(new TKzCheckBox, QStringLiteral("InComing"));
-    worktable = named(new TKzCheckBox, QStringLiteral("worktable"));
-    Showbbs = named(new TKzCheckBox, QStringLiteral("Showbbs"));
-    Button_OK = named(new TKzButton, QStringLiteral("Button_OK"));
+    Label_SysFontSize = individuationNamed(new TKzLabel, QStringLiteral("Label_SysFontSize"));
+    HideCustomerList = individuationNamed(new TKzCheckBox, QStringLiteral("HideCustomerList"));
+    TrayIcon = individuationNamed(new TKzCheckBox, QStringLiteral("TrayIcon"));
+    InComing = individuationNamed(new TKzCheckBox, QStringLiteral("InComing"));
+    worktable = individuationNamed(new TKzCheckBox, QStringLiteral("worktable"));
+    Showbbs = individuationNamed(new TKzCheckBox, QStringLiteral("Showbbs"));
+    Button_OK = individuationNamed(new TKzButton, QStringLiteral("Button_OK"));
     Button_OK->setDefault(true);
-    Button_Cancel = named(new TKzButton, QStringLiteral("Button_Cancel"));
+    Button_Cancel = individuationNamed(new TKzButton, QStringLiteral("Button_Cancel"));
 
     auto *font = new QHBoxLayout;
     font->addWidget(Label_SysFontSize);
@@ -157,11 +157,11 @@ void kzApplyLookAndFeelEverywhere(int kind)
 TUISettingForm::TUISettingForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("UISettingForm"));
-    KzRadioGroup1 = named(new TKzRadioGroup, QStringLiteral("KzRadioGroup1"));
-    KzButton1 = named(new TKzButton, QStringLiteral("KzButton1"));
-    KzButton2 = named(new TKzButton, QStringLiteral("KzButton2"));
+    KzRadioGroup1 = individuationNamed(new TKzRadioGroup, QStringLiteral("KzRadioGroup1"));
+    KzButton1 = individuationNamed(new TKzButton, QStringLiteral("KzButton1"));
+    KzButton2 = individuationNamed(new TKzButton, QStringLiteral("KzButton2"));
     KzButton2->setDefault(true);
-    KzButton3 = named(new TKzButton, QStringLiteral("KzButton3"));
+    KzButton3 = individuationNamed(new TKzButton, QStringLiteral("KzButton3"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(KzButton1);

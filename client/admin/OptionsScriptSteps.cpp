@@ -16,7 +16,7 @@
 
 namespace {
 
-const QLatin1String kModule("admin");
+const QLatin1String kOptionsScriptStepsModule("admin");
 
 // Clicks the main window's command of the tag.
 void click(int tag)
@@ -195,8 +195,12 @@ void logFind(KzScriptRun &run, const QStringList &args, const QString &)
 
 void kzAddAdminOptionsScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("options"), 1, 64, QStringLiteral("options KEY=VALUE ..."), kModule, optionsStep});
-    steps.add({QStringLiteral("uitext-set"), 2, -1, QStringLiteral("uitext-set KEY TEXT"), kModule, uitextSet});
-    steps.add({QStringLiteral("uitext-area"), 1, -1, QStringLiteral("uitext-area CAPTION"), kModule, uitextArea});
-    steps.add({QStringLiteral("log-find"), 0, 3, QStringLiteral("log-find [FROM TO] [USER]"), kModule, logFind});
+    steps.add({QStringLiteral("options"), 1, 64, QStringLiteral("options KEY=VALUE ..."), kOptionsScriptStepsModule,
+               optionsStep});
+    steps.add({QStringLiteral("uitext-set"), 2, -1, QStringLiteral("uitext-set KEY TEXT"), kOptionsScriptStepsModule,
+               uitextSet});
+    steps.add({QStringLiteral("uitext-area"), 1, -1, QStringLiteral("uitext-area CAPTION"), kOptionsScriptStepsModule,
+               uitextArea});
+    steps.add({QStringLiteral("log-find"), 0, 3, QStringLiteral("log-find [FROM TO] [USER]"), kOptionsScriptStepsModule,
+               logFind});
 }

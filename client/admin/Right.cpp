@@ -1,4 +1,5 @@
 #include "client/admin/Right.h"
+#include "client/core/KzWhereParams.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +24,7 @@
 
 namespace {
 
-const QLatin1String kLogName("InsertLog_Right");
+const QLatin1String kRightLogName("InsertLog_Right");
 
 // Layout numbers of a panel (pixels).
 constexpr int kBoxWidth = 110;
@@ -36,13 +37,6 @@ constexpr int kPanelWidth = 680;
 QString systemBoxOf(const char *className)
 {
     return QString::fromLatin1(className) + QStringLiteral("_System");
-}
-
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
 // The menu commands of the data module and their caption keys.
@@ -225,7 +219,7 @@ TRightForm::~TRightForm()
 void TRightForm::FormCreate(QObject *Sender)
 {
     TMDIForm::FormCreate(Sender);
-    SetSystemLogByOpen(kLogName);
+    SetSystemLogByOpen(kRightLogName);
 }
 
 void TRightForm::FormShow(QObject *Sender)
@@ -236,7 +230,7 @@ void TRightForm::FormShow(QObject *Sender)
 
 void TRightForm::FormDestroy(QObject *Sender)
 {
-    kzRunCommand([this] { SetSystemLogByClose(kLogName); });
+    kzRunCommand([this] { SetSystemLogByClose(kRightLogName); });
     TMDIForm::FormDestroy(Sender);
 }
 
@@ -577,7 +571,7 @@ void TRightForm::KzTreeView1SelectItem(TKzTreeView *Sender, QTreeWidgetItem *nod
         if (!groupId.isEmpty()) {
             groups.Locate(QStringLiteral("Right_Module_ID"), groupId);
             FillRightBoxes();
-            DM->QueryGroupDataSet.setFilter(QStringLiteral("Right_Module_ID=") + quoted(groupId));
+            DM->QueryGroupDataSet.setFilter(QStringLiteral("Right_Module_ID=") + kzQuotedLiteral(groupId));
             DM->QueryGroupDataSet.setFiltered(true);
             setRightState(DM->CurrentGroupIsSystem() ? MasterRight : CanUpdateRight);
         }

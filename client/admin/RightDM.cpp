@@ -1,4 +1,5 @@
 #include "client/admin/RightDM.h"
+#include "client/core/KzWhereParams.h"
 
 #include <memory>
 
@@ -24,13 +25,6 @@ namespace {
 const QLatin1String kModuleId("Right_Module_ID");
 const QLatin1String kPassword("Right_UserRight_PassWord");
 const QLatin1String kOperatorKey("Right_UserRight_ID");
-
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
 
 bool anyRow(const QString &queryName, const QVariantList &params, const QVariantList &values)
 {
@@ -272,7 +266,7 @@ void TRightDMForm::DeleteCurrentGroup()
         if (anyRow(QStringLiteral("RightDM_RightModuleIsUsed"), {QString(kModuleId)}, {groupId}))
             throw KzError(kzUiText(QStringLiteral("RightFormDeleteRightGroup")));
         RightModuleDataSet.Delete();
-        RightGroupDataSet.setFilter(QStringLiteral("Right_Module_ID=") + quoted(groupId));
+        RightGroupDataSet.setFilter(QStringLiteral("Right_Module_ID=") + kzQuotedLiteral(groupId));
         RightGroupDataSet.setFiltered(true);
         while (!RightGroupDataSet.IsEmpty()) {
             RightGroupDataSet.First();
@@ -285,7 +279,7 @@ void TRightDMForm::DeleteCurrentGroup()
                                       {&RightModuleDataSet, &RightGroupDataSet}, QString());
         // Nothing reaches the group's data scope any more.
         DM_DataAccessForm->ExecSQL(QStringLiteral("RightDM_DeleteQueryRight"), {}, {},
-                                   QStringLiteral("&Right_Module_ID"), {quoted(groupId)}, QString());
+                                   QStringLiteral("&Right_Module_ID"), {kzQuotedLiteral(groupId)}, QString());
         work.commit();
     } catch (...) {
         if (RightGroupDataSet.Filtered()) {

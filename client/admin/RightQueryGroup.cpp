@@ -1,4 +1,5 @@
 #include "client/admin/RightQueryGroup.h"
+#include "client/core/KzWhereParams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,13 +28,6 @@ TKzGrid *scopeGrid(const char *name, const char *viewName)
     grid->setMultiSelect(true);
     grid->setMinimumSize(260, 320);
     return grid;
-}
-
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
 } // namespace
@@ -94,7 +88,7 @@ void TRightQueryGroupForm::setRight_Module_ID(const QString &value)
     // "<<" must never reach another group's rows.
     KzDataSet &scope = DM->QueryGroupDataSet;
     if (scope.Active()) {
-        scope.setFilter(QStringLiteral("Right_Module_ID=") + quoted(value));
+        scope.setFilter(QStringLiteral("Right_Module_ID=") + kzQuotedLiteral(value));
         scope.setFiltered(true);
     }
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QLatin1String kLogName("InsertLog_Self");
+const QLatin1String kSelfInfoLogName("InsertLog_Self");
 
 } // namespace
 
@@ -99,12 +99,12 @@ void TSelfInfoForm::InitUI()
 void TSelfInfoForm::FormCreate(QObject *Sender)
 {
     TSetForm::FormCreate(Sender);
-    SetSystemLogByOpen(kLogName);
+    SetSystemLogByOpen(kSelfInfoLogName);
 }
 
 void TSelfInfoForm::FormDestroy(QObject *Sender)
 {
-    SetSystemLogByClose(kLogName);
+    SetSystemLogByClose(kSelfInfoLogName);
     TSetForm::FormDestroy(Sender);
 }
 

@@ -20,19 +20,19 @@
 
 namespace {
 
-const QLatin1String kLog("InsertLog_SystemLogForm");
+const QLatin1String kSystemLogLog("InsertLog_SystemLogForm");
 
 const char *const kColumns[] = {"SystemLog_Source", "SystemLog_User", "SystemLog_Time", "SystemLog_Module",
                                 "SystemLog_Operation"};
 
 template <typename T>
-T *named(T *widget, const QString &name)
+T *systemLogNamed(T *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
 }
 
-QString text(const char *key)
+QString systemLogText(const char *key)
 {
     return kzUiText(QStringLiteral("SystemLogForm_") + QLatin1String(key));
 }
@@ -46,15 +46,15 @@ TSystemLogForm::TSystemLogForm(QWidget *AOwner) : TMDIForm(AOwner)
     ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
     DataSource1 = new KzDataSource(&ClientDataSet1, this);
 
-    Label_From = named(new TKzLabel, QStringLiteral("Label_From"));
-    de_From = named(new TKzDateEdit, QStringLiteral("de_From"));
-    Label_To = named(new TKzLabel, QStringLiteral("Label_To"));
-    de_To = named(new TKzDateEdit, QStringLiteral("de_To"));
-    Label_User = named(new TKzLabel, QStringLiteral("Label_User"));
-    cb_User = named(new TKzComboBox, QStringLiteral("cb_User"));
+    Label_From = systemLogNamed(new TKzLabel, QStringLiteral("Label_From"));
+    de_From = systemLogNamed(new TKzDateEdit, QStringLiteral("de_From"));
+    Label_To = systemLogNamed(new TKzLabel, QStringLiteral("Label_To"));
+    de_To = systemLogNamed(new TKzDateEdit, QStringLiteral("de_To"));
+    Label_User = systemLogNamed(new TKzLabel, QStringLiteral("Label_User"));
+    cb_User = systemLogNamed(new TKzComboBox, QStringLiteral("cb_User"));
     cb_User->setEditable(true);
     cb_User->setMinimumWidth(140);
-    bn_Search = named(new TKzButton, QStringLiteral("bn_Search"));
+    bn_Search = systemLogNamed(new TKzButton, QStringLiteral("bn_Search"));
     auto *bar = new QHBoxLayout;
     bar->addWidget(Label_From);
     bar->addWidget(de_From);
@@ -66,7 +66,7 @@ TSystemLogForm::TSystemLogForm(QWidget *AOwner) : TMDIForm(AOwner)
     bar->addWidget(bn_Search);
     bar->addStretch(1);
 
-    KzGrid1 = named(new TKzGrid, QStringLiteral("KzGrid1"));
+    KzGrid1 = systemLogNamed(new TKzGrid, QStringLiteral("KzGrid1"));
     KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
     for (const char *field : kColumns)
         KzGrid1->addColumn(QLatin1String(field), QString(), KzGridEditor::Text);
@@ -89,7 +89,7 @@ TSystemLogForm::TSystemLogForm(QWidget *AOwner) : TMDIForm(AOwner)
                            {QStringLiteral("MenuPrint"), QStringLiteral("MenuExport"), QStringLiteral("MenuSetGrid"),
                             QStringLiteral("MenuFullExpand"), QStringLiteral("MenuFullCollapse")},
                            [this] { return KzGrid1; });
-    dxBarPopupMenu1 = named(new QMenu(this), QStringLiteral("dxBarPopupMenu1"));
+    dxBarPopupMenu1 = systemLogNamed(new QMenu(this), QStringLiteral("dxBarPopupMenu1"));
     dxBarPopupMenu1->addAction(GridCommands->action(KzGridCommands::Print));
     dxBarPopupMenu1->addAction(GridCommands->action(KzGridCommands::Export));
     dxBarPopupMenu1->addSeparator();
@@ -109,13 +109,13 @@ void TSystemLogForm::InitUI()
     TMDIForm::InitUI();
     if (!KzGrid1)
         return;
-    setWindowTitle(text("Caption"));
-    Label_From->setText(text("DateFrom"));
-    Label_To->setText(text("DateTo"));
-    Label_User->setText(text("User"));
-    bn_Search->setText(text("Search"));
+    setWindowTitle(systemLogText("Caption"));
+    Label_From->setText(systemLogText("DateFrom"));
+    Label_To->setText(systemLogText("DateTo"));
+    Label_User->setText(systemLogText("User"));
+    bn_Search->setText(systemLogText("Search"));
     for (const char *field : kColumns)
-        KzGrid1->setColumnCaption(QStringLiteral("Column_") + QLatin1String(field), text(field));
+        KzGrid1->setColumnCaption(QStringLiteral("Column_") + QLatin1String(field), systemLogText(field));
     GridCommands->setCaptions(QStringLiteral("SystemLogForm_Print"), QStringLiteral("SystemLogForm_Export"));
 }
 
@@ -155,7 +155,7 @@ void TSystemLogForm::bn_SearchClick()
         values << user;
     }
     if (params.isEmpty())
-        throw KzError(text("SearchError"));
+        throw KzError(systemLogText("SearchError"));
     ClientDataSet1.setData(DM_DataAccessForm->GetData(QStringLiteral("SystemLogForm_Search"), params, values));
 }
 
@@ -183,7 +183,7 @@ void TSystemLogForm::RestoreUI()
 void TSystemLogForm::FormCreate(QObject *Sender)
 {
     TMDIForm::FormCreate(Sender);
-    SetSystemLogByOpen(kLog);
+    SetSystemLogByOpen(kSystemLogLog);
 }
 
 void TSystemLogForm::FormShow(QObject *Sender)
@@ -194,6 +194,6 @@ void TSystemLogForm::FormShow(QObject *Sender)
 
 void TSystemLogForm::FormDestroy(QObject *Sender)
 {
-    kzRunCommand([this] { SetSystemLogByClose(kLog); });
+    kzRunCommand([this] { SetSystemLogByClose(kSystemLogLog); });
     TMDIForm::FormDestroy(Sender);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QLatin1String kLogName("InsertLog_User");
+const QLatin1String kUserLogName("InsertLog_User");
 
 struct UserColumn
 {
@@ -30,7 +30,7 @@ struct UserColumn
 };
 
 // The grid's columns in their order; captions "UserForm_" + the field.
-const UserColumn kColumns[] = {
+const UserColumn kUserColumns[] = {
     {"User_Name"},
     {"User_Sex"},
     {"Duty"},
@@ -68,7 +68,7 @@ TUserForm::TUserForm(QWidget *AOwner) : TMDIForm(AOwner)
     KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     KzGrid1 = new TKzGrid;
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
-    for (const UserColumn &c : kColumns)
+    for (const UserColumn &c : kUserColumns)
         KzGrid1->addColumn(QString::fromLatin1(c.field), QString(), c.editor);
     KzGrid1->setAllReadOnly(true);
     KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -136,12 +136,12 @@ void TUserForm::FormCreate(QObject *Sender)
     KzTreeView1SelectItem(nullptr);
     KzGrid1->setDataSource(DM->UserDataSource);
     Endupdate();
-    SetSystemLogByOpen(kLogName);
+    SetSystemLogByOpen(kUserLogName);
 }
 
 void TUserForm::FormDestroy(QObject *Sender)
 {
-    kzRunCommand([this] { SetSystemLogByClose(kLogName); });
+    kzRunCommand([this] { SetSystemLogByClose(kUserLogName); });
     TMDIForm::FormDestroy(Sender);
 }
 
@@ -149,7 +149,7 @@ void TUserForm::InitUI()
 {
     TMDIForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("UserForm_Caption")));
-    for (const UserColumn &c : kColumns)
+    for (const UserColumn &c : kUserColumns)
         if (KzGridColumn *column = KzGrid1->columnByField(QString::fromLatin1(c.field)))
             KzGrid1->setColumnCaption(column->name,
                                       kzUiText(QStringLiteral("UserForm_") + QString::fromLatin1(c.field)));

@@ -1,4 +1,5 @@
 #include "client/admin/UserDM.h"
+#include "client/core/KzWhereParams.h"
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -17,13 +18,6 @@ namespace {
 
 const QLatin1String kDepartment("Department");
 
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 // The field's text with the blanks of both ends (full-width ones too) taken
 // off, written back when they were there.
 QString trimField(KzDataSet &ds, const QString &name)
@@ -36,7 +30,7 @@ QString trimField(KzDataSet &ds, const QString &name)
     return trimmed;
 }
 
-bool anyRow(const QString &queryName, const QVariantList &params, const QVariantList &values)
+bool userDMAnyRow(const QString &queryName, const QVariantList &params, const QVariantList &values)
 {
     return !DM_DataAccessForm->GetData(queryName, params, values).rows.isEmpty();
 }
@@ -135,9 +129,9 @@ void TUser_DM::ValidateDepartment(const QString &name)
     // Under the name's lock row: another administrator saving the same name
     // waits until this unit ends, then finds it.
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QString(kDepartment), name);
-    if (anyRow(QStringLiteral("UserDM_DepartmentIsExist"),
-               {QStringLiteral("fieldname"), QStringLiteral("fieldvalue"), QStringLiteral("lookup_id<>")},
-               {QString(kDepartment), name, kzFieldText(DepartmentDataSet, QStringLiteral("lookup_id"))}))
+    if (userDMAnyRow(QStringLiteral("UserDM_DepartmentIsExist"),
+                     {QStringLiteral("fieldname"), QStringLiteral("fieldvalue"), QStringLiteral("lookup_id<>")},
+                     {QString(kDepartment), name, kzFieldText(DepartmentDataSet, QStringLiteral("lookup_id"))}))
         throw KzError(kzUiText(QStringLiteral("UserForm_DepartmentIsExist")));
 }
 
@@ -256,8 +250,8 @@ void TUser_DM::ValidateUserRecord(const QString &name)
     if (kzFieldText(UserDataSet, QString(kDepartment)).isEmpty())
         throw KzError(kzUiText(QStringLiteral("UserForm_DepartmentEmpty")));
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("User_Name"), name);
-    if (anyRow(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name"), QStringLiteral("User_ID<>")},
-               {name, kzFieldText(UserDataSet, QStringLiteral("User_ID"))}))
+    if (userDMAnyRow(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name"), QStringLiteral("User_ID<>")},
+                     {name, kzFieldText(UserDataSet, QStringLiteral("User_ID"))}))
         throw KzError(kzUiText(QStringLiteral("UserForm_UserIsExist")));
 }
 
@@ -327,7 +321,7 @@ void TUser_DM::DeleteCurrentUser()
         if (owned >= 1)
             throw KzError(kzUiText(QStringLiteral("UserForm_UserUsing")));
         DM_DataAccessForm->ExecSQL(QStringLiteral("UserDM_DeleteUser"), {}, {}, QStringLiteral("&user_id"),
-                                   {quoted(userId)}, QStringLiteral("users"));
+                                   {kzQuotedLiteral(userId)}, QStringLiteral("users"));
         work.commit();
     }
     ReloadUsers();

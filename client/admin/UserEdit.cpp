@@ -16,13 +16,13 @@
 namespace {
 
 template <typename T>
-T *named(T *widget, const QString &name)
+T *userEditNamed(T *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
 }
 
-const QString kKey = QStringLiteral("UserForm_");
+const QString kUserEditKey = QStringLiteral("UserForm_");
 
 } // namespace
 
@@ -36,20 +36,20 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
     // ---- the base page
     QWidget *base = addPage(QStringLiteral("TabBase"));
     QGridLayout *grid = gridOf(base);
-    DBEdit_User_Name = named(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
-    Edit_User_Sex = named(new TKzComboBox, QStringLiteral("Edit_User_Sex"));
-    Edit_Department = named(new TKzComboBox, QStringLiteral("Edit_Department"));
-    KzDBButtonEdit1 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit1"));
-    addField(grid, 0, 0, f("User_Name"), DBEdit_User_Name, kKey + f("User_Name"));
-    auto *sexLabel = named(new TKzLabel, QStringLiteral("Label_User_Sex"));
-    sexLabel->setText(kzUiText(kKey + f("User_Sex")));
+    DBEdit_User_Name = userEditNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
+    Edit_User_Sex = userEditNamed(new TKzComboBox, QStringLiteral("Edit_User_Sex"));
+    Edit_Department = userEditNamed(new TKzComboBox, QStringLiteral("Edit_Department"));
+    KzDBButtonEdit1 = userEditNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit1"));
+    addField(grid, 0, 0, f("User_Name"), DBEdit_User_Name, kUserEditKey + f("User_Name"));
+    auto *sexLabel = userEditNamed(new TKzLabel, QStringLiteral("Label_User_Sex"));
+    sexLabel->setText(kzUiText(kUserEditKey + f("User_Sex")));
     grid->addWidget(sexLabel, 0, 2, Qt::AlignRight);
     grid->addWidget(Edit_User_Sex, 0, 3);
-    auto *departmentLabel = named(new TKzLabel, QStringLiteral("Label_Department"));
+    auto *departmentLabel = userEditNamed(new TKzLabel, QStringLiteral("Label_Department"));
     departmentLabel->setText(kzUiText(QStringLiteral("UserForm_Department")));
     grid->addWidget(departmentLabel, 1, 0, Qt::AlignRight);
     grid->addWidget(Edit_Department, 1, 1);
-    addField(grid, 1, 2, f("Duty"), KzDBButtonEdit1, kKey + f("Duty"));
+    addField(grid, 1, 2, f("Duty"), KzDBButtonEdit1, kUserEditKey + f("Duty"));
     const QList<std::pair<const char *, QWidget *>> rows = {
         {"User_Birthday", new TKzDBDateEdit}, {"User_InDate", new TKzDBDateEdit},  {"User_PhoneWork", new TKzDBEdit},
         {"User_PhoneHome", new TKzDBEdit},    {"User_Mobile", new TKzDBEdit},      {"User_Mail", new TKzDBEdit},
@@ -58,20 +58,20 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
     int at = 4;
     for (const auto &[field, editor] : rows) {
         editor->setObjectName(QStringLiteral("DBEdit_") + f(field));
-        addField(grid, at / 2, (at % 2) * 2, f(field), editor, kKey + f(field));
+        addField(grid, at / 2, (at % 2) * 2, f(field), editor, kUserEditKey + f(field));
         ++at;
     }
-    auto *address = named(new TKzDBEdit, QStringLiteral("DBEdit_User_Address"));
-    addField(grid, at / 2 + 1, 0, f("User_Address"), address, kKey + f("User_Address"), 0, 3);
+    auto *address = userEditNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Address"));
+    addField(grid, at / 2 + 1, 0, f("User_Address"), address, kUserEditKey + f("User_Address"), 0, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
     // ---- the custom page
     QWidget *custom = addPage(QStringLiteral("TabCustom"));
     QGridLayout *customGrid = gridOf(custom);
-    KzDBButtonEdit2 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
-    KzDBButtonEdit3 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
-    KzDBButtonEdit4 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit4"));
+    KzDBButtonEdit2 = userEditNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
+    KzDBButtonEdit3 = userEditNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
+    KzDBButtonEdit4 = userEditNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit4"));
     const QList<std::pair<const char *, QWidget *>> customRows = {
         {"User_Custom1", new TKzDBEdit},         {"User_Select1", KzDBButtonEdit2},
         {"User_Custom2", new TKzDBEdit},         {"User_Select2", KzDBButtonEdit3},
@@ -82,7 +82,7 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
     for (const auto &[field, editor] : customRows) {
         if (editor->objectName().isEmpty())
             editor->setObjectName(QStringLiteral("DBEdit_") + f(field));
-        addField(customGrid, at / 2, (at % 2) * 2, f(field), editor, kKey + f(field));
+        addField(customGrid, at / 2, (at % 2) * 2, f(field), editor, kUserEditKey + f(field));
         ++at;
     }
     customGrid->setRowStretch(at / 2 + 1, 1);
@@ -91,14 +91,14 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
 
     // ---- the memo page
     QWidget *memoPage = addPage(QStringLiteral("TabMemo"));
-    auto *memo = named(new TKzDBMemo, QStringLiteral("DBMemo_User_Memo"));
+    auto *memo = userEditNamed(new TKzDBMemo, QStringLiteral("DBMemo_User_Memo"));
     addField(gridOf(memoPage), 0, 0, f("User_Memo"), memo, QString());
     memo->setMinimumHeight(160);
 
     // ---- below the pages
-    DBCheckBox_User_Mgr = named(new TKzDBCheckBox, QStringLiteral("DBCheckBox_User_Mgr"));
+    DBCheckBox_User_Mgr = userEditNamed(new TKzDBCheckBox, QStringLiteral("DBCheckBox_User_Mgr"));
     buttonRow()->insertWidget(0, DBCheckBox_User_Mgr);
-    addFieldOutsideGrid(f("User_Mgr"), DBCheckBox_User_Mgr, kKey + f("User_Mgr"));
+    addFieldOutsideGrid(f("User_Mgr"), DBCheckBox_User_Mgr, kUserEditKey + f("User_Mgr"));
     bindFields();
 
     fillSexes();
@@ -204,7 +204,7 @@ TDepartmentEditFom::TDepartmentEditFom(TUser_DM *module, QWidget *AOwner) : KzFi
     DataSource1->setDataSet(&DM->DepartmentDataSet);
     QWidget *page = addPage(QStringLiteral("TabBase"));
     PageControl1->setTabBarAutoHide(true);
-    KzDBEdit1 = named(new TKzDBEdit, QStringLiteral("KzDBEdit1"));
+    KzDBEdit1 = userEditNamed(new TKzDBEdit, QStringLiteral("KzDBEdit1"));
     KzDBEdit1->setMinimumWidth(220);
     addField(gridOf(page), 0, 0, QStringLiteral("fieldvalue"), KzDBEdit1, QStringLiteral("UserForm_DepartmentCaption"));
     bindFields();

@@ -38,11 +38,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 const QStringList &imFields()
 {
     static const QStringList fields{QStringLiteral("IM_ID"),           QStringLiteral("User_ID"),
@@ -319,12 +314,12 @@ TIMForm::~TIMForm()
 void TIMForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("IMForm_Caption"));
+    setWindowTitle(kzUiText("IMForm_Caption"));
     for (QWidget *w : std::as_const(m_captioned))
         if (auto *l = qobject_cast<QLabel *>(w))
             l->setText(kzUiText(l->objectName()));
-    bn_Search->setText(text("IMForm_Search"));
-    Menu_SendBySelected->setText(text("IMForm_SendBySelected"));
+    bn_Search->setText(kzUiText("IMForm_Search"));
+    Menu_SendBySelected->setText(kzUiText("IMForm_SendBySelected"));
     m_gridCommands->setCaptions(QStringLiteral("SystemLogForm_Print"), QStringLiteral("SystemLogForm_Export"));
     kzSetColumnCaptions(KzGrid1, columns());
 }
@@ -578,8 +573,8 @@ void TChatRoomForm::FormCreate(QObject *Sender)
 void TChatRoomForm::InitUI()
 {
     TMDIForm::InitUI();
-    Button_Send->setText(text("ChatRoomForm_Button_Send"));
-    Button_Close->setText(text("ChatRoomForm_Button_Close"));
+    Button_Send->setText(kzUiText("ChatRoomForm_Button_Send"));
+    Button_Close->setText(kzUiText("ChatRoomForm_Button_Close"));
     kzSetColumnCaptions(KzGrid1, TIMForm::columns());
 }
 
@@ -599,7 +594,7 @@ bool TChatRoomForm::eventFilter(QObject *watched, QEvent *event)
 void TChatRoomForm::setReceiveUserName(const QString &name)
 {
     FReceiveUserName = name;
-    setWindowTitle(kzFormatS(text("ChatRoomForm_Caption"), {name}));
+    setWindowTitle(kzFormatS(kzUiText("ChatRoomForm_Caption"), {name}));
     RepaintCaption();
     if (!DM_DataAccessForm || !DM_ClientForm)
         return;

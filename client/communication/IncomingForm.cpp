@@ -31,11 +31,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 // The pop-up that is recording now: the box records one call at a time.
 QPointer<TIncomingForm> &recordingForm()
 {
@@ -81,17 +76,17 @@ TIncomingForm::TIncomingForm(QWidget *owner) : TSetForm(owner)
         e->setMinimumWidth(220);
 
     auto *form = new QFormLayout;
-    form->addRow(text("IncomingForm_Phone"), Edit_Phone);
-    form->addRow(text("IncomingForm_Date"), Edit_Date);
-    form->addRow(text("IncomingForm_Type"), Edit_Type);
-    form->addRow(text("IncomingForm_CustName"), Edit_Cust_Name);
-    form->addRow(text("ContactForm_Contact_Name"), Edit_Contact_Name);
-    form->addRow(text("IncomingForm_LastMsg"), Edit_LastMsg);
-    form->addRow(text("CustomerForm_Cust_Active_Name"), Edit_Active_Title);
-    form->addRow(text("CustomerForm_Cust_Active_Msg"), Edit_Msg);
+    form->addRow(kzUiText("IncomingForm_Phone"), Edit_Phone);
+    form->addRow(kzUiText("IncomingForm_Date"), Edit_Date);
+    form->addRow(kzUiText("IncomingForm_Type"), Edit_Type);
+    form->addRow(kzUiText("IncomingForm_CustName"), Edit_Cust_Name);
+    form->addRow(kzUiText("ContactForm_Contact_Name"), Edit_Contact_Name);
+    form->addRow(kzUiText("IncomingForm_LastMsg"), Edit_LastMsg);
+    form->addRow(kzUiText("CustomerForm_Cust_Active_Name"), Edit_Active_Title);
+    form->addRow(kzUiText("CustomerForm_Cust_Active_Msg"), Edit_Msg);
 
     auto button = [this](const char *key, const char *name, void (TIncomingForm::*run)()) {
-        auto *b = new QPushButton(text(key), this);
+        auto *b = new QPushButton(kzUiText(key), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         kzConnectCommand(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
@@ -127,9 +122,9 @@ TIncomingForm::TIncomingForm(QWidget *owner) : TSetForm(owner)
     layout->addLayout(line);
     layout->addLayout(closing);
 
-    setWindowTitle(text("IncomingForm_Caption"));
+    setWindowTitle(kzUiText("IncomingForm_Caption"));
     Edit_Type->addItems(TIncomingManagerDMForm::KindTexts());
-    Edit_Active_Title->setText(text("IncomingForm_ActiveTitle"));
+    Edit_Active_Title->setText(kzUiText("IncomingForm_ActiveTitle"));
 }
 
 TIncomingForm::~TIncomingForm()
@@ -148,7 +143,7 @@ void TIncomingForm::SetPhone(const QString &APhone)
     Edit_Phone->setText(Phone);
     IsNew = ACust_ID.isEmpty();
     if (IsNew)
-        setWindowTitle(text("IncomingForm_Caption") + QStringLiteral("(") + text("IncomingForm_NewCustomer")
+        setWindowTitle(kzUiText("IncomingForm_Caption") + QStringLiteral("(") + kzUiText("IncomingForm_NewCustomer")
                        + QStringLiteral(")"));
     if (m_autoRec && DM_ClientForm->RecordEnabled)
         kzRunCommand([this] { StartRecording(); });
@@ -184,14 +179,14 @@ void TIncomingForm::StartRecording()
     // The box records one call at a time: a second pop-up may not start one
     // while another records.
     if (recordingForm() && recordingForm() != this)
-        throw KzError(text("IncomingForm_RecordRunning"));
+        throw KzError(kzUiText("IncomingForm_RecordRunning"));
     if (recordingForm() == this)
         return;
     ITelephoneBox *box = boxOpen() ? kzTelephoneBox() : nullptr;
     const QString temp = DM_ClientForm->GetTempDir();
     const QString file = temp.isEmpty() ? QString() : temp + NewGUIDText() + QStringLiteral(".wav");
     if (!box || file.isEmpty() || box->RecordStart(file) == 0)
-        throw KzError(text("IncomingForm_StartRecordError"));
+        throw KzError(kzUiText("IncomingForm_StartRecordError"));
     RecordFile = file;
     recordingForm() = this;
     Button_StartRecord->setEnabled(false);
@@ -231,12 +226,12 @@ void TIncomingForm::SaveCallLog()
         if (inDatabase) {
             QFile f(RecordFile);
             if (!f.open(QIODevice::ReadOnly))
-                throw KzError(text("IncomingForm_RecordCopyFailed"));
+                throw KzError(kzUiText("IncomingForm_RecordCopyFailed"));
             body = f.readAll();
         } else {
             copy = DM_ClientForm->GetRecordDir(RecordFile);
             if (copy.isEmpty())
-                throw KzError(text("IncomingForm_RecordCopyFailed"));
+                throw KzError(kzUiText("IncomingForm_RecordCopyFailed"));
         }
     }
     KzDataSet &log = dm->ClientDataSet1;
@@ -344,7 +339,7 @@ TCallCenterForm::TCallCenterForm(QWidget *owner) : QWidget(owner)
     const qint16 count = m_box ? m_box->OpenCPE(QString()) : qint16(0);
     if (count <= 0) {
         m_box.reset();
-        KzClientMessages::showInformation(text("MainForm_CPE_CNT"));
+        KzClientMessages::showInformation(kzUiText("MainForm_CPE_CNT"));
         return;
     }
     DM_ClientForm->CPE_ID = m_box->GetPhoneHandle(count);

@@ -32,12 +32,8 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
-KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text, bool readOnly = false)
+KzColumnRow incomingManagerCol(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text,
+                               bool readOnly = false)
 {
     return KzColumnRow{.field = QString::fromLatin1(field),
                        .captionKey = QString::fromLatin1(key),
@@ -53,14 +49,14 @@ const char *const kCustomerClasses[] = {"rcCustomersBase", "rcCustomersDetail", 
 const QList<KzColumnRow> &TIncomingManagerForm::columns()
 {
     static const QList<KzColumnRow> rows = {
-        col("Shorthand_Date", "IncomingForm_Date", KzGridEditor::Date),
-        col("Shorthand_Content", "CustomerForm_Cust_Active_Msg", KzGridEditor::Memo),
-        col("Shorthand_Type", "IncomingForm_Type", KzGridEditor::PickList),
-        col("Shorthand_CustName", "CustomerForm_Cust_Name"),
-        col("Shorthand_Contact", "ContactForm_Contact_Name"),
-        col("Shorthand_Phone", "IncomingForm_Phone"),
-        col("User_Name", "IncomingManager_Grid_User_Name", KzGridEditor::Text, true),
-        col("Shorthand_IsNew", "IncomingForm_NewCustomer", KzGridEditor::Check),
+        incomingManagerCol("Shorthand_Date", "IncomingForm_Date", KzGridEditor::Date),
+        incomingManagerCol("Shorthand_Content", "CustomerForm_Cust_Active_Msg", KzGridEditor::Memo),
+        incomingManagerCol("Shorthand_Type", "IncomingForm_Type", KzGridEditor::PickList),
+        incomingManagerCol("Shorthand_CustName", "CustomerForm_Cust_Name"),
+        incomingManagerCol("Shorthand_Contact", "ContactForm_Contact_Name"),
+        incomingManagerCol("Shorthand_Phone", "IncomingForm_Phone"),
+        incomingManagerCol("User_Name", "IncomingManager_Grid_User_Name", KzGridEditor::Text, true),
+        incomingManagerCol("Shorthand_IsNew", "IncomingForm_NewCustomer", KzGridEditor::Check),
     };
     return rows;
 }
@@ -127,7 +123,7 @@ TIncomingManagerForm::TIncomingManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
                                   [this] {
                                       runOnList([this] {
                                           m_dm->AddActive();
-                                          KzClientMessages::showInformation(text("IncomingManager_AddSuccess"));
+                                          KzClientMessages::showInformation(kzUiText("IncomingManager_AddSuccess"));
                                       });
                                   }},
                              {.name = "RecOutput",
@@ -176,12 +172,12 @@ TIncomingManagerForm::TIncomingManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 void TIncomingManagerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("IncomingManager_Caption"));
+    setWindowTitle(kzUiText("IncomingManager_Caption"));
     for (QLabel *l : std::as_const(m_labels))
         l->setText(kzUiText(l->objectName()));
-    Button_Search->setText(text("IncomingManager_Search"));
-    Button_Save->setText(text("IncomingManager_Save"));
-    Label_Info->setText(text("IncomingManager_Info"));
+    Button_Search->setText(kzUiText("IncomingManager_Search"));
+    Button_Save->setText(kzUiText("IncomingManager_Save"));
+    Label_Info->setText(kzUiText("IncomingManager_Info"));
     m_commands.setCaptions();
     m_gridCommands->setCaptions(QStringLiteral("IncomingManager_Print"), QStringLiteral("IncomingManager_Export"));
     kzSetColumnCaptions(KzGrid1, columns());
@@ -314,12 +310,12 @@ void TIncomingManagerForm::DeleteRecFile(KzDataSet &DataSet, const QString &Tabl
 {
     if (!DM_ClientForm)
         return;
-    if (KzClientMessages::ask(text("IncomingManager_DeleteQuery"), text("RootForm_QueryMessageCaption"))
+    if (KzClientMessages::ask(kzUiText("IncomingManager_DeleteQuery"), kzUiText("RootForm_QueryMessageCaption"))
         != KzClientMessages::Yes)
         return;
     // An empty list has nothing to delete: said plainly, nothing written.
     if (!DataSet.Active() || DataSet.IsEmpty())
-        throw KzError(text("IncomingManager_NoRecord"));
+        throw KzError(kzUiText("IncomingManager_NoRecord"));
     KzDataSet records;
     KzWhereParams none;
     none.add(QStringLiteral("Shorthand_Record.Shorthand_Record_ID"), NewGUIDText());
@@ -343,7 +339,7 @@ void TIncomingManagerForm::DeleteRecFile(KzDataSet &DataSet, const QString &Tabl
 
 void TIncomingManagerForm::OutputRecFile(const KzDataSet &DataSet)
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, text("IncomingManager_SelectDir"));
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, kzUiText("IncomingManager_SelectDir"));
     if (folder.isEmpty())
         return;
     OutputRecFileTo(DataSet, folder);

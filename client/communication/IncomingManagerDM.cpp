@@ -56,8 +56,8 @@ void setIf(KzDataSet &ds, const QString &field, const QVariant &value)
         f->setValue(value);
 }
 
-void load(KzDataSet &ds, const QString &query, const KzWhereParams &where, const QString &custom = QString(),
-          const QVariantList &customValues = {})
+void incomingManagerDMLoad(KzDataSet &ds, const QString &query, const KzWhereParams &where,
+                           const QString &custom = QString(), const QVariantList &customValues = {})
 {
     ds.setData(DM_DataAccessForm->GetData(query, where.Params, where.ParamValues, custom, customValues));
 }
@@ -102,10 +102,11 @@ void TIncomingManagerDMForm::InitData()
         return;
     KzWhereParams where;
     where.add(QStringLiteral("User_ID"), NewGUIDText());
-    load(ClientDataSet1, QStringLiteral("Incoming_GetShorthandList"), where,
-         QStringLiteral("&Right_Module_ID,&User_ID"), {kzQuotedLiteral(NewGUIDText()), kzQuotedLiteral(NewGUIDText())});
-    load(UserDataSet, QStringLiteral("SchedulerDM_GetUserList"), {}, QStringLiteral("&Right_Module_ID"),
-         {kzQuotedLiteral(DM_ClientForm->Right_Module_ID())});
+    incomingManagerDMLoad(ClientDataSet1, QStringLiteral("Incoming_GetShorthandList"), where,
+                          QStringLiteral("&Right_Module_ID,&User_ID"),
+                          {kzQuotedLiteral(NewGUIDText()), kzQuotedLiteral(NewGUIDText())});
+    incomingManagerDMLoad(UserDataSet, QStringLiteral("SchedulerDM_GetUserList"), {},
+                          QStringLiteral("&Right_Module_ID"), {kzQuotedLiteral(DM_ClientForm->Right_Module_ID())});
 }
 
 void TIncomingManagerDMForm::Search(const QDate &AStart, const QDate &AEnd, const QString &AUser)
@@ -116,9 +117,9 @@ void TIncomingManagerDMForm::Search(const QDate &AStart, const QDate &AEnd, cons
     where.add(QStringLiteral("Shorthand_Date<="), dayStart(AEnd).addSecs(24 * 3600 - 1));
     if (!AUser.isEmpty())
         where.add(QStringLiteral("User_Name"), AUser);
-    load(ClientDataSet1, QStringLiteral("Incoming_GetShorthandList"), where,
-         QStringLiteral("&Right_Module_ID,&User_ID"),
-         {kzQuotedLiteral(DM_ClientForm->Right_Module_ID()), kzQuotedLiteral(DM_ClientForm->User_ID())});
+    incomingManagerDMLoad(
+        ClientDataSet1, QStringLiteral("Incoming_GetShorthandList"), where, QStringLiteral("&Right_Module_ID,&User_ID"),
+        {kzQuotedLiteral(DM_ClientForm->Right_Module_ID()), kzQuotedLiteral(DM_ClientForm->User_ID())});
 }
 
 void TIncomingManagerDMForm::Search(const QString &AUser)
@@ -126,14 +127,14 @@ void TIncomingManagerDMForm::Search(const QString &AUser)
     const QVariantList scope = {kzQuotedLiteral(DM_ClientForm->Right_Module_ID()),
                                 kzQuotedLiteral(DM_ClientForm->User_ID())};
     if (AUser.isEmpty()) {
-        load(ClientDataSet1, QStringLiteral("Incoming_GetShorthandListAll"), {},
-             QStringLiteral("&Right_Module_ID,&User_ID"), scope);
+        incomingManagerDMLoad(ClientDataSet1, QStringLiteral("Incoming_GetShorthandListAll"), {},
+                              QStringLiteral("&Right_Module_ID,&User_ID"), scope);
         return;
     }
     KzWhereParams where;
     where.add(QStringLiteral("User_Name"), AUser);
-    load(ClientDataSet1, QStringLiteral("Incoming_GetShorthandList"), where,
-         QStringLiteral("&Right_Module_ID,&User_ID"), scope);
+    incomingManagerDMLoad(ClientDataSet1, QStringLiteral("Incoming_GetShorthandList"), where,
+                          QStringLiteral("&Right_Module_ID,&User_ID"), scope);
 }
 
 void TIncomingManagerDMForm::SaveData()
@@ -178,11 +179,12 @@ TIncomingManagerDMForm::Caller TIncomingManagerDMForm::FindCaller(const QString 
     const QVariant group = kzQuotedLiteral(DM_ClientForm->Right_Module_ID());
     KzDataSet found;
     if (plan.area.isEmpty())
-        load(found, QStringLiteral("Incoming_GetCust_IDByPhone"), {},
-             QStringLiteral("&Phone,&User_ID,&Right_Module_ID"), {plan.phone, user, group});
+        incomingManagerDMLoad(found, QStringLiteral("Incoming_GetCust_IDByPhone"), {},
+                              QStringLiteral("&Phone,&User_ID,&Right_Module_ID"), {plan.phone, user, group});
     else
-        load(found, QStringLiteral("Incoming_GetCust_IDByPhoneAndArea"), {},
-             QStringLiteral("&Phone,&Area,&User_ID,&Right_Module_ID"), {plan.phone, plan.area, user, group});
+        incomingManagerDMLoad(found, QStringLiteral("Incoming_GetCust_IDByPhoneAndArea"), {},
+                              QStringLiteral("&Phone,&Area,&User_ID,&Right_Module_ID"),
+                              {plan.phone, plan.area, user, group});
     Caller caller;
     if (found.IsEmpty())
         return caller;
@@ -199,7 +201,7 @@ QString TIncomingManagerDMForm::LastActiveMsg(const QString &Cust_ID)
     KzDataSet ds;
     KzWhereParams where;
     where.add(QStringLiteral("Cust_Active_List.Cust_ID"), Cust_ID);
-    load(ds, QStringLiteral("Incoming_GetCust_Active_Msg"), where);
+    incomingManagerDMLoad(ds, QStringLiteral("Incoming_GetCust_Active_Msg"), where);
     if (ds.IsEmpty())
         return QString();
     ds.First();
@@ -229,15 +231,15 @@ void TIncomingManagerDMForm::addActivity(int kind, const QString &partyId, const
     dup.add(QStringLiteral("Cust_Active_List.Cust_ID"), partyId);
     dup.add(QStringLiteral("Cust_Active_Start"), start);
     dup.add(QStringLiteral("Cust_Active_End"), end);
-    load(existing, s(k.activeQuery), dup);
+    incomingManagerDMLoad(existing, s(k.activeQuery), dup);
     if (!existing.IsEmpty())
         return;
 
     KzDataSet active, list;
     KzWhereParams none;
     none.add(QStringLiteral("Cust_ID"), NewGUIDText());
-    load(active, QStringLiteral("CustomerManagerDM_GetCust_Active"), none);
-    load(list, QStringLiteral("CustomerManagerDM_GetCust_Active_List"), none);
+    incomingManagerDMLoad(active, QStringLiteral("CustomerManagerDM_GetCust_Active"), none);
+    incomingManagerDMLoad(list, QStringLiteral("CustomerManagerDM_GetCust_Active_List"), none);
     const QString activeId = NewGUIDText();
     active.Append();
     setIf(active, QStringLiteral("Cust_Active_ID"), activeId);
@@ -272,7 +274,7 @@ void TIncomingManagerDMForm::addActivity(int kind, const QString &partyId, const
     KzDataSet party;
     KzWhereParams byKey;
     byKey.add(s(k.key), partyId);
-    load(party, s(k.partyQuery), byKey);
+    incomingManagerDMLoad(party, s(k.partyQuery), byKey);
     if (party.IsEmpty())
         return;
     party.First();
@@ -288,7 +290,7 @@ QString TIncomingManagerDMForm::createParty(int kind, const QString &name, const
     KzDataSet party;
     KzWhereParams none;
     none.add(s(k.key), NewGUIDText());
-    load(party, s(k.partyQuery), none);
+    incomingManagerDMLoad(party, s(k.partyQuery), none);
     const QString id = NewGUIDText();
     party.Append();
     party.FieldByName(s(k.key)).setValue(id);
@@ -312,7 +314,7 @@ void TIncomingManagerDMForm::addContact(const QString &partyId, const QString &c
     KzWhereParams where;
     where.add(QStringLiteral("Cust_ID"), partyId);
     where.add(QStringLiteral("Contact_Name"), contact);
-    load(ds, QStringLiteral("Incoming_GetContact"), where);
+    incomingManagerDMLoad(ds, QStringLiteral("Incoming_GetContact"), where);
     if (!ds.IsEmpty())
         return;
     ds.Append();

@@ -17,17 +17,12 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 } // namespace
 
 TMailConfigForm::TMailConfigForm(TMailManagerDMForm &dm, QWidget *owner) : QDialog(owner), m_dm(dm)
 {
     setObjectName(QStringLiteral("MailConfigForm"));
-    setWindowTitle(text("MailConfigForm_Caption"));
+    setWindowTitle(kzUiText("MailConfigForm_Caption"));
     auto *layout = new QVBoxLayout(this);
     auto edit = [this](const char *name) {
         auto *e = new QLineEdit(this);
@@ -41,31 +36,31 @@ TMailConfigForm::TMailConfigForm(TMailManagerDMForm &dm, QWidget *owner) : QDial
         s->setRange(1, 65535);
         return s;
     };
-    auto *personal = new QGroupBox(text("MailConfigForm_PersonalInfo"), this);
+    auto *personal = new QGroupBox(kzUiText("MailConfigForm_PersonalInfo"), this);
     auto *personalForm = new QFormLayout(personal);
-    personalForm->addRow(text("MailConfigForm_AccountName"), AccountName = edit("AccountName"));
-    personalForm->addRow(text("MailConfigForm_MailAddress"), MailAddress = edit("MailAddress"));
-    auto *server = new QGroupBox(text("MailConfigForm_MailServer"), this);
+    personalForm->addRow(kzUiText("MailConfigForm_AccountName"), AccountName = edit("AccountName"));
+    personalForm->addRow(kzUiText("MailConfigForm_MailAddress"), MailAddress = edit("MailAddress"));
+    auto *server = new QGroupBox(kzUiText("MailConfigForm_MailServer"), this);
     auto *serverForm = new QFormLayout(server);
-    serverForm->addRow(text("MailConfigForm_SMTPServer"), SMTPServer = edit("SMTPServer"));
-    serverForm->addRow(text("MailConfigForm_SMTPPort"), SMTPPort = port("SMTPPort"));
-    serverForm->addRow(text("MailConfigForm_POPServer"), POPServer = edit("POPServer"));
-    serverForm->addRow(text("MailConfigForm_POPPort"), POPPort = port("POPPort"));
-    serverForm->addRow(text("MailConfigForm_POPAccount"), POPAccount = edit("POPAccount"));
-    serverForm->addRow(text("MailConfigForm_POPPassword"), POPPassword = edit("POPPassword"));
+    serverForm->addRow(kzUiText("MailConfigForm_SMTPServer"), SMTPServer = edit("SMTPServer"));
+    serverForm->addRow(kzUiText("MailConfigForm_SMTPPort"), SMTPPort = port("SMTPPort"));
+    serverForm->addRow(kzUiText("MailConfigForm_POPServer"), POPServer = edit("POPServer"));
+    serverForm->addRow(kzUiText("MailConfigForm_POPPort"), POPPort = port("POPPort"));
+    serverForm->addRow(kzUiText("MailConfigForm_POPAccount"), POPAccount = edit("POPAccount"));
+    serverForm->addRow(kzUiText("MailConfigForm_POPPassword"), POPPassword = edit("POPPassword"));
     POPPassword->setEchoMode(QLineEdit::Password);
-    auto *other = new QGroupBox(text("MailConfigForm_OtherInfo"), this);
+    auto *other = new QGroupBox(kzUiText("MailConfigForm_OtherInfo"), this);
     auto *otherLayout = new QVBoxLayout(other);
-    otherLayout->addWidget(SMTPValidate = new QCheckBox(text("MailConfigForm_SMTPValidate"), other));
-    otherLayout->addWidget(POPDelete = new QCheckBox(text("MailConfigForm_POPDelete"), other));
-    otherLayout->addWidget(UseSSL = new QCheckBox(text("MailConfigForm_UseSSL"), other));
+    otherLayout->addWidget(SMTPValidate = new QCheckBox(kzUiText("MailConfigForm_SMTPValidate"), other));
+    otherLayout->addWidget(POPDelete = new QCheckBox(kzUiText("MailConfigForm_POPDelete"), other));
+    otherLayout->addWidget(UseSSL = new QCheckBox(kzUiText("MailConfigForm_UseSSL"), other));
     SMTPValidate->setObjectName(QStringLiteral("SMTPValidate"));
     POPDelete->setObjectName(QStringLiteral("POPDelete"));
     UseSSL->setObjectName(QStringLiteral("UseSSL"));
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(text("MailConfigForm_Button1"), QDialogButtonBox::AcceptRole);
+    QPushButton *ok = buttons->addButton(kzUiText("MailConfigForm_Button1"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("KzButton1"));
-    QPushButton *cancel = buttons->addButton(text("MailConfigForm_Button2"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(kzUiText("MailConfigForm_Button2"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("KzButton2"));
     QObject::connect(ok, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -94,7 +89,7 @@ void TMailConfigForm::load()
     POPPassword->setText(plain);
     // A password sealed under another workstation's key cannot be read here.
     if (!stored.isEmpty() && plain.isEmpty())
-        KzClientMessages::showError(kzFormatS(text("MailConfigForm_PasswordLost"), {AccountName->text()}));
+        KzClientMessages::showError(kzFormatS(kzUiText("MailConfigForm_PasswordLost"), {AccountName->text()}));
 }
 
 void TMailConfigForm::store()

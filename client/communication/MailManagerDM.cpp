@@ -1,4 +1,5 @@
 #include "client/communication/MailManagerDM.h"
+#include "client/core/KzWhereParams.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -30,11 +31,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcMailStore, "kz.mail.store")
 
 std::atomic<qint64> g_mailSizeLimit{50LL * 1024 * 1024};
-
-QString quoted(const QString &text)
-{
-    return TDM_ClientForm::QuotedLiteral(text);
-}
 
 void setText(KzDataSet &set, const char *field, const QString &text, int maxLength = -1)
 {
@@ -95,7 +91,7 @@ void TMailManagerDMForm::InitData()
 void TMailManagerDMForm::InitDataEx(const QString &AUser_ID)
 {
     QVariantList scope = DM_ClientForm->DataScopeValues();
-    scope[0] = quoted(AUser_ID);
+    scope[0] = kzQuotedLiteral(AUser_ID);
     MailConfigDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailConfig"), {}, {},
                                                          TDM_ClientForm::DataScopeParams(), scope));
     ProxyConfigDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_ProxyConfig"),
@@ -278,7 +274,7 @@ QStringList TMailManagerDMForm::FilterNewMail(const QString &AMail_Config_ID, co
     // Only the ids in question are looked up, not the whole index.
     QStringList texts;
     for (const QString &uid : AllMailList)
-        texts << quoted(IndexText(uid, AMail_Config_ID)) << quoted(uid);
+        texts << kzQuotedLiteral(IndexText(uid, AMail_Config_ID)) << kzQuotedLiteral(uid);
     KzDataSet known;
     known.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_KnownMailID"), {}, {},
                                              QStringLiteral("&Mail_Index_Text"), {texts.join(QLatin1Char(','))}));
@@ -487,7 +483,7 @@ void TMailManagerDMForm::MailConfig_Delete()
         return;
     const QString id = kzFieldText(MailConfigDataSet, QStringLiteral("Mail_Config_ID"));
     DM_DataAccessForm->ExecSQL(QStringLiteral("MailManagerDM_DeleteMailConfig"), {}, {},
-                               QStringLiteral("&Mail_Config_ID"), {quoted(id)}, QString());
+                               QStringLiteral("&Mail_Config_ID"), {kzQuotedLiteral(id)}, QString());
     MailConfigDataSet.DeleteUnlogged();
 }
 

@@ -1,5 +1,6 @@
 // The store's user folders, moving mails between folders and accounts, and
 // the search for the mails of given senders.
+#include "client/core/KzWhereParams.h"
 #include <QSet>
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 #include "common/util/KzUtils.h"
 
 namespace {
-
-QString quoted(const QString &text)
-{
-    return TDM_ClientForm::QuotedLiteral(text);
-}
 
 } // namespace
 
@@ -48,7 +44,7 @@ void TMailManagerDMForm::DeleteFolders(const QStringList &folderIds)
         return;
     QStringList list;
     for (const QString &id : folderIds)
-        list << quoted(id);
+        list << kzQuotedLiteral(id);
     // The attachments of the mails filed there go with them (left behind they
     // would be rows nobody can reach), all or nothing.
     KzUnitOfWork work(*DM_DataAccessForm);
@@ -103,10 +99,10 @@ int TMailManagerDMForm::SearchMailFrom(const QStringList &lines)
         return -1;
     QStringList accounts;
     for (const QString &id : SearchableAccounts())
-        accounts << quoted(id);
+        accounts << kzQuotedLiteral(id);
     // No account to look into: an empty list, which no mail matches.
     if (accounts.isEmpty())
-        accounts << quoted(QString());
+        accounts << kzQuotedLiteral(QString());
     // Each address is a bound value matched as itself; the rows of all of
     // them merge, each mail once, newest first.
     KzDataPacket merged;

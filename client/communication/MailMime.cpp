@@ -18,7 +18,7 @@ namespace KzMailMime {
 
 namespace {
 
-void initGMime()
+void mailMimeInitGMime()
 {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
@@ -256,7 +256,7 @@ QDateTime dateOf(const QByteArray &value)
 
 KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const std::function<QByteArray()> &raw)
 {
-    initGMime();
+    mailMimeInitGMime();
     KzParsedMail mail;
     const RawHeaders headers = splitHeaders(headerBytes);
     const QByteArray contentType = headers.value("content-type");
@@ -327,7 +327,7 @@ KzParsedMail parse(const QByteArray &raw)
 
 KzParsedMail parseFile(const QString &path)
 {
-    initGMime();
+    mailMimeInitGMime();
     QFile file(path);
     QByteArray head;
     if (file.open(QIODevice::ReadOnly))

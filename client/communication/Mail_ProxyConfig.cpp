@@ -16,19 +16,14 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 } // namespace
 
 TMail_ProxyConfigForm::TMail_ProxyConfigForm(TMailManagerDMForm &dm, QWidget *owner) : QDialog(owner), m_dm(dm)
 {
     setObjectName(QStringLiteral("Mail_ProxyConfigForm"));
-    setWindowTitle(text("Mail_ProxyConfig_Caption"));
+    setWindowTitle(kzUiText("Mail_ProxyConfig_Caption"));
     auto *layout = new QVBoxLayout(this);
-    UsedProxy = new QCheckBox(text("Mail_ProxyConfig_UsedProxy"), this);
+    UsedProxy = new QCheckBox(kzUiText("Mail_ProxyConfig_UsedProxy"), this);
     ProxyType = new QComboBox(this);
     ProxyType->addItems({QStringLiteral("Socket4"), QStringLiteral("Socket4A"), QStringLiteral("Socket5")});
     Server = new QLineEdit(this);
@@ -40,14 +35,14 @@ TMail_ProxyConfigForm::TMail_ProxyConfigForm(TMailManagerDMForm &dm, QWidget *ow
     Password = new QLineEdit(this);
     Password->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout;
-    form->addRow(text("Mail_ProxyConfig_ProxyType"), ProxyType);
-    form->addRow(text("Mail_ProxyConfig_Server"), Server);
-    form->addRow(text("Mail_ProxyConfig_Port"), Port);
-    form->addRow(text("Mail_ProxyConfig_Account"), Account);
-    form->addRow(text("Mail_ProxyConfig_Password"), Password);
+    form->addRow(kzUiText("Mail_ProxyConfig_ProxyType"), ProxyType);
+    form->addRow(kzUiText("Mail_ProxyConfig_Server"), Server);
+    form->addRow(kzUiText("Mail_ProxyConfig_Port"), Port);
+    form->addRow(kzUiText("Mail_ProxyConfig_Account"), Account);
+    form->addRow(kzUiText("Mail_ProxyConfig_Password"), Password);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(text("Mail_ProxyConfig_Button1"), QDialogButtonBox::AcceptRole);
-    QPushButton *cancel = buttons->addButton(text("Mail_ProxyConfig_Button2"), QDialogButtonBox::RejectRole);
+    QPushButton *ok = buttons->addButton(kzUiText("Mail_ProxyConfig_Button1"), QDialogButtonBox::AcceptRole);
+    QPushButton *cancel = buttons->addButton(kzUiText("Mail_ProxyConfig_Button2"), QDialogButtonBox::RejectRole);
     QObject::connect(ok, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(UsedProxy);

@@ -20,17 +20,12 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 QDialogButtonBox *buttons(QDialog *owner, const char *okKey, const char *cancelKey, std::function<void()> ok)
 {
     auto *box = new QDialogButtonBox(owner);
-    QPushButton *okButton = box->addButton(text(okKey), QDialogButtonBox::AcceptRole);
+    QPushButton *okButton = box->addButton(kzUiText(okKey), QDialogButtonBox::AcceptRole);
     okButton->setObjectName(QStringLiteral("Button_OK"));
-    QPushButton *cancel = box->addButton(text(cancelKey), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = box->addButton(kzUiText(cancelKey), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("Button_Cancel"));
     kzConnectCommand(okButton, &QPushButton::clicked, owner, std::move(ok));
     QObject::connect(cancel, &QPushButton::clicked, owner, &QDialog::reject);
@@ -42,7 +37,7 @@ QDialogButtonBox *buttons(QDialog *owner, const char *okKey, const char *cancelK
 TSetNoteContentForm::TSetNoteContentForm(int noteLen, QWidget *owner) : TSetForm(owner), NoteLen(noteLen)
 {
     setObjectName(QStringLiteral("SetNoteContentForm"));
-    setWindowTitle(text("SetNoteContent_Caption"));
+    setWindowTitle(kzUiText("SetNoteContent_Caption"));
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setMinimumSize(360, 160);
@@ -57,7 +52,7 @@ TSetNoteContentForm::TSetNoteContentForm(int noteLen, QWidget *owner) : TSetForm
 
 QString TSetNoteContentForm::CounterText() const
 {
-    QString pattern = text("SetNoteContent_CurrentLength");
+    QString pattern = kzUiText("SetNoteContent_CurrentLength");
     pattern.replace(QStringLiteral("54"), QString::number(NoteLen));
     pattern.replace(QStringLiteral("58"), QString::number(NoteLen));
     return kzFormatS(pattern, {QString::number(Memo->toPlainText().size())});
@@ -66,7 +61,7 @@ QString TSetNoteContentForm::CounterText() const
 void TSetNoteContentForm::OKClick()
 {
     if (Memo->toPlainText().size() > NoteLen) {
-        KzClientMessages::showError(text("SetNoteContent_TooLength"));
+        KzClientMessages::showError(kzUiText("SetNoteContent_TooLength"));
         return;
     }
     IsOK = true;
@@ -76,7 +71,7 @@ void TSetNoteContentForm::OKClick()
 TSetNoteAccountForm::TSetNoteAccountForm(KzDataSet &config, QWidget *owner) : TSetForm(owner), m_config(config)
 {
     setObjectName(QStringLiteral("SetNoteAccountForm"));
-    setWindowTitle(text("SetNoteAccountForm_Caption"));
+    setWindowTitle(kzUiText("SetNoteAccountForm_Caption"));
     Note_Config_AccountName = new QLineEdit(this);
     Note_Config_AccountName->setObjectName(QStringLiteral("Note_Config_AccountName"));
     Note_Config_AccountName->setMaxLength(100);
@@ -84,8 +79,8 @@ TSetNoteAccountForm::TSetNoteAccountForm(KzDataSet &config, QWidget *owner) : TS
     Note_Config_Password->setObjectName(QStringLiteral("Note_Config_Password"));
     Note_Config_Password->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout;
-    form->addRow(text("SetNoteAccountForm_AccountName"), Note_Config_AccountName);
-    form->addRow(text("SetNoteAccountForm_AccountPassword"), Note_Config_Password);
+    form->addRow(kzUiText("SetNoteAccountForm_AccountName"), Note_Config_AccountName);
+    form->addRow(kzUiText("SetNoteAccountForm_AccountPassword"), Note_Config_Password);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons(this, "SetNoteAccountForm_OK", "SetNoteAccountForm_Cancel", [this] { OKClick(); }));
@@ -127,7 +122,7 @@ TSetNotePasswordForm::TSetNotePasswordForm(KzDataSet &config, const QString &acc
     : TSetForm(owner), m_config(config), m_account(account)
 {
     setObjectName(QStringLiteral("SetNotePasswordForm"));
-    setWindowTitle(text("SetNotePasswordForm_Caption"));
+    setWindowTitle(kzUiText("SetNotePasswordForm_Caption"));
     auto edit = [this] {
         auto *e = new QLineEdit(this);
         e->setEchoMode(QLineEdit::Password);
@@ -137,9 +132,9 @@ TSetNotePasswordForm::TSetNotePasswordForm(KzDataSet &config, const QString &acc
     NewPassword = edit();
     ConfirmPassword = edit();
     auto *form = new QFormLayout;
-    form->addRow(text("SetNotePasswordForm_OldPassword"), OldPassword);
-    form->addRow(text("SetNotePasswordForm_NewPassword"), NewPassword);
-    form->addRow(text("SetNotePasswordForm_ConfirmPassword"), ConfirmPassword);
+    form->addRow(kzUiText("SetNotePasswordForm_OldPassword"), OldPassword);
+    form->addRow(kzUiText("SetNotePasswordForm_NewPassword"), NewPassword);
+    form->addRow(kzUiText("SetNotePasswordForm_ConfirmPassword"), ConfirmPassword);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons(this, "SetNotePasswordForm_OK", "SetNotePasswordForm_Cancel", [this] { OKClick(); }));
@@ -149,11 +144,11 @@ void TSetNotePasswordForm::OKClick()
 {
     // A mistyped confirmation never reaches the service.
     if (NewPassword->text() != ConfirmPassword->text()) {
-        KzClientMessages::showError(text("SetNotePasswordForm_NewError"));
+        KzClientMessages::showError(kzUiText("SetNotePasswordForm_NewError"));
         return;
     }
     if (!NoteServiceSoap::fromSettings().ChangePassword(m_account, OldPassword->text(), NewPassword->text()))
-        throw KzError(text("SetNotePasswordForm_ChangeFailed"));
+        throw KzError(kzUiText("SetNotePasswordForm_ChangeFailed"));
     // The service holds the new password now: so does the account row, or
     // every later send would fail.
     if (m_config.Active() && !m_config.IsEmpty()) {
@@ -165,7 +160,7 @@ void TSetNotePasswordForm::OKClick()
         DM_DataAccessForm->UpdateData(QStringLiteral("Note_Config"), QStringLiteral("Note_Config_ID"), {&m_config},
                                       QString());
     }
-    KzClientMessages::showInformation(text("SetNotePasswordForm_ChangeSuccess"));
+    KzClientMessages::showInformation(kzUiText("SetNotePasswordForm_ChangeSuccess"));
     accept();
 }
 
@@ -173,10 +168,10 @@ TSetNoteUnderwriteForm::TSetNoteUnderwriteForm(const QString &account, const QSt
     : TSetForm(owner), m_account(account), m_password(password)
 {
     setObjectName(QStringLiteral("SetNoteUnderwriteForm"));
-    setWindowTitle(text("SetNoteUnderwriteForm_Caption"));
+    setWindowTitle(kzUiText("SetNoteUnderwriteForm_Caption"));
     Underwrite = new QLineEdit(this);
     auto *form = new QFormLayout;
-    form->addRow(text("SetNoteUnderwriteForm_Underwrite"), Underwrite);
+    form->addRow(kzUiText("SetNoteUnderwriteForm_Underwrite"), Underwrite);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons(this, "SetNoteUnderwriteForm_OK", "SetNoteUnderwriteForm_Cancel", [this] { OKClick(); }));
@@ -191,11 +186,11 @@ TSetNoteUnderwriteForm::TSetNoteUnderwriteForm(const QString &account, const QSt
 void TSetNoteUnderwriteForm::OKClick()
 {
     if (Underwrite->text().size() > 4) {
-        KzClientMessages::showError(text("SetNoteUnderwriteForm_TooLength"));
+        KzClientMessages::showError(kzUiText("SetNoteUnderwriteForm_TooLength"));
         return;
     }
     NoteServiceSoap::fromSettings().ChangeUnderwrite(m_account, m_password, Underwrite->text());
-    KzClientMessages::showInformation(text("SetNoteUnderwriteForm_ChangeSuccess"));
+    KzClientMessages::showInformation(kzUiText("SetNoteUnderwriteForm_ChangeSuccess"));
     accept();
 }
 

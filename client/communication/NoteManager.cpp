@@ -32,24 +32,19 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
-QPointer<TNoteManagerForm> &theWindow()
+QPointer<TNoteManagerForm> &noteManagerTheWindow()
 {
     static QPointer<TNoteManagerForm> window;
     return window;
 }
 
-QString keyFile()
+QString noteManagerKeyFile()
 {
     return QDir(DM_DataAccessForm->dataFolder()).filePath(QStringLiteral("UserConfig.key"));
 }
 
-void load(KzDataSet &ds, const QString &query, const KzWhereParams &where, const QString &custom = QString(),
-          const QVariantList &values = {})
+void noteManagerLoad(KzDataSet &ds, const QString &query, const KzWhereParams &where, const QString &custom = QString(),
+                     const QVariantList &values = {})
 {
     ds.setData(DM_DataAccessForm->GetData(query, where.Params, where.ParamValues, custom, values));
 }
@@ -78,7 +73,7 @@ void appendLog(KzDataSet &log, const QString &party, const QString &contact, con
     log.Post();
 }
 
-KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text)
+KzColumnRow noteManagerCol(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text)
 {
     return KzColumnRow{.field = QString::fromLatin1(field),
                        .captionKey = QString::fromLatin1(key),
@@ -88,25 +83,27 @@ KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGrid
 
 const QList<KzColumnRow> &noteColumns()
 {
-    static const QList<KzColumnRow> rows = {col("Cust_Demand1", "NoteManagerForm_Sended", KzGridEditor::Check),
-                                            col("Cust_Name", "CustomerForm_Cust_Name"),
-                                            col("Contact_Name", "ContactForm_Contact_Name"),
-                                            col("Contact_Mobile", "ContactForm_Contact_Mobile"),
-                                            col("Contact_Sex", "ContactForm_Contact_Sex"),
-                                            col("Contact_Birthday", "ContactForm_Contact_Birthday", KzGridEditor::Date),
-                                            col("Contact_Department", "ContactForm_Contact_Department"),
-                                            col("Contact_Func", "ContactForm_Contact_Func")};
+    static const QList<KzColumnRow> rows = {
+        noteManagerCol("Cust_Demand1", "NoteManagerForm_Sended", KzGridEditor::Check),
+        noteManagerCol("Cust_Name", "CustomerForm_Cust_Name"),
+        noteManagerCol("Contact_Name", "ContactForm_Contact_Name"),
+        noteManagerCol("Contact_Mobile", "ContactForm_Contact_Mobile"),
+        noteManagerCol("Contact_Sex", "ContactForm_Contact_Sex"),
+        noteManagerCol("Contact_Birthday", "ContactForm_Contact_Birthday", KzGridEditor::Date),
+        noteManagerCol("Contact_Department", "ContactForm_Contact_Department"),
+        noteManagerCol("Contact_Func", "ContactForm_Contact_Func")};
     return rows;
 }
 
 const QList<KzColumnRow> &logColumns()
 {
-    static const QList<KzColumnRow> rows = {col("Cust_Name", "CustomerForm_Cust_Name"),
-                                            col("Contact_Name", "ContactForm_Contact_Name"),
-                                            col("Contact_Mobile", "ContactForm_Contact_Mobile"),
-                                            col("Note_Content", "NoteManagerForm_NoteContent", KzGridEditor::Memo),
-                                            col("Note_Log_Datetime", "NoteManagerForm_LogDate"),
-                                            col("Note_Log_User", "NoteManagerForm_LogUser")};
+    static const QList<KzColumnRow> rows = {
+        noteManagerCol("Cust_Name", "CustomerForm_Cust_Name"),
+        noteManagerCol("Contact_Name", "ContactForm_Contact_Name"),
+        noteManagerCol("Contact_Mobile", "ContactForm_Contact_Mobile"),
+        noteManagerCol("Note_Content", "NoteManagerForm_NoteContent", KzGridEditor::Memo),
+        noteManagerCol("Note_Log_Datetime", "NoteManagerForm_LogDate"),
+        noteManagerCol("Note_Log_User", "NoteManagerForm_LogUser")};
     return rows;
 }
 
@@ -114,13 +111,13 @@ const QList<KzColumnRow> &logColumns()
 
 TNoteManagerForm *TNoteManagerForm::instance()
 {
-    return theWindow().data();
+    return noteManagerTheWindow().data();
 }
 
 TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 {
     setObjectName(QStringLiteral("NoteManagerForm"));
-    theWindow() = this;
+    noteManagerTheWindow() = this;
     NoteDataSource = new KzDataSource(&NoteDataSet, this);
     NoteLogDataSource = new KzDataSource(&NoteLogDataSet, this);
     auto *layout = new QVBoxLayout(this);
@@ -156,14 +153,14 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     Button_QueryAccount = button("Button_QueryAccount", [this] { QueryBalance(); });
     Button_ChangePassword = button("Button_ChangePassword", [this] {
         if (!NoteConfig.Active() || NoteConfig.IsEmpty())
-            throw KzError(text("NoteManagerForm_AccountisEmpty"));
+            throw KzError(kzUiText("NoteManagerForm_AccountisEmpty"));
         TSetNotePasswordForm form(NoteConfig, AccountName(), this);
         form.AfterConstruction();
         form.exec();
     });
     Button_ChangeUnderwrite = button("Button_ChangeUnderwrite", [this] {
         if (!NoteConfig.Active() || NoteConfig.IsEmpty())
-            throw KzError(text("NoteManagerForm_AccountisEmpty"));
+            throw KzError(kzUiText("NoteManagerForm_AccountisEmpty"));
         TSetNoteUnderwriteForm form(AccountName(), AccountPassword(), this);
         form.AfterConstruction();
         form.exec();
@@ -210,8 +207,8 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     Button_Search = new QPushButton(history);
     kzConnectCommand(Button_Search, &QPushButton::clicked, this,
                      [this] { SearchHistory(Date_From->date(), Date_To->date()); });
-    auto *fromLabel = new QLabel(text("NoteManagerForm_Form"), history);
-    auto *toLabel = new QLabel(text("NoteManagerForm_To"), history);
+    auto *fromLabel = new QLabel(kzUiText("NoteManagerForm_Form"), history);
+    auto *toLabel = new QLabel(kzUiText("NoteManagerForm_To"), history);
     dates->addWidget(fromLabel);
     dates->addWidget(Date_From);
     dates->addWidget(toLabel);
@@ -231,14 +228,14 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 
 TNoteManagerForm::~TNoteManagerForm()
 {
-    if (theWindow() == this)
-        theWindow() = nullptr;
+    if (noteManagerTheWindow() == this)
+        noteManagerTheWindow() = nullptr;
 }
 
 void TNoteManagerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("NoteManagerForm_Caption"));
+    setWindowTitle(kzUiText("NoteManagerForm_Caption"));
     const struct
     {
         QPushButton *button;
@@ -254,12 +251,12 @@ void TNoteManagerForm::InitUI()
                     {Button_AddActive, "NoteManagerForm_AddActive"},
                     {Button_Search, "NoteManagerForm_Search"}};
     for (const auto &c : captions)
-        c.button->setText(text(c.key));
-    Label_NoteServer->setText(text("NoteManagerForm_NoteServer"));
-    Button_NoteServer->setItemText(0, text("NoteManagerForm_NoteServer_A"));
-    Button_NoteServer->setItemText(1, text("NoteManagerForm_NoteServer_B"));
-    Pages->setTabText(0, text("NoteManagerForm_CurrentPage"));
-    Pages->setTabText(1, text("NoteManagerForm_LogPage"));
+        c.button->setText(kzUiText(c.key));
+    Label_NoteServer->setText(kzUiText("NoteManagerForm_NoteServer"));
+    Button_NoteServer->setItemText(0, kzUiText("NoteManagerForm_NoteServer_A"));
+    Button_NoteServer->setItemText(1, kzUiText("NoteManagerForm_NoteServer_B"));
+    Pages->setTabText(0, kzUiText("NoteManagerForm_CurrentPage"));
+    Pages->setTabText(1, kzUiText("NoteManagerForm_LogPage"));
     kzSetColumnCaptions(NoteGrid, noteColumns());
     kzSetColumnCaptions(LogGrid, logColumns());
 }
@@ -282,8 +279,8 @@ void TNoteManagerForm::InitData()
 {
     if (!DM_DataAccessForm || !DM_ClientForm)
         return;
-    load(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
-    load(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
+    noteManagerLoad(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
+    noteManagerLoad(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
     QString server;
     if (DM_DataAccessForm->userConfigValue(QString::fromLatin1(NoteServerConfig), &server)) {
         bool ok = false;
@@ -323,9 +320,9 @@ void TNoteManagerForm::LoadRecipients(const QString &query, const QString &where
     KzWhereParams where;
     where.add(whereName, key);
     if (scoped)
-        load(NoteDataSet, query, where, TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues());
+        noteManagerLoad(NoteDataSet, query, where, TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues());
     else
-        load(NoteDataSet, query, where);
+        noteManagerLoad(NoteDataSet, query, where);
     m_activities = activities;
     Init();
     ApplyRight();
@@ -402,7 +399,7 @@ QString TNoteManagerForm::SealPassword(const QString &plain)
 {
     if (plain.isEmpty() || KzSecretBox::isSealed(plain))
         return plain;
-    return KzSecretBox::openOrCreate(keyFile()).seal(plain);
+    return KzSecretBox::openOrCreate(noteManagerKeyFile()).seal(plain);
 }
 
 QString TNoteManagerForm::UnsealPassword(const QString &stored)
@@ -410,7 +407,7 @@ QString TNoteManagerForm::UnsealPassword(const QString &stored)
     if (stored.isEmpty() || !KzSecretBox::isSealed(stored))
         return stored;
     try {
-        return KzSecretBox::open(keyFile()).unseal(stored);
+        return KzSecretBox::open(noteManagerKeyFile()).unseal(stored);
     } catch (const KzError &) {
         return QString();
     }
@@ -437,7 +434,7 @@ QString TNoteManagerForm::AccountPassword() const
 void TNoteManagerForm::EnsureAccountRow()
 {
     if (!NoteConfig.Active())
-        load(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
+        noteManagerLoad(NoteConfig, QStringLiteral("NoteManager_GetConfig"), {});
     if (!NoteConfig.IsEmpty())
         return;
     NoteConfig.Append();
@@ -448,9 +445,9 @@ void TNoteManagerForm::EnsureAccountRow()
 void TNoteManagerForm::QueryBalance()
 {
     if (AccountName().isEmpty() && (NoteConfig.IsEmpty()))
-        throw KzError(text("NoteManagerForm_AccountisEmpty"));
+        throw KzError(kzUiText("NoteManagerForm_AccountisEmpty"));
     const int left = NoteServiceSoap::fromSettings().QueryAccount(AccountName(), AccountPassword());
-    KzClientMessages::showInformation(kzFormatS(text("NoteManagerForm_AccountBalance"), {QString::number(left)}));
+    KzClientMessages::showInformation(kzFormatS(kzUiText("NoteManagerForm_AccountBalance"), {QString::number(left)}));
 }
 
 // ---------------------------------------------------------------- sending
@@ -474,7 +471,7 @@ bool TNoteManagerForm::SendBatch(const QStringList &numbers)
     if (answer != QLatin1String("true")) {
         NoteLogDataSet.CancelUpdates();
         NoteDataSet.CancelUpdates();
-        throw KzError(answer.isEmpty() ? text("NoteManagerForm_BadReply") : answer);
+        throw KzError(answer.isEmpty() ? kzUiText("NoteManagerForm_BadReply") : answer);
     }
     DM_DataAccessForm->UpdateData(QStringLiteral("Note_Log"), QStringLiteral("Note_Log_ID"), {&NoteLogDataSet},
                                   QString());
@@ -487,15 +484,15 @@ void TNoteManagerForm::Send()
     if (!NoteDataSet.Active())
         return;
     if (NoteContent.isEmpty())
-        throw KzError(text("NoteManagerForm_NoteContentIsEmpty"));
+        throw KzError(kzUiText("NoteManagerForm_NoteContentIsEmpty"));
     if (!NoteConfig.Active() || NoteConfig.IsEmpty())
-        throw KzError(text("NoteManagerForm_AccountisEmpty"));
+        throw KzError(kzUiText("NoteManagerForm_AccountisEmpty"));
     if (NoteServiceSoap::fromSettings().GetUnderwrite(AccountName(), AccountPassword()).trimmed().isEmpty())
-        throw KzError(text("SetNoteUnderwriteForm_IsEmpty"));
+        throw KzError(kzUiText("SetNoteUnderwriteForm_IsEmpty"));
     DeleteInvalid();
     const int total = NoteDataSet.RecordCount();
     TDocumentProgressForm progress(
-        kzFormatS(text("NoteManagerForm_SendProgress"), {QString::number(total), QStringLiteral("0")}), this);
+        kzFormatS(kzUiText("NoteManagerForm_SendProgress"), {QString::number(total), QStringLiteral("0")}), this);
     progress.popup();
     QStringList batch;
     NoteDataSet.First();
@@ -515,15 +512,16 @@ void TNoteManagerForm::Send()
             batch.clear();
             NoteDataSet.setRecNo(at);
             progress.setText(
-                kzFormatS(text("NoteManagerForm_SendProgress"), {QString::number(total), QString::number(row)}));
+                kzFormatS(kzUiText("NoteManagerForm_SendProgress"), {QString::number(total), QString::number(row)}));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         NoteDataSet.Next();
     }
     if (!batch.isEmpty())
         SendBatch(batch);
-    progress.setText(kzFormatS(text("NoteManagerForm_SendProgress"), {QString::number(total), QString::number(total)}));
-    KzClientMessages::showInformation(text("NoteManagerForm_SendCompleted"));
+    progress.setText(
+        kzFormatS(kzUiText("NoteManagerForm_SendProgress"), {QString::number(total), QString::number(total)}));
+    KzClientMessages::showInformation(kzUiText("NoteManagerForm_SendCompleted"));
 }
 
 void TNoteManagerForm::SendNote(const QString &AMobile, const QString &NoteContent, const QString &Cust_Name,
@@ -541,7 +539,7 @@ void TNoteManagerForm::SendNote(const QString &AMobile, const QString &NoteConte
         return;
     try {
         KzDataSet config;
-        load(config, QStringLiteral("NoteManager_GetConfig"), {});
+        noteManagerLoad(config, QStringLiteral("NoteManager_GetConfig"), {});
         if (config.IsEmpty())
             return;
         config.First();
@@ -561,7 +559,7 @@ void TNoteManagerForm::SendNote(const QString &AMobile, const QString &NoteConte
         if (NoteServiceSoap(service).SendSM(account, password, joined, NoteContent) != QLatin1String("true"))
             return;
         KzDataSet log;
-        load(log, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
+        noteManagerLoad(log, QStringLiteral("NoteManager_GetNoteLog"), none(QStringLiteral("Note_Log_ID")));
         appendLog(log, Cust_Name, Contact_Name, joined, NoteContent);
         DM_DataAccessForm->UpdateData(QStringLiteral("Note_Log"), QStringLiteral("Note_Log_ID"), {&log}, QString());
     } catch (const KzError &e) {
@@ -579,13 +577,13 @@ void TNoteManagerForm::AddActive()
     KzWhereParams noActive;
     noActive.add(QStringLiteral("Cust_ID"), NewGUIDText());
     noActive.add(QStringLiteral("Cust_Active_Done"), false);
-    load(active, QStringLiteral("CustomerManagerDM_GetCust_Active"), noActive);
-    load(list, QStringLiteral("CustomerManagerDM_GetCust_Active_List"), none(QStringLiteral("Cust_ID")));
-    load(customers, QStringLiteral("NoteManager_GetCustomer"), none(QStringLiteral("Cust_ID")));
+    noteManagerLoad(active, QStringLiteral("CustomerManagerDM_GetCust_Active"), noActive);
+    noteManagerLoad(list, QStringLiteral("CustomerManagerDM_GetCust_Active_List"), none(QStringLiteral("Cust_ID")));
+    noteManagerLoad(customers, QStringLiteral("NoteManager_GetCustomer"), none(QStringLiteral("Cust_ID")));
     const QDateTime now = DM_ClientForm->GetDateTime();
     const int total = NoteDataSet.RecordCount();
     TDocumentProgressForm progress(
-        kzFormatS(text("NoteManagerForm_SaveActiveProgress"), {QString::number(total), QStringLiteral("0")}), this);
+        kzFormatS(kzUiText("NoteManagerForm_SaveActiveProgress"), {QString::number(total), QStringLiteral("0")}), this);
     progress.popup();
     NoteDataSet.First();
     for (int row = 1; !NoteDataSet.Eof(); ++row, NoteDataSet.Next()) {
@@ -602,7 +600,7 @@ void TNoteManagerForm::AddActive()
         active.FieldByName(QStringLiteral("Cust_Active_Done")).setValue(false);
         active.FieldByName(QStringLiteral("IsScheduler")).setValue(false);
         active.FieldByName(QStringLiteral("Contact_Name")).setValue(kzFieldText(NoteDataSet, "Contact_Name"));
-        active.FieldByName(QStringLiteral("Cust_Active_Name")).setValue(text("NoteManagerForm_NoteTitle"));
+        active.FieldByName(QStringLiteral("Cust_Active_Name")).setValue(kzUiText("NoteManagerForm_NoteTitle"));
         active.FieldByName(QStringLiteral("Cust_Active_Msg")).setValue(NoteContent);
         active.Post();
         list.Append();
@@ -614,7 +612,7 @@ void TNoteManagerForm::AddActive()
         KzDataSet one;
         KzWhereParams byKey;
         byKey.add(QStringLiteral("Cust_ID"), party);
-        load(one, QStringLiteral("NoteManager_GetCustomer"), byKey);
+        noteManagerLoad(one, QStringLiteral("NoteManager_GetCustomer"), byKey);
         if (!one.IsEmpty() && !customers.Locate(QStringLiteral("Cust_ID"), party)) {
             one.First();
             customers.AppendUnlogged({{QStringLiteral("Cust_ID"), party},
@@ -624,7 +622,7 @@ void TNoteManagerForm::AddActive()
             customers.Post();
         }
         progress.setText(
-            kzFormatS(text("NoteManagerForm_SaveActiveProgress"), {QString::number(total), QString::number(row)}));
+            kzFormatS(kzUiText("NoteManagerForm_SaveActiveProgress"), {QString::number(total), QString::number(row)}));
     }
     // Every activity, link and last contact, or none.
     KzUnitOfWork work(*DM_DataAccessForm);
@@ -632,7 +630,7 @@ void TNoteManagerForm::AddActive()
                                   QStringLiteral("Cust_ID,Cust_Active_ID,Cust_Active_List_ID"),
                                   {&customers, &active, &list}, QString());
     work.commit();
-    KzClientMessages::showInformation(text("NoteManagerForm_SaveActiveCompleted"));
+    KzClientMessages::showInformation(kzUiText("NoteManagerForm_SaveActiveCompleted"));
 }
 
 void TNoteManagerForm::SearchHistory(const QDate &from, const QDate &to)
@@ -643,9 +641,9 @@ void TNoteManagerForm::SearchHistory(const QDate &from, const QDate &to)
     where.add(QStringLiteral("Note_Log_Date>="), QDateTime(from, QTime(0, 0)));
     where.add(QStringLiteral("Note_Log_Date<="), QDateTime(to, QTime(0, 0)));
     if (DM_ClientForm->IsSystemAccount())
-        load(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), where);
+        noteManagerLoad(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog"), where);
     else
-        load(NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog_1"), where,
-             QStringLiteral("&User,&Right_Module_ID"),
-             {kzQuotedLiteral(DM_ClientForm->User_Name()), kzQuotedLiteral(DM_ClientForm->Right_Module_ID())});
+        noteManagerLoad(
+            NoteLogDataSet, QStringLiteral("NoteManager_GetNoteLog_1"), where, QStringLiteral("&User,&Right_Module_ID"),
+            {kzQuotedLiteral(DM_ClientForm->User_Name()), kzQuotedLiteral(DM_ClientForm->Right_Module_ID())});
 }

@@ -15,19 +15,14 @@ namespace {
 
 const QString kSoapNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 [[noreturn]] void transport()
 {
-    throw NoteServiceSoap::Failure(NoteServiceSoap::FailureKind::Transport, text("NoteManagerForm_ServerError"));
+    throw NoteServiceSoap::Failure(NoteServiceSoap::FailureKind::Transport, kzUiText("NoteManagerForm_ServerError"));
 }
 
 [[noreturn]] void badReply()
 {
-    throw NoteServiceSoap::Failure(NoteServiceSoap::FailureKind::BadReply, text("NoteManagerForm_BadReply"));
+    throw NoteServiceSoap::Failure(NoteServiceSoap::FailureKind::BadReply, kzUiText("NoteManagerForm_BadReply"));
 }
 
 } // namespace
@@ -102,14 +97,15 @@ QString NoteServiceSoap::resultOf(const QString &operation, const QByteArray &bo
             }
         } else if (t == QXmlStreamReader::EndElement) {
             if (inFault && depth == 3)
-                throw Failure(FailureKind::Fault, fault.trimmed().isEmpty() ? text("NoteManagerForm_BadReply") : fault);
+                throw Failure(FailureKind::Fault,
+                              fault.trimmed().isEmpty() ? kzUiText("NoteManagerForm_BadReply") : fault);
             if (depth == 3)
                 inResponse = false;
             --depth;
         }
     }
     if (inFault)
-        throw Failure(FailureKind::Fault, fault.trimmed().isEmpty() ? text("NoteManagerForm_BadReply") : fault);
+        throw Failure(FailureKind::Fault, fault.trimmed().isEmpty() ? kzUiText("NoteManagerForm_BadReply") : fault);
     Q_UNUSED(envelope);
     badReply();
 }

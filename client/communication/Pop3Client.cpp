@@ -13,7 +13,7 @@ namespace {
 // without end.
 constexpr int kStatusLineMax = 64 * 1024;
 constexpr int kMessageLineMax = 4 * 1024 * 1024;
-constexpr int kPollMs = 100;
+constexpr int kPop3ClientPollMs = 100;
 
 QString serverText(const QByteArray &line)
 {
@@ -91,9 +91,9 @@ void KzPop3Client::open(const KzPop3Settings &settings)
     while (!ready()) {
         checkCancel();
         if (settings.useSsl)
-            m_socket->waitForEncrypted(kPollMs);
+            m_socket->waitForEncrypted(kPop3ClientPollMs);
         else
-            m_socket->waitForConnected(kPollMs);
+            m_socket->waitForConnected(kPop3ClientPollMs);
         if (ready())
             break;
         if (m_socket->state() == QAbstractSocket::UnconnectedState) {
@@ -155,7 +155,7 @@ void KzPop3Client::send(const QByteArray &bytes)
     clock.start();
     while (m_socket->bytesToWrite() > 0) {
         checkCancel();
-        if (!m_socket->waitForBytesWritten(kPollMs)) {
+        if (!m_socket->waitForBytesWritten(kPop3ClientPollMs)) {
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 fail(KzPop3Error::Kind::Dropped);
             if (clock.elapsed() > m_settings.timeoutMs)

@@ -12,10 +12,10 @@ namespace {
 // Replies are short; a server that sends more without a line end is broken.
 constexpr int kReplyLineMax = 64 * 1024;
 constexpr int kReplyLinesMax = 1000;
-constexpr int kPollMs = 100;
+constexpr int kSmtpClientPollMs = 100;
 constexpr qint64 kWriteChunk = 16 * 1024;
 
-QString serverText(const QByteArray &line)
+QString smtpClientServerText(const QByteArray &line)
 {
     // What the server said, for the message: printable and short.
     QString text = QString::fromUtf8(line.left(200)).trimmed();
@@ -80,7 +80,7 @@ void KzSmtpClient::waitEncrypted()
     clock.start();
     while (!m_socket->isEncrypted()) {
         checkCancel();
-        m_socket->waitForEncrypted(kPollMs);
+        m_socket->waitForEncrypted(kSmtpClientPollMs);
         if (m_socket->isEncrypted())
             break;
         if (m_socket->state() == QAbstractSocket::UnconnectedState) {
@@ -110,7 +110,7 @@ void KzSmtpClient::open(const KzSmtpSettings &settings)
     clock.start();
     while (m_socket->state() != QAbstractSocket::ConnectedState) {
         checkCancel();
-        m_socket->waitForConnected(kPollMs);
+        m_socket->waitForConnected(kSmtpClientPollMs);
         if (m_socket->state() == QAbstractSocket::ConnectedState)
             break;
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
@@ -125,7 +125,7 @@ void KzSmtpClient::open(const KzSmtpSettings &settings)
         waitEncrypted();
     const Reply greeting = readReply();
     if (greeting.code != 220)
-        fail(KzSmtpError::Kind::Protocol, serverText(greeting.lines.value(0)));
+        fail(KzSmtpError::Kind::Protocol, smtpClientServerText(greeting.lines.value(0)));
     ehlo();
     if (settings.security == KzSmtpSecurity::StartTls)
         startTls();
@@ -150,7 +150,7 @@ void KzSmtpClient::ehlo()
     // A server from before EHLO.
     reply = command("HELO [" + self.toLatin1() + "]");
     if (reply.code != 250)
-        fail(KzSmtpError::Kind::Protocol, serverText(reply.lines.value(0)));
+        fail(KzSmtpError::Kind::Protocol, smtpClientServerText(reply.lines.value(0)));
 }
 
 void KzSmtpClient::startTls()
@@ -164,7 +164,7 @@ void KzSmtpClient::startTls()
         fail(KzSmtpError::Kind::Tls, kzUiText(QStringLiteral("MailSend_NoStartTls")));
     const Reply reply = command("STARTTLS");
     if (reply.code != 220)
-        fail(KzSmtpError::Kind::Tls, serverText(reply.lines.value(0)));
+        fail(KzSmtpError::Kind::Tls, smtpClientServerText(reply.lines.value(0)));
     m_buffer.clear();
     m_socket->startClientEncryption();
     waitEncrypted();
@@ -195,7 +195,7 @@ void KzSmtpClient::login()
             reply = command(password.toBase64());
     }
     if (reply.code != 235)
-        fail(KzSmtpError::Kind::Login, serverText(reply.lines.value(0)));
+        fail(KzSmtpError::Kind::Login, smtpClientServerText(reply.lines.value(0)));
 }
 
 QByteArray KzSmtpClient::readLine()
@@ -222,13 +222,13 @@ KzSmtpClient::Reply KzSmtpClient::readReply()
         const int code = line.left(3).toInt(&ok);
         const char sep = line.size() > 3 ? line.at(3) : ' ';
         if (!ok || code < 200 || code > 599 || (sep != ' ' && sep != '-') || (reply.code != 0 && code != reply.code))
-            fail(KzSmtpError::Kind::Protocol, serverText(line));
+            fail(KzSmtpError::Kind::Protocol, smtpClientServerText(line));
         reply.code = code;
         reply.lines << line.mid(4);
         if (sep == ' ')
             return reply;
         if (reply.lines.size() > kReplyLinesMax)
-            fail(KzSmtpError::Kind::Protocol, serverText(line));
+            fail(KzSmtpError::Kind::Protocol, smtpClientServerText(line));
     }
 }
 
@@ -250,7 +250,7 @@ void KzSmtpClient::write(const QByteArray &bytes, const std::function<void(qint6
                 progress(offset);
             clock.restart();
         }
-        if (m_socket->bytesToWrite() > 0 && !m_socket->waitForBytesWritten(kPollMs)) {
+        if (m_socket->bytesToWrite() > 0 && !m_socket->waitForBytesWritten(kSmtpClientPollMs)) {
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 fail(KzSmtpError::Kind::Dropped);
             if (clock.elapsed() > m_settings.timeoutMs)
@@ -295,7 +295,7 @@ void KzSmtpClient::send(const QString &from, const QStringList &recipients, cons
 {
     Reply reply = command("MAIL FROM:<" + from.toUtf8() + ">");
     if (reply.code != 250) {
-        const QString why = serverText(reply.lines.value(0));
+        const QString why = smtpClientServerText(reply.lines.value(0));
         command("RSET");
         fail(KzSmtpError::Kind::Refused, why, from);
     }
@@ -304,18 +304,18 @@ void KzSmtpClient::send(const QString &from, const QStringList &recipients, cons
         if (reply.code != 250 && reply.code != 251) {
             // The server's one line, then the transaction is reset so that
             // the connection serves the next message.
-            const QString why = serverText(reply.lines.value(0));
+            const QString why = smtpClientServerText(reply.lines.value(0));
             command("RSET");
             fail(KzSmtpError::Kind::Refused, why, to);
         }
     }
     reply = command("DATA");
     if (reply.code != 354)
-        fail(KzSmtpError::Kind::Protocol, serverText(reply.lines.value(0)));
+        fail(KzSmtpError::Kind::Protocol, smtpClientServerText(reply.lines.value(0)));
     write(dotStuff(message), progress);
     reply = readReply();
     if (reply.code != 250)
-        fail(KzSmtpError::Kind::Refused, serverText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
+        fail(KzSmtpError::Kind::Refused, smtpClientServerText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
 }
 
 void KzSmtpClient::quit()

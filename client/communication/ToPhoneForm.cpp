@@ -25,11 +25,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 bool boxOpen()
 {
     return DM_ClientForm && DM_ClientForm->CPE_ID != kzNoTelephoneBox && kzTelephoneBox();
@@ -40,7 +35,7 @@ bool boxOpen()
 TToPhoneForm::TToPhoneForm(QWidget *owner) : TSetForm(owner)
 {
     setObjectName(QStringLiteral("ToPhoneForm"));
-    setWindowTitle(text("ToPhoneForm_Caption"));
+    setWindowTitle(kzUiText("ToPhoneForm_Caption"));
     m_autoRec = DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->AutoRec;
     KzListView1 = new QListWidget(this);
     KzListView1->setObjectName(QStringLiteral("KzListView1"));
@@ -49,7 +44,7 @@ TToPhoneForm::TToPhoneForm(QWidget *owner) : TSetForm(owner)
     ed_MSG->setObjectName(QStringLiteral("ed_MSG"));
     ed_MSG->setFixedHeight(80);
     auto button = [this](const char *key, const char *name, void (TToPhoneForm::*run)()) {
-        auto *b = new QPushButton(text(key), this);
+        auto *b = new QPushButton(kzUiText(key), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         kzConnectCommand(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
@@ -68,8 +63,8 @@ TToPhoneForm::TToPhoneForm(QWidget *owner) : TSetForm(owner)
     Button_End->setVisible(canRecord && !m_autoRec);
     Button_Add->setVisible(canRecord);
 
-    auto *title = new QLabel(text("ToPhoneForm_Title"), this);
-    auto *msg = new QLabel(text("CustomerForm_Cust_Active_Msg"), this);
+    auto *title = new QLabel(kzUiText("ToPhoneForm_Title"), this);
+    auto *msg = new QLabel(kzUiText("CustomerForm_Cust_Active_Msg"), this);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {Button_To, Button_Reset, Button_Start, Button_End, Button_Add})
         buttons->addWidget(b);
@@ -187,12 +182,12 @@ void TToPhoneForm::AddClick()
     if (inDatabase) {
         QFile f(RecordFile);
         if (!f.open(QIODevice::ReadOnly))
-            throw KzError(text("IncomingForm_RecordCopyFailed"));
+            throw KzError(kzUiText("IncomingForm_RecordCopyFailed"));
         body = f.readAll();
     } else {
         copy = DM_ClientForm->GetRecordDir(RecordFile);
         if (copy.isEmpty())
-            throw KzError(text("IncomingForm_RecordCopyFailed"));
+            throw KzError(kzUiText("IncomingForm_RecordCopyFailed"));
     }
     KzDataSet record, call;
     KzWhereParams noRecord;
@@ -214,7 +209,7 @@ void TToPhoneForm::AddClick()
     else
         record.FieldByName(QStringLiteral("Shorthand_Record_Path")).setValue(copy);
     record.Post();
-    const QString title = text("IncomingForm_ActiveTitleToPhone");
+    const QString title = kzUiText("IncomingForm_ActiveTitleToPhone");
     call.Append();
     call.FieldByName(QStringLiteral("Shorthand_ID")).setValue(callId);
     call.FieldByName(QStringLiteral("Shorthand_Record_ID")).setValue(recordId);
@@ -236,7 +231,7 @@ void TToPhoneForm::AddClick()
     if (RecordAddActiveEvent) {
         RecordAddActiveEvent(title, ed_MSG->toPlainText(), recordId);
         if (!m_autoRec)
-            KzClientMessages::showInformation(text("ToPhoneForm_AddComplete"));
+            KzClientMessages::showInformation(kzUiText("ToPhoneForm_AddComplete"));
     }
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kProductID = QStringLiteral("Product_ID");
+const QString kStockProductID = QStringLiteral("Product_ID");
 
 QVariant quoted(const QString &value)
 {
@@ -236,8 +236,8 @@ void KzStockServices::CheckProduct_SerialA(const KzDataSet &DataSet, const QStri
         if (names.isEmpty())
             continue;
         TempDataSet.setData(m_data.GetData(QStringLiteral("DM_Client_GetSerial"),
-                                           {kProductID, QStringLiteral("Product_Storage_ID")},
-                                           {textOf(DataSet, row, kProductID), StorageID},
+                                           {kStockProductID, QStringLiteral("Product_Storage_ID")},
+                                           {textOf(DataSet, row, kStockProductID), StorageID},
                                            QStringLiteral("&Product_Serial_Name"), {quotedList(names)}));
         QSet<QString> inStock;
         const int nameField = TempDataSet.fieldIndex(QStringLiteral("Product_Serial_Name"));
@@ -296,7 +296,7 @@ void KzStockServices::ReviewProduct_Serial(const KzDataSet &DataSet, KzDataSet &
             return *it;
         QString id;
         if (Product_NumDataSet && Product_NumDataSet->Active()) {
-            const int product = Product_NumDataSet->fieldIndex(kProductID);
+            const int product = Product_NumDataSet->fieldIndex(kStockProductID);
             const int key = Product_NumDataSet->fieldIndex(QStringLiteral("Product_Num_ID"));
             for (int r = 0; product >= 0 && key >= 0 && r < Product_NumDataSet->RecordCount(); ++r) {
                 if (Product_NumDataSet->valueAt(r, product).toString() == productID) {
@@ -314,7 +314,7 @@ void KzStockServices::ReviewProduct_Serial(const KzDataSet &DataSet, KzDataSet &
     };
 
     for (int row = 0; row < DataSet.RecordCount(); ++row) {
-        const QString productID = textOf(DataSet, row, kProductID);
+        const QString productID = textOf(DataSet, row, kStockProductID);
         for (const KzSerialItem &item : std::as_const(lineItems[row])) {
             const int delta = NumberAdd ? item.count : -item.count;
             if (UpdateDateSet.Locate(QStringLiteral("Product_ID;Product_Serial_Name"),
@@ -330,7 +330,7 @@ void KzStockServices::ReviewProduct_Serial(const KzDataSet &DataSet, KzDataSet &
             UpdateDateSet.FieldByName(QStringLiteral("Product_Serial_ID")).setValue(NewGUIDText());
             if (!stockRow.isEmpty())
                 UpdateDateSet.FieldByName(QStringLiteral("Product_Num_ID")).setValue(stockRow);
-            UpdateDateSet.FieldByName(kProductID).setValue(productID);
+            UpdateDateSet.FieldByName(kStockProductID).setValue(productID);
             UpdateDateSet.FieldByName(QStringLiteral("Product_Serial_Name")).setValue(item.name);
             UpdateDateSet.FieldByName(QStringLiteral("Product_Serial_Num")).setAsInteger(delta);
             UpdateDateSet.Post();
@@ -391,7 +391,7 @@ void KzStockServices::UpdateCost(const KzDataSet &DataSet, InPrice price)
     ProductCostDataSet.setData(DataSet.data());
     QStringList products;
     for (int row = 0; row < ProductCostDataSet.RecordCount(); ++row) {
-        const QString id = textOf(ProductCostDataSet, row, kProductID);
+        const QString id = textOf(ProductCostDataSet, row, kStockProductID);
         if (!products.contains(id))
             products.append(id);
     }
@@ -415,14 +415,14 @@ void KzStockServices::UpdateCost(const KzDataSet &DataSet, InPrice price)
         for (int r = 0; r < read.RecordCount(); ++r) {
             if (!flagOf(read, r, QStringLiteral("Product_IsStorage")))
                 continue;
-            stored.insert(textOf(read, r, kProductID),
+            stored.insert(textOf(read, r, kStockProductID),
                           {moneyOf(valueOf(read, r, QStringLiteral("Num"))),
                            moneyOf(valueOf(read, r, QStringLiteral("Product_Cost")))});
         }
 
         const bool hasCost = ProductCostDataSet.fieldIndex(QStringLiteral("Product_Cost")) >= 0;
         for (int row = 0; row < ProductCostDataSet.RecordCount(); ++row) {
-            auto it = stored.find(textOf(ProductCostDataSet, row, kProductID));
+            auto it = stored.find(textOf(ProductCostDataSet, row, kStockProductID));
             if (it == stored.end())
                 continue; // no such product, or one that keeps no stock
             const KzMoney q = moneyOf(valueOf(ProductCostDataSet, row, QStringLiteral("Product_Num")));
@@ -470,7 +470,7 @@ QString KzStockServices::GetProduct_Num_ID(const QString &AProduct_ID, const QSt
         id = NewGUIDText();
         TempDataSet.Append();
         TempDataSet.FieldByName(QStringLiteral("Product_Num_ID")).setValue(id);
-        TempDataSet.FieldByName(kProductID).setValue(AProduct_ID);
+        TempDataSet.FieldByName(kStockProductID).setValue(AProduct_ID);
         TempDataSet.FieldByName(QStringLiteral("Product_Storage_ID")).setValue(AProduct_Storage_ID);
         TempDataSet.FieldByName(QStringLiteral("Product_Num_Amount")).setAsCurrency(KzMoney());
         TempDataSet.Post();
@@ -525,7 +525,7 @@ void KzStockServices::lockProductsOf(const KzDataSet &lines)
 {
     QStringList products;
     for (int row = 0; row < lines.RecordCount(); ++row)
-        products.append(textOf(lines, row, kProductID));
+        products.append(textOf(lines, row, kStockProductID));
     LockProducts(products);
 }
 

@@ -1,4 +1,5 @@
 #include "client/core/KzSerialClaim.h"
+#include "client/core/KzWhereParams.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -13,11 +14,6 @@
 #include "common/types/KzVariant.h"
 
 namespace {
-
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
 
 QString firstValue(const KzDataPacket &packet)
 {
@@ -60,8 +56,9 @@ KzSerialClaim::KzSerialClaim(KzSerialCalls calls, const QString &optionKey, cons
 
 QString KzSerialClaim::highestInUse()
 {
-    return firstValue(m_calls.getData(m_kind->queryName, {}, {}, QStringLiteral("&Prefix,&Len,&Max"),
-                                      {quoted(m_prefix), m_length, quoted(KzSerialNumbers::GetMaxStr(m_length))}));
+    return firstValue(
+        m_calls.getData(m_kind->queryName, {}, {}, QStringLiteral("&Prefix,&Len,&Max"),
+                        {kzQuotedLiteral(m_prefix), m_length, kzQuotedLiteral(KzSerialNumbers::GetMaxStr(m_length))}));
 }
 
 QString KzSerialClaim::next()
@@ -74,7 +71,7 @@ bool KzSerialClaim::exists(const QString &number)
 {
     const KzDataPacket found =
         m_calls.getData(QStringLiteral("DM_Client_SerialNOExists"), {}, {}, QStringLiteral("&Table,&Column,&SerialNO"),
-                        {m_kind->tableName, m_kind->columnName, quoted(number)});
+                        {m_kind->tableName, m_kind->columnName, kzQuotedLiteral(number)});
     return firstValue(found).toLongLong() > 0;
 }
 
@@ -85,7 +82,7 @@ QString KzSerialClaim::claim(const QString &typed, const QString &takenMessage)
     // The lock row's update waits for any other unit holding the series and
     // keeps the series until this unit ends.
     m_calls.execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
-                    {quoted(m_kind->optionKey)});
+                    {kzQuotedLiteral(m_kind->optionKey)});
     if (!typed.isEmpty()) {
         if (exists(typed)) {
             const QString pattern =
@@ -119,7 +116,7 @@ void kzLockValue(const KzSerialCalls &calls, const QString &kind, const QString 
     if (!calls.inWork())
         throw KzError(kzUiText(QStringLiteral("KzSerialClaim_NoUnitOfWork")));
     calls.execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
-                  {quoted(valueLockName(kind, value))});
+                  {kzQuotedLiteral(valueLockName(kind, value))});
 }
 
 void kzLockValues(const KzSerialCalls &calls, const QString &kind, const QStringList &values)
@@ -137,12 +134,12 @@ void kzLockValues(const KzSerialCalls &calls, const QString &kind, const QString
         return;
     if (names.size() == 1) {
         calls.execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
-                      {quoted(names.first())});
+                      {kzQuotedLiteral(names.first())});
         return;
     }
     // One bound text whatever the number of names (a list of markers would
     // meet SQLite's limit on a function's arguments).
     const QByteArray json = QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
     calls.execSQL(QStringLiteral("DM_Client_LockSerialValues"), {}, {}, QStringLiteral("&Series"),
-                  {quoted(QString::fromUtf8(json))});
+                  {kzQuotedLiteral(QString::fromUtf8(json))});
 }

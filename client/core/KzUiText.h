@@ -20,6 +20,11 @@ bool kzHasUiTextSource();
 // The text of a key: the installed source on the main thread, otherwise the
 // built-in default; empty when the default texts lack the key.
 QString kzUiText(const QString &key);
+// The same for a key written in the code.
+inline QString kzUiText(const char *key)
+{
+    return kzUiText(QString::fromLatin1(key));
+}
 // The built-in default text of a key; empty when there is none.
 QString kzDefaultUiText(const QString &key);
 

@@ -17,13 +17,13 @@
 
 namespace {
 
-KzDialogRunner &dialogRunner()
+KzDialogRunner &customerDialogPartsDialogRunner()
 {
     static KzDialogRunner runner;
     return runner;
 }
 
-void editWhenNeeded(KzDataSet *dataSet)
+void customerDialogPartsEditWhenNeeded(KzDataSet *dataSet)
 {
     if (!kzEditing(*dataSet))
         dataSet->Edit();
@@ -33,12 +33,12 @@ void editWhenNeeded(KzDataSet *dataSet)
 
 void kzSetCustomerDialogRunner(KzDialogRunner runner)
 {
-    dialogRunner() = std::move(runner);
+    customerDialogPartsDialogRunner() = std::move(runner);
 }
 
 int kzRunCustomerDialog(QDialog *dialog)
 {
-    if (const KzDialogRunner &runner = dialogRunner())
+    if (const KzDialogRunner &runner = customerDialogPartsDialogRunner())
         return runner(dialog);
     return dialog->exec();
 }
@@ -68,7 +68,7 @@ void TKzDBPopupMemoEdit::acceptPopupText(const QString &text)
     if (maxLength() > 0 && text.size() > maxLength())
         throw KzError(
             kzFormatS(kzUiText(QStringLiteral("ContactForm_TextTooLong")), {Caption, QString::number(maxLength())}));
-    editWhenNeeded(field->DataSet());
+    customerDialogPartsEditWhenNeeded(field->DataSet());
     field->setAsString(text);
 }
 
@@ -162,7 +162,7 @@ void TKzDBImageComboBox::choose(int index)
     }
     m_updating = true;
     try {
-        editWhenNeeded(f->DataSet());
+        customerDialogPartsEditWhenNeeded(f->DataSet());
         f->setValue(itemData(index));
     } catch (...) {
         m_updating = false;

@@ -33,7 +33,7 @@ namespace {
 // The height of the dialog without the similar-name search.
 constexpr int kHeightWithoutSearch = 310;
 
-TCustomerEditForm::UrlOpener &urlOpener()
+TCustomerEditForm::UrlOpener &customerEditUrlOpener()
 {
     static TCustomerEditForm::UrlOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     return opener;
@@ -61,7 +61,8 @@ bool granted(const QString &rightName, TUserRightOper oper)
 
 void TCustomerEditForm::setUrlOpener(UrlOpener opener)
 {
-    urlOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    customerEditUrlOpener() =
+        opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
 TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
@@ -520,7 +521,7 @@ void TCustomerEditForm::openHomePage()
         KzClientMessages::showInformation(kzUiText(QStringLiteral("CustomerEdit_HomePageNotWeb")));
         return;
     }
-    urlOpener()(url);
+    customerEditUrlOpener()(url);
 }
 
 void TCustomerEditForm::OKClick()

@@ -27,7 +27,7 @@ void runCustomerDialog(TCustomerManagerDMForm &dm, TCustomerEditType mode)
     kzRunCustomerDialog(form.get());
 }
 
-bool granted(const QString &rightName)
+bool customerEditCommandsGranted(const QString &rightName)
 {
     return DM_ClientForm->HasRight(rightName, rtEdit, roEdit);
 }
@@ -88,8 +88,8 @@ void TCustomerManagerDMForm::SetEditDetailRight()
     const TCustomerTabSheetType tab = GetTabSheetType();
     if (tab == ctsContact) {
         if (!NewContactItemRecord) {
-            SetContactBaseRight(roEdit, granted(QStringLiteral("rcContactBase")));
-            SetContactDetailRight(roEdit, granted(QStringLiteral("rcContactDetail")));
+            SetContactBaseRight(roEdit, customerEditCommandsGranted(QStringLiteral("rcContactBase")));
+            SetContactDetailRight(roEdit, customerEditCommandsGranted(QStringLiteral("rcContactDetail")));
         }
         EnableEditButton(ContactGridView, ContactDataSet);
         return;
@@ -100,7 +100,8 @@ void TCustomerManagerDMForm::SetEditDetailRight()
         TKzGrid *grid = DetailGridView ? DetailGridView(QString::fromLatin1(rule.tabName)) : nullptr;
         if (grid && !NewDetailItemRecord) {
             KzGridRightView view(*grid);
-            DM_ClientForm->DisEnabledTableView(view, roEdit, granted(QString::fromLatin1(rule.right)));
+            DM_ClientForm->DisEnabledTableView(view, roEdit,
+                                               customerEditCommandsGranted(QString::fromLatin1(rule.right)));
             // The edit right opens no column the tab keeps shut.
             kzKeepDetailColumnsReadOnly(grid, rule.tab);
         }

@@ -19,7 +19,7 @@
 namespace {
 
 const QString kFieldValue = QStringLiteral("FieldValue");
-const QString kEntry = QStringLiteral("Entry");
+const QString kSetCustomerGroupEntry = QStringLiteral("Entry");
 
 KzCheckListBox *checkList(QWidget *owner, const QString &name)
 {
@@ -139,7 +139,7 @@ void TSetCustomerGroupForm::fillList(KzCheckListBox *list, const QStringList &ca
 {
     QSet<QString> shown;
     if (locateRow(rowName))
-        for (const QString &line : entryLines(GroupDataSet->FieldByName(kEntry).AsString()))
+        for (const QString &line : entryLines(GroupDataSet->FieldByName(kSetCustomerGroupEntry).AsString()))
             shown.insert(LineName(line));
     list->clear();
     for (const QString &line : catalogue) {
@@ -167,7 +167,7 @@ void TSetCustomerGroupForm::storeRow(KzCheckListBox *list, const QStringList &ca
         GroupDataSet->FieldByName(QStringLiteral("FieldName")).setValue(FHost->GroupFieldName());
         GroupDataSet->FieldByName(kFieldValue).setValue(rowName);
     }
-    GroupDataSet->FieldByName(kEntry).setValue(lines.join(u'\n'));
+    GroupDataSet->FieldByName(kSetCustomerGroupEntry).setValue(lines.join(u'\n'));
     GroupDataSet->Post();
 }
 

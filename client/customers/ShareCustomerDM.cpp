@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString kUser_ID = QStringLiteral("User_ID");
-const QString kUser_Name = QStringLiteral("User_Name");
+const QString kShareCustomerDMUser_ID = QStringLiteral("User_ID");
+const QString kShareCustomerDMUser_Name = QStringLiteral("User_Name");
 // The where-parameter suffix of an "in" test.
 const QString kIn = QStringLiteral("in");
 
@@ -104,7 +104,7 @@ QStringList TShareCustomerDMForm::TargetUserIDs() const
 {
     QStringList ids;
     const KzDataPacket rows = TargetDataSet.data();
-    const int user = rows.fieldIndex(kUser_ID);
+    const int user = rows.fieldIndex(kShareCustomerDMUser_ID);
     for (const KzRow &row : rows.rows)
         ids << row.at(user).toString();
     return ids;
@@ -116,8 +116,8 @@ void TShareCustomerDMForm::appendShareRow(KzDataSet &rows, const QString &record
     rows.Append();
     rows.FieldByName(FShare_KeyField).setValue(NewGUIDText());
     rows.FieldByName(FShare_Field).setValue(recordId);
-    rows.FieldByName(kUser_ID).setValue(User_ID);
-    if (KzField *name = rows.FindField(kUser_Name))
+    rows.FieldByName(kShareCustomerDMUser_ID).setValue(User_ID);
+    if (KzField *name = rows.FindField(kShareCustomerDMUser_Name))
         name->setValue(User_Name);
     rows.Post();
 }
@@ -132,7 +132,7 @@ bool TShareCustomerDMForm::AddTargetUser(const QString &User_ID, const QString &
 
 bool TShareCustomerDMForm::RemoveTargetUser(const QString &User_ID)
 {
-    if (!TargetDataSet.Active() || !TargetDataSet.Locate(kUser_ID, User_ID))
+    if (!TargetDataSet.Active() || !TargetDataSet.Locate(kShareCustomerDMUser_ID, User_ID))
         return false;
     TargetDataSet.Delete();
     return true;
@@ -153,7 +153,8 @@ void TShareCustomerDMForm::UpdateShareList()
     existing.setData(DM_DataAccessForm->GetData(UserListQuery(), {FShare_Field + kIn}, {quotedList(FShareList)}));
     QSet<QString> have;
     for (existing.First(); !existing.Eof(); existing.Next())
-        have.insert(existing.FieldByName(FShare_Field).AsString() + u'\n' + existing.FieldByName(kUser_ID).AsString());
+        have.insert(existing.FieldByName(FShare_Field).AsString() + u'\n'
+                    + existing.FieldByName(kShareCustomerDMUser_ID).AsString());
 
     const QStringList users = TargetUserIDs();
     KzDataSet rows;

@@ -10,7 +10,7 @@ KzPartnersServices::BatchUpdateFn &batchUpdateFn()
     return fn;
 }
 
-QString callLine(const char *name, const QStringList &args = {})
+QString partnersCallLine(const char *name, const QStringList &args = {})
 {
     const QString head = QString::fromLatin1(name);
     return args.isEmpty() ? head : head + QLatin1Char(' ') + args.join(QLatin1Char(' '));
@@ -31,50 +31,50 @@ void KzPartnersServices::ShowBatchUpdate(const BatchUpdateRequest &request)
 
 KzPartyChoice KzPartnersServicesStandIn::SelectProvide(KzField *Provide_ID, KzField *Provide_Name)
 {
-    calls.append(callLine("SelectProvide"));
+    calls.append(partnersCallLine("SelectProvide"));
     return pickParty(KzPartnerKind::Provide, Provide_ID, Provide_Name);
 }
 
 KzPartyChoice KzPartnersServicesStandIn::SelectChannel(KzField *Channel_ID, KzField *Channel_Name)
 {
-    calls.append(callLine("SelectChannel"));
+    calls.append(partnersCallLine("SelectChannel"));
     return pickParty(KzPartnerKind::Channel, Channel_ID, Channel_Name);
 }
 
 KzPartyContactChoice KzPartnersServicesStandIn::SelectProvideContact(const KzPartyContactRequest &request)
 {
-    calls.append(callLine("SelectProvideContact", {request.PartyName}));
+    calls.append(partnersCallLine("SelectProvideContact", {request.PartyName}));
     return pickContact(KzPartnerKind::Provide, request);
 }
 
 KzPartyContactChoice KzPartnersServicesStandIn::SelectChannelContact(const KzPartyContactRequest &request)
 {
-    calls.append(callLine("SelectChannelContact", {request.PartyName}));
+    calls.append(partnersCallLine("SelectChannelContact", {request.PartyName}));
     return pickContact(KzPartnerKind::Channel, request);
 }
 
 void KzPartnersServicesStandIn::ShowProvideByProvide_Name(const QString &Provide_Name)
 {
-    calls.append(callLine("ShowProvideByProvide_Name", {Provide_Name}));
+    calls.append(partnersCallLine("ShowProvideByProvide_Name", {Provide_Name}));
     showPartyWindow(KzMainWindowServices::ProvideWindowCommand);
 }
 
 void KzPartnersServicesStandIn::ShowChannelByChannel_Name(const QString &Channel_Name)
 {
-    calls.append(callLine("ShowChannelByChannel_Name", {Channel_Name}));
+    calls.append(partnersCallLine("ShowChannelByChannel_Name", {Channel_Name}));
     showPartyWindow(KzMainWindowServices::ChannelWindowCommand);
 }
 
 void KzPartnersServicesStandIn::UpdateChannel_LastTime(const QString &Channel_ID)
 {
-    calls.append(callLine("UpdateChannel_LastTime", {Channel_ID}));
+    calls.append(partnersCallLine("UpdateChannel_LastTime", {Channel_ID}));
     if (channelLastTime)
         channelLastTime(Channel_ID);
 }
 
 void KzPartnersServicesStandIn::UpdateProvide_LastTime(const QString &Provide_ID)
 {
-    calls.append(callLine("UpdateProvide_LastTime", {Provide_ID}));
+    calls.append(partnersCallLine("UpdateProvide_LastTime", {Provide_ID}));
 }
 
 KzPartyChoice KzPartnersServicesStandIn::pickParty(KzPartnerKind kind, KzField *ID, KzField *Name)

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 const char *const kDmCommands[] = {"Bulletin_Add", "Bulletin_Edit", "Bulletin_Delete", "Bulletin_AddScheduler"};
 
 } // namespace
@@ -156,19 +151,19 @@ TBulletinForm::TBulletinForm(QWidget *AOwner) : TMDIForm(AOwner)
 void TBulletinForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("Bulletin_Caption"));
-    KzGrid1->setColumnCaption(QStringLiteral("Grid_Bulletin_Title"), text("Bulletin_Title"));
-    KzGrid1->setColumnCaption(QStringLiteral("Grid_Bulletin_Text"), text("Bulletin_Text"));
-    KzGrid1->setColumnCaption(QStringLiteral("Grid_User_Name"), text("Bulletin_UserName"));
-    KzGrid1->setColumnCaption(QStringLiteral("Grid_Bulletin_Time"), text("Bulletin_Time"));
-    KzGrid2->setColumnCaption(QStringLiteral("Grid_User_Name_1"), text("Bulletin_User_Name"));
-    KzGrid2->setColumnCaption(QStringLiteral("Grid_Readed_1"), text("Bulletin_Readed"));
-    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(text("Bulletin_Title"));
-    findChild<QLabel *>(QStringLiteral("KzLabel2"))->setText(text("Bulletin_UserName"));
-    findChild<QLabel *>(QStringLiteral("KzLabel3"))->setText(text("Bulletin_Time"));
+    setWindowTitle(kzUiText("Bulletin_Caption"));
+    KzGrid1->setColumnCaption(QStringLiteral("Grid_Bulletin_Title"), kzUiText("Bulletin_Title"));
+    KzGrid1->setColumnCaption(QStringLiteral("Grid_Bulletin_Text"), kzUiText("Bulletin_Text"));
+    KzGrid1->setColumnCaption(QStringLiteral("Grid_User_Name"), kzUiText("Bulletin_UserName"));
+    KzGrid1->setColumnCaption(QStringLiteral("Grid_Bulletin_Time"), kzUiText("Bulletin_Time"));
+    KzGrid2->setColumnCaption(QStringLiteral("Grid_User_Name_1"), kzUiText("Bulletin_User_Name"));
+    KzGrid2->setColumnCaption(QStringLiteral("Grid_Readed_1"), kzUiText("Bulletin_Readed"));
+    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(kzUiText("Bulletin_Title"));
+    findChild<QLabel *>(QStringLiteral("KzLabel2"))->setText(kzUiText("Bulletin_UserName"));
+    findChild<QLabel *>(QStringLiteral("KzLabel3"))->setText(kzUiText("Bulletin_Time"));
     if (DM)
         for (const char *name : kDmCommands)
-            DM->Action(QString::fromLatin1(name))->setText(text(name));
+            DM->Action(QString::fromLatin1(name))->setText(kzUiText(name));
     GridCommands->setCaptions(QStringLiteral("Bulletin_Print"), QStringLiteral("Bulletin_Export"));
 }
 

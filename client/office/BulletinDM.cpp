@@ -1,4 +1,5 @@
 #include "client/office/BulletinDM.h"
+#include "client/core/KzWhereParams.h"
 
 #include <QAction>
 #include <QUuid>
@@ -16,13 +17,6 @@ namespace {
 QString newKey()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QString quoted(const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
 TBulletinDMForm::EditRunner &editRunner()
@@ -74,7 +68,7 @@ KzDataSet *TBulletinDMForm::FindDataSet(const QString &Name)
 
 void TBulletinDMForm::InitData()
 {
-    const QString me = quoted(DM_ClientForm->User_ID());
+    const QString me = kzQuotedLiteral(DM_ClientForm->User_ID());
     const bool canFilter = m_canFilter;
     m_canFilter = false;
     Bulletin_ListDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("BulletinDM_GetSelectedUserList"), {}, {},
@@ -109,7 +103,7 @@ void TBulletinDMForm::BulletinDataSetAfterScroll()
     }
     Bulletin_ListDataSet.DisableControls();
     Bulletin_ListDataSet.setFiltered(false);
-    Bulletin_ListDataSet.setFilter(QStringLiteral("Bulletin_ID=") + quoted(key));
+    Bulletin_ListDataSet.setFilter(QStringLiteral("Bulletin_ID=") + kzQuotedLiteral(key));
     Bulletin_ListDataSet.setFiltered(true);
     Bulletin_ListDataSet.EnableControls();
     if (!Timer1->isActive())

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 QPushButton *button(QWidget *owner, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, owner);
@@ -122,16 +117,16 @@ TBulletinEditForm::TBulletinEditForm(TBulletinDMForm *dm, QWidget *AOwner) : TSe
 void TBulletinEditForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("BulletinEdit_Caption"));
-    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(text("Bulletin_Title"));
-    findChild<QLabel *>(QStringLiteral("KzLabel2"))->setText(text("Bulletin_Text"));
-    findChild<QLabel *>(QStringLiteral("KzLabel3"))->setText(text("BulletinEdit_SelectList"));
-    KzGrid1->setColumnCaption(QStringLiteral("Grid_DepartmentName"), text("BulletinEdit_Department"));
-    KzGrid1->setColumnCaption(QStringLiteral("Grid_User_Name"), text("BulletinEdit_User_Name"));
-    KzGrid2->setColumnCaption(QStringLiteral("Grid_DepartmentNameQuery"), text("BulletinEdit_Department"));
-    KzGrid2->setColumnCaption(QStringLiteral("Grid_User_NameQuery"), text("BulletinEdit_User_Name"));
-    KzButton1->setText(text("BulletinEdit_OK"));
-    KzButton2->setText(text("BulletinEdit_Cancel"));
+    setWindowTitle(kzUiText("BulletinEdit_Caption"));
+    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(kzUiText("Bulletin_Title"));
+    findChild<QLabel *>(QStringLiteral("KzLabel2"))->setText(kzUiText("Bulletin_Text"));
+    findChild<QLabel *>(QStringLiteral("KzLabel3"))->setText(kzUiText("BulletinEdit_SelectList"));
+    KzGrid1->setColumnCaption(QStringLiteral("Grid_DepartmentName"), kzUiText("BulletinEdit_Department"));
+    KzGrid1->setColumnCaption(QStringLiteral("Grid_User_Name"), kzUiText("BulletinEdit_User_Name"));
+    KzGrid2->setColumnCaption(QStringLiteral("Grid_DepartmentNameQuery"), kzUiText("BulletinEdit_Department"));
+    KzGrid2->setColumnCaption(QStringLiteral("Grid_User_NameQuery"), kzUiText("BulletinEdit_User_Name"));
+    KzButton1->setText(kzUiText("BulletinEdit_OK"));
+    KzButton2->setText(kzUiText("BulletinEdit_Cancel"));
 }
 
 void TBulletinEditForm::InitData()
@@ -227,7 +222,7 @@ void TBulletinEditForm::DoAction()
     KzDataSet &bulletin = DM->BulletinDataSet;
     const QString title = KzDBEdit1->text().trimmed();
     if (title.isEmpty() && KzDBMemo1->toPlainText().trimmed().isEmpty())
-        throw KzError(text("BulletinEdit_IsEmpty"));
+        throw KzError(kzUiText("BulletinEdit_IsEmpty"));
     if (bulletin.State() == KzDataSetState::Browse)
         bulletin.Edit();
     // The box shows what is stored: the title without blanks around it.

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 TBulletin_ReadForm::Runner &runner()
 {
     static TBulletin_ReadForm::Runner r;
@@ -68,10 +63,10 @@ TBulletin_ReadForm::TBulletin_ReadForm(QWidget *AOwner) : TSetForm(AOwner)
 void TBulletin_ReadForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("Bulletin_ReadForm_Caption"));
-    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(text("Bulletin_Title"));
-    findChild<QLabel *>(QStringLiteral("KzLabel2"))->setText(text("Bulletin_Text"));
-    KzButton1->setText(text("Bulletin_ReadForm_OK"));
+    setWindowTitle(kzUiText("Bulletin_ReadForm_Caption"));
+    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(kzUiText("Bulletin_Title"));
+    findChild<QLabel *>(QStringLiteral("KzLabel2"))->setText(kzUiText("Bulletin_Text"));
+    KzButton1->setText(kzUiText("Bulletin_ReadForm_OK"));
 }
 
 void TBulletin_ReadForm::showEvent(QShowEvent *event)
@@ -98,8 +93,8 @@ void TBulletin_ReadForm::LoadBulletin()
         const QDateTime at = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_Time")).AsDateTime();
         time = at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
     }
-    cxLabel1->setText(text("Bulletin_UserName") + QLatin1Char(':') + author + QLatin1Char(',') + text("Bulletin_Time")
-                      + QLatin1Char(':') + time);
+    cxLabel1->setText(kzUiText("Bulletin_UserName") + QLatin1Char(':') + author + QLatin1Char(',')
+                      + kzUiText("Bulletin_Time") + QLatin1Char(':') + time);
 }
 
 void TBulletin_ReadForm::KzButton1Click()

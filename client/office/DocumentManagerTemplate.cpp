@@ -29,29 +29,24 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 // The folder or file name dialog: one line, OK and Cancel; the name comes
 // back trimmed.
 bool askName(QWidget *parent, const char *caption, const char *label, const char *ok, const char *cancel, QString &name)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("DocumentManager_SetNameForm"));
-    dialog.setWindowTitle(text(caption));
+    dialog.setWindowTitle(kzUiText(caption));
     auto *layout = new QVBoxLayout(&dialog);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(text(label), &dialog));
+    row->addWidget(new QLabel(kzUiText(label), &dialog));
     auto *edit = new QLineEdit(name, &dialog);
     edit->setObjectName(QStringLiteral("KzDBEdit1"));
     row->addWidget(edit, 1);
     layout->addLayout(row);
     auto *buttons = new QDialogButtonBox(&dialog);
-    QPushButton *okButton = buttons->addButton(text(ok), QDialogButtonBox::AcceptRole);
+    QPushButton *okButton = buttons->addButton(kzUiText(ok), QDialogButtonBox::AcceptRole);
     okButton->setObjectName(QStringLiteral("KzButton1"));
-    buttons->addButton(text(cancel), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("KzButton2"));
+    buttons->addButton(kzUiText(cancel), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("KzButton2"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -256,14 +251,15 @@ void TDocumentManagerTemplateForm::InitUI()
         {"File_Delete", "DocumentManager_FileMenu_Delete"},
     };
     for (const auto &[name, key] : captions)
-        DM->Action(QString::fromLatin1(name))->setText(text(key).trimmed());
-    FileView->setTitle(text("DocumentManager_FileMenu_View"));
-    File_Big->setText(text("DocumentManager_FileMenu_View_Big"));
-    File_Small->setText(text("DocumentManager_FileMenu_View_Small"));
-    File_List->setText(text("DocumentManager_FileMenu_View_List"));
-    File_Detail->setText(text("DocumentManager_FileMenu_View_Detail"));
-    ListView1->setHeaderLabels({text("DocumentManager_FileName"), text("DocumentManager_FileSize"),
-                                text("DocumentManager_FileType"), text("DocumentManager_ModifyTime"), QString()});
+        DM->Action(QString::fromLatin1(name))->setText(kzUiText(key).trimmed());
+    FileView->setTitle(kzUiText("DocumentManager_FileMenu_View"));
+    File_Big->setText(kzUiText("DocumentManager_FileMenu_View_Big"));
+    File_Small->setText(kzUiText("DocumentManager_FileMenu_View_Small"));
+    File_List->setText(kzUiText("DocumentManager_FileMenu_View_List"));
+    File_Detail->setText(kzUiText("DocumentManager_FileMenu_View_Detail"));
+    ListView1->setHeaderLabels({kzUiText("DocumentManager_FileName"), kzUiText("DocumentManager_FileSize"),
+                                kzUiText("DocumentManager_FileType"), kzUiText("DocumentManager_ModifyTime"),
+                                QString()});
     FormActivate();
     DM->InitTreeView();
     KzTreeView1->expandToDepth(0);
@@ -383,7 +379,7 @@ void TDocumentManagerForm::FormCreate(QObject *Sender)
 void TDocumentManagerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("DocumentManagerForm_Caption"));
+    setWindowTitle(kzUiText("DocumentManagerForm_Caption"));
     Template->InitUI();
 }
 
@@ -441,9 +437,9 @@ TDocumentManagerSearchForm::TDocumentManagerSearchForm(QWidget *AOwner) : TRootF
 void TDocumentManagerSearchForm::InitUI()
 {
     TRootForm::InitUI();
-    setWindowTitle(text("DocumentManagerSearch_Caption"));
-    findChild<QPushButton *>(QStringLiteral("KzButton1"))->setText(text("DocumentManagerSearch_OK"));
-    findChild<QPushButton *>(QStringLiteral("KzButton2"))->setText(text("DocumentManagerSearch_Cancel"));
+    setWindowTitle(kzUiText("DocumentManagerSearch_Caption"));
+    findChild<QPushButton *>(QStringLiteral("KzButton1"))->setText(kzUiText("DocumentManagerSearch_OK"));
+    findChild<QPushButton *>(QStringLiteral("KzButton2"))->setText(kzUiText("DocumentManagerSearch_Cancel"));
     Template->InitUI();
 }
 
@@ -457,7 +453,7 @@ void TDocumentManagerSearchForm::KzButton1Click()
 {
     QTreeWidgetItem *item = Template->ListView1->currentItem();
     if (!item) {
-        KzClientMessages::showError(text("DocumentManagerSearch_NotSelected"));
+        KzClientMessages::showError(kzUiText("DocumentManagerSearch_NotSelected"));
         return;
     }
     AFileName = item->text(dlName);

@@ -1,4 +1,5 @@
 #include "client/office/DocumentManagerTemplateDM.h"
+#include "client/core/KzWhereParams.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,18 +23,6 @@
 #include "common/util/KzUtils.h"
 
 namespace {
-
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
-QString quoted(const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
 
 TFolderAttribute attributeOf(const KzDataSet &rows, TFolderType type)
 {
@@ -136,7 +125,7 @@ void TDocumentManagerTemplateDMForm::InitTreeView()
         return;
     TreeItems->clear();
     TFolderAttribute rootAttr;
-    rootAttr.Folder_Name = text("DocumentManagerForm_Root");
+    rootAttr.Folder_Name = kzUiText("DocumentManagerForm_Root");
     auto *root = new TFolderNode(rootAttr);
     TreeItems->addTopLevelItem(root);
     const QString user = DM_ClientForm->User_ID();
@@ -154,13 +143,13 @@ void TDocumentManagerTemplateDMForm::InitTreeView()
     };
     for (const auto &b : branches) {
         TFolderAttribute a;
-        a.Folder_Name = text(b.key);
+        a.Folder_Name = kzUiText(b.key);
         a.FolderType = b.type;
         a.Folder_ID = QString::fromLatin1(b.id);
         a.Owner_ID = b.owned ? user : QString();
         root->addChild(new TFolderNode(a));
     }
-    const QString userLiteral = quoted(user);
+    const QString userLiteral = kzQuotedLiteral(user);
     buildBranch(branchNode(TFolderType::ftMy),
                 loaded(QStringLiteral("DocumentManagerTemplateDM_GetFolder"),
                        {QStringLiteral("Folder_Type"), QStringLiteral("Folder_Owner_User_ID")}, {0, user}));
@@ -380,7 +369,7 @@ bool TDocumentManagerTemplateDMForm::CheckFolderRight(TFolderRight right, TFolde
     if (GetShareType(right, value))
         return true;
     if (ShowMsg)
-        KzClientMessages::showError(text("DocumentManager_NoRight"));
+        KzClientMessages::showError(kzUiText("DocumentManager_NoRight"));
     refreshMyShare(top, GetFolderRights(value));
     return false;
 }
@@ -441,7 +430,7 @@ bool TDocumentManagerTemplateDMForm::CheckFileExisted(const QString &FolderID, c
     if (rows.IsEmpty())
         return true;
     if (ShowMessage)
-        KzClientMessages::showError(text("DocumentManagerForm_FileExisted"));
+        KzClientMessages::showError(kzUiText("DocumentManagerForm_FileExisted"));
     return false;
 }
 
@@ -472,13 +461,13 @@ bool TDocumentManagerTemplateDMForm::SaveNewFolder(TFolderNode *parent, const QS
         return false;
     const QString name = rawName.trimmed();
     if (name.isEmpty()) {
-        KzClientMessages::showError(text("DocumentManager_FolderEmpty"));
+        KzClientMessages::showError(kzUiText("DocumentManager_FolderEmpty"));
         return false;
     }
     const int type = parent->attr.FolderType == TFolderType::ftCommon ? 1 : 0;
     const QString id = NewGUIDText();
     if (folderNameTaken(name, parent->attr.Folder_ID, type, id)) {
-        KzClientMessages::showError(text("DocumentManager_FolderExisted"));
+        KzClientMessages::showError(kzUiText("DocumentManager_FolderExisted"));
         return false;
     }
     KzDataSet row;
@@ -526,19 +515,19 @@ bool TDocumentManagerTemplateDMForm::RenameFolder(TFolderNode *folder, const QSt
         return false;
     const QString name = rawName.trimmed();
     if (name.isEmpty()) {
-        KzClientMessages::showError(text("DocumentManager_FolderEmpty"));
+        KzClientMessages::showError(kzUiText("DocumentManager_FolderEmpty"));
         return false;
     }
     Rows row = loaded(QStringLiteral("DocumentManagerTemplateDM_GetFolder"), {QStringLiteral("Folder_ID")},
                       {folder->attr.Folder_ID});
     if (row.IsEmpty()) {
         reloadAfterFailure();
-        throw KzError(text("DocumentManager_FolderGone"));
+        throw KzError(kzUiText("DocumentManager_FolderGone"));
     }
     row.First();
     const int type = row.FieldByName(QStringLiteral("Folder_Type")).Value().toInt();
     if (folderNameTaken(name, folder->attr.ParentFolder_ID, type, folder->attr.Folder_ID)) {
-        KzClientMessages::showError(text("DocumentManager_FolderExisted"));
+        KzClientMessages::showError(kzUiText("DocumentManager_FolderExisted"));
         return false;
     }
     row.Edit();
@@ -564,7 +553,7 @@ bool TDocumentManagerTemplateDMForm::DeleteFolder(TFolderNode *folder, bool ask)
 {
     if (!folder || !folder->isFolder())
         return false;
-    if (ask && QueryMessage(text("DocumentManager_FolderDelete")) != KzClientMessages::Yes)
+    if (ask && QueryMessage(kzUiText("DocumentManager_FolderDelete")) != KzClientMessages::Yes)
         return false;
     if (!CheckFolderRight(frDelete, folder, true))
         return false;
@@ -574,7 +563,8 @@ bool TDocumentManagerTemplateDMForm::DeleteFolder(TFolderNode *folder, bool ask)
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         DM_DataAccessForm->ExecSQL(QStringLiteral("DocumentManagerTemplateDM_FolderDelete"), {}, {},
-                                   QStringLiteral("&Folder_ID"), {quoted(id)}, QStringLiteral("Document_Folder"));
+                                   QStringLiteral("&Folder_ID"), {kzQuotedLiteral(id)},
+                                   QStringLiteral("Document_Folder"));
         work.commit();
     } catch (...) {
         reloadAfterFailure();
@@ -598,7 +588,7 @@ QString TDocumentManagerTemplateDMForm::ImportFile(TFolderNode *folder, const QS
         return QString();
     const QString name = QFileInfo(path).fileName().trimmed();
     if (name.isEmpty()) {
-        KzClientMessages::showError(text("DocumentManager_FolderEmpty"));
+        KzClientMessages::showError(kzUiText("DocumentManager_FolderEmpty"));
         return QString();
     }
     const QFileInfo info(path);
@@ -607,18 +597,18 @@ QString TDocumentManagerTemplateDMForm::ImportFile(TFolderNode *folder, const QS
     if (!isNew) {
         if (!CheckFolderRight(frWrite, folder, true))
             return QString();
-        if (askReplace && QueryMessage(text("DocumentManagerForm_FileExistedQuestion")) != KzClientMessages::Yes)
+        if (askReplace && QueryMessage(kzUiText("DocumentManagerForm_FileExistedQuestion")) != KzClientMessages::Yes)
             return QString();
     }
     if (size > kMaxFileBytes) {
-        KzClientMessages::showError(text("DocumentManagerForm_FileTooBig"));
+        KzClientMessages::showError(kzUiText("DocumentManagerForm_FileTooBig"));
         return QString();
     }
     bool ok = false;
     const QByteArray body = readWholeFile(path, &ok);
     if (!ok)
-        throw KzError(text("CustomerForm_DocumentWriteError").arg(name));
-    TDocumentProgressForm progress(text("DocumentManagerForm_LoadProgress"),
+        throw KzError(kzUiText("CustomerForm_DocumentWriteError").arg(name));
+    TDocumentProgressForm progress(kzUiText("DocumentManagerForm_LoadProgress"),
                                    qobject_cast<QWidget *>(DocumentManager.data()));
     if (DocumentManager)
         progress.show();
@@ -671,7 +661,7 @@ void TDocumentManagerTemplateDMForm::replaceStored(TFolderNode *folder, const QS
                {QStringLiteral("Folder_ID"), QStringLiteral("Document_File_Name")}, {folder->attr.Folder_ID, name});
     existing.First();
     if (existing.Eof())
-        throw KzError(text("DocumentManagerForm_FileGone"));
+        throw KzError(kzUiText("DocumentManagerForm_FileGone"));
     const QString id = kzFieldText(existing, "Document_File_ID");
     // A one-row dataset holding the stored row as saved, so that only an
     // update of it reaches the server and the old body is never fetched.
@@ -699,7 +689,7 @@ void TDocumentManagerTemplateDMForm::replaceStored(TFolderNode *folder, const QS
         loaded(QStringLiteral("DocumentManagerTemplateDM_GetFileList"), {QStringLiteral("Document_File_ID")}, {id});
     after.First();
     if (after.Eof() || after.FieldByName(QStringLiteral("Document_File_Size")).Value().toLongLong() != body.size())
-        throw KzError(text("DocumentManagerForm_FileGone"));
+        throw KzError(kzUiText("DocumentManagerForm_FileGone"));
     work.commit();
     if (QTreeWidgetItem *item = listItemOf(id)) {
         item->setText(dlSize, SizeText(body.size()));
@@ -716,7 +706,7 @@ void TDocumentManagerTemplateDMForm::OpenFile(const QString &Document_File_ID)
         return;
     const QString name = kzFieldText(file, "Document_File_Name");
     if (name.trimmed().isEmpty())
-        throw KzError(text("DocumentManager_FolderEmpty"));
+        throw KzError(kzUiText("DocumentManager_FolderEmpty"));
     KzDocumentFiles::View(DM_ClientForm->GetTempDir(), name,
                           file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
 }
@@ -731,14 +721,14 @@ void TDocumentManagerTemplateDMForm::SaveFileCopy(const QString &Document_File_I
     QFile out(path);
     const QByteArray body = file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray();
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(body) != body.size())
-        throw KzError(text("CustomerForm_DocumentWriteError").arg(QFileInfo(path).fileName()));
+        throw KzError(kzUiText("CustomerForm_DocumentWriteError").arg(QFileInfo(path).fileName()));
 }
 
 bool TDocumentManagerTemplateDMForm::RenameFile(const QString &Document_File_ID, const QString &rawName)
 {
     const QString name = rawName.trimmed();
     if (name.isEmpty()) {
-        KzClientMessages::showError(text("DocumentManager_FolderEmpty"));
+        KzClientMessages::showError(kzUiText("DocumentManager_FolderEmpty"));
         return false;
     }
     Rows row = loaded(QStringLiteral("DocumentManagerTemplateDM_GetFileList"), {QStringLiteral("Document_File_ID")},
@@ -775,12 +765,12 @@ bool TDocumentManagerTemplateDMForm::DeleteFile(const QString &Document_File_ID,
 {
     if (Document_File_ID.isEmpty())
         return false;
-    if (ask && QueryMessage(text("CustomerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
+    if (ask && QueryMessage(kzUiText("CustomerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
         return false;
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         DM_DataAccessForm->ExecSQL(QStringLiteral("DocumentManagerTemplateDM_DeleteFile"), {}, {},
-                                   QStringLiteral("&Document_File_ID"), {quoted(Document_File_ID)},
+                                   QStringLiteral("&Document_File_ID"), {kzQuotedLiteral(Document_File_ID)},
                                    QStringLiteral("document_file"));
         work.commit();
     } catch (...) {

@@ -21,12 +21,7 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
-TDocumentManager_ShareFolderForm::Runner &runner()
+TDocumentManager_ShareFolderForm::Runner &documentManagerShareFolderRunner()
 {
     static TDocumentManager_ShareFolderForm::Runner r;
     return r;
@@ -65,7 +60,7 @@ bool TDocumentManager_ShareFolderDMForm::UpdateFolder(int shareType)
     }
     TargetDataSet.First();
     if (!TargetDataSet.IsEmpty() && shareType == 0) {
-        KzClientMessages::showError(text("DocumentManager_ShareFolderIsEmpty"));
+        KzClientMessages::showError(kzUiText("DocumentManager_ShareFolderIsEmpty"));
         return false;
     }
     // The share rows as stored, brought to the list: removed users deleted,
@@ -199,14 +194,15 @@ TDocumentManager_ShareFolderForm::TDocumentManager_ShareFolderForm(QWidget *AOwn
 void TDocumentManager_ShareFolderForm::InitUI()
 {
     TRootForm::InitUI();
-    setWindowTitle(text("DocumentManager_ShareFolderCaption"));
-    findChild<QGroupBox *>(QStringLiteral("KzRadioGroup1"))->setTitle(text("DocumentManager_ShareFolderDescription"));
-    CheckBox_ReadOnly->setText(text("DocumentManager_ShareFolderReadOnly"));
-    CheckBox_New->setText(text("DocumentManager_ShareFolderNew"));
-    CheckBox_Edit->setText(text("DocumentManager_ShareFolderEdit"));
-    CheckBox_Delete->setText(text("DocumentManager_ShareFolderDelete"));
-    KzButton5->setText(text("DocumentManager_ShareFolderOK"));
-    KzButton6->setText(text("DocumentManager_ShareFolderCancel"));
+    setWindowTitle(kzUiText("DocumentManager_ShareFolderCaption"));
+    findChild<QGroupBox *>(QStringLiteral("KzRadioGroup1"))
+        ->setTitle(kzUiText("DocumentManager_ShareFolderDescription"));
+    CheckBox_ReadOnly->setText(kzUiText("DocumentManager_ShareFolderReadOnly"));
+    CheckBox_New->setText(kzUiText("DocumentManager_ShareFolderNew"));
+    CheckBox_Edit->setText(kzUiText("DocumentManager_ShareFolderEdit"));
+    CheckBox_Delete->setText(kzUiText("DocumentManager_ShareFolderDelete"));
+    KzButton5->setText(kzUiText("DocumentManager_ShareFolderOK"));
+    KzButton6->setText(kzUiText("DocumentManager_ShareFolderCancel"));
 }
 
 int TDocumentManager_ShareFolderForm::ShareType() const
@@ -298,7 +294,7 @@ void TDocumentManager_ShareFolderForm::KzButton6Click()
 
 void TDocumentManager_ShareFolderForm::setRunner(Runner r)
 {
-    runner() = std::move(r);
+    documentManagerShareFolderRunner() = std::move(r);
 }
 
 TFolderRights TDocumentManager_ShareFolderForm::CreateByFolderID(const QString &AFolder_ID, QWidget *owner)
@@ -310,8 +306,8 @@ TFolderRights TDocumentManager_ShareFolderForm::CreateByFolderID(const QString &
     target.First();
     dialog->setShareType(target.Eof() ? frRead : target.FieldByName(QStringLiteral("ShareType")).Value().toInt());
     dialog->showLists();
-    if (runner())
-        runner()(*dialog);
+    if (documentManagerShareFolderRunner())
+        documentManagerShareFolderRunner()(*dialog);
     else
         dialog->exec();
     // As the list holds it now: after Cancel, its unsaved state.

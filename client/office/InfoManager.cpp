@@ -31,11 +31,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 constexpr int KeyRole = Qt::UserRole;
 constexpr int KindRole = Qt::UserRole + 1;
 
@@ -105,11 +100,11 @@ TSetInfoForm::TSetInfoForm(QWidget *AOwner) : TRootForm(AOwner)
 void TSetInfoForm::InitUI()
 {
     TRootForm::InitUI();
-    setWindowTitle(text("InfoManager_SetCaption"));
-    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(text("InfoManager_Title"));
-    bn_OK->setText(text("InfoManager_OK"));
-    bn_Cancel->setText(text("InfoManager_Cancel"));
-    bn_Type->setText(text("InfoManager_Type"));
+    setWindowTitle(kzUiText("InfoManager_SetCaption"));
+    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(kzUiText("InfoManager_Title"));
+    bn_OK->setText(kzUiText("InfoManager_OK"));
+    bn_Cancel->setText(kzUiText("InfoManager_Cancel"));
+    bn_Type->setText(kzUiText("InfoManager_Type"));
 }
 
 void TSetInfoForm::setRunner(Runner runner)
@@ -223,10 +218,10 @@ TInfoManagerForm::TInfoManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 void TInfoManagerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("InfoManager_Caption"));
-    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(text("InfoManager_Title"));
-    bn_Search->setText(text("InfoManager_Search"));
-    bn_Charset->setText(text("InfoManager_Charset"));
+    setWindowTitle(kzUiText("InfoManager_Caption"));
+    findChild<QLabel *>(QStringLiteral("KzLabel1"))->setText(kzUiText("InfoManager_Title"));
+    bn_Search->setText(kzUiText("InfoManager_Search"));
+    bn_Charset->setText(kzUiText("InfoManager_Charset"));
     for (QAction *a : bn_Charset->menu()->actions())
         a->setText(kzUiText(a->property("captionKey").toString()));
     const std::pair<const char *, const char *> captions[] = {{"AddFolder", "InfoManager_AddFolder"},
@@ -236,7 +231,7 @@ void TInfoManagerForm::InitUI()
     for (QAction *a : dxBarPopupMenu1->actions())
         for (const auto &[name, key] : captions)
             if (a->objectName() == QLatin1String(name))
-                a->setText(text(key));
+                a->setText(kzUiText(key));
 }
 
 void TInfoManagerForm::ApplyRight()
@@ -327,7 +322,7 @@ void TInfoManagerForm::CreateTree(bool searched)
 {
     const QSignalBlocker quiet(KzTreeView1);
     KzTreeView1->clear();
-    auto *root = new QTreeWidgetItem({text("InfoManager_RootCaption")});
+    auto *root = new QTreeWidgetItem({kzUiText("InfoManager_RootCaption")});
     root->setData(0, KeyRole, TInfoManagerDMForm::kRootKey);
     KzTreeView1->addTopLevelItem(root);
     KzDataSet &rows = DM->FolderDataSet;
@@ -438,7 +433,7 @@ void TInfoManagerForm::addOrEdit(const QString &kind, bool isNew)
     }
     TSetInfoForm dialog(this);
     dialog.ed_Title->setText(
-        isNew ? text(kind == TInfoManagerDMForm::kFolderKind ? "InfoManager_NewFolder" : "InfoManager_NewArticle")
+        isNew ? kzUiText(kind == TInfoManagerDMForm::kFolderKind ? "InfoManager_NewFolder" : "InfoManager_NewArticle")
               : DM->Title(key));
     dialog.dhe_Edit->setHtmlFile(page);
     dialog.moveItem = [this, &key, &dialog] {
@@ -446,12 +441,12 @@ void TInfoManagerForm::addOrEdit(const QString &kind, bool isNew)
             return; // a new item not saved yet: nothing moves
         QDialog picker(&dialog);
         picker.setObjectName(QStringLiteral("Select_InfoTypeForm"));
-        picker.setWindowTitle(text("InfoManager_Type"));
+        picker.setWindowTitle(kzUiText("InfoManager_Type"));
         auto *layout = new QVBoxLayout(&picker);
         auto *tree = new QTreeWidget(&picker);
         tree->setObjectName(QStringLiteral("KzTreeView1"));
         tree->setHeaderHidden(true);
-        auto *top = new QTreeWidgetItem({text("InfoManager_RootCaption")});
+        auto *top = new QTreeWidgetItem({kzUiText("InfoManager_RootCaption")});
         top->setData(0, KeyRole, TInfoManagerDMForm::kRootKey);
         tree->addTopLevelItem(top);
         QQueue<QTreeWidgetItem *> pending;
@@ -514,7 +509,7 @@ void TInfoManagerForm::Delete()
     QTreeWidgetItem *node = KzTreeView1->currentItem();
     if (!node || keyOf(node) == TInfoManagerDMForm::kRootKey)
         return;
-    if (QueryMessage(text("InfoManager_DeleteQuestion")) != KzClientMessages::Yes)
+    if (QueryMessage(kzUiText("InfoManager_DeleteQuestion")) != KzClientMessages::Yes)
         return;
     QTreeWidgetItem *next = KzTreeView1->itemAbove(node);
     const QString nextKey = next ? keyOf(next) : TInfoManagerDMForm::kRootKey;

@@ -1,4 +1,5 @@
 #include "client/office/InfoManagerDM.h"
+#include "client/core/KzWhereParams.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +18,6 @@
 #include "common/util/KzUtils.h"
 
 namespace {
-
-QString quoted(const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
 
 void load(KzDataSet &rows, const char *query, const char *param, const QString &value)
 {
@@ -200,7 +194,7 @@ void TInfoManagerDMForm::DeleteItem(const QString &key)
         return;
     KzUnitOfWork work(*DM_DataAccessForm);
     DM_DataAccessForm->ExecSQL(QStringLiteral("InfoManagerDM_Delete"), {}, {}, QStringLiteral("&Folder_ID"),
-                               {quoted(key)}, QStringLiteral("Document_Folder"));
+                               {kzQuotedLiteral(key)}, QStringLiteral("Document_Folder"));
     work.commit();
 }
 
@@ -211,7 +205,8 @@ bool TInfoManagerDMForm::MoveItem(const QString &key, const QString &parent)
     // Under itself or one of its own: the item would leave the tree.
     KzDataSet below;
     below.setData(DM_DataAccessForm->GetData(QStringLiteral("InfoManagerDM_IsBelow"), {}, {},
-                                             QStringLiteral("&Folder_ID,&Target"), {quoted(key), quoted(target)}));
+                                             QStringLiteral("&Folder_ID,&Target"),
+                                             {kzQuotedLiteral(key), kzQuotedLiteral(target)}));
     below.First();
     if (!below.Eof() && below.Fields(0).Value().toInt() > 0) {
         KzClientMessages::showError(kzUiText(QStringLiteral("InfoManager_MoveUnderItself")));

@@ -30,11 +30,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 } // namespace
 
 TViewMode TSchedulerForm::viewModeOf(int stored)
@@ -180,18 +175,18 @@ void TSchedulerForm::Endupdate()
 void TSchedulerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("SchedulerForm_Caption"));
+    setWindowTitle(kzUiText("SchedulerForm_Caption"));
     const std::pair<QToolButton *, const char *> hints[] = {
         {ViewDate, "SchedulerForm_ViewDate"}, {ViewTimeGrid, "SchedulerForm_ViewTimeGrid"},
         {ViewWeek, "SchedulerForm_ViewWeek"}, {ViewWeeks, "SchedulerForm_ViewWeeks"},
         {ViewYear, "SchedulerForm_ViewYear"},
     };
     for (const auto &[button, key] : hints) {
-        button->setText(text(key));
-        button->setToolTip(text(key));
+        button->setText(kzUiText(key));
+        button->setToolTip(kzUiText(key));
     }
-    Print->setText(text("SchedulerForm_Print"));
-    cxLabel1->setText(text("SchedulerForm_ViewUser"));
+    Print->setText(kzUiText("SchedulerForm_Print"));
+    cxLabel1->setText(kzUiText("SchedulerForm_ViewUser"));
     // The users: an empty item on top, the signed-in user chosen.
     FFillUserListed = false;
     {
@@ -376,7 +371,7 @@ bool TSchedulerForm::cxScheduler1BeforeEditing(int shownIndex)
     own.CopyFrom(DM->SchedulerDataSet, false);
     if (madeCustomer || ds != &DM->SchedulerDataSet || !own.Locate(QStringLiteral("Cust_Active_ID"), e.id))
         return true;
-    if (QueryMessage(text("SchedulerForm_Question")) == KzClientMessages::Yes)
+    if (QueryMessage(kzUiText("SchedulerForm_Question")) == KzClientMessages::Yes)
         return true;
     // The link row of a supplier or channel entry holds that party's key:
     // only a customer's opens the activity dialog.

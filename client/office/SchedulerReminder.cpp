@@ -15,7 +15,7 @@
 
 namespace {
 
-QString ui(const char *key)
+QString schedulerReminderUi(const char *key)
 {
     return kzUiText(QString::fromLatin1(key));
 }
@@ -27,12 +27,13 @@ constexpr int IdRole = Qt::UserRole + 1;
 TSchedulerReminderForm::TSchedulerReminderForm(TSchedulerDMForm *dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("SchedulerReminderForm"));
-    setWindowTitle(ui("SchedulerReminder_Caption"));
+    setWindowTitle(schedulerReminderUi("SchedulerReminder_Caption"));
     setModal(false);
     resize(460, 280);
     ReminderList = new QTreeWidget(this);
     ReminderList->setObjectName(QStringLiteral("ReminderList"));
-    ReminderList->setHeaderLabels({ui("SchedulerReminder_Subject"), ui("SchedulerReminder_DueIn")});
+    ReminderList->setHeaderLabels(
+        {schedulerReminderUi("SchedulerReminder_Subject"), schedulerReminderUi("SchedulerReminder_DueIn")});
     ReminderList->setRootIsDecorated(false);
     ReminderList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ReminderList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -41,7 +42,7 @@ TSchedulerReminderForm::TSchedulerReminderForm(TSchedulerDMForm *dm, QWidget *pa
     for (int m : {5, 10, 15, 30, 60, 120, 1440})
         SnoozeMinutes->addItem(TcxSchedulerEventEditorForm::minutesText(m), m);
     auto make = [this](const char *name, const char *key) {
-        auto *b = new QPushButton(ui(key), this);
+        auto *b = new QPushButton(schedulerReminderUi(key), this);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };

@@ -29,11 +29,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 template <typename W>
 W *named(QWidget *owner, const char *name)
 {
@@ -188,10 +183,10 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
 void TServiceEditForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("ServiceEditForm_Caption"));
+    setWindowTitle(kzUiText("ServiceEditForm_Caption"));
     setLabelCaptions(this);
-    Button_OK->setText(text("ServiceEditForm_OK"));
-    Button_Cancel->setText(text("ServiceEditForm_Cancel"));
+    Button_OK->setText(kzUiText("ServiceEditForm_OK"));
+    Button_Cancel->setText(kzUiText("ServiceEditForm_Cancel"));
 }
 
 void TServiceEditForm::lookup(const char *fieldName)
@@ -271,7 +266,7 @@ void TServiceEditForm::DoAction()
     };
     for (const auto &[value, key] : required)
         if (value.isEmpty())
-            throw KzError(text(key));
+            throw KzError(kzUiText(key));
     DM->ServiceDataSet.FieldByName(QStringLiteral("Service_Name")).setAsString(Edit_Service_Name->text().trimmed());
     DM->SaveService();
     m_saved = true;
@@ -337,16 +332,16 @@ TService_LogEditForm::TService_LogEditForm(TServiceManagerDMForm *dm, QWidget *A
 void TService_LogEditForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("Service_LogEditForm_Caption"));
+    setWindowTitle(kzUiText("Service_LogEditForm_Caption"));
     setLabelCaptions(this);
-    Button_OK->setText(text("Service_LogEditForm_OK"));
-    Button_Cancel->setText(text("Service_LogEditForm_Cancel"));
+    Button_OK->setText(kzUiText("Service_LogEditForm_OK"));
+    Button_Cancel->setText(kzUiText("Service_LogEditForm_Cancel"));
 }
 
 void TService_LogEditForm::DoAction()
 {
     if (Edit_Service_Describing->toPlainText().trimmed().isEmpty())
-        throw KzError(text("Service_LogEditForm_Service_DescribingIsEmpty"));
+        throw KzError(kzUiText("Service_LogEditForm_Service_DescribingIsEmpty"));
     KzDataSet &rows = DM->LogDataSet;
     rows.FieldByName(QStringLiteral("Service_Describing")).setAsString(Edit_Service_Describing->toPlainText());
     rows.FieldByName(QStringLiteral("Service_Result")).setAsString(Edit_Service_Result->toPlainText());

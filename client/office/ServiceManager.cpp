@@ -25,11 +25,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 struct Column
 {
     const char *field;
@@ -77,7 +72,7 @@ template <size_t N>
 void setCaptions(TKzGrid *grid, const Column (&columns)[N])
 {
     for (const Column &c : columns)
-        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), text(c.captionKey));
+        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), kzUiText(c.captionKey));
 }
 
 // The case's tabs: a tab switch starts the data module's detail timer
@@ -248,16 +243,16 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 void TServiceManagerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("ServiceManagerForm_Caption"));
-    findChild<QLabel *>(QStringLiteral("Label_Source"))->setText(text("ServiceManagerForm_Source"));
-    findChild<QLabel *>(QStringLiteral("Label_User_Name"))->setText(text("ServiceManagerForm_User_Name"));
-    findChild<QLabel *>(QStringLiteral("Label_From"))->setText(text("ServiceManagerForm_From"));
-    findChild<QLabel *>(QStringLiteral("Label_To"))->setText(text("ServiceManagerForm_To"));
-    findChild<QLabel *>(QStringLiteral("Label_Search"))->setText(text("ServiceManagerForm_SearchText"));
-    Button_Search->setText(text("ServiceManagerForm_Search"));
+    setWindowTitle(kzUiText("ServiceManagerForm_Caption"));
+    findChild<QLabel *>(QStringLiteral("Label_Source"))->setText(kzUiText("ServiceManagerForm_Source"));
+    findChild<QLabel *>(QStringLiteral("Label_User_Name"))->setText(kzUiText("ServiceManagerForm_User_Name"));
+    findChild<QLabel *>(QStringLiteral("Label_From"))->setText(kzUiText("ServiceManagerForm_From"));
+    findChild<QLabel *>(QStringLiteral("Label_To"))->setText(kzUiText("ServiceManagerForm_To"));
+    findChild<QLabel *>(QStringLiteral("Label_Search"))->setText(kzUiText("ServiceManagerForm_SearchText"));
+    Button_Search->setText(kzUiText("ServiceManagerForm_Search"));
     if (Edit_Source->count() == 0)
-        Edit_Source->addItems({text("ServiceManagerForm_Source1"), text("ServiceManagerForm_Source2"),
-                               text("ServiceManagerForm_Source3")});
+        Edit_Source->addItems({kzUiText("ServiceManagerForm_Source1"), kzUiText("ServiceManagerForm_Source2"),
+                               kzUiText("ServiceManagerForm_Source3")});
     m_tabsInitUI();
     setCaptions(KzGrid1, kServiceColumns);
     if (DM) {
@@ -287,7 +282,7 @@ void TServiceManagerForm::InitUI()
             {"DeleteDocument", "ServiceManagerForm_DeleteDocument"},
         };
         for (const auto &[name, key] : captions)
-            DM->Action(QString::fromLatin1(name))->setText(text(key));
+            DM->Action(QString::fromLatin1(name))->setText(kzUiText(key));
     }
     for (int i = 0; i < 3; ++i)
         m_grids[i]->setCaptions(QStringLiteral("ServiceManagerForm_Print"),
@@ -311,7 +306,7 @@ void TServiceManagerForm::InitData()
     Edit_From->setDate(from);
     Edit_To->setDate(to);
     Edit_User_Name->clear();
-    Edit_User_Name->addItem(text("ServiceManagerForm_All"));
+    Edit_User_Name->addItem(kzUiText("ServiceManagerForm_All"));
     Edit_User_Name->addItems(DM_ClientForm->UserNames());
     Edit_User_Name->setCurrentIndex(0);
 }

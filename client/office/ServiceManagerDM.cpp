@@ -24,22 +24,17 @@
 
 namespace {
 
-QString newKey()
+QString serviceManagerDMNewKey()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
-QString field(const KzDataSet &rows, const char *name)
+QString serviceManagerDMField(const KzDataSet &rows, const char *name)
 {
     return rows.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
-bool hasRows(const KzDataSet &rows)
+bool serviceManagerDMHasRows(const KzDataSet &rows)
 {
     return rows.Active() && !rows.IsEmpty();
 }
@@ -90,12 +85,12 @@ void TServiceManagerDMForm::setUserPicker(UserPicker picker)
 
 bool TServiceManagerDMForm::hasCases() const
 {
-    return hasRows(ServiceDataSet);
+    return serviceManagerDMHasRows(ServiceDataSet);
 }
 
 QString TServiceManagerDMForm::CurrentService_ID() const
 {
-    return hasCases() ? field(ServiceDataSet, "Service_ID") : QString();
+    return hasCases() ? serviceManagerDMField(ServiceDataSet, "Service_ID") : QString();
 }
 
 int TServiceManagerDMForm::CurrentSource() const
@@ -204,20 +199,20 @@ void TServiceManagerDMForm::LoadUserList(const QString &Service_ID)
 {
     UserListDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetUserList"),
                                                        {QStringLiteral("Service_UserList.Service_ID")},
-                                                       {Service_ID.isEmpty() ? newKey() : Service_ID}));
+                                                       {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
 }
 
 void TServiceManagerDMForm::LoadLogList(const QString &Service_ID)
 {
     LogDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetLogList"), {kServiceKey},
-                                                  {Service_ID.isEmpty() ? newKey() : Service_ID}));
+                                                  {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
 }
 
 void TServiceManagerDMForm::LoadDocumentList(const QString &Service_ID)
 {
     DocumentDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetDocument"),
                                                        {QStringLiteral("Service_Document_List.Service_ID")},
-                                                       {Service_ID.isEmpty() ? newKey() : Service_ID}));
+                                                       {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
 }
 
 // ---- cases
@@ -226,7 +221,7 @@ void TServiceManagerDMForm::NewService()
 {
     const int source = SourceIndex ? SourceIndex() : 0;
     ServiceDataSet.Append();
-    ServiceDataSet.FieldByName(kServiceKey).setAsString(newKey());
+    ServiceDataSet.FieldByName(kServiceKey).setAsString(serviceManagerDMNewKey());
     ServiceDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
     ServiceDataSet.FieldByName(QStringLiteral("Service_FeedbackDate")).setValue(DM_ClientForm->GetDate());
     ServiceDataSet.FieldByName(QStringLiteral("Service_Source")).setValue(source);
@@ -261,7 +256,7 @@ void TServiceManagerDMForm::DeleteService()
 {
     if (!hasCases())
         return;
-    if (QueryMessage(text("ServiceManagerForm_DeleteServiceQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("ServiceManagerForm_DeleteServiceQuestion")) == KzClientMessages::No)
         return;
     ServiceDataSet.Delete();
     try {
@@ -285,9 +280,15 @@ void TServiceManagerDMForm::ViewCustomer()
         return;
     // The window of the case's own kind of party.
     switch (CurrentSource()) {
-    case 1: KzPartnersFace::get().ShowChannelByChannel_Name(field(ServiceDataSet, "Service_CustName")); break;
-    case 2: KzPartnersFace::get().ShowProvideByProvide_Name(field(ServiceDataSet, "Service_CustName")); break;
-    default: KzCustomersFace::get().ShowCustomerByCust_ID(field(ServiceDataSet, "Service_CustID")); break;
+    case 1:
+        KzPartnersFace::get().ShowChannelByChannel_Name(serviceManagerDMField(ServiceDataSet, "Service_CustName"));
+        break;
+    case 2:
+        KzPartnersFace::get().ShowProvideByProvide_Name(serviceManagerDMField(ServiceDataSet, "Service_CustName"));
+        break;
+    default:
+        KzCustomersFace::get().ShowCustomerByCust_ID(serviceManagerDMField(ServiceDataSet, "Service_CustID"));
+        break;
     }
 }
 
@@ -309,7 +310,7 @@ void TServiceManagerDMForm::AddUserList()
     if (id.isEmpty())
         return;
     QString userId, userName;
-    const QString existed = text("ServiceManagerForm_UserExisted");
+    const QString existed = kzUiText("ServiceManagerForm_UserExisted");
     if (userPicker()) {
         // A user already on the staff keeps the picker open for another choice.
         QString refusal;
@@ -348,7 +349,7 @@ void TServiceManagerDMForm::AddUserList()
         LoadDetail();
     }
     UserListDataSet.Append();
-    UserListDataSet.FieldByName(QStringLiteral("Service_UserList_ID")).setAsString(newKey());
+    UserListDataSet.FieldByName(QStringLiteral("Service_UserList_ID")).setAsString(serviceManagerDMNewKey());
     UserListDataSet.FieldByName(kServiceKey).setAsString(id);
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
@@ -365,9 +366,9 @@ void TServiceManagerDMForm::AddUserList()
 
 void TServiceManagerDMForm::DeleteUserList()
 {
-    if (!hasRows(UserListDataSet))
+    if (!serviceManagerDMHasRows(UserListDataSet))
         return;
-    if (QueryMessage(text("ServiceManagerForm_DeleteUserListQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("ServiceManagerForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
     UserListDataSet.Delete();
     try {
@@ -388,7 +389,7 @@ void TServiceManagerDMForm::appendLog()
         LoadDetail();
     }
     LogDataSet.Append();
-    LogDataSet.FieldByName(kLogKey).setAsString(newKey());
+    LogDataSet.FieldByName(kLogKey).setAsString(serviceManagerDMNewKey());
     LogDataSet.FieldByName(kServiceKey).setAsString(CurrentService_ID());
     LogDataSet.FieldByName(QStringLiteral("Service_UserName")).setAsString(DM_ClientForm->User_Name());
     LogDataSet.FieldByName(QStringLiteral("Service_Department")).setAsString(DM_ClientForm->Department());
@@ -417,7 +418,7 @@ void TServiceManagerDMForm::NewLog()
 
 void TServiceManagerDMForm::EditLog()
 {
-    if (!hasRows(LogDataSet))
+    if (!serviceManagerDMHasRows(LogDataSet))
         return;
     LogDataSet.Edit();
     TService_LogEditForm dialog(this);
@@ -429,7 +430,7 @@ void TServiceManagerDMForm::SaveLog()
 {
     if (LogDataSet.State() == KzDataSetState::Insert || LogDataSet.State() == KzDataSetState::Edit) {
         // Whoever saves a written evaluation is its evaluator; none, no evaluator.
-        const bool evaluated = !field(LogDataSet, "Service_Estimate").trimmed().isEmpty();
+        const bool evaluated = !serviceManagerDMField(LogDataSet, "Service_Estimate").trimmed().isEmpty();
         LogDataSet.FieldByName(QStringLiteral("Service_EstimateUser"))
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
@@ -439,9 +440,9 @@ void TServiceManagerDMForm::SaveLog()
 
 void TServiceManagerDMForm::DeleteLog()
 {
-    if (!hasRows(LogDataSet))
+    if (!serviceManagerDMHasRows(LogDataSet))
         return;
-    if (QueryMessage(text("ServiceManagerForm_DeleteLogQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("ServiceManagerForm_DeleteLogQuestion")) == KzClientMessages::No)
         return;
     LogDataSet.Delete();
     try {
@@ -478,8 +479,8 @@ void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTit
 // The current entry's call recording, through the customer module's player.
 void TServiceManagerDMForm::RecordPlay()
 {
-    if (hasRows(LogDataSet) && !field(LogDataSet, "Shorthand_Record_ID").isEmpty())
-        KzCustomersFace::get().RecordPlayEx(field(LogDataSet, "Shorthand_Record_ID"));
+    if (serviceManagerDMHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordPlayEx(serviceManagerDMField(LogDataSet, "Shorthand_Record_ID"));
 }
 
 void TServiceManagerDMForm::RecordStop()
@@ -489,8 +490,8 @@ void TServiceManagerDMForm::RecordStop()
 
 void TServiceManagerDMForm::RecordSave()
 {
-    if (hasRows(LogDataSet) && !field(LogDataSet, "Shorthand_Record_ID").isEmpty())
-        KzCustomersFace::get().RecordSaveEx(field(LogDataSet, "Shorthand_Record_ID"));
+    if (serviceManagerDMHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordSaveEx(serviceManagerDMField(LogDataSet, "Shorthand_Record_ID"));
 }
 
 // ---- documents
@@ -512,7 +513,7 @@ void TServiceManagerDMForm::NewDocument()
         LoadDetail();
     }
     DocumentDataSet.Append();
-    DocumentDataSet.FieldByName(QStringLiteral("Service_Document_List_ID")).setAsString(newKey());
+    DocumentDataSet.FieldByName(QStringLiteral("Service_Document_List_ID")).setAsString(serviceManagerDMNewKey());
     DocumentDataSet.FieldByName(kServiceKey).setAsString(CurrentService_ID());
     DocumentDataSet.FieldByName(QStringLiteral("Document_ID")).setAsString(fileId);
     for (const char *name : {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"})
@@ -531,24 +532,24 @@ void TServiceManagerDMForm::NewDocument()
 
 void TServiceManagerDMForm::ViewDocument()
 {
-    if (!hasRows(DocumentDataSet))
+    if (!serviceManagerDMHasRows(DocumentDataSet))
         return;
     KzDataSet file;
     file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
                                             {QStringLiteral("Document_File_ID")},
-                                            {field(DocumentDataSet, "Document_ID")}));
+                                            {serviceManagerDMField(DocumentDataSet, "Document_ID")}));
     if (file.IsEmpty())
         return; // the stored file is gone
     // The stored name decides neither where the copy goes nor whether it runs.
-    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), field(file, "Document_File_Name"),
+    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), serviceManagerDMField(file, "Document_File_Name"),
                           file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
 }
 
 void TServiceManagerDMForm::DeleteDocument()
 {
-    if (QueryMessage(text("ServiceManagerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("ServiceManagerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
         return;
-    if (!hasRows(DocumentDataSet))
+    if (!serviceManagerDMHasRows(DocumentDataSet))
         return;
     DocumentDataSet.Delete();
     try {
@@ -579,9 +580,10 @@ void TServiceManagerDMForm::ToPhone()
     if (!hasCases())
         return;
     IKzMessagingServices::PhoneRequest request;
-    request.Cust_Name = field(ServiceDataSet, "Service_CustName");
-    request.Contact_Name = field(ServiceDataSet, "Service_Contact");
-    request.Numbers = lines(field(ServiceDataSet, "Service_Mobile")) + lines(field(ServiceDataSet, "Service_Phone"));
+    request.Cust_Name = serviceManagerDMField(ServiceDataSet, "Service_CustName");
+    request.Contact_Name = serviceManagerDMField(ServiceDataSet, "Service_Contact");
+    request.Numbers = lines(serviceManagerDMField(ServiceDataSet, "Service_Mobile"))
+        + lines(serviceManagerDMField(ServiceDataSet, "Service_Phone"));
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Record) {
         AddCallLog(QString(), Subject, Record, Content);
     };
@@ -593,10 +595,10 @@ void TServiceManagerDMForm::ToPhone_1()
     if (!hasCases())
         return;
     IKzMessagingServices::PhoneRequest request;
-    if (hasRows(UserListDataSet)) {
-        request.Contact_Name = field(UserListDataSet, "User_Name");
-        request.Numbers =
-            lines(field(UserListDataSet, "User_PhoneWork")) + lines(field(UserListDataSet, "User_Mobile"));
+    if (serviceManagerDMHasRows(UserListDataSet)) {
+        request.Contact_Name = serviceManagerDMField(UserListDataSet, "User_Name");
+        request.Numbers = lines(serviceManagerDMField(UserListDataSet, "User_PhoneWork"))
+            + lines(serviceManagerDMField(UserListDataSet, "User_Mobile"));
     }
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Record) {
         AddCallLog(QString(), Subject, Record, Content);
@@ -613,26 +615,26 @@ void TServiceManagerDMForm::SendNote()
 void TServiceManagerDMForm::SendNote_1()
 {
     if (hasCases())
-        KzMessagingFace::get().CreateByServiceUser_ID(hasRows(UserListDataSet) ? field(UserListDataSet, "User_ID")
-                                                                               : QString());
+        KzMessagingFace::get().CreateByServiceUser_ID(
+            serviceManagerDMHasRows(UserListDataSet) ? serviceManagerDMField(UserListDataSet, "User_ID") : QString());
 }
 
 void TServiceManagerDMForm::SendMail()
 {
     if (!hasCases())
         return;
-    const QStringList to = lines(field(ServiceDataSet, "Service_EMail"));
+    const QStringList to = lines(serviceManagerDMField(ServiceDataSet, "Service_EMail"));
     if (to.isEmpty())
-        throw KzError(text("ServiceManagerForm_MailNotFound"));
+        throw KzError(kzUiText("ServiceManagerForm_MailNotFound"));
     KzMessagingFace::get().CreateByMailAddress(to);
 }
 
 void TServiceManagerDMForm::SendMail_1()
 {
-    if (!hasRows(UserListDataSet))
+    if (!serviceManagerDMHasRows(UserListDataSet))
         return;
-    const QStringList to = lines(field(UserListDataSet, "User_Mail"));
+    const QStringList to = lines(serviceManagerDMField(UserListDataSet, "User_Mail"));
     if (to.isEmpty())
-        throw KzError(text("ServiceManagerForm_MailNotFound"));
+        throw KzError(kzUiText("ServiceManagerForm_MailNotFound"));
     KzMessagingFace::get().CreateByMailAddress(to);
 }

@@ -24,19 +24,14 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
-struct Column
+struct WorkPlanColumn
 {
     const char *field;
     const char *captionKey;
     bool check;
 };
 
-const Column kPlanColumns[] = {
+const WorkPlanColumn kPlanColumns[] = {
     {"WorkPlan_Title", "WorkPlanForm_Title", false},
     {"WorkPlan_Date", "WorkPlanForm_WorkPlan_Date", false},
     {"WorkPlan_Content", "WorkPlanForm_WorkPlan_Content", false},
@@ -47,12 +42,12 @@ const Column kPlanColumns[] = {
     {"WorkPlan_ReviewUser", "WorkPlanForm_ReviewUser", false},
     {"WorkPlan_Memo", "WorkPlanForm_Memo", false},
 };
-const Column kUserColumns[] = {
+const WorkPlanColumn kUserColumns[] = {
     {"User_Name", "UserForm_User_Name", false},           {"Department_Name", "UserForm_Department", false},
     {"User_PhoneWork", "UserForm_User_PhoneWork", false}, {"User_Mobile", "UserForm_User_Mobile", false},
     {"User_Mail", "UserForm_User_Mail", false},
 };
-const Column kProgressColumns[] = {
+const WorkPlanColumn kProgressColumns[] = {
     {"WorkPlanProgress_User_Name", "WorkPlanForm_WorkPlanProgress_User_Name", false},
     {"WorkPlanProgress_Date", "WorkPlanForm_WorkPlanProgress_Date", false},
     {"WorkPlanProgress_Content", "WorkPlanForm_WorkPlanProgress_Content", false},
@@ -63,11 +58,11 @@ const Column kProgressColumns[] = {
 };
 
 template <size_t N>
-TKzGrid *makeGrid(QWidget *owner, const char *name, const Column (&columns)[N])
+TKzGrid *workPlanMakeGrid(QWidget *owner, const char *name, const WorkPlanColumn (&columns)[N])
 {
     auto *grid = new TKzGrid(owner);
     grid->setObjectName(QString::fromLatin1(name));
-    for (const Column &c : columns)
+    for (const WorkPlanColumn &c : columns)
         grid->addColumn(QString::fromLatin1(c.field), QString(), c.check ? KzGridEditor::Check : KzGridEditor::Text,
                         QStringLiteral("Grid_") + QLatin1String(c.field))
             .width = QLatin1String(c.field).endsWith(QLatin1String("Date")) ? 150 : 120;
@@ -79,10 +74,10 @@ TKzGrid *makeGrid(QWidget *owner, const char *name, const Column (&columns)[N])
 }
 
 template <size_t N>
-void setCaptions(TKzGrid *grid, const Column (&columns)[N])
+void workPlanSetCaptions(TKzGrid *grid, const WorkPlanColumn (&columns)[N])
 {
-    for (const Column &c : columns)
-        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), text(c.captionKey));
+    for (const WorkPlanColumn &c : columns)
+        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), kzUiText(c.captionKey));
 }
 
 QString current(const KzDataSet &rows, const char *field)
@@ -132,9 +127,9 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
     top->addWidget(Button_Search);
     top->addStretch();
 
-    KzGrid1 = makeGrid(this, "KzGrid1", kPlanColumns);
-    KzGrid2 = makeGrid(this, "KzGrid2", kUserColumns);
-    KzGrid3 = makeGrid(this, "KzGrid3", kProgressColumns);
+    KzGrid1 = workPlanMakeGrid(this, "KzGrid1", kPlanColumns);
+    KzGrid2 = workPlanMakeGrid(this, "KzGrid2", kUserColumns);
+    KzGrid3 = workPlanMakeGrid(this, "KzGrid3", kProgressColumns);
     KzPageControl1 = new QTabWidget(this);
     KzPageControl1->setObjectName(QStringLiteral("KzPageControl1"));
     KzPageControl1->addTab(KzGrid2, QString());
@@ -218,16 +213,16 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
 void TWorkPlanForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("WorkPlanForm_Caption"));
-    findChild<QLabel *>(QStringLiteral("Label_Owner"))->setText(text("WorkPlanForm_Owner"));
-    findChild<QLabel *>(QStringLiteral("Label_From"))->setText(text("WorkPlanForm_from"));
-    findChild<QLabel *>(QStringLiteral("Label_To"))->setText(text("WorkPlanForm_to"));
-    Button_Search->setText(text("WorkPlanForm_Search"));
-    KzPageControl1->setTabText(0, text("WorkPlanForm_TabUserList"));
-    KzPageControl1->setTabText(1, text("WorkPlanForm_TabProgress"));
-    setCaptions(KzGrid1, kPlanColumns);
-    setCaptions(KzGrid2, kUserColumns);
-    setCaptions(KzGrid3, kProgressColumns);
+    setWindowTitle(kzUiText("WorkPlanForm_Caption"));
+    findChild<QLabel *>(QStringLiteral("Label_Owner"))->setText(kzUiText("WorkPlanForm_Owner"));
+    findChild<QLabel *>(QStringLiteral("Label_From"))->setText(kzUiText("WorkPlanForm_from"));
+    findChild<QLabel *>(QStringLiteral("Label_To"))->setText(kzUiText("WorkPlanForm_to"));
+    Button_Search->setText(kzUiText("WorkPlanForm_Search"));
+    KzPageControl1->setTabText(0, kzUiText("WorkPlanForm_TabUserList"));
+    KzPageControl1->setTabText(1, kzUiText("WorkPlanForm_TabProgress"));
+    workPlanSetCaptions(KzGrid1, kPlanColumns);
+    workPlanSetCaptions(KzGrid2, kUserColumns);
+    workPlanSetCaptions(KzGrid3, kProgressColumns);
     if (DM) {
         const std::pair<const char *, const char *> captions[] = {
             {"NewWorkPlan", "WorkPlanForm_NewWorkPlan"},       {"EditWorkPlan", "WorkPlanForm_EditWorkPlan"},
@@ -237,7 +232,7 @@ void TWorkPlanForm::InitUI()
             {"DeleteProgress", "WorkPlanForm_DeleteProgress"}, {"ReviewProgress", "WorkPlanForm_Review_Progress"},
         };
         for (const auto &[name, key] : captions)
-            DM->Action(QString::fromLatin1(name))->setText(text(key));
+            DM->Action(QString::fromLatin1(name))->setText(kzUiText(key));
     }
     for (KzGridCommands *grid : {m_planGrid, m_userGrid, m_progressGrid})
         grid->setCaptions(QStringLiteral("WorkPlanForm_Print"), QStringLiteral("WorkPlanForm_Exprot"));
@@ -258,7 +253,7 @@ void TWorkPlanForm::InitData()
     DateEdit_from->setDate(from);
     DateEdit_to->setDate(to);
     Combox_Owner->clear();
-    Combox_Owner->addItem(text("WorkPlanForm_All"));
+    Combox_Owner->addItem(kzUiText("WorkPlanForm_All"));
     Combox_Owner->addItems(DM->FillUserList());
     Combox_Owner->setCurrentIndex(0);
 }
@@ -288,7 +283,7 @@ void TWorkPlanForm::Menu_MainPopup()
     QAction *review = DM->Action(QStringLiteral("ReviewWorkPlan"));
     review->setVisible(DM_ClientForm->HasRight(QStringLiteral("rcWorkPlanReview"), rtSystem, roReadOnly));
     review->setEnabled(hasRows);
-    review->setText(text(reviewed ? "WorkPlanForm_UnReview_Main" : "WorkPlanForm_Review_Main"));
+    review->setText(kzUiText(reviewed ? "WorkPlanForm_UnReview_Main" : "WorkPlanForm_Review_Main"));
     ApplyRight();
 }
 
@@ -320,7 +315,7 @@ void TWorkPlanForm::Menu_ProgressPopup()
     QAction *review = DM->Action(QStringLiteral("ReviewProgress"));
     review->setVisible(DM_ClientForm->HasRight(QStringLiteral("rcWorkPlanReview"), rtSystem, roReadOnly));
     review->setEnabled(hasRows);
-    review->setText(text(reviewed ? "WorkPlanForm_UnReview_Progress" : "WorkPlanForm_Review_Progress"));
+    review->setText(kzUiText(reviewed ? "WorkPlanForm_UnReview_Progress" : "WorkPlanForm_Review_Progress"));
     ApplyRight();
 }
 

@@ -19,22 +19,17 @@
 
 namespace {
 
-QString newKey()
+QString workPlanDMNewKey()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
-QString field(const KzDataSet &rows, const char *name)
+QString workPlanDMField(const KzDataSet &rows, const char *name)
 {
     return rows.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
-TWorkPlanDMForm::UserPicker &userPicker()
+TWorkPlanDMForm::UserPicker &workPlanDMUserPicker()
 {
     static TWorkPlanDMForm::UserPicker p;
     return p;
@@ -61,14 +56,14 @@ TWorkPlanDMForm::TWorkPlanDMForm(QObject *owner) : TOfficeListDMForm(owner)
 
 void TWorkPlanDMForm::setUserPicker(UserPicker picker)
 {
-    userPicker() = std::move(picker);
+    workPlanDMUserPicker() = std::move(picker);
 }
 
 QString TWorkPlanDMForm::CurrentWorkPlan_ID() const
 {
     if (!WorkPlanDataSet.Active() || WorkPlanDataSet.IsEmpty())
         return QString();
-    return field(WorkPlanDataSet, "WorkPlan_ID");
+    return workPlanDMField(WorkPlanDataSet, "WorkPlan_ID");
 }
 
 // ---- lists
@@ -111,7 +106,7 @@ QStringList TWorkPlanDMForm::FillUserList()
     users.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetUserList"), {}, {}));
     QStringList names;
     for (users.First(); !users.Eof(); users.Next())
-        names << field(users, "User_Name");
+        names << workPlanDMField(users, "User_Name");
     return names;
 }
 
@@ -142,11 +137,11 @@ void TWorkPlanDMForm::LoadDetail()
         UserListDataSet.setData(DM_DataAccessForm->GetData(
             QStringLiteral("WorkPlanDMForm_GetWorkPlanUserList"),
             {plan.isEmpty() ? QStringLiteral("WorkPlan_UserList_ID") : QStringLiteral("WorkPlan_ID")},
-            {plan.isEmpty() ? newKey() : plan}));
+            {plan.isEmpty() ? workPlanDMNewKey() : plan}));
     else
         ProgressDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetProgressList"),
                                                            {plan.isEmpty() ? kProgressKey : kPlanKey},
-                                                           {plan.isEmpty() ? newKey() : plan}));
+                                                           {plan.isEmpty() ? workPlanDMNewKey() : plan}));
 }
 
 void TWorkPlanDMForm::reloadAndRethrow()
@@ -181,7 +176,7 @@ bool TWorkPlanDMForm::storedReview(const QString &table, const QString &key, boo
 void TWorkPlanDMForm::NewWorkPlan()
 {
     WorkPlanDataSet.Append();
-    WorkPlanDataSet.FieldByName(kPlanKey).setAsString(newKey());
+    WorkPlanDataSet.FieldByName(kPlanKey).setAsString(workPlanDMNewKey());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Owner")).setAsString(DM_ClientForm->User_Name());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Date")).setValue(DM_ClientForm->GetDate());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Review")).setValue(false);
@@ -211,7 +206,7 @@ void TWorkPlanDMForm::SavePlan()
         if (!isNew) {
             bool exists = false;
             if (storedReview(kPlan, key, &exists) || !exists)
-                throw KzError(text("DM_ClientForm_CheckOrderStateError"));
+                throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         }
         DM_DataAccessForm->UpdateData(kPlan, kPlanKey, {&WorkPlanDataSet}, QString());
         work.commit();
@@ -226,13 +221,13 @@ void TWorkPlanDMForm::DeleteWorkPlan()
     const QString key = CurrentWorkPlan_ID();
     if (key.isEmpty())
         return;
-    if (QueryMessage(text("WorkPlanForm_DeleteWorkPlanQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("WorkPlanForm_DeleteWorkPlanQuestion")) == KzClientMessages::No)
         return;
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;
         if (storedReview(kPlan, key, &exists))
-            throw KzError(text("DM_ClientForm_CheckOrderStateError"));
+            throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         WorkPlanDataSet.Delete();
         // The plan, its executors and its progress: one transaction.
         DM_DataAccessForm->UpdateData(QStringLiteral("WorkPlan,WorkPlan_UserList,WorkPlanProgress"),
@@ -265,7 +260,7 @@ void TWorkPlanDMForm::toggleReview(bool plan)
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;
         if (storedReview(table, key, &exists) != shown || !exists)
-            throw KzError(text("WorkPlanForm_ChangedMeanwhile"));
+            throw KzError(kzUiText("WorkPlanForm_ChangedMeanwhile"));
         DM_DataAccessForm->ExecSQL(plan ? QStringLiteral("WorkPlanDMForm_SetWorkPlanReview")
                                         : QStringLiteral("WorkPlanDMForm_SetProgressReview"),
                                    {}, {}, QStringLiteral("&Review,&ReviewUser,&Key,&Old"),
@@ -275,8 +270,8 @@ void TWorkPlanDMForm::toggleReview(bool plan)
         reloadAndRethrow();
     }
     rows.ModifyUnloggedByKey(keyName, key, {{reviewField, !shown}, {userField, reviewer}});
-    KzClientMessages::showInformation(shown ? text("WorkPlanForm_UnReview_Progress")
-                                            : text("WorkPlanForm_ReviewSuccess"));
+    KzClientMessages::showInformation(shown ? kzUiText("WorkPlanForm_UnReview_Progress")
+                                            : kzUiText("WorkPlanForm_ReviewSuccess"));
 }
 
 void TWorkPlanDMForm::ReviewWorkPlan()
@@ -297,8 +292,8 @@ void TWorkPlanDMForm::AddUserList()
     if (plan.isEmpty())
         return;
     QString userId, userName;
-    if (userPicker()) {
-        userPicker()(userId, userName);
+    if (workPlanDMUserPicker()) {
+        workPlanDMUserPicker()(userId, userName);
     } else {
         KzDataSet chosen;
         chosen.CreateDataSet({KzFieldDef{QStringLiteral("User_ID"), KzFieldType::String, 36},
@@ -317,13 +312,13 @@ void TWorkPlanDMForm::AddUserList()
     listed.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetWorkPlanUserList"),
                                               {kPlanKey, QStringLiteral("WorkPlan_UserList.User_ID")}, {plan, userId}));
     if (!listed.IsEmpty())
-        throw KzError(text("WorkPlanForm_UserIsExisted"));
+        throw KzError(kzUiText("WorkPlanForm_UserIsExisted"));
     if (DetailTab != 0 || !UserListDataSet.Active()) {
         DetailTab = 0;
         LoadDetail();
     }
     UserListDataSet.Append();
-    UserListDataSet.FieldByName(QStringLiteral("WorkPlan_UserList_ID")).setAsString(newKey());
+    UserListDataSet.FieldByName(QStringLiteral("WorkPlan_UserList_ID")).setAsString(workPlanDMNewKey());
     UserListDataSet.FieldByName(kPlanKey).setAsString(plan);
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
@@ -342,7 +337,7 @@ void TWorkPlanDMForm::DeleteUserList()
 {
     if (!UserListDataSet.Active() || UserListDataSet.IsEmpty())
         return;
-    if (QueryMessage(text("WorkPlanForm_DeleteUserListQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("WorkPlanForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
     UserListDataSet.Delete();
     try {
@@ -366,7 +361,7 @@ void TWorkPlanDMForm::NewProgress()
         LoadDetail();
     }
     ProgressDataSet.Append();
-    ProgressDataSet.FieldByName(kProgressKey).setAsString(newKey());
+    ProgressDataSet.FieldByName(kProgressKey).setAsString(workPlanDMNewKey());
     ProgressDataSet.FieldByName(kPlanKey).setAsString(plan);
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_User_Name")).setAsString(DM_ClientForm->User_Name());
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Date")).setValue(DM_ClientForm->GetDate());
@@ -391,19 +386,19 @@ void TWorkPlanDMForm::SaveProgress()
 {
     if (ProgressDataSet.State() == KzDataSetState::Insert || ProgressDataSet.State() == KzDataSetState::Edit) {
         // Whoever writes an evaluation is its evaluator; none, no evaluator.
-        const bool evaluated = !field(ProgressDataSet, "WorkPlanProgress_Estimate").trimmed().isEmpty();
+        const bool evaluated = !workPlanDMField(ProgressDataSet, "WorkPlanProgress_Estimate").trimmed().isEmpty();
         ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_EstimateUser"))
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
     ProgressDataSet.CheckBrowseMode();
     const bool isNew = ProgressDataSet.UpdateStatus() == KzUpdateStatus::Inserted;
-    const QString key = field(ProgressDataSet, "WorkPlanProgress_ID");
+    const QString key = workPlanDMField(ProgressDataSet, "WorkPlanProgress_ID");
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         if (!isNew) {
             bool exists = false;
             if (storedReview(kProgress, key, &exists) || !exists)
-                throw KzError(text("DM_ClientForm_CheckOrderStateError"));
+                throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         }
         DM_DataAccessForm->UpdateData(kProgress, kProgressKey, {&ProgressDataSet}, QString());
         work.commit();
@@ -417,14 +412,14 @@ void TWorkPlanDMForm::DeleteProgress()
 {
     if (!ProgressDataSet.Active() || ProgressDataSet.IsEmpty())
         return;
-    if (QueryMessage(text("WorkPlanForm_DeleteWorkPlanProgressQuestion")) == KzClientMessages::No)
+    if (QueryMessage(kzUiText("WorkPlanForm_DeleteWorkPlanProgressQuestion")) == KzClientMessages::No)
         return;
-    const QString key = field(ProgressDataSet, "WorkPlanProgress_ID");
+    const QString key = workPlanDMField(ProgressDataSet, "WorkPlanProgress_ID");
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;
         if (storedReview(kProgress, key, &exists))
-            throw KzError(text("DM_ClientForm_CheckOrderStateError"));
+            throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         ProgressDataSet.Delete();
         DM_DataAccessForm->UpdateData(kProgress, kProgressKey, {&ProgressDataSet}, QString());
         work.commit();

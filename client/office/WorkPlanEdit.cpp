@@ -20,27 +20,22 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 template <typename W>
-W *named(QWidget *owner, const char *name)
+W *workPlanEditNamed(QWidget *owner, const char *name)
 {
     auto *w = new W(owner);
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
 
-QLabel *label(QWidget *owner, const char *key)
+QLabel *workPlanEditLabel(QWidget *owner, const char *key)
 {
     auto *l = new QLabel(owner);
     l->setProperty("captionKey", QString::fromLatin1(key));
     return l;
 }
 
-void setLabelCaptions(QWidget *form)
+void workPlanEditSetLabelCaptions(QWidget *form)
 {
     for (QLabel *l : form->findChildren<QLabel *>())
         if (const QString key = l->property("captionKey").toString(); !key.isEmpty())
@@ -48,7 +43,7 @@ void setLabelCaptions(QWidget *form)
 }
 
 // Buttons at the bottom right.
-QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
+QHBoxLayout *workPlanEditButtonRow(QPushButton *ok, QPushButton *cancel)
 {
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -69,45 +64,45 @@ bool editing(const KzDataSet &rows)
 TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("WorkPlanEditForm"));
-    Edit_Title = named<QLineEdit>(this, "Edit_Title");
+    Edit_Title = workPlanEditNamed<QLineEdit>(this, "Edit_Title");
     Edit_Title->setMaxLength(200);
-    Edit_Owner = named<QLineEdit>(this, "Edit_Owner");
+    Edit_Owner = workPlanEditNamed<QLineEdit>(this, "Edit_Owner");
     Edit_Owner->setReadOnly(true);
-    Edit_Date = named<QLineEdit>(this, "Edit_Date");
+    Edit_Date = workPlanEditNamed<QLineEdit>(this, "Edit_Date");
     Edit_Date->setReadOnly(true);
-    Edit_StartDate = named<TKzDateEdit>(this, "Edit_StartDate");
-    Edit_EndDate = named<TKzDateEdit>(this, "Edit_EndDate");
-    Edit_WorkPlan_Review = named<QCheckBox>(this, "Edit_WorkPlan_Review");
+    Edit_StartDate = workPlanEditNamed<TKzDateEdit>(this, "Edit_StartDate");
+    Edit_EndDate = workPlanEditNamed<TKzDateEdit>(this, "Edit_EndDate");
+    Edit_WorkPlan_Review = workPlanEditNamed<QCheckBox>(this, "Edit_WorkPlan_Review");
     Edit_WorkPlan_Review->setEnabled(false);
-    Edit_ReviewUser = named<QLineEdit>(this, "Edit_ReviewUser");
+    Edit_ReviewUser = workPlanEditNamed<QLineEdit>(this, "Edit_ReviewUser");
     Edit_ReviewUser->setReadOnly(true);
-    Edit_Content = named<QPlainTextEdit>(this, "Edit_Content");
-    Edit_Memo = named<QPlainTextEdit>(this, "Edit_Memo");
-    Button_OK = named<QPushButton>(this, "Button_OK");
-    Button_Cancel = named<QPushButton>(this, "Button_Cancel");
+    Edit_Content = workPlanEditNamed<QPlainTextEdit>(this, "Edit_Content");
+    Edit_Memo = workPlanEditNamed<QPlainTextEdit>(this, "Edit_Memo");
+    Button_OK = workPlanEditNamed<QPushButton>(this, "Button_OK");
+    Button_Cancel = workPlanEditNamed<QPushButton>(this, "Button_Cancel");
 
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    form->addRow(label(this, "WorkPlanForm_Title"), Edit_Title);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_Title"), Edit_Title);
     auto *who = new QHBoxLayout;
     who->addWidget(Edit_Owner);
-    who->addWidget(label(this, "WorkPlanForm_WorkPlan_Date"));
+    who->addWidget(workPlanEditLabel(this, "WorkPlanForm_WorkPlan_Date"));
     who->addWidget(Edit_Date);
-    form->addRow(label(this, "WorkPlanForm_Owner"), who);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_Owner"), who);
     auto *period = new QHBoxLayout;
     period->addWidget(Edit_StartDate);
-    period->addWidget(label(this, "WorkPlanForm_EndDate"));
+    period->addWidget(workPlanEditLabel(this, "WorkPlanForm_EndDate"));
     period->addWidget(Edit_EndDate);
-    form->addRow(label(this, "WorkPlanForm_BeginDate"), period);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_BeginDate"), period);
     auto *review = new QHBoxLayout;
     review->addWidget(Edit_WorkPlan_Review);
-    review->addWidget(label(this, "WorkPlanForm_ReviewUser"));
+    review->addWidget(workPlanEditLabel(this, "WorkPlanForm_ReviewUser"));
     review->addWidget(Edit_ReviewUser);
     form->addRow(QString(), review);
-    form->addRow(label(this, "WorkPlanForm_WorkPlan_Content"), Edit_Content);
-    form->addRow(label(this, "WorkPlanForm_Memo"), Edit_Memo);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlan_Content"), Edit_Content);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_Memo"), Edit_Memo);
     layout->addLayout(form);
-    layout->addLayout(buttonRow(Button_OK, Button_Cancel));
+    layout->addLayout(workPlanEditButtonRow(Button_OK, Button_Cancel));
     connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
     resize(560, 520);
@@ -131,18 +126,18 @@ TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSe
 void TWorkPlanEditForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("WorkPlanEditForm_Caption"));
-    setLabelCaptions(this);
-    Edit_WorkPlan_Review->setText(text("WorkPlanForm_WorkPlan_Review"));
-    Button_OK->setText(text("WorkPlanEditForm_OK"));
-    Button_Cancel->setText(text("WorkPlanEditForm_Cancel"));
+    setWindowTitle(kzUiText("WorkPlanEditForm_Caption"));
+    workPlanEditSetLabelCaptions(this);
+    Edit_WorkPlan_Review->setText(kzUiText("WorkPlanForm_WorkPlan_Review"));
+    Button_OK->setText(kzUiText("WorkPlanEditForm_OK"));
+    Button_Cancel->setText(kzUiText("WorkPlanEditForm_Cancel"));
 }
 
 void TWorkPlanEditForm::DoAction()
 {
     const QString title = Edit_Title->text().trimmed();
     if (title.isEmpty())
-        throw KzError(text("WorkPlanForm_TitleEmpty"));
+        throw KzError(kzUiText("WorkPlanForm_TitleEmpty"));
     // The subject as the box shows it, whether typed or set.
     DM->WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Title")).setAsString(title);
     try {
@@ -169,38 +164,38 @@ void TWorkPlanEditForm::CancelAction()
 TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("WorkPlanProgressForm"));
-    Edit_Owner = named<QLineEdit>(this, "Edit_Owner");
+    Edit_Owner = workPlanEditNamed<QLineEdit>(this, "Edit_Owner");
     Edit_Owner->setReadOnly(true);
-    Edit_Date = named<QLineEdit>(this, "Edit_Date");
+    Edit_Date = workPlanEditNamed<QLineEdit>(this, "Edit_Date");
     Edit_Date->setReadOnly(true);
-    Edit_WorkPlanProgress_Review = named<QCheckBox>(this, "Edit_WorkPlanProgress_Review");
+    Edit_WorkPlanProgress_Review = workPlanEditNamed<QCheckBox>(this, "Edit_WorkPlanProgress_Review");
     Edit_WorkPlanProgress_Review->setEnabled(false);
-    Edit_Review = named<QLineEdit>(this, "Edit_Review");
+    Edit_Review = workPlanEditNamed<QLineEdit>(this, "Edit_Review");
     Edit_Review->setReadOnly(true);
-    Edit_Content = named<QPlainTextEdit>(this, "Edit_Content");
-    Edit_Estimate = named<QPlainTextEdit>(this, "Edit_Estimate");
-    Edit_EstimateUser = named<QLineEdit>(this, "Edit_EstimateUser");
+    Edit_Content = workPlanEditNamed<QPlainTextEdit>(this, "Edit_Content");
+    Edit_Estimate = workPlanEditNamed<QPlainTextEdit>(this, "Edit_Estimate");
+    Edit_EstimateUser = workPlanEditNamed<QLineEdit>(this, "Edit_EstimateUser");
     Edit_EstimateUser->setReadOnly(true);
-    Button_OK = named<QPushButton>(this, "Button_OK");
-    Button_Cancel = named<QPushButton>(this, "Button_Cancel");
+    Button_OK = workPlanEditNamed<QPushButton>(this, "Button_OK");
+    Button_Cancel = workPlanEditNamed<QPushButton>(this, "Button_Cancel");
 
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     auto *who = new QHBoxLayout;
     who->addWidget(Edit_Owner);
-    who->addWidget(label(this, "WorkPlanForm_WorkPlanProgress_Date"));
+    who->addWidget(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_Date"));
     who->addWidget(Edit_Date);
-    form->addRow(label(this, "WorkPlanForm_WorkPlanProgress_User_Name"), who);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_User_Name"), who);
     auto *review = new QHBoxLayout;
     review->addWidget(Edit_WorkPlanProgress_Review);
-    review->addWidget(label(this, "WorkPlanForm_ProgressReviewUser"));
+    review->addWidget(workPlanEditLabel(this, "WorkPlanForm_ProgressReviewUser"));
     review->addWidget(Edit_Review);
     form->addRow(QString(), review);
-    form->addRow(label(this, "WorkPlanForm_WorkPlanProgress_Content"), Edit_Content);
-    form->addRow(label(this, "WorkPlanForm_WorkPlanProgress_Estimate"), Edit_Estimate);
-    form->addRow(label(this, "WorkPlanForm_WorkPlanProgress_EstimateUser"), Edit_EstimateUser);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_Content"), Edit_Content);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_Estimate"), Edit_Estimate);
+    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_EstimateUser"), Edit_EstimateUser);
     layout->addLayout(form);
-    layout->addLayout(buttonRow(Button_OK, Button_Cancel));
+    layout->addLayout(workPlanEditButtonRow(Button_OK, Button_Cancel));
     connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
     resize(560, 460);
@@ -222,17 +217,17 @@ TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwne
 void TWorkPlanProgressForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("WorkPlanProgressForm_Caption"));
-    setLabelCaptions(this);
-    Edit_WorkPlanProgress_Review->setText(text("WorkPlanForm_WorkPlanProgress_Review"));
-    Button_OK->setText(text("WorkPlanProgressForm_OK"));
-    Button_Cancel->setText(text("WorkPlanProgressForm_Cancel"));
+    setWindowTitle(kzUiText("WorkPlanProgressForm_Caption"));
+    workPlanEditSetLabelCaptions(this);
+    Edit_WorkPlanProgress_Review->setText(kzUiText("WorkPlanForm_WorkPlanProgress_Review"));
+    Button_OK->setText(kzUiText("WorkPlanProgressForm_OK"));
+    Button_Cancel->setText(kzUiText("WorkPlanProgressForm_Cancel"));
 }
 
 void TWorkPlanProgressForm::DoAction()
 {
     if (Edit_Content->toPlainText().trimmed().isEmpty())
-        throw KzError(text("WorkPlanForm_WorkPlanProgress_ContentEmpty"));
+        throw KzError(kzUiText("WorkPlanForm_WorkPlanProgress_ContentEmpty"));
     DM->ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Content"))
         .setAsString(Edit_Content->toPlainText());
     DM->ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Estimate"))

@@ -20,7 +20,7 @@ namespace M = KzMainWindowServices;
 // How a double click narrows the opened window.
 enum class Entry { Customers, Worktable, Review, Estimate };
 
-struct Kind
+struct WorktableKind
 {
     const char *key;  // the node's text, "%s" the count
     int command;      // the main-window command that opens the window
@@ -30,7 +30,7 @@ struct Kind
 };
 
 // By My state index 1-22; the System node is the same plus 30.
-const Kind kKinds[TWorktableForm::KindCount] = {
+const WorktableKind kKinds[TWorktableForm::KindCount] = {
     {"WorktableForm_MyNewCustomer", M::CustomerWindowCommand, "TCustomerManagerForm", Entry::Customers, "Cust_RegTime"},
     {"WorktableForm_MyContactCustomer", M::CustomerWindowCommand, "TCustomerManagerForm", Entry::Customers,
      "Cust_NextTime"},
@@ -139,7 +139,7 @@ void TWorktableForm::InitData()
 
 void TWorktableForm::fill(int kind)
 {
-    const Kind &k = kKinds[kind - 1];
+    const WorktableKind &k = kKinds[kind - 1];
     const bool available = KzMainWindowServices::CommandShown(k.command);
     for (const int index : {kind, kind + SystemOffset}) {
         QTreeWidgetItem *node = nodeOf(index);
@@ -204,7 +204,7 @@ void TWorktableForm::OpenNode(QTreeWidgetItem *node)
     const int kind = isSystem ? index - SystemOffset : index;
     if (kind < 1 || kind > KindCount)
         return;
-    const Kind &k = kKinds[kind - 1];
+    const WorktableKind &k = kKinds[kind - 1];
     KzMainWindowServices::ClickCommand(k.command);
     // A refused command opened nothing; the worktable opens no window past
     // the main window's right check.

@@ -25,7 +25,7 @@
 
 namespace {
 
-QString managerKey(const QString &field)
+QString expenseEditManagerKey(const QString &field)
 {
     return QStringLiteral("ExpenseManagerForm_") + field;
 }
@@ -87,14 +87,16 @@ TExpenseEditForm::TExpenseEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     QGridLayout *base = gridOf(tabBase);
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
     m_partyLabel = addField(base, 0, 0, f("Cust_Name"), Edit_Cust, QStringLiteral("QuoteManagerForm_Quote_Customer"));
-    addField(base, 0, 2, f("Expense_Date"), KzDBDateEdit1, managerKey(f("Expense_Date")));
-    addField(base, 1, 0, f("User_Name"), cxDBComboBox1, managerKey(f("Expense_UserName")));
-    addField(base, 1, 2, f("Expense_Money"), KzDBCurrencyEdit1, managerKey(f("Expense_Money")));
-    addField(base, 2, 0, f("Expense_Type"), KzDBButtonEdit2, managerKey(f("Expense_Type")));
-    m_currencyLabel = addField(base, 2, 2, f("CurrencyFormat"), cxDBComboBox2, managerKey(f("CurrencyFormat")));
-    addField(base, 3, 0, f("Order_ID"), KzDBEdit1, managerKey(f("Order_ID")), 0, 3);
-    QLabel *memo = addField(base, 4, 0, f("Expense_Memo"), KzDBMemo1, managerKey(f("Expense_Memo")), 0, 3);
-    QLabel *opinion = addField(base, 5, 0, f("Expense_Estimate"), KzDBMemo2, managerKey(f("Expense_Estimate")), 0, 3);
+    addField(base, 0, 2, f("Expense_Date"), KzDBDateEdit1, expenseEditManagerKey(f("Expense_Date")));
+    addField(base, 1, 0, f("User_Name"), cxDBComboBox1, expenseEditManagerKey(f("Expense_UserName")));
+    addField(base, 1, 2, f("Expense_Money"), KzDBCurrencyEdit1, expenseEditManagerKey(f("Expense_Money")));
+    addField(base, 2, 0, f("Expense_Type"), KzDBButtonEdit2, expenseEditManagerKey(f("Expense_Type")));
+    m_currencyLabel =
+        addField(base, 2, 2, f("CurrencyFormat"), cxDBComboBox2, expenseEditManagerKey(f("CurrencyFormat")));
+    addField(base, 3, 0, f("Order_ID"), KzDBEdit1, expenseEditManagerKey(f("Order_ID")), 0, 3);
+    QLabel *memo = addField(base, 4, 0, f("Expense_Memo"), KzDBMemo1, expenseEditManagerKey(f("Expense_Memo")), 0, 3);
+    QLabel *opinion =
+        addField(base, 5, 0, f("Expense_Estimate"), KzDBMemo2, expenseEditManagerKey(f("Expense_Estimate")), 0, 3);
     base->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
     base->setAlignment(opinion, Qt::AlignTop | Qt::AlignRight);
     base->setRowStretch(4, 1);
@@ -105,20 +107,20 @@ TExpenseEditForm::TExpenseEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     QGridLayout *custom = gridOf(tabCustom);
     for (int i = 0; i < 6; ++i)
         addField(custom, i / 2, (i % 2) * 2, QStringLiteral("Expense_Custom%1").arg(i + 1), Edit_Custom[i],
-                 managerKey(QStringLiteral("Custom%1").arg(i + 1)));
+                 expenseEditManagerKey(QStringLiteral("Custom%1").arg(i + 1)));
     for (int i = 0; i < 4; ++i) {
         addField(custom, 3 + i / 2, (i % 2) * 2, QStringLiteral("Expense_Select%1").arg(i + 1), Edit_Select[i],
-                 managerKey(QStringLiteral("Select%1").arg(i + 1)));
+                 expenseEditManagerKey(QStringLiteral("Select%1").arg(i + 1)));
         addField(custom, 5 + i / 2, (i % 2) * 2, QStringLiteral("Expense_Number%1").arg(i + 1), Edit_Number[i],
-                 managerKey(QStringLiteral("Number%1").arg(i + 1)));
+                 expenseEditManagerKey(QStringLiteral("Number%1").arg(i + 1)));
     }
     custom->setRowStretch(7, 1);
     custom->setColumnStretch(1, 1);
     custom->setColumnStretch(3, 1);
 
     // The opinion's author stands beside the buttons.
-    QLabel *authorLabel =
-        addFieldOutsideGrid(f("Expense_EstimateUser"), Edit_EstimateUser, managerKey(f("Expense_EstimateUser")));
+    QLabel *authorLabel = addFieldOutsideGrid(f("Expense_EstimateUser"), Edit_EstimateUser,
+                                              expenseEditManagerKey(f("Expense_EstimateUser")));
     buttonRow()->insertWidget(0, authorLabel);
     buttonRow()->insertWidget(1, Edit_EstimateUser);
     bindFields();

@@ -21,7 +21,7 @@
 
 namespace {
 
-QString formKey(const QString &item)
+QString expressageManagerFormKey(const QString &item)
 {
     return QStringLiteral("ExpressageManagerForm_") + item;
 }
@@ -29,7 +29,7 @@ QString formKey(const QString &item)
 KzColumnRow column(const char *field)
 {
     const QString name = QString::fromLatin1(field);
-    return KzColumnRow{.field = name, .captionKey = formKey(name), .readOnly = true};
+    return KzColumnRow{.field = name, .captionKey = expressageManagerFormKey(name), .readOnly = true};
 }
 
 // The menu items (the window's command table) run the data module's command
@@ -280,13 +280,13 @@ void TExpressageManagerForm::InitUI()
     KzPageControl1->setTabText(1, kzUiText(QStringLiteral("ExpressageManagerForm_Tab2")));
     KzPageControl2->setTabText(0, kzUiText(QStringLiteral("ExpressageManagerForm_Tab_Consignment")));
     for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(formKey(l->objectName())));
+        l->setText(kzUiText(expressageManagerFormKey(l->objectName())));
     bn_search->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search")));
     bn_search1->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search1")));
     m_commands.setCaptions();
     for (KzGridCommands *commands : std::as_const(m_gridCommands))
-        commands->setCaptions(formKey(commands->action(KzGridCommands::Print)->objectName()),
-                              formKey(commands->action(KzGridCommands::Export)->objectName()));
+        commands->setCaptions(expressageManagerFormKey(commands->action(KzGridCommands::Print)->objectName()),
+                              expressageManagerFormKey(commands->action(KzGridCommands::Export)->objectName()));
     kzSetColumnCaptions(KzGrid1, expressageColumns());
     kzSetColumnCaptions(KzGrid2, consignmentColumns(false));
     kzSetColumnCaptions(KzGrid3, consignmentColumns(true));

@@ -18,7 +18,7 @@ namespace {
 
 using namespace KzScriptActions;
 
-const QString kModule = QStringLiteral("orders");
+const QString kPaymentScriptStepsModule = QStringLiteral("orders");
 const QString kNameField = QStringLiteral("Sale_Prior_Gathering_Company_Name");
 
 TPriorGatheringManagerForm *paymentWindow(KzScriptRun &run)
@@ -110,8 +110,10 @@ void stepAccountDelete(KzScriptRun &run, const QStringList &args)
 
 void kzAddPaymentScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("money-line"), 4, 4, QStringLiteral("money-line in|out PARTY AMOUNT ORDERNO"), kModule,
+    steps.add({QStringLiteral("money-line"), 4, 4, QStringLiteral("money-line in|out PARTY AMOUNT ORDERNO"),
+               kPaymentScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { stepMoneyLine(run, args); }});
-    steps.add({QStringLiteral("account-delete"), 1, 1, QStringLiteral("account-delete PARTY"), kModule,
+    steps.add({QStringLiteral("account-delete"), 1, 1, QStringLiteral("account-delete PARTY"),
+               kPaymentScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { stepAccountDelete(run, args); }});
 }

@@ -35,13 +35,14 @@
 
 namespace {
 
-QString formKey(const QString &item)
+QString priorGatheringManagerFormKey(const QString &item)
 {
     return QStringLiteral("PriorGatheringManagerForm_") + item;
 }
 
-KzColumnRow column(const QString &field, const QString &captionKey, KzGridEditor editor = KzGridEditor::Text,
-                   KzSummaryKind footer = KzSummaryKind::None)
+KzColumnRow priorGatheringManagerColumn(const QString &field, const QString &captionKey,
+                                        KzGridEditor editor = KzGridEditor::Text,
+                                        KzSummaryKind footer = KzSummaryKind::None)
 {
     return KzColumnRow{.field = field, .captionKey = captionKey, .editor = editor, .readOnly = true, .footer = footer};
 }
@@ -75,21 +76,24 @@ const QList<KzColumnRow> &TPriorGatheringManagerForm::orderColumnRows()
 {
     static const QList<KzColumnRow> rows = [] {
         const auto f = [](const char *field) { return QString::fromLatin1(field); };
-        const auto k = [](const char *item) { return formKey(QString::fromLatin1(item)); };
-        KzColumnRow completed = column(f("OrderCompleted"), k("OrderCompleted"), KzGridEditor::Check);
+        const auto k = [](const char *item) { return priorGatheringManagerFormKey(QString::fromLatin1(item)); };
+        KzColumnRow completed =
+            priorGatheringManagerColumn(f("OrderCompleted"), k("OrderCompleted"), KzGridEditor::Check);
         return QList<KzColumnRow>{
-            column(f("CustName"), k("CustName"), KzGridEditor::Text, KzSummaryKind::Count),
-            column(f("SerialNO"), k("SerialNO")),
-            column(f("OrderDate"), k("OrderDate"), KzGridEditor::Date),
-            column(f("OrderUser"), k("OrderUser")),
-            column(f("OrderMoney"), k("OrderMoney"), KzGridEditor::Money, KzSummaryKind::Sum),
-            column(f("PayMoney"), k("PayMoney"), KzGridEditor::Money, KzSummaryKind::Sum),
+            priorGatheringManagerColumn(f("CustName"), k("CustName"), KzGridEditor::Text, KzSummaryKind::Count),
+            priorGatheringManagerColumn(f("SerialNO"), k("SerialNO")),
+            priorGatheringManagerColumn(f("OrderDate"), k("OrderDate"), KzGridEditor::Date),
+            priorGatheringManagerColumn(f("OrderUser"), k("OrderUser")),
+            priorGatheringManagerColumn(f("OrderMoney"), k("OrderMoney"), KzGridEditor::Money, KzSummaryKind::Sum),
+            priorGatheringManagerColumn(f("PayMoney"), k("PayMoney"), KzGridEditor::Money, KzSummaryKind::Sum),
             completed,
-            column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat")),
-            column(f("ArrearageMoney"), k("ArrearageMoney"), KzGridEditor::Money, KzSummaryKind::Sum),
-            column(f("UserA"), k("UserA")),
-            column(f("PhoneA"), k("PhoneA")),
-            column(f("AddressA"), k("AddressA")),
+            priorGatheringManagerColumn(QString::fromLatin1(kzMoneyTypeField),
+                                        QStringLiteral("MainForm_CurrencyFormat")),
+            priorGatheringManagerColumn(f("ArrearageMoney"), k("ArrearageMoney"), KzGridEditor::Money,
+                                        KzSummaryKind::Sum),
+            priorGatheringManagerColumn(f("UserA"), k("UserA")),
+            priorGatheringManagerColumn(f("PhoneA"), k("PhoneA")),
+            priorGatheringManagerColumn(f("AddressA"), k("AddressA")),
         };
     }();
     return rows;
@@ -98,15 +102,17 @@ const QList<KzColumnRow> &TPriorGatheringManagerForm::orderColumnRows()
 const QList<KzColumnRow> &TPriorGatheringManagerForm::accountColumnRows()
 {
     static const QList<KzColumnRow> rows = [] {
-        const auto k = [](const char *item) { return formKey(QString::fromLatin1(item)); };
+        const auto k = [](const char *item) { return priorGatheringManagerFormKey(QString::fromLatin1(item)); };
         return QList<KzColumnRow>{
-            column(QStringLiteral("Sale_Prior_Gathering_Company_Name"), k("Company_Name"), KzGridEditor::Text,
-                   KzSummaryKind::Count),
-            column(QStringLiteral("Sale_Prior_Gathering_Money"), k("Balance"), KzGridEditor::Money, KzSummaryKind::Sum),
-            column(QStringLiteral("Sale_Prior_Gathering_Memo"), k("Memo")),
-            column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat")),
-            column(QStringLiteral("User_Name"), k("User_Name")),
-            column(QStringLiteral("Department_Name"), k("Department_Name")),
+            priorGatheringManagerColumn(QStringLiteral("Sale_Prior_Gathering_Company_Name"), k("Company_Name"),
+                                        KzGridEditor::Text, KzSummaryKind::Count),
+            priorGatheringManagerColumn(QStringLiteral("Sale_Prior_Gathering_Money"), k("Balance"), KzGridEditor::Money,
+                                        KzSummaryKind::Sum),
+            priorGatheringManagerColumn(QStringLiteral("Sale_Prior_Gathering_Memo"), k("Memo")),
+            priorGatheringManagerColumn(QString::fromLatin1(kzMoneyTypeField),
+                                        QStringLiteral("MainForm_CurrencyFormat")),
+            priorGatheringManagerColumn(QStringLiteral("User_Name"), k("User_Name")),
+            priorGatheringManagerColumn(QStringLiteral("Department_Name"), k("Department_Name")),
         };
     }();
     return rows;
@@ -115,17 +121,20 @@ const QList<KzColumnRow> &TPriorGatheringManagerForm::accountColumnRows()
 QList<KzColumnRow> TPriorGatheringManagerForm::lineColumnRows(const QString &side)
 {
     const QString table = QStringLiteral("Sale_Prior_Gathering_") + side + u'_';
-    const auto k = [](const char *item) { return formKey(QString::fromLatin1(item)); };
+    const auto k = [](const char *item) { return priorGatheringManagerFormKey(QString::fromLatin1(item)); };
     QList<KzColumnRow> rows{
-        column(table + QStringLiteral("User"), k("LineUser"), KzGridEditor::Text, KzSummaryKind::Count),
-        column(table + QStringLiteral("Date"), k("Date"), KzGridEditor::Date),
-        column(table + QStringLiteral("Money"), k("Money"), KzGridEditor::Money, KzSummaryKind::Sum),
-        column(table + QStringLiteral("OrderID"), k("OrderID")),
-        column(table + QStringLiteral("Memo"), k("Memo")),
-        column(table + QStringLiteral("Invoice"), k("Invoice")),
+        priorGatheringManagerColumn(table + QStringLiteral("User"), k("LineUser"), KzGridEditor::Text,
+                                    KzSummaryKind::Count),
+        priorGatheringManagerColumn(table + QStringLiteral("Date"), k("Date"), KzGridEditor::Date),
+        priorGatheringManagerColumn(table + QStringLiteral("Money"), k("Money"), KzGridEditor::Money,
+                                    KzSummaryKind::Sum),
+        priorGatheringManagerColumn(table + QStringLiteral("OrderID"), k("OrderID")),
+        priorGatheringManagerColumn(table + QStringLiteral("Memo"), k("Memo")),
+        priorGatheringManagerColumn(table + QStringLiteral("Invoice"), k("Invoice")),
     };
     for (int i = 1; i <= 6; ++i)
-        rows << column(table + QStringLiteral("Custom%1").arg(i), formKey(QStringLiteral("Custom%1").arg(i)));
+        rows << priorGatheringManagerColumn(table + QStringLiteral("Custom%1").arg(i),
+                                            priorGatheringManagerFormKey(QStringLiteral("Custom%1").arg(i)));
     return rows;
 }
 
@@ -431,20 +440,20 @@ void TPriorGatheringManagerForm::InitData()
 void TPriorGatheringManagerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(kzUiText(formKey(QStringLiteral("Caption"))));
-    cxPageControl1->setTabText(0, kzUiText(formKey(QStringLiteral("TabOrder"))));
-    cxPageControl1->setTabText(1, kzUiText(formKey(QStringLiteral("TabCustomer"))));
-    KzPageControl1->setTabText(0, kzUiText(formKey(QStringLiteral("Tab_In"))));
-    KzPageControl1->setTabText(1, kzUiText(formKey(QStringLiteral("Tab_Out"))));
+    setWindowTitle(kzUiText(priorGatheringManagerFormKey(QStringLiteral("Caption"))));
+    cxPageControl1->setTabText(0, kzUiText(priorGatheringManagerFormKey(QStringLiteral("TabOrder"))));
+    cxPageControl1->setTabText(1, kzUiText(priorGatheringManagerFormKey(QStringLiteral("TabCustomer"))));
+    KzPageControl1->setTabText(0, kzUiText(priorGatheringManagerFormKey(QStringLiteral("Tab_In"))));
+    KzPageControl1->setTabText(1, kzUiText(priorGatheringManagerFormKey(QStringLiteral("Tab_Out"))));
     for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(formKey(l->objectName())));
+        l->setText(kzUiText(priorGatheringManagerFormKey(l->objectName())));
     Label1->clear();
-    bn_Search->setText(kzUiText(formKey(QStringLiteral("bn_Search"))));
-    bn_Search1->setText(kzUiText(formKey(QStringLiteral("bn_Search1"))));
+    bn_Search->setText(kzUiText(priorGatheringManagerFormKey(QStringLiteral("bn_Search"))));
+    bn_Search1->setText(kzUiText(priorGatheringManagerFormKey(QStringLiteral("bn_Search1"))));
     const auto fill = [](TKzComboBox *box, const QStringList &items) {
         box->clear();
         for (const QString &item : items)
-            box->addItem(kzUiText(formKey(item)));
+            box->addItem(kzUiText(priorGatheringManagerFormKey(item)));
     };
     fill(ed_Type, {QStringLiteral("Customer"), QStringLiteral("Channel"), QStringLiteral("Provide")});
     ed_Type->setCurrentIndex(0);
@@ -474,7 +483,7 @@ void TPriorGatheringManagerForm::InitUI()
     KzComboBox3PropertiesEditValueChanged();
     // The departments' names, "all" first.
     ed_Department->clear();
-    ed_Department->addItem(kzUiText(formKey(QStringLiteral("All"))));
+    ed_Department->addItem(kzUiText(priorGatheringManagerFormKey(QStringLiteral("All"))));
     KzDataSet departments;
     departments.setData(DM_DataAccessForm->GetData(QStringLiteral("LookupForm_GetData"), {QStringLiteral("FieldName")},
                                                    {QStringLiteral("Department")}));
@@ -579,7 +588,7 @@ void TPriorGatheringManagerForm::bindPayColumns(int orderKind)
 {
     const bool receipts = TPriorGatheringManagerDMForm::IsReceiptKind(orderKind);
     const QString label = receipts ? QStringLiteral("Gathering") : QStringLiteral("Payment");
-    Label1->setText(kzUiText(formKey(label)));
+    Label1->setText(kzUiText(priorGatheringManagerFormKey(label)));
     if (m_payKind >= 0 && TPriorGatheringManagerDMForm::IsReceiptKind(m_payKind) == receipts)
         return;
     m_payKind = orderKind;
@@ -614,7 +623,7 @@ void TPriorGatheringManagerForm::bn_Search1Click()
 void TPriorGatheringManagerForm::ed_DepartmentPropertiesEditValueChanged()
 {
     ed_User->clear();
-    ed_User->addItem(kzUiText(formKey(QStringLiteral("All"))));
+    ed_User->addItem(kzUiText(priorGatheringManagerFormKey(QStringLiteral("All"))));
     if (ed_Department->currentIndex() > 0) {
         KzDataSet users;
         users.setData(DM_DataAccessForm->GetData(QStringLiteral("UserDM_GetUserByDepartmentName"),

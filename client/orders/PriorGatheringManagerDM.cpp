@@ -17,8 +17,8 @@
 
 namespace {
 
-const QString kAccountKey = QStringLiteral("Sale_Prior_Gathering_ID");
-const QString kCompanyField = QStringLiteral("Sale_Prior_Gathering_Company_ID");
+const QString kPriorGatheringManagerDMAccountKey = QStringLiteral("Sale_Prior_Gathering_ID");
+const QString kPriorGatheringManagerDMCompanyField = QStringLiteral("Sale_Prior_Gathering_Company_ID");
 const QString kMoneyField = QStringLiteral("Sale_Prior_Gathering_Money");
 
 const char *const kOrderQueries[] = {
@@ -81,7 +81,7 @@ void TPriorGatheringManagerDMForm::InitData()
 {
     TDM_RootForm::InitData();
     QueryName = accountQuery(pgtCustomer);
-    m_searchParams = {kAccountKey};
+    m_searchParams = {kPriorGatheringManagerDMAccountKey};
     m_searchValues = {NewGUIDText()};
     MainDataSet.setData(DM_DataAccessForm->GetData(QueryName, m_searchParams, m_searchValues,
                                                    TDM_ClientForm::DataScopeParams(),
@@ -183,7 +183,7 @@ void TPriorGatheringManagerDMForm::DeleteBySerialNo(const QString &SerialNo, con
             for (int row = lines->RecordCount(); row >= 1; --row) {
                 lines->setRecNo(row);
                 if (lines->FieldByName(orderField).AsString() == SerialNo
-                    && lines->FieldByName(kAccountKey).AsString() == account)
+                    && lines->FieldByName(kPriorGatheringManagerDMAccountKey).AsString() == account)
                     lines->DeleteUnlogged();
             }
         }
@@ -266,16 +266,16 @@ void TPriorGatheringManagerDMForm::deleteLine(KzLineSide side, KzDataSet &accoun
     // The line's own account decides whose balance moves: an order's lines
     // are shown without their account.
     QString companyID, currency;
-    const QString lineAccount = lines.FieldByName(kAccountKey).AsString();
-    if (account.Active() && account.Locate(kAccountKey, lineAccount)) {
-        companyID = account.FieldByName(kCompanyField).AsString();
+    const QString lineAccount = lines.FieldByName(kPriorGatheringManagerDMAccountKey).AsString();
+    if (account.Active() && account.Locate(kPriorGatheringManagerDMAccountKey, lineAccount)) {
+        companyID = account.FieldByName(kPriorGatheringManagerDMCompanyField).AsString();
         currency = account.FieldByName(QStringLiteral("CurrencyFormat")).AsString();
     } else {
-        TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("PriorGatheringManagerDM_GetMain"), {kAccountKey},
-                                                       {lineAccount}));
+        TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("PriorGatheringManagerDM_GetMain"),
+                                                       {kPriorGatheringManagerDMAccountKey}, {lineAccount}));
         if (TempDataSet.IsEmpty())
             throw KzError(kzUiText(QStringLiteral("PriorGatheringManagerForm_NoAccount")));
-        companyID = TempDataSet.FieldByName(kCompanyField).AsString();
+        companyID = TempDataSet.FieldByName(kPriorGatheringManagerDMCompanyField).AsString();
         currency = TempDataSet.FieldByName(QStringLiteral("CurrencyFormat")).AsString();
     }
     reloadingOnFailure([&] {
@@ -290,16 +290,16 @@ void TPriorGatheringManagerDMForm::deleteLine(KzLineSide side, KzDataSet &accoun
 void TPriorGatheringManagerDMForm::showPosted(TPriorGatheringType kind, const QString &accountID, bool made,
                                               KzLineSide side, const QVariantMap &line)
 {
-    if (!MainDataSet.ContainsKey(kAccountKey, accountID)) {
-        TempDataSet.setData(
-            DM_DataAccessForm->GetData(QStringLiteral("PriorGatheringManagerDM_GetMain"), {kAccountKey}, {accountID}));
+    if (!MainDataSet.ContainsKey(kPriorGatheringManagerDMAccountKey, accountID)) {
+        TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("PriorGatheringManagerDM_GetMain"),
+                                                       {kPriorGatheringManagerDMAccountKey}, {accountID}));
         if (!TempDataSet.IsEmpty()) {
             QVariantMap row = TempDataSet.CurrentValues();
             if (made && kind != pgtNull) {
                 // The owner and department of the company, for display.
                 KzDataSet owner;
-                owner.setData(DM_DataAccessForm->GetData(accountQuery(kind), {kAccountKey}, {accountID},
-                                                         TDM_ClientForm::DataScopeParams(),
+                owner.setData(DM_DataAccessForm->GetData(accountQuery(kind), {kPriorGatheringManagerDMAccountKey},
+                                                         {accountID}, TDM_ClientForm::DataScopeParams(),
                                                          DM_ClientForm->DataScopeValues()));
                 if (!owner.IsEmpty()) {
                     row.insert(QStringLiteral("User_Name"), owner.FieldByName(QStringLiteral("User_Name")).Value());
@@ -317,17 +317,19 @@ void TPriorGatheringManagerDMForm::showPosted(TPriorGatheringType kind, const QS
     }
     KzDataSet &lines = detailLines(side);
     if (!line.isEmpty() && lines.Active() && MainDataSet.Active() && !MainDataSet.IsEmpty()
-        && MainDataSet.FieldByName(kAccountKey).AsString() == accountID)
+        && MainDataSet.FieldByName(kPriorGatheringManagerDMAccountKey).AsString() == accountID)
         lines.AppendUnloggedKeepingCurrent(line);
 }
 
 void TPriorGatheringManagerDMForm::showBalances(const QString &companyID, const QString &currencyFormat)
 {
-    TempDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("PriorGatheringManagerDM_CheckMain"),
-                                                   {kCompanyField, QStringLiteral("Account_Currency")},
-                                                   {companyID, KzAccountPostings::AccountCurrency(currencyFormat)}));
+    TempDataSet.setData(
+        DM_DataAccessForm->GetData(QStringLiteral("PriorGatheringManagerDM_CheckMain"),
+                                   {kPriorGatheringManagerDMCompanyField, QStringLiteral("Account_Currency")},
+                                   {companyID, KzAccountPostings::AccountCurrency(currencyFormat)}));
     for (TempDataSet.First(); !TempDataSet.Eof(); TempDataSet.Next())
-        MainDataSet.ModifyUnloggedByKey(kAccountKey, TempDataSet.FieldByName(kAccountKey).Value(),
+        MainDataSet.ModifyUnloggedByKey(kPriorGatheringManagerDMAccountKey,
+                                        TempDataSet.FieldByName(kPriorGatheringManagerDMAccountKey).Value(),
                                         {{kMoneyField, TempDataSet.FieldByName(kMoneyField).Value()}});
 }
 
@@ -438,16 +440,18 @@ void TPriorGatheringManagerDMForm::loadLines(KzLineSide side, KzDataSet &into, c
 
 void TPriorGatheringManagerDMForm::LoadDetailIn()
 {
-    const QString account =
-        MainDataSet.Active() && !MainDataSet.IsEmpty() ? MainDataSet.FieldByName(kAccountKey).AsString() : QString();
-    loadLines(KzLineSide::In, Detail_In_DataSet, kAccountKey, account);
+    const QString account = MainDataSet.Active() && !MainDataSet.IsEmpty()
+        ? MainDataSet.FieldByName(kPriorGatheringManagerDMAccountKey).AsString()
+        : QString();
+    loadLines(KzLineSide::In, Detail_In_DataSet, kPriorGatheringManagerDMAccountKey, account);
 }
 
 void TPriorGatheringManagerDMForm::LoadDetailOut()
 {
-    const QString account =
-        MainDataSet.Active() && !MainDataSet.IsEmpty() ? MainDataSet.FieldByName(kAccountKey).AsString() : QString();
-    loadLines(KzLineSide::Out, Detail_Out_DataSet, kAccountKey, account);
+    const QString account = MainDataSet.Active() && !MainDataSet.IsEmpty()
+        ? MainDataSet.FieldByName(kPriorGatheringManagerDMAccountKey).AsString()
+        : QString();
+    loadLines(KzLineSide::Out, Detail_Out_DataSet, kPriorGatheringManagerDMAccountKey, account);
 }
 
 void TPriorGatheringManagerDMForm::loadOrderLines(KzLineSide side)
@@ -538,7 +542,7 @@ void TPriorGatheringManagerDMForm::Main_AddExecute()
     if (!MainDataSet.Active())
         InitData();
     MainDataSet.Append();
-    MainDataSet.FieldByName(kAccountKey).setValue(NewGUIDText());
+    MainDataSet.FieldByName(kPriorGatheringManagerDMAccountKey).setValue(NewGUIDText());
     MainDataSet.FieldByName(kMoneyField).setAsCurrency(KzMoney());
     kzShowPriorGatheringEditor(*this, CurrentType);
 }
@@ -569,7 +573,7 @@ void TPriorGatheringManagerDMForm::SaveAccount(const KzAccountKey &Before)
     // A refusal leaves the row pending in the editor, to be corrected: the
     // list is not loaded again under it (the unit rolled back what it did).
     m_postings->SaveAccount(MainDataSet, Before);
-    showBalances(MainDataSet.FieldByName(kCompanyField).AsString(),
+    showBalances(MainDataSet.FieldByName(kPriorGatheringManagerDMCompanyField).AsString(),
                  MainDataSet.FieldByName(QStringLiteral("CurrencyFormat")).AsString());
 }
 
@@ -580,7 +584,7 @@ void TPriorGatheringManagerDMForm::appendLine(KzLineSide side, KzDataSet &lines,
     lines.Append();
     lines.FieldByName(table + QStringLiteral("_ID")).setValue(NewGUIDText());
     lines.FieldByName(table + QStringLiteral("_Date")).setAsDateTime(DM_ClientForm->GetDate().startOfDay());
-    lines.FieldByName(kAccountKey).setValue(account);
+    lines.FieldByName(kPriorGatheringManagerDMAccountKey).setValue(account);
     lines.FieldByName(table + QStringLiteral("_User")).setValue(DM_ClientForm->User_Name());
     if (!orderID.isEmpty())
         lines.FieldByName(table + QStringLiteral("_OrderID")).setValue(orderID);
@@ -615,7 +619,8 @@ struct CurrentAccount
 
 CurrentAccount currentAccount(KzDataSet &accounts)
 {
-    return {accounts.FieldByName(kAccountKey).AsString(), accounts.FieldByName(kCompanyField).AsString(),
+    return {accounts.FieldByName(kPriorGatheringManagerDMAccountKey).AsString(),
+            accounts.FieldByName(kPriorGatheringManagerDMCompanyField).AsString(),
             accounts.FieldByName(QStringLiteral("CurrencyFormat")).AsString()};
 }
 

@@ -4,7 +4,8 @@
 
 namespace {
 
-KzColumnRow column(const QString &field, const QString &captionKey, KzGridEditor editor = KzGridEditor::Text)
+KzColumnRow saleOrderColumnsColumn(const QString &field, const QString &captionKey,
+                                   KzGridEditor editor = KzGridEditor::Text)
 {
     KzColumnRow c;
     c.field = field;
@@ -18,22 +19,24 @@ KzColumnRow column(const QString &field, const QString &captionKey, KzGridEditor
 // window's order tab); the delivery fields are the editor's.
 KzColumnRow own(const char *field, KzGridEditor editor = KzGridEditor::Text)
 {
-    return column(QString::fromLatin1(field), QString::fromLatin1(field), editor);
+    return saleOrderColumnsColumn(QString::fromLatin1(field), QString::fromLatin1(field), editor);
 }
 
 KzColumnRow editors(const char *field, KzGridEditor editor = KzGridEditor::Text)
 {
-    return column(QString::fromLatin1(field), QStringLiteral("SetSale_OrderForm_") + QLatin1String(field), editor);
+    return saleOrderColumnsColumn(QString::fromLatin1(field),
+                                  QStringLiteral("SetSale_OrderForm_") + QLatin1String(field), editor);
 }
 
 KzColumnRow windows(const char *field)
 {
-    return column(QString::fromLatin1(field), QStringLiteral("SalesManagerForm_") + QLatin1String(field));
+    return saleOrderColumnsColumn(QString::fromLatin1(field),
+                                  QStringLiteral("SalesManagerForm_") + QLatin1String(field));
 }
 
 KzColumnRow product(const QString &field)
 {
-    return column(field, QStringLiteral("ProductManagerForm_") + field);
+    return saleOrderColumnsColumn(field, QStringLiteral("ProductManagerForm_") + field);
 }
 
 KzColumnRow summed(KzColumnRow c, KzSummaryKind kind = KzSummaryKind::Sum)
@@ -62,8 +65,8 @@ const QList<KzColumnRow> &kzSaleOrderListColumns()
         c << wide(windows("Cust_Name"), kNameWidth)
           << summed(wide(own("Sale_Order_SerialNO"), kNumberWidth), KzSummaryKind::Count)
           << own("Sale_Order_Date", E::Date) << own("Sale_Order_NO")
-          << column(QStringLiteral("User_Name"), QStringLiteral("Sale_Order_User_Name"))
-          << column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
+          << saleOrderColumnsColumn(QStringLiteral("User_Name"), QStringLiteral("Sale_Order_User_Name"))
+          << saleOrderColumnsColumn(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
           << summed(own("Sale_Order_Money", E::Money)) << own("Sale_Order_Review", E::Check)
           << own("Sale_Order_ReviewUserName") << own("Sale_Order_ReviewDate", E::Date)
           << own("Sale_Order_Memo", E::Memo) << editors("Sale_Order_Type") << editors("Sale_Order_Address")
@@ -86,7 +89,8 @@ QList<KzColumnRow> salesLineColumns(bool customFirst)
 {
     using E = KzGridEditor;
     const auto priced = [](const char *field, E editor = E::Money) {
-        return column(QString::fromLatin1(field), QStringLiteral("SetSale_OrderForm_") + QLatin1String(field), editor);
+        return saleOrderColumnsColumn(QString::fromLatin1(field),
+                                      QStringLiteral("SetSale_OrderForm_") + QLatin1String(field), editor);
     };
     QList<KzColumnRow> c;
     c << wide(product(QStringLiteral("Product_SerialNO")), kNumberWidth)
@@ -104,7 +108,9 @@ QList<KzColumnRow> salesLineColumns(bool customFirst)
     const QList<KzColumnRow> prices = {priced("Product_Price"), agio, summed(priced("Product_Num", E::Text)),
                                        summed(priced("Product_Total"))};
     c << (customFirst ? custom + prices : prices + custom);
-    c << wide(column(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial")), kNameWidth)
+    c << wide(
+        saleOrderColumnsColumn(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial")),
+        kNameWidth)
       << product(QStringLiteral("Product_Memo"));
     return c;
 }
@@ -124,15 +130,15 @@ const QList<KzColumnRow> &kzSalebackOrderListColumns()
         using E = KzGridEditor;
         // The contact columns share the customer window's return-tab captions.
         const auto contact = [](const char *item) {
-            return column(QStringLiteral("Saleback_") + QLatin1String(item),
-                          QStringLiteral("SalebackManagerForm_") + QLatin1String(item));
+            return saleOrderColumnsColumn(QStringLiteral("Saleback_") + QLatin1String(item),
+                                          QStringLiteral("SalebackManagerForm_") + QLatin1String(item));
         };
         QList<KzColumnRow> c;
         c << wide(windows("Cust_Name"), kNameWidth)
           << summed(wide(own("Saleback_Order_SerialNO"), kNumberWidth), KzSummaryKind::Count)
           << own("Saleback_Order_Date", E::Date)
-          << column(QStringLiteral("User_Name"), QStringLiteral("Saleback_Order_User_Name"))
-          << column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
+          << saleOrderColumnsColumn(QStringLiteral("User_Name"), QStringLiteral("Saleback_Order_User_Name"))
+          << saleOrderColumnsColumn(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
           << summed(own("Saleback_Order_Money", E::Money)) << own("Saleback_Order_Review", E::Check)
           << own("Saleback_Order_ReviewUserName") << own("Saleback_Order_ReviewDate", E::Date)
           << own("Saleback_Order_Memo", E::Memo) << contact("User") << contact("Phone") << contact("Fax")

@@ -1,4 +1,5 @@
 #include "client/orders/SaleOrderReview.h"
+#include "client/core/KzFieldValues.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,20 +13,10 @@
 
 namespace {
 
-const QString kOrderID = QStringLiteral("Sale_Order_ID");
-const QString kLineID = QStringLiteral("Sale_Order_Detail_ID");
-const QString kReview = QStringLiteral("Sale_Order_Review");
-const QString kLogName = QStringLiteral("Sale_Order");
-
-QString text(const KzDataSet &set, const QString &field)
-{
-    return set.FieldByName(field).AsString();
-}
-
-KzMoney amount(const KzDataSet &set, const QString &field)
-{
-    return set.FieldByName(field).AsCurrency();
-}
+const QString kSaleOrderOrderID = QStringLiteral("Sale_Order_ID");
+const QString kSaleOrderLineID = QStringLiteral("Sale_Order_Detail_ID");
+const QString kSaleOrderReview = QStringLiteral("Sale_Order_Review");
+const QString kSaleOrderLogName = QStringLiteral("Sale_Order");
 
 } // namespace
 
@@ -52,8 +43,8 @@ KzSaleOrderReview::KzSaleOrderReview(KzSaleOrderReviewContext context) : m_ctx(s
 const KzReviewedDocument &KzSaleOrderReview::Document()
 {
     static const KzReviewedDocument kind{QStringLiteral("Sale_Order"),
-                                         kOrderID,
-                                         kReview,
+                                         kSaleOrderOrderID,
+                                         kSaleOrderReview,
                                          QStringLiteral("SalesManager_GetSale_OrderByID"),
                                          QStringLiteral("SalesManagerForm_OrderIsNotExisted"),
                                          QStringLiteral("SalesManagerForm_OrderIsReviewed"),
@@ -71,7 +62,7 @@ QList<KzShortLine> KzSaleOrderReview::takeStock(Order &order, KzDataSet &stockRo
 {
     KzStockMove move;
     move.Sign = sign;
-    move.LineKey = kLineID;
+    move.LineKey = kSaleOrderLineID;
     move.Apply = apply;
     // The review marks the lines it passes over; the unreview passes the
     // same lines over.
@@ -79,17 +70,17 @@ QList<KzShortLine> KzSaleOrderReview::takeStock(Order &order, KzDataSet &stockRo
     QStringList moved;
     const QList<KzShortLine> shortLines = kzMoveStock(order.lines, stockRows, move, &moved);
     if (journal)
-        kzMovedLines(order.lines, kLineID, moved, *journal);
+        kzMovedLines(order.lines, kSaleOrderLineID, moved, *journal);
     if (!apply || sign > 0)
         return shortLines;
     // The cost goes out with the goods at the product's average.
     for (order.lines.First(); !order.lines.Eof(); order.lines.Next()) {
-        if (!moved.contains(text(order.lines, kLineID)))
+        if (!moved.contains(kzFieldAsString(order.lines, kSaleOrderLineID)))
             continue; // passed over: no cost
-        if (!stockRows.Locate(QStringLiteral("Product_ID"), text(order.lines, QStringLiteral("Product_ID"))))
+        if (!stockRows.Locate(QStringLiteral("Product_ID"), kzFieldAsString(order.lines, QStringLiteral("Product_ID"))))
             continue;
-        const KzMoney cost = amount(stockRows, QStringLiteral("Product_Cost"));
-        const KzMoney num = amount(order.lines, QStringLiteral("Product_Num"));
+        const KzMoney cost = kzFieldAsMoney(stockRows, QStringLiteral("Product_Cost"));
+        const KzMoney num = kzFieldAsMoney(order.lines, QStringLiteral("Product_Num"));
         order.lines.Edit();
         order.lines.FieldByName(QStringLiteral("Product_Cost")).setAsCurrency(cost);
         order.lines.FieldByName(QStringLiteral("Product_CostTotal")).setAsCurrency((cost * num).rounded());
@@ -105,29 +96,30 @@ void KzSaleOrderReview::readOrder(Order &order, const QString &id, TSale_OrderTy
     order.Type = type;
     QVariantList custom = m_ctx.dataScope;
     custom << QString();
-    order.row.setData(m_ctx.data.GetData(TSalesManagerDMForm::ListQuery(type), {kOrderID}, {id},
+    order.row.setData(m_ctx.data.GetData(TSalesManagerDMForm::ListQuery(type), {kSaleOrderOrderID}, {id},
                                          QStringLiteral("&User_ID,&Right_Module_ID,&str"), custom));
     // Gone, or no longer the user's to see.
     if (order.row.IsEmpty())
         throw KzError(kzUiText(QStringLiteral("SalesManagerForm_OrderIsNotExisted")));
     order.ID = id;
-    order.SerialNO = text(order.row, QStringLiteral("Sale_Order_SerialNO"));
-    order.Cust_ID = text(order.row, QStringLiteral("Cust_ID"));
-    order.Currency = text(order.row, QStringLiteral("CurrencyFormat"));
-    order.Storage_ID = text(order.row, QStringLiteral("Product_Storage_ID"));
-    order.Money = amount(order.row, QStringLiteral("Sale_Order_Money"));
-    order.PayMoney = amount(order.row, QStringLiteral("sale_Order_PayMoney"));
+    order.SerialNO = kzFieldAsString(order.row, QStringLiteral("Sale_Order_SerialNO"));
+    order.Cust_ID = kzFieldAsString(order.row, QStringLiteral("Cust_ID"));
+    order.Currency = kzFieldAsString(order.row, QStringLiteral("CurrencyFormat"));
+    order.Storage_ID = kzFieldAsString(order.row, QStringLiteral("Product_Storage_ID"));
+    order.Money = kzFieldAsMoney(order.row, QStringLiteral("Sale_Order_Money"));
+    order.PayMoney = kzFieldAsMoney(order.row, QStringLiteral("sale_Order_PayMoney"));
     const KzField &integral = order.row.FieldByName(QStringLiteral("Sale_Order_Integral"));
     order.IntegralSet = !integral.IsNull() && !integral.AsString().isEmpty();
     order.Integral = order.IntegralSet ? integral.AsCurrency() : KzMoney();
     order.lines.setData(
-        m_ctx.data.GetData(QStringLiteral("SalesManager_Sale_Order_Detail"), {kOrderID}, {id}, QString(), {}));
+        m_ctx.data.GetData(QStringLiteral("SalesManager_Sale_Order_Detail"), {kSaleOrderOrderID}, {id}, QString(), {}));
 }
 
 void KzSaleOrderReview::readStock(const Order &order, KzDataSet &stockRows)
 {
-    stockRows.setData(m_ctx.data.GetData(QStringLiteral("SalesManager_GetProductByOrder_ID"), {kOrderID}, {order.ID},
-                                         QStringLiteral("&Product_Storage_ID"), {kzQuotedLiteral(order.Storage_ID)}));
+    stockRows.setData(m_ctx.data.GetData(QStringLiteral("SalesManager_GetProductByOrder_ID"), {kSaleOrderOrderID},
+                                         {order.ID}, QStringLiteral("&Product_Storage_ID"),
+                                         {kzQuotedLiteral(order.Storage_ID)}));
 }
 
 bool KzSaleOrderReview::pointsApply(const Order &order) const
@@ -157,7 +149,7 @@ QVariant KzSaleOrderReview::movePoints(const Order &order, KzDataSet &customer, 
     if (customer.IsEmpty())
         return {};
     const KzMoney earned = order.Money / order.Integral;
-    const KzMoney stored = amount(customer, QStringLiteral("Cust_Integral"));
+    const KzMoney stored = kzFieldAsMoney(customer, QStringLiteral("Cust_Integral"));
     KzMoney points = sign > 0 ? stored + earned : stored - earned;
     if (points < KzMoney())
         points = KzMoney();
@@ -222,7 +214,7 @@ void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, c
 
         const QDate today = m_ctx.client.GetDate();
         order.row.Edit();
-        order.row.FieldByName(kReview).setAsBoolean(true);
+        order.row.FieldByName(kSaleOrderReview).setAsBoolean(true);
         order.row.FieldByName(QStringLiteral("Sale_Order_ReviewUserName")).setAsString(m_ctx.client.UserName());
         order.row.FieldByName(QStringLiteral("Sale_Order_ReviewDate")).setAsDateTime(QDateTime(today, QTime()));
         order.row.Post();
@@ -235,7 +227,7 @@ void KzSaleOrderReview::runReviewUnit(const QString &id, TSale_OrderType type, c
         m_ctx.data.UpdateData(
             QStringLiteral("Sale_Order,Sale_Order_Detail,Product_Num,Customers,Product_Serial"),
             QStringLiteral("Sale_Order_ID,Sale_Order_Detail_ID,Product_Num_ID,Cust_ID,Product_Serial_ID"),
-            {&order.row, &order.lines, &stockRows, &customer, &serials}, kLogName);
+            {&order.row, &order.lines, &stockRows, &customer, &serials}, kSaleOrderLogName);
         if (points)
             m_ctx.stock.UpdateCust_Rate(order.Cust_ID);
         m_ctx.stock.SaveChangeStorage(order.Storage_ID, journal, false);
@@ -274,7 +266,7 @@ void KzSaleOrderReview::runUnReviewUnit(const QString &id, TSale_OrderType type,
             result.Cust_Integral = movePoints(order, customer, -1);
 
         order.row.Edit();
-        order.row.FieldByName(kReview).setAsBoolean(false);
+        order.row.FieldByName(kSaleOrderReview).setAsBoolean(false);
         order.row.FieldByName(QStringLiteral("Sale_Order_ReviewUserName")).Clear();
         order.row.FieldByName(QStringLiteral("Sale_Order_ReviewDate")).Clear();
         order.row.Post();
@@ -288,7 +280,7 @@ void KzSaleOrderReview::runUnReviewUnit(const QString &id, TSale_OrderType type,
         m_ctx.data.UpdateData(
             QStringLiteral("Sale_Order,Sale_Order_Detail,Product_Num,Customers,Product_Serial"),
             QStringLiteral("Sale_Order_ID,Sale_Order_Detail_ID,Product_Num_ID,Cust_ID,Product_Serial_ID"),
-            {&order.row, &order.lines, &stockRows, &customer, &serials}, kLogName);
+            {&order.row, &order.lines, &stockRows, &customer, &serials}, kSaleOrderLogName);
         if (points)
             m_ctx.stock.UpdateCust_Rate(order.Cust_ID);
         result.Cust_ID = order.Cust_ID;

@@ -1,4 +1,5 @@
 #include "client/orders/SalebackReview.h"
+#include "client/core/KzFieldValues.h"
 
 #include <QDateTime>
 
@@ -12,20 +13,10 @@
 
 namespace {
 
-const QString kReturnID = QStringLiteral("Saleback_Order_ID");
-const QString kLineID = QStringLiteral("Saleback_Order_Detail_ID");
-const QString kReview = QStringLiteral("Saleback_Order_Review");
-const QString kLogName = QStringLiteral("Saleback_Order");
-
-QString text(const KzDataSet &set, const QString &field)
-{
-    return set.FieldByName(field).AsString();
-}
-
-KzMoney amount(const KzDataSet &set, const QString &field)
-{
-    return set.FieldByName(field).AsCurrency();
-}
+const QString kSalebackReturnID = QStringLiteral("Saleback_Order_ID");
+const QString kSalebackLineID = QStringLiteral("Saleback_Order_Detail_ID");
+const QString kSalebackReview = QStringLiteral("Saleback_Order_Review");
+const QString kSalebackLogName = QStringLiteral("Saleback_Order");
 
 } // namespace
 
@@ -41,8 +32,8 @@ struct KzSalebackReview::Return
 const KzReviewedDocument &KzSalebackReview::Document()
 {
     static const KzReviewedDocument document{QStringLiteral("Saleback_Order"),
-                                             kReturnID,
-                                             kReview,
+                                             kSalebackReturnID,
+                                             kSalebackReview,
                                              QStringLiteral("SalebackManager_GetSaleback_OrderByID"),
                                              QStringLiteral("SalebackManagerForm_OrderIsNotExisted"),
                                              QStringLiteral("SalebackManagerForm_OrderIsReviewed"),
@@ -65,34 +56,35 @@ void KzSalebackReview::readReturn(Return &ret, const QString &id, TSale_OrderTyp
     kzLockDocumentRow(m_ctx.data, Document(), id);
     QVariantList custom = m_ctx.dataScope;
     custom << QString();
-    ret.row.setData(m_ctx.data.GetData(TSalebackManagerDMForm::ListQuery(type), {kReturnID}, {id},
+    ret.row.setData(m_ctx.data.GetData(TSalebackManagerDMForm::ListQuery(type), {kSalebackReturnID}, {id},
                                        QStringLiteral("&User_ID,&Right_Module_ID,&keyword"), custom));
     // Gone, or no longer the user's to see.
     if (ret.row.IsEmpty())
         throw KzError(kzUiText(Document().NotExistedKey));
     ret.ID = id;
-    ret.Storage_ID = text(ret.row, QStringLiteral("Product_Storage_ID"));
+    ret.Storage_ID = kzFieldAsString(ret.row, QStringLiteral("Product_Storage_ID"));
     KzDocumentPostings &p = ret.postings;
     p.Kind = type == SOTChannel ? pgtChannel : pgtCustomer;
     // The business owes the return's amount back: a receipt line on the
     // party's account; the refund is paid out.
     p.AmountSide = KzDocumentPostings::Side::In;
-    p.Party = text(ret.row, QStringLiteral("Cust_ID"));
-    p.Currency = text(ret.row, QStringLiteral("CurrencyFormat"));
-    p.SerialNO = text(ret.row, QStringLiteral("Saleback_Order_SerialNO"));
-    p.Money = amount(ret.row, QStringLiteral("Saleback_Order_Money"));
+    p.Party = kzFieldAsString(ret.row, QStringLiteral("Cust_ID"));
+    p.Currency = kzFieldAsString(ret.row, QStringLiteral("CurrencyFormat"));
+    p.SerialNO = kzFieldAsString(ret.row, QStringLiteral("Saleback_Order_SerialNO"));
+    p.Money = kzFieldAsMoney(ret.row, QStringLiteral("Saleback_Order_Money"));
     // Unreviewed: the refund entered; reviewed: the payments booked against
     // the number on the party's accounts.
-    p.PayMoney = amount(ret.row, QStringLiteral("Saleback_Order_PayMoney"));
+    p.PayMoney = kzFieldAsMoney(ret.row, QStringLiteral("Saleback_Order_PayMoney"));
     p.Date = m_ctx.client.GetDate();
-    ret.lines.setData(
-        m_ctx.data.GetData(QStringLiteral("SalebackManager_Saleback_Order_Detail"), {kReturnID}, {id}, QString(), {}));
+    ret.lines.setData(m_ctx.data.GetData(QStringLiteral("SalebackManager_Saleback_Order_Detail"), {kSalebackReturnID},
+                                         {id}, QString(), {}));
 }
 
 void KzSalebackReview::readStock(const Return &ret, KzDataSet &stockRows)
 {
-    stockRows.setData(m_ctx.data.GetData(QStringLiteral("SalebackManager_GetProductByOrder_ID"), {kReturnID}, {ret.ID},
-                                         QStringLiteral("&Product_Storage_ID"), {kzQuotedLiteral(ret.Storage_ID)}));
+    stockRows.setData(m_ctx.data.GetData(QStringLiteral("SalebackManager_GetProductByOrder_ID"), {kSalebackReturnID},
+                                         {ret.ID}, QStringLiteral("&Product_Storage_ID"),
+                                         {kzQuotedLiteral(ret.Storage_ID)}));
 }
 
 void KzSalebackReview::lockAll(const Return &ret)
@@ -108,7 +100,7 @@ void KzSalebackReview::lockAll(const Return &ret)
 void KzSalebackReview::setReviewed(Return &ret, bool reviewed)
 {
     ret.row.Edit();
-    ret.row.FieldByName(kReview).setAsBoolean(reviewed);
+    ret.row.FieldByName(kSalebackReview).setAsBoolean(reviewed);
     if (reviewed) {
         ret.row.FieldByName(QStringLiteral("Saleback_Order_ReviewUserName")).setAsString(m_ctx.client.UserName());
         ret.row.FieldByName(QStringLiteral("Saleback_Order_ReviewDate"))
@@ -125,7 +117,7 @@ void KzSalebackReview::saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &
     // The lines carry only the marks of the lines passed over.
     m_ctx.data.UpdateData(QStringLiteral("Product_Num,Saleback_Order,Saleback_Order_Detail,Product_Serial"),
                           QStringLiteral("Product_Num_ID,Saleback_Order_ID,Saleback_Order_Detail_ID,Product_Serial_ID"),
-                          {&stockRows, &ret.row, &ret.lines, &serials}, kLogName);
+                          {&stockRows, &ret.row, &ret.lines, &serials}, kSalebackLogName);
 }
 
 void KzSalebackReview::Review(const QString &Saleback_Order_ID, TSale_OrderType type)
@@ -143,9 +135,10 @@ void KzSalebackReview::Review(const QString &Saleback_Order_ID, TSale_OrderType 
         // Only rows that exist take the goods back; the lines passed over
         // are marked, so that the unreview passes them over too.
         QStringList moved;
-        kzMoveStock(ret.lines, stockRows, {+1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark}, &moved);
+        kzMoveStock(ret.lines, stockRows, {+1, kSalebackLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark},
+                    &moved);
         KzDataSet journal;
-        kzMovedLines(ret.lines, kLineID, moved, journal);
+        kzMovedLines(ret.lines, kSalebackLineID, moved, journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, nullptr, true, ret.Storage_ID);
         setReviewed(ret, true);
@@ -171,10 +164,10 @@ void KzSalebackReview::UnReview(const QString &Saleback_Order_ID, TSale_OrderTyp
         // The goods leave again, also below zero; the lines the review
         // passed over stay where they are.
         QStringList moved;
-        kzMoveStock(ret.lines, stockRows, {-1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Follow},
-                    &moved);
+        kzMoveStock(ret.lines, stockRows,
+                    {-1, kSalebackLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Follow}, &moved);
         KzDataSet journal;
-        kzMovedLines(ret.lines, kLineID, moved, journal);
+        kzMovedLines(ret.lines, kSalebackLineID, moved, journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, nullptr, false, ret.Storage_ID);
         // The correction, then only this number's lines on the party's
@@ -183,7 +176,7 @@ void KzSalebackReview::UnReview(const QString &Saleback_Order_ID, TSale_OrderTyp
         setReviewed(ret, false);
         saveReturn(ret, stockRows, serials);
         m_ctx.data.ExecSQL(QStringLiteral("StockManagerDMForm_UnReview"), {QStringLiteral("Stock_ID")},
-                           {Saleback_Order_ID}, QString(), {}, kLogName);
+                           {Saleback_Order_ID}, QString(), {}, kSalebackLogName);
         // Goods going out never average: the cost stays.
         m_ctx.stock.SaveChangeStorage(ret.Storage_ID, journal, false);
     });

@@ -24,7 +24,7 @@
 namespace {
 
 const QString kOrderID = QStringLiteral("Sale_Order_ID");
-const QString kLogName = QStringLiteral("Sale_Order");
+const QString kSalesManagerDMLogName = QStringLiteral("Sale_Order");
 
 IPriorGatheringManagerDM &paymentAccounts()
 {
@@ -275,7 +275,7 @@ void TSalesManagerDMForm::showEditor(TSale_OrderEditType editType, const QString
     KzSale_OrderEditorRequest request;
     request.DataSet = &Sale_OrderDataSet;
     request.EditType = editType;
-    request.Logname = kLogName;
+    request.Logname = kSalesManagerDMLogName;
     request.Sale_OrderType = CurrentType;
     request.ReNewID = reNewID;
     KzSalesFace::get().ShowSale_OrderEditor(request);
@@ -342,7 +342,7 @@ void TSalesManagerDMForm::DeleteSale()
         DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Sale_Order_Review"),
                                                              QStringLiteral("Sale_Order"), kOrderID, id);
         DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_DeleteSale_OrderByID"), {}, {},
-                                   QStringLiteral("&Sale_Order_ID"), {kzQuotedLiteral(id)}, kLogName);
+                                   QStringLiteral("&Sale_Order_ID"), {kzQuotedLiteral(id)}, kSalesManagerDMLogName);
         work.commit();
     } catch (...) {
         // The list shows what is stored: a refused order now reviewed shows

@@ -24,38 +24,38 @@
 
 namespace {
 
-using W = TSalesManagerForm;
-namespace S = KzMenuState;
+using SalesManagerMenusW = TSalesManagerForm;
+namespace SalesManagerMenusS = KzMenuState;
 
 const char *const kConsignmentLog = "customers_consignment";
 const char *const kContractLog = "customers_contract";
 
-KzTabMenuCommand cmd(const char *name, const char *key = nullptr)
+KzTabMenuCommand salesManagerMenusCmd(const char *name, const char *key = nullptr)
 {
     return kzWindowCommand(QStringLiteral("SalesManagerForm"), name, key);
 }
 
-KzTabMenuCommand sep(KzTabMenuCommand c)
+KzTabMenuCommand salesManagerMenusSep(KzTabMenuCommand c)
 {
     return kzAfterSeparator(std::move(c));
 }
 
 // The commands the window runs, by the name their menu row gives (the
 // batches are the list window's own).
-const QList<KzTabMenuOperation<W>> &operations()
+const QList<KzTabMenuOperation<SalesManagerMenusW>> &salesManagerMenusOperations()
 {
-    static const QList<KzTabMenuOperation<W>> rows = {
-        {"MenuNewSale", &W::MenuNewSaleClick},
-        {"MenuReNewSale", &W::MenuReNewSaleClick},
-        {"MenuEditSale", &W::MenuEditSaleClick},
-        {"MenuDeleteSale", &W::MenuDeleteSaleClick},
-        {"MenuContract", &W::MenuContractClick},
-        {"MenuConsignment", &W::MenuConsignmentClick},
-        {"ViewCustomer", &W::ViewCustomerClick},
-        {"ViewQuote", &W::ViewQuoteClick},
-        {"MenuAddExpense", &W::MenuAddExpenseClick},
-        {"MenuViewExpense", &W::MenuViewExpenseClick},
-        {"AddSchedulerEvent", &W::AddSchedulerEventClick},
+    static const QList<KzTabMenuOperation<SalesManagerMenusW>> rows = {
+        {"MenuNewSale", &SalesManagerMenusW::MenuNewSaleClick},
+        {"MenuReNewSale", &SalesManagerMenusW::MenuReNewSaleClick},
+        {"MenuEditSale", &SalesManagerMenusW::MenuEditSaleClick},
+        {"MenuDeleteSale", &SalesManagerMenusW::MenuDeleteSaleClick},
+        {"MenuContract", &SalesManagerMenusW::MenuContractClick},
+        {"MenuConsignment", &SalesManagerMenusW::MenuConsignmentClick},
+        {"ViewCustomer", &SalesManagerMenusW::ViewCustomerClick},
+        {"ViewQuote", &SalesManagerMenusW::ViewQuoteClick},
+        {"MenuAddExpense", &SalesManagerMenusW::MenuAddExpenseClick},
+        {"MenuViewExpense", &SalesManagerMenusW::MenuViewExpenseClick},
+        {"AddSchedulerEvent", &SalesManagerMenusW::AddSchedulerEventClick},
     };
     return rows;
 }
@@ -78,31 +78,35 @@ const KzDocumentListShape &TSalesManagerForm::shape()
         d.ListColumns = kzSaleOrderListColumns();
         d.LineColumns = kzSaleOrderLineColumns();
         d.ListMenu = {
-            cmd("MenuNewSale"),
-            cmd("MenuReNewSale"),
-            kzViewCaption(cmd("MenuEditSale", "SalesManagerForm_EditSale"), "CustomerForm_ViewSale"),
-            cmd("MenuDeleteSale"),
-            sep(cmd("MenuContract", "CustomerForm_ConvertContract")),
-            sep(cmd("MenuConsignment", "ExpressageManagerForm_NewConsignment")),
-            sep(cmd("ViewCustomer")),
-            cmd("ViewQuote"),
-            sep(cmd("MenuReview")),
-            cmd("MenuUnReview"),
-            sep(cmd("MenuAddExpense")),
-            cmd("MenuViewExpense"),
-            sep(cmd("AddSchedulerEvent")),
+            salesManagerMenusCmd("MenuNewSale"),
+            salesManagerMenusCmd("MenuReNewSale"),
+            kzViewCaption(salesManagerMenusCmd("MenuEditSale", "SalesManagerForm_EditSale"), "CustomerForm_ViewSale"),
+            salesManagerMenusCmd("MenuDeleteSale"),
+            salesManagerMenusSep(salesManagerMenusCmd("MenuContract", "CustomerForm_ConvertContract")),
+            salesManagerMenusSep(salesManagerMenusCmd("MenuConsignment", "ExpressageManagerForm_NewConsignment")),
+            salesManagerMenusSep(salesManagerMenusCmd("ViewCustomer")),
+            salesManagerMenusCmd("ViewQuote"),
+            salesManagerMenusSep(salesManagerMenusCmd("MenuReview")),
+            salesManagerMenusCmd("MenuUnReview"),
+            salesManagerMenusSep(salesManagerMenusCmd("MenuAddExpense")),
+            salesManagerMenusCmd("MenuViewExpense"),
+            salesManagerMenusSep(salesManagerMenusCmd("AddSchedulerEvent")),
         };
         d.ListMenu << kzWindowGridCommands(d.FormKey, "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
                                            "FullExpandSale", "FullCollapseSale");
         d.LineMenu = kzWindowGridCommands(d.FormKey, "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
                                           "FullExpandSale_Detail", "FullCollapseSale_Detail");
         d.ListMenuRules = {
-            {kzLatin1List({"MenuEditSale"}), S::Rows, {}},
-            {kzLatin1List({"MenuReview", "MenuDeleteSale"}), S::Rows | S::NotReviewed, {}},
-            {kzLatin1List({"MenuUnReview"}), S::Rows | S::Reviewed, {}},
-            {kzLatin1List({"MenuConsignment"}), S::Rows, {kzSystemRight("rcExpressage")}},
-            {kzLatin1List({"MenuContract"}), S::Rows, {KzRightNeed{QStringLiteral("rcContract"), rtEdit, roInsert}}},
-            {kzLatin1List({"ViewQuote"}), S::Rows | QuotedState, {}},
+            {kzLatin1List({"MenuEditSale"}), SalesManagerMenusS::Rows, {}},
+            {kzLatin1List({"MenuReview", "MenuDeleteSale"}),
+             SalesManagerMenusS::Rows | SalesManagerMenusS::NotReviewed,
+             {}},
+            {kzLatin1List({"MenuUnReview"}), SalesManagerMenusS::Rows | SalesManagerMenusS::Reviewed, {}},
+            {kzLatin1List({"MenuConsignment"}), SalesManagerMenusS::Rows, {kzSystemRight("rcExpressage")}},
+            {kzLatin1List({"MenuContract"}),
+             SalesManagerMenusS::Rows,
+             {KzRightNeed{QStringLiteral("rcContract"), rtEdit, roInsert}}},
+            {kzLatin1List({"ViewQuote"}), SalesManagerMenusS::Rows | QuotedState, {}},
         };
         d.RightsShown = {
             {kzLatin1List({"MenuReview", "MenuUnReview"}), kzSystemRight("rcSalesReview")},
@@ -125,8 +129,9 @@ const KzDocumentListShape &TSalesManagerForm::shape()
 }
 
 TSalesManagerForm::TSalesManagerForm(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(),
-                         [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); })
+    : KzDocumentListForm(AOwner, shape(), [this](const QString &name) {
+          return kzTabMenuOperation(this, salesManagerMenusOperations(), name);
+      })
 {
 }
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString kNameField = QStringLiteral("Sale_Prior_Gathering_Company_Name");
-const QString kCompanyField = QStringLiteral("Sale_Prior_Gathering_Company_ID");
+const QString kSetPriorGatheringNameField = QStringLiteral("Sale_Prior_Gathering_Company_Name");
+const QString kSetPriorGatheringCompanyField = QStringLiteral("Sale_Prior_Gathering_Company_ID");
 
 QString key(const char *item)
 {
@@ -76,7 +76,7 @@ TSetPriorGatheringForm::TSetPriorGatheringForm(QWidget *AOwner) : KzFieldForm(AO
     ed_Memo->setObjectName(QStringLiteral("ed_Memo"));
 
     QGridLayout *grid = gridOf(page);
-    addField(grid, 0, 0, kNameField, ed_Name, key("ed_Name"));
+    addField(grid, 0, 0, kSetPriorGatheringNameField, ed_Name, key("ed_Name"));
     addField(grid, 1, 0, QStringLiteral("Sale_Prior_Gathering_Money"), ed_Money, key("ed_Money"));
     Label_CurrencyFormat = addField(grid, 2, 0, QStringLiteral("CurrencyFormat"), Edit_CurrencyFormat,
                                     QStringLiteral("MainForm_CurrencyFormat"));
@@ -132,7 +132,8 @@ void TSetPriorGatheringForm::FormShow(QObject *Sender)
         }
         m_before = KzAccountKey();
     } else if (ds) {
-        m_before = {kzFieldText(*ds, kCompanyField), kzFieldText(*ds, QStringLiteral("CurrencyFormat"))};
+        m_before = {kzFieldText(*ds, kSetPriorGatheringCompanyField),
+                    kzFieldText(*ds, QStringLiteral("CurrencyFormat"))};
     }
     m_inited = true;
 }
@@ -145,8 +146,8 @@ void TSetPriorGatheringForm::ed_NamePropertiesButtonClick()
     TFastLookupForm::CloseSelf();
     m_pickerOpen = true;
     const auto resume = qScopeGuard([this] { m_pickerOpen = false; });
-    KzField *id = ds->FindField(kCompanyField);
-    KzField *name = ds->FindField(kNameField);
+    KzField *id = ds->FindField(kSetPriorGatheringCompanyField);
+    KzField *name = ds->FindField(kSetPriorGatheringNameField);
     if (CurrentType == pgtProvide)
         KzPartnersFace::get().SelectProvide(id, name);
     else if (CurrentType == pgtChannel)
@@ -172,7 +173,7 @@ void TSetPriorGatheringForm::ed_NamePropertiesEditValueChanged()
         return;
     if (ds->State() == KzDataSetState::Browse)
         ds->Edit();
-    ds->FieldByName(kCompanyField).setAsString(TempDataSet.Fields(0).AsString());
+    ds->FieldByName(kSetPriorGatheringCompanyField).setAsString(TempDataSet.Fields(0).AsString());
     for (const char *field : {"User_Name", "Department_Name"})
         if (KzField *f = ds->FindField(QLatin1String(field)))
             f->setValue(TempDataSet.FieldByName(QLatin1String(field)).Value());
@@ -192,8 +193,8 @@ void TSetPriorGatheringForm::DoAction()
     if (ds->State() == KzDataSetState::Browse)
         ds->Edit();
     // The typed name decides the company, also when a picker chose before.
-    ds->FieldByName(kNameField).setAsString(name);
-    ds->FieldByName(kCompanyField).setAsString(TempDataSet.Fields(0).AsString());
+    ds->FieldByName(kSetPriorGatheringNameField).setAsString(name);
+    ds->FieldByName(kSetPriorGatheringCompanyField).setAsString(TempDataSet.Fields(0).AsString());
     // Without currencies the box is hidden: an account keeps the currency it
     // has, a new one is in RMB.
     KzField &currency = ds->FieldByName(QStringLiteral("CurrencyFormat"));

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString key(const QString &item)
+QString setPriorGatheringInKey(const QString &item)
 {
     return QStringLiteral("PriorGatheringManagerForm_") + item;
 }
@@ -25,7 +25,7 @@ QString key(const QString &item)
 TSetPriorGathering_InForm::TSetPriorGathering_InForm(QWidget *AOwner) : KzFieldForm(AOwner)
 {
     setObjectName(QStringLiteral("SetPriorGathering_InForm"));
-    setButtonKeys(key(QStringLiteral("bn_OK")), key(QStringLiteral("bn_Cancel")));
+    setButtonKeys(setPriorGatheringInKey(QStringLiteral("bn_OK")), setPriorGatheringInKey(QStringLiteral("bn_Cancel")));
     bn_OK = KzButton1;
     bn_OK->setObjectName(QStringLiteral("bn_OK"));
     bn_OK->setDefault(true);
@@ -48,13 +48,14 @@ TSetPriorGathering_InForm::TSetPriorGathering_InForm(QWidget *AOwner) : KzFieldF
 
     // The boxes are bound by SetType, to the receipt or the payment columns.
     QGridLayout *grid = gridOf(page);
-    addField(grid, 0, 0, QString(), ed_Money, key(QStringLiteral("LineMoney")));
-    addField(grid, 0, 2, QString(), ed_Date, key(QStringLiteral("Date")));
-    addField(grid, 1, 0, QString(), ed_OrderID, key(QStringLiteral("OrderID")));
-    addField(grid, 1, 2, QString(), ed_Invoice, key(QStringLiteral("Invoice")));
+    addField(grid, 0, 0, QString(), ed_Money, setPriorGatheringInKey(QStringLiteral("LineMoney")));
+    addField(grid, 0, 2, QString(), ed_Date, setPriorGatheringInKey(QStringLiteral("Date")));
+    addField(grid, 1, 0, QString(), ed_OrderID, setPriorGatheringInKey(QStringLiteral("OrderID")));
+    addField(grid, 1, 2, QString(), ed_Invoice, setPriorGatheringInKey(QStringLiteral("Invoice")));
     for (int i = 0; i < 6; ++i)
-        addField(grid, 2 + i / 2, (i % 2) * 2, QString(), ed_Custom[i], key(QStringLiteral("Custom%1").arg(i + 1)));
-    addField(grid, 5, 0, QString(), ed_Memo, key(QStringLiteral("Memo")), 0, 3);
+        addField(grid, 2 + i / 2, (i % 2) * 2, QString(), ed_Custom[i],
+                 setPriorGatheringInKey(QStringLiteral("Custom%1").arg(i + 1)));
+    addField(grid, 5, 0, QString(), ed_Memo, setPriorGatheringInKey(QStringLiteral("Memo")), 0, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(6, 1);
@@ -85,7 +86,7 @@ void TSetPriorGathering_InForm::SetType(const QString &AType)
 QString TSetPriorGathering_InForm::captionText() const
 {
     const QString tab = FType == QStringLiteral("In") ? QStringLiteral("Tab_In") : QStringLiteral("Tab_Out");
-    return kzUiText(key(tab));
+    return kzUiText(setPriorGatheringInKey(tab));
 }
 
 void TSetPriorGathering_InForm::InitUI()
@@ -110,7 +111,7 @@ void TSetPriorGathering_InForm::DoAction()
     if (ds->FieldByName(m_table + QStringLiteral("_Money")).IsNull()
         || ds->FieldByName(m_table + QStringLiteral("_Date")).IsNull()) {
         ed_Money->setFocus();
-        throw KzError(kzUiText(key(QStringLiteral("DetailMoneyEmpty"))));
+        throw KzError(kzUiText(setPriorGatheringInKey(QStringLiteral("DetailMoneyEmpty"))));
     }
     // A line without a company would be money on no account.
     if (Company_ID.isEmpty())

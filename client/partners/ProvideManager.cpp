@@ -14,7 +14,7 @@
 
 namespace {
 
-QPointer<TProvideManagerForm> g_current;
+QPointer<TProvideManagerForm> g_provideManagerCurrent;
 
 // The tabs of the supplier window: a tab switch starts the data module's
 // detail timer instead of loading at once, so a burst of switches and moves
@@ -33,7 +33,7 @@ protected:
 
 // The list's columns by the class that governs them: without its read right
 // a class's columns go (and the batch update cannot offer them).
-const KzFieldGroupRow<TProvideManagerDMForm> kListFieldGroups[] = {
+const KzFieldGroupRow<TProvideManagerDMForm> kProvideManagerListFieldGroups[] = {
     {&TProvideManagerDMForm::ListGridView,
      {QStringLiteral("rcProvideBase"),
       {QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_Name"), QStringLiteral("Provide_PostCode"),
@@ -60,13 +60,13 @@ const KzFieldGroupRow<TProvideManagerDMForm> kListFieldGroups[] = {
 
 // The commands of the detail tabs by the right class and operation that
 // enable them.
-struct CommandRight
+struct ProvideManagerCommandRight
 {
     const char *command;
     const char *rightClass;
     TUserRightOper oper;
 };
-const CommandRight kCommandRights[] = {
+const ProvideManagerCommandRight kProvideManagerCommandRights[] = {
     {"NewProvide", "rcProvide", roInsert},
     {"EditProvide", "rcProvide", roEdit},
     {"DeleteProvide", "rcProvide", roDelete},
@@ -100,7 +100,7 @@ const CommandRight kCommandRights[] = {
 
 TProvideManagerForm *TProvideManagerForm::Current()
 {
-    return g_current.data();
+    return g_provideManagerCurrent.data();
 }
 
 TProvideManagerForm::TProvideManagerForm(QWidget *owner)
@@ -109,7 +109,7 @@ TProvideManagerForm::TProvideManagerForm(QWidget *owner)
 {
     setObjectName(QStringLiteral("ProvideManagerForm"));
     setWindowTitle(kzUiText(QStringLiteral("ProvideManagerForm_Caption")));
-    g_current = this;
+    g_provideManagerCurrent = this;
 
     for (const char *name :
          {"NewProvide", "EditProvide", "DeleteProvide", "ShareProvide", "AssignProvide", "BatchEdit"})
@@ -169,7 +169,7 @@ void TProvideManagerForm::ApplyRight()
     const auto has = [](const char *name, TUserRightOper oper) {
         return DM_ClientForm->HasRight(QString::fromLatin1(name), rtEdit, oper);
     };
-    for (const CommandRight &row : kCommandRights)
+    for (const ProvideManagerCommandRight &row : kProvideManagerCommandRights)
         DM->Action(QString::fromLatin1(row.command))->setEnabled(has(row.rightClass, row.oper));
     // Editing a row needs one; sharing and handing over need the owner or
     // the system group; the batch update follows editing.
@@ -188,7 +188,7 @@ void TProvideManagerForm::ApplyRight()
         ->setEnabled(DM_ClientForm->HasRight(QStringLiteral("rcStockback"), rtEdit, roReadOnly));
     applyMessagingRights(rows);
     for (const char *rightClass : {"rcProvideBase", "rcProvideDetail", "rcProvideCustom"})
-        kzApplyFieldGroupRights(*DM, kListFieldGroups, QString::fromLatin1(rightClass), roReadOnly,
+        kzApplyFieldGroupRights(*DM, kProvideManagerListFieldGroups, QString::fromLatin1(rightClass), roReadOnly,
                                 has(rightClass, roReadOnly));
     GridCommands->applyRights(
         [](const QString &rightClass) { return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly); });

@@ -13,9 +13,10 @@
 
 namespace {
 
-constexpr char RegistryName[] = "ProvideManagerDMForm";
+constexpr char ProvideManagerDMRegistryName[] = "ProvideManagerDMForm";
 
-KzColumnRow col(const char *field, const char *captionKey, int width = 0, KzGridEditor editor = KzGridEditor::Text)
+KzColumnRow provideManagerDMCol(const char *field, const char *captionKey, int width = 0,
+                                KzGridEditor editor = KzGridEditor::Text)
 {
     return {.field = QString::fromLatin1(field),
             .captionKey = QString::fromLatin1(captionKey),
@@ -24,51 +25,51 @@ KzColumnRow col(const char *field, const char *captionKey, int width = 0, KzGrid
             .width = width};
 }
 
-KzColumnRow editable(KzColumnRow row)
+KzColumnRow provideManagerDMEditable(KzColumnRow row)
 {
     row.readOnly = false;
     return row;
 }
 
 // clang-format off
-const QList<KzColumnRow> kContactColumns = {
-    col("Contact_Name", "ContactForm_Contact_Name", 120), col("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
-    col("Contact_Mobile", "ContactForm_Contact_Mobile", 120)};
-const QList<KzColumnRow> kActiveColumns = {
-    col("Cust_Active_Name", "CustomerForm_Cust_Active_Name", 220),
-    col("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
-    col("User_Name", "CustomerForm_Cust_Active_User_Name", 100)};
-const QList<KzColumnRow> kContractColumns = {
-    col("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
-    col("Contract_Name", "ContractEditForm_Contract_Name", 200),
-    col("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kDocumentColumns = {
-    col("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
-    col("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)};
+const QList<KzColumnRow> kProvideManagerDMContactColumns = {
+    provideManagerDMCol("Contact_Name", "ContactForm_Contact_Name", 120), provideManagerDMCol("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
+    provideManagerDMCol("Contact_Mobile", "ContactForm_Contact_Mobile", 120)};
+const QList<KzColumnRow> kProvideManagerDMActiveColumns = {
+    provideManagerDMCol("Cust_Active_Name", "CustomerForm_Cust_Active_Name", 220),
+    provideManagerDMCol("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
+    provideManagerDMCol("User_Name", "CustomerForm_Cust_Active_User_Name", 100)};
+const QList<KzColumnRow> kProvideManagerDMContractColumns = {
+    provideManagerDMCol("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
+    provideManagerDMCol("Contract_Name", "ContractEditForm_Contract_Name", 200),
+    provideManagerDMCol("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kProvideManagerDMDocumentColumns = {
+    provideManagerDMCol("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
+    provideManagerDMCol("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)};
 const QList<KzColumnRow> kExpenseColumns = {
-    col("Expense_Date", "ExpenseManagerForm_Expense_Date", 120, KzGridEditor::Date),
-    col("Expense_Money", "ExpenseManagerForm_Expense_Money", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kQuoteColumns = {
-    col("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
-    col("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
-    col("Quote_Money", "QuoteManagerForm_Quote_Money", 100, KzGridEditor::Money)};
+    provideManagerDMCol("Expense_Date", "ExpenseManagerForm_Expense_Date", 120, KzGridEditor::Date),
+    provideManagerDMCol("Expense_Money", "ExpenseManagerForm_Expense_Money", 100, KzGridEditor::Money)};
+const QList<KzColumnRow> kProvideManagerDMQuoteColumns = {
+    provideManagerDMCol("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
+    provideManagerDMCol("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
+    provideManagerDMCol("Quote_Money", "QuoteManagerForm_Quote_Money", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kStockColumns = {
-    col("Stock_SerialNO", "StockManagerForm_Stock_SerialNO", 120),
-    col("Stock_Date", "StockManagerForm_Stock_Date", 120, KzGridEditor::Date),
-    col("Stock_Money", "StockManagerForm_Stock_Money", 100, KzGridEditor::Money),
-    col("Stock_PayMoney", "StockManagerForm_Stock_PayMoney", 100, KzGridEditor::Money),
-    col("Stock_Order_ArrearageMoney", "StockManagerForm_Stock_Order_ArrearageMoney", 100, KzGridEditor::Money)};
+    provideManagerDMCol("Stock_SerialNO", "StockManagerForm_Stock_SerialNO", 120),
+    provideManagerDMCol("Stock_Date", "StockManagerForm_Stock_Date", 120, KzGridEditor::Date),
+    provideManagerDMCol("Stock_Money", "StockManagerForm_Stock_Money", 100, KzGridEditor::Money),
+    provideManagerDMCol("Stock_PayMoney", "StockManagerForm_Stock_PayMoney", 100, KzGridEditor::Money),
+    provideManagerDMCol("Stock_Order_ArrearageMoney", "StockManagerForm_Stock_Order_ArrearageMoney", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kStockbackColumns = {
-    col("Stockback_SerialNO", "StockbackManagerForm_Stockback_SerialNO", 120),
-    col("Stockback_Date", "StockbackManagerForm_Stockback_Date", 120, KzGridEditor::Date),
-    col("Stockback_Money", "StockbackManagerForm_Stockback_Money", 100, KzGridEditor::Money),
-    col("Stockback_PayMoney", "StockbackManagerForm_Stockback_PayMoney", 100, KzGridEditor::Money),
-    col("Stockback_Order_ArrearageMoney", "StockbackManagerForm_Stockback_Order_ArrearageMoney", 100,
+    provideManagerDMCol("Stockback_SerialNO", "StockbackManagerForm_Stockback_SerialNO", 120),
+    provideManagerDMCol("Stockback_Date", "StockbackManagerForm_Stockback_Date", 120, KzGridEditor::Date),
+    provideManagerDMCol("Stockback_Money", "StockbackManagerForm_Stockback_Money", 100, KzGridEditor::Money),
+    provideManagerDMCol("Stockback_PayMoney", "StockbackManagerForm_Stockback_PayMoney", 100, KzGridEditor::Money),
+    provideManagerDMCol("Stockback_Order_ArrearageMoney", "StockbackManagerForm_Stockback_Order_ArrearageMoney", 100,
         KzGridEditor::Money)};
-const QList<KzColumnRow> kShareColumns = {col("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)};
-const QList<KzColumnRow> kMoveColumns = {
-    col("User_Name", "CustomerForm_MoveUser_Name", 100), col("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
-    col("New_User_Name", "CustomerForm_MoveNew_User_Name", 100)};
+const QList<KzColumnRow> kProvideManagerDMShareColumns = {provideManagerDMCol("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)};
+const QList<KzColumnRow> kProvideManagerDMMoveColumns = {
+    provideManagerDMCol("User_Name", "CustomerForm_MoveUser_Name", 100), provideManagerDMCol("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
+    provideManagerDMCol("New_User_Name", "CustomerForm_MoveNew_User_Name", 100)};
 // clang-format on
 
 } // namespace
@@ -118,7 +119,7 @@ const KzPartyNames &TProvideManagerDMForm::PartyNames()
 
 TProvideManagerDMForm::TProvideManagerDMForm(QObject *owner) : TPartyManagerDMForm(PartyNames(), owner)
 {
-    setObjectName(QString::fromLatin1(RegistryName));
+    setObjectName(QString::fromLatin1(ProvideManagerDMRegistryName));
     createCommands();
     EditDialog = [](TProvideManagerDMForm &dm) { kzShowProvideEditor(dm.ProvideDataSet); };
 }
@@ -126,7 +127,7 @@ TProvideManagerDMForm::TProvideManagerDMForm(QObject *owner) : TPartyManagerDMFo
 TProvideManagerDMForm *TProvideManagerDMForm::Instance()
 {
     TProvideManagerDMForm *dm = nullptr;
-    DM_ClientForm->GetDataModule(QString::fromLatin1(RegistryName), dm);
+    DM_ClientForm->GetDataModule(QString::fromLatin1(ProvideManagerDMRegistryName), dm);
     return dm;
 }
 
@@ -145,16 +146,18 @@ QStringList TProvideManagerDMForm::GroupColumns() const
 const QList<KzColumnRow> &TProvideManagerDMForm::listColumns()
 {
     static const QList<KzColumnRow> columns = {
-        col("Provide_SerialNO", "ProvideManagerForm_Provide_SerialNO", 110),
-        col("Provide_Name", "ProvideManagerForm_Provide_Name", 220),
+        provideManagerDMCol("Provide_SerialNO", "ProvideManagerForm_Provide_SerialNO", 110),
+        provideManagerDMCol("Provide_Name", "ProvideManagerForm_Provide_Name", 220),
         // The list is browsed, not edited in place; the columns the batch
         // update may set are not read-only.
-        editable(col("Provide_Rate", "ProvideManagerForm_Provide_Rate", 90)),
-        editable(col("Provide_Region", "ProvideManagerForm_Provide_Region", 90)),
-        editable(col("Provide_Address", "ProvideManagerForm_Provide_Address", 200)),
-        editable(col("Provide_NextTime", "ProvideManagerForm_Provide_NextTime", 110, KzGridEditor::Date)),
-        editable(col("Provide_LastTime", "ProvideManagerForm_Provide_LastTime", 110, KzGridEditor::Date)),
-        col("User_Name", "ProvideManagerForm_User_Name", 90),
+        provideManagerDMEditable(provideManagerDMCol("Provide_Rate", "ProvideManagerForm_Provide_Rate", 90)),
+        provideManagerDMEditable(provideManagerDMCol("Provide_Region", "ProvideManagerForm_Provide_Region", 90)),
+        provideManagerDMEditable(provideManagerDMCol("Provide_Address", "ProvideManagerForm_Provide_Address", 200)),
+        provideManagerDMEditable(
+            provideManagerDMCol("Provide_NextTime", "ProvideManagerForm_Provide_NextTime", 110, KzGridEditor::Date)),
+        provideManagerDMEditable(
+            provideManagerDMCol("Provide_LastTime", "ProvideManagerForm_Provide_LastTime", 110, KzGridEditor::Date)),
+        provideManagerDMCol("User_Name", "ProvideManagerForm_User_Name", 90),
     };
     return columns;
 }
@@ -169,28 +172,28 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
         {.name = QStringLiteral("TabDetailContact"), .type = ptsContact,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Contact"), .source = &DM::ContactDataSource,
          .dataSet = &DM::ContactDataSet, .image = 1, .readRight = QStringLiteral("rcProvideContact"),
-         .queries = {QStringLiteral("ProvideManager_Contact")}, .keyParam = custId, .menu = QStringLiteral("MenuContact"), .columns = kContactColumns},
+         .queries = {QStringLiteral("ProvideManager_Contact")}, .keyParam = custId, .menu = QStringLiteral("MenuContact"), .columns = kProvideManagerDMContactColumns},
         {.name = QStringLiteral("TabDetailActive"), .type = ptsActive,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Active"), .source = &DM::ActiveDataSource,
          .dataSet = &DM::ActiveDataSet, .image = 2, .readRight = QStringLiteral("rcProvide"),
          .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
-         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActive"), .columns = kActiveColumns},
+         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActive"), .columns = kProvideManagerDMActiveColumns},
         {.name = QStringLiteral("TabDetailActived"), .type = ptsActived,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Actived"), .source = &DM::ActivedDataSource,
          .dataSet = &DM::ActivedDataSet, .image = 3, .readRight = QStringLiteral("rcProvide"),
          .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
-         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActived"), .columns = kActiveColumns},
+         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActived"), .columns = kProvideManagerDMActiveColumns},
         {.name = QStringLiteral("TabDetailContract"), .type = ptsContract,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Contract"), .source = &DM::ContractDataSource,
          .dataSet = &DM::ContractDataSet, .image = 4, .readRight = QStringLiteral("rcProvideContract"),
          .allReadOnly = true, .queries = {QStringLiteral("ProvideManager_Contract")}, .keyParam = custId,
-         .menu = QStringLiteral("MenuContract"), .columns = kContractColumns},
+         .menu = QStringLiteral("MenuContract"), .columns = kProvideManagerDMContractColumns},
         {.name = QStringLiteral("TabDetailDocument"), .type = ptsDocument,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Document"), .source = &DM::DocumentDataSource,
          .dataSet = &DM::DocumentDataSet, .image = 5, .readRight = QStringLiteral("rcProvideDocument"),
          .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManager_Document"), QStringLiteral("ProvideManager_Document_1")},
-         .load = &DM::LoadDocuments, .menu = QStringLiteral("MenuDocument"), .columns = kDocumentColumns},
+         .load = &DM::LoadDocuments, .menu = QStringLiteral("MenuDocument"), .columns = kProvideManagerDMDocumentColumns},
         {.name = QStringLiteral("TabDetailExpense"), .type = ptsExpense,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Expense"), .source = &DM::ExpenseDataSource,
          .dataSet = &DM::ExpenseDataSet, .image = 6, .readRight = QStringLiteral("rcProvideExpense"), .allReadOnly = true,
@@ -200,7 +203,7 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Quote"), .source = &DM::QuoteDataSource,
          .dataSet = &DM::QuoteDataSet, .image = 7, .readRight = QStringLiteral("rcProvideQuote"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManager_Quote")}, .keyParam = QStringLiteral("Quote_CustID"),
-         .menu = QStringLiteral("MenuQuote"), .columns = kQuoteColumns},
+         .menu = QStringLiteral("MenuQuote"), .columns = kProvideManagerDMQuoteColumns},
         {.name = QStringLiteral("TabDetailStock"), .type = ptsStock,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stock"), .source = &DM::StockDataSource,
          .dataSet = &DM::StockDataSet, .image = 8, .readRight = QStringLiteral("rcProvideStock"), .allReadOnly = true,
@@ -209,12 +212,12 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Share"), .source = &DM::ShareDataSource,
          .dataSet = &DM::ShareDataSet, .image = 9, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManagerDM_GetShareList")},
-         .keyParam = QStringLiteral("Provide_UserList.Provide_ID"), .menu = QStringLiteral("MenuShare"), .columns = kShareColumns},
+         .keyParam = QStringLiteral("Provide_UserList.Provide_ID"), .menu = QStringLiteral("MenuShare"), .columns = kProvideManagerDMShareColumns},
         {.name = QStringLiteral("TabDetailMove"), .type = ptsMove,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Move"), .source = &DM::MoveDataSource,
          .dataSet = &DM::MoveDataSet, .image = 10, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManagerDM_GetMoveList")}, .keyParam = provideId,
-         .menu = QStringLiteral("MenuMove"), .columns = kMoveColumns},
+         .menu = QStringLiteral("MenuMove"), .columns = kProvideManagerDMMoveColumns},
         {.name = QStringLiteral("TabDetailStockback"), .type = ptsStockback,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stockback"), .source = &DM::StockbackDataSource,
          .dataSet = &DM::StockbackDataSet, .image = 11, .readRight = QStringLiteral("rcProvideStockback"),

@@ -6,15 +6,15 @@
 namespace {
 
 using namespace kzPartyMenus;
-using DM = TProvideManagerDMForm;
-using MenuRow = KzTabMenuRow<DM>;
-namespace S = KzMenuState;
+using ProvideMenusDM = TProvideManagerDMForm;
+using ProvideMenusMenuRow = KzTabMenuRow<ProvideMenusDM>;
+namespace ProvideMenusS = KzMenuState;
 
-QList<MenuRow> buildRows()
+QList<ProvideMenusMenuRow> provideMenusBuildRows()
 {
-    QList<MenuRow> rows;
-    rows << simple<DM>(
-        "MenuContact", &DM::ContactDataSet,
+    QList<ProvideMenusMenuRow> rows;
+    rows << simple<ProvideMenusDM>(
+        "MenuContact", &ProvideMenusDM::ContactDataSet,
         {cmd("NewContact", "ProvideManagerForm_NewContact"), cmd("EditContact", "ProvideManagerForm_EditContact"),
          cmd("DeleteContact", "ProvideManagerForm_DeleteContact"),
          sep(cmd("Contact_ToPhone", "ProvideManagerForm_Contact_ToPhone")),
@@ -27,38 +27,38 @@ QList<MenuRow> buildRows()
         names({"EditContact", "DeleteContact", "Contact_ToPhone", "Contact_QQ", "Contact_MSN", "SendMail_1",
                "SearchMail_1"}),
         "EditContact");
-    rows.last().narrowRules << when(names({"SendNote_1"}), S::Rows, {module("rcNoteSend")})
-                            << when(names({"SendMail_1", "SearchMail_1"}), S::Rows, {module("rcMail")});
-    rows << simple<DM>(
-        "MenuActive", &DM::ActiveDataSet,
+    rows.last().narrowRules << when(names({"SendNote_1"}), ProvideMenusS::Rows, {module("rcNoteSend")})
+                            << when(names({"SendMail_1", "SearchMail_1"}), ProvideMenusS::Rows, {module("rcMail")});
+    rows << simple<ProvideMenusDM>(
+        "MenuActive", &ProvideMenusDM::ActiveDataSet,
         {cmd("NewActive", "ProvideManagerForm_NewActive"), cmd("EditActive", "ProvideManagerForm_EditActive"),
          cmd("DeleteActive", "ProvideManagerForm_DeleteActive"), cmd("ActiveDone", "ProvideManagerForm_ActiveDone"),
          sep(cmd("RecordPlay", "IncomingForm_PlayRecord")), cmd("RecordStop", "IncomingForm_StopRecord"),
          cmd("RecordSave", "IncomingForm_SaveRecord")},
         "Active", names({"EditActive", "DeleteActive", "ActiveDone", "RecordPlay", "RecordStop", "RecordSave"}),
         "EditActive");
-    rows << simple<DM>(
-        "MenuActived", &DM::ActivedDataSet,
+    rows << simple<ProvideMenusDM>(
+        "MenuActived", &ProvideMenusDM::ActivedDataSet,
         {cmd("EditActived", "ProvideManagerForm_EditActived"), cmd("DeleteActived", "ProvideManagerForm_DeleteActived"),
          sep(cmd("RecordPlay_1", "IncomingForm_PlayRecord")), cmd("RecordStop_1", "IncomingForm_StopRecord"),
          cmd("RecordSave_1", "IncomingForm_SaveRecord")},
         "Actived", names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
         "EditActived");
 
-    MenuRow stock = simple<DM>(
-        "MenuStock", &DM::StockDataSet,
+    ProvideMenusMenuRow stock = simple<ProvideMenusDM>(
+        "MenuStock", &ProvideMenusDM::StockDataSet,
         {cmd("NewStock", "ProvideManagerForm_NewStock"), cmd("EditStock", "ProvideManagerForm_EditStock"),
          cmd("DeleteStock", "ProvideManagerForm_DeleteStock"), sep(cmd("ToStock", "MainForm_NavigationStock"))},
         "Stock", names({"EditStock", "DeleteStock"}), "EditStock");
     stock.reviewField = QStringLiteral("Stock_Review");
-    stock.narrowRules << when(names({"ToStock"}), S::Rows, {module("rcStock")})
-                      << when(names({"DeleteStock"}), S::NotReviewed);
+    stock.narrowRules << when(names({"ToStock"}), ProvideMenusS::Rows, {module("rcStock")})
+                      << when(names({"DeleteStock"}), ProvideMenusS::NotReviewed);
     rows << stock;
 
     // The returns' menu follows its own rules, not the window's rights.
-    MenuRow stockback;
+    ProvideMenusMenuRow stockback;
     stockback.name = QStringLiteral("MenuStockback");
-    stockback.dataSet = &DM::StockbackDataSet;
+    stockback.dataSet = &ProvideMenusDM::StockbackDataSet;
     stockback.reviewField = QStringLiteral("Stockback_Review");
     stockback.commands = {cmd("NewStockback", "ProvideManagerForm_NewStockback"),
                           cmd("EditStockback", "ProvideManagerForm_EditStockback"),
@@ -66,29 +66,31 @@ QList<MenuRow> buildRows()
                           sep(cmd("ToStockback", "MainForm_NavigationStockback"))};
     stockback.commands << grid("Stockback");
     stockback.setRules = {
-        when(names({"NewStockback"}), S::Open, {edit("rcProvideStockback", roInsert)}),
-        when(names({"EditStockback"}), S::Rows, {edit("rcProvideStockback", roEdit)}),
-        when(names({"DeleteStockback"}), S::Rows | S::NotReviewed, {edit("rcProvideStockback", roDelete)}),
-        when(names({"ToStockback"}), S::Rows, {module("rcStockback")}),
+        when(names({"NewStockback"}), ProvideMenusS::Open, {edit("rcProvideStockback", roInsert)}),
+        when(names({"EditStockback"}), ProvideMenusS::Rows, {edit("rcProvideStockback", roEdit)}),
+        when(names({"DeleteStockback"}), ProvideMenusS::Rows | ProvideMenusS::NotReviewed,
+             {edit("rcProvideStockback", roDelete)}),
+        when(names({"ToStockback"}), ProvideMenusS::Rows, {module("rcStockback")}),
     };
     stockback.doubleClick = QStringLiteral("EditStockback");
     rows << stockback;
 
-    MenuRow quote =
-        simple<DM>("MenuQuote", &DM::QuoteDataSet,
-                   {cmd("NewQuote", "ProvideManagerForm_NewQuote"), cmd("EditQuote", "ProvideManagerForm_EditQuote"),
-                    cmd("DeleteQuote", "ProvideManagerForm_DeleteQuote"),
-                    sep(cmd("ConvertToQuote", "ProvideManagerForm_ConvertToQuote")),
-                    sep(cmd("ToQuote", "MainForm_NavigationQuote"))},
-                   "Quote", names({"EditQuote"}), "EditQuote");
+    ProvideMenusMenuRow quote = simple<ProvideMenusDM>("MenuQuote", &ProvideMenusDM::QuoteDataSet,
+                                                       {cmd("NewQuote", "ProvideManagerForm_NewQuote"),
+                                                        cmd("EditQuote", "ProvideManagerForm_EditQuote"),
+                                                        cmd("DeleteQuote", "ProvideManagerForm_DeleteQuote"),
+                                                        sep(cmd("ConvertToQuote", "ProvideManagerForm_ConvertToQuote")),
+                                                        sep(cmd("ToQuote", "MainForm_NavigationQuote"))},
+                                                       "Quote", names({"EditQuote"}), "EditQuote");
     quote.reviewField = QStringLiteral("Quote_Review");
-    quote.narrowRules << when(names({"DeleteQuote"}), S::Rows | S::NotReviewed)
-                      << when(names({"ConvertToQuote"}), S::Rows | S::Reviewed, {edit("rcProvideStock", roInsert)})
-                      << when(names({"ToQuote"}), S::Rows, {module("rcQuote")});
+    quote.narrowRules << when(names({"DeleteQuote"}), ProvideMenusS::Rows | ProvideMenusS::NotReviewed)
+                      << when(names({"ConvertToQuote"}), ProvideMenusS::Rows | ProvideMenusS::Reviewed,
+                              {edit("rcProvideStock", roInsert)})
+                      << when(names({"ToQuote"}), ProvideMenusS::Rows, {module("rcQuote")});
     rows << quote;
 
-    MenuRow expense = simple<DM>(
-        "MenuExpense", &DM::ExpenseDataSet,
+    ProvideMenusMenuRow expense = simple<ProvideMenusDM>(
+        "MenuExpense", &ProvideMenusDM::ExpenseDataSet,
         {cmd("NewExpense", "ProvideManagerForm_NewExpense"),
          kzViewCaption(cmd("EditExpense", "ProvideManagerForm_EditExpense"), "ProvideManagerForm_ViewExpense"),
          cmd("DeleteExpense", "ProvideManagerForm_DeleteExpense")},
@@ -96,23 +98,23 @@ QList<MenuRow> buildRows()
     expense.reviewField = QStringLiteral("Expense_Reviewed");
     rows << expense;
 
-    MenuRow contract = simple<DM>("MenuContract", &DM::ContractDataSet,
-                                  {cmd("NewContract", "ProvideManagerForm_NewContract"),
-                                   cmd("EditContract", "ProvideManagerForm_EditContract"),
-                                   cmd("DeleteContract", "ProvideManagerForm_DeleteContract"),
-                                   sep(cmd("ToContract", "MainForm_NavigationContractManager"))},
-                                  "Contract", names({"EditContract", "DeleteContract"}), "EditContract");
-    contract.narrowRules << when(names({"ToContract"}), S::Rows, {edit("rcContract", roReadOnly)});
+    ProvideMenusMenuRow contract = simple<ProvideMenusDM>(
+        "MenuContract", &ProvideMenusDM::ContractDataSet,
+        {cmd("NewContract", "ProvideManagerForm_NewContract"), cmd("EditContract", "ProvideManagerForm_EditContract"),
+         cmd("DeleteContract", "ProvideManagerForm_DeleteContract"),
+         sep(cmd("ToContract", "MainForm_NavigationContractManager"))},
+        "Contract", names({"EditContract", "DeleteContract"}), "EditContract");
+    contract.narrowRules << when(names({"ToContract"}), ProvideMenusS::Rows, {edit("rcContract", roReadOnly)});
     rows << contract;
 
-    rows << simple<DM>("MenuDocument", &DM::DocumentDataSet,
-                       {cmd("NewDocument", "ProvideManagerForm_NewDocument"),
-                        cmd("EditDocument", "ProvideManagerForm_ViewDocument"),
-                        cmd("DeleteDocument", "ProvideManagerForm_DeleteDocument")},
-                       "Document", names({"EditDocument", "DeleteDocument"}), "EditDocument");
+    rows << simple<ProvideMenusDM>("MenuDocument", &ProvideMenusDM::DocumentDataSet,
+                                   {cmd("NewDocument", "ProvideManagerForm_NewDocument"),
+                                    cmd("EditDocument", "ProvideManagerForm_ViewDocument"),
+                                    cmd("DeleteDocument", "ProvideManagerForm_DeleteDocument")},
+                                   "Document", names({"EditDocument", "DeleteDocument"}), "EditDocument");
 
-    rows << gridOnly<DM>("MenuShare", &DM::ShareDataSet, "Share");
-    rows << gridOnly<DM>("MenuMove", &DM::MoveDataSet, "Move");
+    rows << gridOnly<ProvideMenusDM>("MenuShare", &ProvideMenusDM::ShareDataSet, "Share");
+    rows << gridOnly<ProvideMenusDM>("MenuMove", &ProvideMenusDM::MoveDataSet, "Move");
     return rows;
 }
 
@@ -120,6 +122,6 @@ QList<MenuRow> buildRows()
 
 const QList<KzTabMenuRow<TProvideManagerDMForm>> &TProvideManagerDMForm::menuRows()
 {
-    static const QList<MenuRow> rows = buildRows();
+    static const QList<ProvideMenusMenuRow> rows = provideMenusBuildRows();
     return rows;
 }

@@ -18,14 +18,14 @@
 
 namespace {
 
-void setIf(KzDataSet &rows, const char *field, const QVariant &value)
+void provideOrderCommandsSetIf(KzDataSet &rows, const char *field, const QVariant &value)
 {
     if (KzField *f = rows.FindField(QString::fromLatin1(field)))
         f->setValue(value);
 }
 
 // A jump opens the owning window only for a user who has its command.
-bool openWindow(int command)
+bool provideOrderCommandsOpenWindow(int command)
 {
     if (!KzMainWindowServices::CommandShown(command))
         return false;
@@ -50,13 +50,14 @@ void TProvideManagerDMForm::NewStock()
     ensureTab(ptsStock, StockDataSet);
     StockDataSet.CheckBrowseMode();
     StockDataSet.Append();
-    setIf(StockDataSet, "Stock_ID", NewGUIDText());
-    setIf(StockDataSet, "Stock_UserName", DM_ClientForm->User_Name());
-    setIf(StockDataSet, "Stock_Review", false);
-    setIf(StockDataSet, "Provide_ID", CurrentPartyID());
-    setIf(StockDataSet, "Provide_Name", kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
-    setIf(StockDataSet, "Stock_Date", DM_ClientForm->GetDate());
-    setIf(StockDataSet, "Stock_PayMoney", 0);
+    provideOrderCommandsSetIf(StockDataSet, "Stock_ID", NewGUIDText());
+    provideOrderCommandsSetIf(StockDataSet, "Stock_UserName", DM_ClientForm->User_Name());
+    provideOrderCommandsSetIf(StockDataSet, "Stock_Review", false);
+    provideOrderCommandsSetIf(StockDataSet, "Provide_ID", CurrentPartyID());
+    provideOrderCommandsSetIf(StockDataSet, "Provide_Name",
+                              kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
+    provideOrderCommandsSetIf(StockDataSet, "Stock_Date", DM_ClientForm->GetDate());
+    provideOrderCommandsSetIf(StockDataSet, "Stock_PayMoney", 0);
     KzStock_OrderEditorRequest request;
     request.OrderDataSet = &StockDataSet;
     request.Type = SOTNew;
@@ -100,14 +101,15 @@ void TProvideManagerDMForm::NewStockback()
     ensureTab(ptsStockback, StockbackDataSet);
     StockbackDataSet.CheckBrowseMode();
     StockbackDataSet.Append();
-    setIf(StockbackDataSet, "Stockback_ID", NewGUIDText());
-    setIf(StockbackDataSet, "Stockback_UserName", DM_ClientForm->User_Name());
-    setIf(StockbackDataSet, "User_Name", DM_ClientForm->User_Name());
-    setIf(StockbackDataSet, "Stockback_Review", false);
-    setIf(StockbackDataSet, "Provide_ID", CurrentPartyID());
-    setIf(StockbackDataSet, "Provide_Name", kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
-    setIf(StockbackDataSet, "Stockback_Date", DM_ClientForm->GetDate());
-    setIf(StockbackDataSet, "Stockback_PayMoney", 0);
+    provideOrderCommandsSetIf(StockbackDataSet, "Stockback_ID", NewGUIDText());
+    provideOrderCommandsSetIf(StockbackDataSet, "Stockback_UserName", DM_ClientForm->User_Name());
+    provideOrderCommandsSetIf(StockbackDataSet, "User_Name", DM_ClientForm->User_Name());
+    provideOrderCommandsSetIf(StockbackDataSet, "Stockback_Review", false);
+    provideOrderCommandsSetIf(StockbackDataSet, "Provide_ID", CurrentPartyID());
+    provideOrderCommandsSetIf(StockbackDataSet, "Provide_Name",
+                              kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
+    provideOrderCommandsSetIf(StockbackDataSet, "Stockback_Date", DM_ClientForm->GetDate());
+    provideOrderCommandsSetIf(StockbackDataSet, "Stockback_PayMoney", 0);
     KzStockback_OrderEditorRequest request;
     request.OrderDataSet = &StockbackDataSet;
     request.Type = SOTNew;
@@ -153,14 +155,15 @@ void TProvideManagerDMForm::NewQuote()
     QuoteDataSet.CheckBrowseMode();
     QuoteDataSet.Append();
     const QDate today = DM_ClientForm->GetDate();
-    setIf(QuoteDataSet, "Quote_ID", NewGUIDText());
-    setIf(QuoteDataSet, "Quote_UserName", DM_ClientForm->User_Name());
-    setIf(QuoteDataSet, "Quote_CustID", CurrentPartyID());
-    setIf(QuoteDataSet, "Quote_Customer", kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
-    setIf(QuoteDataSet, "Quote_CreateDate", today);
-    setIf(QuoteDataSet, "Quote_Date", today);
-    setIf(QuoteDataSet, "Quote_Review", false);
-    setIf(QuoteDataSet, "Quote_Type", 1);
+    provideOrderCommandsSetIf(QuoteDataSet, "Quote_ID", NewGUIDText());
+    provideOrderCommandsSetIf(QuoteDataSet, "Quote_UserName", DM_ClientForm->User_Name());
+    provideOrderCommandsSetIf(QuoteDataSet, "Quote_CustID", CurrentPartyID());
+    provideOrderCommandsSetIf(QuoteDataSet, "Quote_Customer",
+                              kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
+    provideOrderCommandsSetIf(QuoteDataSet, "Quote_CreateDate", today);
+    provideOrderCommandsSetIf(QuoteDataSet, "Quote_Date", today);
+    provideOrderCommandsSetIf(QuoteDataSet, "Quote_Review", false);
+    provideOrderCommandsSetIf(QuoteDataSet, "Quote_Type", 1);
     KzQuoteEditorRequest request;
     request.DataSet = &QuoteDataSet;
     request.QuoteType = QTNew;
@@ -192,7 +195,7 @@ void TProvideManagerDMForm::DeleteQuote()
 
 void TProvideManagerDMForm::ToQuote()
 {
-    if (!kzHasRows(QuoteDataSet) || !openWindow(KzMainWindowServices::QuoteWindowCommand))
+    if (!kzHasRows(QuoteDataSet) || !provideOrderCommandsOpenWindow(KzMainWindowServices::QuoteWindowCommand))
         return;
     KzQuoteContractFace::get().SearchQuotes(1, kzFieldText(QuoteDataSet, QStringLiteral("Quote_SerialNO")));
 }
@@ -213,14 +216,14 @@ void TProvideManagerDMForm::NewExpense()
     ensureTab(ptsExpense, ExpenseDataSet);
     ExpenseDataSet.CheckBrowseMode();
     ExpenseDataSet.Append();
-    setIf(ExpenseDataSet, "Expense_ID", NewGUIDText());
-    setIf(ExpenseDataSet, "Expense_Date", DM_ClientForm->GetDate());
-    setIf(ExpenseDataSet, "User_ID", DM_ClientForm->User_ID());
-    setIf(ExpenseDataSet, "User_Name", DM_ClientForm->User_Name());
-    setIf(ExpenseDataSet, "Expense_Reviewed", false);
-    setIf(ExpenseDataSet, "Expense_Money", 0);
-    setIf(ExpenseDataSet, "Cust_ID", CurrentPartyID());
-    setIf(ExpenseDataSet, "Cust_Name", kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
+    provideOrderCommandsSetIf(ExpenseDataSet, "Expense_ID", NewGUIDText());
+    provideOrderCommandsSetIf(ExpenseDataSet, "Expense_Date", DM_ClientForm->GetDate());
+    provideOrderCommandsSetIf(ExpenseDataSet, "User_ID", DM_ClientForm->User_ID());
+    provideOrderCommandsSetIf(ExpenseDataSet, "User_Name", DM_ClientForm->User_Name());
+    provideOrderCommandsSetIf(ExpenseDataSet, "Expense_Reviewed", false);
+    provideOrderCommandsSetIf(ExpenseDataSet, "Expense_Money", 0);
+    provideOrderCommandsSetIf(ExpenseDataSet, "Cust_ID", CurrentPartyID());
+    provideOrderCommandsSetIf(ExpenseDataSet, "Cust_Name", kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
     KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, etProvide, QStringLiteral("provide_expense"));
     if (kzEditing(ExpenseDataSet))
         ExpenseDataSet.Cancel();
@@ -265,12 +268,13 @@ void TProvideManagerDMForm::NewContract()
     ensureTab(ptsContract, ContractDataSet);
     ContractDataSet.CheckBrowseMode();
     ContractDataSet.Append();
-    setIf(ContractDataSet, "Contract_ID", NewGUIDText());
-    setIf(ContractDataSet, "User_Name", DM_ClientForm->User_Name());
-    setIf(ContractDataSet, "Contract_Reviewed", false);
-    setIf(ContractDataSet, "Cust_ID", CurrentPartyID());
-    setIf(ContractDataSet, "Contract_Cust_Name", kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
-    setIf(ContractDataSet, "Contract_SType", 1);
+    provideOrderCommandsSetIf(ContractDataSet, "Contract_ID", NewGUIDText());
+    provideOrderCommandsSetIf(ContractDataSet, "User_Name", DM_ClientForm->User_Name());
+    provideOrderCommandsSetIf(ContractDataSet, "Contract_Reviewed", false);
+    provideOrderCommandsSetIf(ContractDataSet, "Cust_ID", CurrentPartyID());
+    provideOrderCommandsSetIf(ContractDataSet, "Contract_Cust_Name",
+                              kzFieldText(ProvideDataSet, QStringLiteral("Provide_Name")));
+    provideOrderCommandsSetIf(ContractDataSet, "Contract_SType", 1);
     KzQuoteContractFace::get().ShowContractEditor(ContractDataSet, crtProvide, cetNew,
                                                   QStringLiteral("provide_contract"));
     if (kzEditing(ContractDataSet))
@@ -301,7 +305,7 @@ void TProvideManagerDMForm::DeleteContract()
 
 void TProvideManagerDMForm::ToContract()
 {
-    if (!kzHasRows(ContractDataSet) || !openWindow(KzMainWindowServices::ContractWindowCommand))
+    if (!kzHasRows(ContractDataSet) || !provideOrderCommandsOpenWindow(KzMainWindowServices::ContractWindowCommand))
         return;
     KzQuoteContractFace::get().SearchContracts(kzFieldText(ContractDataSet, QStringLiteral("Contract_SerialNO")));
 }

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kContract_ID = QStringLiteral("Contract_ID");
-const QString kCust_ID = QStringLiteral("Cust_ID");
+const QString kContractManagerDMContract_ID = QStringLiteral("Contract_ID");
+const QString kContractManagerDMCust_ID = QStringLiteral("Cust_ID");
 
 // The date column of each index of the window's date box.
 const char *const kDateColumns[] = {nullptr,
@@ -61,7 +61,7 @@ TContractManagerDMForm::TContractManagerDMForm(QObject *owner) : TDM_RootForm(ow
     // The list's fields with no rows: a key no contract has.
     const QString none = NewGUIDText();
     ContractDataSet.setData(DM_DataAccessForm->GetData(
-        QStringLiteral("ContractManager_GetContractList"), {kContract_ID}, {none},
+        QStringLiteral("ContractManager_GetContractList"), {kContractManagerDMContract_ID}, {none},
         TDM_ClientForm::DataScopeParams() + QStringLiteral(",&str"), DM_ClientForm->DataScopeValues() << none));
 }
 
@@ -145,7 +145,7 @@ TContractType TContractManagerDMForm::ContractTypeOf(const QString &Cust_ID)
 
 TContractType TContractManagerDMForm::GetContractType()
 {
-    return ContractTypeOf(kzFieldText(ContractDataSet, kCust_ID));
+    return ContractTypeOf(kzFieldText(ContractDataSet, kContractManagerDMCust_ID));
 }
 
 void TContractManagerDMForm::LoadContractDetail(TCMTabType TabType, const QString &Contract_ID)
@@ -162,7 +162,7 @@ void TContractManagerDMForm::LoadContractDetail(TCMTabType TabType, const QStrin
     switch (TabType) {
     case CMSignatory:
         load(Contract_SignatoryDataSet, Contract_SignatoryDataSource, "ContractManager_GetContract_SignatoryList",
-             {kContract_ID}, {Contract_ID});
+             {kContractManagerDMContract_ID}, {Contract_ID});
         break;
     case CMActive:
     case CMActived:
@@ -177,8 +177,8 @@ void TContractManagerDMForm::LoadContractDetail(TCMTabType TabType, const QStrin
     case CMSales:
         if (cm && !cm->SalesTabVisible())
             break;
-        load(ContractSaleDataSet, ContractSaleDataSource, "ContractManager_GetContract_SaleList", {kContract_ID},
-             {Contract_ID});
+        load(ContractSaleDataSet, ContractSaleDataSource, "ContractManager_GetContract_SaleList",
+             {kContractManagerDMContract_ID}, {Contract_ID});
         break;
     }
 }
@@ -200,7 +200,7 @@ void TContractManagerDMForm::Timer1Timer()
 
 QString TContractManagerDMForm::currentContractID() const
 {
-    return kzFieldText(ContractDataSet, kContract_ID);
+    return kzFieldText(ContractDataSet, kContractManagerDMContract_ID);
 }
 
 void TContractManagerDMForm::ClearActiveIDs()

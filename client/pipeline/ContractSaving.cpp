@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kContract_ID = QStringLiteral("Contract_ID");
+const QString kContractSavingContract_ID = QStringLiteral("Contract_ID");
 const QString kSerialNO = QStringLiteral("Contract_SerialNO");
 const QString kContractNO = QStringLiteral("ContractNO");
 
@@ -55,7 +55,7 @@ QString checkContract(KzDataSet &ds, const QString &PartyText)
     if (kzFieldValue(ds, QStringLiteral("Contract_SignDate")).isNull()
         && kzFieldValue(ds, QStringLiteral("Contract_InureDate")).isNull())
         refuse("ContractEditForm_DateError");
-    if (numberTakenByAnother(kzFieldText(ds, kSerialNO), kzFieldText(ds, kContract_ID)))
+    if (numberTakenByAnother(kzFieldText(ds, kSerialNO), kzFieldText(ds, kContractSavingContract_ID)))
         refuse("ContractEditForm_ContractIsExisted");
     if (!kzContractPartyExists(kind, custID.AsString()))
         refuse("DM_ClientForm_CustomerNotExisted");
@@ -114,7 +114,7 @@ void kzSaveContract(const KzContractEditRequest &Request, const QString &PartyTe
     // The kind decides which party the name is looked up as.
     ds.FieldByName(QStringLiteral("Contract_SType")).setValue(int(Request.ContractType));
     const QString typedParty = checkContract(ds, PartyText);
-    const QString id = kzFieldText(ds, kContract_ID);
+    const QString id = kzFieldText(ds, kContractSavingContract_ID);
     KzField &serialNO = ds.FieldByName(kSerialNO);
     const QVariant numberBefore = serialNO.Value();
     const QVariant storedNumber = serialNO.OldValue();
@@ -138,19 +138,20 @@ void kzSaveContract(const KzContractEditRequest &Request, const QString &PartyTe
             sales->Append();
             sales->FieldByName(QStringLiteral("Contract_SalesList_ID")).setValue(NewGUIDText());
             sales->FieldByName(QStringLiteral("Sale_Order_ID")).setValue(Request.Sale_Order_ID);
-            sales->FieldByName(kContract_ID).setValue(id);
+            sales->FieldByName(kContractSavingContract_ID).setValue(id);
             sales->Post();
             DM_DataAccessForm->UpdateData(QStringLiteral("Contract,Contract_SalesList"),
                                           QStringLiteral("Contract_ID,Contract_SalesList_ID"), {&ds, sales},
                                           Request.Logname);
         } else {
-            DM_DataAccessForm->UpdateData(QStringLiteral("Contract"), kContract_ID, {&ds}, Request.Logname);
+            DM_DataAccessForm->UpdateData(QStringLiteral("Contract"), kContractSavingContract_ID, {&ds},
+                                          Request.Logname);
         }
         work.commit();
     } catch (...) {
         // Unsaved again: the row back in its edit state with the number it
         // had, the link row gone.
-        if (!kzEditing(ds) && ds.Locate(kContract_ID, id))
+        if (!kzEditing(ds) && ds.Locate(kContractSavingContract_ID, id))
             ds.Edit();
         if (kzEditing(ds))
             ds.FieldByName(kSerialNO).setValue(numberBefore);
@@ -158,5 +159,5 @@ void kzSaveContract(const KzContractEditRequest &Request, const QString &PartyTe
             salesBefore->restore();
         throw;
     }
-    KzCustomersFace::get().SyncContract(kContract_ID, id, ds, isNew ? usInserted : usModified);
+    KzCustomersFace::get().SyncContract(kContractSavingContract_ID, id, ds, isNew ? usInserted : usModified);
 }

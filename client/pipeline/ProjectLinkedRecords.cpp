@@ -23,10 +23,10 @@
 namespace {
 
 const QString kProject_ID = QStringLiteral("Project_ID");
-const QString kCust_ID = QStringLiteral("Cust_ID");
+const QString kProjectLinkedRecordsCust_ID = QStringLiteral("Cust_ID");
 const QString kSalesForecast_ID = QStringLiteral("SalesForecast_ID");
-const QString kCust_Active_ID = QStringLiteral("Cust_Active_ID");
-const QString kDocumentListID = QStringLiteral("Project_Document_List_ID");
+const QString kProjectLinkedRecordsCust_Active_ID = QStringLiteral("Cust_Active_ID");
+const QString kProjectLinkedRecordsDocumentListID = QStringLiteral("Project_Document_List_ID");
 const QString kExpense_ID = QStringLiteral("Expense_ID");
 
 QString firstMoneyType()
@@ -88,7 +88,7 @@ void TProjectManagerDMForm::connectSalesForecastEvents()
         const QString id = NewGUIDText();
         ds.FieldByName(kSalesForecast_ID).setValue(id);
         kzSetIfPresent(ds, kProject_ID, kzFieldValue(ProjectDataSet, kProject_ID));
-        kzSetIfPresent(ds, kCust_ID, kzFieldValue(ProjectDataSet, kCust_ID));
+        kzSetIfPresent(ds, kProjectLinkedRecordsCust_ID, kzFieldValue(ProjectDataSet, kProjectLinkedRecordsCust_ID));
         kzSetIfPresent(ds, QStringLiteral("Cust_Name"), kzFieldValue(ProjectDataSet, QStringLiteral("Cust_Name")));
         kzSetIfPresent(ds, QStringLiteral("SalesForecast_Completed"), false);
         kzSetIfPresent(ds, QStringLiteral("CurrencyFormat"), firstMoneyType());
@@ -173,9 +173,9 @@ void TProjectManagerDMForm::connectActiveEvents()
     Project_ActiveDataSet.AfterInsert = [this](KzDataSet &ds) {
         FProject_ActiveState = psInsertProject_Active;
         const QDateTime now = DM_ClientForm->GetDateTime();
-        ds.FieldByName(kCust_Active_ID).setValue(NewGUIDText());
+        ds.FieldByName(kProjectLinkedRecordsCust_Active_ID).setValue(NewGUIDText());
         kzSetIfPresent(ds, QStringLiteral("Cust_Active_Edit"), true);
-        kzSetIfPresent(ds, kCust_ID, kzFieldValue(ProjectDataSet, kCust_ID));
+        kzSetIfPresent(ds, kProjectLinkedRecordsCust_ID, kzFieldValue(ProjectDataSet, kProjectLinkedRecordsCust_ID));
         kzSetIfPresent(ds, QStringLiteral("Cust_Name"), kzFieldValue(ProjectDataSet, QStringLiteral("Cust_Name")));
         kzSetIfPresent(ds, QStringLiteral("User_ID"), DM_ClientForm->User_ID());
         kzSetIfPresent(ds, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
@@ -186,7 +186,7 @@ void TProjectManagerDMForm::connectActiveEvents()
         kzSetIfPresent(ds, QStringLiteral("IsScheduler"), false);
     };
     Project_ActiveDataSet.BeforeEdit = [this](KzDataSet &ds) {
-        EditProject_Active_ID = kzFieldText(ds, kCust_Active_ID);
+        EditProject_Active_ID = kzFieldText(ds, kProjectLinkedRecordsCust_Active_ID);
     };
     Project_ActiveDataSet.AfterEdit = [this](KzDataSet &ds) {
         FProject_ActiveState = psEditProject_Active;
@@ -205,8 +205,9 @@ void TProjectManagerDMForm::appendActiveLink(const QString &Cust_Active_ID)
 {
     Project_Active_ListDataSet.Append();
     Project_Active_ListDataSet.FieldByName(QStringLiteral("Cust_Active_List_ID")).setValue(NewGUIDText());
-    Project_Active_ListDataSet.FieldByName(kCust_Active_ID).setValue(Cust_Active_ID);
-    Project_Active_ListDataSet.FieldByName(kCust_ID).setValue(kzFieldValue(ProjectDataSet, kCust_ID));
+    Project_Active_ListDataSet.FieldByName(kProjectLinkedRecordsCust_Active_ID).setValue(Cust_Active_ID);
+    Project_Active_ListDataSet.FieldByName(kProjectLinkedRecordsCust_ID)
+        .setValue(kzFieldValue(ProjectDataSet, kProjectLinkedRecordsCust_ID));
     Project_Active_ListDataSet.FieldByName(QStringLiteral("Active_Sign"))
         .setValue(kzFieldValue(ProjectDataSet, kProject_ID));
     Project_Active_ListDataSet.FieldByName(QStringLiteral("Active_Type")).setValue(1);
@@ -222,16 +223,16 @@ void TProjectManagerDMForm::Project_ActiveDataSetAfterPost(KzDataSet &DataSet)
                                       QStringLiteral("Cust_Active_ID,Cust_Active_List_ID"),
                                       {&Project_ActiveDataSet, &Project_Active_ListDataSet}, logName("cust_active"));
     };
-    const QString custID = kzFieldText(DataSet, kCust_ID);
+    const QString custID = kzFieldText(DataSet, kProjectLinkedRecordsCust_ID);
     if (FProject_ActiveState == psInsertProject_Active) {
-        const QString id = kzFieldText(DataSet, kCust_Active_ID);
+        const QString id = kzFieldText(DataSet, kProjectLinkedRecordsCust_Active_ID);
         appendActiveLink(id);
         save();
         KzCustomersFace::get().SyncActive(id, DataSet, usInserted);
         KzCustomersFace::get().UpdateCust_LastTime(custID);
     } else if (FProject_ActiveState == psEditProject_Active) {
-        EditProject_Active_ID = kzFieldText(DataSet, kCust_Active_ID);
-        if (!Project_Active_ListDataSet.ContainsKey(kCust_Active_ID, EditProject_Active_ID))
+        EditProject_Active_ID = kzFieldText(DataSet, kProjectLinkedRecordsCust_Active_ID);
+        if (!Project_Active_ListDataSet.ContainsKey(kProjectLinkedRecordsCust_Active_ID, EditProject_Active_ID))
             appendActiveLink(EditProject_Active_ID);
         save();
         KzCustomersFace::get().UpdateCust_LastTime(custID);
@@ -239,7 +240,7 @@ void TProjectManagerDMForm::Project_ActiveDataSetAfterPost(KzDataSet &DataSet)
     } else if (FProject_ActiveState == psDeleteProject_Active && !DeleteProject_Active_ID.isEmpty()) {
         // Every link of the activity in this project goes with it, in the
         // same unit as the activity's own row.
-        while (Project_Active_ListDataSet.Locate(kCust_Active_ID, DeleteProject_Active_ID))
+        while (Project_Active_ListDataSet.Locate(kProjectLinkedRecordsCust_Active_ID, DeleteProject_Active_ID))
             Project_Active_ListDataSet.Delete();
         save();
         const QString id = DeleteProject_Active_ID;
@@ -254,14 +255,16 @@ void TProjectManagerDMForm::New_Project_Active()
     if (!Project_ActiveDataSet.Active())
         return;
     Project_ActiveDataSet.Append();
-    KzCustomersFace::get().ShowActivityEditor(Project_ActiveDataSet, kzFieldText(ProjectDataSet, kCust_ID), 0);
+    KzCustomersFace::get().ShowActivityEditor(Project_ActiveDataSet,
+                                              kzFieldText(ProjectDataSet, kProjectLinkedRecordsCust_ID), 0);
 }
 
 void TProjectManagerDMForm::Edit_Project_Active()
 {
     if (!kzHasRows(Project_ActiveDataSet))
         return;
-    KzCustomersFace::get().ShowActivityEditor(Project_ActiveDataSet, kzFieldText(ProjectDataSet, kCust_ID), 0);
+    KzCustomersFace::get().ShowActivityEditor(Project_ActiveDataSet,
+                                              kzFieldText(ProjectDataSet, kProjectLinkedRecordsCust_ID), 0);
 }
 
 void TProjectManagerDMForm::Delete_Project_Active()
@@ -310,8 +313,9 @@ void TProjectManagerDMForm::NewDocument()
     const QString id = NewGUIDText();
     try {
         ProjectDocumentDataSet.Append();
-        ProjectDocumentDataSet.FieldByName(kDocumentListID).setValue(id);
-        kzSetIfPresent(ProjectDocumentDataSet, kCust_ID, kzFieldValue(ProjectDataSet, kCust_ID));
+        ProjectDocumentDataSet.FieldByName(kProjectLinkedRecordsDocumentListID).setValue(id);
+        kzSetIfPresent(ProjectDocumentDataSet, kProjectLinkedRecordsCust_ID,
+                       kzFieldValue(ProjectDataSet, kProjectLinkedRecordsCust_ID));
         ProjectDocumentDataSet.FieldByName(kProject_ID).setValue(kzFieldValue(ProjectDataSet, kProject_ID));
         ProjectDocumentDataSet.FieldByName(QStringLiteral("Document_ID"))
             .setValue(file.FieldByName(QStringLiteral("Document_File_ID")).Value());
@@ -319,13 +323,13 @@ void TProjectManagerDMForm::NewDocument()
             kzSetIfPresent(ProjectDocumentDataSet, QString::fromLatin1(name),
                            file.FieldByName(QString::fromLatin1(name)).Value());
         ProjectDocumentDataSet.Post();
-        DM_DataAccessForm->UpdateData(QStringLiteral("Project_Document_List"), kDocumentListID,
+        DM_DataAccessForm->UpdateData(QStringLiteral("Project_Document_List"), kProjectLinkedRecordsDocumentListID,
                                       {&ProjectDocumentDataSet}, logName("document"));
     } catch (...) {
         documents.restore();
         throw;
     }
-    KzCustomersFace::get().SyncDocument(kDocumentListID, id, ProjectDocumentDataSet, usInserted);
+    KzCustomersFace::get().SyncDocument(kProjectLinkedRecordsDocumentListID, id, ProjectDocumentDataSet, usInserted);
 }
 
 void TProjectManagerDMForm::ViewDocument()
@@ -351,9 +355,10 @@ void TProjectManagerDMForm::DeleteDocument()
         {&ProjectDocumentDataSet}, "ProjectManagerForm_DeleteDocumentQuestion", key, "Project_Document_List_ID",
         [this, &key] {
             ProjectDocumentDataSet.Delete();
-            DM_DataAccessForm->UpdateData(QStringLiteral("Project_Document_List"), kDocumentListID,
+            DM_DataAccessForm->UpdateData(QStringLiteral("Project_Document_List"), kProjectLinkedRecordsDocumentListID,
                                           {&ProjectDocumentDataSet}, logName("document"));
-            KzCustomersFace::get().SyncDocument(kDocumentListID, key, ProjectDocumentDataSet, usDeleted);
+            KzCustomersFace::get().SyncDocument(kProjectLinkedRecordsDocumentListID, key, ProjectDocumentDataSet,
+                                                usDeleted);
         },
         [] {});
 }
@@ -371,7 +376,8 @@ void TProjectManagerDMForm::NewExpense()
     kzSetIfPresent(ExpenseDataSet, QStringLiteral("User_Name"), DM_ClientForm->User_Name());
     kzSetIfPresent(ExpenseDataSet, QStringLiteral("Expense_Reviewed"), false);
     kzSetIfPresent(ExpenseDataSet, QStringLiteral("Expense_Money"), 0);
-    kzSetIfPresent(ExpenseDataSet, kCust_ID, kzFieldValue(ProjectDataSet, kCust_ID));
+    kzSetIfPresent(ExpenseDataSet, kProjectLinkedRecordsCust_ID,
+                   kzFieldValue(ProjectDataSet, kProjectLinkedRecordsCust_ID));
     kzSetIfPresent(ExpenseDataSet, QStringLiteral("Cust_Name"),
                    kzFieldValue(ProjectDataSet, QStringLiteral("Cust_Name")));
     kzSetIfPresent(ExpenseDataSet, kProject_ID, kzFieldValue(ProjectDataSet, kProject_ID));

@@ -36,7 +36,7 @@
 
 namespace {
 
-using DM = TProjectManagerDMForm;
+using ProjectManagerDM = TProjectManagerDMForm;
 
 // The open window of each kind.
 QPointer<TProjectManagerForm_Root> g_windows[3];
@@ -45,44 +45,44 @@ QPointer<TProjectManagerForm_Root> g_windows[3];
 struct ModuleAction
 {
     const char *command;
-    void (DM::*action)();
+    void (ProjectManagerDM::*action)();
 };
 
 const QList<ModuleAction> &moduleActions()
 {
     static const QList<ModuleAction> rows = {
-        {"ViewDetail", &DM::ViewDetail},
-        {"NewProject", &DM::NewProject},
-        {"EditProject", &DM::EditProject},
-        {"DeleteProject", &DM::DeleteProject},
-        {"ConvertChance", &DM::ConvertChance},
-        {"ConvertPrjoect", &DM::ConvertProject},
-        {"ConvertAfterSale", &DM::ConvertAfterSale},
-        {"NewProject_Contact", &DM::NewProject_Contact},
-        {"EditProject_Contact", &DM::EditProject_Contact},
-        {"DeleteProject_Contact", &DM::DeleteProject_Contact},
-        {"NewProject_Member", &DM::NewProject_Member},
-        {"EditProject_Member", &DM::EditProject_Member},
-        {"DeleteProject_Member", &DM::DeleteProject_Member},
-        {"New_Project_Active", &DM::New_Project_Active},
-        {"Edit_Project_Active", &DM::Edit_Project_Active},
-        {"Delete_Project_Active", &DM::Delete_Project_Active},
-        {"Project_Active_Done", &DM::Project_Active_Done},
-        {"NewProject_Task", &DM::NewProject_Task},
-        {"EditProject_Task", &DM::EditProject_Task},
-        {"DeleteProject_Task", &DM::DeleteProject_Task},
-        {"NewSalesForecast", &DM::NewSalesForecast},
-        {"EditSalesForecast", &DM::EditSalesForecast},
-        {"DeleteSalesForecast", &DM::DeleteSalesForecast},
-        {"NewProject_Competitor", &DM::NewProject_Competitor},
-        {"EditProject_Competitor", &DM::EditProject_Competitor},
-        {"DeleteProject_Competitor", &DM::DeleteProject_Competitor},
-        {"NewDocument", &DM::NewDocument},
-        {"ViewDocument", &DM::ViewDocument},
-        {"DeleteDocument", &DM::DeleteDocument},
-        {"NewExpense", &DM::NewExpense},
-        {"EditExpense", &DM::EditExpense},
-        {"DeleteExpense", &DM::DeleteExpense},
+        {"ViewDetail", &ProjectManagerDM::ViewDetail},
+        {"NewProject", &ProjectManagerDM::NewProject},
+        {"EditProject", &ProjectManagerDM::EditProject},
+        {"DeleteProject", &ProjectManagerDM::DeleteProject},
+        {"ConvertChance", &ProjectManagerDM::ConvertChance},
+        {"ConvertPrjoect", &ProjectManagerDM::ConvertProject},
+        {"ConvertAfterSale", &ProjectManagerDM::ConvertAfterSale},
+        {"NewProject_Contact", &ProjectManagerDM::NewProject_Contact},
+        {"EditProject_Contact", &ProjectManagerDM::EditProject_Contact},
+        {"DeleteProject_Contact", &ProjectManagerDM::DeleteProject_Contact},
+        {"NewProject_Member", &ProjectManagerDM::NewProject_Member},
+        {"EditProject_Member", &ProjectManagerDM::EditProject_Member},
+        {"DeleteProject_Member", &ProjectManagerDM::DeleteProject_Member},
+        {"New_Project_Active", &ProjectManagerDM::New_Project_Active},
+        {"Edit_Project_Active", &ProjectManagerDM::Edit_Project_Active},
+        {"Delete_Project_Active", &ProjectManagerDM::Delete_Project_Active},
+        {"Project_Active_Done", &ProjectManagerDM::Project_Active_Done},
+        {"NewProject_Task", &ProjectManagerDM::NewProject_Task},
+        {"EditProject_Task", &ProjectManagerDM::EditProject_Task},
+        {"DeleteProject_Task", &ProjectManagerDM::DeleteProject_Task},
+        {"NewSalesForecast", &ProjectManagerDM::NewSalesForecast},
+        {"EditSalesForecast", &ProjectManagerDM::EditSalesForecast},
+        {"DeleteSalesForecast", &ProjectManagerDM::DeleteSalesForecast},
+        {"NewProject_Competitor", &ProjectManagerDM::NewProject_Competitor},
+        {"EditProject_Competitor", &ProjectManagerDM::EditProject_Competitor},
+        {"DeleteProject_Competitor", &ProjectManagerDM::DeleteProject_Competitor},
+        {"NewDocument", &ProjectManagerDM::NewDocument},
+        {"ViewDocument", &ProjectManagerDM::ViewDocument},
+        {"DeleteDocument", &ProjectManagerDM::DeleteDocument},
+        {"NewExpense", &ProjectManagerDM::NewExpense},
+        {"EditExpense", &ProjectManagerDM::EditExpense},
+        {"DeleteExpense", &ProjectManagerDM::DeleteExpense},
     };
     return rows;
 }
@@ -109,9 +109,9 @@ QString captionKey(const QString &name, const QString &suffix)
 QList<KzProjectPage> pageRows()
 {
     const auto row = [](const char *name, TProjectTabSheetType type, const char *grid, const char *view,
-                        const char *menu, KzDataSource *DM::*source, KzDataSet DM::*dataSet, const char *area,
-                        const char *caption, const char *gridWord, const char *expandWord, const char *n, const char *e,
-                        const char *d, bool editable = true) {
+                        const char *menu, KzDataSource *ProjectManagerDM::*source, KzDataSet ProjectManagerDM::*dataSet,
+                        const char *area, const char *caption, const char *gridWord, const char *expandWord,
+                        const char *n, const char *e, const char *d, bool editable = true) {
         return KzProjectPage{QLatin1String(name),
                              type,
                              QLatin1String(grid),
@@ -130,35 +130,41 @@ QList<KzProjectPage> pageRows()
     };
     return {
         row("Tab_Project_Contact", ptsContact, "KzGrid1", "KzGrid1DBTableView1", "MenuContact",
-            &DM::Project_ContactDataSource, &DM::Project_ContactDataSet, "Contact",
+            &ProjectManagerDM::Project_ContactDataSource, &ProjectManagerDM::Project_ContactDataSet, "Contact",
             "ProjectManagerForm_Project_Contact", "Contact", "Chance", "NewProject_Contact", "EditProject_Contact",
             "DeleteProject_Contact"),
         row("Tab_Project_Member", ptsMember, "KzGrid2", "KzGrid2DBTableView1", "MenuMember",
-            &DM::Project_MemberDataSource, &DM::Project_MemberDataSet, "Group", "ProjectManagerForm_Project_Member",
-            "Member", "Member", "NewProject_Member", "EditProject_Member", "DeleteProject_Member"),
+            &ProjectManagerDM::Project_MemberDataSource, &ProjectManagerDM::Project_MemberDataSet, "Group",
+            "ProjectManagerForm_Project_Member", "Member", "Member", "NewProject_Member", "EditProject_Member",
+            "DeleteProject_Member"),
         row("Tab_Project_Active", ptsActive, "KzGrid3", "cxGridDBTableView1", "MenuActive",
-            &DM::Project_ActiveDataSource, &DM::Project_ActiveDataSet, "Active", "ProjectManagerForm_Project_Active",
-            "Active", "Active", "New_Project_Active", "Edit_Project_Active", "Delete_Project_Active"),
-        row("Tab_Project_Task", ptsTask, "KzGrid6", "cxGridDBTableView3", "MenuTask", &DM::Project_TaskDataSource,
-            &DM::Project_TaskDataSet, "Task", "ProjectManagerForm_Project_Task", "Task", "Task", "NewProject_Task",
-            "EditProject_Task", "DeleteProject_Task"),
+            &ProjectManagerDM::Project_ActiveDataSource, &ProjectManagerDM::Project_ActiveDataSet, "Active",
+            "ProjectManagerForm_Project_Active", "Active", "Active", "New_Project_Active", "Edit_Project_Active",
+            "Delete_Project_Active"),
+        row("Tab_Project_Task", ptsTask, "KzGrid6", "cxGridDBTableView3", "MenuTask",
+            &ProjectManagerDM::Project_TaskDataSource, &ProjectManagerDM::Project_TaskDataSet, "Task",
+            "ProjectManagerForm_Project_Task", "Task", "Task", "NewProject_Task", "EditProject_Task",
+            "DeleteProject_Task"),
         row("Tab_Project_Sales", ptsProduct, "KzGrid7", "cxGridDBTableView4", "MenuSalesForecast",
-            &DM::SalesForecastDataSource, &DM::SalesForecastDataSet, "Product", "ProjectManagerForm_Project_Sales",
-            "SalesForecast", "SalesForecast", "NewSalesForecast", "EditSalesForecast", "DeleteSalesForecast"),
+            &ProjectManagerDM::SalesForecastDataSource, &ProjectManagerDM::SalesForecastDataSet, "Product",
+            "ProjectManagerForm_Project_Sales", "SalesForecast", "SalesForecast", "NewSalesForecast",
+            "EditSalesForecast", "DeleteSalesForecast"),
         row("Tab_Project_Expense", ptsExpense, "KzGrid14", "KzGrid14DBTableView1", "MenuExpense",
-            &DM::ExpenseDataSource, &DM::ExpenseDataSet, "Expense", "ProjectManagerForm_Project_Expense", "Expense",
-            "Expense", "NewExpense", "EditExpense", "DeleteExpense", false),
+            &ProjectManagerDM::ExpenseDataSource, &ProjectManagerDM::ExpenseDataSet, "Expense",
+            "ProjectManagerForm_Project_Expense", "Expense", "Expense", "NewExpense", "EditExpense", "DeleteExpense",
+            false),
         row("Tab_Project_Competitor", ptsCompetitor, "KzGrid8", "cxGridDBTableView5", "MenuCompetitor",
-            &DM::Project_CompetitorDataSource, &DM::Project_CompetitorDataSet, "Competitor",
+            &ProjectManagerDM::Project_CompetitorDataSource, &ProjectManagerDM::Project_CompetitorDataSet, "Competitor",
             "ProjectManagerForm_Project_Competitor", "Competitor", "Competitor", "NewProject_Competitor",
             "EditProject_Competitor", "DeleteProject_Competitor"),
         row("Tab_Project_Document_List", ptsDocument, "KzGrid10", "KzGrid10DBTableView1", "MenuDocument",
-            &DM::ProjectDocumentDataSource, &DM::ProjectDocumentDataSet, "Document",
+            &ProjectManagerDM::ProjectDocumentDataSource, &ProjectManagerDM::ProjectDocumentDataSet, "Document",
             "ProjectManagerForm_Project_Document_List", "Document", "Document", "NewDocument", "ViewDocument",
             "DeleteDocument", false),
         row("Tab_Project_Actived", ptsActived, "KzGrid5", "cxGridDBTableView2", "MenuActive",
-            &DM::Project_ActiveDataSource, &DM::Project_ActiveDataSet, "Actived", "ProjectManagerForm_Project_Actived",
-            "Active", "Active", "", "Edit_Project_Active", "Delete_Project_Active"),
+            &ProjectManagerDM::Project_ActiveDataSource, &ProjectManagerDM::Project_ActiveDataSet, "Actived",
+            "ProjectManagerForm_Project_Actived", "Active", "Active", "", "Edit_Project_Active",
+            "Delete_Project_Active"),
     };
 }
 

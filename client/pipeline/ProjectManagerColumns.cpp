@@ -7,14 +7,14 @@ namespace {
 using Kind = KzColumnKind;
 using Editor = KzGridEditor;
 
-KzColumnRow col(const QString &field, const QString &key, Editor editor = Editor::Text)
+KzColumnRow projectManagerColumnsCol(const QString &field, const QString &key, Editor editor = Editor::Text)
 {
     return KzColumnRow{.field = field, .captionKey = key, .editor = editor};
 }
 
 KzColumnRow lookup(const QString &field, const QString &key, const QString &lookupKey = QString())
 {
-    KzColumnRow c = col(field, key, Editor::LookupButton);
+    KzColumnRow c = projectManagerColumnsCol(field, key, Editor::LookupButton);
     c.lookupKey = lookupKey.isEmpty() ? QStringLiteral("BE_") + field : lookupKey;
     return c;
 }
@@ -22,12 +22,12 @@ KzColumnRow lookup(const QString &field, const QString &key, const QString &look
 // A picker button the window answers itself (no lookup key).
 KzColumnRow picker(const QString &field, const QString &key)
 {
-    return col(field, key, Editor::LookupButton);
+    return projectManagerColumnsCol(field, key, Editor::LookupButton);
 }
 
 KzColumnRow pick(const QString &field, const QString &key, Kind kind)
 {
-    KzColumnRow c = col(
+    KzColumnRow c = projectManagerColumnsCol(
         field, key, kind == Kind::ActivityColor || kind == Kind::ActivityState ? Editor::ImageCombo : Editor::PickList);
     c.kind = kind;
     return c;
@@ -64,29 +64,30 @@ QList<KzColumnRow> kzProjectListColumns(TManagerType kind)
     const auto cf = [&sfx](const char *f) { return QStringLiteral("CustomerForm_Grid_") + QLatin1String(f) + sfx; };
     QList<KzColumnRow> cols;
     cols << counted(readOnly(picker(QStringLiteral("Cust_Name"), cf("Project_CustName"))))
-         << col(QStringLiteral("Project_Name"), cf("Project_Name"))
+         << projectManagerColumnsCol(QStringLiteral("Project_Name"), cf("Project_Name"))
          << pick(QStringLiteral("User_Name"), cf("Project_User_Name"), Kind::UserNames)
          << lookup(QStringLiteral("Project_State"), cf("Project_State"))
          << lookup(QStringLiteral("Project_Phase"), cf("Project_Phase"))
          << lookup(QStringLiteral("Project_Source"), cf("Project_Source"))
-         << summed(col(QStringLiteral("Project_Money"), cf("Project_Money"), Editor::Money))
-         << readOnly(col(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat")))
+         << summed(projectManagerColumnsCol(QStringLiteral("Project_Money"), cf("Project_Money"), Editor::Money))
+         << readOnly(projectManagerColumnsCol(QString::fromLatin1(kzMoneyTypeField),
+                                              QStringLiteral("MainForm_CurrencyFormat")))
          << pick(QStringLiteral("Project_odds"), cf("Project_odds"), Kind::Percent)
-         << col(QStringLiteral("Project_BeginDate"), cf("Project_BeginDate"), Editor::Date)
-         << col(QStringLiteral("Project_EndDate"), cf("Project_EndDate"), Editor::Date)
-         << col(QStringLiteral("Project_FactEndDate"), cf("Project_FactEndDate"), Editor::Date)
-         << col(QStringLiteral("Project_Memo"), cf("Project_Memo"), Editor::Memo);
+         << projectManagerColumnsCol(QStringLiteral("Project_BeginDate"), cf("Project_BeginDate"), Editor::Date)
+         << projectManagerColumnsCol(QStringLiteral("Project_EndDate"), cf("Project_EndDate"), Editor::Date)
+         << projectManagerColumnsCol(QStringLiteral("Project_FactEndDate"), cf("Project_FactEndDate"), Editor::Date)
+         << projectManagerColumnsCol(QStringLiteral("Project_Memo"), cf("Project_Memo"), Editor::Memo);
     for (int i = 1; i <= 6; ++i)
-        cols << col(QStringLiteral("Project_TextCustom%1").arg(i),
-                    pm(QStringLiteral("Project_TextCustom%1").arg(i), kind));
+        cols << projectManagerColumnsCol(QStringLiteral("Project_TextCustom%1").arg(i),
+                                         pm(QStringLiteral("Project_TextCustom%1").arg(i), kind));
     for (int i = 1; i <= 6; ++i)
         cols << lookup(QStringLiteral("Project_Select%1").arg(i), pm(QStringLiteral("Project_Select%1").arg(i), kind));
     for (int i = 1; i <= 3; ++i)
-        cols << col(QStringLiteral("Project_DateCustom%1").arg(i),
-                    pm(QStringLiteral("Project_DateCustom%1").arg(i), kind), Editor::Date);
+        cols << projectManagerColumnsCol(QStringLiteral("Project_DateCustom%1").arg(i),
+                                         pm(QStringLiteral("Project_DateCustom%1").arg(i), kind), Editor::Date);
     for (int i = 1; i <= 3; ++i)
-        cols << summed(col(QStringLiteral("Project_NumberCustom%1").arg(i),
-                           pm(QStringLiteral("Project_NumberCustom%1").arg(i), kind)));
+        cols << summed(projectManagerColumnsCol(QStringLiteral("Project_NumberCustom%1").arg(i),
+                                                pm(QStringLiteral("Project_NumberCustom%1").arg(i), kind)));
     return cols;
 }
 
@@ -99,7 +100,7 @@ QList<KzColumnRow> kzProjectContactColumns(TManagerType kind)
         cols << lookup(QStringLiteral("Project_Contact_") + QLatin1String(f),
                        pm(QStringLiteral("Contact_") + QLatin1String(f), kind),
                        QStringLiteral("BE_Project_Contact_%1_Chance").arg(QLatin1String(f)));
-    cols << col(QStringLiteral("Project_Contact_Memo"), pm(QStringLiteral("Contact_Memo"), kind));
+    cols << projectManagerColumnsCol(QStringLiteral("Project_Contact_Memo"), pm(QStringLiteral("Contact_Memo"), kind));
     return cols;
 }
 
@@ -111,7 +112,8 @@ QList<KzColumnRow> kzProjectMemberColumns(TManagerType kind)
         cols << lookup(QStringLiteral("Project_Member_") + QLatin1String(f),
                        pm(QStringLiteral("Project_Member_") + QLatin1String(f), kind),
                        QStringLiteral("BE_Project_Member_%1_Chance").arg(QLatin1String(f)));
-    cols << col(QStringLiteral("Project_Member_Memo"), pm(QStringLiteral("Project_Member_Memo"), kind));
+    cols << projectManagerColumnsCol(QStringLiteral("Project_Member_Memo"),
+                                     pm(QStringLiteral("Project_Member_Memo"), kind));
     return cols;
 }
 
@@ -119,23 +121,29 @@ QList<KzColumnRow> kzProjectActiveColumns()
 {
     const auto key = [](const QString &f) { return QStringLiteral("CustomerForm_") + f; };
     QList<KzColumnRow> cols;
-    KzColumnRow start = col(QStringLiteral("Cust_Active_Start"), key(QStringLiteral("Cust_Active_Start")));
-    KzColumnRow end = col(QStringLiteral("Cust_Active_End"), key(QStringLiteral("Cust_Active_End")));
+    KzColumnRow start =
+        projectManagerColumnsCol(QStringLiteral("Cust_Active_Start"), key(QStringLiteral("Cust_Active_Start")));
+    KzColumnRow end =
+        projectManagerColumnsCol(QStringLiteral("Cust_Active_End"), key(QStringLiteral("Cust_Active_End")));
     cols << counted(lookup(QStringLiteral("Cust_Active_Name"), key(QStringLiteral("Cust_Active_Name")))) << end
          << pick(QStringLiteral("Cust_Active_Color"), key(QStringLiteral("Cust_Active_Color")), Kind::ActivityColor)
          << lookup(QStringLiteral("Cust_Active_Location"), key(QStringLiteral("Cust_Active_Location")))
-         << col(QStringLiteral("Cust_Active_Msg"), key(QStringLiteral("Cust_Active_Msg")), Editor::Memo) << start
+         << projectManagerColumnsCol(QStringLiteral("Cust_Active_Msg"), key(QStringLiteral("Cust_Active_Msg")),
+                                     Editor::Memo)
+         << start
          << pick(QStringLiteral("Cust_Active_State"), key(QStringLiteral("Cust_Active_State")), Kind::ActivityState)
          << pick(QStringLiteral("Contact_Name"), QStringLiteral("ContactForm_Contact_Name"), Kind::ModulePickList);
     for (int i = 1; i <= 6; ++i)
-        cols << col(QStringLiteral("Cust_Active_Text%1").arg(i), key(QStringLiteral("Cust_Active_Text%1").arg(i)));
+        cols << projectManagerColumnsCol(QStringLiteral("Cust_Active_Text%1").arg(i),
+                                         key(QStringLiteral("Cust_Active_Text%1").arg(i)));
     for (int i = 1; i <= 4; ++i)
         cols << lookup(QStringLiteral("Cust_Active_Select%1").arg(i),
                        key(QStringLiteral("Cust_Active_Select%1").arg(i)));
     for (int i = 1; i <= 2; ++i)
-        cols << col(QStringLiteral("Cust_Active_Date%1").arg(i), key(QStringLiteral("Cust_Active_Date%1").arg(i)),
-                    Editor::Date);
-    cols << readOnly(col(QStringLiteral("User_Name"), QStringLiteral("CustomerForm_Cust_Active_User_Name")));
+        cols << projectManagerColumnsCol(QStringLiteral("Cust_Active_Date%1").arg(i),
+                                         key(QStringLiteral("Cust_Active_Date%1").arg(i)), Editor::Date);
+    cols << readOnly(
+        projectManagerColumnsCol(QStringLiteral("User_Name"), QStringLiteral("CustomerForm_Cust_Active_User_Name")));
     return cols;
 }
 
@@ -143,22 +151,22 @@ QList<KzColumnRow> kzProjectTaskColumns(TManagerType kind)
 {
     const auto key = [kind](const char *f) { return pm(QStringLiteral("Project_Task_") + QLatin1String(f), kind); };
     QList<KzColumnRow> cols;
-    cols << counted(col(QStringLiteral("Project_Task_Name"), key("Name")))
+    cols << counted(projectManagerColumnsCol(QStringLiteral("Project_Task_Name"), key("Name")))
          << lookup(QStringLiteral("Project_Task_State"), key("State"))
          << picker(QStringLiteral("User_Name"), key("User_Name"))
-         << col(QStringLiteral("Project_Task_BeginDate"), key("BeginDate"), Editor::Date)
-         << col(QStringLiteral("Project_Task_EndDate"), key("EndDate"), Editor::Date)
+         << projectManagerColumnsCol(QStringLiteral("Project_Task_BeginDate"), key("BeginDate"), Editor::Date)
+         << projectManagerColumnsCol(QStringLiteral("Project_Task_EndDate"), key("EndDate"), Editor::Date)
          << lookup(QStringLiteral("Project_Task_Rate"), key("Rate"))
          << pick(QStringLiteral("Project_Task_Complete"), key("Complete"), Kind::Percent)
-         << col(QStringLiteral("Project_Task_IsEnd"), key("IsEnd"), Editor::Check)
-         << col(QStringLiteral("Project_Task_Memo"), key("Memo"));
+         << projectManagerColumnsCol(QStringLiteral("Project_Task_IsEnd"), key("IsEnd"), Editor::Check)
+         << projectManagerColumnsCol(QStringLiteral("Project_Task_Memo"), key("Memo"));
     return cols;
 }
 
 QList<KzColumnRow> kzProjectForecastColumns()
 {
     const auto key = [](const QString &f) { return QStringLiteral("CustomerForm_Grid_") + f; };
-    const auto c = [&key](const QString &f, Editor e = Editor::Text) { return col(f, key(f), e); };
+    const auto c = [&key](const QString &f, Editor e = Editor::Text) { return projectManagerColumnsCol(f, key(f), e); };
     QList<KzColumnRow> cols;
     cols << counted(lookup(QStringLiteral("SalesForecast_Product"), key(QStringLiteral("SalesForecast_Product"))))
          << c(QStringLiteral("SalesForecast_CreatedDate"), Editor::Date)
@@ -185,7 +193,9 @@ QList<KzColumnRow> kzProjectForecastColumns()
 QList<KzColumnRow> kzProjectExpenseColumns()
 {
     const auto key = [](const QString &f) { return QStringLiteral("ExpenseManagerForm_") + f; };
-    const auto c = [](const QString &f, const QString &k, Editor e = Editor::Text) { return readOnly(col(f, k, e)); };
+    const auto c = [](const QString &f, const QString &k, Editor e = Editor::Text) {
+        return readOnly(projectManagerColumnsCol(f, k, e));
+    };
     QList<KzColumnRow> cols;
     cols << counted(c(QStringLiteral("Expense_Date"), key(QStringLiteral("Expense_Date")), Editor::Date))
          << c(QStringLiteral("User_Name"), key(QStringLiteral("Expense_UserName")))
@@ -217,7 +227,7 @@ QList<KzColumnRow> kzProjectCompetitorColumns()
          << picker(QStringLiteral("Project_Competitor_Man"), key("Man"));
     for (const char *f : {"Rate", "State", "Product", "Inferior", "Pred"})
         cols << lookup(QStringLiteral("Project_Competitor_") + QLatin1String(f), key(f));
-    cols << col(QStringLiteral("Project_Competitor_Memo"), key("Memo"));
+    cols << projectManagerColumnsCol(QStringLiteral("Project_Competitor_Memo"), key("Memo"));
     return cols;
 }
 
@@ -227,10 +237,10 @@ QList<KzColumnRow> kzProjectDocumentColumns()
         return QStringLiteral("ProjectManagerForm_Grid_Document_") + QLatin1String(f);
     };
     QList<KzColumnRow> cols;
-    KzColumnRow size = readOnly(col(QStringLiteral("Document_File_Size"), key("Size")));
+    KzColumnRow size = readOnly(projectManagerColumnsCol(QStringLiteral("Document_File_Size"), key("Size")));
     size.kind = Kind::DocumentSize;
-    cols << counted(readOnly(col(QStringLiteral("Document_File_Name"), key("Name")))) << size
-         << readOnly(col(QStringLiteral("Document_ModifyTime"), key("Date")))
-         << readOnly(col(QStringLiteral("User_Name"), key("User")));
+    cols << counted(readOnly(projectManagerColumnsCol(QStringLiteral("Document_File_Name"), key("Name")))) << size
+         << readOnly(projectManagerColumnsCol(QStringLiteral("Document_ModifyTime"), key("Date")))
+         << readOnly(projectManagerColumnsCol(QStringLiteral("User_Name"), key("User")));
     return cols;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kProject_ID = QStringLiteral("Project_ID");
+const QString kProjectManagerDMProject_ID = QStringLiteral("Project_ID");
 
 struct KindRow
 {
@@ -250,7 +250,7 @@ void TProjectManagerDMForm::GetDetailData()
                 (this->*load.dataSet).Close();
         return;
     }
-    const QString id = kzFieldText(ProjectDataSet, kProject_ID);
+    const QString id = kzFieldText(ProjectDataSet, kProjectManagerDMProject_ID);
     pm->BindActiveViews(ptsContact);
     for (const DetailLoad &load : detailLoads()) {
         if (load.tab != tab)

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kProject_ID = QStringLiteral("Project_ID");
+const QString kProjectSavingProject_ID = QStringLiteral("Project_ID");
 
 // The current customer of the open customer window, when there is one.
 KzDataSet *customerList()
@@ -47,8 +47,9 @@ bool TProjectManagerDMForm::hasDuplicate(const char *query, const QString &nameF
 {
     TempDataSet.Close();
     TempDataSet.setData(DM_DataAccessForm->GetData(
-        QString::fromLatin1(query), {kProject_ID, nameField, keyField + QStringLiteral("<>")},
-        {kzFieldText(DataSet, kProject_ID), kzFieldText(DataSet, nameField), kzFieldText(DataSet, keyField)}));
+        QString::fromLatin1(query), {kProjectSavingProject_ID, nameField, keyField + QStringLiteral("<>")},
+        {kzFieldText(DataSet, kProjectSavingProject_ID), kzFieldText(DataSet, nameField),
+         kzFieldText(DataSet, keyField)}));
     return !TempDataSet.IsEmpty();
 }
 
@@ -108,7 +109,7 @@ void TProjectManagerDMForm::connectProjectEvents()
     ProjectDataSet.BeforeInsert = [this](KzDataSet &ds) { dropUnsavedChanges(ds); };
     ProjectDataSet.AfterInsert = [this](KzDataSet &ds) {
         FProjectState = psInsertProject;
-        ds.FieldByName(kProject_ID).setValue(NewGUIDText());
+        ds.FieldByName(kProjectSavingProject_ID).setValue(NewGUIDText());
         KzDataSet *customers = customerList();
         if (kzFieldText(ds, QStringLiteral("Cust_ID")).isEmpty() && customers && kzHasRows(*customers)) {
             kzSetIfPresent(ds, QStringLiteral("Cust_ID"), kzFieldValue(*customers, QStringLiteral("Cust_ID")));
@@ -146,8 +147,9 @@ void TProjectManagerDMForm::ProjectDataSetAfterPost(KzDataSet &DataSet)
         const TUpdateStatus kind =
             FProjectState == psInsertProject || DataSet.UpdateStatus() == KzUpdateStatus::Inserted ? usInserted
                                                                                                    : usModified;
-        const QString id = kzFieldText(DataSet, kProject_ID);
-        DM_DataAccessForm->UpdateData(QStringLiteral("Project"), kProject_ID, {&DataSet}, logName("project"));
+        const QString id = kzFieldText(DataSet, kProjectSavingProject_ID);
+        DM_DataAccessForm->UpdateData(QStringLiteral("Project"), kProjectSavingProject_ID, {&DataSet},
+                                      logName("project"));
         KzCustomersFace::get().SyncProject(id, DataSet, kind);
     }
     FProjectState = psProjectNull;
@@ -176,7 +178,7 @@ void TProjectManagerDMForm::DeleteProject()
         return;
     if (kzEditing(ProjectDataSet))
         ProjectDataSet.Cancel();
-    const QString id = kzFieldText(ProjectDataSet, kProject_ID);
+    const QString id = kzFieldText(ProjectDataSet, kProjectSavingProject_ID);
     // The project and everything that hangs on it go in one unit; the row
     // leaves the list only once the unit committed, so a failure leaves it
     // listed with nothing pending.
@@ -195,7 +197,7 @@ void TProjectManagerDMForm::DeleteProject()
     }
     DeleteProject_ID.clear();
     FProjectState = psProjectNull;
-    if (ProjectDataSet.Locate(kProject_ID, id)) {
+    if (ProjectDataSet.Locate(kProjectSavingProject_ID, id)) {
         ProjectDataSet.DeleteUnlogged();
         restartTimer1();
     }
@@ -228,7 +230,7 @@ void TProjectManagerDMForm::connectContactEvents()
     Project_ContactDataSet.AfterInsert = [this](KzDataSet &ds) {
         FProject_ContactState = psInsertProject_Contact;
         ds.FieldByName(QStringLiteral("Project_Contact_ID")).setValue(NewGUIDText());
-        ds.FieldByName(kProject_ID).setValue(kzFieldValue(ProjectDataSet, kProject_ID));
+        ds.FieldByName(kProjectSavingProject_ID).setValue(kzFieldValue(ProjectDataSet, kProjectSavingProject_ID));
         kzSetIfPresent(ds, QStringLiteral("Cust_Name"), kzFieldValue(ProjectDataSet, QStringLiteral("Cust_Name")));
     };
     Project_ContactDataSet.AfterEdit = [this](KzDataSet &) { FProject_ContactState = psEditProject_Contact; };
@@ -301,7 +303,7 @@ void TProjectManagerDMForm::connectMemberEvents()
     Project_MemberDataSet.AfterInsert = [this](KzDataSet &ds) {
         FProject_MemberState = psInsertProject_Member;
         ds.FieldByName(QStringLiteral("Project_Member_ID")).setValue(NewGUIDText());
-        ds.FieldByName(kProject_ID).setValue(kzFieldValue(ProjectDataSet, kProject_ID));
+        ds.FieldByName(kProjectSavingProject_ID).setValue(kzFieldValue(ProjectDataSet, kProjectSavingProject_ID));
     };
     Project_MemberDataSet.AfterEdit = [this](KzDataSet &) { FProject_MemberState = psEditProject_Member; };
     Project_MemberDataSet.AfterDelete = [this](KzDataSet &) { FProject_MemberState = psDeleteProject_Member; };
@@ -363,7 +365,7 @@ void TProjectManagerDMForm::connectTaskEvents()
     Project_TaskDataSet.AfterInsert = [this](KzDataSet &ds) {
         FProject_TaskState = psInsertProject_Task;
         ds.FieldByName(QStringLiteral("Project_Task_ID")).setValue(NewGUIDText());
-        ds.FieldByName(kProject_ID).setValue(kzFieldValue(ProjectDataSet, kProject_ID));
+        ds.FieldByName(kProjectSavingProject_ID).setValue(kzFieldValue(ProjectDataSet, kProjectSavingProject_ID));
         kzSetIfPresent(ds, QStringLiteral("Project_Task_IsEnd"), false);
     };
     Project_TaskDataSet.AfterEdit = [this](KzDataSet &) { FProject_TaskState = psEditProject_Task; };
@@ -413,7 +415,7 @@ void TProjectManagerDMForm::connectCompetitorEvents()
     Project_CompetitorDataSet.AfterInsert = [this](KzDataSet &ds) {
         FProject_CompetitorState = psInsertProject_Competitor;
         ds.FieldByName(QStringLiteral("Project_Competitor_ID")).setValue(NewGUIDText());
-        ds.FieldByName(kProject_ID).setValue(kzFieldValue(ProjectDataSet, kProject_ID));
+        ds.FieldByName(kProjectSavingProject_ID).setValue(kzFieldValue(ProjectDataSet, kProjectSavingProject_ID));
     };
     Project_CompetitorDataSet.AfterEdit = [this](KzDataSet &) { FProject_CompetitorState = psEditProject_Competitor; };
     Project_CompetitorDataSet.AfterDelete = [this](KzDataSet &) {

@@ -11,13 +11,14 @@
 
 namespace {
 
-QString formKey(const QString &item)
+QString quoteManagerFormKey(const QString &item)
 {
     return QStringLiteral("QuoteManagerForm_") + item;
 }
 
-KzColumnRow column(const QString &field, const QString &captionKey, KzGridEditor editor = KzGridEditor::Text,
-                   KzSummaryKind footer = KzSummaryKind::None, int width = 0)
+KzColumnRow quoteManagerColumn(const QString &field, const QString &captionKey,
+                               KzGridEditor editor = KzGridEditor::Text, KzSummaryKind footer = KzSummaryKind::None,
+                               int width = 0)
 {
     KzColumnRow c;
     c.field = field;
@@ -33,12 +34,13 @@ KzColumnRow column(const QString &field, const QString &captionKey, KzGridEditor
 KzColumnRow head(const char *field, KzGridEditor editor = KzGridEditor::Text,
                  KzSummaryKind footer = KzSummaryKind::None, int width = 0)
 {
-    return column(QString::fromLatin1(field), formKey(QString::fromLatin1(field)), editor, footer, width);
+    return quoteManagerColumn(QString::fromLatin1(field), quoteManagerFormKey(QString::fromLatin1(field)), editor,
+                              footer, width);
 }
 
 KzColumnRow product(const QString &field, KzSummaryKind footer = KzSummaryKind::None, int width = 0)
 {
-    return column(field, QStringLiteral("ProductManagerForm_") + field, KzGridEditor::Text, footer, width);
+    return quoteManagerColumn(field, QStringLiteral("ProductManagerForm_") + field, KzGridEditor::Text, footer, width);
 }
 
 // Numbers and names need more room than the grid's default.
@@ -56,7 +58,7 @@ const QList<KzColumnRow> &TQuoteManagerForm::quoteColumns()
         c << head("Quote_SerialNO", E::Text, S::Count, kNumberWidth) << head("Quote_Date", E::Date)
           << head("Quote_Title", E::Text, S::None, kNameWidth) << head("Quote_State") << head("Quote_Phase")
           << head("Quote_Customer", E::Text, S::None, kNameWidth) << head("Quote_Contact") << head("Quote_Competitor")
-          << column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
+          << quoteManagerColumn(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"))
           << head("Quote_Money", E::Money, S::Sum) << head("Quote_Odds") << head("Quote_SendDate", E::Date)
           << head("Quote_ValidDate", E::Date) << head("Quote_Expense", E::Money, S::Sum) << head("Quote_UserName")
           << head("Quote_CreateDate", E::Date) << head("Quote_Memo", E::Memo) << head("Quote_Phone")
@@ -72,7 +74,8 @@ const QList<KzColumnRow> &TQuoteManagerForm::lineColumns()
     static const QList<KzColumnRow> columns = [] {
         using S = KzSummaryKind;
         const auto priced = [](const char *field, KzGridEditor editor, S footer = S::None) {
-            return column(QString::fromLatin1(field), formKey(QString::fromLatin1(field)), editor, footer);
+            return quoteManagerColumn(QString::fromLatin1(field), quoteManagerFormKey(QString::fromLatin1(field)),
+                                      editor, footer);
         };
         QList<KzColumnRow> c;
         c << product(QStringLiteral("Product_SerialNO"), S::None, kNumberWidth)
@@ -88,8 +91,8 @@ const QList<KzColumnRow> &TQuoteManagerForm::lineColumns()
             c << product(QStringLiteral("Product_TextCustom%1").arg(i));
         for (int i = 1; i <= 3; ++i)
             c << product(QStringLiteral("Product_Select%1").arg(i));
-        c << column(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial"),
-                    KzGridEditor::Text, S::None, kNameWidth)
+        c << quoteManagerColumn(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial"),
+                                KzGridEditor::Text, S::None, kNameWidth)
           << product(QStringLiteral("Product_Memo"));
         return c;
     }();

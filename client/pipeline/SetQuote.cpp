@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kQuote_ID = QStringLiteral("Quote_ID");
+const QString kSetQuoteQuote_ID = QStringLiteral("Quote_ID");
 const QString kLineId = QStringLiteral("Quote_Detail_ID");
 const QString kGetDetail = QStringLiteral("QuoteManager_GetDetailByQuoteID");
 const QString kPartyId = QStringLiteral("Quote_CustID");
@@ -366,14 +366,14 @@ void TSetQuoteForm::LookupButtonClick(TKzDBButtonEdit *box)
 
 void TSetQuoteForm::readLines()
 {
-    const QString id = documentText(kQuote_ID);
+    const QString id = documentText(kSetQuoteQuote_ID);
     if (!ReNewID.isEmpty()) {
-        Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kQuote_ID}, {NewGUIDText()}));
-        TempDataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kQuote_ID}, {ReNewID}));
+        Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kSetQuoteQuote_ID}, {NewGUIDText()}));
+        TempDataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kSetQuoteQuote_ID}, {ReNewID}));
         for (TempDataSet.First(); !TempDataSet.Eof(); TempDataSet.Next())
             appendLine(TempDataSet, fieldNamesOf(Detail_DataSet), false);
     } else if (PreparedLines) {
-        Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kQuote_ID}, {NewGUIDText()}));
+        Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kSetQuoteQuote_ID}, {NewGUIDText()}));
         KzDataSet &lines = *PreparedLines;
         const int keep = lines.Active() ? lines.RecNo() : 0;
         if (lines.Active())
@@ -382,7 +382,7 @@ void TSetQuoteForm::readLines()
         if (keep > 0)
             lines.setRecNo(keep);
     } else if (!Detail_DataSet.Active() || Detail_DataSet.IsEmpty()) {
-        Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kQuote_ID}, {id}));
+        Detail_DataSet.setData(DM_DataAccessForm->GetData(kGetDetail, {kSetQuoteQuote_ID}, {id}));
     }
 }
 
@@ -400,7 +400,7 @@ void TSetQuoteForm::appendLine(const KzDataSet &source, const QStringList &field
     KzField &lineId = Detail_DataSet.FieldByName(kLineId);
     if (!keepKey || lineId.AsString().isEmpty())
         lineId.setAsString(NewGUIDText());
-    Detail_DataSet.FieldByName(kQuote_ID).setAsString(documentText(kQuote_ID));
+    Detail_DataSet.FieldByName(kSetQuoteQuote_ID).setAsString(documentText(kSetQuoteQuote_ID));
     Detail_DataSet.Post();
 }
 
@@ -459,7 +459,7 @@ void TSetQuoteForm::SchedulerClick()
     if (!ds || !ds->Active())
         return;
     // The entry takes what the boxes show, saved or not; it has no place.
-    if (!KzSchedulerServices::AddEvent(calendarParty(), documentText(kQuote_ID), Edit_Quote_Title->text(),
+    if (!KzSchedulerServices::AddEvent(calendarParty(), documentText(kSetQuoteQuote_ID), Edit_Quote_Title->text(),
                                        Edit_Quote_Memo->toPlainText(), Edit_Quote_Customer->text(),
                                        Edit_Quote_Contact->currentText(), QString()))
         throw KzError(kzUiText(QStringLiteral("ContactForm_NoCalendar")));

@@ -13,11 +13,11 @@
 
 namespace {
 
-const QString kQuote_ID = QStringLiteral("Quote_ID");
-const QString kSerialNO = QStringLiteral("Quote_SerialNO");
+const QString kSetQuoteSavingQuote_ID = QStringLiteral("Quote_ID");
+const QString kSetQuoteSavingSerialNO = QStringLiteral("Quote_SerialNO");
 const QString kQuoteNO = QStringLiteral("QuoteNO");
 
-[[noreturn]] void refuse(const char *key)
+[[noreturn]] void setQuoteSavingRefuse(const char *key)
 {
     throw KzError(kzUiText(QString::fromLatin1(key)));
 }
@@ -59,7 +59,7 @@ QString visiblePartyID(TQuoteEditType kind, const QString &name)
     return QString();
 }
 
-bool autoNumbering()
+bool setQuoteSavingAutoNumbering()
 {
     const TSystemOptions *options = DM_ClientForm->SystemOptions();
     return options && options->AutoCreateQuote_SerialNO;
@@ -72,15 +72,15 @@ QString kzCheckQuote(const KzQuoteSave &save)
     KzDataSet &ds = *save.Quote;
     const QString partyID = visiblePartyID(save.Kind, save.PartyText.trimmed());
     if (partyID.isEmpty())
-        refuse("SetQuoteForm_CustomerIsEmpty");
+        setQuoteSavingRefuse("SetQuoteForm_CustomerIsEmpty");
     if (kzFieldValue(ds, QStringLiteral("Quote_Date")).isNull())
-        refuse("SetQuoteForm_QuoteDateIsEmpty");
+        setQuoteSavingRefuse("SetQuoteForm_QuoteDateIsEmpty");
     if (ds.FieldByName(QStringLiteral("Quote_Money")).IsNull() || !save.Lines || !kzHasRows(*save.Lines))
-        refuse("SetQuoteForm_QuoteMoneyIsEmpty");
+        setQuoteSavingRefuse("SetQuoteForm_QuoteMoneyIsEmpty");
     if (kzFieldText(ds, QStringLiteral("Quote_Title")).trimmed().isEmpty())
-        refuse("SetQuoteForm_QuoteTitleIsEmpty");
+        setQuoteSavingRefuse("SetQuoteForm_QuoteTitleIsEmpty");
     if (kzFieldValue(ds, QStringLiteral("Quote_ValidDate")).isNull())
-        refuse("SetQuoteForm_QuoteValidDateIsEmpty");
+        setQuoteSavingRefuse("SetQuoteForm_QuoteValidDateIsEmpty");
     return partyID;
 }
 
@@ -90,8 +90,8 @@ void kzSaveQuote(const KzQuoteSave &save)
     if (!kzEditing(ds))
         ds.Edit();
     const QString partyID = kzCheckQuote(save);
-    const QString id = kzFieldText(ds, kQuote_ID);
-    KzField &serialNO = ds.FieldByName(kSerialNO);
+    const QString id = kzFieldText(ds, kSetQuoteSavingQuote_ID);
+    KzField &serialNO = ds.FieldByName(kSetQuoteSavingSerialNO);
     const QVariant numberBefore = serialNO.Value();
     const QVariant partyBefore = kzFieldValue(ds, QStringLiteral("Quote_CustID"));
     const QString storedNumber = serialNO.OldValue().toString();
@@ -99,11 +99,11 @@ void kzSaveQuote(const KzQuoteSave &save)
         KzUnitOfWork work(*DM_DataAccessForm);
         // Another user may have reviewed the quotation since it was listed.
         DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Quote_Review"), QStringLiteral("Quote"),
-                                                             kQuote_ID, id);
+                                                             kSetQuoteSavingQuote_ID, id);
         if (!kzEditing(ds))
             ds.Edit();
         const QString typed = serialNO.AsString().trimmed();
-        if ((save.IsNew && autoNumbering()) || typed.isEmpty())
+        if ((save.IsNew && setQuoteSavingAutoNumbering()) || typed.isEmpty())
             serialNO.setAsString(DM_ClientForm->ClaimSerialNO(kQuoteNO));
         else if (save.IsNew || typed != storedNumber)
             serialNO.setAsString(DM_ClientForm->ClaimSerialNO(
@@ -118,9 +118,9 @@ void kzSaveQuote(const KzQuoteSave &save)
         work.commit();
     } catch (...) {
         // Unsaved again: the row shows what it showed before OK.
-        if (!kzEditing(ds) && ds.Locate(kQuote_ID, id))
+        if (!kzEditing(ds) && ds.Locate(kSetQuoteSavingQuote_ID, id))
             ds.Edit();
-        if (kzEditing(ds) && kzFieldText(ds, kQuote_ID) == id) {
+        if (kzEditing(ds) && kzFieldText(ds, kSetQuoteSavingQuote_ID) == id) {
             serialNO.setValue(numberBefore);
             ds.FieldByName(QStringLiteral("Quote_CustID")).setValue(partyBefore);
         }

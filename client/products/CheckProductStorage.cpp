@@ -29,11 +29,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 // The pages' size: the dialog about fills a 1280 × 800 screen, as many
 // columns as fit shown at once.
 constexpr int kPageWidth = 1236;
@@ -209,15 +204,15 @@ void TCheckProductStorageForm::setLists(const KzDataSet &upper, const KzDataSet 
 void TCheckProductStorageForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("CheckProductStorage_Caption"));
-    PageControl1->setTabText(PageControl1->indexOf(Tab_Upperlimit), text("CheckProductStorage_TabUpperlimit"));
-    PageControl1->setTabText(PageControl1->indexOf(Tab_Lowerlimit), text("CheckProductStorage_TabLowerlimit"));
+    setWindowTitle(kzUiText("CheckProductStorage_Caption"));
+    PageControl1->setTabText(PageControl1->indexOf(Tab_Upperlimit), kzUiText("CheckProductStorage_TabUpperlimit"));
+    PageControl1->setTabText(PageControl1->indexOf(Tab_Lowerlimit), kzUiText("CheckProductStorage_TabLowerlimit"));
     kzSetColumnCaptions(KzGrid1, limitColumns());
     kzSetColumnCaptions(KzGrid2, limitColumns());
     m_gridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
     m_commands.setCaptions();
-    KzButton1->setText(text("CheckProductStorage_OK"));
-    KzButton2->setText(text("CheckProductStorage_Cancel"));
+    KzButton1->setText(kzUiText("CheckProductStorage_OK"));
+    KzButton2->setText(kzUiText("CheckProductStorage_Cancel"));
 }
 
 bool TCheckProductStorageForm::systemRight(const QString &rightClass) const
@@ -291,7 +286,7 @@ void TCheckProductStorageForm::ToQuoteClick()
     const QString storageID = DM_ClientForm->StockServices().GetStorageIDByName(storageName);
     // Renamed or deleted since the check: its shortages cannot be quoted.
     if (storageID.isEmpty())
-        throw KzError(text("CheckProductStorage_StorageNotExisted"));
+        throw KzError(kzUiText("CheckProductStorage_StorageNotExisted"));
     try {
         const QString quoteID = kzAppendShortageQuoteHead(QuoteDataSet, storageID);
         kzAppendShortageQuoteLines(LowerlimitDataSet, storageName, quoteID, Detail_DataSet);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kStorageName = QStringLiteral("Product_Storage_Name");
+const QString kQuoteStorageName = QStringLiteral("Product_Storage_Name");
 
 // The product columns a line takes over from its shortage row.
 const QStringList &copiedColumns()
@@ -36,7 +36,7 @@ QStringList kzShortageStorageNames(KzDataSet &shortages)
     QStringList names;
     if (!kzHasRows(shortages))
         return names;
-    const int field = shortages.fieldIndex(kStorageName);
+    const int field = shortages.fieldIndex(kQuoteStorageName);
     for (int row = 0; field >= 0 && row < shortages.RecordCount(); ++row) {
         const QString name = shortages.valueAt(row, field).toString();
         if (!name.isEmpty() && !names.contains(name))
@@ -75,7 +75,7 @@ void kzAppendShortageQuoteLines(KzDataSet &shortages, const QString &storageName
     shortages.DisableControls();
     try {
         for (shortages.First(); !shortages.Eof(); shortages.Next()) {
-            if (kzFieldText(shortages, kStorageName) != storageName)
+            if (kzFieldText(shortages, kQuoteStorageName) != storageName)
                 continue;
             lines.Append();
             lines.FieldByName(QStringLiteral("Quote_Detail_ID")).setValue(NewGUIDText());

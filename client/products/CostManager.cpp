@@ -44,7 +44,8 @@ static_assert(std::size(kPeriods) == TCostManagerForm::PeriodCount);
 // Without dates the search reaches 600 months either side of today.
 constexpr int kOpenPeriodMonths = 600;
 
-KzColumnRow column(const QString &field, const QString &captionKey, KzGridEditor editor, KzSummaryKind footer)
+KzColumnRow costManagerColumn(const QString &field, const QString &captionKey, KzGridEditor editor,
+                              KzSummaryKind footer)
 {
     KzColumnRow c;
     c.field = field;
@@ -65,10 +66,10 @@ const QList<KzColumnRow> &costColumns()
         QList<KzColumnRow> c;
         const auto product = [](const char *field, S footer = S::None) {
             const QString name = QString::fromLatin1(field);
-            return column(name, QStringLiteral("ProductManagerForm_") + name, E::Text, footer);
+            return costManagerColumn(name, QStringLiteral("ProductManagerForm_") + name, E::Text, footer);
         };
         const auto own = [](const QString &field, E editor, S footer) {
-            return column(field, formKey(field), editor, footer);
+            return costManagerColumn(field, formKey(field), editor, footer);
         };
         c << product("Product_SerialNO") << product("Product_Name", S::Count) << product("Product_Type_Name")
           << product("Product_Spec") << product("Product_Unit");

@@ -35,11 +35,6 @@ constexpr int kStockPanelHeight = 180;
 constexpr int kSerialPanelWidth = 260;
 constexpr int kKeywordWidth = 160;
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 // The menus in order; a name after "|" has a separator before it.
 const QStringList kTypeMenu = {QStringLiteral("NewType"), QStringLiteral("EditType"), QStringLiteral("DeleteType")};
 const QStringList kProductMenu = {
@@ -141,7 +136,7 @@ QHBoxLayout *stripLayout()
 TProductManagerForm::TProductManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 {
     setObjectName(QStringLiteral("ProductManagerForm"));
-    setWindowTitle(text("ProductManagerForm_Caption"));
+    setWindowTitle(kzUiText("ProductManagerForm_Caption"));
     m_dm = TProductManagerDMForm::Instance();
 
     auto *layout = new QVBoxLayout(this);
@@ -489,21 +484,22 @@ void TProductManagerForm::RefreshData()
 void TProductManagerForm::InitUI()
 {
     TMDIForm::InitUI();
-    setWindowTitle(text("ProductManagerForm_Caption"));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet_Product), text("ProductManagerForm_TabProduct"));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet_Storage), text("ProductManagerForm_TabStorage"));
+    setWindowTitle(kzUiText("ProductManagerForm_Caption"));
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet_Product), kzUiText("ProductManagerForm_TabProduct"));
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet_Storage), kzUiText("ProductManagerForm_TabStorage"));
     PageControl1->setTabText(PageControl1->indexOf(TabSheet_Multi_Storage),
-                             text("ProductManagerForm_TabMulti_Storage"));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet_StorageInfo), text("ProductManagerForm_TabStorageInfo"));
-    KzButton4->setText(text("ProductManagerForm_Search"));
-    KzButton5->setText(text("ProductManagerForm_CheckProductState"));
-    KzButton6->setText(text("ProductManagerForm_Search"));
-    KzButton1->setText(text("ProductManagerForm_SearchJournal"));
-    KzButton2->setText(text("ProductManagerForm_ShowAll"));
+                             kzUiText("ProductManagerForm_TabMulti_Storage"));
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet_StorageInfo),
+                             kzUiText("ProductManagerForm_TabStorageInfo"));
+    KzButton4->setText(kzUiText("ProductManagerForm_Search"));
+    KzButton5->setText(kzUiText("ProductManagerForm_CheckProductState"));
+    KzButton6->setText(kzUiText("ProductManagerForm_Search"));
+    KzButton1->setText(kzUiText("ProductManagerForm_SearchJournal"));
+    KzButton2->setText(kzUiText("ProductManagerForm_ShowAll"));
     if (auto *from = TabSheet_Storage->findChild<QLabel *>(QStringLiteral("Label1")))
-        from->setText(text("ProductManagerForm_DateFrom"));
+        from->setText(kzUiText("ProductManagerForm_DateFrom"));
     if (auto *to = TabSheet_Storage->findChild<QLabel *>(QStringLiteral("Label2")))
-        to->setText(text("ProductManagerForm_DateTo"));
+        to->setText(kzUiText("ProductManagerForm_DateTo"));
 
     kzSetColumnCaptions(KzGrid1, kzProductGridColumns());
     kzSetColumnCaptions(KzGrid6, kzStockRowColumns());
@@ -516,8 +512,8 @@ void TProductManagerForm::InitUI()
     for (const QString &name : kDataModuleCommands)
         if (QAction *action = Command(name))
             action->setText(kzUiText(commandCaptionKey(name)));
-    Command(QStringLiteral("Stock"))->setText(text("ProductManagerForm_Stock"));
-    Command(QStringLiteral("Shipment"))->setText(text("ProductManagerForm_Shipment"));
+    Command(QStringLiteral("Stock"))->setText(kzUiText("ProductManagerForm_Stock"));
+    Command(QStringLiteral("Shipment"))->setText(kzUiText("ProductManagerForm_Shipment"));
     m_productGridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
     m_journalGridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
     m_storageInfoGridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
@@ -579,7 +575,7 @@ void TProductManagerForm::SearchStorageInfoClick()
 void TProductManagerForm::SearchJournalClick()
 {
     if (KzDateEdit1->isNull() || KzDateEdit2->isNull()) {
-        KzClientMessages::showInformation(text("Product_ChangeStorageForm_DateEmpty"));
+        KzClientMessages::showInformation(kzUiText("Product_ChangeStorageForm_DateEmpty"));
         return;
     }
     if (m_dm)

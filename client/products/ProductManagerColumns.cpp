@@ -3,9 +3,9 @@
 namespace {
 
 // Quantities and stock amounts show two decimals, as money does.
-const QString kAmountFormat = QStringLiteral("0.00");
+const QString kProductManagerColumnsAmountFormat = QStringLiteral("0.00");
 
-KzColumnRow column(const QString &field, KzGridEditor editor = KzGridEditor::Text)
+KzColumnRow productManagerColumnsColumn(const QString &field, KzGridEditor editor = KzGridEditor::Text)
 {
     KzColumnRow c;
     c.field = field;
@@ -15,40 +15,40 @@ KzColumnRow column(const QString &field, KzGridEditor editor = KzGridEditor::Tex
     return c;
 }
 
-KzColumnRow text(const char *field, int width = 0)
+KzColumnRow productManagerColumnsText(const char *field, int width = 0)
 {
-    KzColumnRow c = column(QString::fromLatin1(field));
+    KzColumnRow c = productManagerColumnsColumn(QString::fromLatin1(field));
     c.width = width;
     return c;
 }
 
 // Names and memos need more room than the grid's default.
-constexpr int kNameWidth = 160;
+constexpr int kProductManagerColumnsNameWidth = 160;
 constexpr int kMemoWidth = 300;
 
-KzColumnRow money(const char *field, KzSummaryKind footer = KzSummaryKind::None)
+KzColumnRow productManagerColumnsMoney(const char *field, KzSummaryKind footer = KzSummaryKind::None)
 {
-    KzColumnRow c = column(QString::fromLatin1(field), KzGridEditor::Money);
+    KzColumnRow c = productManagerColumnsColumn(QString::fromLatin1(field), KzGridEditor::Money);
     c.footer = footer;
     return c;
 }
 
 KzColumnRow check(const char *field)
 {
-    return column(QString::fromLatin1(field), KzGridEditor::Check);
+    return productManagerColumnsColumn(QString::fromLatin1(field), KzGridEditor::Check);
 }
 
-KzColumnRow amount(const char *field, KzSummaryKind footer = KzSummaryKind::None)
+KzColumnRow productManagerColumnsAmount(const char *field, KzSummaryKind footer = KzSummaryKind::None)
 {
-    KzColumnRow c = text(field);
-    c.displayFormat = kAmountFormat;
+    KzColumnRow c = productManagerColumnsText(field);
+    c.displayFormat = kProductManagerColumnsAmountFormat;
     c.footer = footer;
     return c;
 }
 
 KzColumnRow counted(const char *field, int width = 0)
 {
-    KzColumnRow c = text(field, width);
+    KzColumnRow c = productManagerColumnsText(field, width);
     c.footer = KzSummaryKind::Count;
     return c;
 }
@@ -58,9 +58,9 @@ QList<KzColumnRow> customColumns()
 {
     QList<KzColumnRow> c;
     for (int i = 1; i <= 6; ++i)
-        c << column(QStringLiteral("Product_TextCustom%1").arg(i));
+        c << productManagerColumnsColumn(QStringLiteral("Product_TextCustom%1").arg(i));
     for (int i = 1; i <= 3; ++i)
-        c << column(QStringLiteral("Product_Select%1").arg(i));
+        c << productManagerColumnsColumn(QStringLiteral("Product_Select%1").arg(i));
     return c;
 }
 
@@ -70,12 +70,15 @@ const QList<KzColumnRow> &kzProductGridColumns()
 {
     static const QList<KzColumnRow> columns = [] {
         QList<KzColumnRow> c;
-        c << text("Product_SerialNO") << text("Product_Name", kNameWidth) << text("Product_Type_Name")
-          << text("Product_Spec") << text("Product_Unit") << money("Product_Cost") << money("Product_Price")
-          << check("Product_IsStorage") << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
+        c << productManagerColumnsText("Product_SerialNO")
+          << productManagerColumnsText("Product_Name", kProductManagerColumnsNameWidth)
+          << productManagerColumnsText("Product_Type_Name") << productManagerColumnsText("Product_Spec")
+          << productManagerColumnsText("Product_Unit") << productManagerColumnsMoney("Product_Cost")
+          << productManagerColumnsMoney("Product_Price") << check("Product_IsStorage")
+          << productManagerColumnsColumn(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
         c << customColumns();
-        c << check("Product_UseSerial") << amount("Product_Upperlimit") << amount("Product_Lowerlimit")
-          << amount("Product_Num_Amount");
+        c << check("Product_UseSerial") << productManagerColumnsAmount("Product_Upperlimit")
+          << productManagerColumnsAmount("Product_Lowerlimit") << productManagerColumnsAmount("Product_Num_Amount");
         return c;
     }();
     return columns;
@@ -84,17 +87,18 @@ const QList<KzColumnRow> &kzProductGridColumns()
 const QList<KzColumnRow> &kzStockRowColumns()
 {
     static const QList<KzColumnRow> columns = {
-        counted("Product_Storage_Name", kNameWidth),
-        amount("Product_Num_Amount", KzSummaryKind::Sum),
-        money("CostTotal", KzSummaryKind::Sum),
-        money("PriceTotal", KzSummaryKind::Sum),
+        counted("Product_Storage_Name", kProductManagerColumnsNameWidth),
+        productManagerColumnsAmount("Product_Num_Amount", KzSummaryKind::Sum),
+        productManagerColumnsMoney("CostTotal", KzSummaryKind::Sum),
+        productManagerColumnsMoney("PriceTotal", KzSummaryKind::Sum),
     };
     return columns;
 }
 
 const QList<KzColumnRow> &kzSerialColumns()
 {
-    static const QList<KzColumnRow> columns = {text("Product_Serial_Name"), text("Product_Serial_Num")};
+    static const QList<KzColumnRow> columns = {productManagerColumnsText("Product_Serial_Name"),
+                                               productManagerColumnsText("Product_Serial_Num")};
     return columns;
 }
 
@@ -102,13 +106,16 @@ const QList<KzColumnRow> &kzJournalColumns()
 {
     static const QList<KzColumnRow> columns = [] {
         QList<KzColumnRow> c;
-        KzColumnRow day = column(QStringLiteral("Product_ChangeStorage"), KzGridEditor::Date);
+        KzColumnRow day = productManagerColumnsColumn(QStringLiteral("Product_ChangeStorage"), KzGridEditor::Date);
         day.footer = KzSummaryKind::Count;
-        c << day << text("Product_SerialNO") << text("Product_Name", kNameWidth) << text("Product_Type")
-          << text("Product_Spec") << text("Product_Unit") << money("Product_Cost")
-          << amount("Product_Num", KzSummaryKind::Sum) << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
+        c << day << productManagerColumnsText("Product_SerialNO")
+          << productManagerColumnsText("Product_Name", kProductManagerColumnsNameWidth)
+          << productManagerColumnsText("Product_Type") << productManagerColumnsText("Product_Spec")
+          << productManagerColumnsText("Product_Unit") << productManagerColumnsMoney("Product_Cost")
+          << productManagerColumnsAmount("Product_Num", KzSummaryKind::Sum)
+          << productManagerColumnsColumn(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
         c << customColumns();
-        c << text("Product_Storage_Name", kNameWidth);
+        c << productManagerColumnsText("Product_Storage_Name", kProductManagerColumnsNameWidth);
         return c;
     }();
     return columns;
@@ -116,14 +123,16 @@ const QList<KzColumnRow> &kzJournalColumns()
 
 const QList<KzColumnRow> &kzStorageColumns()
 {
-    static const QList<KzColumnRow> columns = {text("Product_Storage_Name", kNameWidth),
-                                               text("Product_Storage_Memo", kMemoWidth)};
+    static const QList<KzColumnRow> columns = {
+        productManagerColumnsText("Product_Storage_Name", kProductManagerColumnsNameWidth),
+        productManagerColumnsText("Product_Storage_Memo", kMemoWidth)};
     return columns;
 }
 
 const QList<KzColumnRow> &kzStorageUserColumns()
 {
-    static const QList<KzColumnRow> columns = {text("DepartmentName"), text("User_Name")};
+    static const QList<KzColumnRow> columns = {productManagerColumnsText("DepartmentName"),
+                                               productManagerColumnsText("User_Name")};
     return columns;
 }
 
@@ -131,13 +140,19 @@ const QList<KzColumnRow> &kzStorageInfoColumns()
 {
     static const QList<KzColumnRow> columns = [] {
         QList<KzColumnRow> c;
-        c << text("Product_SerialNO") << text("Product_Name", kNameWidth) << text("Product_Type_Name")
-          << text("Product_Spec") << text("Product_Unit") << money("Product_Cost") << money("Product_Price")
-          << check("Product_IsStorage") << column(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
+        c << productManagerColumnsText("Product_SerialNO")
+          << productManagerColumnsText("Product_Name", kProductManagerColumnsNameWidth)
+          << productManagerColumnsText("Product_Type_Name") << productManagerColumnsText("Product_Spec")
+          << productManagerColumnsText("Product_Unit") << productManagerColumnsMoney("Product_Cost")
+          << productManagerColumnsMoney("Product_Price") << check("Product_IsStorage")
+          << productManagerColumnsColumn(QStringLiteral("Product_Memo"), KzGridEditor::Memo);
         c << customColumns();
-        c << check("Product_UseSerial") << amount("Product_Upperlimit") << amount("Product_Lowerlimit")
-          << amount("Product_Num_Amount", KzSummaryKind::Sum) << text("Product_Storage_Name", kNameWidth)
-          << money("CostTotal", KzSummaryKind::Sum) << money("PriceTotal", KzSummaryKind::Sum);
+        c << check("Product_UseSerial") << productManagerColumnsAmount("Product_Upperlimit")
+          << productManagerColumnsAmount("Product_Lowerlimit")
+          << productManagerColumnsAmount("Product_Num_Amount", KzSummaryKind::Sum)
+          << productManagerColumnsText("Product_Storage_Name", kProductManagerColumnsNameWidth)
+          << productManagerColumnsMoney("CostTotal", KzSummaryKind::Sum)
+          << productManagerColumnsMoney("PriceTotal", KzSummaryKind::Sum);
         return c;
     }();
     return columns;

@@ -62,7 +62,7 @@ void showValue(TKzDBCurrencyEdit *box, std::optional<KzMoney> value)
         box->setText(value ? value->toString() : QString());
 }
 
-std::optional<KzMoney> moneyOf(const KzField *field)
+std::optional<KzMoney> productAddMoneyOf(const KzField *field)
 {
     if (!field || field->IsNull())
         return std::nullopt;
@@ -403,7 +403,8 @@ void TProduct_AddForm::loadRows()
         historyDataSet().First();
     }
 
-    const std::optional<KzMoney> amount = moneyOf(ClientDataSet1.FindField(QStringLiteral("Product_Num_Amount")));
+    const std::optional<KzMoney> amount =
+        productAddMoneyOf(ClientDataSet1.FindField(QStringLiteral("Product_Num_Amount")));
     cxDBLabel6->setText(!ClientDataSet1.IsEmpty() && amount ? amount->toString() : QString());
     const KzField *useSerial = ClientDataSet2.FindField(QStringLiteral("Product_UseSerial"));
     KzButton3->setVisible(!ClientDataSet2.IsEmpty() && useSerial && useSerial->AsBoolean());
@@ -424,7 +425,7 @@ void TProduct_AddForm::startPricing()
     // The newest reviewed order's discount: the history is shown newest first.
     if ((Select_ProductType == SPTSale || Select_ProductType == SPTStock) && !historyDataSet().IsEmpty()) {
         historyDataSet().First();
-        start.newestHistoryAgio = moneyOf(historyDataSet().FindField(QStringLiteral("Product_Agio")));
+        start.newestHistoryAgio = productAddMoneyOf(historyDataSet().FindField(QStringLiteral("Product_Agio")));
     }
     m_pricing.start(start);
     showPricing();

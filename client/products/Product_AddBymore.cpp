@@ -41,7 +41,7 @@ const QString kTotal = QStringLiteral("Product_Total");
 const QString kCost = QStringLiteral("Product_Cost");
 const QString kCostTotal = QStringLiteral("Product_CostTotal");
 const QString kSerial = QStringLiteral("Product_Serial");
-const QString kUseSerial = QStringLiteral("Product_UseSerial");
+const QString kAddBymoreUseSerial = QStringLiteral("Product_UseSerial");
 const QString kPercent = QStringLiteral("0.0000%");
 
 // The fields a chosen product brings from the product list; its quantity,
@@ -97,7 +97,7 @@ const HistoryColumn kHistoryColumns[] = {
 constexpr int kHistoryDateColumn = 1;
 constexpr int kHistoryMoneyFrom = 2;
 
-std::optional<KzMoney> moneyOf(const KzField &field)
+std::optional<KzMoney> productAddBymoreMoneyOf(const KzField &field)
 {
     if (field.IsNull())
         return std::nullopt;
@@ -117,14 +117,15 @@ QString columnName(const QString &field)
     return QStringLiteral("Column_") + field;
 }
 
-int currencyDecimals()
+int productAddBymoreCurrencyDecimals()
 {
     return DM_ClientForm && DM_ClientForm->SystemOptions() ? DM_ClientForm->SystemOptions()->CurrencyDecimals : 2;
 }
 
 } // namespace
 
-TProduct_AddBymoreFrom::TProduct_AddBymoreFrom(QWidget *AOwner) : TSetForm(AOwner), m_pricing(currencyDecimals())
+TProduct_AddBymoreFrom::TProduct_AddBymoreFrom(QWidget *AOwner)
+    : TSetForm(AOwner), m_pricing(productAddBymoreCurrencyDecimals())
 {
     setObjectName(QStringLiteral("Product_AddBymoreFrom"));
     ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
@@ -339,7 +340,7 @@ void TProduct_AddBymoreFrom::AppendProduct(const KzDataSet &Products)
             ClientDataSet1.FieldByName(QString::fromLatin1(name)).setValue(from->Value());
     }
     const KzPricedRow row =
-        KzProductRowsPricing::added(moneyOf(ClientDataSet1.FieldByName(kPrice)).value_or(KzMoney()));
+        KzProductRowsPricing::added(productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kPrice)).value_or(KzMoney()));
     writeRow(row);
     ClientDataSet1.FieldByName(kCostTotal).setAsCurrency(KzMoney());
     m_listPrices.insert(ClientDataSet1.FieldByName(kId).AsString(), row.listPrice);
@@ -354,24 +355,24 @@ KzMoney TProduct_AddBymoreFrom::ListPrice() const
     const auto known = m_listPrices.constFind(id);
     if (known != m_listPrices.constEnd())
         return *known;
-    return moneyOf(ClientDataSet1.FieldByName(kPrice)).value_or(KzMoney());
+    return productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kPrice)).value_or(KzMoney());
 }
 
 void TProduct_AddBymoreFrom::rememberListPrice()
 {
     const QString id = ClientDataSet1.FieldByName(kId).AsString();
     if (!m_listPrices.contains(id))
-        m_listPrices.insert(id, moneyOf(ClientDataSet1.FieldByName(kPrice)).value_or(KzMoney()));
+        m_listPrices.insert(id, productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kPrice)).value_or(KzMoney()));
 }
 
 KzPricedRow TProduct_AddBymoreFrom::currentRow() const
 {
     KzPricedRow row;
     row.listPrice = ListPrice();
-    row.Product_Price = moneyOf(ClientDataSet1.FieldByName(kPrice));
-    row.Product_Agio = moneyOf(ClientDataSet1.FieldByName(kAgio));
-    row.Product_Num = moneyOf(ClientDataSet1.FieldByName(kNum));
-    row.Product_Total = moneyOf(ClientDataSet1.FieldByName(kTotal));
+    row.Product_Price = productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kPrice));
+    row.Product_Agio = productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kAgio));
+    row.Product_Num = productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kNum));
+    row.Product_Total = productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kTotal));
     return row;
 }
 
@@ -408,7 +409,7 @@ void TProduct_AddBymoreFrom::HistoryPick()
         return;
     KzPricedRow row = currentRow();
     ClientDataSet1.Edit();
-    m_pricing.priceTyped(row, moneyOf(*price));
+    m_pricing.priceTyped(row, productAddBymoreMoneyOf(*price));
     writeRow(row);
 }
 
@@ -423,8 +424,8 @@ void TProduct_AddBymoreFrom::Timer1Timer()
 
 void TProduct_AddBymoreFrom::updateSerialButton()
 {
-    const bool serials =
-        ClientDataSet1.Active() && !ClientDataSet1.IsEmpty() && ClientDataSet1.FieldByName(kUseSerial).AsBoolean();
+    const bool serials = ClientDataSet1.Active() && !ClientDataSet1.IsEmpty()
+        && ClientDataSet1.FieldByName(kAddBymoreUseSerial).AsBoolean();
     KzButton1->setVisible(serials && !KzCheckBox1->isChecked());
 }
 
@@ -558,7 +559,7 @@ void TProduct_AddBymoreFrom::DoAction()
             writeRow(row);
             ClientDataSet1.Post();
         }
-        if (moneyOf(ClientDataSet1.FieldByName(kNum)).value_or(KzMoney()) != KzMoney())
+        if (productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kNum)).value_or(KzMoney()) != KzMoney())
             copyIntoTarget();
     });
     accept();
@@ -569,8 +570,8 @@ void TProduct_AddBymoreFrom::copyIntoTarget()
     if (!TargetData || !TargetData->Active())
         return;
     // The cost of the line follows its quantity, as for a line priced alone.
-    const KzMoney cost = moneyOf(ClientDataSet1.FieldByName(kCost)).value_or(KzMoney());
-    const KzMoney num = moneyOf(ClientDataSet1.FieldByName(kNum)).value_or(KzMoney());
+    const KzMoney cost = productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kCost)).value_or(KzMoney());
+    const KzMoney num = productAddBymoreMoneyOf(ClientDataSet1.FieldByName(kNum)).value_or(KzMoney());
     ClientDataSet1.Edit();
     ClientDataSet1.FieldByName(kCostTotal).setAsCurrency((cost * num).rounded());
     ClientDataSet1.Post();

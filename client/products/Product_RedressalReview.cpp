@@ -1,4 +1,5 @@
 #include "client/products/Product_RedressalReview.h"
+#include "client/core/KzFieldValues.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,18 +14,13 @@
 
 namespace {
 
-const QString kID = QStringLiteral("Product_Redressal_ID");
-const QString kLineID = QStringLiteral("Product_Redressal_Detail_ID");
-const QString kProductID = QStringLiteral("Product_ID");
+const QString kRedressalID = QStringLiteral("Product_Redressal_ID");
+const QString kRedressalLineID = QStringLiteral("Product_Redressal_Detail_ID");
+const QString kRedressalProductID = QStringLiteral("Product_ID");
 const QString kNumID = QStringLiteral("Product_Num_ID");
 const QString kAmount = QStringLiteral("Product_Num_Amount");
-const QString kReview = QStringLiteral("Product_Redressal_Review");
-const QString kLogName = QStringLiteral("Product_Redressal");
-
-QString text(const KzDataSet &set, const QString &field)
-{
-    return set.FieldByName(field).AsString();
-}
+const QString kRedressalReview = QStringLiteral("Product_Redressal_Review");
+const QString kRedressalLogName = QStringLiteral("Product_Redressal");
 
 // The lines with their quantities negated: the journal writes a movement
 // into a warehouse as a negated movement out of it, so that no cost is
@@ -61,8 +57,8 @@ KzProduct_RedressalReview::KzProduct_RedressalReview(KzProduct_RedressalReviewCo
 const KzReviewedDocument &KzProduct_RedressalReview::Kind()
 {
     static const KzReviewedDocument kind{QStringLiteral("Product_Redressal"),
-                                         kID,
-                                         kReview,
+                                         kRedressalID,
+                                         kRedressalReview,
                                          QStringLiteral("Product_RedressalManagerDM_GetMainByID"),
                                          QStringLiteral("Product_RedressalManagerForm_IsNotExisted"),
                                          QStringLiteral("Product_RedressalManagerForm_IsReviewed"),
@@ -76,16 +72,16 @@ void KzProduct_RedressalReview::read(Transfer &transfer, const QString &id, bool
         kzLockDocumentRow(m_ctx.data, Kind(), id);
     QVariantList custom = m_ctx.dataScope;
     custom << QString();
-    transfer.row.setData(m_ctx.data.GetData(QStringLiteral("Product_RedressalManagerDM_GetMain"), {kID}, {id},
+    transfer.row.setData(m_ctx.data.GetData(QStringLiteral("Product_RedressalManagerDM_GetMain"), {kRedressalID}, {id},
                                             QStringLiteral("&UserID,&Right_Module_ID,&kw"), custom));
     // Gone, or no longer the user's to see.
     if (transfer.row.IsEmpty())
         throw KzError(kzUiText(QStringLiteral("Product_RedressalManagerForm_IsNotExisted")));
     transfer.ID = id;
-    transfer.From = text(transfer.row, QStringLiteral("Product_Redressal_From"));
-    transfer.To = text(transfer.row, QStringLiteral("Product_Redressal_To"));
-    transfer.lines.setData(
-        m_ctx.data.GetData(QStringLiteral("Product_RedressalManagerDM_GetDetail"), {kID}, {id}, QString(), {}));
+    transfer.From = kzFieldAsString(transfer.row, QStringLiteral("Product_Redressal_From"));
+    transfer.To = kzFieldAsString(transfer.row, QStringLiteral("Product_Redressal_To"));
+    transfer.lines.setData(m_ctx.data.GetData(QStringLiteral("Product_RedressalManagerDM_GetDetail"), {kRedressalID},
+                                              {id}, QString(), {}));
     // The warehouses are kept by name: a renamed or removed one would give
     // an empty key and move stock into rows of no warehouse.
     for (auto [name, key] : {std::pair{&transfer.From, &transfer.FromID}, std::pair{&transfer.To, &transfer.ToID}}) {
@@ -98,8 +94,8 @@ void KzProduct_RedressalReview::read(Transfer &transfer, const QString &id, bool
 
 void KzProduct_RedressalReview::readStock(const Transfer &transfer, const QString &storageID, KzDataSet &stockRows)
 {
-    stockRows.setData(m_ctx.data.GetData(QStringLiteral("Product_RedressalManagerDM_GetProductByOrder_ID"), {kID},
-                                         {transfer.ID}, QStringLiteral("&Product_Storage_ID"),
+    stockRows.setData(m_ctx.data.GetData(QStringLiteral("Product_RedressalManagerDM_GetProductByOrder_ID"),
+                                         {kRedressalID}, {transfer.ID}, QStringLiteral("&Product_Storage_ID"),
                                          {kzQuotedLiteral(storageID)}));
 }
 
@@ -114,7 +110,7 @@ KzStockMove KzProduct_RedressalReview::move(int sign, bool apply)
 {
     KzStockMove move;
     move.Sign = sign;
-    move.LineKey = kLineID;
+    move.LineKey = kRedressalLineID;
     move.Apply = apply;
     return move;
 }
@@ -128,7 +124,8 @@ void KzProduct_RedressalReview::save(Transfer &transfer, KzDataSet &source, KzDa
                        "Product_Redressal_Detail"),
         QStringLiteral("Product_Num_ID,Product_Num_ID,Product_Serial_ID,Product_Serial_ID,Product_Redressal_ID,"
                        "Product_Redressal_Detail_ID"),
-        {&source, &destination, &sourceSerials, &destinationSerials, &transfer.row, &transfer.lines}, kLogName);
+        {&source, &destination, &sourceSerials, &destinationSerials, &transfer.row, &transfer.lines},
+        kRedressalLogName);
 }
 
 void KzProduct_RedressalReview::journal(const Transfer &transfer, const QStringList &sourceMoved,
@@ -136,9 +133,9 @@ void KzProduct_RedressalReview::journal(const Transfer &transfer, const QStringL
 {
     // Only what each warehouse's rows took.
     KzDataSet source;
-    kzMovedLines(transfer.lines, kLineID, sourceMoved, source);
+    kzMovedLines(transfer.lines, kRedressalLineID, sourceMoved, source);
     KzDataSet destination;
-    kzMovedLines(transfer.lines, kLineID, destinationMoved, destination);
+    kzMovedLines(transfer.lines, kRedressalLineID, destinationMoved, destination);
     // Goods coming into a warehouse are written as a negated movement out of
     // it, so that no cost is averaged.
     KzDataSet incoming;
@@ -194,7 +191,7 @@ void KzProduct_RedressalReview::runReviewUnit(const QString &id, const KzStockQu
         // to.
         for (transfer.lines.First(); !transfer.lines.Eof(); transfer.lines.Next()) {
             if (transfer.lines.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean())
-                m_ctx.stock.GetProduct_Num_ID(text(transfer.lines, kProductID), transfer.ToID);
+                m_ctx.stock.GetProduct_Num_ID(kzFieldAsString(transfer.lines, kRedressalProductID), transfer.ToID);
         }
         KzDataSet destination;
         readStock(transfer, transfer.ToID, destination);
@@ -204,7 +201,7 @@ void KzProduct_RedressalReview::runReviewUnit(const QString &id, const KzStockQu
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, destinationSerials, &destination, true, transfer.ToID);
 
         transfer.row.Edit();
-        transfer.row.FieldByName(kReview).setAsBoolean(true);
+        transfer.row.FieldByName(kRedressalReview).setAsBoolean(true);
         transfer.row.FieldByName(QStringLiteral("Product_Redressal_ReviewUser")).setAsString(m_ctx.client.UserName());
         transfer.row.FieldByName(QStringLiteral("Product_Redressal_ReviewDate"))
             .setAsDateTime(QDateTime(m_ctx.client.GetDate(), QTime()));
@@ -256,7 +253,7 @@ void KzProduct_RedressalReview::runUnReviewUnit(const QString &id)
         m_ctx.stock.ReviewProduct_Serial(transfer.lines, destinationSerials, nullptr, false, transfer.ToID);
 
         transfer.row.Edit();
-        transfer.row.FieldByName(kReview).setAsBoolean(false);
+        transfer.row.FieldByName(kRedressalReview).setAsBoolean(false);
         transfer.row.FieldByName(QStringLiteral("Product_Redressal_ReviewUser")).Clear();
         transfer.row.FieldByName(QStringLiteral("Product_Redressal_ReviewDate")).Clear();
         transfer.row.Post();

@@ -59,7 +59,7 @@ bool pricedByCost(TSelect_ProductType kind)
     return kind == SPTStock || kind == SPTStockback || kind == SPTProvideQuote;
 }
 
-QPushButton *makeButton(QWidget *owner, const QString &name)
+QPushButton *selectProductMakeButton(QWidget *owner, const QString &name)
 {
     auto *button = new QPushButton(owner);
     button->setObjectName(name);
@@ -87,7 +87,7 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     KzEdit1 = new TKzEdit(this);
     KzEdit1->setObjectName(QStringLiteral("KzEdit1"));
     Label1->setBuddy(KzEdit1);
-    KzButton1 = makeButton(this, QStringLiteral("KzButton1"));
+    KzButton1 = selectProductMakeButton(this, QStringLiteral("KzButton1"));
 
     Panel_Storage = new QWidget(this);
     Panel_Storage->setObjectName(QStringLiteral("Panel_Storage"));
@@ -122,8 +122,8 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     KzGrid1->setDataSource(SourceDataSource);
     KzGrid1->setMinimumWidth(660);
 
-    Button_Add = makeButton(this, QStringLiteral("Button_Add"));
-    Button_Delete = makeButton(this, QStringLiteral("Button_Delete"));
+    Button_Add = selectProductMakeButton(this, QStringLiteral("Button_Add"));
+    Button_Delete = selectProductMakeButton(this, QStringLiteral("Button_Delete"));
     for (QPushButton *button : {Button_Add, Button_Delete})
         button->setMaximumWidth(40);
 
@@ -148,8 +148,8 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     cxGrid1->setDataSource(TargetDataSource);
     cxGrid1->setMinimumWidth(320);
 
-    KzButton2 = makeButton(this, QStringLiteral("KzButton2"));
-    KzButton3 = makeButton(this, QStringLiteral("KzButton3"));
+    KzButton2 = selectProductMakeButton(this, QStringLiteral("KzButton2"));
+    KzButton3 = selectProductMakeButton(this, QStringLiteral("KzButton3"));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -30,10 +30,10 @@
 
 namespace {
 
-const QString kProductID = QStringLiteral("Product_ID");
+const QString kSetProductProductID = QStringLiteral("Product_ID");
 const QString kSerialNO = QStringLiteral("Product_SerialNO");
-const QString kIsStorage = QStringLiteral("Product_IsStorage");
-const QString kUseSerial = QStringLiteral("Product_UseSerial");
+const QString kSetProductIsStorage = QStringLiteral("Product_IsStorage");
+const QString kSetProductUseSerial = QStringLiteral("Product_UseSerial");
 const QString kProductNO = QStringLiteral("ProductNO");
 
 enum Group { BaseGroup, CustomGroup, ImageGroup };
@@ -124,8 +124,10 @@ void TSetProductForm::buildBasePage()
     add(row++, 2, QStringLiteral("Product_Cost"), Edit_Product_Cost);
     add(row, 0, QStringLiteral("Product_Price"), Edit_Product_Price);
     row++;
-    addCheckField(grid, row, 1, kIsStorage, Edit_Product_IsStorage, captionKey(kIsStorage), BaseGroup);
-    addCheckField(grid, row++, 3, kUseSerial, Edit_Product_UseSerial, captionKey(kUseSerial), BaseGroup);
+    addCheckField(grid, row, 1, kSetProductIsStorage, Edit_Product_IsStorage, captionKey(kSetProductIsStorage),
+                  BaseGroup);
+    addCheckField(grid, row++, 3, kSetProductUseSerial, Edit_Product_UseSerial, captionKey(kSetProductUseSerial),
+                  BaseGroup);
     add(row, 0, QStringLiteral("Product_Upperlimit"), Edit_Product_Upperlimit);
     add(row++, 2, QStringLiteral("Product_Lowerlimit"), Edit_Product_Lowerlimit);
     add(row++, 0, QStringLiteral("Product_Memo"), Edit_Product_Memo, 3);
@@ -204,11 +206,11 @@ void TSetProductForm::NewProduct(const QString &Product_Type_ID, const QString &
     // A key no product has gives the columns without a row.
     ClientDataSet1.setData(productRows(NewGUIDText()));
     ClientDataSet1.Append();
-    ClientDataSet1.FieldByName(kProductID).setAsString(NewGUIDText());
+    ClientDataSet1.FieldByName(kSetProductProductID).setAsString(NewGUIDText());
     ClientDataSet1.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(Product_Type_ID);
     ClientDataSet1.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(Product_TypeName);
-    ClientDataSet1.FieldByName(kIsStorage).setAsBoolean(false);
-    ClientDataSet1.FieldByName(kUseSerial).setAsBoolean(false);
+    ClientDataSet1.FieldByName(kSetProductIsStorage).setAsBoolean(false);
+    ClientDataSet1.FieldByName(kSetProductUseSerial).setAsBoolean(false);
     ClientDataSet1.FieldByName(QStringLiteral("Product_Upperlimit")).setAsCurrency(KzMoney());
     ClientDataSet1.FieldByName(QStringLiteral("Product_Lowerlimit")).setAsCurrency(KzMoney());
     // Numbered automatically, the box is read-only and shows the next number
@@ -225,7 +227,7 @@ void TSetProductForm::LoadProduct(const QString &Product_ID)
 {
     ClientDataSet1.setData(productRows(Product_ID));
     m_newProduct = false;
-    m_loadedIsStorage = ClientDataSet1.IsEmpty() ? false : ClientDataSet1.FieldByName(kIsStorage).AsBoolean();
+    m_loadedIsStorage = ClientDataSet1.IsEmpty() ? false : ClientDataSet1.FieldByName(kSetProductIsStorage).AsBoolean();
     m_loadedSerialNO = kzFieldText(ClientDataSet1, kSerialNO);
 }
 
@@ -283,7 +285,7 @@ void TSetProductForm::useSerialClicked(bool checked)
         return;
     if (!kzEditing(ClientDataSet1))
         ClientDataSet1.Edit();
-    ClientDataSet1.FieldByName(kIsStorage).setAsBoolean(true);
+    ClientDataSet1.FieldByName(kSetProductIsStorage).setAsBoolean(true);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -348,8 +350,8 @@ void TSetProductForm::settleStockFlags()
 {
     if (!kzEditing(ClientDataSet1))
         ClientDataSet1.Edit();
-    KzField &isStorage = ClientDataSet1.FieldByName(kIsStorage);
-    KzField &useSerial = ClientDataSet1.FieldByName(kUseSerial);
+    KzField &isStorage = ClientDataSet1.FieldByName(kSetProductIsStorage);
+    KzField &useSerial = ClientDataSet1.FieldByName(kSetProductUseSerial);
     if (!isStorage.AsBoolean())
         useSerial.setAsBoolean(false);
     if (useSerial.AsBoolean())
@@ -358,13 +360,13 @@ void TSetProductForm::settleStockFlags()
 
 void TSetProductForm::checkStockFlagChange() const
 {
-    if (m_newProduct || ClientDataSet1.FieldByName(kIsStorage).AsBoolean() == m_loadedIsStorage)
+    if (m_newProduct || ClientDataSet1.FieldByName(kSetProductIsStorage).AsBoolean() == m_loadedIsStorage)
         return;
     // Order lines of the product were written under its stock flag.
     KzDataSet used;
     used.setData(DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_CheckPorductState"), {}, {},
                                             QStringLiteral("&Product_ID"),
-                                            {kzQuotedLiteral(kzFieldText(ClientDataSet1, kProductID))}));
+                                            {kzQuotedLiteral(kzFieldText(ClientDataSet1, kSetProductProductID))}));
     if (!used.IsEmpty())
         throw KzError(kzUiText(QStringLiteral("ProductManagerForm_CheckProductStateError")));
 }
@@ -384,7 +386,7 @@ void TSetProductForm::claimNumberAndSave()
         else if (m_newProduct || typed.compare(m_loadedSerialNO, Qt::CaseInsensitive) != 0)
             serialNO.setAsString(DM_ClientForm->ClaimSerialNO(kProductNO, typed,
                                                               kzUiText(QStringLiteral("SetProductForm_NumberTaken"))));
-        DM_DataAccessForm->UpdateData(QStringLiteral("Product"), kProductID, {&ClientDataSet1}, QString());
+        DM_DataAccessForm->UpdateData(QStringLiteral("Product"), kSetProductProductID, {&ClientDataSet1}, QString());
         work.commit();
     } catch (...) {
         // The unit rolled back: the claimed number is free again, and the
@@ -397,7 +399,7 @@ void TSetProductForm::claimNumberAndSave()
         throw;
     }
     m_newProduct = false;
-    m_loadedIsStorage = ClientDataSet1.FieldByName(kIsStorage).AsBoolean();
+    m_loadedIsStorage = ClientDataSet1.FieldByName(kSetProductIsStorage).AsBoolean();
     m_loadedSerialNO = serialNO.AsString();
 }
 
@@ -408,7 +410,7 @@ void TSetProductForm::copyIntoSource()
         return;
     if (kzEditing(*source))
         source->Post();
-    if (source->Locate(kProductID, ClientDataSet1.FieldByName(kProductID).Value()))
+    if (source->Locate(kSetProductProductID, ClientDataSet1.FieldByName(kSetProductProductID).Value()))
         source->Edit();
     else
         source->Append();

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kID = QStringLiteral("Product_Redressal_ID");
+const QString kSetProductRedressalID = QStringLiteral("Product_Redressal_ID");
 
 QString key(const QString &item)
 {
@@ -31,7 +31,7 @@ QString key(const QString &item)
 
 // A transfer's lines show what moves: the product's facts and the quantity
 // read-only, the memo editable.
-void transferColumns(TKzGrid &grid)
+void setProductRedressalTransferColumns(TKzGrid &grid)
 {
     const QStringList readOnlyColumns = QStringList{QStringLiteral("Product_SerialNO"),  QStringLiteral("Product_Name"),
                                                     QStringLiteral("Product_Type_Name"), QStringLiteral("Product_Spec"),
@@ -102,7 +102,7 @@ const KzDocumentKind kTransferKind{
     .storageField = "Product_Redressal_From",
     .lineKind = SPTSale,
     .addLineCommand = "NewProduct",
-    .lineColumns = transferColumns,
+    .lineColumns = setProductRedressalTransferColumns,
     .lineCaptions = transferCaptions,
     .printDocument = KzPrintDocument::Redressal,
     .currency = false,
@@ -225,11 +225,11 @@ void kzShowProduct_RedressalEditor(KzDataSet &MainDataSet)
     const auto free = [](TSetProduct_RedressalForm *form) { kzFreeForm(form); };
     const std::unique_ptr<TSetProduct_RedressalForm, decltype(free)> form(CreateForm<TSetProduct_RedressalForm>(),
                                                                           free);
-    const QString id = kzFieldText(MainDataSet, kID);
+    const QString id = kzFieldText(MainDataSet, kSetProductRedressalID);
     form->Mode = MainDataSet.State() == KzDataSetState::Insert ? KzDocumentMode::New : KzDocumentMode::Edit;
     form->MainDataSource->setDataSet(&MainDataSet);
     form->exec();
     form->MainDataSource->setDataSet(nullptr);
     if (MainDataSet.State() == KzDataSetState::Browse)
-        MainDataSet.Locate(kID, id);
+        MainDataSet.Locate(kSetProductRedressalID, id);
 }

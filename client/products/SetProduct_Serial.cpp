@@ -25,7 +25,7 @@
 namespace {
 
 const QString kName = QStringLiteral("Product_Serial_Name");
-const QString kNum = QStringLiteral("Product_Serial_Num");
+const QString kSetProductSerialNum = QStringLiteral("Product_Serial_Num");
 
 } // namespace
 
@@ -42,7 +42,7 @@ int kzSerialListUnits(const KzDataSet &list)
 {
     if (!list.Active())
         return 0;
-    const int num = list.fieldIndex(kNum);
+    const int num = list.fieldIndex(kSetProductSerialNum);
     int sum = 0;
     for (int row = 0; row < list.RecordCount(); ++row)
         sum += list.valueAt(row, num).toInt();
@@ -74,7 +74,7 @@ TSetProduct_SerialForm::TSetProduct_SerialForm(QWidget *AOwner) : TSetForm(AOwne
     KzGrid1 = new TKzGrid(this);
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
     KzGrid1->addColumn(kName).width = 220;
-    KzGrid1->addColumn(kNum).width = 80;
+    KzGrid1->addColumn(kSetProductSerialNum).width = 80;
     KzGrid1->setAllReadOnly(true);
     KzGrid1->setNavigatorVisible(false);
     KzGrid1->setCellSelect(false);
@@ -132,7 +132,7 @@ void TSetProduct_SerialForm::InitUI()
     KzButton2->setText(kzUiText(QStringLiteral("SetProduct_SerialForm_Cancel")));
     KzGrid1->setColumnCaption(QStringLiteral("Column_") + kName,
                               kzUiText(QStringLiteral("ProductManagerForm_Product_Serial_Name")));
-    KzGrid1->setColumnCaption(QStringLiteral("Column_") + kNum,
+    KzGrid1->setColumnCaption(QStringLiteral("Column_") + kSetProductSerialNum,
                               kzUiText(QStringLiteral("SetProduct_SerialForm_Product_Serial_Num")));
 }
 
@@ -160,14 +160,14 @@ void TSetProduct_SerialForm::SetProduct_Serial(const QString &Value)
         // One row per name: a name written twice adds up.
         if (Product_SerialDataSet.Locate(kName, item.name)) {
             Product_SerialDataSet.Edit();
-            Product_SerialDataSet.FieldByName(kNum).setAsInteger(Product_SerialDataSet.FieldByName(kNum).AsInteger()
-                                                                 + item.count);
+            Product_SerialDataSet.FieldByName(kSetProductSerialNum)
+                .setAsInteger(Product_SerialDataSet.FieldByName(kSetProductSerialNum).AsInteger() + item.count);
         } else {
             Product_SerialDataSet.Append();
             Product_SerialDataSet.FieldByName(QStringLiteral("Product_Serial_ID")).setAsString(NewGUIDText());
             Product_SerialDataSet.FieldByName(QStringLiteral("Product_ID")).setAsString(Product_ID);
             Product_SerialDataSet.FieldByName(kName).setAsString(item.name);
-            Product_SerialDataSet.FieldByName(kNum).setAsInteger(item.count);
+            Product_SerialDataSet.FieldByName(kSetProductSerialNum).setAsInteger(item.count);
         }
         Product_SerialDataSet.Post();
     }
@@ -180,7 +180,7 @@ QString TSetProduct_SerialForm::GetProduct_Serial() const
     if (!list.Active())
         return QString();
     const int name = list.fieldIndex(kName);
-    const int num = list.fieldIndex(kNum);
+    const int num = list.fieldIndex(kSetProductSerialNum);
     QStringList items;
     for (int row = 0; row < list.RecordCount(); ++row)
         items.append(list.valueAt(row, name).toString() + u';' + QString::number(list.valueAt(row, num).toInt()));
@@ -202,7 +202,7 @@ int TSetProduct_SerialForm::storedCount(const QString &name) const
     found.setData(rows);
     if (!found.Locate(QStringLiteral("Product_ID"), Product_ID))
         return -1;
-    return found.FieldByName(kNum).AsInteger();
+    return found.FieldByName(kSetProductSerialNum).AsInteger();
 }
 
 void TSetProduct_SerialForm::AddSerial()
@@ -228,14 +228,14 @@ void TSetProduct_SerialForm::AddSerial()
     KzDataSet &list = Product_SerialDataSet;
     if (list.Locate(kName, name)) {
         list.Edit();
-        list.FieldByName(kNum).setAsInteger(list.FieldByName(kNum).AsInteger() + count);
+        list.FieldByName(kSetProductSerialNum).setAsInteger(list.FieldByName(kSetProductSerialNum).AsInteger() + count);
     } else {
         list.Append();
         list.FieldByName(QStringLiteral("Product_Serial_ID")).setAsString(NewGUIDText());
         list.FieldByName(QStringLiteral("Product_Num_ID")).setAsString(Product_Num_ID);
         list.FieldByName(QStringLiteral("Product_ID")).setAsString(Product_ID);
         list.FieldByName(kName).setAsString(name);
-        list.FieldByName(kNum).setAsInteger(count);
+        list.FieldByName(kSetProductSerialNum).setAsInteger(count);
     }
     list.Post();
 

@@ -17,8 +17,8 @@
 namespace {
 
 const QString kUsed = QStringLiteral("Product_Serial_Used");
-const QString kName = QStringLiteral("Product_Serial_Name");
-const QString kNum = QStringLiteral("Product_Serial_Num");
+const QString kSetProductSerialBatchName = QStringLiteral("Product_Serial_Name");
+const QString kSetProductSerialBatchNum = QStringLiteral("Product_Serial_Num");
 const QString kUsedNum = QStringLiteral("UsedNum");
 
 } // namespace
@@ -31,11 +31,11 @@ TSetProduct_SerialBatchForm::TSetProduct_SerialBatchForm(QWidget *AOwner) : TSet
     KzGrid1 = new TKzGrid(this);
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
     KzGrid1->addColumn(kUsed, QString(), KzGridEditor::Check).width = 50;
-    KzGrid1->addColumn(kName).width = 200;
-    KzGrid1->addColumn(kNum).width = 80;
+    KzGrid1->addColumn(kSetProductSerialBatchName).width = 200;
+    KzGrid1->addColumn(kSetProductSerialBatchNum).width = 80;
     KzGrid1->addColumn(kUsedNum, QString(), KzGridEditor::Digits).width = 80;
-    KzGrid1->setColumnReadOnly(QStringLiteral("Column_") + kName, true);
-    KzGrid1->setColumnReadOnly(QStringLiteral("Column_") + kNum, true);
+    KzGrid1->setColumnReadOnly(QStringLiteral("Column_") + kSetProductSerialBatchName, true);
+    KzGrid1->setColumnReadOnly(QStringLiteral("Column_") + kSetProductSerialBatchNum, true);
     KzGrid1->setNavigatorVisible(false);
     KzGrid1->setDataSource(BatchSerialSource);
     KzGrid1->setMinimumSize(440, 260);
@@ -76,9 +76,9 @@ void TSetProduct_SerialBatchForm::InitUI()
     setWindowTitle(kzUiText(QStringLiteral("SetProduct_SerialBatchForm_Caption")));
     KzGrid1->setColumnCaption(QStringLiteral("Column_") + kUsed,
                               kzUiText(QStringLiteral("SetProduct_SerialBatchForm_Product_Serial_Used")));
-    KzGrid1->setColumnCaption(QStringLiteral("Column_") + kName,
+    KzGrid1->setColumnCaption(QStringLiteral("Column_") + kSetProductSerialBatchName,
                               kzUiText(QStringLiteral("ProductManagerForm_Product_Serial_Name")));
-    KzGrid1->setColumnCaption(QStringLiteral("Column_") + kNum,
+    KzGrid1->setColumnCaption(QStringLiteral("Column_") + kSetProductSerialBatchNum,
                               kzUiText(QStringLiteral("SetProduct_SerialBatchForm_Product_Serial_Num")));
     KzGrid1->setColumnCaption(QStringLiteral("Column_") + kUsedNum,
                               kzUiText(QStringLiteral("SetProduct_SerialBatchForm_UsedNum")));
@@ -103,10 +103,10 @@ void TSetProduct_SerialBatchForm::SetProductID(const QString &Product_ID)
         rows.Post();
     }
     if (SerialList && SerialList->Active()) {
-        const int name = SerialList->fieldIndex(kName);
-        const int num = SerialList->fieldIndex(kNum);
+        const int name = SerialList->fieldIndex(kSetProductSerialBatchName);
+        const int num = SerialList->fieldIndex(kSetProductSerialBatchNum);
         for (int row = 0; row < SerialList->RecordCount(); ++row) {
-            if (!rows.Locate(kName, SerialList->valueAt(row, name)))
+            if (!rows.Locate(kSetProductSerialBatchName, SerialList->valueAt(row, name)))
                 continue;
             rows.Edit();
             rows.FieldByName(kUsedNum).setAsInteger(SerialList->valueAt(row, num).toInt());
@@ -146,11 +146,11 @@ void TSetProduct_SerialBatchForm::DoAction()
             if (!rows.FieldByName(kUsed).AsBoolean())
                 continue;
             const int usedNum = rows.FieldByName(kUsedNum).AsInteger();
-            if (rows.FieldByName(kNum).AsInteger() < usedNum
+            if (rows.FieldByName(kSetProductSerialBatchNum).AsInteger() < usedNum
                 && QueryMessage(kzUiText(QStringLiteral("SetProduct_SerialForm_NumTooBig"))) != KzClientMessages::Yes)
                 continue;
             // Replaces the count the list held: the tick list shows it as taken.
-            if (SerialList->Locate(kName, rows.FieldByName(kName).Value())) {
+            if (SerialList->Locate(kSetProductSerialBatchName, rows.FieldByName(kSetProductSerialBatchName).Value())) {
                 SerialList->Edit();
             } else {
                 SerialList->Append();
@@ -158,7 +158,7 @@ void TSetProduct_SerialBatchForm::DoAction()
                     SerialList->FieldByName(QString::fromLatin1(field))
                         .setValue(rows.FieldByName(QString::fromLatin1(field)).Value());
             }
-            SerialList->FieldByName(kNum).setAsInteger(usedNum);
+            SerialList->FieldByName(kSetProductSerialBatchNum).setAsInteger(usedNum);
             SerialList->Post();
         }
     }

@@ -4,7 +4,7 @@ namespace {
 
 using E = KzGridEditor;
 
-KzColumnRow column(const QString &field, const QString &captionKey, E editor = E::Text)
+KzColumnRow stockDocumentColumnsColumn(const QString &field, const QString &captionKey, E editor = E::Text)
 {
     KzColumnRow c;
     c.field = field;
@@ -17,12 +17,13 @@ KzColumnRow column(const QString &field, const QString &captionKey, E editor = E
 // A list column captioned by the window's own key ("<window>_<field>").
 KzColumnRow own(const char *window, const char *field, E editor = E::Text)
 {
-    return column(QString::fromLatin1(field), QLatin1String(window) + QLatin1Char('_') + QLatin1String(field), editor);
+    return stockDocumentColumnsColumn(QString::fromLatin1(field),
+                                      QLatin1String(window) + QLatin1Char('_') + QLatin1String(field), editor);
 }
 
 KzColumnRow product(const QString &field)
 {
-    return column(field, QStringLiteral("ProductManagerForm_") + field);
+    return stockDocumentColumnsColumn(field, QStringLiteral("ProductManagerForm_") + field);
 }
 
 KzColumnRow summed(KzColumnRow c, KzSummaryKind kind = KzSummaryKind::Sum)
@@ -39,16 +40,18 @@ KzColumnRow wide(KzColumnRow c, int width)
 
 // Numbers and names need more room than the grid's default.
 constexpr int kNumberWidth = 140;
-constexpr int kNameWidth = 160;
+constexpr int kStockDocumentColumnsNameWidth = 160;
 
 KzColumnRow supplier()
 {
-    return wide(column(QStringLiteral("Provide_Name"), QStringLiteral("ProvideManagerForm_Provide_Name")), kNameWidth);
+    return wide(
+        stockDocumentColumnsColumn(QStringLiteral("Provide_Name"), QStringLiteral("ProvideManagerForm_Provide_Name")),
+        kStockDocumentColumnsNameWidth);
 }
 
 KzColumnRow currency()
 {
-    return column(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"));
+    return stockDocumentColumnsColumn(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"));
 }
 
 KzColumnRow warehouse()
@@ -62,7 +65,7 @@ QList<KzColumnRow> lineColumns(bool customFirst)
 {
     QList<KzColumnRow> c;
     c << wide(product(QStringLiteral("Product_SerialNO")), kNumberWidth)
-      << summed(wide(product(QStringLiteral("Product_Name")), kNameWidth), KzSummaryKind::Count)
+      << summed(wide(product(QStringLiteral("Product_Name")), kStockDocumentColumnsNameWidth), KzSummaryKind::Count)
       << product(QStringLiteral("Product_Type_Name")) << product(QStringLiteral("Product_Spec"))
       << product(QStringLiteral("Product_Unit"));
     QList<KzColumnRow> custom;
@@ -72,7 +75,8 @@ QList<KzColumnRow> lineColumns(bool customFirst)
         custom << product(QStringLiteral("Product_Select%1").arg(i));
     // The priced columns carry the purchase editor's captions in both lists.
     const auto priced = [](const char *field, E editor = E::Money) {
-        return column(QString::fromLatin1(field), QStringLiteral("SetStock_OrderForm_") + QLatin1String(field), editor);
+        return stockDocumentColumnsColumn(QString::fromLatin1(field),
+                                          QStringLiteral("SetStock_OrderForm_") + QLatin1String(field), editor);
     };
     KzColumnRow agio = priced("Product_Agio", E::Text);
     agio.displayFormat = QStringLiteral("0.0000%");
@@ -84,7 +88,9 @@ QList<KzColumnRow> lineColumns(bool customFirst)
         c << custom << prices;
     else
         c << prices << custom;
-    c << wide(column(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial")), kNameWidth)
+    c << wide(
+        stockDocumentColumnsColumn(QStringLiteral("Product_Serial"), QStringLiteral("Product_AddForm_Product_Serial")),
+        kStockDocumentColumnsNameWidth)
       << product(QStringLiteral("Product_Memo"));
     return c;
 }

@@ -25,7 +25,7 @@ const QString kOrderID = QStringLiteral("Stock_ID");
 const QString kListQuery = QStringLiteral("StockManager_Stock_Order");
 const QString kDetailQuery = QStringLiteral("StockManager_Stock_Order_Detail");
 // The system-log name of the module's saves.
-const QString kLogName = QStringLiteral("stock");
+const QString kStockManagerDMLogName = QStringLiteral("stock");
 
 } // namespace
 
@@ -256,7 +256,7 @@ void TStockManagerDMForm::DeleteStock()
         DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Stock_Review"), QStringLiteral("Stock"),
                                                              kOrderID, id);
         DM_DataAccessForm->ExecSQL(QStringLiteral("StockManagerDMForm_DeleteStock_OrderByID"), {}, {},
-                                   QStringLiteral("&Stock_ID"), {kzQuotedLiteral(id)}, kLogName);
+                                   QStringLiteral("&Stock_ID"), {kzQuotedLiteral(id)}, kStockManagerDMLogName);
         work.commit();
     } catch (...) {
         // The list shows what is stored: a refused order now reviewed shows so.

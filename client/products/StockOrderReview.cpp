@@ -1,4 +1,5 @@
 #include "client/products/StockOrderReview.h"
+#include "client/core/KzFieldValues.h"
 
 #include <QDateTime>
 
@@ -11,14 +12,9 @@
 
 namespace {
 
-const QString kOrderID = QStringLiteral("Stock_ID");
-const QString kReview = QStringLiteral("Stock_Review");
-const QString kLogName = QStringLiteral("stock");
-
-QString text(const KzDataSet &set, const QString &field)
-{
-    return set.FieldByName(field).AsString();
-}
+const QString kStockOrderOrderID = QStringLiteral("Stock_ID");
+const QString kStockOrderReview = QStringLiteral("Stock_Review");
+const QString kStockOrderLogName = QStringLiteral("stock");
 
 } // namespace
 
@@ -40,8 +36,8 @@ KzStockOrderReview::KzStockOrderReview(KzStockOrderReviewContext context) : m_ct
 const KzReviewedDocument &KzStockOrderReview::Document()
 {
     static const KzReviewedDocument kind{QStringLiteral("Stock"),
-                                         kOrderID,
-                                         kReview,
+                                         kStockOrderOrderID,
+                                         kStockOrderReview,
                                          QStringLiteral("StockManagerDMForm_GetStockByID"),
                                          QStringLiteral("StockManagerForm_OrderIsNotExisted"),
                                          QStringLiteral("StockManagerForm_OrderIsReviewed"),
@@ -56,18 +52,18 @@ void KzStockOrderReview::readLocked(Order &order, const QString &id)
     kzLockDocumentRow(m_ctx.data, Document(), id);
     QVariantList custom = m_ctx.dataScope;
     custom << QString();
-    order.row.setData(m_ctx.data.GetData(QStringLiteral("StockManager_Stock_Order"), {kOrderID}, {id},
+    order.row.setData(m_ctx.data.GetData(QStringLiteral("StockManager_Stock_Order"), {kStockOrderOrderID}, {id},
                                          QStringLiteral("&User_ID,&Right_Module_ID,&str"), custom));
     // Gone, or no longer the user's to see.
     if (order.row.IsEmpty())
         throw KzError(kzUiText(Document().NotExistedKey));
     order.ID = id;
-    order.SerialNO = text(order.row, QStringLiteral("Stock_SerialNO"));
-    order.Provide_ID = text(order.row, QStringLiteral("Provide_ID"));
-    order.Currency = text(order.row, QStringLiteral("CurrencyFormat"));
-    order.Storage_ID = text(order.row, QStringLiteral("Product_Storage_ID"));
-    order.lines.setData(
-        m_ctx.data.GetData(QStringLiteral("StockManager_Stock_Order_Detail"), {kOrderID}, {id}, QString(), {}));
+    order.SerialNO = kzFieldAsString(order.row, QStringLiteral("Stock_SerialNO"));
+    order.Provide_ID = kzFieldAsString(order.row, QStringLiteral("Provide_ID"));
+    order.Currency = kzFieldAsString(order.row, QStringLiteral("CurrencyFormat"));
+    order.Storage_ID = kzFieldAsString(order.row, QStringLiteral("Product_Storage_ID"));
+    order.lines.setData(m_ctx.data.GetData(QStringLiteral("StockManager_Stock_Order_Detail"), {kStockOrderOrderID},
+                                           {id}, QString(), {}));
     const QStringList products = kzDistinctProducts(order.lines);
     if (!products.isEmpty())
         m_ctx.stock.LockProducts(products);
@@ -76,7 +72,7 @@ void KzStockOrderReview::readLocked(Order &order, const QString &id)
 
 void KzStockOrderReview::readStock(const Order &order, KzDataSet &stockRows)
 {
-    stockRows.setData(m_ctx.data.GetData(QStringLiteral("StockManagerForm_GetProductByOrder_ID"), {kOrderID},
+    stockRows.setData(m_ctx.data.GetData(QStringLiteral("StockManagerForm_GetProductByOrder_ID"), {kStockOrderOrderID},
                                          {order.ID}, QStringLiteral("&Product_Storage_ID"),
                                          {kzQuotedLiteral(order.Storage_ID)}));
 }
@@ -123,7 +119,7 @@ void KzStockOrderReview::Review(const QString &Stock_ID)
         money.postReview(m_ctx.accounts);
 
         order.row.Edit();
-        order.row.FieldByName(kReview).setAsBoolean(true);
+        order.row.FieldByName(kStockOrderReview).setAsBoolean(true);
         order.row.FieldByName(QStringLiteral("Stock_ReviewUserName")).setAsString(m_ctx.client.UserName());
         order.row.FieldByName(QStringLiteral("Stock_ReviewDate")).setAsDateTime(QDateTime(money.Date, QTime()));
         order.row.Post();
@@ -134,7 +130,7 @@ void KzStockOrderReview::Review(const QString &Stock_ID)
         m_ctx.stock.SaveChangeStorage(order.Storage_ID, order.lines, true);
         m_ctx.data.UpdateData(QStringLiteral("Stock,Product_Num,Product_Serial"),
                               QStringLiteral("Stock_ID,Product_Num_ID,Product_Serial_ID"),
-                              {&order.row, &stockRows, &serials}, kLogName);
+                              {&order.row, &stockRows, &serials}, kStockOrderLogName);
     });
 }
 
@@ -160,16 +156,16 @@ void KzStockOrderReview::UnReview(const QString &Stock_ID)
         postings(order).postUnReview(m_ctx.accounts);
 
         order.row.Edit();
-        order.row.FieldByName(kReview).setAsBoolean(false);
+        order.row.FieldByName(kStockOrderReview).setAsBoolean(false);
         order.row.FieldByName(QStringLiteral("Stock_ReviewUserName")).Clear();
         order.row.FieldByName(QStringLiteral("Stock_ReviewDate")).Clear();
         order.row.Post();
 
         m_ctx.data.UpdateData(QStringLiteral("Stock,Product_Num,Product_Serial"),
                               QStringLiteral("Stock_ID,Product_Num_ID,Product_Serial_ID"),
-                              {&order.row, &stockRows, &serials}, kLogName);
-        m_ctx.data.ExecSQL(QStringLiteral("StockManagerDMForm_UnReview"), {kOrderID}, {Stock_ID}, QString(), {},
-                           kLogName);
+                              {&order.row, &stockRows, &serials}, kStockOrderLogName);
+        m_ctx.data.ExecSQL(QStringLiteral("StockManagerDMForm_UnReview"), {kStockOrderOrderID}, {Stock_ID}, QString(),
+                           {}, kStockOrderLogName);
         // The goods leave at the line price; the cost stays as it is.
         m_ctx.stock.SaveChangeStorage(order.Storage_ID, order.lines, false);
     });

@@ -11,30 +11,32 @@
 
 namespace {
 
-using W = TStockbackManagerform;
-using Run = KzTabCommandRun;
-namespace S = KzMenuState;
+using StockbackManagerW = TStockbackManagerform;
+using StockbackManagerRun = KzTabCommandRun;
+namespace StockbackManagerS = KzMenuState;
 
-const QString kForm = QStringLiteral("StockbackManagerForm");
+const QString kStockbackManagerForm = QStringLiteral("StockbackManagerForm");
 
-KzTabMenuCommand cmd(const char *name, const char *key = nullptr)
+KzTabMenuCommand stockbackManagerCmd(const char *name, const char *key = nullptr)
 {
-    return kzWindowCommand(kForm, name, key);
+    return kzWindowCommand(kStockbackManagerForm, name, key);
 }
 
-KzTabMenuCommand sep(KzTabMenuCommand c)
+KzTabMenuCommand stockbackManagerSep(KzTabMenuCommand c)
 {
     return kzAfterSeparator(std::move(c));
 }
 
 // The commands the window runs, by the name their menu row gives (the
 // batches are the list window's own).
-const QList<KzTabMenuOperation<W>> &operations()
+const QList<KzTabMenuOperation<StockbackManagerW>> &stockbackManagerOperations()
 {
-    static const QList<KzTabMenuOperation<W>> rows = {
-        {"MenuNewStock", &W::MenuNewStockClick},       {"MenuEditStock", &W::MenuEditStockClick},
-        {"MenuDeleteStock", &W::MenuDeleteStockClick}, {"NewConsignment", &W::NewConsignmentClick},
-        {"ViewProvide", &W::ViewProvideClick},
+    static const QList<KzTabMenuOperation<StockbackManagerW>> rows = {
+        {"MenuNewStock", &StockbackManagerW::MenuNewStockClick},
+        {"MenuEditStock", &StockbackManagerW::MenuEditStockClick},
+        {"MenuDeleteStock", &StockbackManagerW::MenuDeleteStockClick},
+        {"NewConsignment", &StockbackManagerW::NewConsignmentClick},
+        {"ViewProvide", &StockbackManagerW::ViewProvideClick},
     };
     return rows;
 }
@@ -45,7 +47,7 @@ const KzDocumentListShape &TStockbackManagerform::shape()
 {
     static const KzDocumentListShape s = [] {
         KzDocumentListShape d;
-        d.FormKey = kForm;
+        d.FormKey = kStockbackManagerForm;
         d.LogName = QString::fromLatin1(LogName);
         d.StateKeys =
             kzLatin1List({"StockbackManagerForm_State3", "StockbackManagerForm_State1", "StockbackManagerForm_State2"});
@@ -54,26 +56,28 @@ const KzDocumentListShape &TStockbackManagerform::shape()
         d.ListColumns = kzStockbackOrderListColumns();
         d.LineColumns = kzStockbackOrderLineColumns();
         d.ListMenu = {
-            cmd("MenuNewStock", "StockbackManagerForm_NewStockback"),
-            kzViewCaption(cmd("MenuEditStock", "StockbackManagerForm_EditStockback"),
+            stockbackManagerCmd("MenuNewStock", "StockbackManagerForm_NewStockback"),
+            kzViewCaption(stockbackManagerCmd("MenuEditStock", "StockbackManagerForm_EditStockback"),
                           "StockbackManagerForm_ViewStockback"),
-            cmd("MenuDeleteStock", "StockbackManagerForm_DeleteStockback"),
-            sep(cmd("NewConsignment", "ExpressageManagerForm_NewConsignment")),
-            sep(cmd("ViewProvide")),
-            sep(cmd("MenuReview")),
-            cmd("MenuUnReview"),
+            stockbackManagerCmd("MenuDeleteStock", "StockbackManagerForm_DeleteStockback"),
+            stockbackManagerSep(stockbackManagerCmd("NewConsignment", "ExpressageManagerForm_NewConsignment")),
+            stockbackManagerSep(stockbackManagerCmd("ViewProvide")),
+            stockbackManagerSep(stockbackManagerCmd("MenuReview")),
+            stockbackManagerCmd("MenuUnReview"),
         };
-        d.ListMenu << kzWindowGridCommands(kForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main", "FullExpandStock",
-                                           "FullCollapseStock");
-        d.LineMenu = kzWindowGridCommands(kForm, "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
-                                          "FullExpandStock_Detail", "FullCollapseStock_Detail");
+        d.ListMenu << kzWindowGridCommands(kStockbackManagerForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
+                                           "FullExpandStock", "FullCollapseStock");
+        d.LineMenu = kzWindowGridCommands(kStockbackManagerForm, "MenuDetailPrint", "MenuDetailExport",
+                                          "SetGrid_Detail", "FullExpandStock_Detail", "FullCollapseStock_Detail");
         // Edit and delete want a listed return too (with none they would do
         // nothing).
         d.ListMenuRules = {
-            {kzLatin1List({"MenuEditStock"}), S::Rows, {}},
-            {kzLatin1List({"MenuReview", "MenuDeleteStock"}), S::Rows | S::NotReviewed, {}},
-            {kzLatin1List({"MenuUnReview"}), S::Rows | S::Reviewed, {}},
-            {kzLatin1List({"NewConsignment"}), S::Rows, {kzSystemRight("rcExpressage")}},
+            {kzLatin1List({"MenuEditStock"}), StockbackManagerS::Rows, {}},
+            {kzLatin1List({"MenuReview", "MenuDeleteStock"}),
+             StockbackManagerS::Rows | StockbackManagerS::NotReviewed,
+             {}},
+            {kzLatin1List({"MenuUnReview"}), StockbackManagerS::Rows | StockbackManagerS::Reviewed, {}},
+            {kzLatin1List({"NewConsignment"}), StockbackManagerS::Rows, {kzSystemRight("rcExpressage")}},
         };
         d.RightsShown = {
             {kzLatin1List({"MenuReview", "MenuUnReview"}), kzSystemRight("rcStockbackReview")},
@@ -92,8 +96,9 @@ const KzDocumentListShape &TStockbackManagerform::shape()
 }
 
 TStockbackManagerform::TStockbackManagerform(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(),
-                         [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); })
+    : KzDocumentListForm(AOwner, shape(), [this](const QString &name) {
+          return kzTabMenuOperation(this, stockbackManagerOperations(), name);
+      })
 {
 }
 

@@ -21,9 +21,9 @@
 namespace {
 
 const QString kReturnID = QStringLiteral("Stockback_ID");
-const QString kListQuery = QStringLiteral("StockbackManager_Stockback_Order");
+const QString kStockbackManagerDMListQuery = QStringLiteral("StockbackManager_Stockback_Order");
 const QString kLinesQuery = QStringLiteral("StockbackManager_Stockback_Order_Detail");
-const QString kLogName = QStringLiteral("Stockback");
+const QString kStockbackManagerDMLogName = QStringLiteral("Stockback");
 
 } // namespace
 
@@ -54,7 +54,7 @@ KzDataPacket TStockbackManagerDMForm::fetchReturns(const QVariantList &params, c
 {
     QVariantList custom = DM_ClientForm->DataScopeValues();
     custom << keyword;
-    return DM_DataAccessForm->GetData(kListQuery, params, values,
+    return DM_DataAccessForm->GetData(kStockbackManagerDMListQuery, params, values,
                                       TDM_ClientForm::DataScopeParams() + QStringLiteral(",&keyword"), custom);
 }
 
@@ -242,7 +242,8 @@ void TStockbackManagerDMForm::DeleteStockback(KzDataSet &DataSet)
     // The header dataset stands for both tables: the lines carrying the
     // return's key go with it.
     DM_DataAccessForm->UpdateData(QStringLiteral("Stockback,Stockback_Detail"),
-                                  QStringLiteral("Stockback_ID,Stockback_ID"), {&DataSet, &DataSet}, kLogName);
+                                  QStringLiteral("Stockback_ID,Stockback_ID"), {&DataSet, &DataSet},
+                                  kStockbackManagerDMLogName);
 }
 
 void TStockbackManagerDMForm::DeleteStockback(const QString &Stockback_ID)

@@ -1,4 +1,5 @@
 #include "client/products/StockbackReview.h"
+#include "client/core/KzFieldValues.h"
 
 #include <QDateTime>
 
@@ -12,20 +13,10 @@
 
 namespace {
 
-const QString kReturnID = QStringLiteral("Stockback_ID");
-const QString kLineID = QStringLiteral("Stockback_Detail_ID");
-const QString kReview = QStringLiteral("Stockback_Review");
-const QString kLogName = QStringLiteral("Stockback");
-
-QString text(const KzDataSet &set, const QString &field)
-{
-    return set.FieldByName(field).AsString();
-}
-
-KzMoney amount(const KzDataSet &set, const QString &field)
-{
-    return set.FieldByName(field).AsCurrency();
-}
+const QString kStockbackReturnID = QStringLiteral("Stockback_ID");
+const QString kStockbackLineID = QStringLiteral("Stockback_Detail_ID");
+const QString kStockbackReview = QStringLiteral("Stockback_Review");
+const QString kStockbackLogName = QStringLiteral("Stockback");
 
 } // namespace
 
@@ -41,8 +32,8 @@ struct KzStockbackReview::Return
 const KzReviewedDocument &KzStockbackReview::Document()
 {
     static const KzReviewedDocument document{QStringLiteral("Stockback"),
-                                             kReturnID,
-                                             kReview,
+                                             kStockbackReturnID,
+                                             kStockbackReview,
                                              QStringLiteral("StockbackManager_GetStockbackByOrder_ID"),
                                              QStringLiteral("StockbackManagerForm_OrderIsNotExisted"),
                                              QStringLiteral("StockbackManagerForm_OrderIsReviewed"),
@@ -65,33 +56,34 @@ void KzStockbackReview::readReturn(Return &ret, const QString &id)
     kzLockDocumentRow(m_ctx.data, Document(), id);
     QVariantList custom = m_ctx.dataScope;
     custom << QString();
-    ret.row.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_Stockback_Order"), {kReturnID}, {id},
+    ret.row.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_Stockback_Order"), {kStockbackReturnID}, {id},
                                        QStringLiteral("&User_ID,&Right_Module_ID,&keyword"), custom));
     // Gone, or no longer the user's to see.
     if (ret.row.IsEmpty())
         throw KzError(kzUiText(Document().NotExistedKey));
     ret.ID = id;
-    ret.Storage_ID = text(ret.row, QStringLiteral("Product_Storage_ID"));
+    ret.Storage_ID = kzFieldAsString(ret.row, QStringLiteral("Product_Storage_ID"));
     KzDocumentPostings &p = ret.postings;
     p.Kind = pgtProvide;
     // A return's amount is paid out to the supplier, its refund received.
     p.AmountSide = KzDocumentPostings::Side::Out;
-    p.Party = text(ret.row, QStringLiteral("Provide_ID"));
-    p.Currency = text(ret.row, QStringLiteral("CurrencyFormat"));
-    p.SerialNO = text(ret.row, QStringLiteral("Stockback_SerialNO"));
-    p.Money = amount(ret.row, QStringLiteral("Stockback_Money"));
+    p.Party = kzFieldAsString(ret.row, QStringLiteral("Provide_ID"));
+    p.Currency = kzFieldAsString(ret.row, QStringLiteral("CurrencyFormat"));
+    p.SerialNO = kzFieldAsString(ret.row, QStringLiteral("Stockback_SerialNO"));
+    p.Money = kzFieldAsMoney(ret.row, QStringLiteral("Stockback_Money"));
     // Unreviewed: the refund entered; reviewed: the receipts booked against
     // the number on the supplier's accounts.
-    p.PayMoney = amount(ret.row, QStringLiteral("Stockback_PayMoney"));
+    p.PayMoney = kzFieldAsMoney(ret.row, QStringLiteral("Stockback_PayMoney"));
     p.Date = m_ctx.client.GetDate();
-    ret.lines.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_Stockback_Order_Detail"), {kReturnID}, {id},
-                                         QString(), {}));
+    ret.lines.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_Stockback_Order_Detail"),
+                                         {kStockbackReturnID}, {id}, QString(), {}));
 }
 
 void KzStockbackReview::readStock(const Return &ret, KzDataSet &stockRows)
 {
-    stockRows.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_GetProductByOrder_ID"), {kReturnID}, {ret.ID},
-                                         QStringLiteral("&Product_Storage_ID"), {kzQuotedLiteral(ret.Storage_ID)}));
+    stockRows.setData(m_ctx.data.GetData(QStringLiteral("StockbackManager_GetProductByOrder_ID"), {kStockbackReturnID},
+                                         {ret.ID}, QStringLiteral("&Product_Storage_ID"),
+                                         {kzQuotedLiteral(ret.Storage_ID)}));
 }
 
 void KzStockbackReview::lockAll(const Return &ret)
@@ -109,7 +101,7 @@ void KzStockbackReview::saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet 
     // The lines carry only the marks of the lines passed over.
     m_ctx.data.UpdateData(QStringLiteral("Product_Num,Stockback,Stockback_Detail,Product_Serial"),
                           QStringLiteral("Product_Num_ID,Stockback_ID,Stockback_Detail_ID,Product_Serial_ID"),
-                          {&stockRows, &ret.row, &ret.lines, &serials}, kLogName);
+                          {&stockRows, &ret.row, &ret.lines, &serials}, kStockbackLogName);
 }
 
 void KzStockbackReview::Review(const QString &Stockback_ID)
@@ -128,15 +120,16 @@ void KzStockbackReview::Review(const QString &Stockback_ID)
         // lines passed over are marked, so that the unreview passes them
         // over too.
         QStringList moved;
-        kzMoveStock(ret.lines, stockRows, {-1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark}, &moved);
+        kzMoveStock(ret.lines, stockRows, {-1, kStockbackLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Mark},
+                    &moved);
         KzDataSet journal;
-        kzMovedLines(ret.lines, kLineID, moved, journal);
+        kzMovedLines(ret.lines, kStockbackLineID, moved, journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, &stockRows, false, ret.Storage_ID);
         ret.postings.postReview(m_ctx.accounts);
 
         ret.row.Edit();
-        ret.row.FieldByName(kReview).setAsBoolean(true);
+        ret.row.FieldByName(kStockbackReview).setAsBoolean(true);
         ret.row.FieldByName(QStringLiteral("Stockback_ReviewUserName")).setAsString(m_ctx.client.UserName());
         ret.row.FieldByName(QStringLiteral("Stockback_ReviewDate"))
             .setAsDateTime(QDateTime(ret.postings.Date, QTime()));
@@ -159,15 +152,15 @@ void KzStockbackReview::UnReview(const QString &Stockback_ID)
         readStock(ret, stockRows);
         // The lines the review passed over stay where they are.
         QStringList moved;
-        kzMoveStock(ret.lines, stockRows, {+1, kLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Follow},
-                    &moved);
+        kzMoveStock(ret.lines, stockRows,
+                    {+1, kStockbackLineID, false, ret.Storage_ID, true, KzStockMove::Skips::Follow}, &moved);
         KzDataSet journal;
-        kzMovedLines(ret.lines, kLineID, moved, journal);
+        kzMovedLines(ret.lines, kStockbackLineID, moved, journal);
         KzDataSet serials;
         m_ctx.stock.ReviewProduct_Serial(ret.lines, serials, &stockRows, true, ret.Storage_ID);
 
         ret.row.Edit();
-        ret.row.FieldByName(kReview).setAsBoolean(false);
+        ret.row.FieldByName(kStockbackReview).setAsBoolean(false);
         ret.row.FieldByName(QStringLiteral("Stockback_ReviewUserName")).Clear();
         ret.row.FieldByName(QStringLiteral("Stockback_ReviewDate")).Clear();
         ret.row.Post();

@@ -19,7 +19,7 @@
 namespace {
 
 const QString kRightID = QStringLiteral("Product_Storage_Right_ID");
-const QString kStorageID = QStringLiteral("Product_Storage_ID");
+const QString kStorageRightStorageID = QStringLiteral("Product_Storage_ID");
 const QString kUserID = QStringLiteral("User_ID");
 const QString kUserName = QStringLiteral("User_Name");
 const QString kDepartmentName = QStringLiteral("DepartmentName");
@@ -148,11 +148,11 @@ void TStorageRightEditForm::allow(int sourceRow)
     if (!rights)
         return;
     const QString userID = SourceDataSet.valueAt(sourceRow, SourceDataSet.fieldIndex(kUserID)).toString();
-    if (rights->Locate(kStorageID + u';' + kUserID, QVariantList{Product_Storage_ID, userID}))
+    if (rights->Locate(kStorageRightStorageID + u';' + kUserID, QVariantList{Product_Storage_ID, userID}))
         return;
     rights->Append();
     rights->FieldByName(kRightID).setAsString(NewGUIDText());
-    rights->FieldByName(kStorageID).setAsString(Product_Storage_ID);
+    rights->FieldByName(kStorageRightStorageID).setAsString(Product_Storage_ID);
     rights->FieldByName(kUserID).setAsString(userID);
     kzSetIfPresent(*rights, kUserName, SourceDataSet.valueAt(sourceRow, SourceDataSet.fieldIndex(kUserName)));
     kzSetIfPresent(*rights, kDepartmentName,

@@ -25,7 +25,7 @@
 
 namespace {
 
-bool useMoneyType()
+bool analyseFormRunsUseMoneyType()
 {
     return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
 }
@@ -40,7 +40,7 @@ double number(const QVariant &v)
     return v.toDouble();
 }
 
-KzMoney money(const QVariant &v)
+KzMoney analyseFormRunsMoney(const QVariant &v)
 {
     if (kzIsNull(v))
         return KzMoney();
@@ -83,7 +83,7 @@ QDate dayOf(const QVariant &v)
     return TryParseDate(v.toString().trimmed(), parsed) ? parsed.date() : dayZero;
 }
 
-using Role = KzAnalyseColumnRole;
+using AnalyseFormRunsRole = KzAnalyseColumnRole;
 
 } // namespace
 
@@ -94,12 +94,12 @@ void TAnalyseForm::showDisplayTexts(const KzAnalysePage &page)
     TKzGrid *g = grid(page);
     struct Rule
     {
-        Role role;
+        AnalyseFormRunsRole role;
         QString field;
     };
     QHash<QString, Rule> rules;
     for (const KzAnalyseColumn &c : page.columns)
-        if (c.role != Role::Plain && c.role != Role::Caption)
+        if (c.role != AnalyseFormRunsRole::Plain && c.role != AnalyseFormRunsRole::Caption)
             rules.insert((c.name.isEmpty() ? QStringLiteral("Column_") + c.row.field : c.name).toLower(),
                          {c.role, c.row.field});
     if (rules.isEmpty())
@@ -136,25 +136,27 @@ void TAnalyseForm::showDisplayTexts(const KzAnalysePage &page)
             return f < 0 ? QVariant() : ds->valueAt(dataRow, f);
         };
         switch (rule->role) {
-        case Role::PercentOfTotal: {
+        case AnalyseFormRunsRole::PercentOfTotal: {
             const int f = ds->fieldIndex(rule->field);
             const double sum = total(rule->field);
             text = sum == 0 || f < 0 ? QStringLiteral("0.00%") : percent(number(ds->valueAt(dataRow, f)) / sum);
             break;
         }
-        case Role::Share: {
+        case AnalyseFormRunsRole::Share: {
             const int f = ds->fieldIndex(rule->field);
             text = f < 0 || kzIsNull(ds->valueAt(dataRow, f)) ? QString() : percent(number(ds->valueAt(dataRow, f)));
             break;
         }
-        case Role::AverageSale: {
+        case AnalyseFormRunsRole::AverageSale: {
             // the currency sign only when all money is in one currency
-            const QString sign = useMoneyType() ? QString() : DM_ClientForm->SystemOptions()->CurrencyFormat;
+            const QString sign =
+                analyseFormRunsUseMoneyType() ? QString() : DM_ClientForm->SystemOptions()->CurrencyFormat;
             const qint64 count = qint64(number(value("SaleCount")));
-            text = sign + (count == 0 ? QStringLiteral("0.00") : twoDecimals(money(value("SaleSum")) / count));
+            text = sign
+                + (count == 0 ? QStringLiteral("0.00") : twoDecimals(analyseFormRunsMoney(value("SaleSum")) / count));
             break;
         }
-        case Role::AverageInterval: {
+        case AnalyseFormRunsRole::AverageInterval: {
             const qint64 count = qint64(number(value("SaleCount")));
             const qint64 days = dayOf(value("FirstDate")).daysTo(dayOf(value("LastDate")));
             if (count > 0 && days > 0)
@@ -498,7 +500,7 @@ void TAnalyseForm::bn_SearchClick()
 {
     KzWhereParams where = profitConditions();
     // one currency: only the orders in RMB count
-    if (!useMoneyType())
+    if (!analyseFormRunsUseMoneyType())
         where.add(QStringLiteral("CurrencyFormat"), QStringLiteral("RMB"));
     where.add(QStringLiteral("Sale_Order_Review"), true);
     TAnalyseDM_Form &dm = *m_dm;

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QLatin1String kLogName("InsertLog_Report");
+const QLatin1String kReportManagerLogName("InsertLog_Report");
 const QLatin1String kDefault("default");
 
 struct KzReportTypeRow
@@ -63,11 +63,6 @@ const KzReportTypeRow *reportType(const QString &typeName)
         if (typeName == QLatin1String(row.typeName))
             return &row;
     return nullptr;
-}
-
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -116,7 +111,7 @@ TReportManagerForm::TReportManagerForm(QWidget *AOwner) : TSetForm(AOwner)
     KzGrid1->OnGetDisplayText() = [](int, const KzGridColumn &, QString &shown) { shown = TypeCaption(shown); };
     KzGrid2->OnGetDisplayText() = [](int, const KzGridColumn &column, QString &shown) {
         if (column.fieldName.compare(QLatin1String("ReportType"), Qt::CaseInsensitive) == 0)
-            shown = text(shown == kDefault ? "ReportManagerForm_ReprotStyle_A" : "ReportManagerForm_ReprotStyle_B");
+            shown = kzUiText(shown == kDefault ? "ReportManagerForm_ReprotStyle_A" : "ReportManagerForm_ReprotStyle_B");
     };
 
     auto *left = new QWidget(this);
@@ -179,26 +174,26 @@ TReportManagerForm::TReportManagerForm(QWidget *AOwner) : TSetForm(AOwner)
 QString TReportManagerForm::TypeCaption(const QString &typeName)
 {
     const KzReportTypeRow *row = reportType(typeName);
-    return row ? text(row->captionKey) : typeName;
+    return row ? kzUiText(row->captionKey) : typeName;
 }
 
 void TReportManagerForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(text("ReportManagerForm_Caption"));
-    lb_ReportType->setText(text("ReportManagerForm_ReprotType"));
-    KzGrid1->setColumnCaption(QStringLiteral("Grid_ReportType_Name"), text("ReportManagerForm_ReprotTypeName"));
-    KzGrid2->setColumnCaption(QStringLiteral("Grid_ReportType"), text("ReportManagerForm_ReprotStyle"));
-    KzGrid2->setColumnCaption(QStringLiteral("Grid_Report_Name"), text("ReportManagerForm_Title"));
-    KzGrid2->setColumnCaption(QStringLiteral("Grid_Report_RowCount"), text("ReportManagerForm_RowCount"));
-    Menu_AddReport->setText(text("ReportManagerForm_AddReprot"));
-    Menu_EditReport->setText(text("ReportManagerForm_EditReprot"));
-    Menu_DeleteReport->setText(text("ReportManagerForm_DeleteReprot"));
-    Menu_Design->setText(text("ReportManagerForm_Design"));
-    Menu_Restore->setText(text("ReportManagerForm_Restore"));
-    Menu_SaveAs->setText(text("ReportManagerForm_SavtAs"));
-    Button_OK->setText(text("ReportManagerForm_OK"));
-    Button_Cancel->setText(text("ReportManagerForm_Cancel"));
+    setWindowTitle(kzUiText("ReportManagerForm_Caption"));
+    lb_ReportType->setText(kzUiText("ReportManagerForm_ReprotType"));
+    KzGrid1->setColumnCaption(QStringLiteral("Grid_ReportType_Name"), kzUiText("ReportManagerForm_ReprotTypeName"));
+    KzGrid2->setColumnCaption(QStringLiteral("Grid_ReportType"), kzUiText("ReportManagerForm_ReprotStyle"));
+    KzGrid2->setColumnCaption(QStringLiteral("Grid_Report_Name"), kzUiText("ReportManagerForm_Title"));
+    KzGrid2->setColumnCaption(QStringLiteral("Grid_Report_RowCount"), kzUiText("ReportManagerForm_RowCount"));
+    Menu_AddReport->setText(kzUiText("ReportManagerForm_AddReprot"));
+    Menu_EditReport->setText(kzUiText("ReportManagerForm_EditReprot"));
+    Menu_DeleteReport->setText(kzUiText("ReportManagerForm_DeleteReprot"));
+    Menu_Design->setText(kzUiText("ReportManagerForm_Design"));
+    Menu_Restore->setText(kzUiText("ReportManagerForm_Restore"));
+    Menu_SaveAs->setText(kzUiText("ReportManagerForm_SavtAs"));
+    Button_OK->setText(kzUiText("ReportManagerForm_OK"));
+    Button_Cancel->setText(kzUiText("ReportManagerForm_Cancel"));
 }
 
 void TReportManagerForm::InitData()
@@ -212,12 +207,12 @@ void TReportManagerForm::InitData()
 void TReportManagerForm::FormCreate(QObject *Sender)
 {
     TSetForm::FormCreate(Sender);
-    SetSystemLogByOpen(kLogName);
+    SetSystemLogByOpen(kReportManagerLogName);
 }
 
 void TReportManagerForm::FormDestroy(QObject *Sender)
 {
-    SetSystemLogByClose(kLogName);
+    SetSystemLogByClose(kReportManagerLogName);
     TSetForm::FormDestroy(Sender);
 }
 
@@ -343,10 +338,10 @@ void TReportManagerForm::Menu_DeleteReportClick()
     requireRight();
     if (!hasTemplate())
         return;
-    if (QueryMessage(text("ReportManagerForm_DeleteQuery")) != KzClientMessages::Yes)
+    if (QueryMessage(kzUiText("ReportManagerForm_DeleteQuery")) != KzClientMessages::Yes)
         return;
     if (kzFieldText(ReportDataSet, QStringLiteral("ReportType")) == kDefault)
-        throw KzError(text("ReportManagerForm_DeleteError"));
+        throw KzError(kzUiText("ReportManagerForm_DeleteError"));
     ReportDataSet.Delete();
     saveReport();
 }
@@ -372,13 +367,13 @@ void TReportManagerForm::Menu_RestoreClick()
     requireRight();
     if (!hasTemplate())
         return;
-    if (QueryMessage(text("ReportManagerForm_RestoreQuery")) != KzClientMessages::Yes)
+    if (QueryMessage(kzUiText("ReportManagerForm_RestoreQuery")) != KzClientMessages::Yes)
         return;
     ReportDataSet.Edit();
     ReportDataSet.FieldByName(QStringLiteral("Report_Current"))
         .setAsBytes(ReportDataSet.FieldByName(QStringLiteral("Report_Default")).AsBytes());
     saveReport();
-    KzClientMessages::showInformation(text("ReportManagerForm_RestoreSuccess"));
+    KzClientMessages::showInformation(kzUiText("ReportManagerForm_RestoreSuccess"));
 }
 
 void TReportManagerForm::Menu_SaveAsClick()

@@ -15,7 +15,7 @@ using namespace KzScriptActions;
 
 namespace {
 
-const QString kModule = QStringLiteral("search");
+const QString kReportManagerScriptStepsModule = QStringLiteral("search");
 
 // Selects the type (its name or caption) and loads its templates at once;
 // then the template NAME when given. Empty when found, otherwise why not.
@@ -118,10 +118,13 @@ void reportSaveAs(KzScriptRun &run, const QStringList &args)
 
 void kzAddReportManagerScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("report-add"), 3, 3, QStringLiteral("report-add TYPE NAME ROWS"), kModule,
+    steps.add({QStringLiteral("report-add"), 3, 3, QStringLiteral("report-add TYPE NAME ROWS"),
+               kReportManagerScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { reportAdd(run, args); }});
-    steps.add({QStringLiteral("report-delete"), 2, 2, QStringLiteral("report-delete TYPE NAME"), kModule,
+    steps.add({QStringLiteral("report-delete"), 2, 2, QStringLiteral("report-delete TYPE NAME"),
+               kReportManagerScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { reportDelete(run, args); }});
-    steps.add({QStringLiteral("report-saveas"), 3, 3, QStringLiteral("report-saveas TYPE NAME FILE"), kModule,
+    steps.add({QStringLiteral("report-saveas"), 3, 3, QStringLiteral("report-saveas TYPE NAME FILE"),
+               kReportManagerScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { reportSaveAs(run, args); }});
 }

@@ -87,7 +87,7 @@ const QList<KzColumnRow> &customerColumns()
     return rows;
 }
 
-QStringList fields(const char *list)
+QStringList searchCenterFields(const char *list)
 {
     return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -95,13 +95,13 @@ QStringList fields(const char *list)
 // The column groups of the customer grid, each governed by one right class.
 // clang-format off
 const KzFieldGroupRow<TSearchCenterDMForm> kCustomerFieldGroups[] = {
-    {&TSearchCenterDMForm::CustomerGrid, {"rcCustomersBase", fields(
+    {&TSearchCenterDMForm::CustomerGrid, {"rcCustomersBase", searchCenterFields(
         "Cust_Name Cust_PostCode Cust_Country Cust_Province Cust_City Cust_RegTime Cust_NextTime Cust_LastTime "
         "Cust_Address Cust_HomePage"), {}, KzFieldGroupRule::HideOnly}},
-    {&TSearchCenterDMForm::CustomerGrid, {"rcCustomersDetail", fields(
+    {&TSearchCenterDMForm::CustomerGrid, {"rcCustomersDetail", searchCenterFields(
         "Cust_Rate Cust_Habit Cust_Type Cust_Source Cust_Trade Cust_Region Cust_Credit Cust_Memo"), {},
         KzFieldGroupRule::HideOnly}},
-    {&TSearchCenterDMForm::CustomerGrid, {"rcCustomersFinance", fields(
+    {&TSearchCenterDMForm::CustomerGrid, {"rcCustomersFinance", searchCenterFields(
         "Cust_Back Cust_Back_Open Cust_TaxName Cust_TaxNo Cust_TaxBack Cust_TaxOpen Cust_TaxAddress Cust_TaxPhone"), {},
         KzFieldGroupRule::HideOnly}},
     {&TSearchCenterDMForm::CustomerGrid, {"rcCustomersDemand", kzNumberedFields(QStringLiteral("Cust_Demand"), 24), {},
@@ -109,11 +109,11 @@ const KzFieldGroupRow<TSearchCenterDMForm> kCustomerFieldGroups[] = {
     {&TSearchCenterDMForm::CustomerGrid, {"rcCustomersCustom", kzNumberedFields(QStringLiteral("Cust_TextCustom"), 6)
         + kzNumberedFields(QStringLiteral("Cust_Select"), 6) + kzNumberedFields(QStringLiteral("Cust_DateCustom"), 3)
         + kzNumberedFields(QStringLiteral("Cust_NumberCustom"), 3), {}, KzFieldGroupRule::HideOnly}},
-    {&TSearchCenterDMForm::CustomerGrid, {"rcContactBase", fields(
+    {&TSearchCenterDMForm::CustomerGrid, {"rcContactBase", searchCenterFields(
         "Contact_Name Contact_Sex Contact_Birthday Contact_Department Contact_Func Contact_PhoneWork Contact_Mobile "
         "Contact_PhoneHome Contact_Mail Contact_QQ Contact_MSN Contact_Fax Contact_ICQ Contact_Address Contact_IsMain "
         "Contact_Memo"), {}, KzFieldGroupRule::HideOnly}},
-    {&TSearchCenterDMForm::CustomerGrid, {"rcContactDetail", fields(
+    {&TSearchCenterDMForm::CustomerGrid, {"rcContactDetail", searchCenterFields(
         "Contact_TextCustom1 Contact_TextCustom2 Contact_DateCustom1 Contact_DateCustom2 Contact_Select1 "
         "Contact_Select2"), {}, KzFieldGroupRule::HideOnly}},
 };
@@ -124,7 +124,7 @@ bool readRight(const QString &rightClass)
     return DM_ClientForm->HasRight(rightClass, rtEdit, roReadOnly);
 }
 
-bool systemRight(const QString &rightClass)
+bool searchCenterSystemRight(const QString &rightClass)
 {
     return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
 }
@@ -249,10 +249,10 @@ void TSearchCenterForm::InitUI()
     QTabBar *bar = KzPageControl1->tabBar();
     bar->show();
     // the tabs the user's rights show; shares always
-    KzPageControl1->setTabVisible(0, systemRight(QStringLiteral("rcSearch")));
-    KzPageControl1->setTabVisible(1, systemRight(QStringLiteral("rcSearchActive")));
-    KzPageControl1->setTabVisible(2, systemRight(QStringLiteral("rcSearchChannel")));
-    KzPageControl1->setTabVisible(3, systemRight(QStringLiteral("rcSearchProvide")));
+    KzPageControl1->setTabVisible(0, searchCenterSystemRight(QStringLiteral("rcSearch")));
+    KzPageControl1->setTabVisible(1, searchCenterSystemRight(QStringLiteral("rcSearchActive")));
+    KzPageControl1->setTabVisible(2, searchCenterSystemRight(QStringLiteral("rcSearchChannel")));
+    KzPageControl1->setTabVisible(3, searchCenterSystemRight(QStringLiteral("rcSearchProvide")));
     KzPageControl1->setTabVisible(4, true);
     static const char *const tabKeys[] = {"SearchCenterForm_TabCustomer", "SearchCenterForm_TabActive",
                                           "SearchCenterForm_TabChannel", "SearchCenterForm_TabProvide",
@@ -354,11 +354,12 @@ void TSearchCenterForm::applyCustomerRights()
 {
     KzGrid1->BeginUpdate();
     m_dm->Action(QStringLiteral("ShowDetail"))->setEnabled(readRight(QStringLiteral("rcCustomers")));
-    m_dm->Action(QStringLiteral("CustomerAssign"))->setEnabled(systemRight(QStringLiteral("rcCustomerAssign")));
-    m_dm->Action(QStringLiteral("MailSend"))->setEnabled(systemRight(QStringLiteral("rcMail")));
-    EnvelopePrint->setEnabled(systemRight(QStringLiteral("rcPrint")));
-    m_dm->Action(QStringLiteral("SendNote"))->setEnabled(systemRight(QStringLiteral("rcNoteSend")));
-    CustomerGridCommands->applyRights([](const QString &rightClass) { return systemRight(rightClass); });
+    m_dm->Action(QStringLiteral("CustomerAssign"))
+        ->setEnabled(searchCenterSystemRight(QStringLiteral("rcCustomerAssign")));
+    m_dm->Action(QStringLiteral("MailSend"))->setEnabled(searchCenterSystemRight(QStringLiteral("rcMail")));
+    EnvelopePrint->setEnabled(searchCenterSystemRight(QStringLiteral("rcPrint")));
+    m_dm->Action(QStringLiteral("SendNote"))->setEnabled(searchCenterSystemRight(QStringLiteral("rcNoteSend")));
+    CustomerGridCommands->applyRights([](const QString &rightClass) { return searchCenterSystemRight(rightClass); });
     // A class hides its columns without its read right; without the read
     // right of the customers (contacts) all their groups go.
     const bool customers = readRight(QStringLiteral("rcCustomers"));
@@ -465,7 +466,7 @@ void TSearchCenterForm::Menu_CustomerPopup()
 {
     KzDataSet &ds = m_dm->SearchResultDataSet;
     const bool system = DM_ClientForm->IsSystemAccount();
-    const bool own = ds.Active() && systemRight(QStringLiteral("rcShareCustomers"))
+    const bool own = ds.Active() && searchCenterSystemRight(QStringLiteral("rcShareCustomers"))
         && kzFieldText(ds, QStringLiteral("User_ID")) == DM_ClientForm->User_ID();
     const bool share = ds.Active() && (own || system);
     m_dm->Action(QStringLiteral("ShareCustomer"))->setEnabled(share);

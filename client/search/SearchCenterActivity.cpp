@@ -105,12 +105,12 @@ bool sameFields(const KzDataPacket &a, const KzDataPacket &b)
     return true;
 }
 
-bool readRight(const QString &rightClass)
+bool searchCenterActivityReadRight(const QString &rightClass)
 {
     return DM_ClientForm->HasRight(rightClass, rtEdit, roReadOnly);
 }
 
-bool systemRight(const QString &rightClass)
+bool searchCenterActivitySystemRight(const QString &rightClass)
 {
     return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
 }
@@ -233,8 +233,8 @@ void TSearchCenterForm::setActiveCaptions()
 
 void TSearchCenterForm::applyActiveRights()
 {
-    ActiveGridCommands->applyRights([](const QString &c) { return systemRight(c); });
-    const bool recordings = systemRight(QStringLiteral("rcIncoming"));
+    ActiveGridCommands->applyRights([](const QString &c) { return searchCenterActivitySystemRight(c); });
+    const bool recordings = searchCenterActivitySystemRight(QStringLiteral("rcIncoming"));
     OutputRecFile->setVisible(recordings);
     DeleteRecFile->setVisible(recordings);
 }
@@ -309,7 +309,7 @@ void TSearchCenterForm::Menu_ActivePopup()
         rightClass = QStringLiteral("rcChannel");
     else if (source == kzUiText(QStringLiteral("MainForm_NavigationProvide")))
         rightClass = QStringLiteral("rcProvide");
-    m_dm->Action(QStringLiteral("ShowDetailByActive"))->setEnabled(readRight(rightClass));
+    m_dm->Action(QStringLiteral("ShowDetailByActive"))->setEnabled(searchCenterActivityReadRight(rightClass));
     MenuDeleteActive->setVisible(DM_ClientForm->IsSystemAccount());
 }
 

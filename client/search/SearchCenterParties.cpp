@@ -240,12 +240,12 @@ const KzFieldGroupRow<TSearchCenterDMForm> kPartyFieldGroups[] = {
 };
 // clang-format on
 
-bool readRight(const QString &rightClass)
+bool searchCenterPartiesReadRight(const QString &rightClass)
 {
     return DM_ClientForm->HasRight(rightClass, rtEdit, roReadOnly);
 }
 
-bool systemRight(const QString &rightClass)
+bool searchCenterPartiesSystemRight(const QString &rightClass)
 {
     return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
 }
@@ -533,20 +533,26 @@ void TSearchCenterForm::applyPartyRights(int kind)
     const QString rightClass = QStringLiteral("rc") + s;
     TKzGrid *grid = channel ? KzGrid11 : KzGrid3;
     grid->BeginUpdate();
-    m_dm->Action(QStringLiteral("ShowDetailBy") + s)->setEnabled(readRight(rightClass));
+    m_dm->Action(QStringLiteral("ShowDetailBy") + s)->setEnabled(searchCenterPartiesReadRight(rightClass));
     m_dm->Action(s + QStringLiteral("Assign"))->setEnabled(DM_ClientForm->IsSystemAccount());
-    m_dm->Action(QStringLiteral("MailSendby") + s)->setEnabled(systemRight(QStringLiteral("rcMail")));
-    m_dm->Action(QStringLiteral("SendNoteby") + s)->setEnabled(systemRight(QStringLiteral("rcNoteSend")));
-    (channel ? ChannelGridCommands : ProvideGridCommands)->applyRights([](const QString &c) { return systemRight(c); });
+    m_dm->Action(QStringLiteral("MailSendby") + s)
+        ->setEnabled(searchCenterPartiesSystemRight(QStringLiteral("rcMail")));
+    m_dm->Action(QStringLiteral("SendNoteby") + s)
+        ->setEnabled(searchCenterPartiesSystemRight(QStringLiteral("rcNoteSend")));
+    (channel ? ChannelGridCommands : ProvideGridCommands)->applyRights([](const QString &c) {
+        return searchCenterPartiesSystemRight(c);
+    });
     // Without the party's read right its three groups all go; the contact
     // columns follow their own class whatever the others.
-    const bool party = readRight(rightClass);
+    const bool party = searchCenterPartiesReadRight(rightClass);
     for (const char *group : {"Base", "Detail", "Custom"}) {
         const QString groupClass = rightClass + QLatin1String(group);
-        kzApplyFieldGroupRights(*m_dm, kPartyFieldGroups, groupClass, roReadOnly, party && readRight(groupClass));
+        kzApplyFieldGroupRights(*m_dm, kPartyFieldGroups, groupClass, roReadOnly,
+                                party && searchCenterPartiesReadRight(groupClass));
     }
     const QString contactClass = rightClass + QStringLiteral("Contact");
-    kzApplyFieldGroupRights(*m_dm, kPartyFieldGroups, contactClass, roReadOnly, readRight(contactClass));
+    kzApplyFieldGroupRights(*m_dm, kPartyFieldGroups, contactClass, roReadOnly,
+                            searchCenterPartiesReadRight(contactClass));
     grid->EndUpdate();
 }
 

@@ -30,7 +30,7 @@ using namespace KzScriptActions;
 
 namespace {
 
-const QString kModule = QStringLiteral("search");
+const QString kSearchScriptStepsModule = QStringLiteral("search");
 
 // The open search centre (the window of command 1); null retries later.
 TSearchCenterForm *searchWindow(KzScriptRun &run)
@@ -106,7 +106,7 @@ void searchPeriod(KzScriptRun &run, const QStringList &args)
 }
 
 // Runs a command of the window and reports the messages it showed.
-QString messagesAfter(KzScriptRun &run, const std::function<void()> &action)
+QString searchScriptStepsMessagesAfter(KzScriptRun &run, const std::function<void()> &action)
 {
     run.messages().clear();
     action();
@@ -118,7 +118,7 @@ void search(KzScriptRun &run)
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
         return;
-    const QString why = messagesAfter(run, [w] { w->KzButton1->click(); });
+    const QString why = searchScriptStepsMessagesAfter(run, [w] { w->KzButton1->click(); });
     run.finishStep(why.isEmpty() ? rows(QStringLiteral("search"), rowCount(w->KzGrid1))
                                  : outcome(QStringLiteral("search"), why));
 }
@@ -129,7 +129,7 @@ void partySearch(KzScriptRun &run, const QString &step, bool channel)
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
         return;
-    const QString why = messagesAfter(run, [w, channel] {
+    const QString why = searchScriptStepsMessagesAfter(run, [w, channel] {
         w->KzPageControl1->setCurrentWidget(channel ? w->Tab_Channel : w->Tab_Provide);
         (channel ? w->bn_ChannelSearch : w->bn_ProvideSearch)->click();
     });
@@ -151,7 +151,7 @@ void activitySearch(KzScriptRun &run, const QStringList &args)
         return;
     }
     const QString owner = args.size() == 1 || args.size() == 3 ? args.last() : QString();
-    const QString why = messagesAfter(run, [w, range, from, to, owner] {
+    const QString why = searchScriptStepsMessagesAfter(run, [w, range, from, to, owner] {
         w->KzPageControl1->setCurrentWidget(w->Tab_Active);
         range ? w->de_ActiveFrom->setDate(from) : w->de_ActiveFrom->clearDate();
         range ? w->de_ActiveTo->setDate(to) : w->de_ActiveTo->clearDate();
@@ -181,7 +181,7 @@ void shareSearch(KzScriptRun &run, const QStringList &args)
     pick(w->KzComboBox2, args.at(1));
     pick(w->KzComboBox3, args.at(2));
     if (why.isEmpty())
-        why = messagesAfter(run, [w] { w->KzButton3->click(); });
+        why = searchScriptStepsMessagesAfter(run, [w] { w->KzButton3->click(); });
     run.finishStep(why.isEmpty() ? rows(step, rowCount(w->ShareView(w->ShareViewKind))) : outcome(step, why));
 }
 
@@ -255,7 +255,7 @@ void searchAction(KzScriptRun &run, const QString &item)
         return;
     }
     run.answerQuestionsYes(true);
-    why = messagesAfter(run, [command] { command->trigger(); });
+    why = searchScriptStepsMessagesAfter(run, [command] { command->trigger(); });
     run.answerQuestionsYes(false);
     run.finishStep(
         outcomeWith(QStringLiteral("search-action"), why, QStringLiteral("-> %1 rows").arg(rowCount(w->KzGrid1))));
@@ -332,36 +332,42 @@ void templateDelete(KzScriptRun &run, const QString &name)
 
 void kzAddSearchScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("search-cond"), 3, 4, QStringLiteral("search-cond N FIELD OPERATOR [VALUE]"), kModule,
+    steps.add({QStringLiteral("search-cond"), 3, 4, QStringLiteral("search-cond N FIELD OPERATOR [VALUE]"),
+               kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchCond(run, args); }});
-    steps.add({QStringLiteral("search-period"), 3, 3, QStringLiteral("search-period N FIELD ITEM"), kModule,
+    steps.add({QStringLiteral("search-period"), 3, 3, QStringLiteral("search-period N FIELD ITEM"),
+               kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchPeriod(run, args); }});
-    steps.add({QStringLiteral("search"), 0, 0, QStringLiteral("search"), kModule,
+    steps.add({QStringLiteral("search"), 0, 0, QStringLiteral("search"), kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &, const QString &) { search(run); }});
-    steps.add({QStringLiteral("channel-search"), 0, 0, QStringLiteral("channel-search"), kModule,
+    steps.add({QStringLiteral("channel-search"), 0, 0, QStringLiteral("channel-search"), kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &, const QString &) {
                    partySearch(run, QStringLiteral("channel-search"), true);
                }});
-    steps.add({QStringLiteral("supplier-search"), 0, 0, QStringLiteral("supplier-search"), kModule,
+    steps.add({QStringLiteral("supplier-search"), 0, 0, QStringLiteral("supplier-search"), kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &, const QString &) {
                    partySearch(run, QStringLiteral("supplier-search"), false);
                }});
-    steps.add({QStringLiteral("activity-search"), 0, 3, QStringLiteral("activity-search [FROM TO] [OWNER]"), kModule,
+    steps.add({QStringLiteral("activity-search"), 0, 3, QStringLiteral("activity-search [FROM TO] [OWNER]"),
+               kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { activitySearch(run, args); }});
-    steps.add({QStringLiteral("share-search"), 3, 3, QStringLiteral("share-search KIND OWNER|- SHARER|-"), kModule,
+    steps.add({QStringLiteral("share-search"), 3, 3, QStringLiteral("share-search KIND OWNER|- SHARER|-"),
+               kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { shareSearch(run, args); }});
-    steps.add({QStringLiteral("envelope-print"), 2, 2, QStringLiteral("envelope-print TEMPLATE FILE.pdf"), kModule,
+    steps.add({QStringLiteral("envelope-print"), 2, 2, QStringLiteral("envelope-print TEMPLATE FILE.pdf"),
+               kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { envelopePrint(run, args); }});
-    steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."), kModule,
+    steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."),
+               kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
-    steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kModule,
+    steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &args, const QString &) { searchAction(run, args.at(0)); }});
-    steps.add({QStringLiteral("template-save"), 1, -1, QStringLiteral("template-save NAME"), kModule,
+    steps.add({QStringLiteral("template-save"), 1, -1, QStringLiteral("template-save NAME"), kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &, const QString &rest) { templateSave(run, rest.trimmed()); }});
-    steps.add({QStringLiteral("template-load"), 1, -1, QStringLiteral("template-load NAME"), kModule,
+    steps.add({QStringLiteral("template-load"), 1, -1, QStringLiteral("template-load NAME"), kSearchScriptStepsModule,
                [](KzScriptRun &run, const QStringList &, const QString &rest) { templateLoad(run, rest.trimmed()); }});
     steps.add(
-        {QStringLiteral("template-delete"), 1, -1, QStringLiteral("template-delete NAME"), kModule,
+        {QStringLiteral("template-delete"), 1, -1, QStringLiteral("template-delete NAME"), kSearchScriptStepsModule,
          [](KzScriptRun &run, const QStringList &, const QString &rest) { templateDelete(run, rest.trimmed()); }});
     kzAddUserManagerScriptSteps(steps);
     kzAddAnalyseScriptSteps(steps);

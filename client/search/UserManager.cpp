@@ -27,14 +27,14 @@
 
 namespace {
 
-const char *const kLogName = "InsertLog_UserManager";
+const char *const kUserManagerLogName = "InsertLog_UserManager";
 
 QString formKey(const char *item)
 {
     return QStringLiteral("UserManagerForm_") + QString::fromLatin1(item);
 }
 
-KzColumnRow count(const char *field, const char *key)
+KzColumnRow userManagerCount(const char *field, const char *key)
 {
     return KzColumnRow{.field = QString::fromLatin1(field),
                        .captionKey = formKey(key),
@@ -42,7 +42,7 @@ KzColumnRow count(const char *field, const char *key)
                        .footer = KzSummaryKind::Sum};
 }
 
-KzColumnRow money(const char *field, const char *key)
+KzColumnRow userManagerMoney(const char *field, const char *key)
 {
     return KzColumnRow{.field = QString::fromLatin1(field),
                        .captionKey = formKey(key),
@@ -60,7 +60,7 @@ QVariant dayRange(const char *field, const QDate &from, const QDate &to)
                         QVariantList{kzDayStart(from), kzDayEnd(to)}};
 }
 
-bool useMoneyType()
+bool userManagerUseMoneyType()
 {
     return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
 }
@@ -72,15 +72,15 @@ const QList<KzColumnRow> &TUserManagerForm::columns()
     static const QList<KzColumnRow> rows = {
         KzColumnRow{.field = QStringLiteral("Department"), .captionKey = formKey("Department"), .readOnly = true},
         KzColumnRow{.field = QStringLiteral("User_Name"), .captionKey = formKey("User"), .readOnly = true},
-        count("ActiveCount", "Contactcount"),
-        count("NewCustCount", "NewCustomerCount"),
-        count("Total", "Total"),
-        count("SchedulerCount", "SchedulerCount"),
-        count("SalesCount", "SalesCount"),
-        money("SalesMoney", "SalesMoney"),
-        money("SalesPayMoney", "SalesPayMoney"),
-        count("ContractCount", "ContractCount"),
-        money("ContractMoney", "ContractMoney"),
+        userManagerCount("ActiveCount", "Contactcount"),
+        userManagerCount("NewCustCount", "NewCustomerCount"),
+        userManagerCount("Total", "Total"),
+        userManagerCount("SchedulerCount", "SchedulerCount"),
+        userManagerCount("SalesCount", "SalesCount"),
+        userManagerMoney("SalesMoney", "SalesMoney"),
+        userManagerMoney("SalesPayMoney", "SalesPayMoney"),
+        userManagerCount("ContractCount", "ContractCount"),
+        userManagerMoney("ContractMoney", "ContractMoney"),
     };
     return rows;
 }
@@ -180,7 +180,7 @@ void TUserManagerForm::InitUI()
     m_gridCommands->action(KzGridCommands::Columns)->setText(kzUiText(QStringLiteral("MainForm_ShowColumn")));
     m_gridCommands->action(KzGridCommands::Expand)->setText(kzUiText(QStringLiteral("MainForm_FullExpand")));
     m_gridCommands->action(KzGridCommands::Collapse)->setText(kzUiText(QStringLiteral("MainForm_FullCollapse")));
-    const bool several = useMoneyType();
+    const bool several = userManagerUseMoneyType();
     if (several) {
         const QString current = cxComboBox2->currentText();
         cxComboBox2->clear();
@@ -223,7 +223,7 @@ void TUserManagerForm::FormCreate(QObject *Sender)
     ApplyRight();
     kzRunCommand([this] { KzRadioGroup1PropertiesChange(); });
     kzRunCommand([this] { Button_SearchClick(); });
-    kzRunCommand([this] { SetSystemLogByOpen(QString::fromLatin1(kLogName)); });
+    kzRunCommand([this] { SetSystemLogByOpen(QString::fromLatin1(kUserManagerLogName)); });
 }
 
 void TUserManagerForm::FormShow(QObject *Sender)
@@ -234,7 +234,7 @@ void TUserManagerForm::FormShow(QObject *Sender)
 
 void TUserManagerForm::FormDestroy(QObject *Sender)
 {
-    kzRunCommand([this] { SetSystemLogByClose(QString::fromLatin1(kLogName)); });
+    kzRunCommand([this] { SetSystemLogByClose(QString::fromLatin1(kUserManagerLogName)); });
     TMDIForm::FormDestroy(Sender);
 }
 
@@ -274,7 +274,7 @@ void TUserManagerForm::Button_SearchClick()
                            kzQuotedLiteral(DM_ClientForm->User_ID()), kzQuotedLiteral(DM_ClientForm->Right_Module_ID()),
                            dayRange("Sale_Order_Date", from, to),     dayRange("Contract_SignDate", from, to)};
     QString query = QStringLiteral("UserManagerForm");
-    if (useMoneyType()) {
+    if (userManagerUseMoneyType()) {
         query = QStringLiteral("UserManagerForm_1");
         names += QStringLiteral(",&CurrencyFormat");
         values << kzQuotedLiteral(cxComboBox2->currentText());

@@ -87,7 +87,7 @@ const char *const kFormatBlockTexts[] = {
     "Normal",       "已编排格式",       "地址",     "标题 1",   "标题 2",   "标题 3", "标题 4", "标题 5", "标题 6",
     "带编号的列表", "带项目符号的列表", "目录列表", "菜单列表", "术语列表", "定义",   "段落"};
 
-constexpr qint64 kMaxResourceBytes = 32 * 1024 * 1024;
+constexpr qint64 kEditorMaxResourceBytes = 32 * 1024 * 1024;
 
 // A reference with a scheme other than file: (http, https, data, cid, ...)
 // is not a local file: left alone. A Windows drive letter is not a scheme.
@@ -96,11 +96,6 @@ bool isRemote(const QString &reference)
     const QUrl url(reference);
     const QString scheme = url.scheme().toLower();
     return !scheme.isEmpty() && scheme != QLatin1String("file") && scheme.size() > 1;
-}
-
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -128,7 +123,7 @@ QVariant TKzDHTMLTextArea::loadResource(int type, const QUrl &name)
     if (!url.isLocalFile())
         return QVariant();
     const QFileInfo info(url.toLocalFile());
-    if (!info.isFile() || info.size() > kMaxResourceBytes || !isOwnFile(info.canonicalFilePath()))
+    if (!info.isFile() || info.size() > kEditorMaxResourceBytes || !isOwnFile(info.canonicalFilePath()))
         return QVariant();
     QFile f(info.canonicalFilePath());
     return f.open(QIODevice::ReadOnly) ? QVariant(f.readAll()) : QVariant();
@@ -223,7 +218,7 @@ void TKzDHTMLEdit::buildLists()
 {
     HtmlFontName = new QFontComboBox(m_toolbar);
     HtmlFontName->setObjectName(QStringLiteral("HtmlFontName"));
-    HtmlFontName->setToolTip(text("KzDHTMLEdit_FontName"));
+    HtmlFontName->setToolTip(kzUiText("KzDHTMLEdit_FontName"));
     HtmlFontName->view()->setMinimumWidth(150);
     HtmlFontName->setMaximumWidth(150);
     const QString songti = QStringLiteral("宋体");
@@ -231,13 +226,13 @@ void TKzDHTMLEdit::buildLists()
         HtmlFontName->setCurrentFont(QFont(songti));
     HtmlFontSize = new QComboBox(m_toolbar);
     HtmlFontSize->setObjectName(QStringLiteral("HtmlFontSize"));
-    HtmlFontSize->setToolTip(text("KzDHTMLEdit_FontSize"));
+    HtmlFontSize->setToolTip(kzUiText("KzDHTMLEdit_FontSize"));
     for (int size = 1; size <= 8; ++size)
         HtmlFontSize->addItem(QString::number(size));
     HtmlFontSize->setCurrentIndex(-1);
     HtmlFormatBlock = new QComboBox(m_toolbar);
     HtmlFormatBlock->setObjectName(QStringLiteral("HtmlFormatBlock"));
-    HtmlFormatBlock->setToolTip(text("KzDHTMLEdit_FormatBlock"));
+    HtmlFormatBlock->setToolTip(kzUiText("KzDHTMLEdit_FormatBlock"));
     for (const char *entry : kFormatBlockTexts)
         HtmlFormatBlock->addItem(QString::fromUtf8(entry));
     HtmlFormatBlock->view()->setMinimumWidth(130);
@@ -313,7 +308,7 @@ void TKzDHTMLEdit::insertLink()
         address = linkPicker()();
     } else {
         bool ok = false;
-        address = QInputDialog::getText(this, text("KzDHTMLEdit_CreateLink"), text("KzDHTMLEdit_LinkAddress"),
+        address = QInputDialog::getText(this, kzUiText("KzDHTMLEdit_CreateLink"), kzUiText("KzDHTMLEdit_LinkAddress"),
                                         QLineEdit::Normal, QStringLiteral("http://"), &ok);
         if (!ok)
             address.clear();
@@ -354,13 +349,13 @@ void TKzDHTMLEdit::chooseBackground()
 {
     const QString path = imagePicker()
         ? imagePicker()()
-        : QFileDialog::getOpenFileName(this, text("KzDHTMLEdit_Background"), QString(),
+        : QFileDialog::getOpenFileName(this, kzUiText("KzDHTMLEdit_Background"), QString(),
                                        QStringLiteral("*.jpg *.jpeg *.bmp *.ico *.emf *.wmf"));
     if (path.isEmpty())
         return;
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty())
-        throw KzError(text("KzDHTMLEdit_FileMissing").arg(QFileInfo(path).fileName()));
+        throw KzError(kzUiText("KzDHTMLEdit_FileMissing").arg(QFileInfo(path).fileName()));
     m_area->inserted.insert(canonical);
     m_background = canonical;
     m_area->document()->setModified(true);
@@ -371,9 +366,9 @@ void TKzDHTMLEdit::buildToolbar()
     buildLists();
     m_toolbar->addSeparator();
     const auto add = [this](const char *name, const char *hintKey, bool checkable, auto run) {
-        QAction *a = m_toolbar->addAction(text(hintKey));
+        QAction *a = m_toolbar->addAction(kzUiText(hintKey));
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(text(hintKey));
+        a->setToolTip(kzUiText(hintKey));
         a->setCheckable(checkable);
         connect(a, &QAction::triggered, this, [this, run](bool on) {
             run(on);
@@ -563,7 +558,7 @@ void TKzDHTMLEdit::insertImageFile(const QString &path)
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     if (canonical.isEmpty())
-        throw KzError(text("KzDHTMLEdit_FileMissing").arg(info.fileName()));
+        throw KzError(kzUiText("KzDHTMLEdit_FileMissing").arg(info.fileName()));
     m_area->inserted.insert(canonical);
     QTextImageFormat image;
     image.setName(QUrl::fromLocalFile(canonical).toString());
@@ -592,7 +587,8 @@ QString TKzDHTMLEdit::GetHtml(QStringList &Files)
     // rewritten in its text, which costs far less than a copy of the document.
     const QString html = withKeptParts(doc->toHtml(), Files, foreign);
     if (!foreign.isEmpty())
-        KzClientMessages::showInformation(text("KzDHTMLEdit_ForeignFilesRemoved").arg(foreign.join(QLatin1Char('\n'))));
+        KzClientMessages::showInformation(
+            kzUiText("KzDHTMLEdit_ForeignFilesRemoved").arg(foreign.join(QLatin1Char('\n'))));
     if (decided.isEmpty())
         return html;
     static const QRegularExpression img(QStringLiteral("<img src=\"([^\"]*)\"[^>]*>"));
@@ -696,7 +692,7 @@ QString TKzDHTMLEdit::localize(const QString &src, QStringList &Files, QStringLi
             || (!m_area->folder.isEmpty()
                 && (dir == m_area->folder || dir.startsWith(m_area->folder + QLatin1Char('/'))));
         if (ownPlace)
-            throw KzError(text("KzDHTMLEdit_FileMissing").arg(info.fileName()));
+            throw KzError(kzUiText("KzDHTMLEdit_FileMissing").arg(info.fileName()));
         foreign << info.absoluteFilePath();
         return QString();
     }

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'K', 'Z', 'G', 'L'};
-constexpr quint8 kVersion = 1;
+constexpr char kGridLayoutMagic[4] = {'K', 'Z', 'G', 'L'};
+constexpr quint8 kGridLayoutVersion = 1;
 constexpr int kMaxColumns = 4096;
 constexpr int kMaxNameBytes = 1024;
 constexpr int kMaxWidth = 100000;
@@ -73,8 +73,8 @@ private:
 
 QByteArray kzWriteGridLayout(const KzGridLayoutData &layout)
 {
-    QByteArray out(kMagic, 4);
-    out.append(char(kVersion));
+    QByteArray out(kGridLayoutMagic, 4);
+    out.append(char(kGridLayoutVersion));
     put16(out, quint16(layout.columns.size()));
     for (const KzGridLayoutColumn &c : layout.columns) {
         const QByteArray name = c.name.toUtf8();
@@ -92,7 +92,7 @@ QByteArray kzWriteGridLayout(const KzGridLayoutData &layout)
 KzGridLayoutData kzReadGridLayout(const QByteArray &bytes)
 {
     Reader r(bytes);
-    if (r.take(4) != QByteArray(kMagic, 4) || r.u8() != kVersion)
+    if (r.take(4) != QByteArray(kGridLayoutMagic, 4) || r.u8() != kGridLayoutVersion)
         Reader::damaged();
     const int count = r.u16();
     if (count > kMaxColumns)

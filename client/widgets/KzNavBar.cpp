@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr quint32 kMagic = 0x4b5a4e42; // "KZNB"
-constexpr quint16 kVersion = 1;
+constexpr quint32 kNavBarMagic = 0x4b5a4e42; // "KZNB"
+constexpr quint16 kNavBarVersion = 1;
 constexpr quint32 kMaxEntries = 10000;
 
 struct StoredGroup
@@ -234,7 +234,7 @@ QByteArray KzNavBar::saveLayout() const
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kMagic << kVersion << quint32(m_groups.size());
+    out << kNavBarMagic << kNavBarVersion << quint32(m_groups.size());
     for (const Group &g : m_groups) {
         out << g.name << g.header->isChecked() << quint32(g.items.size());
         for (QToolButton *b : g.items)
@@ -252,7 +252,8 @@ void KzNavBar::restoreLayout(const QByteArray &bytes)
     quint16 version = 0;
     quint32 groupCount = 0;
     in >> magic >> version >> groupCount;
-    if (in.status() != QDataStream::Ok || magic != kMagic || version != kVersion || groupCount > kMaxEntries)
+    if (in.status() != QDataStream::Ok || magic != kNavBarMagic || version != kNavBarVersion
+        || groupCount > kMaxEntries)
         badLayout();
     QList<StoredGroup> stored;
     for (quint32 i = 0; i < groupCount; ++i) {

@@ -19,7 +19,7 @@ TKzWebBrowser::LinkOpener &linkOpener()
 
 // Resources larger than this are not shown: a page cannot make the viewer
 // read a whole disk into memory through one image.
-constexpr qint64 kMaxResourceBytes = 32 * 1024 * 1024;
+constexpr qint64 kBrowserMaxResourceBytes = 32 * 1024 * 1024;
 
 } // namespace
 
@@ -147,7 +147,7 @@ QVariant TKzWebBrowser::loadResource(int type, const QUrl &name)
     const QString canonical = info.canonicalFilePath();
     if (canonical.isEmpty() || !info.isFile() || !canonical.startsWith(m_folder + QLatin1Char('/')))
         return QVariant();
-    if (info.size() > kMaxResourceBytes)
+    if (info.size() > kBrowserMaxResourceBytes)
         return QVariant();
     QFile f(canonical);
     if (!f.open(QIODevice::ReadOnly))

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 } // namespace
 
 QString kzTableHtml(const KzTableParams &p)
@@ -55,10 +50,10 @@ QString kzCheckTableParams(const KzTableParams &p)
     };
     for (const auto &[value, key] : numbers) {
         if (value->trimmed().isEmpty())
-            return text(key);
+            return kzUiText(key);
         // Pasted text can get past the box's filter: a size must be a whole number.
         if (!whole.match(value->trimmed()).hasMatch())
-            return text("MailTableForm_NotWhole").arg(*value);
+            return kzUiText("MailTableForm_NotWhole").arg(*value);
     }
     return QString();
 }
@@ -136,10 +131,10 @@ TMailTableForm::TMailTableForm(QWidget *AOwner) : TRootForm(AOwner)
 void TMailTableForm::InitUI()
 {
     TRootForm::InitUI();
-    setWindowTitle(text("MailTableForm_Caption"));
-    findChild<QGroupBox *>(QStringLiteral("GroupTable"))->setTitle(text("MailTableForm_Table"));
-    findChild<QGroupBox *>(QStringLiteral("GroupCells"))->setTitle(text("MailTableForm_Cells"));
-    findChild<QGroupBox *>(QStringLiteral("GroupSpacing"))->setTitle(text("MailTableForm_Spacing"));
+    setWindowTitle(kzUiText("MailTableForm_Caption"));
+    findChild<QGroupBox *>(QStringLiteral("GroupTable"))->setTitle(kzUiText("MailTableForm_Table"));
+    findChild<QGroupBox *>(QStringLiteral("GroupCells"))->setTitle(kzUiText("MailTableForm_Cells"));
+    findChild<QGroupBox *>(QStringLiteral("GroupSpacing"))->setTitle(kzUiText("MailTableForm_Spacing"));
     const std::pair<QWidget *, const char *> labels[] = {
         {Table_TD, "MailTableForm_Rows"},
         {Table_TR, "MailTableForm_Columns"},
@@ -153,11 +148,11 @@ void TMailTableForm::InitUI()
         if (auto *form = qobject_cast<QFormLayout *>(field->parentWidget()->layout()))
             if (QWidget *label = form->labelForField(field))
                 if (auto *l = qobject_cast<QLabel *>(label))
-                    l->setText(text(key));
-    TableTransparent->setText(text("MailTableForm_Transparent"));
-    TablenoWrap->setText(text("MailTableForm_NoWrap"));
-    bn_OK->setText(text("MailTableForm_OK"));
-    bn_Cancel->setText(text("MailTableForm_Cancel"));
+                    l->setText(kzUiText(key));
+    TableTransparent->setText(kzUiText("MailTableForm_Transparent"));
+    TablenoWrap->setText(kzUiText("MailTableForm_NoWrap"));
+    bn_OK->setText(kzUiText("MailTableForm_OK"));
+    bn_Cancel->setText(kzUiText("MailTableForm_Cancel"));
 }
 
 KzTableParams TMailTableForm::params() const

@@ -18,11 +18,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 TMusicForm::FilePicker &filePicker()
 {
     static TMusicForm::FilePicker picker;
@@ -89,9 +84,9 @@ TMusicForm::TMusicForm(QWidget *AOwner) : TRootForm(AOwner)
 
     connect(PlayCount, &QRadioButton::toggled, CountEdit, &QWidget::setEnabled);
     connect(FileButton, &QToolButton::clicked, this, [this] {
-        const QString file = filePicker()
-            ? filePicker()()
-            : QFileDialog::getOpenFileName(this, text("MusicForm_ChooseFile"), FileEdit->text(), QStringLiteral("*.*"));
+        const QString file = filePicker() ? filePicker()()
+                                          : QFileDialog::getOpenFileName(this, kzUiText("MusicForm_ChooseFile"),
+                                                                         FileEdit->text(), QStringLiteral("*.*"));
         if (!file.isEmpty())
             FileEdit->setText(file);
     });
@@ -103,27 +98,27 @@ TMusicForm::TMusicForm(QWidget *AOwner) : TRootForm(AOwner)
 void TMusicForm::InitUI()
 {
     TRootForm::InitUI();
-    setWindowTitle(text("MusicForm_Caption"));
-    findChild<QLabel *>(QStringLiteral("FileLabel"))->setText(text("MusicForm_File"));
-    findChild<QLabel *>(QStringLiteral("TimesLabel"))->setText(text("MusicForm_Times"));
-    findChild<QGroupBox *>(QStringLiteral("GroupRepeat"))->setTitle(text("MusicForm_Repeat"));
-    FileButton->setToolTip(text("MusicForm_ChooseFile"));
-    PlayCount->setText(text("MusicForm_PlayCount"));
-    PlayLoop->setText(text("MusicForm_PlayLoop"));
-    bn_OK->setText(text("MusicForm_OK"));
-    bn_Cancel->setText(text("MusicForm_Cancel"));
+    setWindowTitle(kzUiText("MusicForm_Caption"));
+    findChild<QLabel *>(QStringLiteral("FileLabel"))->setText(kzUiText("MusicForm_File"));
+    findChild<QLabel *>(QStringLiteral("TimesLabel"))->setText(kzUiText("MusicForm_Times"));
+    findChild<QGroupBox *>(QStringLiteral("GroupRepeat"))->setTitle(kzUiText("MusicForm_Repeat"));
+    FileButton->setToolTip(kzUiText("MusicForm_ChooseFile"));
+    PlayCount->setText(kzUiText("MusicForm_PlayCount"));
+    PlayLoop->setText(kzUiText("MusicForm_PlayLoop"));
+    bn_OK->setText(kzUiText("MusicForm_OK"));
+    bn_Cancel->setText(kzUiText("MusicForm_Cancel"));
 }
 
 bool TMusicForm::OKClick()
 {
     const QString file = FileEdit->text().trimmed();
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
-        KzClientMessages::showError(text("MusicForm_FileMissing"));
+        KzClientMessages::showError(kzUiText("MusicForm_FileMissing"));
         FileEdit->setFocus();
         return false;
     }
     if (PlayCount->isChecked() && CountEdit->text().trimmed().isEmpty()) {
-        KzClientMessages::showError(text("MusicForm_NoCount"));
+        KzClientMessages::showError(kzUiText("MusicForm_NoCount"));
         CountEdit->setFocus();
         return false;
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-void writeInto(KzField *field, const QString &text)
+void writeCityPart(KzField *field, const QString &text)
 {
     if (field)
         field->setAsString(text);
@@ -232,9 +232,9 @@ void TSelect_CityForm::OKClick()
         KzDataSet *target = Field_Country->DataSet();
         if (target->State() != KzDataSetState::Insert && target->State() != KzDataSetState::Edit)
             target->Edit();
-        writeInto(Field_Country, Edit_Country->currentText());
-        writeInto(Field_Province, Edit_Province->currentText());
-        writeInto(Field_City, Edit_City->currentText());
+        writeCityPart(Field_Country, Edit_Country->currentText());
+        writeCityPart(Field_Province, Edit_Province->currentText());
+        writeCityPart(Field_City, Edit_City->currentText());
     }
     accept();
 }

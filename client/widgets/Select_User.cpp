@@ -15,7 +15,7 @@
 
 namespace {
 
-void writeInto(KzField *target, const QString &value)
+void writeUserInto(KzField *target, const QString &value)
 {
     if (!target)
         return;
@@ -96,8 +96,8 @@ void TSelect_UserForm::OKClick()
     if (!users || !users->Active() || users->IsEmpty())
         return;
     SelectedUser_ID = users->FieldByName(QStringLiteral("User_ID")).AsString();
-    writeInto(FUser_ID, SelectedUser_ID);
-    writeInto(FUser_Name, users->FieldByName(QStringLiteral("User_Name")).AsString());
+    writeUserInto(FUser_ID, SelectedUser_ID);
+    writeUserInto(FUser_Name, users->FieldByName(QStringLiteral("User_Name")).AsString());
     if (Check)
         Check(nullptr);
     accept();

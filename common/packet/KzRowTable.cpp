@@ -21,8 +21,6 @@
 
 namespace {
 
-const QDate kOleEpoch(1899, 12, 30);
-
 int widthOf(KzCellKind kind)
 {
     switch (kind) {
@@ -61,7 +59,7 @@ bool wallClockMs(const QDateTime &dt, qint64 *ms)
 {
     if (!dt.isValid() || dt.timeSpec() != Qt::UTC)
         return false;
-    const qint64 days = kOleEpoch.daysTo(dt.date());
+    const qint64 days = KzPacketFormat::kOleEpoch.daysTo(dt.date());
     if (days < KzPacketFormat::MinDateMs / KzPacketFormat::MsPerDay
         || days > KzPacketFormat::MaxDateMs / KzPacketFormat::MsPerDay)
         return false;
@@ -77,7 +75,7 @@ QDateTime wallClockOf(qint64 ms)
         rest += KzPacketFormat::MsPerDay;
         --days;
     }
-    return kzWallClock(kOleEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest)));
+    return kzWallClock(KzPacketFormat::kOleEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
 QString textOf(QByteArrayView utf8)

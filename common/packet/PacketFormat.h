@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QtGlobal>
 
 // Constants of the packet byte format shared by the writer and the reader.
 // Changing any of them changes the format: bump the version.
 namespace KzPacketFormat {
+
+// Day zero of the OLE dates the packets carry.
+inline const QDate kOleEpoch(1899, 12, 30);
 
 inline constexpr char Magic[4] = {'K', 'Z', 'P', 'K'};
 // Version 1 gives every length and count fixed 4 (field names: 2) bytes;

@@ -16,8 +16,6 @@ namespace {
 
 using namespace KzPacketFormat;
 
-const QDate kOleEpoch(1899, 12, 30);
-
 QString kindName(KzPacketKind kind)
 {
     return kind == KzPacketKind::Delta ? QStringLiteral("变更数据包") : QStringLiteral("数据包");

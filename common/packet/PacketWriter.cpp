@@ -18,8 +18,6 @@ namespace {
 
 using namespace KzPacketFormat;
 
-const QDate kOleEpoch(1899, 12, 30);
-
 [[noreturn]] void refuse(const QString &detail)
 {
     throw KzError(QStringLiteral("无法生成数据包：") + detail);

@@ -94,10 +94,6 @@ bool isDigit(QChar c)
 {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
 
 bool isSystemName(const QString &lower)
 {
@@ -115,7 +111,7 @@ bool kzIsAcceptedRawExpression(const QString &expr)
     bool sawToken = false;
     while (i < n) {
         const QChar c = expr[i];
-        if (isBlank(c)) {
+        if (KzSqlLexer::isBlank(c)) {
             ++i;
             continue;
         }
@@ -188,7 +184,7 @@ bool kzIsAcceptedRawExpression(const QString &expr)
                 j = k;
             }
             qsizetype next = j;
-            while (next < n && isBlank(expr[next]))
+            while (next < n && KzSqlLexer::isBlank(expr[next]))
                 ++next;
             const bool isCall = next < n && expr[next] == QLatin1Char('(');
             if (isCall) {
@@ -210,7 +206,7 @@ bool kzIsAcceptedRawExpression(const QString &expr)
             if (i + 1 >= n || expr[i + 1] != QLatin1Char(':'))
                 return false;
             qsizetype j = i + 2;
-            while (j < n && isBlank(expr[j]))
+            while (j < n && KzSqlLexer::isBlank(expr[j]))
                 ++j;
             qsizetype k = j;
             while (k < n && KzSqlLexer::isIdentChar(expr[k]))

@@ -66,11 +66,6 @@ bool parseQuotedLiteral(const QString &text, QString *content)
     return readLiteral(text, 0, content) == text.size();
 }
 
-static bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
-
 static qsizetype readNumber(QStringView text, qsizetype pos, QVariant *value)
 {
     qsizetype i = pos;

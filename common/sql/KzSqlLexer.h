@@ -11,6 +11,11 @@
 // identifiers and comments.
 namespace KzSqlLexer {
 
+// Space, tab or line break: what separates the words of a statement.
+inline bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
 bool isIdentStart(QChar c);
 bool isIdentChar(QChar c);
 
