@@ -12,17 +12,19 @@
 namespace {
 
 // The names the client's sources (every module, present and future; tests
-// and the kit's example module, which seeds its own names, left out) pass literally to one of `calls`, with the file each stands in.
-// With `firstArgumentOnly` the literal must open the call: a query call that
-// takes its name from a variable still passes literal field names after it,
-// while a UI text may be chosen by a condition inside the call. A literal
-// joined to others by `+`, or handed to a call inside the call, is a piece of
-// a key made per kind of document, not a name of its own, and is left out.
+// and the kit's example module, which seeds its own names, left out) pass literally to one of `calls`, with the file
+// each stands in. With `firstArgumentOnly` the literal must open the call: a query call that takes its name from a
+// variable still passes literal field names after it, while a UI text may be chosen by a condition inside the call. A
+// literal joined to others by `+`, or handed to a call inside the call, is a piece of a key made per kind of document,
+// not a name of its own, and is left out.
 QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArgumentOnly = false)
 {
     const QString between = firstArgumentOnly ? QStringLiteral("\\s*") : QStringLiteral("[^;]*?");
+    // A plain literal (kzUiText also takes a const char *) counts only where it
+    // opens the call: further in, it is a piece handed to a key-making call.
     const QRegularExpression use(
-        QStringLiteral("(?:%1)\\s*\\(%2QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\)").arg(calls, between));
+        QStringLiteral("(?:%1)\\s*\\((?:\\s*\"([A-Za-z0-9_]+)\"|%2(QStringLiteral\\()\"([A-Za-z0-9_]+)\")")
+            .arg(calls, between));
     QList<QPair<QString, QString>> found;
     QDirIterator files(kzSourcePath(QStringLiteral("client")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
@@ -37,7 +39,12 @@ QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArg
         }
         const QString source = QString::fromUtf8(file.readAll());
         for (const QRegularExpressionMatch &m : use.globalMatch(source)) {
-            const qsizetype literalStart = source.lastIndexOf(QLatin1String("QStringLiteral"), m.capturedStart(1));
+            const bool wrapped = m.capturedStart(2) >= 0;
+            const int keyGroup = wrapped ? 3 : 1;
+            const qsizetype lineStart = source.lastIndexOf(u'\n', m.capturedStart(0)) + 1;
+            if (source.mid(lineStart, m.capturedStart(0) - lineStart).contains(QLatin1String("//")))
+                continue; // an example in a comment
+            const qsizetype literalStart = wrapped ? m.capturedStart(2) : m.capturedStart(1) - 1;
             qsizetype end = literalStart;
             while (end > 0 && source.at(end - 1).isSpace())
                 --end;
@@ -45,10 +52,10 @@ QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArg
             const qsizetype callParen = m.capturedStart(0) + m.captured(0).indexOf(u'(');
             const bool innerCall = before.endsWith(u'(') && before.size() - 1 > callParen;
             const bool joinedBefore = innerCall || before.endsWith(u'+');
-            const bool joinedAfter = source.mid(m.capturedEnd(1) + 2).trimmed().startsWith(u'+');
+            const bool joinedAfter = source.mid(m.capturedEnd(keyGroup) + (wrapped ? 2 : 1)).trimmed().startsWith(u'+');
             if (joinedBefore || joinedAfter)
                 continue;
-            found.append({m.captured(1), path.section(u'/', -2)});
+            found.append({m.captured(keyGroup), path.section(u'/', -2)});
         }
     }
     return found;

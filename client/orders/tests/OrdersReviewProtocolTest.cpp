@@ -1,7 +1,7 @@
 // The review protocol shared by every document kind, run over the orders
 // module's kinds (the sale order and the sales return) through their own
 // fixtures.
-#include "ReviewProtocol.h"
+#include "ReviewProtocolDriver.h"
 #include "SalebackManagerFixture.h"
 #include "SalesManagerFixture.h"
 
@@ -9,19 +9,9 @@ namespace {
 
 // The sale order: 2 of PA at 15 and serial S1 of PB at 40 from W1, amount 70,
 // 30 received; customers C1 and C2.
-class SaleOrderProtocolDriver : public SalesManagerFixture, public KzReviewDocumentDriver
+class SaleOrderProtocolDriver : public KzFixtureReviewDriver<SalesManagerFixture>
 {
 public:
-    void TestBody() override {}
-
-    bool start(TestRoad road) override
-    {
-        m_road = road;
-        SetUp();
-        return client != nullptr;
-    }
-    void stop() override { TearDown(); }
-
     void addDocument(const QString &id, const QString &number, bool otherParty, bool withLines) override
     {
         addOrder({id, number, party(otherParty), "70", "30"});
@@ -44,55 +34,20 @@ public:
     void review() override { dm->ReviewSale_Order(); }
     void unReview() override { dm->UnReviewSale_Order(); }
 
-    QStringList state() override { return SalesManagerFixture::state(); }
-    TestMainDb &database() override { return db(); }
-    QString errorOf(const std::function<void()> &action) override { return KzModuleClientTest::errorOf(action); }
-    void failOn(const QString &table, const QString &operation) override
-    {
-        KzModuleClientTest::failOn(table, operation);
-    }
-    void dropFailure(const QString &table, const QString &operation) override
-    {
-        KzModuleClientTest::dropFailure(table, operation);
-    }
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
-        kzLoginLimitedGroup(db(), *client, group, {{rightClass, bits}});
+        loginLimited(group, rightClass, bits);
         // The new login freed the modules; the group sees 张三's customers.
         dm = nullptr;
         loaded = false;
-        if (db().count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID=%1").arg(db().p(1)),
-                       {group})
-            == 0)
-            kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
-                        {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-RP")},
-                         {QStringLiteral("User_ID"), KzStandardCustomers::userA},
-                         {QStringLiteral("Right_Module_ID"), group}});
     }
-    QString userName() override { return client->User_Name(); }
-
-protected:
-    TestRoad testRoad() const override { return m_road; }
-
-private:
-    TestRoad m_road = TestRoad::LocalSqlite;
 };
 
 // The sales return: 3 of PA at 12 and serial S1 of PB at 40 back into W1,
 // amount 76, nothing refunded; customers C1 and C2.
-class SalesReturnProtocolDriver : public SalebackManagerFixture, public KzReviewDocumentDriver
+class SalesReturnProtocolDriver : public KzFixtureReviewDriver<SalebackManagerFixture>
 {
 public:
-    void TestBody() override {}
-
-    bool start(TestRoad road) override
-    {
-        m_road = road;
-        SetUp();
-        return client != nullptr;
-    }
-    void stop() override { TearDown(); }
-
     void addDocument(const QString &id, const QString &number, bool otherParty, bool withLines) override
     {
         addReturn({id, number, party(otherParty), "76"});
@@ -111,36 +66,11 @@ public:
     void review() override { dm->ReviewSaleback_Order(); }
     void unReview() override { dm->UnReviewSaleback_Order(); }
 
-    QStringList state() override { return SalebackManagerFixture::state(); }
-    TestMainDb &database() override { return db(); }
-    QString errorOf(const std::function<void()> &action) override { return KzModuleClientTest::errorOf(action); }
-    void failOn(const QString &table, const QString &operation) override
-    {
-        KzModuleClientTest::failOn(table, operation);
-    }
-    void dropFailure(const QString &table, const QString &operation) override
-    {
-        KzModuleClientTest::dropFailure(table, operation);
-    }
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
-        kzLoginLimitedGroup(db(), *client, group, {{rightClass, bits}});
+        loginLimited(group, rightClass, bits);
         dm = nullptr;
-        if (db().count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID=%1").arg(db().p(1)),
-                       {group})
-            == 0)
-            kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
-                        {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-RP")},
-                         {QStringLiteral("User_ID"), KzStandardCustomers::userA},
-                         {QStringLiteral("Right_Module_ID"), group}});
     }
-    QString userName() override { return client->User_Name(); }
-
-protected:
-    TestRoad testRoad() const override { return m_road; }
-
-private:
-    TestRoad m_road = TestRoad::LocalSqlite;
 };
 
 const std::vector<KzReviewProtocolKind> &ordersReviewKinds()

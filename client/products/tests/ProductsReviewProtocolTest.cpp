@@ -2,84 +2,17 @@
 // module's kinds (the purchase order, the purchase return and the transfer)
 // through their own fixtures.
 #include "Product_RedressalFixture.h"
-#include "ReviewProtocol.h"
+#include "ReviewProtocolDriver.h"
 #include "StockManagerFixture.h"
 #include "StockbackManagerFixture.h"
 
 namespace {
 
-// What every products driver answers alike through its fixture.
-#define KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON(Fixture)                                                                    \
-public:                                                                                                                \
-    void TestBody() override                                                                                           \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    bool start(TestRoad road) override                                                                                 \
-    {                                                                                                                  \
-        m_road = road;                                                                                                 \
-        SetUp();                                                                                                       \
-        return client != nullptr;                                                                                      \
-    }                                                                                                                  \
-    void stop() override                                                                                               \
-    {                                                                                                                  \
-        TearDown();                                                                                                    \
-    }                                                                                                                  \
-    QStringList state() override                                                                                       \
-    {                                                                                                                  \
-        return Fixture::state();                                                                                       \
-    }                                                                                                                  \
-    TestMainDb &database() override                                                                                    \
-    {                                                                                                                  \
-        return db();                                                                                                   \
-    }                                                                                                                  \
-    QString errorOf(const std::function<void()> &action) override                                                      \
-    {                                                                                                                  \
-        return KzModuleClientTest::errorOf(action);                                                                    \
-    }                                                                                                                  \
-    void failOn(const QString &table, const QString &operation) override                                               \
-    {                                                                                                                  \
-        KzModuleClientTest::failOn(table, operation);                                                                  \
-    }                                                                                                                  \
-    void dropFailure(const QString &table, const QString &operation) override                                          \
-    {                                                                                                                  \
-        KzModuleClientTest::dropFailure(table, operation);                                                             \
-    }                                                                                                                  \
-    QString userName() override                                                                                        \
-    {                                                                                                                  \
-        return client->User_Name();                                                                                    \
-    }                                                                                                                  \
-                                                                                                                       \
-protected:                                                                                                             \
-    TestRoad testRoad() const override                                                                                 \
-    {                                                                                                                  \
-        return m_road;                                                                                                 \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    TestRoad m_road = TestRoad::LocalSqlite;                                                                           \
-                                                                                                                       \
-public:
-
-// Logs the client in under `group` (the review class holding `bits`) with
-// 张三's suppliers in its data scope; the module is made anew afterwards.
-void productsProtocolLimitRight(const TestMainDb &db, TDM_ClientForm &client, const QString &group,
-                                const QString &rightClass, int bits)
-{
-    kzLoginLimitedGroup(db, client, group, {{rightClass, bits}});
-    if (db.count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID=%1").arg(db.p(1)), {group})
-        == 0)
-        kzInsertRow(db, QStringLiteral("Right_QueryRight"),
-                    {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-RP")},
-                     {QStringLiteral("User_ID"), KzStandardCustomers::userA},
-                     {QStringLiteral("Right_Module_ID"), group}});
-}
-
 // The purchase order: 10 of PA at 8 and serial S2 of PB at 30 into W1,
 // amount 110, 50 paid; suppliers P1 and P2.
-class PurchaseOrderProtocolDriver : public StockManagerFixture, public KzReviewDocumentDriver
+class PurchaseOrderProtocolDriver : public KzFixtureReviewDriver<StockManagerFixture>
 {
-    KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON(StockManagerFixture)
-
+public:
     void addDocument(const QString &id, const QString &number, bool otherParty, bool withLines) override
     {
         addOrder({id, number, party(otherParty), "110", "50"});
@@ -103,7 +36,7 @@ class PurchaseOrderProtocolDriver : public StockManagerFixture, public KzReviewD
     void unReview() override { dm->UnReview(); }
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
-        productsProtocolLimitRight(db(), *client, group, rightClass, bits);
+        loginLimited(group, rightClass, bits);
         dm = nullptr;
         loaded = false;
     }
@@ -111,10 +44,9 @@ class PurchaseOrderProtocolDriver : public StockManagerFixture, public KzReviewD
 
 // The purchase return: 2 of PA at 15 and serial S1 of PB at 40 out of W1,
 // amount 70, 30 refunded; suppliers P1 and P2.
-class PurchaseReturnProtocolDriver : public StockbackManagerFixture, public KzReviewDocumentDriver
+class PurchaseReturnProtocolDriver : public KzFixtureReviewDriver<StockbackManagerFixture>
 {
-    KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON(StockbackManagerFixture)
-
+public:
     void addDocument(const QString &id, const QString &number, bool otherParty, bool withLines) override
     {
         addReturn({id, number, party(otherParty), "70", "30"});
@@ -134,16 +66,15 @@ class PurchaseReturnProtocolDriver : public StockbackManagerFixture, public KzRe
     void unReview() override { dm->UnReviewStockback_Order(); }
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
-        productsProtocolLimitRight(db(), *client, group, rightClass, bits);
+        loginLimited(group, rightClass, bits);
         dm = nullptr;
     }
 };
 
 // The transfer from W1 to W2: 4 of PA and serial S1 of PB; no party.
-class TransferProtocolDriver : public Product_RedressalFixture, public KzReviewDocumentDriver
+class TransferProtocolDriver : public KzFixtureReviewDriver<Product_RedressalFixture>
 {
-    KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON(Product_RedressalFixture)
-
+public:
     void addDocument(const QString &id, const QString &number, bool, bool withLines) override
     {
         addTransfer(id, number);
@@ -163,12 +94,10 @@ class TransferProtocolDriver : public Product_RedressalFixture, public KzReviewD
     void unReview() override { dm->UnReviewExecute(); }
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
-        productsProtocolLimitRight(db(), *client, group, rightClass, bits);
+        loginLimited(group, rightClass, bits);
         dm = nullptr;
     }
 };
-
-#undef KZ_PRODUCTS_PROTOCOL_DRIVER_COMMON
 
 const std::vector<KzReviewProtocolKind> &productsReviewKinds()
 {
