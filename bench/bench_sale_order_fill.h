@@ -46,7 +46,7 @@ inline void fillSaleOrdersSqlite(const char *program, const QString &file)
             " with recursive n(i) as (select 1 union all select i + 1 from n where i < " KZ_BENCH_SALE_ORDERS ")"
             " select printf('%08X-0000-4000-8000-%012d', i, i), printf('SO%08d', i),"
             " printf('C%07d-0000-4000-8000-000000000000', 1 + i % 1000), '2026-12-01 00:00:00',"
-            " (i % 900) + 100.5, 0, '张三', (i % 2 = 0)::int, 'RMB', '李四', '010-1234567',"
+            " (i % 900) + 100.5, 0, '张三', (i % 2 = 0), 'RMB', '李四', '010-1234567',"
             " '北京市海淀区' || i || '号', '1' from n;"
             "insert into Sale_Order_Detail (Sale_Order_Detail_ID, Sale_Order_ID, Product_ID, Product_Name,"
             " Product_Spec, Product_Unit, Product_Price, Product_Agio, Product_Num, Product_Total)"
