@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <functional>
 
 #include "ClientTestSupport.h"
@@ -22,6 +24,7 @@
 #include "QueuedProducts.h"
 #include "StockTestSupport.h"
 #include "client/core/DM_Client.h"
+#include "client/faces/KzReportServices.h"
 #include "client/kit/KzDocumentEditor.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzStoragePicker.h"
@@ -40,6 +43,8 @@ struct KzDocumentKindCase
     const char *reviewField = nullptr;
     const char *lineTable = nullptr;
     const char *firstNumber = nullptr;
+    // The report kind its print menu offers.
+    KzPrintDocument print = KzPrintDocument::Sale;
     // The kind has a party (and so a party box) and an amount.
     bool party = false;
     // The kind's own second warehouse box (a transfer's "to").
@@ -53,6 +58,10 @@ struct KzDocumentKindCase
     std::function<void(KzDataSet &list, bool isNew)> show = {};
     // The boxes the kind asks for beyond the warehouse and the lines.
     std::function<void(KzDocumentEditor *editor)> fillHead = {};
+    // Reviews the stored document `id` as the kind's list window does (the
+    // kind's own review, in a unit of its own); empty: the check marks the
+    // document reviewed in the database.
+    std::function<void(const QString &id)> review = {};
 };
 
 // What the check takes from the module's fixture.
@@ -66,6 +75,22 @@ struct KzDocumentKindBench
 };
 
 namespace kzDocumentKindCheck {
+
+// The report face as the check watches it: the document and the number of
+// lines each print took.
+struct PrintRecorder : KzReportServicesStandIn
+{
+    QString document;
+    int lines = -1;
+    QString idField;
+    void Print(KzPrintDocument kind, const KzDataSet &MainDataSet, const KzDataSet &DetailDataSet,
+               const QString &Report_ID, const QList<KzSortField> &sorted) override
+    {
+        KzReportServicesStandIn::Print(kind, MainDataSet, DetailDataSet, Report_ID, sorted);
+        document = kzFieldText(MainDataSet, idField);
+        lines = DetailDataSet.RecordCount();
+    }
+};
 
 // Shows the kind's editor on the list's current row; `act` works in it and
 // a dialog still open afterwards is cancelled.
@@ -87,7 +112,9 @@ inline void openEditor(const KzDocumentKindCase &kind, KzDataSet &list, bool isN
 
 // The kind opens new through its entry point, takes two lines from the
 // picker, saves under the number claimed at save with its lines and leaves
-// the caller's list clean; once reviewed it opens again read-only.
+// the caller's list clean; once reviewed (through the kind's own review
+// where the row gives one) it opens again read-only and prints on the
+// kind's report with its lines.
 inline void kzCheckDocumentKind(const KzDocumentKindCase &kind, const KzDocumentKindBench &bench)
 {
     using kzDocumentKindCheck::openEditor;
@@ -137,7 +164,25 @@ inline void kzCheckDocumentKind(const KzDocumentKindCase &kind, const KzDocument
     EXPECT_EQ(bench.list.ChangeCount(), 0);
     EXPECT_EQ(kzFieldText(bench.list, name(kind.idField)), id);
 
-    bench.db.exec(QStringLiteral("update %1 set %2 = 1").arg(name(kind.table), name(kind.reviewField)));
+    if (kind.review) {
+        bench.errors.clear();
+        kind.review(id);
+        EXPECT_TRUE(bench.errors.isEmpty()) << bench.errors.join(u'|').toStdString();
+        const QString flag =
+            bench.db
+                .value(QStringLiteral("select %1 from %2 where %3=%4")
+                           .arg(name(kind.reviewField), name(kind.table), name(kind.idField), bench.db.p(1)),
+                       {id})
+                .toString()
+                .toLower();
+        EXPECT_TRUE(flag == QLatin1String("1") || flag == QLatin1String("true")) << flag.toStdString();
+    } else {
+        bench.db.exec(QStringLiteral("update %1 set %2 = 1").arg(name(kind.table), name(kind.reviewField)));
+    }
+    kzDocumentKindCheck::PrintRecorder printer;
+    printer.idField = name(kind.idField);
+    KzReportFace::install(&printer);
+    const auto uninstallPrinter = qScopeGuard([] { KzReportFace::install(nullptr); });
     kind.loadList(bench.list, id);
     ASSERT_TRUE(bench.list.Locate(name(kind.idField), id));
     openEditor(kind, bench.list, false, [&](KzDocumentEditor *dialog) {
@@ -150,6 +195,15 @@ inline void kzCheckDocumentKind(const KzDocumentKindCase &kind, const KzDocument
             EXPECT_TRUE(dialog->Edit_Party->isReadOnly());
         }
         EXPECT_EQ(dialog->Detail_DataSet.RecordCount(), 2);
+        // A reviewed document still prints, as stored, on the kind's report.
+        ASSERT_NE(dialog->PrintMenu, nullptr);
+        ASSERT_FALSE(dialog->PrintMenu->actions().isEmpty());
+        dialog->PrintMenu->actions().first()->trigger();
     });
     EXPECT_EQ(bench.list.ChangeCount(), 0);
+    ASSERT_EQ(printer.calls.size(), 1) << printer.calls.join(u'|').toStdString();
+    EXPECT_TRUE(printer.calls[0].startsWith(QStringLiteral("Print %1 ").arg(int(kind.print))))
+        << printer.calls[0].toStdString();
+    EXPECT_EQ(printer.document, id);
+    EXPECT_EQ(printer.lines, 2);
 }

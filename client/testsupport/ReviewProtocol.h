@@ -54,6 +54,9 @@ public:
     // The module's list, loaded once and standing on `id` when given.
     virtual KzDataSet &list(const QString &id = QString()) = 0;
     virtual KzDataSet &lines() = 0;
+    // The module's list and lines before any search.
+    virtual KzDataSet &unsearchedList() = 0;
+    virtual KzDataSet &unsearchedLines() = 0;
     // Loads the lines of the current document now, as the timer would.
     virtual void loadLines() = 0;
     virtual QTimer *linesTimer() = 0;
@@ -85,6 +88,12 @@ struct KzReviewProtocolKind
     const char *idField = nullptr;
     const char *reviewField = nullptr;
     const char *reviewUserField = nullptr;
+    // A column the list computes beside the stored head (null: none).
+    const char *listedColumn = nullptr;
+    // The lines show the product's own number (Product_SerialNO).
+    bool linesShowProductNumber = true;
+    // How long the list waits before it loads the current document's lines.
+    int linesDelayMs = 200;
     // The right class of the review.
     const char *rightClass = nullptr;
     // The bits of that class that allow the review.
@@ -165,18 +174,31 @@ inline KzMoney balanceOf(KzReviewDocumentDriver &d, const QString &party)
     return rows.rows.isEmpty() ? KzMoney() : moneyAt(rows, 0, 0);
 }
 
+// Before any search the list and the lines have their columns and no rows.
 // The lines shown are those of the row current when the timer fires, not of
-// every row passed on the way there.
+// every row passed on the way there, each with its product's own fields.
 inline void linesFollowTheCurrentDocumentAfterTheTimer(const KzReviewProtocolKind &kind, KzReviewDocumentDriver &d)
 {
+    EXPECT_EQ(d.unsearchedList().RecordCount(), 0);
+    if (kind.listedColumn) {
+        EXPECT_TRUE(d.unsearchedList().FindField(utf8(kind.listedColumn)));
+    }
+    EXPECT_TRUE(d.unsearchedLines().FindField(QStringLiteral("Product_IsStorage")));
+
     d.addDocument(QStringLiteral("D1"), QStringLiteral("N-1"), false, true);
     d.addDocument(QStringLiteral("D2"), QStringLiteral("N-2"), false, false);
     KzDataSet &list = d.list(QStringLiteral("D1"));
     d.loadLines();
     EXPECT_EQ(d.lines().RecordCount(), d.linesPerDocument());
     EXPECT_TRUE(d.lines().FindField(QStringLiteral("Product_IsStorage")));
+    // Every kind's first line is of PA ("甲"), whose number the lines join.
+    if (kind.linesShowProductNumber) {
+        d.lines().First();
+        EXPECT_EQ(d.lines().FieldByName(QStringLiteral("Product_SerialNO")).AsString(), QStringLiteral("NO-甲"));
+    }
     list.Locate(utf8(kind.idField), QStringLiteral("D2"));
     ASSERT_TRUE(d.linesTimer()->isActive());
+    EXPECT_EQ(d.linesTimer()->interval(), kind.linesDelayMs);
     list.Locate(utf8(kind.idField), QStringLiteral("D1"));
     list.Locate(utf8(kind.idField), QStringLiteral("D2"));
     for (int i = 0; i < 250 && d.linesTimer()->isActive(); ++i)

@@ -29,6 +29,8 @@ public:
         return module(SOTCustomer, id).Sale_OrderDataSet;
     }
     KzDataSet &lines() override { return dm->Sale_Order_DetailDataSet; }
+    KzDataSet &unsearchedList() override { return TSalesManagerDMForm::instance()->Sale_OrderDataSet; }
+    KzDataSet &unsearchedLines() override { return TSalesManagerDMForm::instance()->Sale_Order_DetailDataSet; }
     void loadLines() override { dm->LoadDetail(); }
     QTimer *linesTimer() override { return dm->Timer1; }
     void review() override { dm->ReviewSale_Order(); }
@@ -61,6 +63,8 @@ public:
 
     KzDataSet &list(const QString &id) override { return module(id).Saleback_OrderDataSet; }
     KzDataSet &lines() override { return dm->Saleback_Order_DetailDataSet; }
+    KzDataSet &unsearchedList() override { return TSalebackManagerDMForm::instance()->Saleback_OrderDataSet; }
+    KzDataSet &unsearchedLines() override { return TSalebackManagerDMForm::instance()->Saleback_Order_DetailDataSet; }
     void loadLines() override { dm->Timer1Timer(); }
     QTimer *linesTimer() override { return dm->Timer1; }
     void review() override { dm->ReviewSaleback_Order(); }
@@ -81,6 +85,7 @@ const std::vector<KzReviewProtocolKind> &ordersReviewKinds()
          .idField = "Sale_Order_ID",
          .reviewField = "Sale_Order_Review",
          .reviewUserField = "Sale_Order_ReviewUserName",
+         .listedColumn = "Sale_Order_ArrearageMoney",
          .rightClass = "rcSalesReview",
          .notExisted = "该单据已经被删除，不能进行审核！",
          .reviewed = "该单据已经被审核，不能重复审核！",
@@ -91,6 +96,7 @@ const std::vector<KzReviewProtocolKind> &ordersReviewKinds()
          .idField = "Saleback_Order_ID",
          .reviewField = "Saleback_Order_Review",
          .reviewUserField = "Saleback_Order_ReviewUserName",
+         .listedColumn = "Saleback_Order_ArrearageMoney",
          .rightClass = "rcSalebackReview",
          .notExisted = "该单据已经被删除，不能进行审核！",
          .reviewed = "该单据已经处于审核状态,不能重复审核!",

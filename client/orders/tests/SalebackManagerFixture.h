@@ -5,9 +5,7 @@
 #include <QUuid>
 
 #include "DatabaseSnapshot.h"
-#include "ModuleClientTest.h"
-#include "StockTestSupport.h"
-#include "TestRows.h"
+#include "ReviewDocumentTest.h"
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SalebackManagerDM.h"
 #include "common/dataset/KzField.h"
@@ -16,20 +14,18 @@
 // The sales returns' tests: a client logged in as the built-in system user;
 // the standard customers (C1, C2 of 张三 and C3 of 李四 in the user's data
 // scope), C9 of 王五 outside it and C8 of 王五 shared with the user; channel
-// CH1 of 张三; warehouse W1 holding 5 of PA (cost 10), 3 of the
-// serial-tracked PB (cost 20; serials S1, S2, S3, S1 sold: count 0) and 10
-// of PC (cost 5); the product PN that is not kept in stock; PD (cost 4)
-// without a stock row in W1. The payment module is the orders module's,
+// CH1 of 张三; the review tests' stock (KzReviewStock: W1 holding 5 of PA
+// (cost 10), 3 of the serial-tracked PB (cost 20) and 10 of PC (cost 5); PN
+// not kept in stock; PD (cost 4) without a stock row in W1), here with
+// serial S1 sold (count 0). The payment module is the orders module's,
 // reached through the registry as the program reaches it.
-class SalebackManagerFixture : public KzModuleClientTest
+class SalebackManagerFixture : public KzReviewDocumentTest
 {
 protected:
-    static QDate today() { return QDate(2026, 12, 14); }
-
     void SetUp() override
     {
         KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
-        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+        if (!startReviewTest())
             return;
         KzStandardCustomers::insertInto(db());
         kzInsertCustomer(db(), QStringLiteral("C8"), KzStandardCustomers::userC);
@@ -38,34 +34,19 @@ protected:
                     {{QStringLiteral("Cust_User_List_ID"), QStringLiteral("UL-C8")},
                      {QStringLiteral("Cust_ID"), QStringLiteral("C8")},
                      {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
-        for (const QString &user : {KzStandardCustomers::userA, KzStandardCustomers::userB})
-            kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
-                        {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-") + user},
-                         {QStringLiteral("User_ID"), user},
-                         {QStringLiteral("Right_Module_ID"), QString(kzSystemGroupId)}});
+        letIntoSystemScope({KzStandardCustomers::userA, KzStandardCustomers::userB});
         kzInsertRow(db(), QStringLiteral("Channel"),
                     {{QStringLiteral("Channel_ID"), QStringLiteral("CH1")},
                      {QStringLiteral("Channel_Name"), QStringLiteral("渠道CH1")},
                      {QStringLiteral("Channel_Cycle"), 45},
                      {QStringLiteral("User_ID"), KzStandardCustomers::userA}});
-        addStorage(db(), QStringLiteral("W1"), QStringLiteral("一号仓"));
-        addProduct(db(), QStringLiteral("PA"), QStringLiteral("甲"), money("10"));
-        addProduct(db(), QStringLiteral("PB"), QStringLiteral("乙"), money("20"), true, true);
-        addProduct(db(), QStringLiteral("PC"), QStringLiteral("丙"), money("5"));
-        addProduct(db(), QStringLiteral("PN"), QStringLiteral("服务"), money("0"), false);
-        addProduct(db(), QStringLiteral("PD"), QStringLiteral("丁"), money("4"));
-        addStock(db(), QStringLiteral("N-A"), QStringLiteral("PA"), QStringLiteral("W1"), money("5"));
-        addStock(db(), QStringLiteral("N-B"), QStringLiteral("PB"), QStringLiteral("W1"), money("3"));
-        addStock(db(), QStringLiteral("N-C"), QStringLiteral("PC"), QStringLiteral("W1"), money("10"));
-        addSerial(db(), QStringLiteral("N-B"), QStringLiteral("S1"), 0);
-        for (const char *serial : {"S2", "S3"})
-            addSerial(db(), QStringLiteral("N-B"), QString::fromLatin1(serial), 1);
+        KzReviewStock::insertInto(db());
+        KzReviewStock::setSerial(db(), "S1", 0);
     }
     void TearDown() override
     {
         dm = nullptr;
-        client.reset();
-        access.reset();
+        stopReviewTest();
         KzPriorGatheringServices::setMakeDataModule({});
     }
 
@@ -98,15 +79,7 @@ protected:
     void addLine(const QString &ret, const QString &line, const QString &product, const char *num, const char *price,
                  const QString &serial = QString())
     {
-        kzInsertRow(db(), QStringLiteral("Saleback_Order_Detail"),
-                    {{QStringLiteral("Saleback_Order_Detail_ID"), line},
-                     {QStringLiteral("Saleback_Order_ID"), ret},
-                     {QStringLiteral("Product_ID"), product},
-                     {QStringLiteral("Product_Name"), product},
-                     {QStringLiteral("Product_Num"), QVariant::fromValue(money(num))},
-                     {QStringLiteral("Product_Price"), QVariant::fromValue(money(price))},
-                     {QStringLiteral("Product_Total"), QVariant::fromValue((money(num) * money(price)).rounded())},
-                     {QStringLiteral("Product_Serial"), serial}});
+        addDocumentLine(QStringLiteral("Saleback_Order"), ret, line, product, num, price, serial);
     }
     // An account of `company` holding one line of `amount` under `serial` on
     // `side` ("In" or "Out"); the balance follows the line.
@@ -132,7 +105,6 @@ protected:
              {QStringLiteral("Sale_Prior_Gathering_%1_Money").arg(s), QVariant::fromValue(money(amount))},
              {QStringLiteral("Sale_Prior_Gathering_%1_OrderID").arg(s), serial}});
     }
-    void exec(const QString &sql) { db().exec(sql); }
 
     // Every figure a review or unreview touches, keys aside where they are
     // made anew: stock rows by product and warehouse, serial rows, costs,
@@ -152,22 +124,6 @@ protected:
                      QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage")},
                 });
     }
-    KzMoney balanceOf(const QString &company, const QString &currency = QStringLiteral("RMB"))
-    {
-        return figure(QStringLiteral("select Sale_Prior_Gathering_Money from Sale_Prior_Gathering "
-                                     "where Sale_Prior_Gathering_Company_ID = '%1' and CurrencyFormat = '%2'")
-                          .arg(company, currency));
-    }
-    KzMoney figure(const QString &sql)
-    {
-        const KzDataPacket rows = queryDb(db(), sql);
-        return rows.rows.isEmpty() ? KzMoney() : moneyAt(rows, 0, 0);
-    }
-    KzMoney stockOf(const char *row)
-    {
-        return figure(QStringLiteral("select Product_Num_Amount from Product_Num where Product_Num_ID = '%1'")
-                          .arg(QLatin1String(row)));
-    }
     KzMoney serialCount(const char *name)
     {
         return figure(QStringLiteral("select Product_Serial_Num from Product_Serial where Product_Serial_Name = '%1'")
@@ -186,22 +142,11 @@ protected:
             dm->Saleback_OrderDataSet.Locate(QStringLiteral("Saleback_Order_ID"), current);
         return *dm;
     }
-    QStringList listedIds()
-    {
-        QStringList ids;
-        KzDataSet &list = dm->Saleback_OrderDataSet;
-        for (list.First(); !list.Eof(); list.Next())
-            ids << list.FieldByName(QStringLiteral("Saleback_Order_ID")).AsString();
-        ids.sort();
-        return ids;
-    }
+    QStringList listedIds() { return listedIdsIn(dm->Saleback_OrderDataSet, "Saleback_Order_ID"); }
     // The listed row's field.
     QString listed(const QString &ret, const char *field)
     {
-        KzDataSet &list = dm->Saleback_OrderDataSet;
-        if (!list.Locate(QStringLiteral("Saleback_Order_ID"), ret))
-            return QStringLiteral("<not listed>");
-        return list.FieldByName(QString::fromLatin1(field)).AsString();
+        return listedIn(dm->Saleback_OrderDataSet, "Saleback_Order_ID", ret, field);
     }
 
     TSalebackManagerDMForm *dm = nullptr;

@@ -1,10 +1,10 @@
 // The sales returns' data module on a local SQLite file and on the throwaway
 // PostgreSQL: the lists per source by scope, filter and keyword, the refund
-// listed for a reviewed return, the lines that follow the current return,
-// review and unreview there and back per source with the cost pinned, the
-// money cases, the paths that must leave the database as it was, same-
-// numbered lines of other accounts, delete, rights, and the sales face's
-// return members.
+// listed for a reviewed return, review and unreview there and back per
+// source with the cost pinned, the money cases, the paths that must leave
+// the database as it was, same-numbered lines of other accounts, delete,
+// rights, and the sales face's return members. The lines that follow the
+// current return are the shared review protocol's (OrdersReviewProtocolTest).
 #include <QTest>
 #include <QTimer>
 
@@ -135,31 +135,6 @@ TEST_P(SalebackManagerTest, TheRefundOfAReviewedReturnCountsOnlyThePartysPayment
     ASSERT_TRUE(customerTab.Locate(QStringLiteral("Saleback_Order_ID"), QStringLiteral("R1")));
     EXPECT_EQ(customerTab.FieldByName(QStringLiteral("Saleback_Order_PayMoney")).AsCurrency(), money("25"));
     EXPECT_EQ(customerTab.FieldByName(QStringLiteral("Saleback_Order_ArrearageMoney")).AsCurrency(), money("45"));
-}
-
-TEST_P(SalebackManagerTest, TheLinesFollowTheCurrentReturnAfterTheTimer)
-{
-    addTwoLineReturn();
-    addReturn({QStringLiteral("R2"), QStringLiteral("TH-2")});
-    // Before any search both lists have their columns and no rows.
-    TSalebackManagerDMForm *fresh = TSalebackManagerDMForm::instance();
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->Saleback_OrderDataSet.RecordCount(), 0);
-    EXPECT_TRUE(fresh->Saleback_OrderDataSet.FindField(QStringLiteral("Saleback_Order_ArrearageMoney")));
-    EXPECT_TRUE(fresh->Saleback_Order_DetailDataSet.FindField(QStringLiteral("Product_IsStorage")));
-
-    module(QStringLiteral("R1"));
-    dm->Timer1Timer();
-    EXPECT_EQ(dm->Saleback_Order_DetailDataSet.RecordCount(), 2);
-    EXPECT_EQ(dm->Saleback_Order_DetailDataSet.FieldByName(QStringLiteral("Product_SerialNO")).AsString(),
-              QStringLiteral("NO-甲"));
-    dm->Saleback_OrderDataSet.Locate(QStringLiteral("Saleback_Order_ID"), QStringLiteral("R2"));
-    EXPECT_TRUE(dm->Timer1->isActive());
-    EXPECT_EQ(dm->Timer1->interval(), 200);
-    for (int i = 0; i < 250 && dm->Saleback_Order_DetailDataSet.RecordCount() != 0; ++i)
-        QTest::qWait(20);
-    EXPECT_EQ(dm->Saleback_Order_DetailDataSet.RecordCount(), 0);
-    EXPECT_FALSE(dm->Timer1->isActive());
 }
 
 // Review and unreview there and back, for a customer's return and a

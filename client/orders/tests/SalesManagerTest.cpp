@@ -100,23 +100,6 @@ TEST_P(SalesManagerTest, EachSourceListsTheOrdersOfItsPartiesInTheUsersScopeByFi
     EXPECT_EQ(listedIds(), QStringList());
 }
 
-TEST_P(SalesManagerTest, TheLinesFollowTheCurrentOrderAfterTheTimer)
-{
-    addTwoLineOrder();
-    addOrder({QStringLiteral("O2"), QStringLiteral("SO-2")});
-    module(SOTCustomer, QStringLiteral("O1"));
-    dm->LoadDetail();
-    EXPECT_EQ(dm->Sale_Order_DetailDataSet.RecordCount(), 2);
-    EXPECT_EQ(dm->CurrentSale_Order_ID, QStringLiteral("O1"));
-    EXPECT_TRUE(dm->Sale_Order_DetailDataSet.FindField(QStringLiteral("Product_IsStorage")));
-    dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O2"));
-    EXPECT_TRUE(dm->Timer1->isActive());
-    for (int i = 0; i < 250 && dm->CurrentSale_Order_ID != QLatin1String("O2"); ++i)
-        QTest::qWait(20);
-    EXPECT_EQ(dm->CurrentSale_Order_ID, QStringLiteral("O2"));
-    EXPECT_EQ(dm->Sale_Order_DetailDataSet.RecordCount(), 0);
-}
-
 // Review and unreview there and back, per source: stock, serials, costs,
 // postings, points and the journal, and everything back as it was.
 TEST_P(SalesManagerTest, AReviewTakesEffectAndItsUnreviewRestoresEverythingPerSource)

@@ -2,12 +2,14 @@
 // the check every module's kinds run), offscreen on a local SQLite file and
 // on the throwaway PostgreSQL: a customer's quotation opens new through the
 // quotation face, takes two lines from the picker, saves under the number
-// claimed at save with its lines and leaves the caller's list clean; once
-// reviewed it opens again read-only.
+// claimed at save with its lines and leaves the caller's list clean;
+// reviewed through the quotation module's own review it opens again
+// read-only and prints on the quotation report.
 #include <gtest/gtest.h>
 
 #include "DocumentKinds.h"
 #include "SetQuoteFormFixture.h"
+#include "client/pipeline/QuoteManagerDM.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ protected:
                 .reviewField = "Quote_Review",
                 .lineTable = "Quote_Detail",
                 .firstNumber = "BJ0001",
+                .print = KzPrintDocument::Quote,
                 .party = true,
                 .loadList = [this](KzDataSet &,
                                    const QString &id) { loadList(id.isEmpty() ? QStringLiteral("none") : id); },
@@ -46,11 +49,21 @@ protected:
                         request.Logname = QStringLiteral("quote");
                         KzQuoteContractFace::get().ShowQuoteEditor(request);
                     },
-                .fillHead = [](KzDocumentEditor *editor) { fillHead(qobject_cast<TSetQuoteForm *>(editor)); }};
+                .fillHead = [](KzDocumentEditor *editor) { fillHead(qobject_cast<TSetQuoteForm *>(editor)); },
+                .review =
+                    [](const QString &id) {
+                        // Without a window the module lists the customers'
+                        // quotations of every date.
+                        TQuoteManagerDMForm *dm = TQuoteManagerDMForm::Instance();
+                        dm->Ask = [](const QString &) { return true; };
+                        dm->Search(KzQuoteFilter{});
+                        ASSERT_TRUE(dm->QuoteDataSet().Locate(QStringLiteral("Quote_ID"), id));
+                        dm->Review();
+                    }};
     }
 };
 
-TEST_P(QuoteDocumentKindTest, ANewQuotationIsSavedWithItsLinesAndOnceReviewedOpensReadOnly)
+TEST_P(QuoteDocumentKindTest, ANewQuotationIsSavedWithItsLinesAndOnceReviewedOpensReadOnlyAndPrints)
 {
     if (IsSkipped() || HasFatalFailure())
         return;

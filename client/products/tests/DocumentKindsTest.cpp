@@ -4,13 +4,15 @@
 // kinds check (DocumentKinds.h): each opens new through its module's entry
 // point, takes two lines from the picker, saves under the number claimed at
 // save with its lines and leaves the caller's list clean; once reviewed it
-// opens again read-only. The other modules' kinds run the same check from
+// opens again read-only and prints on its report (the transfer through its
+// module's own review). The other modules' kinds run the same check from
 // their own tests.
 #include <gtest/gtest.h>
 
 #include "DocumentKinds.h"
 #include "PurchaseEditorFixture.h"
 #include "client/kit/KzDocumentEditor.h"
+#include "client/products/Product_RedressalManagerDM.h"
 #include "client/products/SetProduct_Redressal.h"
 
 namespace {
@@ -62,6 +64,7 @@ protected:
              .reviewField = "Stock_Review",
              .lineTable = "Stock_Detail",
              .firstNumber = "CG0001",
+             .print = KzPrintDocument::Stock,
              .party = true,
              .loadList = load("Stock"),
              .append = [](KzDataSet &rows,
@@ -80,6 +83,7 @@ protected:
              .reviewField = "Stockback_Review",
              .lineTable = "Stockback_Detail",
              .firstNumber = "TH0001",
+             .print = KzPrintDocument::Stockback,
              .party = true,
              .loadList = load("Stockback"),
              .append = [](KzDataSet &rows,
@@ -98,6 +102,7 @@ protected:
              .reviewField = "Product_Redressal_Review",
              .lineTable = "Product_Redressal_Detail",
              .firstNumber = "DB0001",
+             .print = KzPrintDocument::Redressal,
              .party = false,
              .secondWarehouse = "Edit_To",
              .loadList = load("Product_Redressal"),
@@ -107,15 +112,29 @@ protected:
                      rows.FieldByName(QStringLiteral("Product_Redressal_ID")).setAsString(id);
                      rows.FieldByName(QStringLiteral("Product_Redressal_Date"))
                          .setAsDateTime(QDateTime(QDate(2026, 12, 14), QTime()));
+                     rows.FieldByName(QStringLiteral("Product_Redressal_MakerUserID"))
+                         .setAsString(DM_ClientForm->User_ID());
                      rows.FieldByName(QStringLiteral("Product_Redressal_Maker")).setAsString(QStringLiteral("admin"));
                      rows.FieldByName(QStringLiteral("Product_Redressal_Review")).setAsBoolean(false);
                  },
-             .show = [](KzDataSet &rows, bool) { kzShowProduct_RedressalEditor(rows); }},
+             .show = [](KzDataSet &rows, bool) { kzShowProduct_RedressalEditor(rows); },
+             .review =
+                 [this](const QString &id) {
+                     // The module asks before it reviews: Yes.
+                     messages.answer = KzClientMessages::Yes;
+                     TProduct_RedressalManagerDMForm *dm = TProduct_RedressalManagerDMForm::instance();
+                     dm->StockQuestion = [](const QString &) { return true; };
+                     KzDocumentFilter all;
+                     all.State = 2;
+                     dm->Search(all);
+                     ASSERT_TRUE(dm->MainDataSet.Locate(QStringLiteral("Product_Redressal_ID"), id));
+                     EXPECT_EQ(dm->ReviewExecute(), KzReviewOutcome::Done);
+                 }},
         };
     }
 };
 
-TEST_P(DocumentKindsTest, ANewDocumentIsSavedWithItsLinesAndOnceReviewedOpensReadOnly)
+TEST_P(DocumentKindsTest, ANewDocumentIsSavedWithItsLinesAndOnceReviewedOpensReadOnlyAndPrints)
 {
     if (IsSkipped() || HasFatalFailure())
         return;

@@ -6,46 +6,34 @@
 #include <functional>
 
 #include "DatabaseSnapshot.h"
-#include "ModuleClientTest.h"
-#include "StockTestSupport.h"
-#include "TestRows.h"
+#include "ReviewDocumentTest.h"
 #include "client/products/Product_RedressalManagerDM.h"
 #include "common/dataset/KzField.h"
 
 // The storage transfers' tests: a client logged in as the built-in system
-// user on either database; warehouses W1 "一号仓" and W2 "二号仓"; W1 holds
-// 10 of PA (cost 10), 3 of the serial-tracked PB (cost 20; serials S1, S2,
-// S3) and 5 of PC (cost 5); W2 holds 2 of PC and nothing else; PN is not
-// kept in stock.
-class Product_RedressalFixture : public KzModuleClientTest
+// user on either database; the review tests' stock (KzReviewStock) with
+// warehouses W1 "一号仓" and W2 "二号仓", here with W1 holding 10 of PA
+// (cost 10), 3 of the serial-tracked PB (cost 20; serials S1, S2, S3) and 5
+// of PC (cost 5) and W2 holding 2 of PC and nothing else; PN is not kept in
+// stock.
+class Product_RedressalFixture : public KzReviewDocumentTest
 {
 protected:
-    static QDate today() { return QDate(2026, 12, 14); }
-
     void SetUp() override
     {
-        if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
+        if (!startReviewTest())
             return;
-        addStorage(db(), QStringLiteral("W1"), QStringLiteral("一号仓"));
-        addStorage(db(), QStringLiteral("W2"), QStringLiteral("二号仓"));
-        addProduct(db(), QStringLiteral("PA"), QStringLiteral("PA"), money("10"));
-        addProduct(db(), QStringLiteral("PB"), QStringLiteral("PB"), money("20"), true, true);
-        addProduct(db(), QStringLiteral("PC"), QStringLiteral("PC"), money("5"));
-        addProduct(db(), QStringLiteral("PN"), QStringLiteral("PN"), money("0"), false);
-        addStock(db(), QStringLiteral("N-A"), QStringLiteral("PA"), QStringLiteral("W1"), money("10"));
-        addStock(db(), QStringLiteral("N-B"), QStringLiteral("PB"), QStringLiteral("W1"), money("3"));
-        addStock(db(), QStringLiteral("N-C"), QStringLiteral("PC"), QStringLiteral("W1"), money("5"));
+        KzReviewStock::insertInto(db(), true);
+        KzReviewStock::setStock(db(), "N-A", "10");
+        KzReviewStock::setStock(db(), "N-C", "5");
         addStock(db(), QStringLiteral("N-C2"), QStringLiteral("PC"), QStringLiteral("W2"), money("2"));
-        for (const char *serial : {"S1", "S2", "S3"})
-            addSerial(db(), QStringLiteral("N-B"), QString::fromLatin1(serial), 1);
         // Every question but the stock question is answered Yes.
         messages.answer = KzClientMessages::Yes;
     }
     void TearDown() override
     {
         dm = nullptr;
-        client.reset();
-        access.reset();
+        stopReviewTest();
     }
 
     void addTransfer(const QString &id, const QString &no, const QString &from = QStringLiteral("一号仓"),
@@ -75,7 +63,6 @@ protected:
                      {QStringLiteral("Product_Price"), QVariant::fromValue(money("7"))},
                      {QStringLiteral("Product_Serial"), serial}});
     }
-    void exec(const QString &sql) { db().exec(sql); }
 
     // Every figure a review or unreview touches: stock rows (by product and
     // warehouse), serial rows (by name and the warehouse of their stock
@@ -99,17 +86,7 @@ protected:
                  QStringLiteral("select Product_ID, Product_Storage_ID, Product_Num from Product_ChangeStorage")},
             });
     }
-    KzMoney figure(const QString &sql)
-    {
-        const KzDataPacket rows = queryDb(db(), sql);
-        return rows.rows.isEmpty() ? KzMoney() : moneyAt(rows, 0, 0);
-    }
-    KzMoney stockOf(const char *product, const char *storage)
-    {
-        return figure(QStringLiteral("select Product_Num_Amount from Product_Num where Product_ID = '%1' "
-                                     "and Product_Storage_ID = '%2'")
-                          .arg(QLatin1String(product), QLatin1String(storage)));
-    }
+    KzMoney stockOf(const char *product, const char *storage) { return stockAt(product, storage); }
 
     // The registry's module, its list of every state loaded and positioned
     // on the transfer.
@@ -133,10 +110,7 @@ protected:
     }
     QString listed(const QString &transfer, const char *field)
     {
-        KzDataSet &list = dm->MainDataSet;
-        if (!list.Locate(QStringLiteral("Product_Redressal_ID"), transfer))
-            return QStringLiteral("<not listed>");
-        return list.FieldByName(QString::fromLatin1(field)).AsString();
+        return listedIn(dm->MainDataSet, "Product_Redressal_ID", transfer, field);
     }
 
     TProduct_RedressalManagerDMForm *dm = nullptr;

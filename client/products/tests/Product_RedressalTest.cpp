@@ -175,8 +175,7 @@ TEST_P(Product_RedressalTest, TheStockQuestionIsAskedPerShortLineAndYesGoesBelow
     addLine(QStringLiteral("T1"), QStringLiteral("L1"), QStringLiteral("PA"), "6");
     addLine(QStringLiteral("T1"), QStringLiteral("L2"), QStringLiteral("PA"), "5");
     addLine(QStringLiteral("T1"), QStringLiteral("L3"), QStringLiteral("PC"), "5");
-    // PD has no stock row in W1.
-    addProduct(db(), QStringLiteral("PD"), QStringLiteral("PD"), money("3"));
+    // PD (the standard stock's) has no stock row in W1.
     addLine(QStringLiteral("T1"), QStringLiteral("L4"), QStringLiteral("PD"), "2");
     onAsk = [](const QString &productName) {
         // The question as the client's question boxes show it, with Qt's

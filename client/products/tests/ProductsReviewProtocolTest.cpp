@@ -30,6 +30,8 @@ public:
         return module(id).Stock_OrderDataSet;
     }
     KzDataSet &lines() override { return dm->Stock_Order_DetailDataSet; }
+    KzDataSet &unsearchedList() override { return TStockManagerDMForm::instance()->Stock_OrderDataSet; }
+    KzDataSet &unsearchedLines() override { return TStockManagerDMForm::instance()->Stock_Order_DetailDataSet; }
     void loadLines() override { dm->LoadDetail(); }
     QTimer *linesTimer() override { return dm->Timer1; }
     void review() override { dm->Review(); }
@@ -60,6 +62,8 @@ public:
 
     KzDataSet &list(const QString &id) override { return module(id).Stockback_OrderDataSet; }
     KzDataSet &lines() override { return dm->Stockback_Order_DetailDataSet; }
+    KzDataSet &unsearchedList() override { return TStockbackManagerDMForm::instance()->Stockback_OrderDataSet; }
+    KzDataSet &unsearchedLines() override { return TStockbackManagerDMForm::instance()->Stockback_Order_DetailDataSet; }
     void loadLines() override { dm->Timer1Timer(); }
     QTimer *linesTimer() override { return dm->Timer1; }
     void review() override { dm->ReviewStockback_Order(); }
@@ -88,6 +92,8 @@ public:
 
     KzDataSet &list(const QString &id) override { return module(id).MainDataSet; }
     KzDataSet &lines() override { return dm->DetailDataSet; }
+    KzDataSet &unsearchedList() override { return TProduct_RedressalManagerDMForm::instance()->MainDataSet; }
+    KzDataSet &unsearchedLines() override { return TProduct_RedressalManagerDMForm::instance()->DetailDataSet; }
     void loadLines() override { dm->LoadDetail(); }
     QTimer *linesTimer() override { return dm->Timer1; }
     void review() override { dm->ReviewExecute(); }
@@ -107,6 +113,7 @@ const std::vector<KzReviewProtocolKind> &productsReviewKinds()
          .idField = "Stock_ID",
          .reviewField = "Stock_Review",
          .reviewUserField = "Stock_ReviewUserName",
+         .listedColumn = "Stock_Order_ArrearageMoney",
          .rightClass = "rcStockReview",
          .notExisted = "该单据已经被删除，不能进行审核！",
          .reviewed = "该单据已经被审核，不能重复审核！",
@@ -117,6 +124,7 @@ const std::vector<KzReviewProtocolKind> &productsReviewKinds()
          .idField = "Stockback_ID",
          .reviewField = "Stockback_Review",
          .reviewUserField = "Stockback_ReviewUserName",
+         .listedColumn = "Stockback_Order_ArrearageMoney",
          .rightClass = "rcStockbackReview",
          .notExisted = "该单据已经被删除，不能进行审核！",
          .reviewed = "该单据已处于审核状态,不能重复审核!",
@@ -127,6 +135,9 @@ const std::vector<KzReviewProtocolKind> &productsReviewKinds()
          .idField = "Product_Redressal_ID",
          .reviewField = "Product_Redressal_Review",
          .reviewUserField = "Product_Redressal_ReviewUser",
+         // The transfer's lines keep their own product fields.
+         .linesShowProductNumber = false,
+         .linesDelayMs = 100,
          .rightClass = "rcRedressalReview",
          .notExisted = "该单据已不存在！",
          .reviewed = "该单据已被审核，不能重复审核！",

@@ -1,9 +1,10 @@
 // The purchase returns' data module on a local SQLite file and on the
 // throwaway PostgreSQL: the list by scope, filter and keyword, the refunded
-// amount of a reviewed return, the lines that follow the current return,
-// review and unreview there and back with the cost pinned, the paths that
-// must leave the database as it was, same-numbered documents of other
-// parties, delete, and the commands that open other modules.
+// amount of a reviewed return, review and unreview there and back with the
+// cost pinned, the paths that must leave the database as it was,
+// same-numbered documents of other parties, delete, and the commands that
+// open other modules. The lines that follow the current return are the
+// shared review protocol's (ProductsReviewProtocolTest).
 #include <QTest>
 #include <QTimer>
 
@@ -117,30 +118,6 @@ TEST_P(StockbackManagerTest, TheRefundOfAReviewedReturnCountsOnlyTheSuppliersRec
     EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Order_ArrearageMoney"), QStringLiteral("45"));
     EXPECT_EQ(listed(QStringLiteral("R2"), "Stockback_PayMoney"), QStringLiteral("20"));
     EXPECT_EQ(listed(QStringLiteral("R2"), "Stockback_Order_ArrearageMoney"), QStringLiteral("30"));
-}
-
-TEST_P(StockbackManagerTest, TheLinesFollowTheCurrentReturnAfterTheTimer)
-{
-    addTwoLineReturn();
-    addReturn({QStringLiteral("R2"), QStringLiteral("TH-2")});
-    // Before any search both lists have their columns and no rows.
-    TStockbackManagerDMForm *fresh = TStockbackManagerDMForm::instance();
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->Stockback_OrderDataSet.RecordCount(), 0);
-    EXPECT_TRUE(fresh->Stockback_Order_DetailDataSet.FindField(QStringLiteral("Product_IsStorage")));
-
-    module(QStringLiteral("R1"));
-    dm->Timer1Timer();
-    EXPECT_EQ(dm->Stockback_Order_DetailDataSet.RecordCount(), 2);
-    EXPECT_EQ(dm->Stockback_Order_DetailDataSet.FieldByName(QStringLiteral("Product_SerialNO")).AsString(),
-              QStringLiteral("NO-甲"));
-    dm->Stockback_OrderDataSet.Locate(QStringLiteral("Stockback_ID"), QStringLiteral("R2"));
-    EXPECT_TRUE(dm->Timer1->isActive());
-    EXPECT_EQ(dm->Timer1->interval(), 200);
-    for (int i = 0; i < 250 && dm->Stockback_Order_DetailDataSet.RecordCount() != 0; ++i)
-        QTest::qWait(20);
-    EXPECT_EQ(dm->Stockback_Order_DetailDataSet.RecordCount(), 0);
-    EXPECT_FALSE(dm->Timer1->isActive());
 }
 
 // Review and unreview there and back: the stock rows that exist lose the
