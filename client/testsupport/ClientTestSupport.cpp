@@ -146,14 +146,23 @@ QString ClientFolder::file(const QString &name) const
 void ClientFolder::makeUserConfig(const QList<QPair<QString, QString>> &rows)
 {
     const QString path = file(QString::fromLatin1(kzUserConfigFileName));
-    kzCreateUserConfig(path);
+    // Every client test starts with a fresh settings file: copied from one the
+    // client's own code made once for the run, instead of a schema build and
+    // a synced commit per test.
+    kzCopyTestSqliteTemplate(path, QStringLiteral("userconfig"),
+                             [](const QString &where) { kzCreateUserConfig(where); });
+    if (rows.isEmpty())
+        return;
     TKzDataBase db(KzDialect::SQLite);
     db.ConnectDB(path);
+    // One commit for all rows (each statement on its own would sync the file twice).
+    db.BeginTrans();
     for (const auto &row : rows) {
         db.exec(QStringLiteral("delete from userconfig where configname = ?1"), {row.first});
         db.exec(QStringLiteral("insert into userconfig (configname, configvalue) values (?1, ?2)"),
                 {row.first, row.second});
     }
+    db.CommitTrans();
 }
 
 void ClientFolder::makeJet()

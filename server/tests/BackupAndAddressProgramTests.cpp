@@ -15,6 +15,7 @@
 
 #include "common/testsupport/BuildPaths.h"
 #include "common/testsupport/ServerProgramSupport.h"
+#include "server/tests/ServerTestDb.h"
 
 // The daily backup and the address report as the built KzAppServer starts them.
 namespace {
@@ -61,7 +62,7 @@ struct Daemon
 TEST(BackupProgram, ABackupTimeThatIsNoTimeStopsTheStart)
 {
     Daemon daemon;
-    kzCreateDatabase(TKzDBType::Jet, daemon.file(QStringLiteral("KzData.kz")), QStringLiteral("sys-Pass1"));
+    kzCopyServerSqliteFile(daemon.file(QStringLiteral("KzData.kz")));
     daemon.configure({{"Port", QString::number(kzFreeLoopbackPort())},
                       {"PoolSize", "1"},
                       {"Protocol", "TCP"},
@@ -100,7 +101,7 @@ TEST(BackupProgram, TheRunningServerBacksUpAndReportsItsAddress)
 
     Daemon daemon;
     QTemporaryDir backups;
-    kzCreateDatabase(TKzDBType::Jet, daemon.file(QStringLiteral("KzData.kz")), QStringLiteral("sys-Pass1"));
+    kzCopyServerSqliteFile(daemon.file(QStringLiteral("KzData.kz")));
     // A backup time some seconds ahead: the server passes it while the test waits.
     const QDateTime backupMoment = QDateTime::currentDateTime().addSecs(6);
     daemon.configure({{"Port", QString::number(kzFreeLoopbackPort())},

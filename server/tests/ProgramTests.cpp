@@ -36,6 +36,7 @@
 
 #include "common/testsupport/BuildPaths.h"
 #include "common/testsupport/ServerProgramSupport.h"
+#include "server/tests/ServerTestDb.h"
 
 // The built KzAppServer executable, started as a user or the service would.
 namespace {
@@ -109,7 +110,7 @@ TEST(Program, BadSwitchesAreReported)
 TEST(Program, ServesOnSqliteAndRefusesASecondInstance)
 {
     Program program;
-    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    kzCopyServerSqliteFile(program.file("KzData.kz"));
 
     std::unique_ptr<QProcess> server;
     const KzServerStart started = kzStartListeningServer(
@@ -148,7 +149,7 @@ TEST(Program, ServesOnSqliteAndRefusesASecondInstance)
 TEST(Program, DesktopModeRunsUntilStopped)
 {
     Program program;
-    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    kzCopyServerSqliteFile(program.file("KzData.kz"));
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QProcess> server;
@@ -169,7 +170,7 @@ TEST(Program, DesktopModeRunsUntilStopped)
 TEST(Program, PortInUseAndBadPortSetting)
 {
     Program program;
-    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    kzCopyServerSqliteFile(program.file("KzData.kz"));
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::Any, 0));
     writeConfig(program, {{"Port", QString::number(taken.serverPort())}, {"PoolSize", "2"}, {"Protocol", "TCP"}});
@@ -186,7 +187,7 @@ TEST(Program, PortInUseAndBadPortSetting)
 TEST(Program, OtherProtocolsTakeTheUdpRoad)
 {
     Program program;
-    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    kzCopyServerSqliteFile(program.file("KzData.kz"));
     const quint16 port = kzFreeLoopbackPort();
     std::unique_ptr<QProcess> server;
     const KzServerStart started = kzStartUdpListeningServer(
@@ -379,7 +380,7 @@ QVariant readUiTexts(TSocketConnection &client)
 TEST(Program, MemoryOfABurstIsGivenBack)
 {
     Program program;
-    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    kzCopyServerSqliteFile(program.file("KzData.kz"));
     {
         // Long UI texts make each answer weigh about half a megabyte.
         TKzDataBase db(KzDialect::SQLite);
@@ -471,7 +472,7 @@ TEST(Program, MemoryOfABurstIsGivenBack)
 TEST(Program, StrangersCannotExhaustTheServer)
 {
     Program program;
-    kzCreateDatabase(TKzDBType::Jet, program.file("KzData.kz"), QStringLiteral("sys-Pass1"));
+    kzCopyServerSqliteFile(program.file("KzData.kz"));
     std::unique_ptr<QProcess> server;
     const KzServerStart started = kzStartListeningServer(
         [&](quint16 port) {

@@ -4,6 +4,7 @@
 #include "common/settings/KzServerConfig.h"
 #include "common/testsupport/TestDatabases.h"
 
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QVariantList>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class TKzDataBase;
 class TKzPoolerManager;
 
 // The message of the KzError the call throws, empty when it throws none.
@@ -46,7 +48,7 @@ public:
 
     std::unique_ptr<TKzPoolerManager> pooler(int timeoutMs = 30000) const;
 
-    // Plain statements through a connection of their own (fixtures, checks).
+    // Plain statements beside the server's own connections (fixtures, checks).
     void exec(const QString &sql, const QVariantList &binds = {}) const;
     qint64 count(const QString &sql, const QVariantList &binds = {}) const;
     QString text(const QString &sql, const QVariantList &binds = {}) const;
@@ -58,6 +60,9 @@ public:
 
 private:
     ServerTestDb(TKzDBType type, int poolSize, const TestPgServer &cluster);
+    // Runs `work` on a connection to the database (see exec).
+    void onSession(const std::function<void(TKzDataBase &)> &work) const;
+    static void addServerTestOperators(TKzDataBase &db);
 
     TKzDBType m_type;
     QTemporaryDir m_dir;
@@ -65,7 +70,13 @@ private:
     QString m_pgName;
     TestPgServer m_pg;
     KzServerConfig m_config;
+    mutable QMutex m_sessionLock;
+    mutable std::unique_ptr<TKzDataBase> m_session;
 };
+
+// A single-user main database with the system password only (no further
+// operators) at `path`: a copy of one the creator made once for the run.
+void kzCopyServerSqliteFile(const QString &path);
 
 class ServerKindTest : public ::testing::TestWithParam<TKzDBType>
 {

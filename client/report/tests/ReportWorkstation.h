@@ -47,7 +47,8 @@ struct Workstation
             kzCopyTestSqliteTemplate(connStr, QStringLiteral("sys-Pass1"), [](const QString &where) {
                 kzCreateDatabase(TKzDBType::Jet, where, QStringLiteral("sys-Pass1"));
             });
-        kzCreateUserConfig(dir.filePath(QString::fromLatin1(kzUserConfigFileName)));
+        kzCopyTestSqliteTemplate(dir.filePath(QString::fromLatin1(kzUserConfigFileName)), QStringLiteral("userconfig"),
+                                 [](const QString &where) { kzCreateUserConfig(where); });
         access = std::make_unique<TDM_DataAccessForm>(dir.path());
     }
     ~Workstation()

@@ -9,6 +9,7 @@
 #include "client/widgets/tests/GridTestSupport.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
+#include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -22,8 +23,12 @@ struct Workstation
 
     Workstation()
     {
-        kzCreateDatabase(TKzDBType::Jet, file(kzLocalDatabaseFileName), QStringLiteral("sys-Pass1"));
-        kzCreateUserConfig(file(kzUserConfigFileName));
+        // Copies of files made once for the run: a schema build costs more than a test.
+        kzCopyTestSqliteTemplate(
+            file(kzLocalDatabaseFileName), QStringLiteral("jet|sys-Pass1"),
+            [](const QString &where) { kzCreateDatabase(TKzDBType::Jet, where, QStringLiteral("sys-Pass1")); });
+        kzCopyTestSqliteTemplate(file(kzUserConfigFileName), QStringLiteral("userconfig"),
+                                 [](const QString &where) { kzCreateUserConfig(where); });
         access = std::make_unique<TDM_DataAccessForm>(dir.path());
         ui = std::make_unique<TDM_ClientGridUI>(access.get());
     }

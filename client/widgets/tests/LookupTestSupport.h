@@ -71,8 +71,13 @@ public:
     {
         if (type == TKzDBType::ADO) {
             const TestPgServer pg = TestPgServer::fromEnvironment();
-            m_pgName = pg.createDatabase(QStringLiteral("kz_lookup"));
-            kzCreateDatabase(type, pg.connectionString(m_pgName), QStringLiteral("sys-Pass1"));
+            // The schema and the clerk are built once per run into a template
+            // that each workstation copies (a schema build takes seconds).
+            m_pgName = pg.createDatabaseFromTemplate(
+                QStringLiteral("kz_lookup"), QStringLiteral("sys-Pass1|clerk"), [](const QString &where) {
+                    kzCreateDatabase(TKzDBType::ADO, where, QStringLiteral("sys-Pass1"));
+                    addClerk(KzDialect::PostgreSQL, where);
+                });
             const QString config = file(kzServerConfigFileName);
             const KzSecretBox box = KzSecretBox::openOrCreate(KzServerConfig::keyFilePathIn(m_dir.path()));
             KzServerConfig::store(config, QStringLiteral("ServerName"),
@@ -80,8 +85,8 @@ public:
             KzServerConfig::store(config, QStringLiteral("DBName"), m_pgName, &box);
             KzServerConfig::store(config, QStringLiteral("UserName"), pg.user, &box);
             KzServerConfig::store(config, QStringLiteral("DBPassword"), pg.password, &box);
-            kzCreateUserConfig(file(kzUserConfigFileName));
-            addClerk(dialect(), connStr());
+            kzCopyTestSqliteTemplate(file(kzUserConfigFileName), QStringLiteral("userconfig"),
+                                     [](const QString &where) { kzCreateUserConfig(where); });
         } else {
             // A copy of one prepared single-user folder: making a database
             // and seeding its catalogue costs far more than the tests.
