@@ -126,14 +126,19 @@ void TestMainDb::exec(const QString &sql, const QVariantList &binds) const
 
 qint64 TestMainDb::count(const QString &sql, const QVariantList &binds) const
 {
-    const KzDataPacket rows = withConnection([&](TKzDataBase &db) { return db.query(sql, binds); });
+    const KzDataPacket rows = query(sql, binds);
     return rows.rows.isEmpty() ? -1 : rows.rows.first().value(0).toLongLong();
 }
 
 QVariant TestMainDb::value(const QString &sql, const QVariantList &binds) const
 {
-    const KzDataPacket rows = withConnection([&](TKzDataBase &db) { return db.query(sql, binds); });
+    const KzDataPacket rows = query(sql, binds);
     return rows.rows.isEmpty() ? QVariant() : rows.rows.first().value(0);
+}
+
+KzDataPacket TestMainDb::query(const QString &sql, const QVariantList &binds) const
+{
+    return withConnection([&](TKzDataBase &db) { return db.query(sql, binds); });
 }
 
 // ------------------------------------------------------------------ folders

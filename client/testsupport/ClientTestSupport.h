@@ -68,6 +68,8 @@ public:
     qint64 count(const QString &sql, const QVariantList &binds = {}) const;
     // The first column of the first row; null when no row.
     QVariant value(const QString &sql, const QVariantList &binds = {}) const;
+    // Every row of a query, on the kept session where there is one.
+    KzDataPacket query(const QString &sql, const QVariantList &binds = {}) const;
     QString p(int n) const; // placeholder n of this kind
 
 private:

@@ -68,9 +68,7 @@ std::unique_ptr<StockSession> StockSession::tcp(quint16 port)
 
 KzDataPacket queryDb(const TestMainDb &db, const QString &sql, const QVariantList &binds)
 {
-    TKzDataBase conn(db.type() == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
-    conn.ConnectDB(db.connStr());
-    return conn.query(sql, binds);
+    return db.query(sql, binds);
 }
 
 QStringList queryTexts(const TestMainDb &db, const QString &sql)
