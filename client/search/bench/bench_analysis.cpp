@@ -14,15 +14,21 @@
 // through scripts/with-postgres.sh by itself). Settings (environment):
 // KZ_ANALYSIS_CUSTOMERS (100000), KZ_ANALYSIS_PAIRS (3), KZ_ANALYSIS_ONLY
 // (letters of the roads: e embedded, p PostgreSQL), KZ_ANALYSIS_QUERIES
-// (names of the queries to run, separated by commas; all by default).
+// (names of the queries to run, separated by commas; all by default),
+// KZ_ANALYSIS_FILE (the embedded road's file: filled when it does not exist
+// yet, kept afterwards, so that a rerun skips the fill), KZ_ANALYSIS_EXPLAIN
+// (each statement's plans printed first).
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bench/bench_list_race.h"
 #include "client/core/KzWhereParams.h"
+#include "common/engine/KzDbValue.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/types/KzError.h"
 #include "common/types/KzHeapSetup.h"
@@ -190,6 +196,45 @@ int customers()
     return kzbench::envInt("KZ_ANALYSIS_CUSTOMERS", 100000);
 }
 
+// SQLite's plan of the statement as the engine runs it (values bound) and as
+// the shell runs it (values written in).
+void explainEmbedded(TKzRemoteObject &engine, const QString &file, const AnalyseRequest &request,
+                     const QString &shellSql)
+{
+    const KzBuiltSql built = kzbench::builtListSql(kProgram, KzDialect::SQLite, request);
+    KzDataSet plan;
+    plan.setData(engine.GetData(QStringLiteral("explain query plan ") + built.text, built.binds));
+    std::printf("--- %s: the engine's plan\n", request.QueryName.toUtf8().constData());
+    for (plan.First(); !plan.Eof(); plan.Next())
+        std::printf("%s %s\n", plan.Fields(0).AsString().toUtf8().constData(),
+                    plan.Fields(plan.FieldCount() - 1).AsString().toUtf8().constData());
+    QProcess shell;
+    shell.start(QString::fromLatin1(kzbench::kShell), {file, QStringLiteral("explain query plan ") + shellSql});
+    shell.waitForFinished(600000);
+    std::printf("--- the shell's plan\n%s", shell.readAllStandardOutput().constData());
+    // Both texts for the shell, to run by hand: NAME.bound.sql sets the
+    // values as the shell's parameters, NAME.sql has them written in.
+    const QString dir = qEnvironmentVariable("KZ_ANALYSIS_EXPLAIN");
+    if (QFileInfo(dir).isDir()) {
+        QFile bound(dir + QLatin1Char('/') + request.QueryName + QStringLiteral(".bound.sql"));
+        QFile written(dir + QLatin1Char('/') + request.QueryName + QStringLiteral(".sql"));
+        if (bound.open(QIODevice::WriteOnly) && written.open(QIODevice::WriteOnly)) {
+            QString set;
+            for (qsizetype i = 0; i < built.binds.size(); ++i) {
+                const QVariant &v = built.binds.at(i);
+                const QString value =
+                    v.typeId() == QMetaType::QDateTime ? kzFormatDbDateTime(v.toDateTime()) : v.toString();
+                const bool number = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+                set += QStringLiteral(".parameter set ?%1 %2\n")
+                           .arg(i + 1)
+                           .arg(number ? value : QStringLiteral("\"'%1'\"").arg(value));
+            }
+            bound.write((set + built.text + QStringLiteral(";\n")).toUtf8());
+            written.write((shellSql + QStringLiteral(";\n")).toUtf8());
+        }
+    }
+}
+
 void embedded(const QList<AnalyseRequest> &list, int pairs)
 {
     using namespace kzbench;
@@ -198,23 +243,33 @@ void embedded(const QList<AnalyseRequest> &list, int pairs)
         return;
     }
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("KzData.kz"));
-    kzCreateDatabase(TKzDBType::Jet, file, QString());
-    fillSqliteWith(kProgram, file, fillSql(false, customers()));
+    const QString kept = qEnvironmentVariable("KZ_ANALYSIS_FILE");
+    const QString file = kept.isEmpty() ? dir.filePath(QStringLiteral("KzData.kz")) : kept;
+    if (kept.isEmpty() || !QFile::exists(file)) {
+        kzCreateDatabase(TKzDBType::Jet, file, QString());
+        fillSqliteWith(kProgram, file, fillSql(false, customers()));
+    }
     TKzRemoteObject engine;
     engine.setDataBaseType(TKzDBType::Jet);
     engine.ConnectDB(file);
     for (const AnalyseRequest &r : list) {
         const QString sql = shellListSql(kProgram, r);
-        std::vector<double> ours, theirs, plainCpu;
+        if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
+            explainEmbedded(engine, file, r, sql);
+        std::vector<double> ours, theirs, plainCpu, ourCpu;
         KzDataSet rows;
-        for (int i = 0; i < pairs; ++i) {
+        const auto runOurs = [&] {
             QElapsedTimer t;
             t.start();
+            const double before = threadCpuSeconds();
             rows.setData(
                 engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams, QVariant(r.CustomParamValues)));
+            ourCpu.push_back((threadCpuSeconds() - before) * 1e6);
             ours.push_back(msSince(t));
-            t.restart();
+        };
+        const auto runShell = [&] {
+            QElapsedTimer t;
+            t.start();
             plainCpu.push_back(plainProcessCpuUs([&] {
                 QProcess shell;
                 shell.setStandardOutputFile(QProcess::nullDevice());
@@ -223,9 +278,27 @@ void embedded(const QList<AnalyseRequest> &list, int pairs)
                     fail(kProgram, QStringLiteral("the sqlite3 shell failed on ") + r.QueryName);
             }));
             theirs.push_back(msSince(t));
+        };
+        // Which side goes first in a pair alternates, as on the PostgreSQL
+        // road: whatever the first run of two pays or leaves behind (the
+        // file's pages in the system's cache, the processor's caches, a
+        // core just woken) falls on both sides alike.
+        for (int i = 0; i < pairs; ++i) {
+            if (i % 2 == 0) {
+                runOurs();
+                runShell();
+            } else {
+                runShell();
+                runOurs();
+            }
         }
         const QByteArray title = (QStringLiteral("embedded: ") + r.QueryName).toUtf8();
         printRoad(title.constData(), ours, theirs, nullptr, plainCpu);
+        // Processor time, less swayed by the machine's load than the clock:
+        // ours in this thread, the shell's whole process (its start included).
+        std::printf("    CPU a run (medians): ours %.0f us, shell %.0f us; lowest: ours %.0f us, shell %.0f us\n",
+                    median(ourCpu), median(plainCpu), *std::min_element(ourCpu.begin(), ourCpu.end()),
+                    *std::min_element(plainCpu.begin(), plainCpu.end()));
     }
 }
 
