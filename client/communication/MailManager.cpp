@@ -782,8 +782,8 @@ void TMailManagerForm::SelectMailItemTimer()
                 const char *key = kind == QStringLiteral("Customer") ? "CustomerForm_Cust_Name"
                     : kind == QStringLiteral("Channel")              ? "ChannelManagerForm_Channel_Name"
                                                                      : "ProvideManagerForm_Provide_Name";
-                lb_Customer->setText(kzUiText(key) + QStringLiteral(": ")
-                                     + kzFieldText(found, QStringLiteral("CustName")));
+                const QString caption = kzUiText(key);
+                lb_Customer->setText(caption + QStringLiteral(": ") + kzFieldText(found, QStringLiteral("CustName")));
                 lb_Contact->setText(kzUiText("ContactForm_Contact_Name") + QStringLiteral(": ")
                                     + kzFieldText(found, QStringLiteral("Contact_Name")));
             }
